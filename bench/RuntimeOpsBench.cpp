@@ -1,13 +1,15 @@
-// Runtime operations of the HMI engine. Targets: history store inserts of
-// trend samples (SQLite, WAL) at least 5,000 samples/s; the query and CSV
-// export of 100,000 audit rows at most 2 s; one run of a 100-statement script
-// through the engine's script host at most 1 ms; the alarm evaluation of
-// 1,000 definitions per tick at most 2 ms.
+// Runtime operations of the HMI engine. Targets: the trend history's persisted
+// samples (one transaction a tick, WAL) at least 5,000 samples/s sustained; the
+// query and CSV export of 100,000 audit rows at most 2 s; one run of a
+// 100-statement script through the engine's script host at most 1 ms; the
+// alarm evaluation of 1,000 definitions per tick at most 2 ms.
 #include "CoreBenchMain.h"
 
 #include <palisade/engine/AlarmEngine.h>
 #include <palisade/engine/Engine.h>
 #include <palisade/history/HistoryStore.h>
+#include <palisade/history/TrendSampler.h>
+#include <palisade/shell/PackIndex.h>
 #include <palisade/tagbus/TagBus.h>
 
 #include <benchmark/benchmark.h>
@@ -31,17 +33,58 @@ void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
-void BM_TrendSampleInserts(benchmark::State &state)
+// The trend sampler's persist pass in steady state: 10 trends of 500 pens,
+// each already holding its default history of 86,400 samples, so every tick
+// writes 5,000 samples and prunes as many. One iteration is one tick.
+void BM_TrendTicksSustained(benchmark::State &state)
 {
+    constexpr int kTrends = 10;
+    constexpr int kPens = 500;
+    constexpr int kHistory = 86400;
     QTemporaryDir dir;
     Hmi::HistoryStore store;
     store.open(dir.filePath(QStringLiteral("data")));
-    qint64 ts = 1;
-    for (auto _ : state)
-        store.appendTrendSample(QStringLiteral("line1"), QStringLiteral("Flow"), ts, double(ts) * 0.5), ++ts;
-    state.SetItemsProcessed(state.iterations());
+    Hmi::PackIndex pack;
+    for (int t = 0; t < kTrends; ++t) {
+        Hmi::TrendDef trend;
+        trend.id = QStringLiteral("trend%1").arg(t);
+        trend.intervalMs = 1000;
+        trend.persist = true;
+        for (int p = 0; p < kPens; ++p)
+            trend.pens.append(Hmi::TrendPen{QStringLiteral("t%1_p%2").arg(t).arg(p), QString()});
+        pack.trends.append(trend);
+    }
+    qint64 ts = 1000;
+    {
+        // The history the trends already hold, written in one transaction.
+        QSqlDatabase db = QSqlDatabase::database(store.connectionName);
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO trend_samples(trend_id,tag_id,ts_ms,value) VALUES(?,?,?,?)"));
+        for (int tick = 0; tick < kHistory / kPens; ++tick, ts += 1000) {
+            for (const Hmi::TrendDef &trend : pack.trends) {
+                for (const Hmi::TrendPen &pen : trend.pens) {
+                    insert.addBindValue(trend.id);
+                    insert.addBindValue(pen.var);
+                    insert.addBindValue(ts);
+                    insert.addBindValue(double(ts));
+                    insert.exec();
+                }
+            }
+        }
+        db.commit();
+    }
+    Hmi::TrendSampler sampler;
+    sampler.configure(&pack);
+    sampler.store = &store;
+    Hmi::TagBus bus;
+    for (auto _ : state) {
+        sampler.tick(&bus, ts);
+        ts += 1000;
+    }
+    state.SetItemsProcessed(state.iterations() * kTrends * kPens);
 }
-BENCHMARK(BM_TrendSampleInserts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrendTicksSustained)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
 
 void BM_AuditQueryAndExport(benchmark::State &state)
 {

@@ -35,6 +35,9 @@ const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS audit_log ( pk INTEGER PRIMARY KEY AUTOINCREMENT, ts_ms INTEGER, user_id TEXT, "
     "level INTEGER, action TEXT, target TEXT, detail TEXT, channel TEXT, source TEXT)",
     "PRAGMA journal_mode=WAL",
+    // With WAL a commit no longer waits for the disk; a power loss may take the
+    // last commits, never leave the database damaged.
+    "PRAGMA synchronous=NORMAL",
 };
 
 qint64 jsonTime(const QJsonObject &object, const char *key, const char *oldKey)
@@ -279,7 +282,7 @@ void HistoryStore::close()
     isOpen = false;
     usesSqlite = false;
     alarms.clear();
-    auditLog.clear();
+    auditLog.clear();    m_trendRows.clear();
 }
 
 void HistoryStore::loadJsonFiles()
@@ -410,23 +413,72 @@ void HistoryStore::appendAudit(const AuditEntry &e)
 
 void HistoryStore::appendTrendSample(const QString &trendId, const QString &tagId, qint64 tsMs, double value)
 {
-    if (trendId.isEmpty() || tagId.isEmpty())
+    appendTrendTick({TrendSample{trendId, tagId, tsMs, value}}, {});
+}
+
+void HistoryStore::appendTrendLines(const QVector<TrendSample> &samples) const
+{
+    QByteArray lines;
+    for (const TrendSample &s : samples) {
+        if (!s.trendId.isEmpty() && !s.tagId.isEmpty())
+            lines += QJsonDocument(sampleToJson(s.trendId, s.tagId, s.tsMs, s.value)).toJson(QJsonDocument::Compact) + '\n';
+    }
+    if (lines.isEmpty())
         return;
-    if (usesSqlite) {
-        QSqlQuery query(QSqlDatabase::database(connectionName, false));
-        query.prepare(QStringLiteral("INSERT INTO trend_samples(trend_id,tag_id,ts_ms,value) VALUES(?,?,?,?)"));
-        query.addBindValue(trendId);
-        query.addBindValue(tagId);
-        query.addBindValue(tsMs);
-        query.addBindValue(value);
-        if (!query.exec())
-            logWarn(QStringLiteral("trend insert: %1").arg(query.lastError().text()));
+    QFile file(filePath("trends.jsonl"));
+    if (!file.open(QIODevice::Append) || file.write(lines) != lines.size())
+        logWarn(QStringLiteral("history write failed %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+void HistoryStore::appendTrendTick(const QVector<TrendSample> &samples, const QVector<TrendRetention> &retention)
+{
+    if (!usesSqlite) {
+        appendTrendLines(samples);
+        for (const TrendRetention &r : retention)
+            pruneTrend(r.trendId, r.keep);
         return;
     }
-    QFile file(filePath("trends.jsonl"));
-    const QByteArray line = QJsonDocument(sampleToJson(trendId, tagId, tsMs, value)).toJson(QJsonDocument::Compact) + '\n';
-    if (!file.open(QIODevice::Append) || file.write(line) != line.size())
-        logWarn(QStringLiteral("history write failed %1: %2").arg(file.fileName(), file.errorString()));
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    const bool transaction = db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO trend_samples(trend_id,tag_id,ts_ms,value) VALUES(?,?,?,?)"));
+    for (const TrendSample &s : samples) {
+        if (s.trendId.isEmpty() || s.tagId.isEmpty())
+            continue;
+        insert.bindValue(0, s.trendId);
+        insert.bindValue(1, s.tagId);
+        insert.bindValue(2, s.tsMs);
+        insert.bindValue(3, s.value);
+        if (!insert.exec()) {
+            logWarn(QStringLiteral("trend insert: %1").arg(insert.lastError().text()));
+            continue;
+        }
+        const auto rows = m_trendRows.find(s.trendId);
+        if (rows != m_trendRows.end())
+            ++*rows;
+    }
+    for (const TrendRetention &r : retention)
+        pruneTrend(r.trendId, r.keep);
+    if (transaction && !db.commit()) {
+        logWarn(QStringLiteral("trend insert: %1").arg(db.lastError().text()));
+        db.rollback();
+        m_trendRows.clear();
+    }
+}
+
+qint64 HistoryStore::trendRowCount(const QString &trendId)
+{
+    const auto known = m_trendRows.constFind(trendId);
+    if (known != m_trendRows.constEnd())
+        return *known;
+    QSqlQuery count(QSqlDatabase::database(connectionName, false));
+    count.prepare(QStringLiteral("SELECT COUNT(1) FROM trend_samples WHERE trend_id=?"));
+    count.addBindValue(trendId);
+    if (!count.exec() || !count.next())
+        return -1;
+    const qint64 rows = count.value(0).toLongLong();
+    m_trendRows.insert(trendId, rows);
+    return rows;
 }
 
 void HistoryStore::pruneTrend(const QString &trendId, int keep)
@@ -434,13 +486,19 @@ void HistoryStore::pruneTrend(const QString &trendId, int keep)
     if (keep < 1)
         keep = 86400;
     if (usesSqlite) {
+        // Only the oldest surplus goes, so a prune costs what it deletes, not the trend's length.
+        const qint64 rows = trendRowCount(trendId);
+        if (rows <= keep)
+            return;
         QSqlQuery query(QSqlDatabase::database(connectionName, false));
-        query.prepare(QStringLiteral("DELETE FROM trend_samples WHERE trend_id=? AND pk NOT IN (SELECT pk FROM "
-                                     "trend_samples WHERE trend_id=? ORDER BY ts_ms DESC LIMIT ?)"));
+        query.prepare(QStringLiteral("DELETE FROM trend_samples WHERE pk IN (SELECT pk FROM trend_samples WHERE "
+                                     "trend_id=? ORDER BY ts_ms ASC, pk ASC LIMIT ?)"));
         query.addBindValue(trendId);
-        query.addBindValue(trendId);
-        query.addBindValue(keep);
-        query.exec();
+        query.addBindValue(rows - keep);
+        if (query.exec())
+            m_trendRows[trendId] = rows - query.numRowsAffected();
+        else
+            m_trendRows.remove(trendId);
         return;
     }
     bool opened = false;

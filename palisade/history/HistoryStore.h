@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -42,6 +43,13 @@ struct TrendSample
     double value = 0;
 };
 
+// How many samples of one trend the store keeps.
+struct TrendRetention
+{
+    QString trendId;
+    int keep = 0;
+};
+
 AlarmRecord alarmRecordFromJson(const QJsonObject &object);
 QJsonObject auditEntryToJson(const AuditEntry &entry);
 // A severity filter: the parts of a comma list, trimmed and lower-cased.
@@ -65,6 +73,9 @@ public:
     void appendAlarm(const AlarmRecord &record);
     void appendAudit(const AuditEntry &entry);
     void appendTrendSample(const QString &trendId, const QString &tagId, qint64 tsMs, double value);
+    // The samples of one sampling tick and the pruning of their trends, in one
+    // transaction: a crash loses the tick being written, never a part of one.
+    void appendTrendTick(const QVector<TrendSample> &samples, const QVector<TrendRetention> &retention);
     void pruneTrend(const QString &trendId, int keep);
     void setAlarmCapacity(int n);
     void setAuditCapacity(int n);
@@ -99,6 +110,12 @@ private:
     void writeAlarmFile() const;
     void writeAuditFile() const;
     QString filePath(const char *name) const;
+    void appendTrendLines(const QVector<TrendSample> &samples) const;
+    qint64 trendRowCount(const QString &trendId);
+
+    // Rows of each trend in the database, counted once after the open and kept
+    // up by the inserts and prunes, so a prune deletes only the surplus.
+    QHash<QString, qint64> m_trendRows;
 };
 
 // One CSV field: quoted when it holds a comma, a double quote or a line feed.

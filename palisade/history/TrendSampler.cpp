@@ -135,14 +135,18 @@ void TrendSampler::tick(const TagBus *bus, qint64 nowMs)
     }
     if (!store)
         return;
+    QVector<TrendSample> persisted;
+    QVector<TrendRetention> retention;
     for (TrendSeries &s : series) {
         if (!s.persist || (s.lastPersistMs >= 1 && nowMs - s.lastPersistMs < s.persistIntervalMs))
             continue;
         s.lastPersistMs = nowMs;
         for (const QString &tag : qAsConst(s.tagIds))
-            store->appendTrendSample(s.name, tag, nowMs, sampleValue(bus, tag));
-        store->pruneTrend(s.name, s.historyCapacity);
+            persisted.append(TrendSample{s.name, tag, nowMs, sampleValue(bus, tag)});
+        retention.append(TrendRetention{s.name, s.historyCapacity});
     }
+    if (!retention.isEmpty())
+        store->appendTrendTick(persisted, retention);
 }
 
 QVariantList TrendSampler::samples(const QString &tagId) const

@@ -1,14 +1,23 @@
 #include "PaliTestSupport.h"
 
 #include <palisade/history/HistoryStore.h>
+#include <palisade/history/TrendSampler.h>
+#include <palisade/shell/PackIndex.h>
+#include <palisade/tagbus/TagBus.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using Hmi::AlarmRecord;
 using Hmi::AuditEntry;
@@ -49,6 +58,25 @@ AuditEntry entry(qint64 ts, const char *user, const char *action, const QString 
     e.detail = detail;
     e.channel = QStringLiteral("local");
     return e;
+}
+
+constexpr int kTickTrends = 4;
+constexpr int kTickPens = 250;
+
+// Persisted trends whose pens are tags of their own: one tick writes kTickTrends x kTickPens samples.
+Hmi::PackIndex persistedTrends()
+{
+    Hmi::PackIndex pack;
+    for (int t = 0; t < kTickTrends; ++t) {
+        Hmi::TrendDef trend;
+        trend.id = QStringLiteral("trend%1").arg(t);
+        trend.intervalMs = 1000;
+        trend.persist = true;
+        for (int p = 0; p < kTickPens; ++p)
+            trend.pens.append(Hmi::TrendPen{QStringLiteral("t%1_p%2").arg(t).arg(p), QString()});
+        pack.trends.append(trend);
+    }
+    return pack;
 }
 
 class SqliteOff
@@ -245,4 +273,73 @@ TEST(HistoryStore, QueriesAndCsvExports)
     EXPECT_EQ(Hmi::formatHistoryTime(-5), QString());
     EXPECT_EQ(Hmi::formatHistoryTime(86400000).size(), 19);
     EXPECT_EQ(Hmi::csvField(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
+// Run by ACrashLosesNoCommittedTick in a process of its own, which that test kills.
+TEST(HistoryStore, TickWriter)
+{
+    const QString folder = qEnvironmentVariable("HMI_TICK_WRITER_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only inside ACrashLosesNoCommittedTick";
+    HistoryStore store;
+    ASSERT_TRUE(store.open(folder));
+    const Hmi::PackIndex pack = persistedTrends();
+    Hmi::TrendSampler sampler;
+    sampler.configure(&pack);
+    sampler.store = &store;
+    Hmi::TagBus bus;
+    for (qint64 t = 1000; t <= 100000000; t += 1000) {
+        for (const QString &tag : sampler.bufferedTagIds())
+            bus.set(tag, double(t));
+        sampler.tick(&bus, t);
+        std::printf("tick %lld\n", static_cast<long long>(t));
+        std::fflush(stdout);
+    }
+}
+
+// The writer is killed while it writes a tick: every tick it had finished is
+// there whole, and the one it was writing is there whole or not at all.
+TEST(HistoryStore, ACrashLosesNoCommittedTick)
+{
+    LogSandbox box;
+    const QString data = box.path(QStringLiteral("data"));
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HMI_TICK_WRITER_DIR"), data);
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HistoryStore.TickWriter")});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    QSet<qint64> finished;
+    while (finished.size() < 5 && writer.waitForReadyRead(30000)) {
+        while (writer.canReadLine()) {
+            const QByteArray line = writer.readLine().trimmed();
+            if (line.startsWith("tick "))
+                finished.insert(line.mid(5).toLongLong());
+        }
+    }
+    // Well into the tick after the last one heard of.
+    QThread::msleep(30);
+    writer.kill();
+    writer.waitForFinished(5000);
+    ASSERT_EQ(finished.size(), 5) << writer.readAllStandardError().toStdString();
+
+    HistoryStore store;
+    ASSERT_TRUE(store.open(data));
+    ASSERT_TRUE(store.usesSqlite);
+    QHash<qint64, int> perTick;
+    for (int t = 0; t < kTickTrends; ++t) {
+        for (const Hmi::TrendSample &s : store.trendSamples(QStringLiteral("trend%1").arg(t), 0, 0))
+            ++perTick[s.tsMs];
+    }
+    for (qint64 tick : finished)
+        EXPECT_TRUE(perTick.contains(tick)) << "tick " << tick << " lost";
+    for (auto it = perTick.cbegin(); it != perTick.cend(); ++it)
+        EXPECT_EQ(it.value(), kTickTrends * kTickPens) << "tick " << it.key() << " cut";
+
+    // Write-ahead logging, with commits that do not wait for the disk.
+    QSqlQuery pragma(QSqlDatabase::database(store.connectionName));
+    ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA journal_mode")) && pragma.next());
+    EXPECT_EQ(pragma.value(0).toString(), QStringLiteral("wal"));
+    ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA synchronous")) && pragma.next());
+    EXPECT_EQ(pragma.value(0).toInt(), 1);
 }

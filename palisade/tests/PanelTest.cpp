@@ -74,41 +74,46 @@ TEST(TrendSampling, SeriesBuffersAndPens)
 TEST(TrendSampling, PersistedTrendsOnTheTick)
 {
     LogSandbox box;
-    Hmi::HistoryStore store;
-    ASSERT_TRUE(store.open(box.path(QStringLiteral("data"))));
-    Hmi::PackIndex pack;
-    Hmi::TrendDef trend;
-    trend.id = QStringLiteral("flow");
-    trend.intervalMs = 500;
-    trend.persist = true;
-    trend.historyCapacity = 2;
-    trend.pens = {Hmi::TrendPen{QStringLiteral("f"), QStringLiteral("#ff0000")}};
-    pack.trends = {trend};
-    TrendSampler sampler;
-    sampler.configure(&pack);
-    sampler.store = &store;
-    Hmi::TagBus bus;
-    QVector<qint64> samples;
-    QVector<qint64> stores;
-    const qint64 t0 = 100000;
-    for (qint64 t = t0; t <= t0 + 2400; t += 200) {
-        bus.set(QStringLiteral("f"), double(t - t0));
-        const int before = sampler.buffers.value(QStringLiteral("f")).samples.size();
-        const qint64 persisted = sampler.series.first().lastPersistMs;
-        sampler.tick(&bus, t);
-        if (sampler.buffers.value(QStringLiteral("f")).samples.size() > before)
-            samples.append(t - t0);
-        if (sampler.series.first().lastPersistMs != persisted)
-            stores.append(t - t0);
+    for (bool sqliteMode : {true, false}) {
+        SCOPED_TRACE(sqliteMode ? "sqlite" : "files");
+        Hmi::HistoryStore::setSqliteDisabledForTests(!sqliteMode);
+        Hmi::HistoryStore store;
+        ASSERT_TRUE(store.open(box.path(sqliteMode ? QStringLiteral("db") : QStringLiteral("files"))));
+        Hmi::HistoryStore::setSqliteDisabledForTests(false);
+        Hmi::PackIndex pack;
+        Hmi::TrendDef trend;
+        trend.id = QStringLiteral("flow");
+        trend.intervalMs = 500;
+        trend.persist = true;
+        trend.historyCapacity = 2;
+        trend.pens = {Hmi::TrendPen{QStringLiteral("f"), QStringLiteral("#ff0000")}};
+        pack.trends = {trend};
+        TrendSampler sampler;
+        sampler.configure(&pack);
+        sampler.store = &store;
+        Hmi::TagBus bus;
+        QVector<qint64> samples;
+        QVector<qint64> stores;
+        const qint64 t0 = 100000;
+        for (qint64 t = t0; t <= t0 + 2400; t += 200) {
+            bus.set(QStringLiteral("f"), double(t - t0));
+            const int before = sampler.buffers.value(QStringLiteral("f")).samples.size();
+            const qint64 persisted = sampler.series.first().lastPersistMs;
+            sampler.tick(&bus, t);
+            if (sampler.buffers.value(QStringLiteral("f")).samples.size() > before)
+                samples.append(t - t0);
+            if (sampler.series.first().lastPersistMs != persisted)
+                stores.append(t - t0);
+        }
+        EXPECT_EQ(samples, QVector<qint64>({0, 600, 1200, 1800, 2400}));
+        EXPECT_EQ(stores, QVector<qint64>({0, 1000, 2000}));
+        // Each store is followed by a prune to the trend's capacity.
+        const QVector<Hmi::TrendSample> kept = store.trendSamples(QStringLiteral("flow"), 0, 0);
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(kept.at(0).tsMs, t0 + 1000);
+        EXPECT_EQ(kept.at(1).value, 2000.0);
+        EXPECT_EQ(sampler.penColor(QStringLiteral("f")), QStringLiteral("#ff0000"));
     }
-    EXPECT_EQ(samples, QVector<qint64>({0, 600, 1200, 1800, 2400}));
-    EXPECT_EQ(stores, QVector<qint64>({0, 1000, 2000}));
-    // Each store is followed by a prune to the trend's capacity.
-    const QVector<Hmi::TrendSample> kept = store.trendSamples(QStringLiteral("flow"), 0, 0);
-    ASSERT_EQ(kept.size(), 2);
-    EXPECT_EQ(kept.at(0).tsMs, t0 + 1000);
-    EXPECT_EQ(kept.at(1).value, 2000.0);
-    EXPECT_EQ(sampler.penColor(QStringLiteral("f")), QStringLiteral("#ff0000"));
 }
 
 TEST(DataPanels, ViewStateOfEachFamily)
