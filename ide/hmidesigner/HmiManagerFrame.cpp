@@ -397,6 +397,16 @@ void HmiManagerFrame::buildPages()
         deviceAddressEdit->setPlaceholderText(QStringLiteral("127.0.0.1"));
         form->addRow(tr("Device address"), deviceAddressEdit);
     }
+    unlockPasswordEdit = new QLineEdit(page);
+    unlockPasswordEdit->setObjectName(QStringLiteral("unlockPasswordEdit"));
+    unlockPasswordEdit->setEchoMode(QLineEdit::Password);
+    auto *unlockButton = new QPushButton(tr("Set for the local runtime"), page);
+    unlockButton->setObjectName(QStringLiteral("setUnlockPasswordButton"));
+    connect(unlockButton, &QPushButton::clicked, this, &HmiManagerFrame::setLocalUnlockPasswordTriggered);
+    auto *unlockRow = new QHBoxLayout;
+    unlockRow->addWidget(unlockPasswordEdit, 1);
+    unlockRow->addWidget(unlockButton);
+    form->addRow(tr("Transfer unlock password"), unlockRow);
 
     // Tags: connection tabs above the table.
     page = addPage(tr("Tags"), QStringLiteral("tags"));

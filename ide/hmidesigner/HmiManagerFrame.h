@@ -391,6 +391,7 @@ public:
     QCheckBox *keepOperationLogCheck = nullptr;
     QComboBox *keyboardCombo = nullptr;
     QLineEdit *deviceAddressEdit = nullptr;
+    QLineEdit *unlockPasswordEdit = nullptr;
     QCheckBox *requireLoginCheck = nullptr;
     QSpinBox *guestLevelSpin = nullptr;
     QSpinBox *inactivityTimeoutSpin = nullptr;
@@ -409,6 +410,9 @@ public slots:
     bool exportCosimPackFile(const QString &path, QString *error = nullptr);
     void openPackFolderTriggered();
     void applyRuntimeEdits();
+    // Stores the salted hash of the typed transfer unlock password in the
+    // private settings of the runtimes this user runs on this machine.
+    void setLocalUnlockPasswordTriggered();
     void treeMenu();
     void sendCurrentTabToAi();
     void sendSelectedRowsToAi();

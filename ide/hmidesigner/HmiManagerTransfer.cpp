@@ -113,6 +113,28 @@ void HmiManagerFrame::setTransferKeyFile(const QString &path)
     transferKeyFileOverride() = path;
 }
 
+void HmiManagerFrame::setLocalUnlockPasswordTriggered()
+{
+    const QString password = unlockPasswordEdit->text();
+    unlockPasswordEdit->clear();
+    if (password.isEmpty()) {
+        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Type the transfer unlock password first."),
+                                  QMessageBox::Ok);
+        return;
+    }
+    const QString problem =
+        writePrivateSetting(runtimePrivateSettingsPath(), transferUnlockHashName(), hmiMakeSecretHash(password));
+    if (!problem.isEmpty()) {
+        ModernMessageBox::warning(this, QStringLiteral("HMI"),
+                                  tr("Cannot store the transfer unlock password: %1").arg(problem), QMessageBox::Ok);
+        return;
+    }
+    ModernMessageBox::information(this, QStringLiteral("HMI"),
+                                  tr("The transfer unlock password of the local runtime is set. A runtime that is "
+                                     "already running takes it at its next start."),
+                                  QMessageBox::Ok);
+}
+
 void HmiManagerFrame::setRuntimeHost(const QString &host)
 {
     HmiRuntimeSettings runtime = store.runtime;

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -215,12 +214,6 @@ quint16 HmiFileTransfer::serverPort() const
     return m_server->serverPort();
 }
 
-QString HmiFileTransfer::privateSettingsPath()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
-    return folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(QStringLiteral("palisade/private.ini"));
-}
-
 QByteArray HmiFileTransfer::loadTransferKey(QString *source)
 {
     const QByteArray fromEnv = qgetenv("HMI_TRANSFER_KEY");
@@ -229,7 +222,7 @@ QByteArray HmiFileTransfer::loadTransferKey(QString *source)
             *source = QStringLiteral("HMI_TRANSFER_KEY");
         return fromEnv;
     }
-    const QString path = privateSettingsPath();
+    const QString path = runtimePrivateSettingsPath();
     QString problem;
     const QByteArray key = readPrivateTransferKey(path, &problem);
     if (!problem.isEmpty())

@@ -66,7 +66,6 @@ public:
     // file (read only when it is the user's own and closed to others); source
     // names where it came from.
     static QByteArray loadTransferKey(QString *source = nullptr);
-    static QString privateSettingsPath();
 
 signals:
     void packReady(QString packPath);

@@ -18,6 +18,7 @@
 
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <hmi-schema/HmiResources.h>
+#include <hmi-schema/HmiSecretHash.h>
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,14 @@
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QCommandLineParser>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace Hmi {
@@ -145,10 +149,76 @@ QString onOff(bool flag)
     return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+constexpr int kMaxPasswordBytes = 1024;
+
+bool asksToSetUnlockPassword(int argc, char **argv)
+{
+    for (int i = 1; i < argc && qstrcmp(argv[i], "--") != 0; ++i) {
+        if (qstrcmp(argv[i], "--set-unlock-password") == 0)
+            return true;
+    }
+    return false;
+}
+
+// One line of standard input without its line end; not echoed on a terminal.
+QByteArray readSecretLine()
+{
+    termios saved = {};
+    const bool quiet = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        std::fputs("Transfer unlock password: ", stderr);
+        std::fflush(stderr);
+    }
+    QFile input;
+    QByteArray line;
+    if (input.open(stdin, QIODevice::ReadOnly))
+        line = input.readLine(kMaxPasswordBytes + 3);
+    if (quiet) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// Stores the salted hash of the password read from standard input where the
+// runtime reads its transfer unlock from, and ends; no display is opened.
+int setUnlockPassword(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    addRuntimeOptions(parser);
+    parser.process(app);
+    const QByteArray password = readSecretLine();
+    const auto fail = [](const QString &why) {
+        std::fprintf(stderr, "set-unlock-password: %s\n", qPrintable(why));
+        return 1;
+    };
+    if (password.isEmpty())
+        return fail(QStringLiteral("no password on standard input"));
+    if (password.size() > kMaxPasswordBytes)
+        return fail(QStringLiteral("the password is longer than %1 bytes").arg(kMaxPasswordBytes));
+    const QString path = runtimePrivateSettingsPath();
+    if (path.isEmpty())
+        return fail(QStringLiteral("no configuration folder for the private settings"));
+    const QString problem =
+        writePrivateSetting(path, transferUnlockHashName(), makeSecretHash(QString::fromUtf8(password)));
+    if (!problem.isEmpty())
+        return fail(problem);
+    std::printf("transfer unlock password set in %s\n", qPrintable(path));
+    return 0;
+}
+
 } // namespace
 
 int runRuntime(int argc, char **argv)
 {
+    if (asksToSetUnlockPassword(argc, argv))
+        return setUnlockPassword(argc, argv);
     initSchemaResources();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("palisade"));
@@ -166,8 +236,7 @@ int runRuntime(int argc, char **argv)
 
     RuntimeConfig config = parseCommandLine(app);
     QString unlockProblem;
-    config.transferUnlockHash =
-        readPrivateSetting(HmiFileTransfer::privateSettingsPath(), QStringLiteral("transfer/unlockHash"), &unlockProblem);
+    config.transferUnlockHash = readPrivateSetting(runtimePrivateSettingsPath(), transferUnlockHashName(), &unlockProblem);
     if (!unlockProblem.isEmpty())
         logWarn(QStringLiteral("transfer unlock setting ignored: %1").arg(unlockProblem));
     QString packPath = config.packPath;

@@ -169,6 +169,9 @@ void addRuntimeOptions(QCommandLineParser &parser)
         {QStringLiteral("fullscreen"), QStringLiteral("local fullscreen")},
         {QStringLiteral("transfer-port"), QStringLiteral("FILE_TR listen port"), QStringLiteral("port"),
          QStringLiteral("47891")},
+        {QStringLiteral("set-unlock-password"),
+         QStringLiteral("read the transfer unlock password from standard input, store its salted hash as "
+                        "transfer/unlockHash in the user's private.ini and end")},
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <palisade/entry/HmiFileTransfer.h>
 
+#include <linkprotocol/PlcFileInfo.h>
+
 #include <foundation/files/tests/FileFaults.h>
 
 #include <QCryptographicHash>
@@ -371,7 +373,7 @@ TEST(TransferKey, EnvironmentThenPrivateSettings)
     const QByteArray oldKey = qgetenv("HMI_TRANSFER_KEY");
     qputenv("XDG_CONFIG_HOME", box.path(QStringLiteral("config")).toUtf8());
     qunsetenv("HMI_TRANSFER_KEY");
-    const QString file = HmiFileTransfer::privateSettingsPath();
+    const QString file = runtimePrivateSettingsPath();
     EXPECT_TRUE(file.startsWith(box.path(QStringLiteral("config"))));
     QString source;
     EXPECT_TRUE(HmiFileTransfer::loadTransferKey(&source).isEmpty());

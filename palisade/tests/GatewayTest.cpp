@@ -43,56 +43,6 @@ const char *const kTags = R"({"tags":[
 {"id":"HMI_Name","type":"STRING","kind":"internal"},
 {"id":"HMI_Level","type":"REAL","kind":"internal"}]})";
 
-struct HttpAnswer
-{
-    QByteArray raw;
-    bool closed = false;
-    int code() const { return raw.mid(9, 3).toInt(); }
-    QByteArray statusLine() const { return raw.left(raw.indexOf("\r\n")); }
-    QByteArray head() const { return raw.left(raw.indexOf("\r\n\r\n") + 2); }
-    QByteArray body() const { return raw.mid(raw.indexOf("\r\n\r\n") + 4); }
-    QByteArray header(const char *name) const
-    {
-        for (const QByteArray &line : head().split('\n')) {
-            if (line.toLower().startsWith(QByteArray(name).toLower() + ':'))
-                return line.mid(int(qstrlen(name)) + 1).trimmed();
-        }
-        return QByteArray();
-    }
-    QJsonObject json() const { return QJsonDocument::fromJson(body()).object(); }
-};
-
-// Sends the segments one after another, each after the server had a turn
-// with the previous one, and reads until the server closes.
-HttpAnswer exchange(quint16 port, const QList<QByteArray> &segments)
-{
-    QTcpSocket socket;
-    HttpAnswer answer;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&]() { answer.raw += socket.readAll(); });
-    QObject::connect(&socket, &QTcpSocket::disconnected, [&]() { answer.closed = true; });
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!waitFor([&]() { return socket.state() == QAbstractSocket::ConnectedState || answer.closed; }, 10000))
-        return answer;
-    for (int i = 0; i < segments.size(); ++i) {
-        if (i > 0)
-            waitFor([]() { return false; }, 50);
-        socket.write(segments.at(i));
-        socket.flush();
-    }
-    waitFor([&]() { return answer.closed; }, 20000);
-    return answer;
-}
-
-HttpAnswer get(quint16 port, const QByteArray &target, const QByteArray &method = "GET",
-               const QByteArray &body = QByteArray(), const QByteArray &extra = QByteArray())
-{
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
-                         + extra;
-    if (!body.isEmpty())
-        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    return exchange(port, {request + "\r\n" + body});
-}
-
 class Gateway : public ::testing::Test
 {
 protected:
@@ -218,7 +168,7 @@ TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request.toStdString());
-        const HttpAnswer answer = exchange(port, {c.request});
+        const HttpAnswer answer = httpExchange(port, {c.request});
         EXPECT_TRUE(answer.closed);
         EXPECT_EQ(answer.code(), c.code);
         EXPECT_EQ(answer.header("Content-Type"), QByteArray(c.type));
@@ -315,15 +265,15 @@ TEST_F(Gateway, BuffersSplitRequestsAndBoundsTheirSize)
     const QByteArray head = "post /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
                             + "\r\n\r\n";
     // Head and body in two segments, and the head itself cut in two.
-    const HttpAnswer split = exchange(port, {head.left(10), head.mid(10), body.left(5), body.mid(5)});
+    const HttpAnswer split = httpExchange(port, {head.left(10), head.mid(10), body.left(5), body.mid(5)});
     EXPECT_EQ(split.code(), 200) << split.raw.toStdString();
     EXPECT_TRUE(split.json().value(QStringLiteral("ok")).toBool()) << split.raw.toStdString();
     EXPECT_EQ(split.json().value(QStringLiteral("userId")).toString(), QStringLiteral("op"));
 
-    const HttpAnswer bigHead = exchange(port, {"GET / HTTP/1.1\r\nX: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n"});
+    const HttpAnswer bigHead = httpExchange(port, {"GET / HTTP/1.1\r\nX: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n"});
     EXPECT_EQ(bigHead.statusLine(), "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(bigHead.json().value(QStringLiteral("error")).toString(), QStringLiteral("request header too large"));
-    const HttpAnswer bigBody = exchange(port, {"POST /api/login HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n{"});
+    const HttpAnswer bigBody = httpExchange(port, {"POST /api/login HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n{"});
     EXPECT_EQ(bigBody.code(), 400);
     EXPECT_EQ(bigBody.json().value(QStringLiteral("error")).toString(), QStringLiteral("request body too large"));
 }
@@ -350,12 +300,12 @@ TEST_F(Gateway, ListenFailureAndConnectionLimit)
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == NetGateway::kMaxHttpConnections; }));
-    const HttpAnswer refused = get(port, "/");
+    const HttpAnswer refused = httpRequest(port, "/");
     EXPECT_EQ(refused.code(), 503);
     EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many connections"));
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
-    EXPECT_EQ(get(port, "/").code(), 200);
+    EXPECT_EQ(httpRequest(port, "/").code(), 200);
 }
 
 TEST_F(Gateway, ApiRoutesAndAnswers)
@@ -392,14 +342,14 @@ TEST_F(Gateway, ApiRoutesAndAnswers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.target.toStdString());
-        const HttpAnswer answer = get(port, c.target, c.method, c.body);
+        const HttpAnswer answer = httpRequest(port, c.target, c.method, c.body);
         EXPECT_EQ(answer.code(), c.code);
         EXPECT_EQ(answer.header("Content-Type"), "application/json; charset=utf-8");
         EXPECT_EQ(answer.body(), c.expectedBody);
     }
 
-    EXPECT_EQ(get(port, "/api/session").json().value(QStringLiteral("channel")).toString(), QStringLiteral("net"));
-    const QJsonObject tags = get(port, "/api/tags").json();
+    EXPECT_EQ(httpRequest(port, "/api/session").json().value(QStringLiteral("channel")).toString(), QStringLiteral("net"));
+    const QJsonObject tags = httpRequest(port, "/api/tags").json();
     QHash<QString, QJsonObject> byId;
     for (const QJsonValue &item : tags.value(QStringLiteral("items")).toArray())
         byId.insert(item.toObject().value(QStringLiteral("id")).toString(), item.toObject());
@@ -409,29 +359,29 @@ TEST_F(Gateway, ApiRoutesAndAnswers)
     EXPECT_EQ(byId.value(QStringLiteral("HMI_Level")).value(QStringLiteral("v")), QJsonValue(1.5));
     EXPECT_EQ(byId.value(QStringLiteral("HMI_A")).value(QStringLiteral("q")).toString(), QStringLiteral("good"));
 
-    const HttpAnswer screen = get(port, "/api/screens/Main");
+    const HttpAnswer screen = httpRequest(port, "/api/screens/Main");
     EXPECT_EQ(screen.code(), 200);
     EXPECT_FALSE(screen.body().contains("\"actions\"")) << screen.body().toStdString();
     EXPECT_FALSE(screen.body().contains("\"scripts\""));
     EXPECT_FALSE(screen.body().contains(' '));
 
     queries.clear();
-    const HttpAnswer report = get(port, "/api/reports/trends:t1.csv");
+    const HttpAnswer report = httpRequest(port, "/api/reports/trends:t1.csv");
     ASSERT_EQ(queries.count(), 1);
     EXPECT_EQ(queries.at(0).at(0).value<Hmi::DataQuery>().type, Hmi::QueryReportExport);
     EXPECT_EQ(queries.at(0).at(0).value<Hmi::DataQuery>().target, QStringLiteral("trends:t1"));
     EXPECT_EQ(report.header("Content-Type"), "text/csv; charset=utf-8");
     EXPECT_EQ(report.header("Content-Disposition"), "attachment; filename=\"trends_t1.csv\"");
-    EXPECT_EQ(get(port, "/api/trends/t1/export").header("Content-Disposition"), "attachment; filename=\"t1.csv\"");
-    const HttpAnswer audit = get(port, "/api/audit/export");
+    EXPECT_EQ(httpRequest(port, "/api/trends/t1/export").header("Content-Disposition"), "attachment; filename=\"t1.csv\"");
+    const HttpAnswer audit = httpRequest(port, "/api/audit/export");
     EXPECT_EQ(audit.header("Content-Disposition"), "attachment; filename=\"audit.csv\"");
     EXPECT_TRUE(audit.body().contains("MixedCase"));
     // Without a limit (or with 0) at most 200 rows come back.
     for (const QByteArray query : {"/api/audit", "/api/audit?limit=0"})
-        EXPECT_EQ(get(port, query).json().value(QStringLiteral("items")).toArray().size(), 200) << query.toStdString();
-    EXPECT_EQ(get(port, "/api/audit?limit=5").json().value(QStringLiteral("items")).toArray().size(), 5);
+        EXPECT_EQ(httpRequest(port, query).json().value(QStringLiteral("items")).toArray().size(), 200) << query.toStdString();
+    EXPECT_EQ(httpRequest(port, "/api/audit?limit=5").json().value(QStringLiteral("items")).toArray().size(), 5);
     for (const QByteArray q : {"mixedcase", "MIXEDCASE", "pump"}) {
-        const QJsonArray items = get(port, "/api/audit?limit=0&q=" + q).json().value(QStringLiteral("items")).toArray();
+        const QJsonArray items = httpRequest(port, "/api/audit?limit=0&q=" + q).json().value(QStringLiteral("items")).toArray();
         ASSERT_EQ(items.size(), 1) << q.toStdString();
         EXPECT_EQ(items.at(0).toObject().value(QStringLiteral("detail")).toString(), QStringLiteral("MixedCase"));
     }
@@ -446,24 +396,24 @@ TEST_F(Gateway, OperationsNeedPostFromTheGatewaysOwnOrigin)
                                    "/api/recipes/save?id=r", "/api/write/retry", "/api/alarms/ack?id=a",
                                    "/api/transfer"}) {
         SCOPED_TRACE(route.toStdString());
-        EXPECT_EQ(get(port, route).body(), R"({"error":"POST required","ok":false})");
-        const HttpAnswer foreign = get(port, route, "POST", "{}", "Origin: http://evil.example\r\n");
+        EXPECT_EQ(httpRequest(port, route).body(), R"({"error":"POST required","ok":false})");
+        const HttpAnswer foreign = httpRequest(port, route, "POST", "{}", "Origin: http://evil.example\r\n");
         EXPECT_EQ(foreign.statusLine(), "HTTP/1.1 403 Error");
         EXPECT_EQ(foreign.json().value(QStringLiteral("error")).toString(), QStringLiteral("origin not allowed"));
     }
     EXPECT_EQ(events.count(), 0);
-    const HttpAnswer logout = get(port, "/api/logout", "POST", "", own);
+    const HttpAnswer logout = httpRequest(port, "/api/logout", "POST", "", own);
     EXPECT_EQ(logout.code(), 200);
     EXPECT_TRUE(logout.json().value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(logout.json().value(QStringLiteral("channel")).toString(), QStringLiteral("net"));
     // A refused event still answers 200.
-    const HttpAnswer retry = get(port, "/api/write/retry", "POST");
+    const HttpAnswer retry = httpRequest(port, "/api/write/retry", "POST");
     EXPECT_EQ(retry.code(), 200);
     EXPECT_FALSE(retry.json().value(QStringLiteral("ok")).toBool());
 
     // The transfer password comes from the body only, never from the URL.
     events.clear();
-    get(port, "/api/transfer?password=fromurl", "POST", R"({"password":"frombody"})");
+    httpRequest(port, "/api/transfer?password=fromurl", "POST", R"({"password":"frombody"})");
     ASSERT_EQ(events.count(), 1);
     const auto unlock = events.at(0).at(0).value<Hmi::UiEvent>();
     EXPECT_EQ(unlock.type, Hmi::UiUnlock);
@@ -476,15 +426,15 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
     start();
     QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
     for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i) {
-        const HttpAnswer answer = get(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})");
+        const HttpAnswer answer = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})");
         EXPECT_EQ(answer.code(), 200);
         EXPECT_FALSE(answer.json().value(QStringLiteral("ok")).toBool());
         EXPECT_FALSE(answer.body().contains("9999"));
     }
     EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
-    const HttpAnswer blocked = get(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
+    const HttpAnswer blocked = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
     EXPECT_EQ(blocked.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many attempts"));
-    EXPECT_EQ(get(port, "/api/transfer", "POST", R"({"password":"x"})").json().value(QStringLiteral("error")).toString(),
+    EXPECT_EQ(httpRequest(port, "/api/transfer", "POST", R"({"password":"x"})").json().value(QStringLiteral("error")).toString(),
               QStringLiteral("too many attempts"));
     EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
     for (const QString &line : box.logLines())
@@ -497,16 +447,16 @@ TEST_F(Gateway, AnEngineThatDoesNotAnswerGivesATimeout)
     gateway->setRequestTimeoutMs(300);
     QSemaphore release;
     QMetaObject::invokeMethod(engine, [&release]() { release.acquire(); }, Qt::QueuedConnection);
-    const HttpAnswer answer = get(port, "/api/health");
+    const HttpAnswer answer = httpRequest(port, "/api/health");
     release.release();
     EXPECT_EQ(answer.statusLine(), "HTTP/1.1 500 Error");
     EXPECT_EQ(answer.body(), R"({"error":"timeout","ok":false})");
     // The late answer finds no entry; the next request is served.
     gateway->setRequestTimeoutMs(10000);
-    EXPECT_EQ(get(port, "/api/health").code(), 200);
+    EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);
     // A request that never arrives whole is dropped after the same bound.
     gateway->setRequestTimeoutMs(200);
-    const HttpAnswer partial = exchange(port, {"GET / HTTP/1.1\r\n"});
+    const HttpAnswer partial = httpExchange(port, {"GET / HTTP/1.1\r\n"});
     EXPECT_TRUE(partial.closed);
     EXPECT_TRUE(partial.raw.isEmpty());
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <cstdio>
@@ -171,4 +172,44 @@ QStringList runPackClient(int port, const QJsonArray &steps)
     if (!err.isEmpty())
         std::fprintf(stderr, "pack client: %s\n", qPrintable(err));
     return QString::fromUtf8(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray HttpAnswer::header(const char *name) const
+{
+    for (const QByteArray &line : head().split('\n')) {
+        if (line.toLower().startsWith(QByteArray(name).toLower() + ':'))
+            return line.mid(int(qstrlen(name)) + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments)
+{
+    QTcpSocket socket;
+    HttpAnswer answer;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&]() { answer.raw += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&]() { answer.closed = true; });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    // A refused connection ends the wait at once: nobody listens yet.
+    waitFor([&]() { return socket.state() != QAbstractSocket::ConnectingState || answer.closed; }, 10000);
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return answer;
+    for (int i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            waitFor([]() { return false; }, 50);
+        socket.write(segments.at(i));
+        socket.flush();
+    }
+    waitFor([&]() { return answer.closed; }, 20000);
+    return answer;
+}
+
+HttpAnswer httpRequest(quint16 port, const QByteArray &target, const QByteArray &method, const QByteArray &body,
+                       const QByteArray &extra)
+{
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
+                         + extra;
+    if (!body.isEmpty())
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return httpExchange(port, {request + "\r\n" + body});
 }

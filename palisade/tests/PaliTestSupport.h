@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -82,6 +85,26 @@ int freePort();
 // Runs this thread's event loop until the condition holds; false when the
 // bound passed first.
 bool waitFor(const std::function<bool()> &condition, int boundMs = 20000);
+
+// What an HTTP server answered, read until it closed the connection.
+struct HttpAnswer
+{
+    QByteArray raw;
+    bool closed = false;
+    int code() const { return raw.mid(9, 3).toInt(); }
+    QByteArray statusLine() const { return raw.left(raw.indexOf("\r\n")); }
+    QByteArray head() const { return raw.left(raw.indexOf("\r\n\r\n") + 2); }
+    QByteArray body() const { return raw.mid(raw.indexOf("\r\n\r\n") + 4); }
+    QByteArray header(const char *name) const;
+    QJsonObject json() const { return QJsonDocument::fromJson(body()).object(); }
+};
+
+// Sends the segments to 127.0.0.1:port one after another, each after the
+// server had a turn with the previous one, and reads until the server closes.
+HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments);
+// One request with its Host line, the extra header lines and the body's length.
+HttpAnswer httpRequest(quint16 port, const QByteArray &target, const QByteArray &method = "GET",
+                       const QByteArray &body = QByteArray(), const QByteArray &extra = QByteArray());
 
 // Runs tests/data/pack_client.py against 127.0.0.1:port with the steps while
 // this thread's event loop serves; its output lines.

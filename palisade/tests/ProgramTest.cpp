@@ -1,11 +1,14 @@
 #include "PaliTestSupport.h"
 
+#include <hmi-schema/HmiSecretHash.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,7 +26,8 @@ struct ProgramRun
 // Starts the program with the sandbox's log and runtime folder; returns once
 // it ended, or once the log shows the awaited line (then it is stopped).
 ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QString &awaited = QString(),
-               const QMap<QString, QString> &extraEnv = {}, const QString &program = QStringLiteral(PALISADE_PROGRAM))
+               const QMap<QString, QString> &extraEnv = {}, const QString &program = QStringLiteral(PALISADE_PROGRAM),
+               const QByteArray &input = QByteArray())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -42,6 +46,8 @@ ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QStr
     ProgramRun run;
     if (!process.waitForStarted(10000))
         return run;
+    process.write(input);
+    process.closeWriteChannel();
     for (int i = 0; i < 300; ++i) {
         if (process.waitForFinished(100)) {
             run.finished = true;
@@ -62,6 +68,22 @@ ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QStr
     }
     run.out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     return run;
+}
+
+// --set-unlock-password with the input on standard input and the sandbox's
+// configuration folder; no display can be opened.
+ProgramRun setUnlockPassword(const LogSandbox &box, const QByteArray &input)
+{
+    return runProgram(box, {QStringLiteral("--set-unlock-password")}, QString(),
+                      {{QStringLiteral("XDG_CONFIG_HOME"), box.path(QStringLiteral("config"))},
+                       {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                       {QStringLiteral("DISPLAY"), QStringLiteral(":nowhere")}},
+                      QStringLiteral(PALISADE_PROGRAM), input);
+}
+
+QString runtimeSettingsFile(const LogSandbox &box)
+{
+    return box.path(QStringLiteral("config/palisade/private.ini"));
 }
 
 QString privateFolder(const LogSandbox &box)
@@ -202,4 +224,104 @@ TEST(Program, LogLevelFromTheEnvironment)
     runProgram(box, {QStringLiteral("--no-local"), QStringLiteral("--pack"), missing},
                QStringLiteral("pack path missing"), {{QStringLiteral("HMI_LOG_LEVEL"), QStringLiteral("warning")}});
     EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("log file %1").arg(box.logPath())));
+}
+
+// The option keeps the salted hash where the runtime reads its unlock from,
+// beside what the file held; a file others may read, or no password, is refused
+// and the file stays as it was. The password is shown nowhere.
+TEST(Program, SetUnlockPasswordStoresItsSaltedHash)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    struct Case
+    {
+        const char *name;
+        QByteArray existing;
+        QFileDevice::Permissions permissions;
+        QByteArray input;
+        int exitCode;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"new file", {}, {}, "s3cret pass\n", 0, "transfer unlock password set in "},
+        {"beside the transfer key", "[transfer]\nkey=kept-key\n", owner, "s3cret pass\r\n", 0,
+         "transfer unlock password set in "},
+        {"file open to others", "[transfer]\nkey=kept-key\n", owner | QFileDevice::ReadOther, "s3cret pass\n", 1,
+         "is not the user's own or open to others"},
+        {"no password", {}, {}, "\n", 1, "set-unlock-password: no password on standard input"},
+        {"too long", {}, {}, QByteArray(1025, 'x') + "\n", 1, "the password is longer than 1024 bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogSandbox box;
+        const QString file = runtimeSettingsFile(box);
+        if (!c.existing.isEmpty()) {
+            writeText(file, c.existing);
+            QFile::setPermissions(file, c.permissions);
+        }
+        const ProgramRun run = setUnlockPassword(box, c.input);
+        ASSERT_TRUE(run.finished) << run.out.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String(c.said))) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("s3cret"))) << run.out.toStdString();
+        const QByteArray stored = readText(file);
+        EXPECT_FALSE(stored.contains("s3cret"));
+        const QString hash = QSettings(file, QSettings::IniFormat).value(QStringLiteral("transfer/unlockHash")).toString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(hash.isEmpty());
+            EXPECT_EQ(stored, c.existing);
+            continue;
+        }
+        EXPECT_TRUE(Hmi::verifySecretHash(hash, QStringLiteral("s3cret pass"))) << hash.toStdString();
+        EXPECT_FALSE(Hmi::verifySecretHash(hash, QStringLiteral("s3cret")));
+        const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        EXPECT_EQ(QFile::permissions(file) & ~user, owner);
+        if (!c.existing.isEmpty()) {
+            EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(QStringLiteral("transfer/key")).toString(),
+                      QStringLiteral("kept-key"));
+        }
+    }
+}
+
+// The password set by the option unlocks the running runtime over its
+// gateway; a wrong one stays refused, and neither reaches the log.
+TEST(Program, TheStoredUnlockPasswordUnlocksTheRuntime)
+{
+    LogSandbox box;
+    const ProgramRun set = setUnlockPassword(box, "open sesame\n");
+    ASSERT_EQ(set.exitCode, 0) << set.out.toStdString();
+    const int httpPort = freePort();
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {QStringLiteral("Main")},
+              {screenFile(QStringLiteral("Main"), QStringLiteral("page"), QString(), QString()),
+               QStringLiteral(R"(runtime.json={"display":{"network":{"httpPort":%1,"wsPort":%2,"writePolicy":"pin"}}})")
+                   .arg(httpPort)
+                   .arg(freePort())});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HMI_LOG"), box.logPath());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.path(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.path(QStringLiteral("config")));
+    env.remove(QStringLiteral("HMI_PACK_SLOT"));
+    QProcess runtime;
+    runtime.setProcessEnvironment(env);
+    runtime.start(QStringLiteral(PALISADE_PROGRAM), {QStringLiteral("--no-local"), QStringLiteral("--pack"), pack,
+                                                     QStringLiteral("--transfer-port"), QString::number(freePort())});
+    ASSERT_TRUE(runtime.waitForStarted(10000));
+    const auto unlock = [&](const QByteArray &password) {
+        return httpRequest(quint16(httpPort), "/api/transfer", "POST", R"({"password":")" + password + R"("})").json();
+    };
+    EXPECT_TRUE(waitFor([&] { return httpRequest(quint16(httpPort), "/api/health").json().value(QStringLiteral("ok")).toBool(); },
+                        60000));
+    const QJsonObject refused = unlock("open says me");
+    EXPECT_FALSE(refused.value(QStringLiteral("ok")).toBool()) << QJsonDocument(refused).toJson().toStdString();
+    const QJsonObject accepted = unlock("open sesame");
+    EXPECT_TRUE(accepted.value(QStringLiteral("ok")).toBool()) << QJsonDocument(accepted).toJson().toStdString();
+    EXPECT_TRUE(accepted.value(QStringLiteral("transferUnlocked")).toBool());
+    runtime.terminate();
+    if (!runtime.waitForFinished(20000)) {
+        runtime.kill();
+        runtime.waitForFinished(5000);
+    }
+    for (const QString &line : box.logLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("open s"))) << line.toStdString();
 }

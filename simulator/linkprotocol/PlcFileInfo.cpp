@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QMessageAuthenticationCode>
 
 #include <cstring>
@@ -126,34 +127,53 @@ QByteArray ensurePrivateTransferKey(const QString &path, QString *problem)
             *problem = why;
         return key;
     }
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (problem)
-            *problem = QStringLiteral("cannot create %1").arg(folder);
-        return QByteArray();
-    }
-    // Created closed, so the key is never readable by others, not even briefly.
-    QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            if (problem)
-                *problem = QStringLiteral("cannot write %1").arg(path);
-            return QByteArray();
-        }
-        file.close();
-    }
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
     key = QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex();
+    why = writePrivateSetting(path, kKeyName, QString::fromLatin1(key));
+    if (!why.isEmpty()) {
+        if (problem)
+            *problem = why;
+        return QByteArray();
+    }
+    return key;
+}
+
+QString writePrivateSetting(const QString &path, const QString &name, const QString &value)
+{
+    QString problem;
+    (void)readPrivateSetting(path, name, &problem);
+    if (!problem.isEmpty())
+        return problem;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot create %1").arg(folder);
+    // Created closed, so a secret is never readable by others, not even briefly.
+    QFile file(path);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return QStringLiteral("cannot write %1").arg(path);
+        file.close();
+    }
     {
         QSettings settings(path, QSettings::IniFormat);
-        settings.setValue(kKeyName, QString::fromLatin1(key));
+        settings.setValue(name, value);
         settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            if (problem)
-                *problem = QStringLiteral("cannot write %1").arg(path);
-            return QByteArray();
-        }
+        if (settings.status() != QSettings::NoError)
+            return QStringLiteral("cannot write %1").arg(path);
     }
-    return readPrivateTransferKey(path, problem) == key ? key : QByteArray();
+    if (readPrivateSetting(path, name, &problem) != value)
+        return problem.isEmpty() ? QStringLiteral("cannot write %1").arg(path) : problem;
+    return QString();
+}
+
+QString runtimePrivateSettingsPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(QStringLiteral("palisade/private.ini"));
+}
+
+QString transferUnlockHashName()
+{
+    return QStringLiteral("transfer/unlockHash");
 }

@@ -88,3 +88,12 @@ struct PackUploadInfo
 // The key of the file, or a new random one written there (owner-only) when it
 // has none; empty with the problem when the file cannot be used or written.
 [[nodiscard]] QByteArray ensurePrivateTransferKey(const QString &path, QString *problem = nullptr);
+// Sets one value of a private settings file, made owner-only when it does not
+// exist yet and refused when it is not the user's own or is open to others;
+// the file's other values stay. The problem, empty when the value was stored.
+[[nodiscard]] QString writePrivateSetting(const QString &path, const QString &name, const QString &value);
+// The HMI runtime's private settings file of this user: "palisade/private.ini"
+// in the user's configuration folder; empty when there is none.
+[[nodiscard]] QString runtimePrivateSettingsPath();
+// The name under which that file keeps the salted hash of the transfer unlock password.
+[[nodiscard]] QString transferUnlockHashName();

@@ -43,8 +43,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -69,16 +67,6 @@ QByteArray python(const QString &script, const QStringList &arguments)
 }
 
 // The body of a GET on the runtime's gateway.
-QJsonObject getJson(quint16 port, const QString &path)
-{
-    QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path))));
-    waitFor([reply] { return reply->isFinished(); }, 10000);
-    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return body;
-}
-
 QJsonObject itemWithId(const QJsonArray &items, const QString &id)
 {
     for (const QJsonValue &item : items) {
@@ -432,7 +420,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
         // The slave's D0 reaches the panel's tag through its Modbus TCP driver.
         QJsonObject speed;
         EXPECT_TRUE(waitFor([&] {
-            speed = itemWithId(getJson(panel.httpPort, QStringLiteral("/api/tags")).value(QStringLiteral("items")).toArray(),
+            speed = itemWithId(gatewayJson(panel.httpPort, QStringLiteral("/api/tags")).value(QStringLiteral("items")).toArray(),
                                QStringLiteral("Speed"));
             return speed.value(QStringLiteral("v")).toInt() == 1234
                    && speed.value(QStringLiteral("q")).toString() == QLatin1String("good");
@@ -545,7 +533,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
     EXPECT_TRUE(readText(simLog).contains("provider=sim")) << readText(simLog).toStdString();
     QJsonObject index;
     EXPECT_TRUE(waitFor([&] {
-        index = getJson(simHttp, QStringLiteral("/api/index"));
+        index = gatewayJson(simHttp, QStringLiteral("/api/index"));
         const QJsonArray screens = index.value(QStringLiteral("screens")).toArray();
         return screens.size() == 1 && screens.first().toObject().value(QStringLiteral("screenId")) == QLatin1String("Home")
                && index.value(QStringLiteral("startupScreenId")) == QLatin1String("Home");

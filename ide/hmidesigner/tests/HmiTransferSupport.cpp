@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -89,6 +92,23 @@ void expectPackLayout(const QStringList &names)
         driver = driver || (name.startsWith("drivers/") && name.endsWith("/tarnlink_modbus_tcp.so"));
     }
     EXPECT_TRUE(driver) << names.join(' ').toStdString();
+}
+
+QJsonObject gatewayJson(quint16 port, const QString &path, const QByteArray &postBody)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+    QNetworkReply *reply = nullptr;
+    if (postBody.isEmpty()) {
+        reply = network.get(request);
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        reply = network.post(request, postBody);
+    }
+    waitFor([reply] { return reply->isFinished(); }, 10000);
+    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return body;
 }
 
 void writeRuntimeJson(const QString &folder, quint16 httpPort, quint16 wsPort)

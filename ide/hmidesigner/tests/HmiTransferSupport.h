@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QProcess>
@@ -22,6 +23,9 @@ QStringList zipNames(const QByteArray &zip);
 // Expects the pack's entries at the archive's root: index, Home screen, UI font
 // and the Modbus TCP driver under drivers/, no "pack" or device folder level.
 void expectPackLayout(const QStringList &names);
+// What the runtime's gateway on 127.0.0.1 answers a GET of the path, or a POST
+// of the body when one is given; empty when it does not answer within 10 s.
+QJsonObject gatewayJson(quint16 port, const QString &path, const QByteArray &postBody = QByteArray());
 // runtime.json in the folder with the gateway on loopback at the ports.
 void writeRuntimeJson(const QString &folder, quint16 httpPort, quint16 wsPort);
 // A pack of one empty screen "Idle", written by python's zipfile; empty when python fails.

@@ -18,6 +18,7 @@
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/tests/OnlineTestSupport.h>
+#include <tavrel/model/HmiModel.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -464,6 +470,76 @@ TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)
         << readText(log).toStdString();
     stop();
     EXPECT_TRUE(waitFor([&] { return !HmiManagerFrame::isLocalPortListening(quint16(port)); }));
+}
+
+// The Runtime page's unlock password, typed and set, goes as its salted hash
+// into the private settings of the runtime on this machine, beside what that
+// file held: the simulation started afterwards unlocks with it and refuses a
+// wrong one, and the password shows in no box and no file.
+TEST_F(HmiTransferTest, TheRuntimePageSetsTheLocalRuntimesUnlockPassword)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    const QString root = temp.path() + QStringLiteral("/sim");
+    auto environment = std::make_unique<SimulationEnvironment>(root, hmi->preparedPack());
+    const QString runtimeFile = root + QStringLiteral("/config/palisade/private.ini");
+    writeText(runtimeFile, "[transfer]\nkey=runtime-key\n");
+    QFile::setPermissions(runtimeFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    hmi->show();
+    QTabWidget *tabs = hmi->pageTabs();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabBar()->tabData(i).toString() == QLatin1String("runtime"))
+            tabs->setCurrentIndex(i);
+    }
+    auto *edit = hmi->findChild<QLineEdit *>(QStringLiteral("unlockPasswordEdit"));
+    auto *button = hmi->findChild<QPushButton *>(QStringLiteral("setUnlockPasswordButton"));
+    ASSERT_TRUE(edit && button);
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    {
+        ModalAnswerer answerer(closeMessageBoxes);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(answerer.texts, QStringList{"HMI|Type the transfer unlock password first."});
+    }
+    EXPECT_TRUE(QSettings(runtimeFile, QSettings::IniFormat).value(QStringLiteral("transfer/unlockHash")).isNull());
+    QTest::keyClicks(edit, QStringLiteral("open sesame"));
+    {
+        ModalAnswerer answerer(closeMessageBoxes);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(answerer.texts, QStringList{"HMI|The transfer unlock password of the local runtime is set. A runtime "
+                                              "that is already running takes it at its next start."});
+    }
+    EXPECT_TRUE(edit->text().isEmpty());
+    const QSettings stored(runtimeFile, QSettings::IniFormat);
+    EXPECT_TRUE(hmiVerifySecretHash(stored.value(QStringLiteral("transfer/unlockHash")).toString(),
+                                    QStringLiteral("open sesame")));
+    EXPECT_EQ(stored.value(QStringLiteral("transfer/key")).toString(), QStringLiteral("runtime-key"));
+    EXPECT_FALSE(readText(runtimeFile).contains("open sesame"));
+    EXPECT_EQ(QFile::permissions(runtimeFile) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+    const QString log = environment->log;
+    const quint16 httpPort = environment->httpPort;
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    bool started = false;
+    qint64 pid = 0;
+    {
+        StartedPidCapture capture;
+        started = hmi->startLocalSimulation(&error);
+        pid = StartedPidCapture::pid();
+    }
+    environment.reset();
+    EXPECT_TRUE(started) << error.toStdString() << readText(log).toStdString();
+    ASSERT_GT(pid, 0);
+    const auto unlock = [httpPort](const QByteArray &password) {
+        return gatewayJson(httpPort, QStringLiteral("/api/transfer"), R"({"password":")" + password + R"("})");
+    };
+    EXPECT_TRUE(waitFor([&] { return gatewayJson(httpPort, QStringLiteral("/api/health")).value(QStringLiteral("ok")).toBool(); }))
+        << readText(log).toStdString();
+    EXPECT_EQ(unlock("open says me").value(QStringLiteral("error")).toString(), QStringLiteral("invalid password"));
+    EXPECT_TRUE(unlock("open sesame").value(QStringLiteral("transferUnlocked")).toBool()) << readText(log).toStdString();
+    ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return !HmiManagerFrame::isLocalPortListening(quint16(port)); }));
+    EXPECT_FALSE(readText(log).contains("open s"));
 }
 
 TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
