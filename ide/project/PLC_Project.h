@@ -384,6 +384,9 @@ private:
     Framebase *addStandardFrame(const QString &name, const QString &title);
     void resetWithConfirmation(int command, const QString &title, const QString &text);
     bool failSimulation(QWidget *progress, const QString &text);
+    // The co-simulation's HMI started from the menu and its web page opened at
+    // the port its runtime got; a failure is shown.
+    void showHmiForSimulation();
     bool runBuild();
     int memoryCommandTry(int type, PLCConnect *target, const QByteArray &password);
 

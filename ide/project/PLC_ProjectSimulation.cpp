@@ -8,12 +8,14 @@
 #include <online/link/SimProcessManager.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QUrl>
 
 namespace {
 constexpr int kSimulationLinkKind = 3;
@@ -210,11 +212,21 @@ bool PLC_Project::isHmiSimulationRunning() const
     return SimProcessManager::instance()->isHmiSimulationRunning(name);
 }
 
-void PLC_Project::onOpenHmiScreen(bool)
+void PLC_Project::showHmiForSimulation()
 {
     QString error;
-    if (!startHmiForSimulation(&error))
+    if (!startHmiForSimulation(&error)) {
         ModernMessageBox::warning(nullptr, tr("HMI"), error, QMessageBox::Ok);
+        return;
+    }
+    const quint16 port = SimProcessManager::instance()->httpPort(name);
+    if (port != 0)
+        QDesktopServices::openUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+}
+
+void PLC_Project::onOpenHmiScreen(bool)
+{
+    showHmiForSimulation();
 }
 
 void PLC_Project::onCloseHmiScreen(bool)
@@ -228,8 +240,7 @@ void PLC_Project::onStartPlcAndHmiSimulation(bool)
         return;
     QString error;
     if (startVirUvuulation(&error)) {
-        if (!startHmiForSimulation(&error))
-            ModernMessageBox::warning(nullptr, tr("HMI"), error, QMessageBox::Ok);
+        showHmiForSimulation();
         return;
     }
     if (!error.isEmpty())

@@ -96,11 +96,13 @@ void readKeys(RuntimeConfig &c, const QJsonObject &root)
     presentBool(network, "enabled", c.networkEnabled, true);
     // The gateway listens on the ports of the start: a later file (a pack's
     // own) that names none keeps them, so the health answer names the ports in use.
-    if (network.contains(QLatin1String("httpPort"))) {
+    if (!c.httpPortFixed && network.contains(QLatin1String("httpPort"))) {
         c.httpPort = jsonInt(network.value(QLatin1String("httpPort")), c.httpPort);
-        c.wsPort = c.httpPort + 1;
+        if (!c.wsPortFixed)
+            c.wsPort = c.httpPort + 1;
     }
-    c.wsPort = jsonInt(network.value(QLatin1String("wsPort")), c.wsPort);
+    if (!c.wsPortFixed)
+        c.wsPort = jsonInt(network.value(QLatin1String("wsPort")), c.wsPort);
     presentText(network, "bind", c.bind, true);
     presentText(network, "writePolicy", c.writePolicy, true);
     if (data.contains(QLatin1String("provider"))) {
@@ -169,13 +171,18 @@ void addRuntimeOptions(QCommandLineParser &parser)
         {QStringLiteral("fullscreen"), QStringLiteral("local fullscreen")},
         {QStringLiteral("transfer-port"), QStringLiteral("FILE_TR listen port"), QStringLiteral("port"),
          QStringLiteral("47891")},
+        {QStringLiteral("http-port"), QStringLiteral("HTTP port of the network display (wins over runtime.json)"),
+         QStringLiteral("port")},
+        {QStringLiteral("ws-port"),
+         QStringLiteral("WebSocket port of the network display (wins over runtime.json; default HTTP port + 1)"),
+         QStringLiteral("port")},
         {QStringLiteral("set-unlock-password"),
          QStringLiteral("read the transfer unlock password from standard input, store its salted hash as "
                         "transfer/unlockHash in the user's private.ini and end")},
     });
 }
 
-int boundTransferPort(const QString &text)
+int boundPort(const QString &text)
 {
     const int port = text.toInt();
     if (port > 65535)
@@ -193,7 +200,15 @@ RuntimeConfig configFromParser(const QCommandLineParser &parser)
     c.noNet = parser.isSet(QStringLiteral("no-net"));
     c.debugHud = parser.isSet(QStringLiteral("debug-hud"));
     c.fullscreen = parser.isSet(QStringLiteral("fullscreen"));
-    c.transferPort = boundTransferPort(parser.value(QStringLiteral("transfer-port")));
+    c.transferPort = boundPort(parser.value(QStringLiteral("transfer-port")));
+    c.httpPortFixed = parser.isSet(QStringLiteral("http-port"));
+    if (c.httpPortFixed) {
+        c.httpPort = boundPort(parser.value(QStringLiteral("http-port")));
+        c.wsPort = qMin(c.httpPort + 1, 65535);
+    }
+    c.wsPortFixed = parser.isSet(QStringLiteral("ws-port"));
+    if (c.wsPortFixed)
+        c.wsPort = boundPort(parser.value(QStringLiteral("ws-port")));
     return c;
 }
 

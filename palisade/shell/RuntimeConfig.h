@@ -27,6 +27,9 @@ struct RuntimeConfig
     QString bind = QStringLiteral("127.0.0.1");
     int httpPort = 8080;
     int wsPort = 8081;
+    // Given on the command line: no runtime.json moves them.
+    bool httpPortFixed = false;
+    bool wsPortFixed = false;
     int transferPort = 47891;
     QString writePolicy = QStringLiteral("full");
     QString provider;
@@ -66,7 +69,8 @@ void addRuntimeOptions(QCommandLineParser &parser);
 RuntimeConfig configFromParser(const QCommandLineParser &parser);
 // Processes the application's arguments (help and unknown options end the program).
 RuntimeConfig parseCommandLine(const QCoreApplication &app);
-int boundTransferPort(const QString &text);
+// A port option's value bounded to 1..65535.
+int boundPort(const QString &text);
 
 // Merges a runtime.json into the record; a missing file changes nothing.
 void loadRuntimeJson(RuntimeConfig *config, const QString &path);

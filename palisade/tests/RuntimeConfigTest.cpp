@@ -80,6 +80,31 @@ TEST(RuntimeConfig, RuntimeJsonTable)
          }},
         {"bind named", {}, R"({"display":{"network":{"bind":"0.0.0.0"}}})",
          [](const RuntimeConfig &c) { EXPECT_EQ(c.bind, QStringLiteral("0.0.0.0")); }},
+        {"both ports of the command line win",
+         {QStringLiteral("--http-port"), QStringLiteral("9100"), QStringLiteral("--ws-port"), QStringLiteral("9200")},
+         R"({"display":{"network":{"httpPort":9000,"wsPort":9500}}})",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.httpPort, 9100);
+             EXPECT_EQ(c.wsPort, 9200);
+         }},
+        {"the command line's http port alone", {QStringLiteral("--http-port"), QStringLiteral("9100")},
+         R"({"display":{"network":{"httpPort":9000}}})",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.httpPort, 9100);
+             EXPECT_EQ(c.wsPort, 9101);
+         }},
+        {"the command line's ws port alone", {QStringLiteral("--ws-port"), QStringLiteral("9200")},
+         R"({"display":{"network":{"httpPort":9000,"wsPort":9500}}})",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.httpPort, 9000);
+             EXPECT_EQ(c.wsPort, 9200);
+         }},
+        {"ports out of range are bounded", {QStringLiteral("--http-port"), QStringLiteral("70000"),
+                                            QStringLiteral("--ws-port"), QStringLiteral("x")}, "{}",
+         [](const RuntimeConfig &c) {
+             EXPECT_EQ(c.httpPort, 65535);
+             EXPECT_EQ(c.wsPort, 1);
+         }},
     };
     LogSandbox box;
     for (const JsonCase &tc : cases) {

@@ -10,6 +10,7 @@
 #include <foundation/files/tests/FileFaults.h>
 #include <foundation/zip/ZipHelper.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/UrlRecorder.h>
 #include <frames/tests/Screenshot.h>
 #include <online/device/ConnectSetDialog.h>
 #include <online/link/PLCEthConnect.h>
@@ -792,7 +793,7 @@ TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidation
     EXPECT_FALSE(plc->isHmiSimulationRunning());
 
     // With palisade beside the IDE the process manager's runtime loads the pack; its
-    // folder is the user's runtime folder, here the test's own, with free gateway ports.
+    // folder is the user's runtime folder, here the test's own.
     const QString runtimeFolder = temp.path() + QStringLiteral("/run");
     QDir().mkpath(runtimeFolder);
     QFile::setPermissions(runtimeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -803,7 +804,6 @@ TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidation
         qputenv(entry.first, entry.second.toLocal8Bit());
     const QString cosimPack = SimProcessManager::cosimPackPath(plc->name);
     ASSERT_TRUE(cosimPack.startsWith(runtimeFolder)) << cosimPack.toStdString();
-    writeRuntimeJson(QFileInfo(cosimPack).path(), freePort(), freePort());
     SimProcessManager::instance()->setProgramDir(QString());
     const bool started = plc->startHmiForSimulation(&error);
     for (const auto &entry : env)
@@ -812,4 +812,72 @@ TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidation
     EXPECT_TRUE(waitFor([&] { return countOf(log, QStringLiteral("pack ok screens=1 startup=Home")) >= 1; }, 60000))
         << readText(log).toStdString();
     EXPECT_TRUE(plc->isHmiSimulationRunning());
+}
+
+// Two PLCs' co-simulations without a runtime.json: each runtime gets web
+// display ports of its own from the system, both serve their page, and "Open
+// HMI screen" opens each PLC's page at the port its runtime got.
+TEST_F(HmiCosimulation, TwoPlcsEachShowTheirPageAtThePortTheirRuntimeGot)
+{
+    const QString runtimeFolder = temp.path() + QStringLiteral("/run");
+    QDir().mkpath(runtimeFolder);
+    QFile::setPermissions(runtimeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString log = temp.path() + QStringLiteral("/cosim.log");
+    const QList<QPair<const char *, QString>> env{
+        {"XDG_RUNTIME_DIR", runtimeFolder}, {"HMI_LOG", log}, {"QT_QUICK_BACKEND", QStringLiteral("software")}};
+    for (const auto &entry : env)
+        qputenv(entry.first, entry.second.toLocal8Bit());
+    PLC_Project *second = project->addPlc(QStringLiteral("PLC_%1").arg(QCoreApplication::applicationPid()),
+                                          QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), 1);
+    link.setConnectionKind(3);
+    struct Offline
+    {
+        QList<PLC_Project *> plcs;
+        ~Offline()
+        {
+            for (PLC_Project *p : plcs) {
+                p->stopHmiForSimulation();
+                p->online = false;
+                p->activeLink = nullptr;
+            }
+        }
+    } offline{{plc, second}};
+    QList<quint16> pages;
+    for (PLC_Project *p : {plc, second}) {
+        SCOPED_TRACE(p->name.toStdString());
+        auto *hmiFrame = qobject_cast<HmiManagerFrame *>(p->hmiFrame());
+        ASSERT_TRUE(hmiFrame);
+        ASSERT_TRUE(hmiFrame->createScreenEditor(QStringLiteral("Home"), HmiDocument::makeEmpty(QStringLiteral("Home"), 800, 480), false));
+        ASSERT_TRUE(hmiFrame->setStartupScreen(QStringLiteral("Home")));
+        const QString cosimPack = SimProcessManager::cosimPackPath(p->name);
+        ASSERT_TRUE(cosimPack.startsWith(runtimeFolder)) << cosimPack.toStdString();
+        ASSERT_FALSE(QFile::exists(QFileInfo(cosimPack).path() + QStringLiteral("/runtime.json")));
+        p->online = true;
+        p->activeLink = &link;
+        ModalAnswerer answerer(closeMessageBoxes);
+        UrlRecorder opened(QStringLiteral("http"));
+        std::unique_ptr<QMenu> menu(p->createPlcNodeMenu());
+        QAction *open = nullptr;
+        for (QAction *action : menu->actions())
+            open = action->text() == QLatin1String("Open HMI screen") ? action : open;
+        ASSERT_TRUE(open);
+        open->trigger();
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+        ASSERT_TRUE(p->isHmiSimulationRunning()) << readText(log).toStdString();
+        const quint16 port = SimProcessManager::instance()->httpPort(p->name);
+        ASSERT_NE(port, 0);
+        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))});
+        pages.append(port);
+    }
+    for (const auto &entry : env)
+        qunsetenv(entry.first);
+    EXPECT_NE(pages.at(0), pages.at(1));
+    for (quint16 port : pages) {
+        SCOPED_TRACE(port);
+        EXPECT_TRUE(waitFor([&] { return gatewayJson(port, QStringLiteral("/api/health")).value(QStringLiteral("ok")).toBool(); }))
+            << readText(log).toStdString();
+        EXPECT_EQ(gatewayJson(port, QStringLiteral("/api/health")).value(QStringLiteral("httpPort")).toInt(), port);
+    }
+    EXPECT_EQ(countOf(log, QStringLiteral("listen failed")), 0) << readText(log).toStdString();
 }

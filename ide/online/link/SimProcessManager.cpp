@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QSet>
 #include <QThread>
@@ -98,6 +99,20 @@ bool processListensOn(qint64 pid, quint16 port)
     Q_UNUSED(port);
     return true;
 #endif
+}
+
+// Two ports the system has free on the loopback, asked for together so that they differ.
+bool freeLoopbackPorts(quint16 *first, quint16 *second)
+{
+    QTcpServer one;
+    QTcpServer two;
+    one.setProxy(QNetworkProxy::NoProxy);
+    two.setProxy(QNetworkProxy::NoProxy);
+    if (!one.listen(QHostAddress::LocalHost, 0) || !two.listen(QHostAddress::LocalHost, 0))
+        return false;
+    *first = one.serverPort();
+    *second = two.serverPort();
+    return true;
 }
 } // namespace
 
@@ -385,6 +400,8 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     if (entry.transferPort == 0)
         entry.transferPort = pickTransferPort(plcName);
     const quint16 port = entry.transferPort;
+    if (!freeLoopbackPorts(&entry.httpPort, &entry.wsPort))
+        return fail(tr("No free port for the web display of palisade."));
 
     auto *process = new QProcess(this);
     process->setProgram(program);
@@ -392,8 +409,9 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     // Nobody reads the runtime's output here: kept in pipes it would fill them
     // (blocking the runtime) or pile up in the IDE's memory for as long as it runs.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setArguments({QStringLiteral("--pack"), packPath, QStringLiteral("--transfer-port"),
-                           QString::number(port)});
+    process->setArguments({QStringLiteral("--pack"), packPath, QStringLiteral("--http-port"),
+                           QString::number(entry.httpPort), QStringLiteral("--ws-port"), QString::number(entry.wsPort),
+                           QStringLiteral("--transfer-port"), QString::number(port)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HMI_LOCAL_SHM_NAME"), sharedMemoryName(plcName));
     const QByteArray key = transferKey();
@@ -460,6 +478,16 @@ bool SimProcessManager::isHmiSimulationRunning(const QString &plcName) const
 quint16 SimProcessManager::transferPort(const QString &plcName) const
 {
     return m_runtimes.value(plcName).transferPort;
+}
+
+quint16 SimProcessManager::httpPort(const QString &plcName) const
+{
+    return m_runtimes.value(plcName).httpPort;
+}
+
+quint16 SimProcessManager::wsPort(const QString &plcName) const
+{
+    return m_runtimes.value(plcName).wsPort;
 }
 
 void SimProcessManager::shutdown()

@@ -33,6 +33,10 @@ public:
     void stopHmiForSimulation(const QString &plcName);
     bool isHmiSimulationRunning(const QString &plcName) const;
     quint16 transferPort(const QString &plcName) const;
+    // The ports of the runtime's web display, asked from the system at each
+    // start so that runtimes side by side never meet; 0 before the first start.
+    quint16 httpPort(const QString &plcName) const;
+    quint16 wsPort(const QString &plcName) const;
     void shutdown();
 
     [[nodiscard]] static QString cosimPackPath(const QString &plcName);
@@ -61,6 +65,8 @@ private:
     {
         QPointer<QProcess> process;
         quint16 transferPort = 0;
+        quint16 httpPort = 0;
+        quint16 wsPort = 0;
         bool running = false;
     };
 

@@ -11,6 +11,7 @@
 #include <app/main/WelcomeForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/UrlRecorder.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -201,20 +202,26 @@ protected:
         hmi->newScreenTriggered();
         return hmi->openEditors().value(QStringLiteral("Home"));
     }
-    // "Start PLC and HMI simulation" from the PLC node's menu; the boxes it showed.
-    static QStringList startPlcAndHmiSimulation(PLC_Project *plc)
+    // "Start PLC and HMI simulation" from the PLC node's menu; the boxes it
+    // showed and the port of the web page it opened (0 for none or another page).
+    static QStringList startPlcAndHmiSimulation(PLC_Project *plc, quint16 *pagePort)
     {
         ModalAnswerer answerer;
+        UrlRecorder pages(QStringLiteral("http"));
         std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
         QAction *start = menuEntry(menu->actions(), QStringLiteral("Start PLC and HMI simulation"));
         if (!start)
             return {QStringLiteral("no menu entry Start PLC and HMI simulation")};
         start->trigger();
+        const QUrl page = pages.urls.value(0);
+        *pagePort = pages.urls.size() == 1 && page.toString() == QStringLiteral("http://127.0.0.1:%1/").arg(page.port())
+                        ? quint16(page.port())
+                        : 0;
         return answerer.texts;
     }
-    // Puts palisade and its drivers beside the simulator, as installed, and the
-    // runtime.json of the PLC's co-simulation pack on free ports; the pack's path.
-    QString installRuntime(IdeSimulator &sim, const QString &plcName, quint16 *httpPort) const
+    // Puts palisade and its drivers beside the simulator, as installed; the
+    // path of the PLC's co-simulation pack, which has no runtime.json beside it.
+    QString installRuntime(IdeSimulator &sim, const QString &plcName) const
     {
         const QString programs = sim.simulator.programs.path();
         const QString built = QCoreApplication::applicationDirPath();
@@ -223,8 +230,6 @@ protected:
             || !QFile::link(built + QStringLiteral("/drivers"), programs + QStringLiteral("/drivers"))
             || !pack.startsWith(runtimeFolder))
             return QString();
-        *httpPort = freePort();
-        writeRuntimeJson(QFileInfo(pack).path(), *httpPort, freePort());
         return pack;
     }
 
@@ -239,8 +244,7 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
     const QString plcName = QStringLiteral("Road%1").arg(QCoreApplication::applicationPid());
-    quint16 httpPort = 0;
-    const QString pack = installRuntime(sim, plcName, &httpPort);
+    const QString pack = installRuntime(sim, plcName);
     ASSERT_FALSE(pack.isEmpty());
 
     MainWindow window;
@@ -340,9 +344,13 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     };
 
     // "Start PLC and HMI simulation" on the PLC's node.
-    boxes = startPlcAndHmiSimulation(plc);
+    quint16 httpPort = 0;
+    boxes = startPlcAndHmiSimulation(plc, &httpPort);
     ASSERT_TRUE(plc->online) << boxes.join('\n').toStdString();
     ASSERT_TRUE(plc->isHmiSimulationRunning()) << boxes.join('\n').toStdString() << readText(log).toStdString();
+    // The IDE opened the runtime's page at the port the runtime got.
+    ASSERT_EQ(httpPort, SimProcessManager::instance()->httpPort(plcName));
+    ASSERT_NE(httpPort, 0);
     // Only the start's own progress box, no warning.
     EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^Waiting\\|"))), boxes) << boxes.join('\n').toStdString();
     const int instancePort = plc->simulationPort;
@@ -490,8 +498,7 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
     const QString plcName = QStringLiteral("Whole%1").arg(QCoreApplication::applicationPid());
-    quint16 httpPort = 0;
-    const QString pack = installRuntime(sim, plcName, &httpPort);
+    const QString pack = installRuntime(sim, plcName);
     ASSERT_FALSE(pack.isEmpty());
     const QByteArray simulatorPort = QByteArray::number(sim.simulator.manager.controlPort());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -639,9 +646,13 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     auto shown = [&](const QString &address) { return rows->data(cellOf(rowOf[address], rows->valueTitle)).toString(); };
 
     // "Start PLC and HMI simulation" on the PLC's node.
-    boxes = startPlcAndHmiSimulation(plc);
+    quint16 httpPort = 0;
+    boxes = startPlcAndHmiSimulation(plc, &httpPort);
     ASSERT_TRUE(plc->online) << boxes.join('\n').toStdString();
     ASSERT_TRUE(plc->isHmiSimulationRunning()) << boxes.join('\n').toStdString() << readText(log).toStdString();
+    // The IDE opened the runtime's page at the port the runtime got.
+    ASSERT_EQ(httpPort, SimProcessManager::instance()->httpPort(plcName));
+    ASSERT_NE(httpPort, 0);
     EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^Waiting\\|"))), boxes) << boxes.join('\n').toStdString();
     const int instancePort = plc->simulationPort;
 

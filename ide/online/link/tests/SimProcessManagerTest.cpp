@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,7 +215,8 @@ TEST_F(RuntimeFixture, StartsOncePerNameWithItsPackAndSharedMemory)
     ASSERT_EQ(starts().size(), 1);
     const QJsonObject first = starts().at(0);
     EXPECT_EQ(first["args"].toVariant().toStringList(),
-              QStringList({"--pack", pack, "--transfer-port", QString::number(port)}));
+              QStringList({"--pack", pack, "--http-port", QString::number(manager.httpPort("Line 1")), "--ws-port",
+                           QString::number(manager.wsPort("Line 1")), "--transfer-port", QString::number(port)}));
     EXPECT_EQ(first["shm"].toString(), "quorvantis_plc_local_Line_1");
     // The runtime gets the key the IDE signs its downloads with, kept in an owner-only file.
     const QByteArray key = manager.transferKey();
@@ -269,6 +271,27 @@ TEST_F(RuntimeFixture, NamesWithTheSameHashGetDifferentPortsWhileBothRun)
     EXPECT_NE(manager.transferPort(a), manager.transferPort(b));
     EXPECT_TRUE(manager.isHmiSimulationRunning(a));
     EXPECT_TRUE(manager.isHmiSimulationRunning(b));
+}
+
+// Each runtime gets web display ports the system had free, its own two, so
+// that co-simulations side by side without a runtime.json do not meet.
+TEST_F(RuntimeFixture, EachRuntimeGetsFreeWebDisplayPortsOfItsOwn)
+{
+    QTcpServer held;
+    ASSERT_TRUE(held.listen(QHostAddress::LocalHost, 0));
+    QString error;
+    QSet<quint16> ports{held.serverPort()};
+    for (const char *name : {"PLC_A", "PLC_B"}) {
+        ASSERT_TRUE(manager.startHmiForSimulation(name, pack, &error)) << error.toStdString();
+        const quint16 http = manager.httpPort(name);
+        const quint16 ws = manager.wsPort(name);
+        EXPECT_FALSE(ports.contains(http) || ports.contains(ws) || http == ws) << name << " " << http << " " << ws;
+        ports << http << ws;
+        const QStringList args = starts().last()["args"].toVariant().toStringList();
+        EXPECT_EQ(args.mid(2, 4), QStringList({"--http-port", QString::number(http), "--ws-port", QString::number(ws)}));
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, http)) << "port " << http << " was not free";
+    }
 }
 
 TEST_F(RuntimeFixture, StartFailuresAreReportedWithTheirReason)
