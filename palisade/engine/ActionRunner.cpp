@@ -122,8 +122,13 @@ bool ActionRunner::runAction(const QString &ch, const Action &action, const Elem
         }
         return runScript(ch, source, event, actionScreen, element ? element->id : QString());
     }
-    if (cmd == QLatin1String("momentary"))
-        return !action.var.isEmpty() && write(action.var, true);
+    if (cmd == QLatin1String("momentary")) {
+        if (action.var.isEmpty())
+            return false;
+        if (onMomentaryClick)
+            return onMomentaryClick(ch, action.var);
+        return write(action.var, true) && write(action.var, false);
+    }
     if (cmd == QLatin1String("login")) {
         if (!onLogin)
             return false;

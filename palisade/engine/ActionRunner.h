@@ -33,6 +33,8 @@ struct ActionRunner
     std::function<bool(const QString &channel, const QString &source, const QString &event, const QString &screenId,
                        const QString &elementId)>
         onRunScript;
+    // A click's momentary output: a press and its release in one.
+    std::function<bool(const QString &channel, const QString &tagId)> onMomentaryClick;
     QString actionScreen;
     QString channel;
     QString currentEvent;

@@ -159,11 +159,17 @@ public:
     }
 
     // Operator input on elements.
+    // confirmed: the operator was asked where the input writes a tag marked confirm.
     bool click(const QString &channel, const QString &screenId, const QString &elementId, bool confirmed);
-    bool enterValue(const QString &channel, const QString &screenId, const QString &elementId, const QVariant &value);
-    bool nudge(const QString &channel, const QString &screenId, const QString &elementId, int direction);
-    bool slide(const QString &channel, const QString &screenId, const QString &elementId, double value, bool drag);
+    bool enterValue(const QString &channel, const QString &screenId, const QString &elementId, const QVariant &value,
+                    bool confirmed);
+    bool nudge(const QString &channel, const QString &screenId, const QString &elementId, int direction, bool confirmed);
+    bool slide(const QString &channel, const QString &screenId, const QString &elementId, double value, bool drag,
+               bool confirmed);
+    // The operator's no to the question before an input of that kind ("click", "enter", ...).
+    bool declineInput(const QString &channel, const QString &screenId, const QString &elementId, const QString &kind);
     bool momentary(const QString &channel, const QString &screenId, const QString &elementId, bool press);
+    bool momentaryClick(const QString &channel, const QString &tag);
     bool jogHeartbeat(const QString &channel, const QString &screenId, const QString &elementId);
     void holdWatchdog(qint64 nowMs);
     bool runElementEvent(const QString &channel, const QString &screenId, const Element &element, const QString &event,
@@ -322,12 +328,21 @@ private:
     bool levelAllows(const Element &element) const;
     void radioGroupSelect(const QString &screenId, const Element &element);
     bool cycleOption(const Element &element);
-    bool stringInput(const QString &channel, const QString &screenId, const Element &element, const QVariant &value);
+    bool stringInput(const QString &channel, const QString &screenId, const Element &element, const QVariant &value,
+                     bool confirmed);
     bool tableInput(const QString &screenId, const Element &element, const QVariant &value);
     static QStringList momentaryTags(const Element &element);
-    // Whether a write of the element's actions targets a tag marked confirm; with clickOnly, only
+    // A tag marked confirm that the element's actions write, empty for none; with clickOnly, only
     // the writes a click runs (a momentary press cannot wait for an answer).
-    bool writesConfirmTag(const Element &element, bool clickOnly) const;
+    QString confirmActionTag(const Element &element, bool clickOnly) const;
+    // Whether the operator is asked before a click or an entry on the element: one
+    // of them may write a tag marked confirm.
+    bool inputAsksConfirmation(const Element &element) const;
+    // True, with a log line, when the input would write a tag marked confirm unasked.
+    bool confirmationMissing(const QString &tag, bool confirmed) const;
+    // The tag a nudge or a slide of the element writes.
+    static QString stepTag(const Element &element, bool slide);
+    void releaseSessionHolds(Session::Side side);
     bool releaseHold(const QString &channel, const QString &tag);
     static bool inputValuesDiffer(const QVariant &a, const QVariant &b);
     void addScriptStats(QJsonObject &info) const;

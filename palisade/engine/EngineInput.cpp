@@ -122,7 +122,7 @@ bool Engine::runElementEvent(const QString &channel, const QString &screenId, co
     return result;
 }
 
-bool Engine::writesConfirmTag(const Element &element, bool clickOnly) const
+QString Engine::confirmActionTag(const Element &element, bool clickOnly) const
 {
     static const QStringList writing = {QStringLiteral("write"), QStringLiteral("toggle"), QStringLiteral("add"),
                                         QStringLiteral("sub"), QStringLiteral("momentary")};
@@ -130,9 +130,49 @@ bool Engine::writesConfirmTag(const Element &element, bool clickOnly) const
         if (action.var.isEmpty() || !writing.contains(action.cmd) || !tagDefOf(m_tagDefs, action.var).confirmWrite)
             continue;
         if (!clickOnly || (action.cmd != QLatin1String("momentary") && actionEvent(action) == QLatin1String("click")))
+            return action.var;
+    }
+    return QString();
+}
+
+bool Engine::inputAsksConfirmation(const Element &element) const
+{
+    if (!confirmActionTag(element, true).isEmpty())
+        return true;
+    for (const QString &tag : {bindingVarFor(element, QStringLiteral("value")), bindingVarFor(element, QStringLiteral("active"))}) {
+        if (!tag.isEmpty() && tagDefOf(m_tagDefs, tag).confirmWrite)
             return true;
     }
     return false;
+}
+
+bool Engine::confirmationMissing(const QString &tag, bool confirmed) const
+{
+    if (confirmed || tag.isEmpty() || !tagDefOf(m_tagDefs, tag).confirmWrite)
+        return false;
+    logWarn(QStringLiteral("write %1 refused: not confirmed").arg(tag));
+    return true;
+}
+
+QString Engine::stepTag(const Element &element, bool slide)
+{
+    const QString bound = bindingVarFor(element, QStringLiteral("value"));
+    if (!bound.isEmpty())
+        return bound;
+    for (const Action &a : element.actions) {
+        if (!a.var.isEmpty()
+            && (slide || a.cmd == QLatin1String("add") || a.cmd == QLatin1String("sub") || a.cmd == QLatin1String("write")))
+            return a.var;
+    }
+    return QString();
+}
+
+bool Engine::declineInput(const QString &channel, const QString &screenId, const QString &elementId, const QString &kind)
+{
+    m_currentChannel = channel;
+    logInfo(QStringLiteral("declined %1 of %2 on %3").arg(kind, elementId, screenId));
+    audit(QStringLiteral("declined"), elementId, kind);
+    return true;
 }
 
 bool Engine::click(const QString &channel, const QString &screenId, const QString &elementId, bool confirmed)
@@ -153,7 +193,10 @@ bool Engine::click(const QString &channel, const QString &screenId, const QStrin
         return false;
     if (toBool(element.props.value(QStringLiteral("confirm"))) && !confirmed)
         return false;
-    if (!confirmed && writesConfirmTag(element, false))
+    QString written = confirmActionTag(element, false);
+    if (written.isEmpty() && element.actions.isEmpty())
+        written = bindingVarFor(element, isChoiceList(element.type) ? QStringLiteral("value") : QStringLiteral("active"));
+    if (confirmationMissing(written, confirmed))
         return false;
     bool navOnly = !element.actions.isEmpty();
     for (const Action &action : element.actions)
@@ -233,7 +276,8 @@ bool Engine::cycleOption(const Element &element)
     return validatedWrite(t, keys.at(next));
 }
 
-bool Engine::enterValue(const QString &channel, const QString &screenId, const QString &elementId, const QVariant &value)
+bool Engine::enterValue(const QString &channel, const QString &screenId, const QString &elementId, const QVariant &value,
+                        bool confirmed)
 {
     if (!onEngineThread("Engine::enterValue"))
         return false;
@@ -250,7 +294,7 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
     const QString t = bindingVarFor(element, QStringLiteral("value"));
     m_eventOldValue = t.isEmpty() ? QVariant() : readTag(t).value;
     if (element.type == QLatin1String("StringInput"))
-        return stringInput(channel, screenId, element, value);
+        return stringInput(channel, screenId, element, value, confirmed);
     if (element.type == QLatin1String("Table") && toBool(element.props.value(QStringLiteral("scanReceive"))))
         return tableInput(screenId, element, value);
     if (isChoiceList(element.type)) {
@@ -260,6 +304,8 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
         bool w = false;
         QVariant now = key;
         if (!t.isEmpty()) {
+            if (confirmationMissing(t, confirmed))
+                return false;
             w = validatedWrite(t, key);
             if (!w)
                 return false;
@@ -289,7 +335,7 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
             return writeRejected(t, outOfRangeReason(low, high));
     }
     m_exactWrite = remote;
-    const bool w = slide(channel, screenId, elementId, x, false);
+    const bool w = slide(channel, screenId, elementId, x, false, confirmed);
     m_exactWrite = false;
     if (!w && !t.isEmpty())
         return false;
@@ -297,7 +343,8 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
     return runElementEvent(channel, screenId, element, QStringLiteral("enter"), now) || w;
 }
 
-bool Engine::stringInput(const QString &channel, const QString &screenId, const Element &element, const QVariant &value)
+bool Engine::stringInput(const QString &channel, const QString &screenId, const Element &element, const QVariant &value,
+                         bool confirmed)
 {
     const QString text = value.toString();
     const int max = element.props.contains(QStringLiteral("maxLength"))
@@ -312,6 +359,8 @@ bool Engine::stringInput(const QString &channel, const QString &screenId, const 
     bool w = false;
     QVariant now = filtered;
     if (!t.isEmpty()) {
+        if (confirmationMissing(t, confirmed))
+            return false;
         w = validatedWrite(t, filtered);
         if (!w)
             return false;
@@ -433,7 +482,8 @@ bool Engine::tableInput(const QString &screenId, const Element &element, const Q
     return true;
 }
 
-bool Engine::nudge(const QString &channel, const QString &screenId, const QString &elementId, int direction)
+bool Engine::nudge(const QString &channel, const QString &screenId, const QString &elementId, int direction,
+                   bool confirmed)
 {
     if (!onEngineThread("Engine::nudge"))
         return false;
@@ -442,14 +492,8 @@ bool Engine::nudge(const QString &channel, const QString &screenId, const QStrin
     if (direction == 0 || isReadonlyChannel(channel) || !findGatedElement(channel, screenId, elementId, &element, true)
         || !levelAllows(element))
         return false;
-    QString t = bindingVarFor(element, QStringLiteral("value"));
-    for (int i = 0; t.isEmpty() && i < element.actions.size(); ++i) {
-        const Action &a = element.actions.at(i);
-        if (!a.var.isEmpty()
-            && (a.cmd == QLatin1String("add") || a.cmd == QLatin1String("sub") || a.cmd == QLatin1String("write")))
-            t = a.var;
-    }
-    if (t.isEmpty())
+    const QString t = stepTag(element, false);
+    if (t.isEmpty() || confirmationMissing(t, confirmed))
         return false;
     if (element.type != QLatin1String("Roller") && element.type != QLatin1String("ListView")) {
         double step = element.props.contains(QStringLiteral("step")) ? toNumber(element.props.value(QStringLiteral("step"))) : 1.0;
@@ -480,7 +524,8 @@ bool Engine::inputValuesDiffer(const QVariant &a, const QVariant &b)
     return std::fabs(x - y) * 1e12 > qMin(std::fabs(x), std::fabs(y));
 }
 
-bool Engine::slide(const QString &channel, const QString &screenId, const QString &elementId, double value, bool drag)
+bool Engine::slide(const QString &channel, const QString &screenId, const QString &elementId, double value, bool drag,
+                   bool confirmed)
 {
     if (!onEngineThread("Engine::slide"))
         return false;
@@ -488,10 +533,8 @@ bool Engine::slide(const QString &channel, const QString &screenId, const QStrin
     Element element;
     if (isReadonlyChannel(channel) || !findGatedElement(channel, screenId, elementId, &element, false))
         return false;
-    QString t = bindingVarFor(element, QStringLiteral("value"));
-    for (int i = 0; t.isEmpty() && i < element.actions.size(); ++i)
-        t = element.actions.at(i).var;
-    if (t.isEmpty())
+    const QString t = stepTag(element, true);
+    if (t.isEmpty() || confirmationMissing(t, confirmed))
         return false;
     double v = value;
     if (element.props.contains(QStringLiteral("min")))
@@ -567,6 +610,31 @@ bool Engine::momentary(const QString &channel, const QString &screenId, const QS
     }
     return m_actions.runEventList(channel, element, press ? QStringLiteral("press") : QStringLiteral("release"))
            || result;
+}
+
+bool Engine::momentaryClick(const QString &channel, const QString &tag)
+{
+    // A click is a press and its release in one: the output pulses, and a hold
+    // the channel still has (its release lost) ends.
+    const bool held = m_momentaryHolds.value(tag).contains(channel);
+    if (!held && !m_actions.write(tag, true))
+        return false;
+    if (!releaseHold(channel, tag))
+        return true;
+    return m_actions.write(tag, false);
+}
+
+void Engine::releaseSessionHolds(Session::Side side)
+{
+    QSet<QString> holders;
+    for (const auto &holds : qAsConst(m_momentaryHolds)) {
+        for (auto it = holds.cbegin(); it != holds.cend(); ++it) {
+            if (Session::sideOf(it.key()) == side)
+                holders.insert(it.key());
+        }
+    }
+    for (const QString &channel : qAsConst(holders))
+        releaseMomentaryHolds(channel, QString(), QStringLiteral("logout"));
 }
 
 bool Engine::jogHeartbeat(const QString &channel, const QString &screenId, const QString &elementId)

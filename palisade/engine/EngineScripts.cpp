@@ -50,6 +50,9 @@ void Engine::bindActionRunner()
     m_actions.onClosePopup = [this](const QString &channel) { return closePopup(channel); };
     m_actions.onLogin = [this](const QString &user, const QString &secret) { return login(user, secret); };
     m_actions.onLogout = [this]() { logout(); };
+    m_actions.onMomentaryClick = [this](const QString &channel, const QString &tagId) {
+        return momentaryClick(channel, tagId);
+    };
     m_actions.onRunScript = [this](const QString &channel, const QString &source, const QString &event,
                                    const QString &screenId, const QString &elementId) {
         ScriptCtxSnapshot ctx;

@@ -28,6 +28,10 @@ void Engine::logout()
         return;
     const Session::Side side = Session::sideOf(m_currentChannel);
     const QString userId = m_session.userId(side);
+    // The outputs this session holds go off while the records still name who held them.
+    const QString channel = m_currentChannel;
+    releaseSessionHolds(side);
+    m_currentChannel = channel;
     m_session.logout(side);
     logInfo(QStringLiteral("logout user=%1").arg(userId));
     audit(QStringLiteral("logout"), userId, QString());

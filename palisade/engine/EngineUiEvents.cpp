@@ -130,11 +130,13 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
     case UiClick:
         return click(e.channel, e.screenId, e.elementId, e.confirmed);
     case UiSlide:
-        return slide(e.channel, e.screenId, e.elementId, e.value.toDouble(), true);
+        return slide(e.channel, e.screenId, e.elementId, e.value.toDouble(), true, e.confirmed);
     case UiNudge:
-        return nudge(e.channel, e.screenId, e.elementId, e.value.toInt());
+        return nudge(e.channel, e.screenId, e.elementId, e.value.toInt(), e.confirmed);
     case UiEnter:
-        return enterValue(e.channel, e.screenId, e.elementId, e.value);
+        return enterValue(e.channel, e.screenId, e.elementId, e.value, e.confirmed);
+    case UiDeclined:
+        return declineInput(e.channel, e.screenId, e.elementId, e.value.toString());
     case UiMomentary:
         return momentary(e.channel, e.screenId, e.elementId, e.value.toBool());
     case UiJog:

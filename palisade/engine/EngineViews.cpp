@@ -492,9 +492,9 @@ QVariantMap Engine::elementView(const Element &element)
 
     if (props.contains(QStringLiteral("confirm")))
         props[QStringLiteral("confirm")] = toBool(props.value(QStringLiteral("confirm")));
-    // The screens and the web page ask only when the element says so: a click that writes a
-    // tag marked confirm must be asked about too.
-    if (!props.value(QStringLiteral("confirm")).toBool() && writesConfirmTag(element, true))
+    // The screens and the web page ask only when the element says so: a click or an entry
+    // that writes a tag marked confirm must be asked about too.
+    if (!props.value(QStringLiteral("confirm")).toBool() && inputAsksConfirmation(element))
         props[QStringLiteral("confirm")] = true;
 
     // Families.

@@ -30,6 +30,8 @@ enum UiEventType : qint32 {
     UiRetryWrite = 19,
     UiReload = 20,
     UiReloadFrom = 21,
+    // The operator answered no to the question before an input: nothing is written.
+    UiDeclined = 22,
 };
 
 // One operator event as the screens and the web gateway send it.

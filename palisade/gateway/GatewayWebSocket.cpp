@@ -186,10 +186,20 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     } else if (kind == QLatin1String("retry")) {
         e.type = UiRetryWrite;
     } else if (kind == QLatin1String("enter")) {
+        // Like its clicks, the page asks before an entry the runtime marks confirm.
         e.type = UiEnter;
         e.screenId = target;
         e.elementId = m.value(t("elementId")).toString();
         e.value = m.value(t("value")).toVariant();
+        e.confirmed = true;
+    } else if (kind == QLatin1String("declined")) {
+        static const QStringList inputs = {QStringLiteral("click"), QStringLiteral("enter"), QStringLiteral("slide"),
+                                           QStringLiteral("nudge")};
+        const QString input = m.value(t("event")).toString();
+        e.type = UiDeclined;
+        e.screenId = target;
+        e.elementId = m.value(t("elementId")).toString();
+        e.value = inputs.contains(input) ? input : QStringLiteral("input");
     } else {
         return;
     }

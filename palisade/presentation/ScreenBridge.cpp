@@ -393,9 +393,7 @@ void ScreenBridge::click(const QString &elementId)
     QString screen;
     if (!targetScreen(elementId, &screen))
         return;
-    QVariantMap payload = elementModel()->elementById(elementId);
-    if (payload.isEmpty())
-        payload = m_popupModel->elementById(elementId);
+    const QVariantMap payload = payloadOf(elementId);
     const QString type = payload.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("LoginPanel")) {
         if (m_loggedIn) {
@@ -446,45 +444,70 @@ void ScreenBridge::click(const QString &elementId)
             armCapture(elementId, QStringLiteral("table"));
         return;
     }
-    if (payload.value(QStringLiteral("confirm")).toBool()) {
-        m_pendingConfirmId = elementId;
-        emit confirmChanged();
+    sendInput(UiClick, elementId, QVariant());
+}
+
+QVariantMap ScreenBridge::payloadOf(const QString &elementId) const
+{
+    const QVariantMap payload = elementModel()->elementById(elementId);
+    return payload.isEmpty() ? m_popupModel->elementById(elementId) : payload;
+}
+
+void ScreenBridge::sendInput(UiEventType type, const QString &elementId, const QVariant &value)
+{
+    if (!m_pendingConfirmId.isEmpty()) {
+        if (m_pendingConfirmId == elementId && m_pendingType == type)
+            m_pendingValue = value;
         return;
     }
-    sendElementEvent(UiClick, elementId, QVariant(), true);
+    if (!payloadOf(elementId).value(QStringLiteral("confirm")).toBool()) {
+        sendElementEvent(type, elementId, value, true);
+        return;
+    }
+    m_pendingConfirmId = elementId;
+    m_pendingType = type;
+    m_pendingValue = value;
+    emit confirmChanged();
 }
 
 void ScreenBridge::confirmYes()
 {
     restartInactivity();
     if (!m_pendingConfirmId.isEmpty() && m_engine)
-        sendElementEvent(UiClick, m_pendingConfirmId, QVariant(), true);
+        sendElementEvent(m_pendingType, m_pendingConfirmId, m_pendingValue, true);
     m_pendingConfirmId.clear();
+    m_pendingValue.clear();
     emit confirmChanged();
 }
 
 void ScreenBridge::confirmNo()
 {
+    restartInactivity();
+    // Only the kind of input goes with the no: the value may be a password.
+    if (!m_pendingConfirmId.isEmpty() && m_engine)
+        sendElementEvent(UiDeclined, m_pendingConfirmId, uiEventTypeName(m_pendingType));
     m_pendingConfirmId.clear();
+    m_pendingValue.clear();
     emit confirmChanged();
+    requestSnapshot();
 }
 
 void ScreenBridge::slide(const QString &elementId, double value)
 {
     restartInactivity();
-    sendElementEvent(UiSlide, elementId, value);
+    sendInput(UiSlide, elementId, value);
 }
 
 void ScreenBridge::nudge(const QString &elementId, int dir)
 {
     restartInactivity();
-    sendElementEvent(UiNudge, elementId, dir);
+    sendInput(UiNudge, elementId, dir);
 }
 
 void ScreenBridge::enterValue(const QString &elementId, double value)
 {
     restartInactivity();
-    sendElementEvent(UiEnter, elementId, value);
+    sendInput(UiEnter, elementId, value);
 }
 
 void ScreenBridge::enterText(const QString &elementId, const QString &text)
@@ -492,7 +515,7 @@ void ScreenBridge::enterText(const QString &elementId, const QString &text)
     restartInactivity();
     if (!m_captureElementId.isEmpty() || !m_captureKind.isEmpty())
         m_captureTimer.start();
-    sendElementEvent(UiEnter, elementId, text);
+    sendInput(UiEnter, elementId, text);
 }
 
 void ScreenBridge::selectTableRow(const QString &elementId, int row)

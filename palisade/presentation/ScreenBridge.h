@@ -219,6 +219,11 @@ private:
                          const QString &screen = QString());
     bool sendEvent(UiEventType type, const QString &screen, const QString &elementId, const QVariant &value,
                    bool confirmed);
+    // An input of the element, sent at once, or first asked about when the
+    // element says so (a slide moved on while asked only changes the value sent).
+    void sendInput(UiEventType type, const QString &elementId, const QVariant &value);
+    // The element's view on the screen or in the popup; empty when neither shows it.
+    QVariantMap payloadOf(const QString &elementId) const;
     void restartInactivity();
     void onInactivity();
     void onHeartbeat();
@@ -260,6 +265,8 @@ private:
     bool m_offline = false;
     bool m_strobe = false;
     QString m_pendingConfirmId;
+    UiEventType m_pendingType = UiClick;
+    QVariant m_pendingValue;
     QString m_captureElementId;
     QString m_captureKind;
     QVariantList m_hudTags;

@@ -20,10 +20,12 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
+#include <functional>
 #include <memory>
 
 using Hmi::NetGateway;
@@ -46,16 +48,18 @@ const char *const kTags = R"({"tags":[
 class Gateway : public ::testing::Test
 {
 protected:
-    void start(const QString &runtime = QStringLiteral("{}"))
+    // moreMain: further elements of Main, each with its leading comma.
+    void start(const QString &runtime = QStringLiteral("{}"), const QString &moreMain = QString())
     {
         const QString pack = box.path(QStringLiteral("pack"));
         writePack(pack, {QStringLiteral("Main"), QStringLiteral("Second"), QStringLiteral("Pop")},
                   {QStringLiteral("tags.json=") + QLatin1String(kTags),
                    screenFile("Main", "page", "",
-                              R"({"id":"num","type":"Numeric","bindings":[{"prop":"value","var":"HMI_A"}],)"
-                              R"("actions":[{"cmd":"write","var":"HMI_C","value":1}],"scripts":{"onClick":"x"}},)"
-                              R"({"id":"sl","type":"Slider","props":{"min":0,"max":100},)"
-                              R"("bindings":[{"prop":"value","var":"HMI_C"}]})"),
+                              QStringLiteral(R"({"id":"num","type":"Numeric","bindings":[{"prop":"value","var":"HMI_A"}],)"
+                                             R"("actions":[{"cmd":"write","var":"HMI_C","value":1}],"scripts":{"onClick":"x"}},)"
+                                             R"({"id":"sl","type":"Slider","props":{"min":0,"max":100},)"
+                                             R"("bindings":[{"prop":"value","var":"HMI_C"}]})")
+                                  + moreMain),
                    screenFile("Second", "page", "", R"({"id":"b","type":"Text","bindings":[{"prop":"text","var":"HMI_B"}]})"),
                    screenFile("Pop", "popup", "", R"({"id":"ok","type":"Button","props":{"text":"OK"}})"),
                    QStringLiteral(R"(users.json={"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
@@ -673,9 +677,15 @@ TEST_F(Gateway, WebSocketMessagesBecomeEvents)
         {R"({"t":"popup","screenId":"P"})", Hmi::UiPopupOpen, "P", "", QVariant(), false},
         {R"({"t":"closepopup"})", Hmi::UiPopupClose, "", "", QVariant(), false},
         {R"({"t":"retry"})", Hmi::UiRetryWrite, "", "", QVariant(), false},
-        {R"({"t":"enter","elementId":"num","value":"12"})", Hmi::UiEnter, "Main", "num", QStringLiteral("12"), false},
+        // The page asks before an entry as before a click.
+        {R"({"t":"enter","elementId":"num","value":"12"})", Hmi::UiEnter, "Main", "num", QStringLiteral("12"), true},
         // Input inside a popup names the popup's screen.
-        {R"({"t":"enter","elementId":"sp","value":3,"screenId":"Pop"})", Hmi::UiEnter, "Pop", "sp", 3.0, false},
+        {R"({"t":"enter","elementId":"sp","value":3,"screenId":"Pop"})", Hmi::UiEnter, "Pop", "sp", 3.0, true},
+        // A no on the page: the kind of input it declined, nothing else.
+        {R"({"t":"declined","event":"enter","elementId":"num","value":99})", Hmi::UiDeclined, "Main", "num",
+         QStringLiteral("enter"), false},
+        {R"({"t":"declined","event":"bogus","elementId":"sp","screenId":"Pop"})", Hmi::UiDeclined, "Pop", "sp",
+         QStringLiteral("input"), false},
         {R"({"t":"momentary","elementId":"m","phase":"press","screenId":"Pop"})", Hmi::UiMomentary, "Pop", "m", true, false},
         {R"({"t":"jogHeartbeat","elementId":"m","screenId":"Pop"})", Hmi::UiJog, "Pop", "m", QVariant(), false},
     };
@@ -700,6 +710,70 @@ TEST_F(Gateway, WebSocketMessagesBecomeEvents)
         onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
         return a == 42;
     }));
+}
+
+// A web client's held button goes off however its hold ends: the release, a
+// click (alone, or after a release that was lost), the end of the web
+// session, the connection dropping, or no heartbeat for the hold watchdog.
+TEST_F(Gateway, AHeldButtonGoesOffHoweverTheClientLetsItGo)
+{
+    start(QStringLiteral("{}"), QStringLiteral(R"(,{"id":"jog","type":"Button","actions":[{"cmd":"momentary","var":"HMI_Flag"}]})"));
+    const QByteArray press = R"({"t":"momentary","elementId":"jog","phase":"press"})";
+    const QByteArray jog = R"({"t":"jogHeartbeat","elementId":"jog"})";
+    const QByteArray click = R"({"t":"action","event":"click","elementId":"jog"})";
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const auto output = [&]() {
+        bool on = false;
+        onEngine([&]() { on = engine->readTag(QStringLiteral("HMI_Flag")).value.toBool(); });
+        return on;
+    };
+    // beats: the client goes on sending heartbeats, as one that missed its own release would.
+    struct Case
+    {
+        const char *name;
+        QList<QByteArray> messages;
+        std::function<void(WsClient &)> end;
+        bool beats;
+    };
+    const QList<Case> cases = {
+        {"release", {press, jog, R"({"t":"momentary","elementId":"jog","phase":"release"})"}, {}, true},
+        {"a click after the release was lost", {press, jog, click}, {}, true},
+        {"the web session ends", {press, jog}, [&](WsClient &) { httpRequest(port, "/api/logout", "POST", "", own); }, true},
+        {"the connection drops", {press, jog}, [](WsClient &client) { client.socket.abort(); }, false},
+        {"no heartbeat", {press}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WsClient client;
+        ASSERT_TRUE(client.open(gateway->wsPort()));
+        ASSERT_TRUE(client.waitCount("session", 1));
+        client.send(c.messages.first());
+        ASSERT_TRUE(waitFor(output));
+        for (const QByteArray &message : c.messages.mid(1))
+            client.send(message);
+        if (c.end)
+            c.end(client);
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&]() { client.send(jog); });
+        if (c.beats)
+            heartbeat.start(200);
+        EXPECT_TRUE(waitFor([&]() { return !output(); }, 5000));
+    }
+    // A client that sends only clicks pulses the output, which ends off.
+    WsClient clicks;
+    ASSERT_TRUE(clicks.open(gateway->wsPort()));
+    ASSERT_TRUE(clicks.waitCount("session", 1));
+    clicks.send(click);
+    QStringList writes;
+    ASSERT_TRUE(waitFor([&]() {
+        writes.clear();
+        onEngine([&]() {
+            for (const Hmi::AuditRecord &r : engine->history().auditEntries(0, 0, QString(), 2))
+                writes.prepend(r.action + QLatin1Char(' ') + r.target + QLatin1Char('=') + r.detail);
+        });
+        return writes == QStringList({"write HMI_Flag=true", "write HMI_Flag=false"});
+    })) << writes.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(output());
 }
 
 TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)

@@ -4,7 +4,12 @@
 
 #include <hmi-schema/HmiSecretHash.h>
 
+#include <QDateTime>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Hmi::Engine;
 using Hmi::UiEvent;
@@ -61,6 +66,10 @@ protected:
                    QStringLiteral(R"(users.json={"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
                        .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
                    QStringLiteral("runtime.json=") + runtime});
+        load(pack);
+    }
+    void load(const QString &pack)
+    {
         engine.applyConfig(Hmi::RuntimeConfig());
         QString error;
         ASSERT_TRUE(engine.load(pack, builtinRes(), &error)) << error.toStdString();
@@ -209,7 +218,7 @@ TEST_F(Input, EntriesAreNumbersAndANetworkEntryIsStoredAsTyped)
 }
 
 // The screens send press, release and then a click: the click must not turn
-// the output on again. A click alone still writes it as its action says.
+// the output on again.
 TEST_F(Input, AClickAfterAMomentaryReleaseLeavesTheOutputOff)
 {
     start();
@@ -220,10 +229,15 @@ TEST_F(Input, AClickAfterAMomentaryReleaseLeavesTheOutputOff)
         send(Hmi::UiClick, "jog", QVariant(), channel);
         EXPECT_FALSE(tag("HMI_Motor").toBool()) << channel;
     }
-    // A release on another channel does not swallow this channel's click.
+    // A release on another channel does not swallow this channel's click,
+    // which pulses the output: on, then off.
     EXPECT_TRUE(send(Hmi::UiMomentary, "jog", false, "net-1"));
     EXPECT_TRUE(click("jog"));
-    EXPECT_TRUE(tag("HMI_Motor").toBool());
+    EXPECT_FALSE(tag("HMI_Motor").toBool());
+    QStringList writes;
+    for (const Hmi::AuditRecord &r : engine.history().auditEntries(0, 0, QString(), 2))
+        writes.prepend(r.action + QLatin1Char(' ') + r.target + QLatin1Char('=') + r.detail);
+    EXPECT_EQ(writes, QStringList({"write HMI_Motor=true", "write HMI_Motor=false"}));
 }
 
 TEST_F(Input, MomentaryHoldsAcrossChannelsAndTheWatchdog)
@@ -252,4 +266,144 @@ TEST_F(Input, MomentaryHoldsAcrossChannelsAndTheWatchdog)
     }
     EXPECT_EQ(resets, QStringList{QStringLiteral("HMI_Motor|timeout|local")});
     EXPECT_FALSE(send(Hmi::UiJog, "", QVariant(), "local"));
+}
+
+// However a hold ends, the momentary output goes off, on the local screens and
+// a web channel alike; the ends the operator did not ask for leave a record.
+TEST_F(Input, EveryEndOfAHoldTurnsTheMomentaryOutputOff)
+{
+    start();
+    struct Case
+    {
+        const char *name;
+        std::function<void(const char *channel)> end;
+        const char *record; // detail of the "watchdog_reset" record, or none
+    };
+    const Case cases[] = {
+        {"release", [&](const char *channel) { send(Hmi::UiMomentary, "jog", false, channel); }, nullptr},
+        {"a click after the release was lost",
+         [&](const char *channel) {
+             send(Hmi::UiJog, "jog", QVariant(), channel);
+             engine.click(QLatin1String(channel), QStringLiteral("Main"), QStringLiteral("jog"), true);
+         },
+         nullptr},
+        {"the session ends",
+         [&](const char *channel) {
+             ASSERT_TRUE(send(Hmi::UiLogin, "op", QStringLiteral("1234"), channel));
+             send(Hmi::UiLogout, "", QVariant(), channel);
+         },
+         "logout"},
+        {"the connection drops",
+         [&](const char *channel) {
+             engine.closeChannel(QLatin1String(channel));
+             engine.bootChannel(QLatin1String(channel));
+         },
+         "disconnect"},
+        {"the watchdog", [&](const char *) { engine.holdWatchdog(QDateTime::currentMSecsSinceEpoch() + 1500); },
+         "timeout"},
+    };
+    const auto lastReset = [&]() {
+        for (const Hmi::AuditRecord &r : engine.history().auditEntries(0, 0, QString(), 0)) {
+            if (r.action == QLatin1String("watchdog_reset"))
+                return r.target + QLatin1Char('|') + r.detail + QLatin1Char('|') + r.channel;
+        }
+        return QString();
+    };
+    for (const char *channel : {"local", "net-1"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(channel) + ": " + c.name);
+            const QString before = lastReset();
+            ASSERT_TRUE(send(Hmi::UiMomentary, "jog", true, channel));
+            ASSERT_TRUE(tag("HMI_Motor").toBool());
+            c.end(channel);
+            EXPECT_FALSE(tag("HMI_Motor").toBool());
+            if (c.record)
+                EXPECT_EQ(lastReset(), QStringLiteral("HMI_Motor|%1|%2").arg(QLatin1String(c.record), QLatin1String(channel)));
+            else
+                EXPECT_EQ(lastReset(), before);
+        }
+    }
+    // A click alone pulses the output; held on another channel it stays on.
+    ASSERT_TRUE(click("jog"));
+    EXPECT_FALSE(tag("HMI_Motor").toBool());
+    ASSERT_TRUE(send(Hmi::UiMomentary, "jog", true, "net-1"));
+    ASSERT_TRUE(click("jog"));
+    EXPECT_TRUE(tag("HMI_Motor").toBool());
+    // The end of one side's session leaves the other side's hold.
+    ASSERT_TRUE(send(Hmi::UiMomentary, "jog", true, "local"));
+    send(Hmi::UiLogout, "", QVariant(), "net-1");
+    EXPECT_TRUE(tag("HMI_Motor").toBool());
+    send(Hmi::UiMomentary, "jog", false, "local");
+    EXPECT_FALSE(tag("HMI_Motor").toBool());
+}
+
+// Every input that writes a tag marked confirm needs the operator's yes,
+// whatever element makes it: unasked it writes nothing; a no is recorded.
+TEST_F(Input, EveryWriteOfAConfirmTagNeedsTheOperatorsYes)
+{
+    const QString pack = box.path(QStringLiteral("confirm-pack"));
+    writePack(pack, {QStringLiteral("Main")},
+              {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Sp","type":"INT","kind":"internal","confirmWrite":true},)"
+                              R"({"id":"HMI_Name","type":"STRING","kind":"internal","confirm":true},)"
+                              R"({"id":"HMI_Mode","type":"STRING","kind":"internal","confirmWrite":true},)"
+                              R"({"id":"HMI_Pump","type":"BOOL","kind":"internal","confirmWrite":true},)"
+                              R"({"id":"HMI_Free","type":"INT","kind":"internal"}]})"),
+               QStringLiteral(R"(screens/Main.json={"screenId":"Main","elements":[)"
+                              R"({"id":"num","type":"Numeric","bindings":[{"prop":"value","var":"HMI_Sp"}]},)"
+                              R"({"id":"text","type":"StringInput","bindings":[{"prop":"value","var":"HMI_Name"}]},)"
+                              R"({"id":"mode","type":"ComboBox","props":{"options":"a,b,c"},"bindings":[{"prop":"value","var":"HMI_Mode"}]},)"
+                              R"({"id":"slider","type":"Slider","props":{"min":0,"max":100},"bindings":[{"prop":"value","var":"HMI_Sp"}]},)"
+                              R"({"id":"switch","type":"Switch","bindings":[{"prop":"active","var":"HMI_Pump"}]},)"
+                              R"({"id":"plain","type":"Numeric","bindings":[{"prop":"value","var":"HMI_Free"}]}]})")});
+    load(pack);
+    struct Case
+    {
+        Hmi::UiEventType type;
+        const char *element;
+        QVariant value;
+        const char *tag;
+        QVariant written;
+    };
+    const Case cases[] = {
+        {Hmi::UiEnter, "num", 42, "HMI_Sp", 42},
+        {Hmi::UiEnter, "text", QStringLiteral("north"), "HMI_Name", QStringLiteral("north")},
+        {Hmi::UiEnter, "mode", 1, "HMI_Mode", QStringLiteral("b")},
+        {Hmi::UiClick, "mode", QVariant(), "HMI_Mode", QStringLiteral("c")},
+        {Hmi::UiSlide, "slider", 70.0, "HMI_Sp", 70},
+        {Hmi::UiNudge, "slider", 1, "HMI_Sp", 71},
+        {Hmi::UiClick, "switch", QVariant(), "HMI_Pump", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(Hmi::uiEventTypeName(c.type).toStdString()) + " " + c.element);
+        const QVariant before = tag(c.tag);
+        EXPECT_FALSE(send(c.type, c.element, c.value, "local", false));
+        EXPECT_EQ(tag(c.tag), before);
+        EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("write %1 refused: not confirmed").arg(QLatin1String(c.tag))));
+        // Apart in time: the event queue takes a repeated click or slide within 50 ms for the same.
+        QThread::msleep(60);
+        EXPECT_TRUE(send(c.type, c.element, c.value, "local", true));
+        EXPECT_EQ(tag(c.tag).toString(), c.written.toString());
+    }
+    // An element whose tags need no answer takes its input unasked.
+    EXPECT_TRUE(send(Hmi::UiEnter, "plain", 5, "local", false));
+    EXPECT_EQ(tag("HMI_Free").toInt(), 5);
+
+    // The screens ask before these elements' inputs.
+    QStringList asking;
+    for (const QVariant &v : engine.buildViewSnapshot(QStringLiteral("local"), 1).screen.value(QStringLiteral("elements")).toList()) {
+        const QVariantMap e = v.toMap();
+        if (e.value(QStringLiteral("confirm")).toBool())
+            asking.append(e.value(QStringLiteral("id")).toString());
+    }
+    EXPECT_EQ(asking, QStringList({"num", "text", "mode", "slider", "switch"}));
+
+    // A no writes nothing and is recorded as declined, with the kind of input only.
+    const QVariant before = tag("HMI_Sp");
+    EXPECT_TRUE(send(Hmi::UiDeclined, "num", QStringLiteral("enter")));
+    EXPECT_EQ(tag("HMI_Sp"), before);
+    const QVector<Hmi::AuditRecord> last = engine.history().auditEntries(0, 0, QString(), 1);
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(last.at(0).action + QLatin1Char('|') + last.at(0).target + QLatin1Char('|') + last.at(0).detail,
+              QStringLiteral("declined|num|enter"));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("info"), QStringLiteral("declined enter of num on Main")));
 }

@@ -216,8 +216,13 @@ TEST_F(Bridge, ClicksOpenPadsConfirmOrSendEvents)
     bridge->click(QStringLiteral("sure"));
     EXPECT_EQ(bridge->pendingConfirmId(), QStringLiteral("sure"));
     EXPECT_TRUE(takeEvents().isEmpty());
+    // A no writes nothing: only the decline goes to the engine, which logs it.
     bridge->confirmNo();
-    EXPECT_TRUE(takeEvents().isEmpty());
+    const QList<UiEvent> declined = takeEvents();
+    ASSERT_EQ(declined.size(), 1);
+    EXPECT_EQ(declined.at(0).type, Hmi::UiDeclined);
+    EXPECT_EQ(declined.at(0).elementId, QStringLiteral("sure"));
+    EXPECT_EQ(declined.at(0).value, QVariant(QStringLiteral("click")));
     bridge->click(QStringLiteral("sure"));
     bridge->confirmYes();
     QList<UiEvent> sent = takeEvents();

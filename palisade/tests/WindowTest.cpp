@@ -192,6 +192,9 @@ protected:
             case Hmi::UiReport:
                 out << QStringLiteral("report:") + e.elementId;
                 break;
+            case Hmi::UiDeclined:
+                out << QStringLiteral("declined:%1:%2").arg(e.elementId, e.value.toString());
+                break;
             default:
                 out << QStringLiteral("event%1:%2").arg(int(e.type)).arg(e.elementId);
             }
@@ -460,9 +463,9 @@ TEST_F(Window, PadsAndOverlaysAnswerTheirKeys)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(bridge->captureElementId(), QString());
 
-    // Confirmation: cancel sends nothing, OK sends the confirmed click.
+    // Confirmation: cancel sends only the no, OK sends the confirmed click.
     struct Answer { const char *key; const char *events; };
-    for (const Answer &a : {Answer{"取消", ""}, Answer{"确定", "click:go"}}) {
+    for (const Answer &a : {Answer{"取消", "declined:go:click"}, Answer{"确定", "click:go"}}) {
         tap(centreOf(find(QStringLiteral("host_go"))));
         ASSERT_TRUE(find(QStringLiteral("confirmDialog"))->isVisible()) << a.key;
         if (QString::fromUtf8(a.key) == QStringLiteral("确定"))
@@ -472,7 +475,7 @@ TEST_F(Window, PadsAndOverlaysAnswerTheirKeys)
         EXPECT_FALSE(find(QStringLiteral("confirmDialog"))->isVisible()) << a.key;
         const QList<UiEvent> sent = takeEvents();
         EXPECT_EQ(describe(sent), QLatin1String(a.events)) << a.key;
-        if (!sent.isEmpty()) {
+        if (!sent.isEmpty() && sent.first().type == Hmi::UiClick) {
             EXPECT_TRUE(sent.first().confirmed);
         }
     }

@@ -53,10 +53,17 @@
 
   function releaseAll() { Object.keys(held).forEach(release); }
 
-  // The runtime runs a click as confirmed: an element marked confirm is asked about here.
+  // The runtime runs clicks and entries as confirmed: an element marked confirm
+  // is asked about here, and a no is told to the runtime, which writes nothing.
+  function confirmed(e, input) {
+    if (e.confirm !== true || window.confirm('确定执行？')) return true;
+    send(onScreenOf(e, { t: 'declined', event: input, elementId: e.id }));
+    return false;
+  }
+
   function clickElement(e) {
-    if (e.confirm === true && !window.confirm('确定执行？')) return;
-    send(onScreenOf(e, { t: 'action', event: 'click', elementId: e.id }));
+    if (confirmed(e, 'click'))
+      send(onScreenOf(e, { t: 'action', event: 'click', elementId: e.id }));
   }
 
   function showDim(on) {
@@ -108,7 +115,9 @@
             if (ev.key !== 'Enter') return;
             var text = input.value.trim();
             var number = Number(text);
-            send(onScreenOf(node.payload || e, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
+            var payload = node.payload || e;
+            if (confirmed(payload, 'enter'))
+              send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
             input.blur();
           });
           node.appendChild(input);
