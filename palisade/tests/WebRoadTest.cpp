@@ -307,7 +307,9 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
               R"({"id":"jog","type":"Button","x":20,"y":80,"w":120,"h":40,"props":{"text":"Jog"},)"
               R"("actions":[{"cmd":"momentary","var":"JOG"}]},)"
               R"({"id":"pop","type":"Button","x":20,"y":140,"w":120,"h":40,"props":{"text":"Pop"},)"
-              R"("actions":[{"cmd":"openPopup","screenId":"P"}]}]})");
+              R"("actions":[{"cmd":"openPopup","screenId":"P"}]},)"
+              R"({"id":"csp","type":"Numeric","x":20,"y":200,"w":120,"h":40,"props":{"min":0,"max":100,"decimals":0},)"
+              R"("bindings":[{"prop":"value","var":"CSP"}]}]})");
     writeFile(pack + QStringLiteral("/screens/P.json"),
               R"({"screenId":"P","kind":"popup","width":300,"height":200,"elements":[)"
               R"({"id":"set","type":"Button","x":300,"y":20,"w":120,"h":40,"props":{"text":"Set"},)"
@@ -318,12 +320,13 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
               R"({"tags":[{"id":"T1","type":"INT","connectionId":"plc","rw":"r"},)"
               R"({"id":"SP","type":"INT","connectionId":"plc","rw":"rw"},)"
               R"({"id":"JOG","type":"INT","connectionId":"plc","rw":"rw"},)"
-              R"({"id":"SP2","type":"INT","connectionId":"plc","rw":"rw"}]})");
+              R"({"id":"SP2","type":"INT","connectionId":"plc","rw":"rw"},)"
+              R"({"id":"CSP","type":"INT","connectionId":"plc","rw":"rw","confirmWrite":true}]})");
     writeFile(pack + QStringLiteral("/connections.json"),
               QStringLiteral(R"({"connections":[{"id":"plc","driver":"modbus-tcp","host":"127.0.0.1","port":%1,)"
                              R"("station":1,"timeoutMs":500,"reconnectMs":300,"maps":[{"tag":"T1","address":"4x0","rw":"r"},)"
                              R"({"tag":"SP","address":"4x10","rw":"rw"},{"tag":"JOG","address":"4x20","rw":"rw"},)"
-                             R"({"tag":"SP2","address":"4x30","rw":"rw"}]}]})")
+                             R"({"tag":"SP2","address":"4x30","rw":"rw"},{"tag":"CSP","address":"4x40","rw":"rw"}]}]})")
                   .arg(plc.port)
                   .toUtf8());
 
@@ -340,6 +343,14 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
     EXPECT_EQ(reg(10), 0);
     EXPECT_EQ(page.command("click go accept", 30000), "dialog 确定执行？");
     EXPECT_TRUE(waitFor([&] { return reg(10) == 7; }, 20000)) << logLines(dir, "SP|ui ").toStdString();
+
+    // An entry into a tag marked confirm asks too: dismissed, nothing is written and the no is logged.
+    EXPECT_EQ(page.command("enter csp 8 dismiss", 30000), "dialog 确定执行？");
+    EXPECT_TRUE(waitFor([&] { return logLines(dir, "declined").contains(QStringLiteral("declined enter of csp on main")); }, 20000))
+        << logLines(dir, "csp|CSP|ui ").toStdString();
+    EXPECT_EQ(reg(40), 0);
+    EXPECT_EQ(page.command("enter csp 8 accept", 30000), "dialog 确定执行？");
+    EXPECT_TRUE(waitFor([&] { return reg(40) == 8; }, 20000)) << logLines(dir, "CSP|ui ").toStdString();
 
     // A held button stays on past the hold watchdog and goes off when let go.
     ASSERT_EQ(page.command("down jog", 30000), "ok");

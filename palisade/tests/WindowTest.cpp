@@ -23,9 +23,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>
+#include <functional>
 #include <memory>
 
 using Hmi::ScreenBridge;
@@ -1678,6 +1681,115 @@ TEST_F(RuntimeWindow, ItsButtonsAndPadsOperateTheEngine)
     ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
     tapKeys({"确定"});
     EXPECT_TRUE(waitFor([&]() { return tag("HMI_Valve").toBool(); }));
+}
+
+// A button held on the panel goes off however its hold ends: let go, the
+// window left, the display no longer beating (its thread stuck past the hold
+// watchdog), and the login session timing out while it is held.
+TEST_F(RuntimeWindow, AHeldButtonGoesOffHoweverItsHoldEnds)
+{
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Motor","type":"BOOL","kind":"internal"}]})"),
+          QStringLiteral(R"(users.json={"users":[{"id":"op","name":"Operator","level":3,"pinHash":"%1"}]})")
+              .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"jog","type":"Button","x":20,"y":20,"w":120,"h":50,"props":{"text":"Jog"},)"
+                         R"("actions":[{"cmd":"momentary","var":"HMI_Motor"}]},)"
+                         R"({"id":"who","type":"LoginPanel","x":20,"y":200,"w":240,"h":80}]})")},
+         QStringLiteral(R"({"security":{"idleTimeoutSec":1}})"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_jog")) != nullptr; }));
+    const QPoint jog = centre(item(QStringLiteral("host_jog")));
+    QWindow other;
+    other.resize(10, 10);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"let go", {}, [&]() { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, jog); }},
+        {"the window is left", {},
+         [&]() {
+             other.show();
+             other.requestActivate();
+         }},
+        {"the display stops beating", {}, []() { QThread::msleep(1600); }},
+        {"the session times out",
+         [&]() {
+             tapItem(QStringLiteral("host_who"));
+             ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("loginPad")) != nullptr; }));
+             tapKeys({"1", "2", "3", "4", "登录"});
+             ASSERT_TRUE(waitFor([&]() { return bridge->userName() == QLatin1String("Operator"); }));
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->requestActivate();
+        waitFor([&]() { return window->isActive(); }, 5000);
+        if (c.before)
+            c.before();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, jog);
+        ASSERT_TRUE(waitFor([&]() { return tag("HMI_Motor").toBool(); }));
+        if (c.end)
+            c.end();
+        EXPECT_TRUE(waitFor([&]() { return !tag("HMI_Motor").toBool(); }, 10000));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, jog);
+        other.hide();
+        QTest::qWait(100);
+        EXPECT_FALSE(tag("HMI_Motor").toBool());
+    }
+    EXPECT_TRUE(waitFor([&]() { return bridge->userName().isEmpty(); }));
+}
+
+// Entries of tags marked confirm ask first on the panel: 取消 writes nothing
+// and is recorded as declined, 确定 writes what was typed.
+TEST_F(RuntimeWindow, EntriesOfTagsMarkedConfirmAskFirst)
+{
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Sp","type":"INT","kind":"internal","confirmWrite":true},)"
+                         R"({"id":"HMI_Name","type":"STRING","kind":"internal","confirm":true}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"sp","type":"Numeric","x":20,"y":20,"w":120,"h":50,"props":{"min":0,"max":100,"decimals":0},)"
+                         R"("bindings":[{"prop":"value","var":"HMI_Sp"}]},)"
+                         R"({"id":"name","type":"StringInput","x":20,"y":100,"w":200,"h":50,)"
+                         R"("bindings":[{"prop":"value","var":"HMI_Name"}]}]})")});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_name")) != nullptr; }));
+    const auto declines = [&]() {
+        QStringList list;
+        QMetaObject::invokeMethod(engine, [&]() {
+            for (const Hmi::AuditRecord &r : engine->history().auditEntries(0, 0, QString(), 0)) {
+                if (r.action == QLatin1String("declined"))
+                    list.append(r.target + QLatin1Char('|') + r.detail);
+            }
+        }, Qt::BlockingQueuedConnection);
+        return list;
+    };
+    for (const char *answer : {"取消", "确定"}) {
+        SCOPED_TRACE(answer);
+        const bool yes = QString::fromUtf8(answer) == QStringLiteral("确定");
+        tapItem(QStringLiteral("host_sp"));
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("numpad")) != nullptr; }));
+        tapKeys({"\u232B", "4", "2", "确定"});
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
+        QTest::qWait(200);
+        EXPECT_EQ(tag("HMI_Sp").toInt(), 0);
+        tapKeys({answer});
+        EXPECT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) == nullptr; }));
+        EXPECT_TRUE(waitFor([&]() { return tag("HMI_Sp").toInt() == (yes ? 42 : 0); }));
+
+        tapItem(QStringLiteral("host_name"));
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("textPad")) != nullptr; }));
+        tapKeys({"清空", "A", "ABC", "b", "确定"});
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) != nullptr; }));
+        tapKeys({answer});
+        EXPECT_TRUE(waitFor([&]() { return item(QStringLiteral("confirmDialog")) == nullptr; }));
+        EXPECT_TRUE(waitFor([&]() { return tag("HMI_Name").toString() == (yes ? QStringLiteral("Ab") : QString()); }));
+    }
+    EXPECT_EQ(declines(), QStringList({"name|enter", "sp|enter"}));
 }
 
 // A required login: a wrong PIN shows the engine's reason on the pad, the

@@ -5,7 +5,9 @@
 //   open <url>                             launches the browser and loads the page: "ok"
 //   text <elementId>                       "text <shown value>" once something shows
 //   wait <elementId> <value> <ms>          "ok" when it shows the value, else "fail <shown>"
-//   enter <elementId> <text>               types into the element's input and presses Enter: "ok"
+//   enter <elementId> <text> [accept|dismiss]
+//                                          types into the element's input and presses Enter: "ok";
+//                                          with an answer, "dialog <message>" or "nodialog" as for click
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
 //   click <elementId> <accept|dismiss>     clicks the element, answering a dialog it opens:
 //                                          "dialog <message>" or "nodialog"
@@ -36,6 +38,19 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
       if (Date.now() > end) return null;
       await new Promise((r) => setTimeout(r, 20));
     }
+  };
+  // Runs the gesture, answering a dialog it opens: "dialog <message>" or "nodialog".
+  const answered = async (answer, gesture) => {
+    let message = null;
+    const onDialog = (dialog) => {
+      message = dialog.message();
+      (answer === 'accept' ? dialog.accept() : dialog.dismiss()).catch(() => {});
+    };
+    page.on('dialog', onDialog);
+    await gesture();
+    await until(async () => message !== null, 500);
+    page.off('dialog', onDialog);
+    return message === null ? 'nodialog' : 'dialog ' + message;
   };
   // Launching a browser on a loaded machine takes a while: the test waits for
   // "open" with its own generous bound.
@@ -84,21 +99,16 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         await page.focus(selector);
         await page.$eval(selector, (input) => { input.value = ''; });
         await page.type(selector, parts[2]);
-        await page.keyboard.press('Enter');
-        console.log('ok');
+        if (parts[3])
+          console.log(await answered(parts[3], () => page.keyboard.press('Enter')));
+        else {
+          await page.keyboard.press('Enter');
+          console.log('ok');
+        }
       } else if (parts[0] === 'click') {
         const selector = '#el-' + parts[1];
         await page.waitForSelector(selector, { timeout: 60000 });
-        let message = null;
-        const onDialog = (dialog) => {
-          message = dialog.message();
-          (parts[2] === 'accept' ? dialog.accept() : dialog.dismiss()).catch(() => {});
-        };
-        page.on('dialog', onDialog);
-        await page.click(selector);
-        await until(async () => message !== null, 500);
-        page.off('dialog', onDialog);
-        console.log(message === null ? 'nodialog' : 'dialog ' + message);
+        console.log(await answered(parts[2], () => page.click(selector)));
       } else if (parts[0] === 'down') {
         const node = await page.waitForSelector('#el-' + parts[1], { timeout: 60000 });
         const box = await node.boundingBox();
