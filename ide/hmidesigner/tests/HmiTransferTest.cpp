@@ -110,6 +110,13 @@ protected:
         HmiDevice::setDeviceListDir(QString());
         HmiDesignerFixture::TearDown();
     }
+    // The frame's HMI simulation started; the pid of the palisade it started, 0 for none.
+    qint64 startSimulation(bool *started, QString *error)
+    {
+        StartedPidCapture capture;
+        *started = hmi->startLocalSimulation(error);
+        return StartedPidCapture::pid();
+    }
     void addModbusConnection(HmiManagerFrame *frame)
     {
         HmiConnection connection;
@@ -442,12 +449,7 @@ TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)
     ModalAnswerer answerer(closeMessageBoxes);
     QString error;
     bool started = false;
-    qint64 pid = 0;
-    {
-        StartedPidCapture capture;
-        started = hmi->startLocalSimulation(&error);
-        pid = StartedPidCapture::pid();
-    }
+    const qint64 pid = startSimulation(&started, &error);
     environment.reset();
     auto stop = [pid] {
         if (pid > 0)
@@ -461,11 +463,7 @@ TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)
 
     // A second start finds it listening and only downloads.
     bool again = false;
-    {
-        StartedPidCapture capture;
-        again = hmi->startLocalSimulation(&error);
-        EXPECT_EQ(StartedPidCapture::pid(), 0);
-    }
+    EXPECT_EQ(startSimulation(&again, &error), 0);
     EXPECT_TRUE(again) << error.toStdString();
     EXPECT_TRUE(waitFor([&] { return countOf(log, QStringLiteral("FILE_TR saved")) == 2; }))
         << readText(log).toStdString();
@@ -522,12 +520,7 @@ TEST_F(HmiTransferTest, TheRuntimePageSetsTheLocalRuntimesUnlockPassword)
     ModalAnswerer answerer(closeMessageBoxes);
     QString error;
     bool started = false;
-    qint64 pid = 0;
-    {
-        StartedPidCapture capture;
-        started = hmi->startLocalSimulation(&error);
-        pid = StartedPidCapture::pid();
-    }
+    const qint64 pid = startSimulation(&started, &error);
     environment.reset();
     EXPECT_TRUE(started) << error.toStdString() << readText(log).toStdString();
     ASSERT_GT(pid, 0);
