@@ -1,5 +1,7 @@
 #include "AgentV2Util.h"
 
+#include <murrelet/Murrelet.h>
+
 #include <app/Global.h>
 
 #include <QDir>
@@ -16,6 +18,9 @@ QString agentLanguageFolder()
 
 QString agentResourcePath(const QString &relativePath)
 {
+    // A library linked only for its resources may be left out of the process; the call keeps it in.
+    static const bool registered = (initMurrelet(), true);
+    Q_UNUSED(registered)
     const QString preferred = agentLanguageFolder();
     const QString other = preferred == QLatin1String("ENG") ? QStringLiteral("CH") : QStringLiteral("ENG");
     auto pathIn = [&relativePath](const QString &folder) {

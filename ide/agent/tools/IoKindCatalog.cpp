@@ -5,16 +5,9 @@
 #include <QFile>
 #include <QJsonDocument>
 
-// The resources live in a static library: registered by hand before the first read.
-static void registerAgentResources()
-{
-    Q_INIT_RESOURCE(agent_resources);
-}
-
 const IoKindCatalog &IoKindCatalog::instance()
 {
     static const IoKindCatalog catalog = [] {
-        registerAgentResources();
         QFile file(AgentV2Util::agentResourcePath(QStringLiteral("io_kinds.json")));
         const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         return parse(text);

@@ -12,6 +12,7 @@
 #include <hardware/axisdebug/HSPulseDebugForm.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hmidesigner/HmiDesigner.h>
+#include <murrelet/Murrelet.h>
 #include <online/debug/BreakpointManager.h>
 #include <hardware/modbus/ModbusManager.h>
 #include <online/maintenance/MaintenanceDialogs.h>
@@ -105,6 +106,7 @@ int runIde(int &argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
+    initMurrelet();
     quitOnTerminationSignals(app);
     installHmiDesigner();
     installVariableFrames();
