@@ -1,0 +1,32 @@
+#pragma once
+
+#include "McpToolEntry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One MCP plug-in manifest file read and checked: its tool entries when it
+// is accepted, else the reason it is skipped.
+class McpManifest
+{
+public:
+    static McpManifest read(const QString &path, bool requireTrusted, const QStringList &approvedDigests);
+
+    bool accepted() const { return m_skipReason.isEmpty(); }
+    QString skipReason() const { return m_skipReason; }
+    QString filePath() const { return m_filePath; }
+    // Empty when the file is not a JSON object.
+    QString digest() const { return m_digest; }
+    QString pluginId() const { return m_pluginId; }
+    const QList<McpToolEntry> &tools() const { return m_tools; }
+
+private:
+    McpManifest &skip(const QString &reason);
+
+    QString m_filePath;
+    QString m_skipReason;
+    QString m_digest;
+    QString m_pluginId;
+    QList<McpToolEntry> m_tools;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "McpTimeouts.h"
+#include "McpToolEntry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class McpStdioSession;
+
+// The tools of the MCP plug-ins whose manifests lie in the AI folder's
+// "ai_agent_plugins": their schemas for the model, and one JSON-RPC
+// tools/call per call, over HTTP or a long-lived process's standard input
+// and output. One per chat session. GUI thread only.
+class McpPluginRegistry : public QObject
+{
+    Q_OBJECT
+public:
+    explicit McpPluginRegistry(QObject *parent = nullptr);
+    ~McpPluginRegistry() override;
+
+    static QString pluginFolderName() { return QStringLiteral("ai_agent_plugins"); }
+
+    void setBaseDir(const QString &folder) { m_baseDir = folder.trimmed(); }
+    void setEnabled(bool on) { m_enabled = on; }
+    bool isEnabled() const { return m_enabled; }
+    void setRequireTrusted(bool on) { m_requireTrusted = on; }
+    // The digests of the manifests the user approved (the AI settings).
+    void setApprovedDigests(const QStringList &digests) { m_approvedDigests = digests; }
+    void setTimeouts(const McpTimeouts &timeouts) { m_timeouts = timeouts; }
+
+    void reload();
+    // True when the manifest was accepted; a skipped one leaves a debug-log line with its reason.
+    bool loadManifest(const QString &path);
+
+    QJsonArray toolSchemas() const;
+    bool hasTool(const QString &name) const;
+    // Whether the entry that a call of the name reaches says "read_only": true.
+    bool isReadOnlyTool(const QString &name) const;
+    QString callTool(const QString &name, const QJsonObject &arguments);
+
+signals:
+    void pluginsReloaded(int toolCount);
+
+private:
+    const McpToolEntry *findEntry(const QString &name) const;
+    QString callHttp(const McpToolEntry &entry, const QJsonObject &arguments) const;
+    QString callStdio(const McpToolEntry &entry, const QJsonObject &arguments);
+    void stopSessions();
+
+    QString m_baseDir;
+    bool m_enabled = false;
+    bool m_requireTrusted = false;
+    QStringList m_approvedDigests;
+    McpTimeouts m_timeouts;
+    QList<McpToolEntry> m_entries;
+    std::map<QString, std::unique_ptr<McpStdioSession>> m_sessions;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "McpTimeouts.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+// One long-lived plug-in process spoken to in JSON-RPC lines over its standard
+// input and output; started on the first call, restarted and initialised
+// again when a call finds it gone. Its standard error is dropped. Blocks the
+// calling thread while it waits.
+class McpStdioSession
+{
+public:
+    McpStdioSession(const QString &command, const QStringList &args, const QString &cwd);
+    ~McpStdioSession();
+    McpStdioSession(const McpStdioSession &) = delete;
+    McpStdioSession &operator=(const McpStdioSession &) = delete;
+
+    void setTimeouts(const McpTimeouts &timeouts) { m_timeouts = timeouts; }
+    // The JSON-RPC response of tools/call; on failure an empty object and the error text.
+    QJsonObject callTool(const QString &name, const QJsonObject &arguments, QString &error);
+    void stop();
+
+private:
+    bool ensureInitialized(QString &error);
+    bool startProcess(QString &error);
+    bool writeMessage(const QJsonObject &message);
+    QJsonObject waitForResponse(quint64 id, QString &error);
+    bool takeResponse(quint64 id, QJsonObject &response);
+
+    QString m_command;
+    QStringList m_args;
+    QString m_cwd;
+    McpTimeouts m_timeouts;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_buffer;
+    quint64 m_nextId = 1;
+    bool m_initialized = false;
+};

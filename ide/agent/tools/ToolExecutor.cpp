@@ -1,0 +1,224 @@
+#include "ToolExecutor.h"
+
+#include "AskUserTool.h"
+#include "DeclareSubPlanStepsTool.h"
+#include "FindToolInfoTool.h"
+#include "McpPluginRegistry.h"
+#include "PlanAdvanceTool.h"
+#include "PlanSubstepAdvanceTool.h"
+#include "PlanSubstepReopenTool.h"
+#include "TaskTool.h"
+#include "ToolContext.h"
+#include "ToolJson.h"
+#include "ToolNames.h"
+#include "ToolRegistry.h"
+#include "ToolTable.h"
+#include "ToolUtil.h"
+
+#include <agent/llm/AiAgentLog.h>
+
+#include <QCoreApplication>
+#include <QJsonParseError>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString argumentsError(bool truncated)
+{
+    return compactJson(
+        AiOutcome::failure(truncated ? QStringLiteral("arguments_truncated") : QStringLiteral("invalid_arguments_json"),
+                           truncated ? QStringLiteral("Tool arguments JSON was truncated (often at max_tokens).")
+                                     : QStringLiteral("Tool arguments JSON is invalid."),
+                           QStringLiteral("For HMI/JSON Write or Upsert, pass content as a JSON object in arguments "
+                                          "(Right: content:{...}), not a string of JSON. If a screen Write was "
+                                          "truncated, do not retry the full page — Upsert remaining widgets and reuse "
+                                          "ids already on the page."))
+            .toJson());
+}
+
+bool isTruncated(const QString &text, QJsonParseError::ParseError error)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('{')))
+        return false;
+    return error == QJsonParseError::UnterminatedObject || error == QJsonParseError::UnterminatedArray
+        || error == QJsonParseError::UnterminatedString || !trimmed.endsWith(QLatin1Char('}'));
+}
+
+QString readOnlyError(const QString &what)
+{
+    return compactJson(AiOutcome::failure(QStringLiteral("read_only_mode"),
+                                          QCoreApplication::translate("ToolExecutor",
+                                                                      "%1 changes the project or the PLC, which this "
+                                                                      "read-only turn does not allow.")
+                                              .arg(what))
+                           .toJson());
+}
+
+// The Command actions that change state; the others only read or propose.
+bool commandChangesState(const QJsonObject &arguments)
+{
+    const QString action = arguments.value(QStringLiteral("action")).toString().trimmed().toLower();
+    static const QSet<QString> alwaysChanging = {QStringLiteral("set_user_type_lock"),
+                                                 QStringLiteral("set_user_var_lock"), QStringLiteral("hmi_interact")};
+    if (alwaysChanging.contains(action))
+        return true;
+    const bool applies = arguments.value(QStringLiteral("mode")).toString().trimmed().toLower() == QLatin1String("apply");
+    return applies && (action == QLatin1String("propose_breakpoint") || action == QLatin1String("propose_force"));
+}
+
+QStringList keywordsOf(const QJsonObject &arguments)
+{
+    QStringList keywords;
+    const QJsonValue list = arguments.value(QStringLiteral("keywords"));
+    if (list.isArray()) {
+        for (const QJsonValue &value : list.toArray()) {
+            const QString keyword = value.toString().trimmed();
+            if (!keyword.isEmpty())
+                keywords.append(keyword);
+        }
+    }
+    if (!keywords.isEmpty())
+        return keywords;
+    for (const char *key : {"keyword", "name"}) {
+        const QString single = arguments.value(QLatin1String(key)).toString().trimmed();
+        if (!single.isEmpty())
+            return {single};
+    }
+    return keywords;
+}
+
+} // namespace
+
+ToolExecutor::ToolExecutor(QObject *parent)
+    : QObject(parent), m_toolTable(std::make_unique<ToolTable>()), m_toolContext(std::make_unique<ToolContext>(this))
+{
+    ToolContext *context = m_toolContext.get();
+    context->toolTable = m_toolTable.get();
+    // The project, catalogue and knowledge tools take their places before these as they land.
+    m_toolTable->add(std::make_unique<AskUserTool>(context));
+    m_toolTable->add(std::make_unique<PlanAdvanceTool>(context));
+    m_toolTable->add(std::make_unique<DeclareSubPlanStepsTool>(context));
+    m_toolTable->add(std::make_unique<PlanSubstepAdvanceTool>(context));
+    m_toolTable->add(std::make_unique<PlanSubstepReopenTool>(context));
+    m_toolTable->add(std::make_unique<FindToolInfoTool>(context));
+    m_toolTable->add(std::make_unique<TaskTool>(context));
+    context->executor = this;
+}
+
+ToolExecutor::~ToolExecutor()
+{
+    m_toolContext.reset();
+    m_toolTable.reset();
+}
+
+QJsonObject ToolExecutor::lowerCaseArgumentKeys(const QJsonObject &arguments)
+{
+    QStringList keys = arguments.keys();
+    std::sort(keys.begin(), keys.end());
+    QJsonObject lowered;
+    for (const QString &key : keys) {
+        const QString lower = key.toLower();
+        if (!lowered.contains(lower) || key == lower)
+            lowered.insert(lower, arguments.value(key));
+    }
+    return lowered;
+}
+
+QString ToolExecutor::discoveryClosedResult(const QString &topic)
+{
+    QJsonObject result =
+        AiOutcome::failure(QStringLiteral("discovery_closed"),
+                           tr("Catalog discovery for \"%1\" is already closed this turn.").arg(topic),
+                           tr("Do not retry ListCatalog for this topic. Create a user FB, or self-implement the "
+                              "algorithm."))
+            .toJson();
+    result.insert(QStringLiteral("closed_topic"), topic);
+    result.insert(QStringLiteral("next"), QJsonArray{tr("Create a user FB"), tr("Self-implement the algorithm")});
+    return compactJson(result);
+}
+
+QString ToolExecutor::executeTool(const QString &name, const QString &argumentsText)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(argumentsText.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return argumentsError(isTruncated(argumentsText, parseError.error));
+    const QJsonObject arguments = lowerCaseArgumentKeys(document.object());
+    const QString tool = name.trimmed();
+
+    const QString readOnly = readOnlyRefusal(tool, arguments);
+    if (!readOnly.isEmpty())
+        return readOnly;
+    const bool writes = ToolRegistry::isWriteTool(tool);
+    if (m_registry && writes) {
+        const QString locked = ToolUtil::projectLockError(m_toolContext.get());
+        if (!locked.isEmpty())
+            return locked;
+    }
+    const QString closed = closedTopicRefusal(tool, arguments);
+    if (!closed.isEmpty())
+        return closed;
+
+    if (m_toolTable->contains(tool)) {
+        const QString result = m_toolTable->execute(tool, arguments);
+        if (writes)
+            AiAgentLog::logMutation(tool, argumentsText, result, QString());
+        if (tool == ToolNames::ListCatalog)
+            recordClosedTopics(result);
+        return result;
+    }
+    if (m_mcpRegistry && m_mcpRegistry->hasTool(tool))
+        return m_mcpRegistry->callTool(tool, arguments);
+    return QStringLiteral("tool_error: unknown tool");
+}
+
+QString ToolExecutor::toolDisplayName(const QString &name) const
+{
+    return m_toolTable->displayName(name);
+}
+
+QString ToolExecutor::readOnlyRefusal(const QString &name, const QJsonObject &arguments) const
+{
+    if (!m_registry || !m_registry->readOnlyMode())
+        return QString();
+    if (ToolRegistry::isWriteTool(name))
+        return readOnlyError(name);
+    if (name == ToolNames::Command && commandChangesState(arguments))
+        return readOnlyError(QStringLiteral("Command %1").arg(arguments.value(QStringLiteral("action")).toString().trimmed()));
+    if (!m_toolTable->contains(name) && m_mcpRegistry && m_mcpRegistry->hasTool(name)
+        && !m_mcpRegistry->isReadOnlyTool(name))
+        return readOnlyError(name);
+    return QString();
+}
+
+QString ToolExecutor::closedTopicRefusal(const QString &name, const QJsonObject &arguments) const
+{
+    if (name == ToolNames::ListCatalog) {
+        const QStringList keywords = keywordsOf(arguments);
+        if (keywords.size() == 1 && m_toolContext->isCatalogTopicClosed(keywords.first()))
+            return discoveryClosedResult(keywords.first());
+    } else if (name == ToolNames::SearchManual) {
+        const QString query = arguments.value(QStringLiteral("query")).toString().trimmed();
+        if (!query.isEmpty() && m_toolContext->isManualQueryClosed(query))
+            return discoveryClosedResult(query);
+    }
+    return QString();
+}
+
+void ToolExecutor::recordClosedTopics(const QString &result)
+{
+    const QJsonObject object = QJsonDocument::fromJson(result.trimmed().toUtf8()).object();
+    auto close = [this](const QJsonObject &entry) {
+        const QString topic = entry.value(QStringLiteral("closed_topic")).toString().trimmed();
+        if (entry.value(QStringLiteral("discovery_closed")).toBool() && !topic.isEmpty())
+            m_toolContext->closeDiscoveryTopic(topic);
+    };
+    close(object);
+    if (object.value(QStringLiteral("batch")).toBool()) {
+        for (const QJsonValue &entry : object.value(QStringLiteral("results")).toArray())
+            close(entry.toObject());
+    }
+}

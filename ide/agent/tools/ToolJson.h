@@ -1,0 +1,35 @@
+#pragma once
+
+#include <agent/AiOutcome.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The result texts of the tools: compact JSON (keys in ascending order, no white space).
+inline QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+inline QString compactJson(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// The answer to a call that lacks arguments: one hint per missing name.
+inline QString missingParamsError(const QStringList &names, const QStringList &hints)
+{
+    return compactJson(QJsonObject{{QStringLiteral("error"), QStringLiteral("tool_error: missing_required_params")},
+                                   {QStringLiteral("missing_params"), QJsonArray::fromStringList(names)},
+                                   {QStringLiteral("hints"), QJsonArray::fromStringList(hints)}});
+}
+
+// A string value that is not blank; numbers and booleans count as missing.
+inline bool toolArgHasText(const QJsonObject &arguments, const QString &key)
+{
+    const QJsonValue value = arguments.value(key);
+    return arguments.contains(key) && !value.isNull() && !value.toString().trimmed().isEmpty();
+}
