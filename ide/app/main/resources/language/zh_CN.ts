@@ -149,4 +149,567 @@
         <translation>上升/下降沿触发</translation>
     </message>
 </context>
+<context>
+    <name>ToolRegistry</name>
+    <message>
+        <source>List paths under a directory prefix or match paths by glob pattern. Unmatched path/pattern still returns the project path list; do not call Glob again.</source>
+        <translation>列出目录前缀下的路径，或按 glob 模式匹配路径。路径/模式不匹配时仍返回工程路径列表；不要再次调用 Glob。</translation>
+    </message>
+    <message>
+        <source>Directory prefix (empty = workspace root)</source>
+        <translation>目录前缀（为空 = 工作区根目录）</translation>
+    </message>
+    <message>
+        <source>Optional glob on path segment or full path (e.g. *). Prefer path=&lt;HmiRoot&gt; with no pattern to list all HMI paths.</source>
+        <translation>可选：对路径段或完整路径使用的 glob（例如 *）。要列出全部 HMI 路径，推荐 path=&lt;HmiRoot&gt; 且不带 pattern。</translation>
+    </message>
+    <message>
+        <source>Fuzzy catalog lookup: stdlib + project FB/FC, user types, PLC vars, hardware. Use for Discover/reuse scanning. For exact FB/FC/FUN pins before writing CALL, use LookupBlockPins. Use keyword for one term or keywords[] for batch. Exact PLC name (e.g. PLC_0) returns a workspace path summary — use Glob for the full tree. keyword=ontology for hardware io_kind vocabulary.</source>
+        <translation>模糊目录查询：标准库 + 工程 FB/FC、用户类型、PLC 变量、硬件。用于发现/复用扫描。编写 CALL 前要获取 FB/FC/FUN 的精确引脚，请用 LookupBlockPins。单个词用 keyword，批量用 keywords[]。精确的 PLC 名称（例如 PLC_0）返回工作区路径摘要——完整树请用 Glob。keyword=ontology 获取硬件 io_kind 词表。</translation>
+    </message>
+    <message>
+        <source>Single search keyword (e.g. TON, Cylinder). Space-separated tokens also work.</source>
+        <translation>单个搜索关键词（例如 TON、Cylinder）。也可用空格分隔多个词。</translation>
+    </message>
+    <message>
+        <source>Batch search: multiple keywords in one call (e.g. [&quot;TON&quot;,&quot;Cylinder&quot;,&quot;Alarm&quot;])</source>
+        <translation>批量搜索：一次调用多个关键词（例如 [&quot;TON&quot;,&quot;Cylinder&quot;,&quot;Alarm&quot;]）</translation>
+    </message>
+    <message>
+        <source>HMI root path (PLC_0/HMI or HMI_0) when the project has multiple HMI devices</source>
+        <translation>工程有多个 HMI 设备时的 HMI 根路径（PLC_0/HMI 或 HMI_0）</translation>
+    </message>
+    <message>
+        <source>skin only: when true with types[], copy builtin PNGs into project resources/skins/</source>
+        <translation>仅 skin：为 true 且带 types[] 时，把内置 PNG 复制到工程 resources/skins/</translation>
+    </message>
+    <message>
+        <source>Fuzzy filter for index mode (e.g. lamp, gauge, packaging, rocker, hmi.write)</source>
+        <translation>索引模式的模糊过滤（例如 lamp、gauge、packaging、rocker、hmi.write）</translation>
+    </message>
+    <message>
+        <source>Batch keywords for index mode</source>
+        <translation>索引模式的批量关键词</translation>
+    </message>
+    <message>
+        <source>look/skin catalog language: zh or en (also zh-CN / en-US). Default follows IDE LANGUAGE. zh loads *.zh.json (en used only to widen keyword search); en loads *.en.json only.</source>
+        <translation>look/skin 目录语言：zh 或 en（也可 zh-CN / en-US）。默认跟随 IDE LANGUAGE。zh 加载 *.zh.json（en 仅用于扩大关键词搜索）；en 只加载 *.en.json。</translation>
+    </message>
+    <message>
+        <source>skin only: required-match role button|lamp|toggle|start|stop|fkey|jog. If omitted, inferred from keyword (button/按钮, lamp/灯, slide, start/启动, ...).</source>
+        <translation>仅 skin：必须匹配的角色 button|lamp|toggle|start|stop|fkey|jog。省略时从关键词推断（button/按钮、lamp/灯、slide、start/启动……）。</translation>
+    </message>
+    <message>
+        <source>skin only: preferred styleFamily (ranks, does not drop role hits)</source>
+        <translation>仅 skin：首选 styleFamily（只影响排序，不丢弃角色命中）</translation>
+    </message>
+    <message>
+        <source>skin only: preferred compatibleThemes (ranks, does not drop role hits)</source>
+        <translation>仅 skin：首选 compatibleThemes（只影响排序，不丢弃角色命中）</translation>
+    </message>
+    <message>
+        <source>Exact widget type, script API, industry id, or skin id for spec mode</source>
+        <translation>规格模式下的精确控件类型、脚本 API、行业 id 或皮肤 id</translation>
+    </message>
+    <message>
+        <source>Batch exact types/APIs/industry ids/skin ids for spec mode</source>
+        <translation>规格模式下批量的精确类型/API/行业 id/皮肤 id</translation>
+    </message>
+    <message>
+        <source>Discover EDS entries in the application EtherNetIP_EDS library (not bus Read content). Requires path=PLC_x/plugins/EthernetIP_Master plus catalog_name/catalog_names[] (lists every version of that product; preferred) or keyword/keywords[] (short index). Empty queries are rejected — never dump the full library. Use eds_key or catalog_name+version from matches for Write add_element or EipUnloadEds. [Reply language] Reasoning/thinking MUST match IDE reply language; keep keys/paths/tool names.</source>
+        <translation>在应用的 EtherNetIP_EDS 库中发现 EDS 条目（不是总线的 Read 内容）。需要 path=PLC_x/plugins/EthernetIP_Master，以及 catalog_name/catalog_names[]（列出该产品的所有版本；推荐）或 keyword/keywords[]（简短索引）。空查询会被拒绝——绝不导出整个库。用匹配结果中的 eds_key 或 catalog_name+version 进行 Write add_element 或 EipUnloadEds。[Reply language] 推理/思考必须与 IDE 回复语言一致；键名/路径/工具名保持不变。</translation>
+    </message>
+    <message>
+        <source>Exact product Catalog name; returns all versions (preferred over keyword)</source>
+        <translation>精确的产品 Catalog 名称；返回所有版本（优先于 keyword）</translation>
+    </message>
+    <message>
+        <source>Batch Catalog names</source>
+        <translation>批量 Catalog 名称</translation>
+    </message>
+    <message>
+        <source>Fuzzy filter over catalog/vendor/product/version</source>
+        <translation>对 catalog/vendor/product/version 的模糊过滤</translation>
+    </message>
+    <message>
+        <source>Batch fuzzy keywords</source>
+        <translation>批量模糊关键词</translation>
+    </message>
+    <message>
+        <source>EIP master path PLC_x/plugins/EthernetIP_Master (required)</source>
+        <translation>EIP 主站路径 PLC_x/plugins/EthernetIP_Master（必填）</translation>
+    </message>
+    <message>
+        <source>Search the local EDS knowledge index (eip_eds.db) for product/connection facts (catalog, assemblies, default Size/RPI summaries). Top-K only — never dumps the library. Use for Q&amp;A about an EDS product. For adding a station use ListEipEds + Write, not this tool. [Reply language] Reasoning/thinking MUST match IDE reply language; keep keys/paths/tool names.</source>
+        <translation>在本地 EDS 知识索引（eip_eds.db）中搜索产品/连接事实（目录、装配、默认 Size/RPI 摘要）。只返回 Top-K——绝不导出整个库。用于 EDS 产品问答。添加站点请用 ListEipEds + Write，而不是本工具。[Reply language] 推理/思考必须与 IDE 回复语言一致；键名/路径/工具名保持不变。</translation>
+    </message>
+    <message>
+        <source>Maximum results (default 20, max 40)</source>
+        <translation>最大结果数（默认 20，最多 40）</translation>
+    </message>
+    <message>
+        <source>Search query (required), e.g. VI_RE Exclusive Owner</source>
+        <translation>搜索查询（必填），例如 VI_RE Exclusive Owner</translation>
+    </message>
+    <message>
+        <source>Read a full EDS knowledge chunk by chunk_id from SearchEipEds. For bus configuration still use ListEipEds + detail Read + Write.</source>
+        <translation>按 SearchEipEds 给出的 chunk_id 读取完整的 EDS 知识片段。总线组态仍请使用 ListEipEds + 详情 Read + Write。</translation>
+    </message>
+    <message>
+        <source>chunk_id from SearchEipEds matches (required)</source>
+        <translation>SearchEipEds 匹配结果中的 chunk_id（必填）</translation>
+    </message>
+    <message>
+        <source>Exact pin lookup for stdlib FB/FC/FUN and project FB/FC. Returns pins (name/dir/type), call_template, and stdlib usage notes in comment. Use before every FB/FC/instruction CALL — never guess pins. Use name for one block or names[] for batch (e.g. [&quot;RS&quot;,&quot;R_TRIG&quot;,&quot;TON&quot;]). Project blocks may use full path (PLC_0/FB/MyBlock).</source>
+        <translation>精确查询标准库 FB/FC/FUN 和工程 FB/FC 的引脚。返回引脚（name/dir/type）、call_template，以及 comment 中的标准库用法说明。每次 CALL FB/FC/指令之前都要使用——绝不猜测引脚。单个块用 name，批量用 names[]（例如 [&quot;RS&quot;,&quot;R_TRIG&quot;,&quot;TON&quot;]）。工程块可以使用完整路径（PLC_0/FB/MyBlock）。</translation>
+    </message>
+    <message>
+        <source>Single block name or project path (e.g. RS, TON, PLC_0/FB/FB_CylinderCtrl)</source>
+        <translation>单个块名或工程路径（例如 RS、TON、PLC_0/FB/FB_CylinderCtrl）</translation>
+    </message>
+    <message>
+        <source>Batch lookup: multiple block names or paths in one call</source>
+        <translation>批量查询：一次调用多个块名或路径</translation>
+    </message>
+    <message>
+        <source>Read file content at a project path, or a read-only external text file with a file: prefix. SVG files are XML text and may be Read. Do not Read raster images or other binary file: paths. If this request already has image_url for that path, do not load it again. Folder raster images that are only listed as file: paths: ViewAttachImage(paths=[...]) (1 to 4). Optional offset/limit/end_line (1-based) select a line range for text files only. HMI screens and EIP masters (PLC_x/plugins/EthernetIP_Master) default to a one-shot index (offset/limit ignored); pass ids for full objects. Returns a short path-specific hint; longer syntax lives in the matched Skill.</source>
+        <translation>读取工程路径下的文件内容，或带 file: 前缀的只读外部文本文件。SVG 文件是 XML 文本，可以 Read。不要 Read 位图或其他二进制 file: 路径。如果本次请求已包含该路径的 image_url，不要再次加载。文件夹中仅以 file: 路径列出的位图：ViewAttachImage(paths=[...])（1 到 4 张）。可选的 offset/limit/end_line（从 1 开始）只为文本文件选择行范围。HMI 画面和 EIP 主站（PLC_x/plugins/EthernetIP_Master）默认返回一次性索引（忽略 offset/limit）；传入 ids 获取完整对象。返回简短的路径相关提示；更详细的语法见匹配的技能。</translation>
+    </message>
+    <message>
+        <source>End line (1-based, alternative to limit). Text files only.</source>
+        <translation>结束行（从 1 开始，可代替 limit）。仅文本文件。</translation>
+    </message>
+    <message>
+        <source>HMI screen: widget ids for full props/bindings/actions. EIP master: device element_ids for full connections/data_set/io_mapping. Omit for the one-shot index.</source>
+        <translation>HMI 画面：需要完整 props/bindings/actions 的控件 id。EIP 主站：需要完整 connections/data_set/io_mapping 的设备 element_id。省略则返回一次性索引。</translation>
+    </message>
+    <message>
+        <source>Number of lines to read (text files). Ignored for HMI/EIP index reads.</source>
+        <translation>要读取的行数（文本文件）。HMI/EIP 索引读取时忽略。</translation>
+    </message>
+    <message>
+        <source>Start line (1-based, default 1). Text files only; ignored for HMI/EIP index reads.</source>
+        <translation>起始行（从 1 开始，默认 1）。仅文本文件；HMI/EIP 索引读取时忽略。</translation>
+    </message>
+    <message>
+        <source>Path to read (required)</source>
+        <translation>要读取的路径（必填）</translation>
+    </message>
+    <message>
+        <source>SINGLE-FILE only: read ONE historical file from a session backup (same Frame path as Read; ST or LD Main/FB/FC). Returns the full file (no offset/limit). ST body comes from .prj.data; LD body comes from .ai_ld.json sidecar (same JSON shape as Read, for Write). Workflow: ReadBackup + Read, then Write (LD) or StrReplace (ST). Do NOT use this for whole-project rollback — that is RestoreProjectBackup only. Provide user_backup_id (preferred, see [User request history] Turn lines) or user_turn (matches Turn numbers in injected history when user_backup_id absent).</source>
+        <translation>仅限单个文件：从会话备份中读取一个历史文件（与 Read 相同的 Frame 路径；ST 或 LD 的 Main/FB/FC）。返回完整文件（无 offset/limit）。ST 程序体来自 .prj.data；LD 程序体来自 .ai_ld.json 附属文件（与 Read 相同的 JSON 形状，可用于 Write）。流程：ReadBackup + Read，然后 Write（LD）或 StrReplace（ST）。不要用于整个工程的回滚——那只能用 RestoreProjectBackup。提供 user_backup_id（推荐，见 [User request history] 的 Turn 行）或 user_turn（没有 user_backup_id 时匹配注入历史中的 Turn 编号）。</translation>
+    </message>
+    <message>
+        <source>Same path as Read (required), e.g. PLC_0/FB/MyFb</source>
+        <translation>与 Read 相同的路径（必填），例如 PLC_0/FB/MyFb</translation>
+    </message>
+    <message>
+        <source>Backup id of the target user turn (project_backup.id / user_backup_id)</source>
+        <translation>目标用户回合的备份 id（project_backup.id / user_backup_id）</translation>
+    </message>
+    <message>
+        <source>1-based Turn number from [User request history] (fallback when user_backup_id absent)</source>
+        <translation>[User request history] 中从 1 开始的 Turn 编号（没有 user_backup_id 时的备选）</translation>
+    </message>
+    <message>
+        <source>Search for text under a path prefix or the entire workspace.</source>
+        <translation>在路径前缀下或整个工作区中搜索文本。</translation>
+    </message>
+    <message>
+        <source>Case insensitive (default true)</source>
+        <translation>忽略大小写（默认 true）</translation>
+    </message>
+    <message>
+        <source>Path prefix to search (empty = entire workspace)</source>
+        <translation>要搜索的路径前缀（为空 = 整个工作区）</translation>
+    </message>
+    <message>
+        <source>Search pattern (required)</source>
+        <translation>搜索模式（必填）</translation>
+    </message>
+    <message>
+        <source>Use regex (default false)</source>
+        <translation>使用正则表达式（默认 false）</translation>
+    </message>
+    <message>
+        <source>Optional locale: zh-CN or en-US</source>
+        <translation>可选语言区域：zh-CN 或 en-US</translation>
+    </message>
+    <message>
+        <source>Read a full IDE manual chunk by citation or chunk_id from SearchManual.</source>
+        <translation>按 SearchManual 给出的 citation 或 chunk_id 读取完整的 IDE 手册片段。</translation>
+    </message>
+    <message>
+        <source>Manual chunk_id from SearchManual</source>
+        <translation>SearchManual 给出的手册 chunk_id</translation>
+    </message>
+    <message>
+        <source>Manual citation from SearchManual</source>
+        <translation>SearchManual 给出的手册引用</translation>
+    </message>
+    <message>
+        <source>List one level of a folder the user attached (folder: reference): files and subfolders with size, modified time, visual=true for raster images, and format=svg for SVG files. No file pixels or text bodies. Page with offset/limit (default 50, max 200). Then ViewAttachImage for raster images, Read for SVG XML, or SearchAttachDoc then Read for other text. Never Read a folder: path.</source>
+        <translation>列出用户所附文件夹（folder: 引用）的一层内容：文件和子文件夹，含大小、修改时间，位图标记 visual=true，SVG 文件标记 format=svg。不含文件像素或文本内容。用 offset/limit 分页（默认 50，最多 200）。之后位图用 ViewAttachImage，SVG XML 用 Read，其他文本先 SearchAttachDoc 再 Read。绝不 Read folder: 路径。</translation>
+    </message>
+    <message>
+        <source>Entry filter: file, folder or all (default all)</source>
+        <translation>条目过滤：file、folder 或 all（默认 all）</translation>
+    </message>
+    <message>
+        <source>Maximum entries for this level (default 50)</source>
+        <translation>本层的最大条目数（默认 50）</translation>
+    </message>
+    <message>
+        <source>Paging start for this level (default 0)</source>
+        <translation>本层的分页起点（默认 0）</translation>
+    </message>
+    <message>
+        <source>Folder reference from the user&apos;s message, e.g. folder:E:/docs (required)</source>
+        <translation>用户消息中的文件夹引用，例如 folder:E:/docs（必填）</translation>
+    </message>
+    <message>
+        <source>Load 1 to 4 raster image file: paths (png/jpg/webp/bmp/gif) from this turn&apos;s attached folder (or declared attachments) so they appear as image content in the next model request. Do not call for SVG; SVG is XML text — Read it. Use when ListAttachFolder listed visual=true and those paths are not already image content. Do not call for paths annotated as already visible. Tool JSON has no pixels.</source>
+        <translation>加载本回合所附文件夹（或已声明附件）中的 1 到 4 个位图 file: 路径（png/jpg/webp/bmp/gif），使其作为图片内容出现在下一次模型请求中。SVG 不要调用本工具；SVG 是 XML 文本——请 Read。当 ListAttachFolder 列出 visual=true 且这些路径尚未作为图片内容时使用。标注为已可见的路径不要调用。工具 JSON 不含像素。</translation>
+    </message>
+    <message>
+        <source>Single image file: path (alternative to paths)</source>
+        <translation>单个图片 file: 路径（可代替 paths）</translation>
+    </message>
+    <message>
+        <source>Image file: paths from ListAttachFolder (1 to 4)</source>
+        <translation>来自 ListAttachFolder 的图片 file: 路径（1 到 4 个）</translation>
+    </message>
+    <message>
+        <source>Search inside one user-attached external file (file: path) by keyword and semantic similarity, so a natural-language question works even when the document uses different wording. Use this first when the attachment is large, stubbed, or truncated — then Read(path, offset=start_line, limit=…) on the best hits. Never Grep external file: paths; never SearchAttachDoc on a folder: path or a raster image file: path (use ViewAttachImage for photos). SVG is XML text and may be searched or Read.</source>
+        <translation>在用户所附的一个外部文件（file: 路径）中按关键词和语义相似度搜索，即使文档措辞不同，自然语言问题也能命中。附件很大、被截断或只有占位时先用本工具——然后对最佳命中执行 Read(path, offset=start_line, limit=…)。绝不对外部 file: 路径使用 Grep；绝不对 folder: 路径或位图 file: 路径使用 SearchAttachDoc（照片请用 ViewAttachImage）。SVG 是 XML 文本，可以搜索或 Read。</translation>
+    </message>
+    <message>
+        <source>Maximum matches (default 8, max 20)</source>
+        <translation>最大匹配数（默认 8，最多 20）</translation>
+    </message>
+    <message>
+        <source>Attachment file reference, e.g. file:E:/docs/a.pdf (required)</source>
+        <translation>附件文件引用，例如 file:E:/docs/a.pdf（必填）</translation>
+    </message>
+    <message>
+        <source>Search query (required)</source>
+        <translation>搜索查询（必填）</translation>
+    </message>
+    <message>
+        <source>Launch a read-only sub-agent for broad exploration or multi-step research. Returns summary JSON for the parent agent. Use before editing when locate/read scope is large.</source>
+        <translation>启动一个只读子代理进行大范围探索或多步调研。向父代理返回摘要 JSON。定位/读取范围较大时在编辑前使用。</translation>
+    </message>
+    <message>
+        <source>Short title (3-5 words)</source>
+        <translation>简短标题（3-5 个词）</translation>
+    </message>
+    <message>
+        <source>Full task instructions for the sub-agent</source>
+        <translation>给子代理的完整任务说明</translation>
+    </message>
+    <message>
+        <source>Must stay true; sub-agents cannot mutate</source>
+        <translation>必须保持 true；子代理不能修改工程</translation>
+    </message>
+    <message>
+        <source>explore (default), generalPurpose, manual-help, or hardware — all read-only</source>
+        <translation>explore（默认）、generalPurpose、manual-help 或 hardware——全部只读</translation>
+    </message>
+    <message>
+        <source>Refresh diagnostics first (default false)</source>
+        <translation>先刷新诊断（默认 false）</translation>
+    </message>
+    <message>
+        <source>Project path, or empty for the entire workspace</source>
+        <translation>工程路径，为空表示整个工作区</translation>
+    </message>
+    <message>
+        <source>Overwrite content at path. Creates the path if it does not exist. Text bodies: content is a string. Structured data: content must be a JSON object inside arguments, flat output. Do not wrap that object in a string, and do not add backslash escapes. A compact single line is enough. HMI resources: Write {HmiRoot}/resources/&lt;file&gt;.svg with SVG text, or {HmiRoot}/resources/&lt;file&gt;.png with from=file: after ViewAttachImage. Delete and Rename that file path. Widget props.src is resources/&lt;file&gt;.</source>
+        <translation>覆盖路径下的内容。路径不存在时创建。文本程序体：content 是字符串。结构化数据：content 必须是 arguments 内的 JSON 对象，扁平输出。不要把该对象包成字符串，也不要添加反斜杠转义。紧凑的单行即可。HMI 资源：用 SVG 文本 Write {HmiRoot}/resources/&lt;file&gt;.svg，或在 ViewAttachImage 之后用 from=file: Write {HmiRoot}/resources/&lt;file&gt;.png。该文件路径可 Delete 和 Rename。控件 props.src 为 resources/&lt;file&gt;。</translation>
+    </message>
+    <message>
+        <source>Body to write. Structured JSON (HMI/hardware/Modbus/LD/user vars): a JSON object in arguments — Right: content:{...}. Wrong: content:&quot;{...}&quot; (string of JSON). ST/FB/FC program text: a string. SVG resource: SVG text. Compact one line is fine.</source>
+        <translation>要写入的内容。结构化 JSON（HMI/硬件/Modbus/LD/用户变量）：arguments 中的 JSON 对象——正确：content:{...}。错误：content:&quot;{...}&quot;（JSON 字符串）。ST/FB/FC 程序文本：字符串。SVG 资源：SVG 文本。紧凑单行即可。</translation>
+    </message>
+    <message>
+        <source>HMI resource file only: attached file: path to copy into {HmiRoot}/resources/&lt;file&gt;. Photos require ViewAttachImage first. Do not pass content together with from.</source>
+        <translation>仅 HMI 资源文件：要复制到 {HmiRoot}/resources/&lt;file&gt; 的附件 file: 路径。照片需要先 ViewAttachImage。不要同时传 content 和 from。</translation>
+    </message>
+    <message>
+        <source>Path to write (required)</source>
+        <translation>要写入的路径（必填）</translation>
+    </message>
+    <message>
+        <source>Partial JSON object to merge in arguments. Screens: content:{elements:[{id,type,x,y,w,h,...}]} or content:{delete:[id]}. Leaves: content:{tags:[...]} or content:{strings:{...}}. Wrong: content:&quot;{...}&quot; (string of JSON).</source>
+        <translation>要在 arguments 中合并的部分 JSON 对象。画面：content:{elements:[{id,type,x,y,w,h,...}]} 或 content:{delete:[id]}。叶子：content:{tags:[...]} 或 content:{strings:{...}}。错误：content:&quot;{...}&quot;（JSON 字符串）。</translation>
+    </message>
+    <message>
+        <source>Collection leaf path (required)</source>
+        <translation>集合叶子路径（必填）</translation>
+    </message>
+    <message>
+        <source>Replace content at path. ST program body and GLOBAL UserEnumForm/UserStructForm typedef: omit line; old_string must uniquely match one span, or pass replace_all=true to replace every identical span (old_string length &gt;= 8). User variable tab (PLC_x/User variable/&lt;Tab&gt;): use top-level upsert/delete/rename arrays; do not pass old_string/new_string/line/network/replace_all. LD: use network=. Empty output bindings (pin =&gt; with no variable) are auto-stripped on ST/LD write. On ST failure: if old_string_not_found and body fits size limits, response embeds full body — do NOT Read again; retry from that content. If old_string_not_found and body is too large, content_omitted=true (no source) — Read(path) or Write. Other ST failures: full body if small, else a window / match_lines — retry from that content without Read. Prior StrReplace results are elided from later requests. Follow Skill playbook + Read short hints.</source>
+        <translation>替换路径下的内容。ST 程序体和 GLOBAL UserEnumForm/UserStructForm 类型定义：省略 line；old_string 必须唯一匹配一段，或传 replace_all=true 替换所有相同的段（old_string 长度 &gt;= 8）。用户变量表（PLC_x/User variable/&lt;Tab&gt;）：使用顶层 upsert/delete/rename 数组；不要传 old_string/new_string/line/network/replace_all。LD：使用 network=。空的输出绑定（pin =&gt; 后无变量）在 ST/LD 写入时自动去除。ST 失败时：若 old_string_not_found 且程序体未超出大小限制，响应会嵌入完整程序体——不要再次 Read；基于该内容重试。若 old_string_not_found 且程序体过大，content_omitted=true（不含源码）——请 Read(path) 或 Write。其他 ST 失败：小程序体给出完整内容，否则给出窗口 / match_lines——不用 Read，直接基于该内容重试。之前的 StrReplace 结果会在后续请求中省略。遵循技能 playbook 和 Read 的简短提示。</translation>
+    </message>
+    <message>
+        <source>User variable tab only: variable names to delete.</source>
+        <translation>仅用户变量表：要删除的变量名。</translation>
+    </message>
+    <message>
+        <source>ST program / GLOBAL typedef optional fallback: 1-based span start when old_string is not unique. Do NOT use for User variable tabs (name-merge, ignore line). Cannot combine with replace_all.</source>
+        <translation>ST 程序 / GLOBAL 类型定义的可选备选：old_string 不唯一时，从 1 开始的段起始行。不要用于用户变量表（按名称合并，忽略 line）。不能与 replace_all 同时使用。</translation>
+    </message>
+    <message>
+        <source>LD: network name from Read (e.g. Network_1); required for logic_st edits</source>
+        <translation>LD：来自 Read 的网络名（例如 Network_1）；编辑 logic_st 时必填</translation>
+    </message>
+    <message>
+        <source>Replacement text (required except for User variable tabs).</source>
+        <translation>替换文本（用户变量表以外必填）。</translation>
+    </message>
+    <message>
+        <source>LD: optional network comment (IDE Note) for the network given by network=; empty string clears the note</source>
+        <translation>LD：network= 所指网络的可选网络注释（IDE Note）；空字符串清除注释</translation>
+    </message>
+    <message>
+        <source>ST program / GLOBAL typedef: contiguous span to replace (unique unless replace_all=true). Do not use for User variable tabs.</source>
+        <translation>ST 程序 / GLOBAL 类型定义：要替换的连续文本段（除非 replace_all=true，否则必须唯一）。不要用于用户变量表。</translation>
+    </message>
+    <message>
+        <source>Path (required)</source>
+        <translation>路径（必填）</translation>
+    </message>
+    <message>
+        <source>User variable tab only: rename variables while preserving type, address, init, and comment.</source>
+        <translation>仅用户变量表：重命名变量，保留类型、地址、初值和注释。</translation>
+    </message>
+    <message>
+        <source>ST program: when true, replace every identical old_string match (requires old_string length &gt;= 8). Use for mechanical multi-site fixes; do not combine with line=. Default false.</source>
+        <translation>ST 程序：为 true 时替换所有相同的 old_string 匹配（要求 old_string 长度 &gt;= 8）。用于机械性的多处修复；不要与 line= 同时使用。默认 false。</translation>
+    </message>
+    <message>
+        <source>User variable tab only: rows to add or update by name. Omit at; the IDE allocates addresses.</source>
+        <translation>仅用户变量表：按名称新增或更新的行。省略 at；地址由 IDE 分配。</translation>
+    </message>
+    <message>
+        <source>VAR section for FB/FC instance declarations. REQUIRED when calling an FB in LD network — put &apos;VAR FanCtrl_1 : FanCtrl; END_VAR&apos; here, NOT inside new_string. The network logic_st must contain only statements, not VAR blocks.</source>
+        <translation>FB/FC 实例声明的 VAR 段。在 LD 网络中调用 FB 时必填——把 &apos;VAR FanCtrl_1 : FanCtrl; END_VAR&apos; 放在这里，而不是 new_string 中。网络的 logic_st 只能包含语句，不能包含 VAR 块。</translation>
+    </message>
+    <message>
+        <source>Delete the file at path.</source>
+        <translation>删除路径下的文件。</translation>
+    </message>
+    <message>
+        <source>Path to delete (required)</source>
+        <translation>要删除的路径（必填）</translation>
+    </message>
+    <message>
+        <source>Rename a module or tab by path (leaf name only). Whitelist: PLC_x/FB/&lt;Name&gt;, PLC_x/FC/&lt;Name&gt;, GLOBAL/UserStructForm/&lt;Type&gt;, GLOBAL/UserEnumForm/&lt;Type&gt;, PLC_x/User variable/&lt;Tab&gt;, or {HmiRoot}/resources/&lt;file&gt;. Renaming a resource also updates widget props.src / imageOff / imageOn. Updates IDE paths and LD call-site paths. Returns affected_files (ld_updated / st_pending). When requires_user_confirm=true: list affected files to the user and call ask_user before any Write/StrReplace on callers. Do NOT use Write/StrReplace to rename modules or tabs. Locked PLAN task_fb names are forbidden. To rename a single user variable identifier inside a tab, use StrReplace rename=[{from,to}] — not Rename.</source>
+        <translation>按路径重命名模块或表（只改叶子名）。白名单：PLC_x/FB/&lt;Name&gt;、PLC_x/FC/&lt;Name&gt;、GLOBAL/UserStructForm/&lt;Type&gt;、GLOBAL/UserEnumForm/&lt;Type&gt;、PLC_x/User variable/&lt;Tab&gt; 或 {HmiRoot}/resources/&lt;file&gt;。重命名资源也会更新控件 props.src / imageOff / imageOn。更新 IDE 路径和 LD 调用处路径。返回 affected_files（ld_updated / st_pending）。当 requires_user_confirm=true 时：向用户列出受影响的文件，并在对调用方执行任何 Write/StrReplace 之前调用 ask_user。不要用 Write/StrReplace 重命名模块或表。禁止重命名锁定的 PLAN task_fb。要重命名表内的单个用户变量标识符，请用 StrReplace rename=[{from,to}]——而不是 Rename。</translation>
+    </message>
+    <message>
+        <source>New leaf name only (ASCII identifier; not a full path)</source>
+        <translation>仅新的叶子名（ASCII 标识符；不是完整路径）</translation>
+    </message>
+    <message>
+        <source>Canonical path to rename (required)</source>
+        <translation>要重命名的规范路径（必填）</translation>
+    </message>
+    <message>
+        <source>WHOLE-PROJECT only: restore the entire project to a .prj.data snapshot taken before a given user turn. Destructive; requires confirmation. Do NOT use for single-file or line-span revert — that is ReadBackup (+ Read + StrReplace) only. Provide user_backup_id (preferred) or user_turn. Does not delete later chat history.</source>
+        <translation>仅限整个工程：把整个工程恢复到某个用户回合之前的 .prj.data 快照。具有破坏性；需要确认。不要用于单个文件或行范围的回退——那只能用 ReadBackup（+ Read + StrReplace）。提供 user_backup_id（推荐）或 user_turn。不会删除之后的聊天记录。</translation>
+    </message>
+    <message>
+        <source>1-based user turn number to restore to (used when user_backup_id absent)</source>
+        <translation>要恢复到的从 1 开始的用户回合编号（没有 user_backup_id 时使用）</translation>
+    </message>
+    <message>
+        <source>Import one local .eds into the application EtherNetIP_EDS library (same as IDE Import EDS). path must be the EIP master logical path PLC_x/plugins/EthernetIP_Master. eds_path is an absolute .eds path or file:… from ListAttachFolder. Returns eds_key for later Write. Does not add a bus device — use Write add_element after ListEipEds or with returned eds_key. Tessor / Third Party vendors are blocked. Not a Write op. [Reply language] Reasoning/thinking MUST match IDE reply language; keep keys/paths/tool names.</source>
+        <translation>把一个本地 .eds 导入应用的 EtherNetIP_EDS 库（与 IDE 的导入 EDS 相同）。path 必须是 EIP 主站逻辑路径 PLC_x/plugins/EthernetIP_Master。eds_path 是 .eds 的绝对路径或来自 ListAttachFolder 的 file:…。返回 eds_key 供之后 Write 使用。不会添加总线设备——在 ListEipEds 之后或用返回的 eds_key 执行 Write add_element。Tessor / 第三方厂商被禁止。不是 Write 操作。[Reply language] 推理/思考必须与 IDE 回复语言一致；键名/路径/工具名保持不变。</translation>
+    </message>
+    <message>
+        <source>Absolute .eds path or file: attachment path (required; single file only)</source>
+        <translation>.eds 绝对路径或 file: 附件路径（必填；仅单个文件）</translation>
+    </message>
+    <message>
+        <source>Unload one imported EDS from the application library by eds_key (from ListEipEds, EipImportEds, or a device Read; source=imported). Official Tessor entries are protected. If bus devices still reference the EDS they remain but show missing. Not a Write op. [Reply language] Reasoning/thinking MUST match IDE reply language; keep keys/paths/tool names.</source>
+        <translation>按 eds_key 从应用库中卸载一个已导入的 EDS（来自 ListEipEds、EipImportEds 或设备 Read；source=imported）。官方 Tessor 条目受保护。仍引用该 EDS 的总线设备会保留，但显示为缺失。不是 Write 操作。[Reply language] 推理/思考必须与 IDE 回复语言一致；键名/路径/工具名保持不变。</translation>
+    </message>
+    <message>
+        <source>eds_key from ListEipEds / EipImportEds / device detail Read (source=imported)</source>
+        <translation>来自 ListEipEds / EipImportEds / 设备详情 Read 的 eds_key（source=imported）</translation>
+    </message>
+    <message>
+        <source>Run non-file IDE operations (module listing, user-type lock) and read-only runtime diagnosis (environment, Main/FB/FC call paths, debug snapshots, breakpoint and force proposals), and HMI simulation diagnosis (hmi_runtime_env / hmi_snapshot / hmi_interact against palisade --sim). PLC simulation/online connect is user hand-operated via ask_user(offer_runtime_connect). HMI simulation start is ask_user(offer_hmi_simulate). For project code use Read/Write/ReadLints. Do not request screenshots.</source>
+        <translation>执行非文件类 IDE 操作（模块列表、用户类型锁定）和只读运行时诊断（环境、Main/FB/FC 调用路径、调试快照、断点和强制建议），以及 HMI 仿真诊断（针对 palisade --sim 的 hmi_runtime_env / hmi_snapshot / hmi_interact）。PLC 仿真/在线连接由用户通过 ask_user(offer_runtime_connect) 手动操作。HMI 仿真启动用 ask_user(offer_hmi_simulate)。工程代码请用 Read/Write/ReadLints。不要请求截图。</translation>
+    </message>
+    <message>
+        <source>list_modules | set_user_type_lock | set_user_var_lock | debug_runtime_env | debug_list_call_paths | debug_snapshot | propose_breakpoint | propose_force | submit_diagnosis_report | hmi_runtime_env | hmi_snapshot | hmi_interact</source>
+        <translation>操作：list_modules | set_user_type_lock | set_user_var_lock | debug_runtime_env | debug_list_call_paths | debug_snapshot | propose_breakpoint | propose_force | submit_diagnosis_report | hmi_runtime_env | hmi_snapshot | hmi_interact</translation>
+    </message>
+    <message>
+        <source>Instance call chain exactly as shown in VarMonitor, e.g. &quot;Main &gt; AxisCtrl &gt; LimitFB&quot;. Required when a module has several monitored instances (debug_snapshot)</source>
+        <translation>与 VarMonitor 中显示完全一致的实例调用链，例如 &quot;Main &gt; AxisCtrl &gt; LimitFB&quot;。模块有多个被监视实例时必填（debug_snapshot）</translation>
+    </message>
+    <message>
+        <source>User confirmation obtained through ask_user; required before propose_force apply</source>
+        <translation>通过 ask_user 获得的用户确认；propose_force apply 之前必填</translation>
+    </message>
+    <message>
+        <source>Widget id for hmi_interact click/press/release</source>
+        <translation>hmi_interact click/press/release 的控件 id</translation>
+    </message>
+    <message>
+        <source>hmi_interact: click | press | release | goto. Direct tag write is forbidden.</source>
+        <translation>hmi_interact：click | press | release | goto。禁止直接写变量。</translation>
+    </message>
+    <message>
+        <source>What would confirm the hypothesis instead (propose_force)</source>
+        <translation>什么结果会反而证实该假设（propose_force）</translation>
+    </message>
+    <message>
+        <source>What a requirement-conforming run should show (propose_force)</source>
+        <translation>符合需求的运行应当呈现什么（propose_force）</translation>
+    </message>
+    <message>
+        <source>HMI root for hmi_* actions: PLC_x/HMI or standalone HMI_x</source>
+        <translation>hmi_* 操作的 HMI 根：PLC_x/HMI 或独立的 HMI_x</translation>
+    </message>
+    <message>
+        <source>Optional hypothesis id echoed back in the experiment (propose_force)</source>
+        <translation>可选的假设 id，会在实验中回显（propose_force）</translation>
+    </message>
+    <message>
+        <source>Optional tag id filter for hmi_snapshot</source>
+        <translation>hmi_snapshot 的可选变量 id 过滤</translation>
+    </message>
+    <message>
+        <source>Optional variable name filter (debug_snapshot)</source>
+        <translation>可选的变量名过滤（debug_snapshot）</translation>
+    </message>
+    <message>
+        <source>propose_breakpoint: up to 3 objects {module_path, call_path?, line, line_coordinate?, condition?, rationale?, expect_on_hit?}. ST Read lines are merged (PROGRAM/VAR + body); IDE breakpoints use Program Edit (body) lines. Prefer line_coordinate=merged with the Read content line; the tool returns line as the IDE body line. propose_force: objects {name, type?, address?, from_value?, to_value, module_path?, call_path?}</source>
+        <translation>propose_breakpoint：最多 3 个对象 {module_path, call_path?, line, line_coordinate?, condition?, rationale?, expect_on_hit?}。ST 的 Read 行是合并行（PROGRAM/VAR + 程序体）；IDE 断点使用程序编辑（程序体）行。推荐 line_coordinate=merged 并使用 Read 内容中的行；工具会返回 IDE 程序体行号。propose_force：对象 {name, type?, address?, from_value?, to_value, module_path?, call_path?}</translation>
+    </message>
+    <message>
+        <source>set_user_type_lock / set_user_var_lock: true to lock (block edit/rename/delete), false to unlock</source>
+        <translation>set_user_type_lock / set_user_var_lock：true 锁定（禁止编辑/重命名/删除），false 解锁</translation>
+    </message>
+    <message>
+        <source>debug_snapshot: current_hit (default) | monitor_only. propose_breakpoint / propose_force: propose (default) | apply</source>
+        <translation>debug_snapshot：current_hit（默认）| monitor_only。propose_breakpoint / propose_force：propose（默认）| apply</translation>
+    </message>
+    <message>
+        <source>FB/FC definition path, or the main program (Main or PLC_x/Main). Omit in debug_snapshot to use the current breakpoint hit (debug_list_call_paths, debug_snapshot)</source>
+        <translation>FB/FC 定义路径，或主程序（Main 或 PLC_x/Main）。debug_snapshot 中省略则使用当前断点命中（debug_list_call_paths、debug_snapshot）</translation>
+    </message>
+    <message>
+        <source>Variables to watch while the experiment runs (propose_force)</source>
+        <translation>实验运行期间要观察的变量（propose_force）</translation>
+    </message>
+    <message>
+        <source>list_modules: optional module path prefix. set_user_type_lock: required typedef path (GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;). set_user_var_lock: required user-var tab path (PLC_x/User variable/&lt;TabName&gt;)</source>
+        <translation>list_modules：可选的模块路径前缀。set_user_type_lock：必填的类型定义路径（GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;）。set_user_var_lock：必填的用户变量表路径（PLC_x/User variable/&lt;TabName&gt;）</translation>
+    </message>
+    <message>
+        <source>PLC name. Required for debug_list_call_paths, debug_snapshot, and propose_*. Optional for debug_runtime_env when the project has no PLC or the target is standalone HMI (returns idle).</source>
+        <translation>PLC 名称。debug_list_call_paths、debug_snapshot 和 propose_* 必填。工程没有 PLC 或目标为独立 HMI 时，debug_runtime_env 可选（返回 idle）。</translation>
+    </message>
+    <message>
+        <source>Which hypothesis the force experiment falsifies (required by propose_force)</source>
+        <translation>强制实验要证伪的假设（propose_force 必填）</translation>
+    </message>
+    <message>
+        <source>Diagnosis report JSON for submit_diagnosis_report (version/intent/verdict/…). Never print this JSON in the user-visible reply; store it only via this action.</source>
+        <translation>submit_diagnosis_report 的诊断报告 JSON（version/intent/verdict/…）。绝不在用户可见的回复中输出该 JSON；只能通过本操作保存。</translation>
+    </message>
+    <message>
+        <source>Screen id for hmi_interact (goto or click) and optional hmi_snapshot page</source>
+        <translation>hmi_interact（goto 或 click）的画面 id，以及 hmi_snapshot 的可选页面</translation>
+    </message>
+    <message>
+        <source>Look up a tool&apos;s description and parameters by name. Does NOT execute the tool — call the tool directly in tool_calls instead (e.g. ListCatalog, Read).</source>
+        <translation>按名称查询工具的描述和参数。不会执行该工具——请直接在 tool_calls 中调用工具（例如 ListCatalog、Read）。</translation>
+    </message>
+    <message>
+        <source>Tool name (exact match)</source>
+        <translation>工具名（精确匹配）</translation>
+    </message>
+    <message>
+        <source>Ask the user one question and wait for their reply string as the tool result.</source>
+        <translation>向用户提一个问题，并等待其回复字符串作为工具结果。</translation>
+    </message>
+    <message>
+        <source>Root path when offer_hmi_simulate is true.</source>
+        <translation>offer_hmi_simulate 为 true 时的根路径。</translation>
+    </message>
+    <message>
+        <source>Optional runtime button mode ids.</source>
+        <translation>可选的运行时按钮模式 id。</translation>
+    </message>
+    <message>
+        <source>When true, show a start-simulation button. Requires hmi_root.</source>
+        <translation>为 true 时显示启动仿真按钮。需要 hmi_root。</translation>
+    </message>
+    <message>
+        <source>When true, show runtime action buttons in chat.</source>
+        <translation>为 true 时在聊天中显示运行时操作按钮。</translation>
+    </message>
+    <message>
+        <source>Runtime target name when offer_runtime_connect is true.</source>
+        <translation>offer_runtime_connect 为 true 时的运行目标名称。</translation>
+    </message>
+    <message>
+        <source>Question text shown to the user</source>
+        <translation>向用户显示的问题文本</translation>
+    </message>
+    <message>
+        <source>Declare the current PLAN step complete and advance to the next step. Only available during PLAN orchestration. PlanSequentialGate must pass. Do NOT call in the same turn as Write/StrReplace/Delete.</source>
+        <translation>声明当前 PLAN 步骤完成并推进到下一步。仅在 PLAN 编排期间可用。必须通过 PlanSequentialGate。不要与 Write/StrReplace/Delete 在同一回合调用。</translation>
+    </message>
+    <message>
+        <source>Optional one-line completion note (Simplified Chinese)</source>
+        <translation>可选的单行完成说明（简体中文）</translation>
+    </message>
+    <message>
+        <source>Declare the in-step sub-plan queue for the current PLAN step. Call ONLY after read-only Discover, before any Write. Each item is one delivery target (e.g. one FB path) with a responsibility comment; implement them one by one. Non-reused items MUST include comment (1–3 sentences). The queue is persisted to the current step by the AgentLoop; Write writes comment to the module.</source>
+        <translation>为当前 PLAN 步骤声明步内子计划队列。只能在只读的发现之后、任何 Write 之前调用。每项是一个交付目标（例如一个 FB 路径），带职责说明；逐个实现。非复用项必须包含 comment（1–3 句）。队列由 AgentLoop 保存到当前步骤；Write 会把 comment 写入模块。</translation>
+    </message>
+    <message>
+        <source>Ordered sub-step items; dependency order; TaskFB last. Each non-reused item must include comment.</source>
+        <translation>有序的子步骤项；按依赖顺序；TaskFB 放最后。每个非复用项都必须包含 comment。</translation>
+    </message>
+    <message>
+        <source>Required for non-reused items: 1–3 sentences of this FB&apos;s responsibility (what it owns / does not). Injected into the current sub-step prompt and written to module on Write.</source>
+        <translation>非复用项必填：用 1–3 句说明该 FB 的职责（负责什么 / 不负责什么）。会注入当前子步骤提示，并在 Write 时写入模块。</translation>
+    </message>
+    <message>
+        <source>Optional label (common/subfb/taskfb/module/tab)</source>
+        <translation>可选标签（common/subfb/taskfb/module/tab）</translation>
+    </message>
+    <message>
+        <source>true = module already exists in the project (Glob/ListCatalog hit): skip Write, CALL by name; comment optional. NOT for design-shared / reusable-by-design blocks that still need creating.</source>
+        <translation>true = 模块已存在于工程中（Glob/ListCatalog 命中）：跳过 Write，按名称 CALL；comment 可选。不适用于按设计共享 / 可复用但仍需创建的块。</translation>
+    </message>
+    <message>
+        <source>Work target (e.g. FB path); completed via plan_substep_advance</source>
+        <translation>工作目标（例如 FB 路径）；通过 plan_substep_advance 完成</translation>
+    </message>
+    <message>
+        <source>Deprecated; prefer comment. Used only if comment is empty.</source>
+        <translation>已弃用；请用 comment。仅在 comment 为空时使用。</translation>
+    </message>
+    <message>
+        <source>Explicitly complete the CURRENT in-step sub-plan item and advance the sub-step cursor. Mutate with lint_clean=true is enough to advance; ReadLints only verifies — it does NOT advance. For FB/FC targets: require successful Write/StrReplace on target with lint_clean=true, or a successful ReadLints(build=true, path=target) after the latest mutate. Do NOT call in the same turn as Write/StrReplace/Delete. When the queue is exhausted, the system auto-advances the PLAN step (explicit plan_advance is optional).</source>
+        <translation>显式完成当前步内子计划项并推进子步骤游标。带 lint_clean=true 的修改即可推进；ReadLints 只做核验——不会推进。对 FB/FC 目标：要求对目标成功执行 Write/StrReplace 且 lint_clean=true，或在最近一次修改之后成功执行 ReadLints(build=true, path=target)。不要与 Write/StrReplace/Delete 在同一回合调用。队列耗尽时系统会自动推进 PLAN 步骤（显式 plan_advance 可选）。</translation>
+    </message>
+    <message>
+        <source>Reopen a previously Done in-step sub-plan target: move the cursor back to that item, set it and all later Done items back to Pending. Use when a finished FB must be revised. Do NOT call in the same turn as Write/StrReplace/Delete.</source>
+        <translation>重新打开之前已完成的步内子计划目标：把游标移回该项，并把它及之后所有已完成项设回待处理。已完成的 FB 需要修改时使用。不要与 Write/StrReplace/Delete 在同一回合调用。</translation>
+    </message>
+    <message>
+        <source>Sub-step path to reopen (must be Done and before the current cursor)</source>
+        <translation>要重新打开的子步骤路径（必须已完成且位于当前游标之前）</translation>
+    </message>
+</context>
 </TS>
