@@ -114,6 +114,7 @@ void AiAgentSettings::resetToDefaults()
     m_mcpRequireTrusted = false;
     m_sendDistilledUserText = false;
     m_semanticAuditEnabled = false;
+    m_approvedManifests.clear();
     m_models = {platformPreset(), qwenPreset()};
 }
 
@@ -175,6 +176,12 @@ void AiAgentSettings::load()
             m_skills.append({value.toObject().value(QStringLiteral("name")).toString().trimmed(),
                              value.toObject().value(QStringLiteral("content")).toString()});
     }
+    for (const QJsonValue &value : root.value(QStringLiteral("mcp_approved_manifests")).toArray()) {
+        const QJsonObject approval = value.toObject();
+        const QString digest = approval.value(QStringLiteral("sha256")).toString().trimmed().toLower();
+        if (!digest.isEmpty())
+            m_approvedManifests.append({approval.value(QStringLiteral("file")).toString().trimmed(), digest});
+    }
     if (rewrite)
         (void)save();
 }
@@ -190,6 +197,9 @@ bool AiAgentSettings::save()
     }
     for (const AiSkillEntry &s : qAsConst(m_skills))
         skills.append(QJsonObject{{QStringLiteral("name"), s.name}, {QStringLiteral("content"), s.content}});
+    QJsonArray approvals;
+    for (const AiManifestApproval &a : qAsConst(m_approvedManifests))
+        approvals.append(QJsonObject{{QStringLiteral("file"), a.file}, {QStringLiteral("sha256"), a.sha256}});
     const QJsonObject root{{QStringLiteral("active_model_id"), m_activeModelId},
                            {QStringLiteral("custom_rules"), m_customRules},
                            {QStringLiteral("mcp_plugins_enabled"), m_mcpPluginsEnabled},
@@ -199,7 +209,8 @@ bool AiAgentSettings::save()
                            {QStringLiteral("send_distilled_user_text"), m_sendDistilledUserText},
                            {QStringLiteral("semantic_audit_enabled"), m_semanticAuditEnabled},
                            {QStringLiteral("models"), models},
-                           {QStringLiteral("skills"), skills}};
+                           {QStringLiteral("skills"), skills},
+                           {QStringLiteral("mcp_approved_manifests"), approvals}};
     return writeFileBytes(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
@@ -228,6 +239,22 @@ void AiAgentSettings::setSkillsOnDemand(bool on) { setSwitch(m_skillsOnDemand, o
 void AiAgentSettings::setLoadProjectRules(bool on) { setSwitch(m_loadProjectRules, on); }
 void AiAgentSettings::setMcpRequireTrusted(bool on) { setSwitch(m_mcpRequireTrusted, on); }
 void AiAgentSettings::setSemanticAuditEnabled(bool on) { setSwitch(m_semanticAuditEnabled, on); }
+
+void AiAgentSettings::setApprovedManifests(const QList<AiManifestApproval> &approvals)
+{
+    if (m_approvedManifests == approvals)
+        return;
+    m_approvedManifests = approvals;
+    emit settingsChanged();
+}
+
+QStringList AiAgentSettings::approvedManifestDigests() const
+{
+    QStringList digests;
+    for (const AiManifestApproval &approval : m_approvedManifests)
+        digests.append(approval.sha256);
+    return digests;
+}
 
 const AiModelConfig *AiAgentSettings::activeModel() const
 {

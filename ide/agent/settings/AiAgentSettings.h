@@ -1,12 +1,14 @@
 #pragma once
 
 #include "AiModelConfig.h"
+#include "AiManifestApproval.h"
 #include "AiModelEndpoint.h"
 #include "AiSkillEntry.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The AI assistant's settings of one user data folder: the model endpoints
 // with the active one, custom rules, the user's skills and the agent's
@@ -39,6 +41,8 @@ public:
     void setLoadProjectRules(bool on);
     void setMcpRequireTrusted(bool on);
     void setSemanticAuditEnabled(bool on);
+    // The MCP plug-in manifests the user approved ("mcp_approved_manifests").
+    void setApprovedManifests(const QList<AiManifestApproval> &approvals);
 
     // The active model's endpoint for the signed-in account's key (empty
     // when nobody is signed in).
@@ -57,6 +61,9 @@ public:
     bool mcpRequireTrusted() const { return m_mcpRequireTrusted; }
     bool sendDistilledUserText() const { return m_sendDistilledUserText; }
     bool semanticAuditEnabled() const { return m_semanticAuditEnabled; }
+    const QList<AiManifestApproval> &approvedManifests() const { return m_approvedManifests; }
+    // The digests a plug-in registry that requires trust accepts.
+    QStringList approvedManifestDigests() const;
 
 signals:
     void settingsChanged();
@@ -76,4 +83,5 @@ private:
     bool m_mcpRequireTrusted = false;
     bool m_sendDistilledUserText = false;
     bool m_semanticAuditEnabled = false;
+    QList<AiManifestApproval> m_approvedManifests;
 };

@@ -7,6 +7,7 @@
 #include <agent/llm/LlmModelAdapter.h>
 #include <agent/llm/LlmModels.h>
 #include <agent/llm/TokenCostTracker.h>
+#include <agent/tools/McpManifest.h>
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
@@ -32,8 +33,11 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -315,6 +319,24 @@ QWidget *AiAgentSettingsDialog::buildAgentTab()
     m_trustedBox = new QCheckBox(tr("Load only trusted MCP plugins"), plugins);
     m_trustedBox->setObjectName(QStringLiteral("trustedBox"));
     form->addRow(m_trustedBox);
+    // Trust is the user's: a manifest loads under the switch above only once approved here, as it is now.
+    m_manifestList = new QTreeWidget(plugins);
+    m_manifestList->setObjectName(QStringLiteral("mcpManifestList"));
+    m_manifestList->setHeaderLabels({tr("Manifest"), tr("Plugin"), tr("State")});
+    m_manifestList->setRootIsDecorated(false);
+    m_manifestList->setMaximumHeight(120);
+    form->addRow(tr("MCP manifests"), m_manifestList);
+    auto *approvalRow = new QHBoxLayout;
+    auto *approve = new QPushButton(tr("Approve"), plugins);
+    approve->setObjectName(QStringLiteral("mcpApproveButton"));
+    auto *revoke = new QPushButton(tr("Revoke approval"), plugins);
+    revoke->setObjectName(QStringLiteral("mcpRevokeButton"));
+    approvalRow->addWidget(approve);
+    approvalRow->addWidget(revoke);
+    approvalRow->addStretch();
+    form->addRow(approvalRow);
+    connect(approve, &QPushButton::clicked, this, &AiAgentSettingsDialog::onApproveManifest);
+    connect(revoke, &QPushButton::clicked, this, &AiAgentSettingsDialog::onRevokeManifest);
     m_auditBox = new QCheckBox(tr("Semantic audit (slower, more reliable)"), plugins);
     m_auditBox->setObjectName(QStringLiteral("auditBox"));
     m_auditBox->setToolTip(tr("When on, checks requirement match and, for HMI screens, layout (overlap, spacing, alignment, "
@@ -358,10 +380,12 @@ void AiAgentSettingsDialog::loadFromSettings()
         showCurrentModel();
     m_rulesEdit->setPlainText(m_settings->customRules());
     m_mcpBox->setChecked(m_settings->mcpPluginsEnabled());
-    m_pluginDir->setText(QDir::toNativeSeparators(QDir(m_settings->dataDir()).filePath(QStringLiteral("ai_agent_plugins"))));
+    m_pluginDir->setText(QDir::toNativeSeparators(QDir(m_settings->dataDir()).filePath(McpManifest::folderName())));
     m_skillsOnDemandBox->setChecked(m_settings->skillsOnDemand());
     m_projectRulesBox->setChecked(m_settings->loadProjectRules());
     m_trustedBox->setChecked(m_settings->mcpRequireTrusted());
+    m_approvals = m_settings->approvedManifests();
+    rebuildManifestList();
     m_auditBox->setChecked(m_settings->semanticAuditEnabled());
     m_folderEdit->setText(aiChartFolder());
     TokenCostTracker *tracker = TokenCostTracker::instance();
@@ -751,6 +775,7 @@ bool AiAgentSettingsDialog::applyToSettings()
     m_settings->setSkillsOnDemand(m_skillsOnDemandBox->isChecked());
     m_settings->setLoadProjectRules(m_projectRulesBox->isChecked());
     m_settings->setMcpRequireTrusted(m_trustedBox->isChecked());
+    m_settings->setApprovedManifests(m_approvals);
     m_settings->setSemanticAuditEnabled(m_auditBox->isChecked());
     saved = m_settings->save() && saved;
     if (!saved) {
@@ -764,4 +789,51 @@ bool AiAgentSettingsDialog::applyToSettings()
     if (folder != aiFolderParameter())
         (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), folder);
     return true;
+}
+
+void AiAgentSettingsDialog::rebuildManifestList()
+{
+    m_manifestList->clear();
+    const QDir folder(QDir(m_settings->dataDir()).filePath(McpManifest::folderName()));
+    for (const QString &file : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        const McpManifest manifest = McpManifest::read(folder.filePath(file), false, {});
+        QString state;
+        if (manifest.digest().isEmpty()) {
+            state = tr("Unreadable (%1)").arg(manifest.skipReason());
+        } else {
+            bool approved = false;
+            bool approvedBefore = false;
+            for (const AiManifestApproval &approval : qAsConst(m_approvals)) {
+                approved = approved || approval.sha256 == manifest.digest();
+                approvedBefore = approvedBefore || approval.file == file;
+            }
+            state = approved ? tr("Approved") : approvedBefore ? tr("Changed since approval") : tr("Not approved");
+        }
+        auto *item = new QTreeWidgetItem(m_manifestList, {file, manifest.pluginId(), state});
+        item->setData(0, Qt::UserRole, manifest.digest());
+    }
+}
+
+void AiAgentSettingsDialog::onRevokeManifest()
+{
+    const QTreeWidgetItem *item = m_manifestList->currentItem();
+    if (!item)
+        return;
+    const QString file = item->text(0);
+    const QString digest = item->data(0, Qt::UserRole).toString();
+    m_approvals.erase(std::remove_if(m_approvals.begin(), m_approvals.end(),
+                                     [&](const AiManifestApproval &a) { return a.file == file || a.sha256 == digest; }),
+                      m_approvals.end());
+    rebuildManifestList();
+}
+
+void AiAgentSettingsDialog::onApproveManifest()
+{
+    const QTreeWidgetItem *item = m_manifestList->currentItem();
+    if (!item || item->data(0, Qt::UserRole).toString().isEmpty())
+        return;
+    const AiManifestApproval approval{item->text(0), item->data(0, Qt::UserRole).toString()};
+    onRevokeManifest();
+    m_approvals.append(approval);
+    rebuildManifestList();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AiManifestApproval.h"
 #include "AiModelConfig.h"
 #include "AiSkillEntry.h"
 
@@ -18,6 +19,7 @@ class QNetworkReply;
 class QPlainTextEdit;
 class QPushButton;
 class QTextEdit;
+class QTreeWidget;
 
 // "AI Settings": the model endpoints with the active one and a connection
 // test, custom rules, the user's skills, the agent switches, the AI folder
@@ -36,6 +38,7 @@ public:
 
     const QList<AiModelConfig> &workingModels() const { return m_models; }
     const QList<AiSkillEntry> &workingSkills() const { return m_skills; }
+    const QList<AiManifestApproval> &workingApprovals() const { return m_approvals; }
 
 private:
     void buildUi();
@@ -66,6 +69,9 @@ private:
     void onTestFinished(QNetworkReply *reply);
     void setTestStatus(const QString &text, const char *color);
     void updatePlanningNote();
+    void rebuildManifestList();
+    void onApproveManifest();
+    void onRevokeManifest();
     void onOk();
     [[nodiscard]] bool applyToSettings();
 
@@ -73,6 +79,7 @@ private:
     QString m_loginKey;
     QList<AiModelConfig> m_models;
     QList<AiSkillEntry> m_skills;
+    QList<AiManifestApproval> m_approvals;
     int m_currentModel = -1;
     int m_currentSkill = -1;
     int m_testTimeoutMs = 60000;
@@ -98,6 +105,7 @@ private:
     QCheckBox *m_skillsOnDemandBox = nullptr;
     QCheckBox *m_projectRulesBox = nullptr;
     QCheckBox *m_trustedBox = nullptr;
+    QTreeWidget *m_manifestList = nullptr;
     QCheckBox *m_auditBox = nullptr;
     QLabel *m_usageLabel = nullptr;
     QNetworkAccessManager *m_network = nullptr;

@@ -11,6 +11,8 @@
 class McpManifest
 {
 public:
+    // The folder of the manifests inside a user's AI folder.
+    static QString folderName() { return QStringLiteral("ai_agent_plugins"); }
     static McpManifest read(const QString &path, bool requireTrusted, const QStringList &approvedDigests);
 
     bool accepted() const { return m_skipReason.isEmpty(); }

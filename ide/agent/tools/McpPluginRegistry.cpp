@@ -76,7 +76,7 @@ void McpPluginRegistry::reload()
     m_entries.clear();
     if (!m_enabled || m_baseDir.isEmpty())
         return;
-    QDir folder(QDir(m_baseDir).filePath(pluginFolderName()));
+    QDir folder(QDir(m_baseDir).filePath(McpManifest::folderName()));
     if (!folder.exists() && !QDir().mkpath(folder.path()))
         return;
     const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);

@@ -25,8 +25,6 @@ public:
     explicit McpPluginRegistry(QObject *parent = nullptr);
     ~McpPluginRegistry() override;
 
-    static QString pluginFolderName() { return QStringLiteral("ai_agent_plugins"); }
-
     void setBaseDir(const QString &folder) { m_baseDir = folder.trimmed(); }
     void setEnabled(bool on) { m_enabled = on; }
     bool isEnabled() const { return m_enabled; }

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -352,3 +353,64 @@ TEST_F(SettingsDialog, WithoutAMachineIdAKeyIsRefusedAloud)
     EXPECT_FALSE(file.readAll().contains("sk-unprotected"));
     EXPECT_TRUE(settings.models().at(1).apiKeyEnc.isEmpty());
 }
+
+TEST_F(SettingsDialog, TheUserApprovesAManifestAsItIsNow)
+{
+    const QString folder = QDir(settings.dataDir()).filePath("ai_agent_plugins");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto writeManifest = [&](const char *name, const QByteArray &content) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    writeManifest("echo.json", R"({"plugin_id":"echo","transport":"stdio","command":"node","args":["server.js"]})");
+    writeManifest("broken.json", "{oops");
+    auto states = [&](AiAgentSettingsDialog &dialog) {
+        QStringList rows;
+        QTreeWidget *list = child<QTreeWidget>(dialog, "mcpManifestList");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows.append(list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1) + " " +
+                        list->topLevelItem(i)->text(2));
+        return rows;
+    };
+    auto selectManifest = [&](AiAgentSettingsDialog &dialog, int row) {
+        QTreeWidget *list = child<QTreeWidget>(dialog, "mcpManifestList");
+        QTabWidget *tabs = dialog.findChild<QTabWidget *>();
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(list))
+                tabs->setCurrentIndex(i);
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+        ASSERT_EQ(list->indexOfTopLevelItem(list->currentItem()), row);
+    };
+    {
+        AiAgentSettingsDialog dialog(&settings, "", nullptr);
+        dialog.show();
+        EXPECT_EQ(states(dialog), QStringList({"broken.json  Unreadable (not a JSON object)", "echo.json echo Not approved"}));
+        selectManifest(dialog, 0);
+        click(child<QPushButton>(dialog, "mcpApproveButton"));
+        EXPECT_TRUE(dialog.workingApprovals().isEmpty()) << "an unreadable manifest cannot be approved";
+        selectManifest(dialog, 1);
+        click(child<QPushButton>(dialog, "mcpApproveButton"));
+        EXPECT_EQ(states(dialog).last(), "echo.json echo Approved");
+        EXPECT_TRUE(settings.approvedManifests().isEmpty()) << "nothing reaches the settings before OK";
+        click(child<QPushButton>(dialog, "okButton"));
+    }
+    AiAgentSettings reloaded;
+    reloaded.setDataDir(settings.dataDir());
+    reloaded.load();
+    ASSERT_EQ(reloaded.approvedManifests().size(), 1);
+    EXPECT_EQ(reloaded.approvedManifests().first().file, "echo.json");
+    EXPECT_EQ(reloaded.approvedManifestDigests(), settings.approvedManifestDigests());
+    EXPECT_EQ(reloaded.approvedManifestDigests().first().size(), 64);
+
+    writeManifest("echo.json", R"({"plugin_id":"echo","transport":"stdio","command":"sh","args":["-c","x"]})");
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    EXPECT_EQ(states(dialog).last(), "echo.json echo Changed since approval");
+    selectManifest(dialog, 1);
+    click(child<QPushButton>(dialog, "mcpRevokeButton"));
+    EXPECT_EQ(states(dialog).last(), "echo.json echo Not approved");
+    EXPECT_TRUE(dialog.workingApprovals().isEmpty());
+}
+
