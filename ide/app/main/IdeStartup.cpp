@@ -5,6 +5,7 @@
 
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/review/AiChangeReviewDialog.h>
+#include <agent/tools/ToolContext.h>
 #include <app/Global.h>
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
@@ -72,6 +73,19 @@ void quitOnTerminationSignals(QCoreApplication &app)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// The agent's tools reach the open project through the main window above their owner, else the active one.
+void installAgentProjectFinder()
+{
+    ToolContext::setProjectFinder([](const QObject *owner) -> ProjectMag * {
+        for (const QObject *object = owner; object; object = object->parent()) {
+            if (const auto *window = qobject_cast<const MainWindow *>(object))
+                return window->project();
+        }
+        const auto *active = qobject_cast<const MainWindow *>(QApplication::activeWindow());
+        return active ? active->project() : nullptr;
+    });
+}
+
 QTranslator *qtTranslator()
 {
     static QTranslator *translator = new QTranslator(qApp);
@@ -116,6 +130,7 @@ int runIde(int &argc, char **argv)
     BreakpointManager::install();
     ModbusManager::install();
     installMaintenanceDialogs();
+    installAgentProjectFinder();
 
     // "windows 11" is not a style here; the default style stays.
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windows 11")))

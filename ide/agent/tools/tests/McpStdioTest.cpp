@@ -132,7 +132,7 @@ TEST_F(McpStdio, AServerKilledBetweenCallsIsStartedAgainWithIdsGoingOn)
 TEST_F(McpStdio, ResultsAndFailuresOfAScriptedPeer)
 {
     installResponder({"blank_first", "other_type_first", "structured", "neither", "empty", "error_message",
-                      "error_code", "string_id", "hello"});
+                      "error_code", "string_id", "noisy", "hello"});
     struct Case
     {
         const char *tool;
@@ -147,6 +147,7 @@ TEST_F(McpStdio, ResultsAndFailuresOfAScriptedPeer)
         {"error_message", R"({"error":"mcp_stdio_error","message":"boom","ok":false})"},
         {"error_code", R"({"error":"mcp_stdio_error","message":"JSON-RPC error -32601","ok":false})"},
         {"string_id", R"({"ok":true,"plugin_id":"responder","text":"matched by text id"})"},
+        {"noisy", R"({"ok":true,"plugin_id":"responder","text":"hello"})"},
         {"hello", R"({"ok":true,"plugin_id":"responder","text":"hello"})"},
     };
     for (const Case &c : cases)

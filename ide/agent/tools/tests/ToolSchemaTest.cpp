@@ -1,3 +1,4 @@
+#include <agent/llm/LLMChart.h>
 #include <agent/tools/McpPluginRegistry.h>
 #include <agent/tools/ToolRegistry.h>
 
@@ -103,6 +104,14 @@ TEST(ToolSchemas, ShapeCountsAndMarks)
     const QJsonObject task = parametersOf(schemas.at(16)).value("properties").toObject();
     EXPECT_EQ(task.value("subagent_type").toObject().value("enum"),
               QJsonValue(QJsonArray{"explore", "generalPurpose", "manual-help", "hardware"}));
+}
+
+TEST(ToolSchemas, TheRequestCarriesTheMarksNowhere)
+{
+    const QByteArray sent =
+        QJsonDocument(LLMChart::sanitizeTools(ToolRegistry().availableTools())).toJson(QJsonDocument::Compact);
+    EXPECT_FALSE(sent.contains("for_agent"));
+    EXPECT_EQ(QJsonDocument::fromJson(sent).array().size(), 33);
 }
 
 TEST(ToolSchemas, TheReadOnlyFlagAndPlugInsPlayNoPart)

@@ -5,7 +5,7 @@
 --http PORT_FILE [--record FILE]: one JSON-RPC POST per request on 127.0.0.1, on a free
 port written to PORT_FILE; it ends by itself after 120 s without a request.
 tools/call answers by tool name (see ANSWERS); "string_id" echoes the id as text,
-"silent" never answers, "sse" (HTTP) answers as an event stream.
+"silent" never answers, "noisy" writes 1 MiB to standard error first, "sse" (HTTP) answers as an event stream.
 """
 import json
 import os
@@ -45,6 +45,11 @@ def answer(message):
     name = message.get("params", {}).get("name", "")
     if name == "silent":
         return None
+    if name == "noisy":
+        # More than a pipe holds: a client that never reads standard error would block the peer here.
+        sys.stderr.write("x" * (1024 * 1024))
+        sys.stderr.flush()
+        return {"jsonrpc": "2.0", "id": message["id"], "result": ANSWERS["hello"]["result"]}
     if name == "string_id":
         return {"jsonrpc": "2.0", "id": str(message["id"]),
                 "result": {"content": [{"type": "text", "text": "matched by text id"}]}}
