@@ -1,6 +1,8 @@
 #include <agent/PlanBuild.h>
 #include <agent/PlanOrchestrator.h>
 
+#include "PlanRecords.h"
+
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -14,11 +16,6 @@ using AgentV2::SkillRouteResult;
 using namespace PlanOrchestrator;
 
 namespace {
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 // One step as "skill|layer|scope|title|comment".
 QString stepLine(const AgentV2::PlanStep &step)
@@ -63,7 +60,7 @@ TEST_P(PlanBuilding, GivesDomainsAndSteps)
     EXPECT_EQ(steps, c.steps);
     EXPECT_EQ(plan.current, -1);
     const QJsonObject manifest = plan.sharedArtifacts.value("task_fb_manifest").toObject();
-    EXPECT_EQ(manifest.isEmpty() ? QString() : compact(manifest), QString::fromUtf8(c.manifest));
+    EXPECT_EQ(manifest.isEmpty() ? QString() : compactJson(manifest), QString::fromUtf8(c.manifest));
 }
 
 const QString kHardware = "1|hardware-config|||Hardware config & IO mapping||pending";

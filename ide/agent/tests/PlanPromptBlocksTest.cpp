@@ -1,6 +1,8 @@
 #include <agent/PlanOrchestrator.h>
 #include <agent/PlanPromptBlocks.h>
 
+#include "PlanRecords.h"
+
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -16,24 +18,6 @@ using namespace PlanOrchestrator;
 
 namespace {
 
-PlanStep step(const QString &skill, const QString &title, PlanStepStatus status = PlanStepStatus::Pending,
-              const QString &layer = {}, const QString &scope = {}, const QString &comment = {})
-{
-    PlanStep s;
-    s.skill = skill;
-    s.title = title;
-    s.status = status;
-    s.layer = layer;
-    s.scope = scope;
-    s.comment = comment;
-    return s;
-}
-
-QJsonObject jsonObject(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 ExecutionPlan plan(const QVector<PlanStep> &steps, const char *shared = "{}")
 {
     ExecutionPlan p;
@@ -42,11 +26,11 @@ ExecutionPlan plan(const QVector<PlanStep> &steps, const char *shared = "{}")
     return p;
 }
 
-const PlanStep kHardwareDone = step("hardware-config", "Hardware", PlanStepStatus::Done);
-const PlanStep kTaskA = step("st-edit", "Task A", PlanStepStatus::Pending, "task", "FB_A", " Fill the tank ");
-const PlanStep kTaskB = step("st-edit", "Task B", PlanStepStatus::Pending, "task", "FB_B");
-const PlanStep kMain = step("st-edit", "Main", PlanStepStatus::Pending, " Main ", "Main");
-const PlanStep kVerify = step("__verify__", "Verify");
+const PlanStep kHardwareDone = planStep("hardware-config", "Hardware", PlanStepStatus::Done);
+const PlanStep kTaskA = planStep("st-edit", "Task A", PlanStepStatus::Pending, "task", "FB_A", " Fill the tank ");
+const PlanStep kTaskB = planStep("st-edit", "Task B", PlanStepStatus::Pending, "task", "FB_B");
+const PlanStep kMain = planStep("st-edit", "Main", PlanStepStatus::Pending, " Main ", "Main");
+const PlanStep kVerify = planStep("__verify__", "Verify");
 
 // One row: the block built from a plan state and the text it must be.
 struct BlockCase
@@ -63,7 +47,7 @@ TEST_P(PlanBlocks, Read)
     EXPECT_EQ(GetParam().block(), QString::fromStdString(GetParam().expected));
 }
 
-const QVector<PlanStep> kThree{kHardwareDone, step("user-variables", "Vars", PlanStepStatus::Running), kVerify};
+const QVector<PlanStep> kThree{kHardwareDone, planStep("user-variables", "Vars", PlanStepStatus::Running), kVerify};
 const char *const kClosing = "Wins over Narrative/older chat; do not redo Written from old summaries.";
 
 std::string withClosing(const char *text)
@@ -93,7 +77,7 @@ QString hintAfter(PlanStepStatus hardwareStatus, int current)
 {
     PlanStep hardware = kHardwareDone;
     hardware.status = hardwareStatus;
-    return hardwareClosedHint({hardware, step("modbus-config", "Modbus"), kTaskA, kMain}, current);
+    return hardwareClosedHint({hardware, planStep("modbus-config", "Modbus"), kTaskA, kMain}, current);
 }
 
 QString declaredTaskHint()
@@ -174,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Blocks, PlanBlocks, ::testing::Values(
               "[PLAN step #2/4: Task A]\nDo not write other tasks' locked FBs (FB_B).\n"
               "Do not write Main. Current sub-step: see [In-step sub-plan]."},
     BlockCase{"playbook_other_layer",
-              [] { return stepPlaybookBlock(plan({step("st-edit", "Lib", PlanStepStatus::Pending, "library")}), 0); },
+              [] { return stepPlaybookBlock(plan({planStep("st-edit", "Lib", PlanStepStatus::Pending, "library")}), 0); },
               "[PLAN step #1/1: Lib]\nPhase: program (layer=library, scope=Main). Follow st-edit playbook."},
-    BlockCase{"playbook_plain_skill", [] { return stepPlaybookBlock(plan({step("hmi-edit", "HMI screens")}), 0); },
+    BlockCase{"playbook_plain_skill", [] { return stepPlaybookBlock(plan({planStep("hmi-edit", "HMI screens")}), 0); },
               "[PLAN step #1/1: HMI screens]"},
     BlockCase{"artifacts_user_variables", [] { return sectionsFor("user-variables"); },
               "user_var_manifest,pending_soft_vars,user_type_manifest"},

@@ -1,10 +1,14 @@
 #include <agent/PlanOrchestrator.h>
 
+#include "PlanRecords.h"
+
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTranslator>
 
 #include <functional>
 
@@ -14,33 +18,6 @@ using AgentV2::PlanStepStatus;
 using namespace PlanOrchestrator;
 
 namespace {
-
-PlanStep step(const QString &skill, const QString &title, PlanStepStatus status = PlanStepStatus::Pending,
-              const QString &layer = {}, const QString &scope = {}, const QString &comment = {})
-{
-    PlanStep s;
-    s.skill = skill;
-    s.title = title;
-    s.status = status;
-    s.layer = layer;
-    s.scope = scope;
-    s.comment = comment;
-    return s;
-}
-
-QJsonObject jsonObject(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QString compact(const QJsonValue &value)
-{
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return value.isNull() ? QStringLiteral("null") : value.toVariant().toString();
-}
 
 // The JSON after the tag of a written plan.
 QJsonObject writtenJson(const ExecutionPlan &plan)
@@ -54,15 +31,15 @@ QJsonObject writtenJson(const ExecutionPlan &plan)
 TEST(PlanText, WrittenAndReadBackKeepsTheTextForm)
 {
     ExecutionPlan plan;
-    PlanStep hardware = step("hardware-config", "Hardware config & IO mapping", PlanStepStatus::Done);
+    PlanStep hardware = planStep("hardware-config", "Hardware config & IO mapping", PlanStepStatus::Done);
     hardware.id = 1;
     hardware.artifacts = jsonObject(R"({"user_var_manifest":[{"name":"Start"}]})");
-    PlanStep task = step("st-edit", "Task function block: FB_A", PlanStepStatus::Running, "task", "FB_A", "  Fill the tank ");
+    PlanStep task = planStep("st-edit", "Task function block: FB_A", PlanStepStatus::Running, "task", "FB_A", "  Fill the tank ");
     task.id = 2;
     task.subSteps.append({"PLC_0/FB/FB_A", "TaskFB", "all", "FB_A", false, 0});
     task.currentSubStep = 0;
     task.catalogCache = jsonObject(R"({"TON":{"pins":[]}})");
-    plan.steps = {hardware, task, step("__verify__", "Full-project compile verification", PlanStepStatus::Paused)};
+    plan.steps = {hardware, task, planStep("__verify__", "Full-project compile verification", PlanStepStatus::Paused)};
     plan.steps[2].id = 3;
     plan.current = 1;
     plan.sharedArtifacts = jsonObject(R"({"task_fb_manifest":{"main_calls":["FB_A"]}})");
@@ -95,9 +72,9 @@ TEST(PlanText, WrittenAndReadBackKeepsTheTextForm)
 TEST(PlanText, EmptyMembersAreLeftOut)
 {
     ExecutionPlan plan;
-    plan.steps = {step("hmi-edit", "HMI screens", PlanStepStatus::Pending, "", "", " \t ")};
+    plan.steps = {planStep("hmi-edit", "HMI screens", PlanStepStatus::Pending, "", "", " \t ")};
     const QJsonObject written = writtenJson(plan);
-    EXPECT_EQ(compact(written), R"({"current":-1,"steps":[{"id":0,"skill":"hmi-edit","status":"pending","title":"HMI screens"}]})");
+    EXPECT_EQ(compactJson(written), R"({"current":-1,"steps":[{"id":0,"skill":"hmi-edit","status":"pending","title":"HMI screens"}]})");
 }
 
 // Text that comes back from the chat: a plan card's reply or a stored session.
@@ -163,9 +140,9 @@ TEST(PlanText, DeeplyNestedTextReadsAsNoPlan)
 TEST(PlanText, SummaryIsTheCardText)
 {
     const QVector<PlanStep> steps{
-        step("hardware-config", "Hardware config & IO mapping"),
-        step("st-edit", "Task function block: FB_A", PlanStepStatus::Pending, " Task ", "FB_A", "  Fill the tank  "),
-        step("st-edit", "Main calls task FBs", PlanStepStatus::Pending, "main", "Main", "not a duty"),
+        planStep("hardware-config", "Hardware config & IO mapping"),
+        planStep("st-edit", "Task function block: FB_A", PlanStepStatus::Pending, " Task ", "FB_A", "  Fill the tank  "),
+        planStep("st-edit", "Main calls task FBs", PlanStepStatus::Pending, "main", "Main", "not a duty"),
     };
     EXPECT_EQ(planSummaryText(steps), QString::fromUtf8("Execution plan (confirm to run step by step)\n"
                                                         "○ 1. Hardware config & IO mapping\n"
@@ -174,9 +151,19 @@ TEST(PlanText, SummaryIsTheCardText)
     QVector<PlanStep> states;
     for (PlanStepStatus status : {PlanStepStatus::Running, PlanStepStatus::Done, PlanStepStatus::Failed,
                                   PlanStepStatus::Skipped, PlanStepStatus::Paused})
-        states.append(step("x", statusName(status), status));
+        states.append(planStep("x", statusName(status), status));
     EXPECT_EQ(planSummaryText(states).section('\n', 1),
               QString::fromUtf8("● 1. running\n✓ 2. done\n✗ 3. failed\n↷ 4. skipped\n⏸ 5. paused"));
+}
+
+TEST(PlanText, ChineseCardTitleIsWhatThePlanCardLooksFor)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    const QString summary = planSummaryText({planStep("hmi-edit", "HMI")});
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_EQ(summary, QString::fromUtf8("执行计划（确认后逐步执行）\n○ 1. HMI"));
 }
 
 // Plan queries, one row each: a plan, the query, its answer as text.
@@ -198,7 +185,7 @@ ExecutionPlan manifestPlan(const QJsonObject &shared)
 {
     ExecutionPlan plan;
     for (int i = 0; i < 5; ++i)
-        plan.steps.append(step("user-variables", QString::number(i)));
+        plan.steps.append(planStep("user-variables", QString::number(i)));
     plan.steps[1].artifacts = jsonObject(R"({"user_var_manifest":[{"row":1}],"task_fb_manifest":{"main_calls":["FB_X"]},"hardware_bindings":{"slot":1}})");
     plan.steps[2].artifacts = jsonObject(R"({"user_var_manifest":[]})");
     plan.steps[3].artifacts = jsonObject(R"({"user_var_manifest":[{"row":3}]})");
@@ -213,37 +200,37 @@ QString position(const QVector<PlanStep> &steps, int index)
         .arg(p.currentIndex).arg(p.stepCount).arg(p.currentSkill, p.currentTitle).arg(p.nextIndex).arg(p.nextSkill, p.nextTitle);
 }
 
-const QVector<PlanStep> kRunningSkippedPending{step("a", "A", PlanStepStatus::Running), step("b", "B", PlanStepStatus::Skipped),
-                                              step("c", "C")};
+const QVector<PlanStep> kRunningSkippedPending{planStep("a", "A", PlanStepStatus::Running), planStep("b", "B", PlanStepStatus::Skipped),
+                                              planStep("c", "C")};
 
 INSTANTIATE_TEST_SUITE_P(Queries, PlanQueries, ::testing::Values(
     QueryCase{"position_skips_skipped", [] { return position(kRunningSkippedPending, 0); }, "0/3 a A -> 2 c C"},
     QueryCase{"position_of_last", [] { return position(kRunningSkippedPending, 2); }, "2/3 c C -> -1  "},
     QueryCase{"position_outside", [] { return position(kRunningSkippedPending, 3); }, "-1/3   -> -1  "},
-    QueryCase{"task_fb_manifest_ignores_steps", [] { return compact(artifactValue(manifestPlan({}), 3, "task_fb_manifest")); }, "null"},
-    QueryCase{"user_var_manifest_nearest_earlier_step", [] { return compact(artifactValue(manifestPlan({}), 3, "user_var_manifest")); },
+    QueryCase{"task_fb_manifest_ignores_steps", [] { return compactJson(artifactValue(manifestPlan({}), 3, "task_fb_manifest")); }, "null"},
+    QueryCase{"user_var_manifest_nearest_earlier_step", [] { return compactJson(artifactValue(manifestPlan({}), 3, "user_var_manifest")); },
               R"([{"row":1}])"},
-    QueryCase{"user_var_manifest_current_minus_one", [] { return compact(artifactValue(manifestPlan({}), -1, "user_var_manifest")); }, "null"},
+    QueryCase{"user_var_manifest_current_minus_one", [] { return compactJson(artifactValue(manifestPlan({}), -1, "user_var_manifest")); }, "null"},
     QueryCase{"user_var_manifest_shared_wins",
-              [] { return compact(artifactValue(manifestPlan(jsonObject(R"({"user_var_manifest":{}})")), -1, "user_var_manifest")); }, "{}"},
-    QueryCase{"user_var_manifest_past_the_end", [] { return compact(artifactValue(manifestPlan({}), 9, "USER_VAR_MANIFEST")); },
+              [] { return compactJson(artifactValue(manifestPlan(jsonObject(R"({"user_var_manifest":{}})")), -1, "user_var_manifest")); }, "{}"},
+    QueryCase{"user_var_manifest_past_the_end", [] { return compactJson(artifactValue(manifestPlan({}), 9, "USER_VAR_MANIFEST")); },
               R"([{"row":3}])"},
-    QueryCase{"unknown_key_walks_steps", [] { return compact(artifactValue(manifestPlan({}), 2, "hardware_bindings")); }, R"({"slot":1})"},
+    QueryCase{"unknown_key_walks_steps", [] { return compactJson(artifactValue(manifestPlan({}), 2, "hardware_bindings")); }, R"({"slot":1})"},
     QueryCase{"effective_skill_main_layer",
-              [] { return effectiveStepSkill(step("st-edit", "", PlanStepStatus::Pending, " Main ")); }, "main-wiring"},
-    QueryCase{"effective_skill_task_layer", [] { return effectiveStepSkill(step("st-edit", "", PlanStepStatus::Pending, "task")); }, "st-edit"},
-    QueryCase{"effective_skill_other_skill", [] { return effectiveStepSkill(step("hmi-edit", "", PlanStepStatus::Pending, "main")); }, "hmi-edit"},
+              [] { return effectiveStepSkill(planStep("st-edit", "", PlanStepStatus::Pending, " Main ")); }, "main-wiring"},
+    QueryCase{"effective_skill_task_layer", [] { return effectiveStepSkill(planStep("st-edit", "", PlanStepStatus::Pending, "task")); }, "st-edit"},
+    QueryCase{"effective_skill_other_skill", [] { return effectiveStepSkill(planStep("hmi-edit", "", PlanStepStatus::Pending, "main")); }, "hmi-edit"},
     QueryCase{"manifest_rows_of_tabs",
               [] { return QString::number(manifestRowCount(jsonObject(R"({"tabs":[{"vars":[1,2]},{"vars":[3]},"tab"]})"))); }, "3"},
     QueryCase{"manifest_rows_of_array", [] { return QString::number(manifestRowCount(QJsonArray{1, 2})); }, "2"},
     QueryCase{"manifest_rows_of_text", [] { return QString::number(manifestRowCount(QJsonValue("rows"))); }, "0"},
     QueryCase{"other_task_scopes",
               [] {
-                  const QVector<PlanStep> steps{step("st-edit", "", PlanStepStatus::Pending, "task", " FB_A "),
-                                                step("st-edit", "", PlanStepStatus::Pending, "Task", "fb_a"),
-                                                step("st-edit", "", PlanStepStatus::Pending, "task", "FB_B"),
-                                                step("st-edit", "", PlanStepStatus::Pending, "main", "Main"),
-                                                step("st-edit", "", PlanStepStatus::Pending, "task", "FB_C")};
+                  const QVector<PlanStep> steps{planStep("st-edit", "", PlanStepStatus::Pending, "task", " FB_A "),
+                                                planStep("st-edit", "", PlanStepStatus::Pending, "Task", "fb_a"),
+                                                planStep("st-edit", "", PlanStepStatus::Pending, "task", "FB_B"),
+                                                planStep("st-edit", "", PlanStepStatus::Pending, "main", "Main"),
+                                                planStep("st-edit", "", PlanStepStatus::Pending, "task", "FB_C")};
                   return otherTaskScopes(steps, 2).join(',');
               }, "FB_A,FB_C"},
     QueryCase{"main_calls_trimmed_once",

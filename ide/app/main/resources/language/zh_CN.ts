@@ -150,6 +150,13 @@
     </message>
 </context>
 <context>
+    <name>PlanOrchestrator</name>
+    <message>
+        <source>Execution plan (confirm to run step by step)</source>
+        <translation>执行计划（确认后逐步执行）</translation>
+    </message>
+</context>
+<context>
     <name>ToolRegistry</name>
     <message>
         <source>List paths under a directory prefix or match paths by glob pattern. Unmatched path/pattern still returns the project path list; do not call Glob again.</source>
