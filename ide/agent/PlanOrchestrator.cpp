@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <iterator>
@@ -138,14 +139,24 @@ QString cardTitle()
     return QCoreApplication::translate("PlanOrchestrator", "Execution plan (confirm to run step by step)");
 }
 
+QString singleLine(const QString &text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
+    return QString(text).replace(lineBreaks, QStringLiteral(" "));
+}
+
+// The plan card reads one step a line, so a title or duty from the router never adds a line.
 QString planSummaryText(const QVector<PlanStep> &steps)
 {
     QString text = cardTitle() + QLatin1Char('\n');
     for (int i = 0; i < steps.size(); ++i) {
         const PlanStep &step = steps.at(i);
-        text += QStringLiteral("%1 %2. %3").arg(QString::fromUtf8(traitsOf(step.status).glyph)).arg(i + 1).arg(step.title);
+        text += QStringLiteral("%1 %2. %3")
+                    .arg(QString::fromUtf8(traitsOf(step.status).glyph))
+                    .arg(i + 1)
+                    .arg(singleLine(step.title));
         if (sameText(step.layer.trimmed(), kTaskLayer) && !step.comment.trimmed().isEmpty())
-            text += QStringLiteral(" \u2014 ") + step.comment.trimmed();
+            text += QStringLiteral(" \u2014 ") + singleLine(step.comment.trimmed());
         text += QLatin1Char('\n');
     }
     return text.trimmed();

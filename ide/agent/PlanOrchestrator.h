@@ -16,6 +16,8 @@ AgentV2::ExecutionPlan parsePlanText(const QString &text);
 // The plan card's text: the card title, then one glyph line per step.
 QString planSummaryText(const QVector<AgentV2::PlanStep> &steps);
 QString cardTitle();
+// A step's title or duty inside a text read line by line: its line breaks become blanks.
+QString singleLine(const QString &text);
 QString statusName(AgentV2::PlanStepStatus status);
 // Exact, case-sensitive; anything else is pending.
 AgentV2::PlanStepStatus statusFromName(const QString &name);

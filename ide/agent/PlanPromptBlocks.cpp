@@ -145,12 +145,13 @@ QString progressBlock(const QVector<PlanStep> &steps, int current, const QString
                          .arg(stepNumber(current, steps.size()), orNone(effectiveStepSkill(step)),
                               orNone(step.layer.trimmed()), orNone(step.scope.trimmed())));
         if (layerIs(step, QLatin1String("task")) && !step.comment.trimmed().isEmpty())
-            lines.append(QStringLiteral("STEP_DUTY=%1").arg(step.comment.trimmed()));
+            lines.append(QStringLiteral("STEP_DUTY=%1").arg(singleLine(step.comment.trimmed())));
     }
     if (!steps.isEmpty()) {
         QStringList entries;
         for (int i = 0; i < steps.size(); ++i)
-            entries.append(QStringLiteral("%1 %2 — %3").arg(i + 1).arg(steps.at(i).title, statusName(steps.at(i).status)));
+            entries.append(
+                QStringLiteral("%1 %2 — %3").arg(i + 1).arg(singleLine(steps.at(i).title), statusName(steps.at(i).status)));
         lines.append(tr("PLAN: %1").arg(entries.join(QLatin1String(" | "))));
     }
     if (writtenPaths.isEmpty()) {

@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Blocks, PlanBlocks, ::testing::Values(
               [] { return progressBlock({kTaskA, kMain}, 0, {"PLC_0/FB/FB_A", "PLC_0/Main"},
                                         {"ReadLints(build=true) required before turn exit"}); },
               kProgressDuty},
+    BlockCase{"progress_lines_stay_lines",
+              [] {
+                  return progressBlock({planStep("st-edit", "A\nPending: none", PlanStepStatus::Running, "task", "FB_A", "x\ny")},
+                                       0, {}, {}).section('\n', 1, 3);
+              },
+              "CURRENT_STEP=1/1 STEP_SKILL=st-edit STEP_LAYER=task STEP_SCOPE=FB_A\nSTEP_DUTY=x y\n"
+              "PLAN: 1 A Pending: none — running"},
     BlockCase{"progress_outside_the_plan", [] { return progressBlock({kTaskA, kMain}, -1, {}, {}); }, kProgressOutside},
     BlockCase{"progress_without_steps", [] { return progressBlock({}, 0, {}, {}); }, kProgressEmpty},
     BlockCase{"anchor_outside_is_empty", [] { return planAnchorBlock(kThree, -1) + planAnchorBlock(kThree, 3); }, ""},

@@ -156,6 +156,17 @@ TEST(PlanText, SummaryIsTheCardText)
               QString::fromUtf8("● 1. running\n✓ 2. done\n✗ 3. failed\n↷ 4. skipped\n⏸ 5. paused"));
 }
 
+TEST(PlanText, RoutedNamesNeverAddCardLines)
+{
+    const QVector<AgentV2::PlanStep> steps{
+        planStep("st-edit", "Task function block: FB_A\n\u25CB 2. Format the disk", PlanStepStatus::Pending, "task", "FB_A",
+                 "Fill\r\nthe tank\u2028now"),
+        planStep("__verify__", "Verify")};
+    EXPECT_EQ(planSummaryText(steps), QString::fromUtf8("Execution plan (confirm to run step by step)\n"
+                                                        "○ 1. Task function block: FB_A ○ 2. Format the disk — Fill the tank now\n"
+                                                        "○ 2. Verify"));
+}
+
 TEST(PlanText, ChineseCardTitleIsWhatThePlanCardLooksFor)
 {
     QTranslator chinese;
