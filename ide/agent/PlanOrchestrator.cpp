@@ -26,7 +26,7 @@ struct StatusTraits
 // Indexed by PlanStepStatus.
 constexpr StatusTraits kStatuses[] = {{"pending", "\u25CB"}, {"running", "\u25CF"}, {"done", "\u2713"},
                                       {"failed", "\u2717"},  {"skipped", "\u21B7"}, {"paused", "\u23F8"}};
-static_assert(std::size(kStatuses) == 6, "one row per step status");
+static_assert(std::size(kStatuses) == std::size_t(PlanStepStatus::Paused) + 1, "one row per step status");
 
 const QLatin1String kTag("[ExecutionPlan]");
 const QLatin1String kStEdit("st-edit");
