@@ -485,6 +485,12 @@ bool EipConfigWidget::importEdsFile(const QString &sourcePath, QString *libraryP
     }
     const QString vendorFolderName = edsVendorFolderName(info.vendname);
     const QString vendorFolder = eipEdsLibraryRoot() + '/' + vendorFolderName;
+    // A failed import leaves no empty vendor folder of its own behind.
+    const bool vendorFolderIsNew = !QFileInfo::exists(vendorFolder);
+    auto dropNewVendorFolder = [&] {
+        if (vendorFolderIsNew)
+            QDir(vendorFolder).removeRecursively();
+    };
     if (!QDir().mkpath(vendorFolder)) {
         setFailure(errorCode, errorMessage, "import_failed", "Cannot create vendor directory in EDS library");
         return false;
@@ -494,6 +500,7 @@ bool EipConfigWidget::importEdsFile(const QString &sourcePath, QString *libraryP
     if (QFileInfo::exists(target))
         QFile::remove(target);
     if (!QFile::copy(source, target)) {
+        dropNewVendorFolder();
         setFailure(errorCode, errorMessage, "import_failed", "Failed to copy EDS into the library");
         return false;
     }
@@ -515,6 +522,7 @@ bool EipConfigWidget::importEdsFile(const QString &sourcePath, QString *libraryP
     }
     if (!addEdsDeviceToTree(info, target, vendorFolderName, false)) {
         QFile::remove(target);
+        dropNewVendorFolder();
         setFailure(errorCode, errorMessage, "import_failed", "EDS copied but device tree update failed");
         return false;
     }

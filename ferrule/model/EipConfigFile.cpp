@@ -1,9 +1,12 @@
 // The bus's configuration file "Ferrule.xml" and the bus reset.
 #include <foundation/xml/DomWriter.h>
 
+#include <ferrule/ai/EipAiConnectionElements.h>
+#include <ferrule/ai/EipAiDataSets.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/eds/EdsLibrary.h>
 #include <ferrule/model/EipConnectionOps.h>
+#include <ferrule/model/EipDataSetRows.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/model/EipSnapshots.h>
 #include <ferrule/pages/EipDevicePages.h>
@@ -24,28 +27,6 @@ namespace {
 
 QString b(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
-void writeParamGroup(QDomElement &e, const QString &p, const EipEdsParam *param)
-{
-    if (!param) {
-        e.setAttribute(p + "Has", "0");
-        return;
-    }
-    e.setAttribute(p + "Has", "1");
-    e.setAttribute(p + "Name", param->Name);
-    e.setAttribute(p + "DataType", param->DataType);
-    e.setAttribute(p + "HelpString", param->HelpString);
-    e.setAttribute(p + "DefaultValue", param->DefaultValue);
-    e.setAttribute(p + "Descriptor", param->Descriptor);
-    e.setAttribute(p + "MinValue", param->MinValue);
-    e.setAttribute(p + "MaxValue", param->MaxValue);
-    e.setAttribute(p + "Units", param->Units);
-    e.setAttribute(p + "LinkPath", param->LinkPath);
-    e.setAttribute(p + "LinkPathSize", param->LinkPathSize);
-    e.setAttribute(p + "Reserved", param->Reserved);
-    e.setAttribute(p + "DataSizeRaw", param->DataSizeRaw);
-    e.setAttribute(p + "SizeBytes", QString::number(param->SizeBytes));
-}
-
 int templateIndexOf(const EipDeviceItem *d, const EipConnection &c)
 {
     for (int i = 0; i < d->connectionTemplates.size(); ++i)
@@ -57,98 +38,21 @@ int templateIndexOf(const EipDeviceItem *d, const EipConnection &c)
     return -1;
 }
 
-struct DataSetRow
-{
-    QString name;
-    QString dataType;
-    int size = 0;
-    QString help;
-};
-
-// The member rows of one direction as the connection page lists them.
-QList<DataSetRow> dataSetRows(const EipDeviceItem *device, const EipConnection &c, bool o2t)
-{
-    QList<DataSetRow> rows;
-    if (!device)
-        return rows;
-    const int size = o2t ? c.effectiveO2tSize() : c.effectiveT2oSize();
-    const EipEdsParam *assembly = o2t ? c.o2tAssembly.get() : c.t2oAssembly.get();
-    EipEdsParam buffer;
-    const EipEdsParam *resolved = EipUtils::resolveAssemblyParam(device, assembly, nullptr, &buffer);
-    if (size <= 0 || !resolved)
-        return rows;
-    const QStringList names = resolved->Name.split(',');
-    const QStringList types = resolved->DataType.split(',');
-    const QStringList helps = resolved->HelpString.split(',');
-    for (int i = 0; i < names.size(); ++i) {
-        DataSetRow row;
-        row.name = names.at(i).trimmed();
-        if (row.name.isEmpty())
-            row.name = o2t ? QStringLiteral("Output Data") : QStringLiteral("Input Data");
-        row.dataType = i < types.size() ? types.at(i).trimmed() : QString();
-        const int bits = resolved->memberBits(i);
-        const int typeBits = EipUtils::iecTypeBits(EipUtils::edsTypeToIecName(row.dataType));
-        row.size = bits > 0 ? bits : typeBits > 0 ? typeBits : 8;
-        if (names.size() == 1 && bits <= 0 && row.dataType.isEmpty())
-            row.size = size * 8;
-        row.help = names.size() == 1 ? resolved->HelpString : (i < helps.size() ? helps.at(i).trimmed() : QString());
-        rows.append(row);
-    }
-    return rows;
-}
-
-void writeDataSetGroup(QDomElement &e, const QString &p, const QList<DataSetRow> &rows, const QStringList &ids)
-{
-    QStringList names, types, sizes, helps, rowIds;
-    for (int i = 0; i < rows.size(); ++i) {
-        names.append(rows.at(i).name);
-        types.append(rows.at(i).dataType);
-        sizes.append(QString::number(rows.at(i).size));
-        helps.append(rows.at(i).help);
-        const QString id = i < ids.size() ? ids.at(i).trimmed() : QString();
-        rowIds.append(id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id);
-    }
-    e.setAttribute(p + "Has", b(!rows.isEmpty()));
-    e.setAttribute(p + "Name", names.join(','));
-    e.setAttribute(p + "DataType", types.join(','));
-    e.setAttribute(p + "DataSizeRaw", sizes.join(','));
-    e.setAttribute(p + "HelpString", helps.join(','));
-    e.setAttribute(p + "AiRowIds", rowIds.join(','));
-}
-
 } // namespace
 
 QDomElement eipConnectionElement(QDomDocument &doc, const EipDeviceItem *d, const EipConnection &c)
 {
     QDomElement e = doc.createElement(QStringLiteral("Connection"));
-    e.setAttribute("elementId", c.elementId);
-    e.setAttribute("o2tAsmAiRowIds", c.o2tAsmAiRowIds.join(','));
-    e.setAttribute("t2oAsmAiRowIds", c.t2oAsmAiRowIds.join(','));
     const int index = templateIndexOf(d, c);
-    e.setAttribute("templateIndex", QString::number(index));
-    if (index >= 0)
-        e.setAttribute("templateId", eipConnectionTemplateId(d->connectionTemplates.at(index), index));
-    e.setAttribute("name", c.name);
-    e.setAttribute("path", c.path);
-    e.setAttribute("timeoutTicks", QString::number(c.timeoutTicks));
-    e.setAttribute("connectionTimeoutMultiplier", QString::number(c.connectionTimeoutMultiplier));
-    e.setAttribute("o2tRpiUs", QString::number(c.effectiveO2tRpi()));
-    e.setAttribute("t2oRpiUs", QString::number(c.effectiveT2oRpi()));
-    e.setAttribute("o2tSize", QString::number(c.effectiveO2tSize()));
-    e.setAttribute("t2oSize", QString::number(c.effectiveT2oSize()));
-    e.setAttribute("targetConfigSize", QString::number(c.effectiveTargetConfigSize()));
-    e.setAttribute("o2tConnectionKey", QString::number(c.o2tConnectionKey));
-    e.setAttribute("t2oConnectionKey", QString::number(c.t2oConnectionKey));
-    const QString o2tName = eipAssemblyNameOf(d, c.o2tAssembly.get());
-    if (!o2tName.isEmpty())
-        e.setAttribute("o2tAssemblyName", o2tName);
-    const QString t2oName = eipAssemblyNameOf(d, c.t2oAssembly.get());
-    if (!t2oName.isEmpty())
-        e.setAttribute("t2oAssemblyName", t2oName);
-    writeParamGroup(e, "o2tAsm", c.o2tAssembly.get());
-    writeParamGroup(e, "t2oAsm", c.t2oAssembly.get());
-    writeDataSetGroup(e, "o2tDs", dataSetRows(d, c, true), c.o2tAsmAiRowIds);
-    writeDataSetGroup(e, "t2oDs", dataSetRows(d, c, false), c.t2oAsmAiRowIds);
+    const QString templateId = index >= 0 ? eipConnectionTemplateId(d->connectionTemplates.at(index), index) : QString();
+    eipAiWriteConnectionElement(e, d, c, templateId, true);
+    // The file keeps a connection as it is: no id of its own yet, no template, and a proxy size still taken from
+    // the EDS stay so, and reading the file back gives the same record.
+    e.setAttribute(QStringLiteral("elementId"), c.elementId);
+    if (templateId.isEmpty())
+        e.removeAttribute(QStringLiteral("templateId"));
+    if (c.proxyConfigSize < 0)
+        e.removeAttribute(QStringLiteral("proxyConfigSize"));
     return e;
 }
 
@@ -186,73 +90,11 @@ quint64 readUnsigned(const QDomElement &e, const QString &name)
     return ok ? v : 0;
 }
 
-std::unique_ptr<EipEdsParam> paramNamedBy(const QString &reference, const EipDeviceItem *d)
-{
-    const QString key = reference.trimmed().toLower();
-    if (key.startsWith(QLatin1String("param"))) {
-        const auto it = d->edsParams.find(key);
-        if (it != d->edsParams.end())
-            return std::make_unique<EipEdsParam>(it->second);
-    }
-    auto p = std::make_unique<EipEdsParam>();
-    QString v = reference.trimmed();
-    if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
-        v = v.mid(1, v.size() - 2);
-    p->DefaultValue = v.trimmed().toLower();
-    return p;
-}
-
-std::unique_ptr<EipEdsParam> assemblyByName(const QString &s, const EipDeviceItem *d)
-{
-    if (s.isEmpty())
-        return nullptr;
-    for (const auto &a : d->edsAssemblies) {
-        if (a.second.name != s)
-            continue;
-        if (!a.second.memberRef.trimmed().isEmpty())
-            return paramNamedBy(a.second.memberRef, d);
-        auto p = std::make_unique<EipEdsParam>();
-        p->Name = a.second.name;
-        p->SizeBytes = a.second.size;
-        return p;
-    }
-    for (const auto &p : d->edsParams) {
-        if (p.second.Name.trimmed() != s.trimmed())
-            continue;
-        for (const auto &a : d->edsAssemblies)
-            if (a.second.memberRef.trimmed().compare(p.first, Qt::CaseInsensitive) == 0)
-                return paramNamedBy(a.second.memberRef, d);
-        return std::make_unique<EipEdsParam>(p.second);
-    }
-    return paramNamedBy('"' + s + '"', d);
-}
-
 void readAssembly(const QDomElement &c, const QString &prefix, const QString &nameAttr, const EipDeviceItem *d,
                   std::unique_ptr<EipEdsParam> &assembly)
 {
-    const QString has = prefix + "Has";
-    if (c.hasAttribute(has)) {
-        assembly.reset();
-        if (c.attribute(has) != QLatin1String("1"))
-            return;
-        auto p = std::make_unique<EipEdsParam>();
-        p->Name = c.attribute(prefix + "Name");
-        p->DataType = c.attribute(prefix + "DataType");
-        p->HelpString = c.attribute(prefix + "HelpString");
-        p->DefaultValue = c.attribute(prefix + "DefaultValue");
-        p->Descriptor = c.attribute(prefix + "Descriptor");
-        p->MinValue = c.attribute(prefix + "MinValue");
-        p->MaxValue = c.attribute(prefix + "MaxValue");
-        p->Units = c.attribute(prefix + "Units");
-        p->LinkPath = c.attribute(prefix + "LinkPath");
-        p->LinkPathSize = c.attribute(prefix + "LinkPathSize");
-        p->Reserved = c.attribute(prefix + "Reserved");
-        p->DataSizeRaw = c.attribute(prefix + "DataSizeRaw");
-        readInt(c, prefix + "SizeBytes", &p->SizeBytes);
-        assembly = std::move(p);
-    } else if (c.hasAttribute(nameAttr)) {
-        assembly = assemblyByName(c.attribute(nameAttr), d);
-    }
+    if (!eipAiReadAssemblyAttributes(c, prefix, assembly) && c.hasAttribute(nameAttr))
+        assembly = eipAssemblyRecordByName(d, c.attribute(nameAttr));
 }
 
 } // namespace
@@ -282,36 +124,7 @@ QList<EipConnection> eipReadConnections(const QDomElement &list, const EipDevice
                 conn.path = p;
             }
         }
-        conn.elementId = c.attribute("elementId");
-        conn.o2tAsmAiRowIds = c.attribute("o2tAsmAiRowIds").split(',', Qt::SkipEmptyParts);
-        conn.t2oAsmAiRowIds = c.attribute("t2oAsmAiRowIds").split(',', Qt::SkipEmptyParts);
-        conn.name = c.attribute("name", conn.name);
-        conn.path = c.attribute("path", conn.path);
-        int v = 0;
-        if (readInt(c, "timeoutTicks", &v) && v >= 0 && v <= 255)
-            conn.timeoutTicks = quint8(v);
-        if (readInt(c, "connectionTimeoutMultiplier", &v) && v >= 1 && v <= 255)
-            conn.connectionTimeoutMultiplier = quint8(v);
-        for (const auto &rpi : {qMakePair(QStringLiteral("o2tRpiUs"), &conn.o2tRpiUs),
-                                qMakePair(QStringLiteral("t2oRpiUs"), &conn.t2oRpiUs)}) {
-            bool ok = false;
-            const quint32 u = c.attribute(rpi.first).trimmed().toUInt(&ok, 10);
-            if (ok)
-                *rpi.second = int(u);
-        }
-        readInt(c, "o2tSize", &conn.o2tSize);
-        readInt(c, "t2oSize", &conn.t2oSize);
-        readInt(c, "targetConfigSize", &conn.targetConfigSize);
-        readInt(c, "proxyConfigSize", &conn.proxyConfigSize);
-        for (const auto &key : {qMakePair(QStringLiteral("o2tConnectionKey"), &conn.o2tConnectionKey),
-                                qMakePair(QStringLiteral("t2oConnectionKey"), &conn.t2oConnectionKey)}) {
-            if (!c.hasAttribute(key.first))
-                continue;
-            bool ok = false;
-            const quint64 u = c.attribute(key.first).trimmed().toULongLong(&ok, 10);
-            if (ok && u < 4294967296ull)
-                *key.second = quint32(u);
-        }
+        eipAiReadConnectionAttributes(conn, c);
         readAssembly(c, "o2tAsm", "o2tAssemblyName", d, conn.o2tAssembly);
         readAssembly(c, "t2oAsm", "t2oAssemblyName", d, conn.t2oAssembly);
         result.append(std::move(conn));
@@ -499,7 +312,7 @@ void EipConfigWidget::writeConfiguration(QDomDocument *doc, QDomElement *root)
         if (!d->ioPlcMapping.isEmpty()) {
             QDomElement mapping = doc->createElement(QStringLiteral("IoPlcMapping"));
             QStringList keys = d->ioPlcMapping.keys();
-            keys.sort();
+            std::sort(keys.begin(), keys.end(), eipBindingKeyLess);
             for (const QString &key : keys) {
                 QDomElement m = doc->createElement(QStringLiteral("Map"));
                 m.setAttribute("key", key);

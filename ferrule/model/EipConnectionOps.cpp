@@ -11,7 +11,7 @@ namespace {
 
 const QString kBlankId = QStringLiteral("blank-exclusive-owner");
 
-EipConnectionTemplate blankTemplate()
+EipConnectionTemplate blankTemplateOf()
 {
     EipConnectionTemplate t;
     t.templateId = kBlankId;
@@ -42,7 +42,50 @@ void install(EipDeviceItem *device, const QList<EipConnection> &list, int mappin
     emit device->ioMappingTopologyChanged();
 }
 
+std::unique_ptr<EipEdsParam> paramNamedBy(const QString &reference, const EipDeviceItem *d)
+{
+    const QString key = reference.trimmed().toLower();
+    if (key.startsWith(QLatin1String("param"))) {
+        const auto it = d->edsParams.find(key);
+        if (it != d->edsParams.end())
+            return std::make_unique<EipEdsParam>(it->second);
+    }
+    auto p = std::make_unique<EipEdsParam>();
+    QString v = reference.trimmed();
+    if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+        v = v.mid(1, v.size() - 2);
+    p->DefaultValue = v.trimmed().toLower();
+    return p;
+}
+
+std::unique_ptr<EipEdsParam> assemblyByName(const QString &s, const EipDeviceItem *d)
+{
+    if (s.isEmpty() || !d)
+        return nullptr;
+    for (const auto &a : d->edsAssemblies) {
+        if (a.second.name != s)
+            continue;
+        if (!a.second.memberRef.trimmed().isEmpty())
+            return paramNamedBy(a.second.memberRef, d);
+        auto p = std::make_unique<EipEdsParam>();
+        p->Name = a.second.name;
+        p->SizeBytes = a.second.size;
+        return p;
+    }
+    for (const auto &p : d->edsParams) {
+        if (p.second.Name.trimmed() != s.trimmed())
+            continue;
+        for (const auto &a : d->edsAssemblies)
+            if (a.second.memberRef.trimmed().compare(p.first, Qt::CaseInsensitive) == 0)
+                return paramNamedBy(a.second.memberRef, d);
+        return std::make_unique<EipEdsParam>(p.second);
+    }
+    return paramNamedBy('"' + s + '"', d);
+}
+
 } // namespace
+
+EipConnectionTemplate eipBlankConnectionTemplate() { return blankTemplateOf(); }
 
 QList<EipConnectionTemplate> eipAiConnectionTemplates(const EipDeviceItem *device)
 {
@@ -54,7 +97,7 @@ QList<EipConnectionTemplate> eipAiConnectionTemplates(const EipDeviceItem *devic
         out.append({eipConnectionTemplateId(c, i), c.name, c});
     }
     if (out.isEmpty() && device->edsPath.isEmpty())
-        out.append(blankTemplate());
+        out.append(eipBlankConnectionTemplate());
     return out;
 }
 
@@ -234,4 +277,54 @@ void eipUpdateConnectionPath(const EipDeviceItem *device, EipConnection &connect
         path.t2o = {4, quint32(qMax(0, instances[1])), 3};
     }
     connection.path = EipUtils::pathBytesToText(EipUtils::buildConnectionPath(path));
+}
+
+std::unique_ptr<EipEdsParam> eipAssemblyRecordByName(const EipDeviceItem *device, const QString &name)
+{
+    return assemblyByName(name, device);
+}
+
+bool eipAiHasAssemblyName(const EipDeviceItem *device, const QString &name)
+{
+    if (!device)
+        return false;
+    for (const auto &entry : device->edsAssemblies)
+        if (entry.second.name == name)
+            return true;
+    return false;
+}
+
+bool eipAiSetConnectionAssemblies(const EipDeviceItem *device, EipConnection &connection, const QString &o2tName,
+                                  const QString &t2oName, QString *code, QString *message)
+{
+    const QString names[2] = {o2tName, t2oName};
+    const char *unknown[2] = {"o2t_assembly_name was not found in the EDS", "t2o_assembly_name was not found in the EDS"};
+    for (int d = 0; d < 2; ++d) {
+        if (!names[d].trimmed().isEmpty() && !eipAiHasAssemblyName(device, names[d])) {
+            set(code, QStringLiteral("invalid_param"));
+            set(message, QLatin1String(unknown[d]));
+            return false;
+        }
+    }
+    const bool o2tChanged = !o2tName.isEmpty() || connection.o2tAssembly;
+    const bool t2oChanged = !t2oName.isEmpty() || connection.t2oAssembly;
+    connection.o2tAssembly = eipAssemblyRecordByName(device, o2tName);
+    connection.t2oAssembly = eipAssemblyRecordByName(device, t2oName);
+    eipUpdateConnectionPath(device, connection, o2tChanged, t2oChanged);
+    return true;
+}
+
+bool eipAiSetConnectionSizes(const EipDeviceItem *device, EipConnection &connection, bool o2tGiven, int o2tSize,
+                             bool t2oGiven, int t2oSize, QString *code, QString *message)
+{
+    if (device && device->fixIO && (o2tGiven || t2oGiven)) {
+        set(code, QStringLiteral("invalid_param"));
+        set(message, QStringLiteral("o2t_size/t2o_size are locked when fix_io is true"));
+        return false;
+    }
+    if (o2tGiven)
+        connection.o2tSize = o2tSize;
+    if (t2oGiven)
+        connection.t2oSize = t2oSize;
+    return true;
 }

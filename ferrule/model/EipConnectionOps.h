@@ -3,6 +3,7 @@
 #include <ferrule/model/EipConnection.h>
 
 #include <QList>
+#include <memory>
 #include <QString>
 
 class EipDeviceItem;
@@ -15,6 +16,8 @@ struct EipConnectionTemplate
     EipConnection record;
 };
 
+// "blank-exclusive-owner": what a device without an EDS file offers.
+EipConnectionTemplate eipBlankConnectionTemplate();
 QList<EipConnectionTemplate> eipAiConnectionTemplates(const EipDeviceItem *device);
 QString eipAiDescribeConnectionTemplates(const QList<EipConnectionTemplate> &templates);
 bool eipAiResolveConnectionTemplate(const EipDeviceItem *device, const QString &templateId, const QString &name,
@@ -35,3 +38,14 @@ void eipSetConnectionPoint(const EipDeviceItem *device, EipConnection &connectio
 // Rewrites the path's connection points of the changed directions from their assemblies.
 void eipUpdateConnectionPath(const EipDeviceItem *device, EipConnection &connection, bool o2tChanged,
                              bool t2oChanged);
+// A record describing the device's EDS assembly of that name; a name no assembly bears still gives one, an empty
+// name none.
+std::unique_ptr<EipEdsParam> eipAssemblyRecordByName(const EipDeviceItem *device, const QString &name);
+bool eipAiHasAssemblyName(const EipDeviceItem *device, const QString &name);
+// Points both directions at the named EDS assemblies (blank clears) and follows with the path; a name the EDS
+// does not know changes nothing.
+bool eipAiSetConnectionAssemblies(const EipDeviceItem *device, EipConnection &connection, const QString &o2tName,
+                                  const QString &t2oName, QString *code = nullptr, QString *message = nullptr);
+// Stores the given sizes; a device with fixed I/O refuses any.
+bool eipAiSetConnectionSizes(const EipDeviceItem *device, EipConnection &connection, bool o2tGiven, int o2tSize,
+                             bool t2oGiven, int t2oSize, QString *code = nullptr, QString *message = nullptr);

@@ -5,6 +5,8 @@
 #include "EipScanPayload.h"
 
 #include <agent/AiOutcome.h>
+#include <ferrule/ai/EipAiEdsLibrary.h>
+#include <ferrule/ai/EipAiRead.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipDevicePages.h>
@@ -232,14 +234,18 @@ FieldbusAiCapabilities FerrulePlugin::aiCapabilities(QWidget *widget)
     c.abiVersion = FieldbusAiAbiVersion;
     if (ours(widget)) {
         c.canRead = c.canWrite = c.canDelete = true;
-        c.mediaType = QStringLiteral("application/vnd.tessor.eip-ai+json;schema=1");
+        c.mediaType = QLatin1String(kEipAiMediaType);
     }
     return c;
 }
 
-FieldbusAiReadResult FerrulePlugin::aiReadContent(QWidget *widget, int, int, const QString &, int)
+FieldbusAiReadResult FerrulePlugin::aiReadContent(QWidget *widget, int startUnit, int endUnit,
+                                                 const QString &contextText, int contextValue)
 {
-    return aiCall<FieldbusAiReadResult>(widget, "read");
+    const AiOutcome guard = aiGuard(widget, "read");
+    if (!guard.ok)
+        return guard.to<FieldbusAiReadResult>();
+    return eipAiRead(ours(widget), startUnit, endUnit, contextText, contextValue != 0);
 }
 
 FieldbusAiResult FerrulePlugin::aiWriteContent(QWidget *widget, const QString &, const QString &)
@@ -259,17 +265,20 @@ FieldbusAiStatus FerrulePlugin::aiRestoreCheckpoint(QWidget *widget, const Field
     return checkpointCall(widget, "restore");
 }
 
-FieldbusAiResult FerrulePlugin::aiImportEds(QWidget *widget, const QString &)
+FieldbusAiResult FerrulePlugin::aiImportEds(QWidget *widget, const QString &edsPath)
 {
-    return aiCall<FieldbusAiResult>(widget, "import EDS");
+    const AiOutcome guard = aiGuard(widget, "import EDS");
+    return guard.ok ? eipAiImportEds(ours(widget), edsPath) : guard.to<FieldbusAiResult>();
 }
 
-FieldbusAiResult FerrulePlugin::aiUnloadEds(QWidget *widget, const QString &)
+FieldbusAiResult FerrulePlugin::aiUnloadEds(QWidget *widget, const QString &edsKey)
 {
-    return aiCall<FieldbusAiResult>(widget, "unload EDS");
+    const AiOutcome guard = aiGuard(widget, "unload EDS");
+    return guard.ok ? eipAiUnloadEds(ours(widget), edsKey) : guard.to<FieldbusAiResult>();
 }
 
-FieldbusAiReadResult FerrulePlugin::aiListEds(QWidget *widget, const QString &)
+FieldbusAiReadResult FerrulePlugin::aiListEds(QWidget *widget, const QString &query)
 {
-    return aiCall<FieldbusAiReadResult>(widget, "list EDS");
+    const AiOutcome guard = aiGuard(widget, "list EDS");
+    return guard.ok ? eipAiListEds(ours(widget), query) : guard.to<FieldbusAiReadResult>();
 }
