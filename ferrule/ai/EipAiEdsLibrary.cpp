@@ -102,13 +102,12 @@ QString importHint(const QString &code)
     return tr("Fix the source EDS path or content, then retry EipImportEds.");
 }
 
-// The source as the import may read it: an existing regular file reached without a link, canonically.
-bool admittedSource(const QString &path, QString *canonical)
+// A source reached through a link could copy any file of the machine under an innocent name.
+bool reachedThroughLink(const QString &path, QString *canonical)
 {
     const QFileInfo info(QDir::cleanPath(path.trimmed()));
     *canonical = info.canonicalFilePath();
-    return !canonical->isEmpty() && info.isFile() && !info.isSymLink()
-        && *canonical == QDir::cleanPath(info.absoluteFilePath());
+    return info.isSymLink() || (!canonical->isEmpty() && *canonical != QDir::cleanPath(info.absoluteFilePath()));
 }
 
 // The library tree's entry of a file: children of the vendors the user may change.
@@ -292,14 +291,13 @@ FieldbusAiReadResult eipAiListEds(EipConfigWidget *, const QString &queryText)
 
 FieldbusAiResult eipAiImportEds(EipConfigWidget *widget, const QString &edsPath)
 {
-    QString source = edsPath;
-    if (!edsPath.trimmed().isEmpty() && QFileInfo::exists(QDir::cleanPath(edsPath.trimmed()))
-        && !admittedSource(edsPath, &source))
+    QString canonical;
+    if (!edsPath.trimmed().isEmpty() && reachedThroughLink(edsPath, &canonical))
         return failure("invalid_path", tr("EDS source must be a regular file reached without a link"), pathHint())
             .to<FieldbusAiResult>();
     QString stored, code, message;
     EipEdsDeviceInfo info;
-    if (!widget->importEdsFile(source, &stored, &info, &code, &message))
+    if (!widget->importEdsFile(canonical.isEmpty() ? edsPath : canonical, &stored, &info, &code, &message))
         return AiOutcome::failure(code, message, importHint(code)).to<FieldbusAiResult>();
     const QString libraryPath = eipAiEdsLibraryPath(eipEdsLibraryRoot(), stored);
     FieldbusAiResult result;
