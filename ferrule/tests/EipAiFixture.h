@@ -18,6 +18,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <PrintQt.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
