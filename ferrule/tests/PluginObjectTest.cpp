@@ -191,56 +191,57 @@ TEST_F(FerruleLoaded, AiGuards)
         const char *operation;
         std::function<Outcome(QWidget *)> call;
         const char *refusalOnOtherThread;
+        const char *ownCode; // what the call answers on our widget here; empty for a success
     } operations[] = {
         {"read",
          [this](QWidget *w) {
              auto r = plugin->aiReadContent(w, 0, 10, "", 0);
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI read must run on the config widget thread"},
+         "EIP AI read must run on the config widget thread", ""},
         {"write",
          [this](QWidget *w) {
              auto r = plugin->aiWriteContent(w, "{}", "");
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI write must run on the config widget thread"},
+         "EIP AI write must run on the config widget thread", "ai_not_supported"},
         {"clear",
          [this](QWidget *w) {
              auto r = plugin->aiClear(w);
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI delete must run on the config widget thread"},
+         "EIP AI delete must run on the config widget thread", "ai_not_supported"},
         {"import",
          [this](QWidget *w) {
              auto r = plugin->aiImportEds(w, "x.eds");
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI import EDS must run on the config widget thread"},
+         "EIP AI import EDS must run on the config widget thread", "invalid_path"},
         {"unload",
          [this](QWidget *w) {
              auto r = plugin->aiUnloadEds(w, "k");
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI unload EDS must run on the config widget thread"},
+         "EIP AI unload EDS must run on the config widget thread", "eds_not_found"},
         {"list",
          [this](QWidget *w) {
              auto r = plugin->aiListEds(w, "{}");
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI list EDS must run on the config widget thread"},
+         "EIP AI list EDS must run on the config widget thread", "invalid_param"},
         {"checkpoint",
          [this](QWidget *w) {
              FieldbusAiCheckpoint out;
              auto r = plugin->aiSaveCheckpoint(w, &out);
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         nullptr},
+         nullptr, "ai_not_supported"},
         {"restore",
          [this](QWidget *w) {
              auto r = plugin->aiRestoreCheckpoint(w, FieldbusAiCheckpoint());
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         nullptr},
+         nullptr, "ai_not_supported"},
     };
     for (const auto &s : operations) {
         const Outcome foreignOutcome = s.call(&foreign);
@@ -250,10 +251,10 @@ TEST_F(FerruleLoaded, AiGuards)
         EXPECT_EQ(foreignOutcome.message, s.refusalOnOtherThread ? "configObject is not the current EipConfigWidget"
                                                                  : "configObject is not an EipConfigWidget")
             << s.operation;
-        // Not built yet: the adapter's operations answer behind their guards.
+        // Behind the guards the adapter answers; the operations not built yet say so.
         const Outcome ownOutcome = s.call(own.get());
-        EXPECT_FALSE(ownOutcome.ok) << s.operation;
-        EXPECT_EQ(ownOutcome.code, "ai_not_supported") << s.operation;
+        EXPECT_EQ(ownOutcome.ok, QString(s.ownCode).isEmpty()) << s.operation;
+        EXPECT_EQ(ownOutcome.code, s.ownCode) << s.operation;
         if (!s.refusalOnOtherThread)
             continue;
         Outcome away;
