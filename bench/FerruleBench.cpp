@@ -1,6 +1,9 @@
 #include "QtBenchMain.h"
 
+#include <ferrule/ai/EipAiEdsLibrary.h>
+#include <ferrule/ai/EipAiRead.h>
 #include <ferrule/eds/EdsLibrary.h>
+#include <ferrule/model/EipConnectionOps.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipDevicePages.h>
@@ -87,21 +90,36 @@ static void LayoutAndRepaintOf128Devices(benchmark::State &state)
 }
 BENCHMARK(LayoutAndRepaintOf128Devices)->Unit(benchmark::kMillisecond);
 
-static void LibraryWith500EdsFiles(benchmark::State &state)
+// 500 EDS files of 25 vendors, each with one connection of a four-byte output and an eight-byte input.
+void write500EdsFiles(const QString &root)
 {
-    QTemporaryDir temp;
-    const QString root = temp.filePath("app/plugins/EtherNetIP_EDS");
     for (int i = 0; i < 500; ++i) {
         const QString folder = root + QStringLiteral("/Vendor%1").arg(i % 25);
         QDir().mkpath(folder);
         QFile f(folder + QStringLiteral("/dev%1_V1_0.eds").arg(i));
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[Device]\nVendCode = %1;\nVendName = \"Vendor%2\";\nProdName = \"Product %1\";\n"
-                               "MajRev = 1;\nMinRev = 0;\n[Params]\nParam1 = 0, , , 0, 0xC7, 2, \"P\", \"\", \"\", 0, 9, 1;\n")
+        f.write(QStringLiteral("[File]\nRevision = 1.0;\n[Device]\nVendCode = %1;\nVendName = \"Vendor%2\";\n"
+                               "ProdName = \"Product %1\";\nMajRev = 1;\nMinRev = 0;\n[Params]\n"
+                               "Param1 = 0, , , 0, 0xC8, 4, \"RPI\", \"us\", \"\", 1000, 1000000, 10000;\n"
+                               "Param2 = 0, , , 0, 0xC7, 2, \"Out\", \"\", \"\", 0, 4, 4;\n"
+                               "Param3 = 0, , , 0, 0xC7, 2, \"In\", \"\", \"\", 0, 8, 8;\n"
+                               "Param10 = 0, , , 0, 0xC3, 2, \"Out1\", \"\", \"first\", 0, 9, 0;\n"
+                               "Param12 = 0, , , 0, 0xC3, 2, \"In1\", \"\", \"first\", 0, 9, 0;\n"
+                               "[Assembly]\nAssem150 = \"Outputs\", , 4, 0, , , 16, Param10;\n"
+                               "Assem100 = \"Inputs\", , 8, 0, , , 16, Param12;\n[Connection Manager]\n"
+                               "Connection1 = 0x04010002, 0x44640405, Param1, Param2, Assem150, Param1, Param3, "
+                               "Assem100, , , , , \"Exclusive Owner\", \"\", \"20 04 24 97 2C 96 2C 64\";\n")
                     .arg(i)
                     .arg(i % 25)
                     .toUtf8());
     }
+}
+
+// The floor of the AI library operations: the bus editor's own library set-up on the same files.
+static void LibraryWith500EdsFiles(benchmark::State &state)
+{
+    QTemporaryDir temp;
+    write500EdsFiles(temp.filePath("app/plugins/EtherNetIP_EDS"));
     setEipApplicationFolder(temp.filePath("app"));
     for (auto _ : state) {
         EipConfigWidget widget;
@@ -207,6 +225,61 @@ static void ScanResultOf50Devices(benchmark::State &state)
     setEipApplicationFolder(QString());
 }
 BENCHMARK(ScanResultOf50Devices)->Unit(benchmark::kMillisecond);
+
+// The assistant's view of a library of 500 files and a bus of 32 devices made from them: a query (target
+// 200 ms warm), one read document (100 ms) and one template resolution.
+class AiLibraryBench
+{
+public:
+    AiLibraryBench()
+    {
+        write500EdsFiles(temp.filePath("app/plugins/EtherNetIP_EDS"));
+        setEipApplicationFolder(temp.filePath("app"));
+        widget = std::make_unique<EipConfigWidget>();
+        for (int i = 0; i < 32; ++i)
+            widget->addScannedDevice(QStringLiteral("dev%1").arg(i), QStringLiteral("10.0.0.%1").arg(i + 1),
+                                     temp.filePath(QStringLiteral("app/plugins/EtherNetIP_EDS/Vendor%1/dev%2_V1_0.eds")
+                                                       .arg(i % 25)
+                                                       .arg(i)),
+                                     QString(), QString(), false);
+    }
+    ~AiLibraryBench()
+    {
+        widget.reset();
+        setEipApplicationFolder(QString());
+    }
+    QTemporaryDir temp;
+    std::unique_ptr<EipConfigWidget> widget;
+};
+
+static void AiListEdsOf500Files(benchmark::State &state)
+{
+    AiLibraryBench bench;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(eipAiListEds(bench.widget.get(), QStringLiteral(R"({"keyword":"product 42"})")));
+}
+BENCHMARK(AiListEdsOf500Files)->Unit(benchmark::kMillisecond);
+
+static void AiReadOf32Devices(benchmark::State &state)
+{
+    AiLibraryBench bench;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(eipAiRead(bench.widget.get(), 1, 0, QString(), false));
+    state.counters["bytes"] = double(eipAiRead(bench.widget.get(), 1, 0, QString(), false).content.size());
+}
+BENCHMARK(AiReadOf32Devices)->Unit(benchmark::kMillisecond);
+
+static void AiTemplateResolution(benchmark::State &state)
+{
+    AiLibraryBench bench;
+    const EipDeviceItem *device = bench.widget->allDeviceItems().first();
+    const QString id = eipAiConnectionTemplates(device).value(0).templateId;
+    for (auto _ : state) {
+        EipConnectionTemplate found;
+        benchmark::DoNotOptimize(eipAiResolveConnectionTemplate(device, id, QString(), &found));
+    }
+}
+BENCHMARK(AiTemplateResolution)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
