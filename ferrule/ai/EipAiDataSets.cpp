@@ -4,6 +4,7 @@
 
 #include <QDomElement>
 #include <QJsonArray>
+#include <QPair>
 #include <QUuid>
 
 namespace {
@@ -72,46 +73,37 @@ bool eipAiUpdateDataSetHelp(const EipDeviceItem *device, EipConnection &connecti
             *details = filled;
         return false;
     }
-    std::unique_ptr<EipEdsParam> &slot = output ? connection.o2tAssembly : connection.t2oAssembly;
-    if (!slot)
-        slot = std::make_unique<EipEdsParam>();
-    QStringList names, types, sizes, texts;
-    int bits = 0;
-    for (int i = 0; i < layout.size(); ++i) {
-        names.append(layout.at(i).name);
-        types.append(layout.at(i).dataType);
-        sizes.append(QString::number(layout.at(i).bitLength));
-        texts.append(normalizedHelp(helps.at(i)));
-        bits += qMax(1, layout.at(i).bitLength);
-    }
-    slot->Name = names.join(QLatin1Char(','));
-    slot->DataType = types.join(QLatin1Char(','));
-    slot->DataSizeRaw = sizes.join(QLatin1Char(','));
-    slot->HelpString = texts.join(QLatin1Char(','));
-    slot->SizeBytes = (bits + 7) / 8;
-    (output ? connection.o2tSize : connection.t2oSize) = slot->SizeBytes;
+    QList<EipDataSetRow> rows = layout;
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].help = normalizedHelp(helps.at(i));
+    eipStoreDataSetRows(connection, output, rows);
     return true;
 }
 
 void eipAiDataSetLayoutDetails(QJsonObject &details, const QList<EipDataSetRow> &layout, bool output,
                                const QStringList &helps, const QString &reason)
 {
-    QJsonArray rows;
-    for (const EipDataSetRow &row : layout)
-        rows.append(QJsonObject{{QStringLiteral("name"), row.name},
-                                {QStringLiteral("data_type"), row.dataType},
-                                {QStringLiteral("bit_length"), row.bitLength},
-                                {QStringLiteral("help"), row.help}});
     details.insert(QStringLiteral("reason"), reason);
     details.insert(QStringLiteral("side"), sideOf(output));
     details.insert(QStringLiteral("expected_count"), layout.size());
     details.insert(QStringLiteral("got_count"), helps.size());
-    details.insert(QStringLiteral("expected_layout"), rows);
+    details.insert(QStringLiteral("expected_layout"), eipAiDataSetRowsToJson(layout));
     details.insert(QStringLiteral("hint"),
                    QStringLiteral("Do not invent data_set rows from io_mapping or \u2026_Param1 templates. Copy "
                                   "expected_layout (same count/order as latest Read data_set.%1); only change help. "
                                   "Never retry Write with only path/_elided.")
                        .arg(sideOf(output)));
+}
+
+QJsonArray eipAiDataSetRowsToJson(const QList<EipDataSetRow> &rows)
+{
+    QJsonArray out;
+    for (const EipDataSetRow &row : rows)
+        out.append(QJsonObject{{QStringLiteral("name"), row.name},
+                               {QStringLiteral("data_type"), row.dataType},
+                               {QStringLiteral("bit_length"), row.bitLength},
+                               {QStringLiteral("help"), row.help}});
+    return out;
 }
 
 QStringList eipAiWriteDataSetAttributes(QDomElement &e, const QString &p, const QList<EipDataSetRow> &rows,
@@ -135,23 +127,36 @@ QStringList eipAiWriteDataSetAttributes(QDomElement &e, const QString &p, const 
     return ids;
 }
 
+namespace {
+
+// The text fields of an assembly record under their attribute suffixes.
+const QList<QPair<QLatin1String, QString EipEdsParam::*>> &assemblyTextFields()
+{
+    static const QList<QPair<QLatin1String, QString EipEdsParam::*>> fields{
+        {QLatin1String("Name"), &EipEdsParam::Name},
+        {QLatin1String("DataType"), &EipEdsParam::DataType},
+        {QLatin1String("HelpString"), &EipEdsParam::HelpString},
+        {QLatin1String("DefaultValue"), &EipEdsParam::DefaultValue},
+        {QLatin1String("Descriptor"), &EipEdsParam::Descriptor},
+        {QLatin1String("MinValue"), &EipEdsParam::MinValue},
+        {QLatin1String("MaxValue"), &EipEdsParam::MaxValue},
+        {QLatin1String("Units"), &EipEdsParam::Units},
+        {QLatin1String("LinkPath"), &EipEdsParam::LinkPath},
+        {QLatin1String("LinkPathSize"), &EipEdsParam::LinkPathSize},
+        {QLatin1String("Reserved"), &EipEdsParam::Reserved},
+        {QLatin1String("DataSizeRaw"), &EipEdsParam::DataSizeRaw}};
+    return fields;
+}
+
+} // namespace
+
 void eipAiWriteAssemblyAttributes(QDomElement &e, const QString &p, const EipEdsParam *a)
 {
     e.setAttribute(p + QLatin1String("Has"), a ? QStringLiteral("1") : QStringLiteral("0"));
     if (!a)
         return;
-    e.setAttribute(p + QLatin1String("Name"), a->Name);
-    e.setAttribute(p + QLatin1String("DataType"), a->DataType);
-    e.setAttribute(p + QLatin1String("HelpString"), a->HelpString);
-    e.setAttribute(p + QLatin1String("DefaultValue"), a->DefaultValue);
-    e.setAttribute(p + QLatin1String("Descriptor"), a->Descriptor);
-    e.setAttribute(p + QLatin1String("MinValue"), a->MinValue);
-    e.setAttribute(p + QLatin1String("MaxValue"), a->MaxValue);
-    e.setAttribute(p + QLatin1String("Units"), a->Units);
-    e.setAttribute(p + QLatin1String("LinkPath"), a->LinkPath);
-    e.setAttribute(p + QLatin1String("LinkPathSize"), a->LinkPathSize);
-    e.setAttribute(p + QLatin1String("Reserved"), a->Reserved);
-    e.setAttribute(p + QLatin1String("DataSizeRaw"), a->DataSizeRaw);
+    for (const auto &field : assemblyTextFields())
+        e.setAttribute(p + field.first, a->*field.second);
     e.setAttribute(p + QLatin1String("SizeBytes"), QString::number(a->SizeBytes));
 }
 
@@ -164,18 +169,8 @@ bool eipAiReadAssemblyAttributes(const QDomElement &e, const QString &p, std::un
     if (e.attribute(has) != QLatin1String("1"))
         return true;
     auto a = std::make_unique<EipEdsParam>();
-    a->Name = e.attribute(p + QLatin1String("Name"));
-    a->DataType = e.attribute(p + QLatin1String("DataType"));
-    a->HelpString = e.attribute(p + QLatin1String("HelpString"));
-    a->DefaultValue = e.attribute(p + QLatin1String("DefaultValue"));
-    a->Descriptor = e.attribute(p + QLatin1String("Descriptor"));
-    a->MinValue = e.attribute(p + QLatin1String("MinValue"));
-    a->MaxValue = e.attribute(p + QLatin1String("MaxValue"));
-    a->Units = e.attribute(p + QLatin1String("Units"));
-    a->LinkPath = e.attribute(p + QLatin1String("LinkPath"));
-    a->LinkPathSize = e.attribute(p + QLatin1String("LinkPathSize"));
-    a->Reserved = e.attribute(p + QLatin1String("Reserved"));
-    a->DataSizeRaw = e.attribute(p + QLatin1String("DataSizeRaw"));
+    for (const auto &field : assemblyTextFields())
+        (*a).*field.second = e.attribute(p + field.first);
     bool ok = false;
     const int size = e.attribute(p + QLatin1String("SizeBytes")).toInt(&ok, 10);
     a->SizeBytes = ok ? size : 0;

@@ -2,6 +2,7 @@
 
 #include <ferrule/model/EipDataSetRows.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -23,6 +24,9 @@ bool eipAiUpdateDataSetHelp(const EipDeviceItem *device, EipConnection &connecti
                             const QStringList &helps, QString *code, QString *message, QJsonObject *details);
 void eipAiDataSetLayoutDetails(QJsonObject &details, const QList<EipDataSetRow> &layout, bool output,
                                const QStringList &helps, const QString &reason);
+
+// One {"name", "data_type", "bit_length", "help"} object per row, in order.
+QJsonArray eipAiDataSetRowsToJson(const QList<EipDataSetRow> &rows);
 
 // The data set attributes of one direction ("o2tDs"/"t2oDs"); returns the row ids used.
 QStringList eipAiWriteDataSetAttributes(QDomElement &connection, const QString &prefix,

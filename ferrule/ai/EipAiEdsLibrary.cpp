@@ -128,14 +128,12 @@ QTreeWidgetItem *libraryItemOf(EipConfigWidget *widget, const QString &filePath)
 
 bool userAgreesToUnload(EipConfigWidget *widget, const EipEdsLibraryEntry &entry, const QStringList &devices)
 {
-    QString text = tr("The AI assistant asks to unload the EDS file \"%1\" from the library. The file is deleted and "
-                      "restoring a checkpoint does not bring it back.")
+    QString text = tr("The AI assistant asks to delete \"%1\" from the EDS library; a checkpoint does not bring it "
+                      "back.")
                        .arg(entry.libraryPath);
     if (!devices.isEmpty())
-        text += QLatin1Char('\n')
-            + tr("Devices still referencing it: %1. They will show as missing EDS.").arg(devices.join(QStringLiteral(", ")));
-    text += QLatin1Char('\n') + tr("Unload it?");
-    return ModernMessageBox::question(widget, tr("Unload EDS File"), text, QMessageBox::Yes | QMessageBox::No,
+        text += QLatin1Char('\n') + tr("Still used by: %1.").arg(devices.join(QStringLiteral(", ")));
+    return ModernMessageBox::question(widget, tr("Unload EDS File?"), text, QMessageBox::Yes | QMessageBox::No,
                                       QMessageBox::No)
         == QMessageBox::Yes;
 }

@@ -1,6 +1,7 @@
 #include "EipAiRead.h"
 
 #include "EipAiConnectionElements.h"
+#include "EipAiDataSets.h"
 
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipConnectionOps.h>
@@ -200,17 +201,6 @@ QJsonObject eipAiConnectionToJson(const QDomElement &device, const QDomElement &
                 QJsonObject{{QStringLiteral("output"), eipAiDataSetRowsToJson(eipDataSetRows(item, record, true))},
                             {QStringLiteral("input"), eipAiDataSetRowsToJson(eipDataSetRows(item, record, false))}});
     return json;
-}
-
-QJsonArray eipAiDataSetRowsToJson(const QList<EipDataSetRow> &rows)
-{
-    QJsonArray out;
-    for (const EipDataSetRow &row : rows)
-        out.append(QJsonObject{{QStringLiteral("name"), row.name},
-                               {QStringLiteral("data_type"), row.dataType},
-                               {QStringLiteral("bit_length"), row.bitLength},
-                               {QStringLiteral("help"), row.help}});
-    return out;
 }
 
 QJsonObject eipAiTemplateConnectionToJson(const EipDeviceItem *item, const EipConnection &c)

@@ -31,7 +31,6 @@ QJsonObject eipAiDeviceToJson(const QDomElement &device, const QHash<QString, QS
                               const EipDeviceItem *item);
 QJsonObject eipAiConnectionToJson(const QDomElement &device, const QDomElement &connection, int position,
                                   const EipDeviceItem *item);
-QJsonArray eipAiDataSetRowsToJson(const QList<EipDataSetRow> &rows);
 QJsonObject eipAiTemplateConnectionToJson(const EipDeviceItem *item, const EipConnection &record);
 QString eipAiDeviceElementId(const QDomElement &device);
 QString eipAiConnectionElementId(const QDomElement &device, int position);

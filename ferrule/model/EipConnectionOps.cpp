@@ -11,24 +11,6 @@ namespace {
 
 const QString kBlankId = QStringLiteral("blank-exclusive-owner");
 
-EipConnectionTemplate blankTemplateOf()
-{
-    EipConnectionTemplate t;
-    t.templateId = kBlankId;
-    t.label = QStringLiteral("Exclusive Owner");
-    EipConnection &c = t.record;
-    c.name = t.label;
-    c.timeoutTicks = 4;
-    c.connectionTimeoutMultiplier = 4;
-    c.o2tConnectionKey = 0x04010002;
-    c.t2oConnectionKey = 0x00440005;
-    c.o2tRpiUs = c.t2oRpiUs = 10000;
-    c.o2tSize = c.t2oSize = 0;
-    c.targetConfigSize = 0;
-    c.proxyConfigSize = -1;
-    return t;
-}
-
 void set(QString *out, const QString &text)
 {
     if (out)
@@ -85,7 +67,23 @@ std::unique_ptr<EipEdsParam> assemblyByName(const QString &s, const EipDeviceIte
 
 } // namespace
 
-EipConnectionTemplate eipBlankConnectionTemplate() { return blankTemplateOf(); }
+EipConnectionTemplate eipBlankConnectionTemplate()
+{
+    EipConnectionTemplate t;
+    t.templateId = kBlankId;
+    t.label = QStringLiteral("Exclusive Owner");
+    EipConnection &c = t.record;
+    c.name = t.label;
+    c.timeoutTicks = 4;
+    c.connectionTimeoutMultiplier = 4;
+    c.o2tConnectionKey = 0x04010002;
+    c.t2oConnectionKey = 0x00440005;
+    c.o2tRpiUs = c.t2oRpiUs = 10000;
+    c.o2tSize = c.t2oSize = 0;
+    c.targetConfigSize = 0;
+    c.proxyConfigSize = -1;
+    return t;
+}
 
 QList<EipConnectionTemplate> eipAiConnectionTemplates(const EipDeviceItem *device)
 {

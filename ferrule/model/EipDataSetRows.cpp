@@ -105,6 +105,28 @@ QList<EipDataSetRow> eipDataSetRows(const EipDeviceItem *device, const EipConnec
     return rows;
 }
 
+void eipStoreDataSetRows(EipConnection &connection, bool output, const QList<EipDataSetRow> &rows)
+{
+    std::unique_ptr<EipEdsParam> &slot = output ? connection.o2tAssembly : connection.t2oAssembly;
+    if (!slot)
+        slot = std::make_unique<EipEdsParam>();
+    QStringList names, types, sizes, helps;
+    int bits = 0;
+    for (const EipDataSetRow &row : rows) {
+        names.append(row.name);
+        types.append(row.dataType);
+        sizes.append(QString::number(row.bitLength));
+        helps.append(row.help);
+        bits += qMax(1, row.bitLength);
+    }
+    slot->Name = names.join(QLatin1Char(','));
+    slot->DataType = types.join(QLatin1Char(','));
+    slot->DataSizeRaw = sizes.join(QLatin1Char(','));
+    slot->HelpString = helps.join(QLatin1Char(','));
+    slot->SizeBytes = (bits + 7) / 8;
+    (output ? connection.o2tSize : connection.t2oSize) = slot->SizeBytes;
+}
+
 QHash<QString, QString> eipReadEdsKeys(const QString &path)
 {
     QHash<QString, QString> keys;

@@ -21,6 +21,10 @@ struct EipDataSetRow
 // The rows of one direction (output: originator to target); none without a device or a size.
 QList<EipDataSetRow> eipDataSetRows(const EipDeviceItem *device, const EipConnection &connection, bool output);
 
+// Makes the rows the direction's data set: the assembly record's lists, its size in bytes (a row below one bit
+// counting as one) and the connection's size of that direction.
+void eipStoreDataSetRows(EipConnection &connection, bool output, const QList<EipDataSetRow> &rows);
+
 // Every "section/key" entry of an EDS file (both lower-case) with its value; empty when the file does not open.
 QHash<QString, QString> eipReadEdsKeys(const QString &path);
 

@@ -2,6 +2,7 @@
 
 #include <ferrule/dialogs/EipSelectParamDialog.h>
 #include <ferrule/model/EipConnectionOps.h>
+#include <ferrule/model/EipDataSetRows.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipIoMapping.h>
 #include <ferrule/util/EipUtils.h>
@@ -386,29 +387,15 @@ void EipConnectionPage::commitDataSet(bool output)
         return;
     QList<EipConnection> list = m_device->userConnections;
     EipConnection &c = list[index];
-    std::unique_ptr<EipEdsParam> &reference = output ? c.o2tAssembly : c.t2oAssembly;
-    if (!reference)
-        reference = std::make_unique<EipEdsParam>();
-    QStringList names, types, helps, bits;
-    int sum = 0;
+    QList<EipDataSetRow> rows;
     const QTreeWidget *tree = dataSetTree(output);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = tree->topLevelItem(i);
         int b = 0;
-        if (!readBits(row, &b))
-            continue;
-        names.append(row->text(MemberName));
-        types.append(row->text(MemberType));
-        helps.append(row->text(MemberHelp));
-        bits.append(QString::number(b));
-        sum += b;
+        if (readBits(row, &b))
+            rows.append({row->text(MemberName), row->text(MemberType), b, row->text(MemberHelp)});
     }
-    reference->Name = names.join(QLatin1Char(','));
-    reference->DataType = types.join(QLatin1Char(','));
-    reference->HelpString = helps.join(QLatin1Char(','));
-    reference->DataSizeRaw = bits.join(QLatin1Char(','));
-    reference->SizeBytes = (sum + 7) / 8;
-    (output ? c.o2tSize : c.t2oSize) = reference->SizeBytes;
+    eipStoreDataSetRows(c, output, rows);
     const int currentMember = tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
     commitConnections(list, true, tr("Change Device Properties"), 1);
     selectConnectionRow(index);

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ public:
                 return;
             if (auto *text = modal->findChild<QTextBrowser *>())
                 texts.append(text->toPlainText());
+            QuorvantisTest::keepScreenshot(modal, QStringLiteral("eip-ai-question.png"));
             QTest::mouseClick(button, Qt::LeftButton);
             ++answered;
         });
