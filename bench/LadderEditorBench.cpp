@@ -32,7 +32,9 @@ void ensureApplication()
         return;
     ensureBenchApplication("ide_ladder_editor_bench");
     const QString listDir = QCoreApplication::applicationDirPath() + QStringLiteral("/Devicelist/Eng");
-    InstructionCatalogue::load(listDir, listDir);
+    const QStringList unread = InstructionCatalogue::load(listDir, listDir);
+    if (!unread.isEmpty())
+        qFatal("instruction catalogue: %s", qPrintable(unread.join(QStringLiteral("; "))));
     PlcHostServices::setDescriptionLocator([listDir](const QString &family, const QString &type) {
         return deviceDescriptionFile(family, type, listDir);
     });

@@ -126,8 +126,9 @@ TEST(OperandSyntax, DecimalConstantValues)
     for (const auto &c : cases) {
         qint64 value = 0;
         EXPECT_EQ(constantValue(QString::fromLatin1(c.text), &value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

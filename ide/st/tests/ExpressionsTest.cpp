@@ -204,8 +204,9 @@ TEST_F(CatalogueTest, LongFlatChainsCompile)
         ASSERT_TRUE(st.compile(c.code)) << st.errors.join('\n').toStdString();
         const QStringList lines = st.il.split('\n');
         EXPECT_EQ(lines.size(), c.lines) << c.code.left(20).toStdString();
-        if (c.step)
+        if (c.step) {
             EXPECT_EQ(lines.at(lines.size() / 2).toStdString(), c.step);
+        }
     }
 }
 

@@ -206,10 +206,11 @@ TEST_F(ProposedChannels, SlotMapsOnRacksWithoutAndWithFreeSlots)
     for (const auto &c : cases) {
         for (int slot = 1; slot <= frame->maxSlots(); ++slot) {
             QString error;
-            if (c.installed.contains(slot) != !frame->moduleNameAtSlot(slot).isEmpty())
+            if (c.installed.contains(slot) != !frame->moduleNameAtSlot(slot).isEmpty()) {
                 ASSERT_TRUE(c.installed.contains(slot) ? frame->addModuleAtSlot(slot, "TK2569", &error)
                                                        : frame->removeSubModuleAtSlot(slot, &error))
                     << error.toStdString();
+            }
         }
         QMap<int, QString> map{{9, "stale"}};
         QString error;

@@ -56,18 +56,21 @@ TEST_F(Write, ModesChecksAndResults)
         const QJsonObject expect = c["expect"].toObject();
         for (auto it = expect.begin(); it != expect.end(); ++it)
             EXPECT_EQ(compact(result[it.key()]), compact(it.value())) << it.key().toStdString() << " in " << compact(result).toStdString();
-        if (c.contains("satisfied"))
+        if (c.contains("satisfied")) {
             EXPECT_EQ(result["satisfied_by_existing"].toArray().size(), c["satisfied"].toInt());
+        }
         if (c.contains("mappings")) {
             const QJsonArray mappings = result["requirement_mappings"].toArray();
             ASSERT_EQ(mappings.size(), c["mappings"].toInt());
             EXPECT_EQ(mappings.last()["var_name"], QStringLiteral("IO_%1").arg(mappings.size()));
             EXPECT_TRUE(mappings.last()["at_pending"].toBool());
         }
-        if (c.contains("layout"))
+        if (c.contains("layout")) {
             EXPECT_EQ(layout().join(' '), QStringList(c["layout"].toVariant().toStringList()).join(' '));
-        if (c.contains("input_type_1"))
+        }
+        if (c.contains("input_type_1")) {
             EXPECT_EQ(cpuParameter("AI Config", "Input Type", 0), c["input_type_1"].toInt());
+        }
     }
     EXPECT_EQ(HardwareConfigOps::write(nullptr, {{"mode", "propose"}, {"user-variables", QJsonArray{"A"}}})["error"], "hardware_not_found");
 }
