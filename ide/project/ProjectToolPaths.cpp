@@ -185,6 +185,11 @@ QString toolPathKind(const QString &path, const QString &hint)
         return QStringLiteral("sub");
     if (containsAny(path, {"Hardwareconfig"}) || hint == QLatin1String("hardware"))
         return QStringLiteral("hardware");
+    if (hint == QLatin1String("hmi"))
+        return hint;
+    const HmiPathInfo hmi = AgentV2Util::parseHmiPath(path);
+    if (hmi.rootForm == 1 || (hmi.rootForm == 2 && hmi.kind > 1))
+        return QStringLiteral("hmi");
     if (containsAny(path, {"MAIN"}))
         return QStringLiteral("main");
     if (hint == QLatin1String("irq_shadow") || isIrqShadowPath(path))
@@ -286,6 +291,45 @@ bool splitPluginFramePath(const QString &path, QString *plcName, QString *key)
     if (key)
         *key = segments.at(2);
     return true;
+}
+
+namespace {
+
+// PLC name, key and fragment of either plug-in frame form.
+bool splitAnyPluginFramePath(const QString &path, QString *plcName, QString *key, QString *fragment)
+{
+    QString text = path.trimmed();
+    const int hash = text.indexOf(QLatin1Char('#'));
+    *fragment = hash < 0 ? QString() : text.mid(hash);
+    if (hash >= 0)
+        text.truncate(hash);
+    const QStringList segments = normalizeProjectPath(text).split(QLatin1Char('/'));
+    const bool shortForm = segments.size() == 3;
+    const bool longForm = segments.size() == 4 && segments.at(2).compare(segments.at(3), Qt::CaseInsensitive) == 0;
+    if (!(shortForm || longForm) || segments.at(1).compare(QLatin1String("plugins"), Qt::CaseInsensitive) != 0
+        || segments.at(0).isEmpty() || segments.at(2).isEmpty())
+        return false;
+    *plcName = segments.at(0);
+    *key = segments.at(2);
+    return true;
+}
+
+} // namespace
+
+QString canonicalPluginFramePath(const QString &path)
+{
+    QString plc, key, fragment;
+    if (!splitAnyPluginFramePath(path, &plc, &key, &fragment))
+        return path.trimmed();
+    return plc + QStringLiteral("/plugins/") + key + fragment;
+}
+
+QString internalPluginFramePath(const QString &path)
+{
+    QString plc, key, fragment;
+    if (!splitAnyPluginFramePath(path, &plc, &key, &fragment))
+        return path.trimmed();
+    return plc + QStringLiteral("/plugins/") + key + QLatin1Char('/') + key + fragment;
 }
 
 void ToolPathTarget::reset(const QString &resolvedPath)

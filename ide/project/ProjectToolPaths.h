@@ -19,7 +19,7 @@ class ProjectMag;
 // Config" in any case becomes the stored name "Interrupt Conig".
 QString normalizeProjectPath(const QString &path);
 bool sameProjectPath(const QString &a, const QString &b);
-// "fc", "fb", "irq", "sub", "hardware", "main", "irq_shadow", "typedef",
+// "fc", "fb", "irq", "sub", "hardware", "hmi", "main", "irq_shadow", "typedef",
 // "user_var" or "unknown"; the first rule that applies wins.
 QString toolPathKind(const QString &path, const QString &hint);
 // "fb", "fc", "sub", "irq" or empty for the first manager segment of the folder.
@@ -106,3 +106,10 @@ struct CallSiteCandidate
     QString path;
     QString kind;  // "main", "fb" or "fc"
 };
+
+// A fieldbus plug-in frame path (<PLC>/plugins/<key>, or with the key
+// repeated, each with an optional "#" fragment) as the tools show it,
+// <PLC>/plugins/<key>#fragment; any other path trimmed.
+QString canonicalPluginFramePath(const QString &path);
+// The same path as the frame's own full path, <PLC>/plugins/<key>/<key>#fragment.
+QString internalPluginFramePath(const QString &path);

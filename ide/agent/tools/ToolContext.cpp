@@ -2,6 +2,10 @@
 
 #include "ToolUtil.h"
 
+#include <QJsonArray>
+
+#include <algorithm>
+
 namespace {
 
 ToolContext::ProjectFinder &projectFinder()
@@ -14,6 +18,92 @@ ToolContext::ProjectFinder &projectFinder()
 
 ToolContext::ToolContext(QObject *owner) : m_owner(owner) {}
 
+void ToolContext::note(QSet<QString> &set, const QString &path)
+{
+    const QString normalized = ToolUtil::normalizePath(path);
+    if (!normalized.isEmpty())
+        set.insert(normalized);
+    m_turnChanged = true;
+}
+
+void ToolContext::noteWritten(const QString &path)
+{
+    note(m_written, path);
+}
+
+void ToolContext::noteCreated(const QString &path)
+{
+    note(m_created, path);
+}
+
+void ToolContext::noteDeleted(const QString &path)
+{
+    note(m_deleted, path);
+}
+
+void ToolContext::noteRenamed(const QString &oldPath, const QString &newPath)
+{
+    note(m_deleted, oldPath);
+    note(m_created, newPath);
+}
+
+void ToolContext::noteWriteResult(const QJsonObject &data, const QString &path, bool written)
+{
+    const bool created = data.value(QStringLiteral("created")).toBool();
+    const QJsonArray writtenPaths = data.value(QStringLiteral("written_paths")).toArray();
+    if (writtenPaths.isEmpty()) {
+        if (created && !path.trimmed().isEmpty())
+            noteCreated(path);
+        if (written && !path.trimmed().isEmpty())
+            noteWritten(path);
+        return;
+    }
+    QSet<QString> createdPaths;
+    for (const QJsonValue &value : data.value(QStringLiteral("created_paths")).toArray()) {
+        const QString entry = value.toString().trimmed();
+        if (!entry.isEmpty())
+            createdPaths.insert(entry);
+    }
+    for (const QJsonValue &value : writtenPaths) {
+        const QString entry = value.toString().trimmed();
+        if (entry.isEmpty())
+            continue;
+        if (created && (createdPaths.isEmpty() || createdPaths.contains(entry)))
+            noteCreated(entry);
+        if (written)
+            noteWritten(entry);
+    }
+}
+
+void ToolContext::resetTurnChanges()
+{
+    m_turnChanged = false;
+    m_written.clear();
+    m_created.clear();
+    m_deleted.clear();
+}
+
+QStringList ToolContext::writtenPathList() const
+{
+    QStringList paths = m_written.values();
+    std::sort(paths.begin(), paths.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return paths;
+}
+
+void ToolContext::rememberContentKind(const QString &kind)
+{
+    const QString key = kind.trimmed().toLower();
+    if (!key.isEmpty() && !hasContentKind(key))
+        m_contentKinds.append(key);
+}
+
+bool ToolContext::hasContentKind(const QString &kind) const
+{
+    const QString key = kind.trimmed().toLower();
+    return !key.isEmpty() && m_contentKinds.contains(key, Qt::CaseInsensitive);
+}
+
 void ToolContext::closeDiscoveryTopic(const QString &topic)
 {
     const QString key = ToolUtil::looseKey(topic);
@@ -21,9 +111,9 @@ void ToolContext::closeDiscoveryTopic(const QString &topic)
         closedTopics.insert(key);
 }
 
-bool ToolContext::isCatalogTopicClosed(const QString &keyword) const
+bool ToolContext::isClosedTopic(const QString &text) const
 {
-    const QString key = ToolUtil::looseKey(keyword);
+    const QString key = ToolUtil::looseKey(text);
     if (key.isEmpty())
         return false;
     if (closedTopics.contains(key))
@@ -37,11 +127,11 @@ bool ToolContext::isCatalogTopicClosed(const QString &keyword) const
     return false;
 }
 
-bool ToolContext::isManualQueryClosed(const QString &query) const
+bool ToolContext::touchesClosedTopic(const QString &text) const
 {
     if (closedTopics.isEmpty())
         return false;
-    const QString key = ToolUtil::looseKey(query);
+    const QString key = ToolUtil::looseKey(text);
     if (key.isEmpty())
         return false;
     for (const QString &topic : closedTopics) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,8 +13,10 @@ class ToolExecutor;
 class ToolTable;
 
 // What the tools of one chat session share: the executor and its tool table,
-// the open project, and the discovery topics closed this session (never
-// cleared while the executor lives).
+// the open project, the paths the current turn changed, the content kinds
+// whose editing guidance was already given, the discovery topics closed this
+// session and the turn's scratch data (its attachment lists). Closed topics
+// and content kinds are never cleared while the executor lives.
 class ToolContext
 {
 public:
@@ -24,10 +28,30 @@ public:
     ToolTable *toolTable = nullptr;
     ToolExecutor *executor = nullptr;
     QSet<QString> closedTopics;
+    // "attached_folders" and "attached_files" of the current turn.
+    QJsonObject scratch;
+
+    // Each path normalised; the turn counts as changed even for an empty path.
+    void noteWritten(const QString &path);
+    void noteCreated(const QString &path);
+    void noteDeleted(const QString &path);
+    void noteRenamed(const QString &oldPath, const QString &newPath);
+    // The paths a write result's data names ("written_paths", "created_paths",
+    // "created"), else the path itself.
+    void noteWriteResult(const QJsonObject &data, const QString &path, bool written);
+    void resetTurnChanges();
+    bool turnChanged() const { return m_turnChanged; }
+    QStringList writtenPathList() const;
+    const QSet<QString> &writtenPaths() const { return m_written; }
+    const QSet<QString> &createdPaths() const { return m_created; }
+    const QSet<QString> &deletedPaths() const { return m_deleted; }
+
+    void rememberContentKind(const QString &kind);
+    bool hasContentKind(const QString &kind) const;
 
     void closeDiscoveryTopic(const QString &topic);
-    bool isCatalogTopicClosed(const QString &keyword) const;
-    bool isManualQueryClosed(const QString &query) const;
+    bool isClosedTopic(const QString &text) const;
+    bool touchesClosedTopic(const QString &text) const;
 
     // A project of the context's own wins over the one found from the owner.
     void setProjectMag(ProjectMag *project) { m_project = project; }
@@ -40,6 +64,13 @@ public:
     static ProjectMag *findProject(const QObject *owner);
 
 private:
+    void note(QSet<QString> &set, const QString &path);
+
     QObject *m_owner;
     ProjectMag *m_project = nullptr;
+    bool m_turnChanged = false;
+    QStringList m_contentKinds;
+    QSet<QString> m_written;
+    QSet<QString> m_created;
+    QSet<QString> m_deleted;
 };

@@ -1,12 +1,20 @@
 #include "ToolExecutor.h"
 
 #include "AskUserTool.h"
+#include "CreateFacadeTool.h"
 #include "DeclareSubPlanStepsTool.h"
+#include "DeleteFacadeTool.h"
 #include "FindToolInfoTool.h"
+#include "GlobFacadeTool.h"
+#include "GrepFacadeTool.h"
 #include "McpPluginRegistry.h"
 #include "PlanAdvanceTool.h"
 #include "PlanSubstepAdvanceTool.h"
 #include "PlanSubstepReopenTool.h"
+#include "ReadFacadeTool.h"
+#include "ReadLintsFacadeTool.h"
+#include "RenameFacadeTool.h"
+#include "StrReplaceFacadeTool.h"
 #include "TaskTool.h"
 #include "ToolContext.h"
 #include "ToolJson.h"
@@ -14,6 +22,8 @@
 #include "ToolRegistry.h"
 #include "ToolTable.h"
 #include "ToolUtil.h"
+#include "UpsertFacadeTool.h"
+#include "WriteFacadeTool.h"
 
 #include <agent/llm/AiAgentLog.h>
 
@@ -97,7 +107,17 @@ ToolExecutor::ToolExecutor(QObject *parent)
 {
     ToolContext *context = m_toolContext.get();
     context->toolTable = m_toolTable.get();
-    // The project, catalogue and knowledge tools take their places before these as they land.
+    // The catalogue and knowledge tools take their places beside these as they land.
+    m_toolTable->add(std::make_unique<GlobFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ReadFacadeTool>(context));
+    m_toolTable->add(std::make_unique<CreateFacadeTool>(context));
+    m_toolTable->add(std::make_unique<WriteFacadeTool>(context));
+    m_toolTable->add(std::make_unique<UpsertFacadeTool>(context));
+    m_toolTable->add(std::make_unique<StrReplaceFacadeTool>(context));
+    m_toolTable->add(std::make_unique<DeleteFacadeTool>(context));
+    m_toolTable->add(std::make_unique<RenameFacadeTool>(context));
+    m_toolTable->add(std::make_unique<GrepFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ReadLintsFacadeTool>(context));
     m_toolTable->add(std::make_unique<AskUserTool>(context));
     m_toolTable->add(std::make_unique<PlanAdvanceTool>(context));
     m_toolTable->add(std::make_unique<DeclareSubPlanStepsTool>(context));
@@ -153,7 +173,7 @@ QString ToolExecutor::executeTool(const QString &name, const QString &argumentsT
     if (!readOnly.isEmpty())
         return readOnly;
     const bool writes = ToolRegistry::isWriteTool(tool);
-    if (m_registry && writes) {
+    if (writes) {
         const QString locked = ToolUtil::projectLockError(m_toolContext.get());
         if (!locked.isEmpty())
             return locked;
@@ -198,11 +218,11 @@ QString ToolExecutor::closedTopicRefusal(const QString &name, const QJsonObject 
 {
     if (name == ToolNames::ListCatalog) {
         const QStringList keywords = keywordsOf(arguments);
-        if (keywords.size() == 1 && m_toolContext->isCatalogTopicClosed(keywords.first()))
+        if (keywords.size() == 1 && m_toolContext->isClosedTopic(keywords.first()))
             return discoveryClosedResult(keywords.first());
     } else if (name == ToolNames::SearchManual) {
         const QString query = arguments.value(QStringLiteral("query")).toString().trimmed();
-        if (!query.isEmpty() && m_toolContext->isManualQueryClosed(query))
+        if (!query.isEmpty() && m_toolContext->touchesClosedTopic(query))
             return discoveryClosedResult(query);
     }
     return QString();

@@ -1,0 +1,75 @@
+#include "HmiAttachmentResource.h"
+
+#include "AiFrameToolOps.h"
+#include "ToolContext.h"
+#include "ToolJson.h"
+#include "WriteAnswers.h"
+
+#include <agent/attachments/AttachmentRefs.h>
+#include <hmidesigner/HmiManagerFrame.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMimeDatabase>
+
+namespace {
+
+constexpr qint64 kMaxResourceBytes = 10485760;
+
+QString refusal(const char *code, const char *message, const char *hint = nullptr)
+{
+    return AiFrameToolOps::errorText(QLatin1String(code), QCoreApplication::translate("AiFrameToolOps", message),
+                                     hint ? QCoreApplication::translate("AiFrameToolOps", hint) : QString());
+}
+
+} // namespace
+
+QString storeHmiResourceFromAttachment(ToolContext *context, HmiManagerFrame *frame, const QString &target,
+                                       const QString &from, const AiFrameResolveResult &resolved)
+{
+    const QJsonObject &record = context->scratch;
+    if (!hasAttachedRoots(record))
+        return refusal("no_attached_roots", "No attached folder or file in this turn.",
+                       "Drop a folder: or image file: first. View photos with ViewAttachImage, then Write from=.");
+    const QString local = fileRefLocalPath(from);
+    if (local.isEmpty())
+        return refusal("not_a_file", "from must be a file: path.",
+                       "Example: {\"path\":\"HMI_0/resources/pump.png\",\"from\":\"file:…/pump.png\"}");
+    const QFileInfo file(local);
+    if (!file.exists() || !file.isFile())
+        return refusal("not_found", "Attached file was not found.");
+    if (!isPathAttached(file.absoluteFilePath(), record))
+        return refusal("not_in_attached_folder", "That file is not in this turn's attachments.");
+    const bool svg = isSvgFile(file);
+    if (!svg && !isAttachedImage(file.absoluteFilePath(), record))
+        return refusal("not_viewed", "View the photo with ViewAttachImage before Write.",
+                       "SVG attachments do not need ViewAttachImage. Photos do.");
+    if (file.size() > kMaxResourceBytes)
+        return refusal("too_large", "The attached file is too large.");
+    if (target.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) != svg)
+        return refusal("suffix_mismatch", "The resource file extension must match the attachment (svg or image).");
+    if (!svg && !isRasterImageMime(QMimeDatabase().mimeTypeForFile(file).name()) && !isRasterImageFile(file))
+        return refusal("not_image", "from must be a png, jpg, jpeg, bmp, gif, or svg file.");
+    QFile input(file.absoluteFilePath());
+    if (!input.open(QIODevice::ReadOnly))
+        return refusal("read_failed", "Cannot read the attached file.");
+    const QByteArray bytes = input.read(kMaxResourceBytes + 1);
+    if (bytes.isEmpty())
+        return refusal("empty_file", "The attached file is empty.");
+    if (bytes.size() > kMaxResourceBytes)
+        return refusal("too_large", "The attached file is too large.");
+
+    bool created = false;
+    QString code;
+    QString message;
+    if (!frame->aiWriteResource(target, bytes, &created, &code, &message))
+        return AiFrameToolOps::errorText(code, message);
+    AiFrameWriteResult result;
+    result.ok = true;
+    result.data = QJsonObject{{QStringLiteral("src"), target}, {QStringLiteral("created"), created}};
+    result.hint = QCoreApplication::translate("AiFrameToolOps",
+                                              "Stored %1. Set the widget props.src to this src, then Upsert the screen.")
+                      .arg(target);
+    context->noteWriteResult(result.data, resolved.framePath, true);
+    return compactJson(WriteAnswers::success(resolved, result));
+}
