@@ -243,8 +243,7 @@ QJsonObject deleteResultJson(const AiFrameDeleteResult &result, const QString &r
         const QString path = canonicalPluginFramePath(resolvedPath);
         answer.insert(QStringLiteral("path"), path);
         answer.insert(QStringLiteral("deleted"), result.deleted);
-        if (showInput && !inputPath.isEmpty() && inputPath != resolvedPath
-            && canonicalPluginFramePath(inputPath).compare(path, Qt::CaseInsensitive) != 0) {
+        if (showInput && !inputPath.isEmpty() && inputPath != resolvedPath && canonicalPluginFramePath(inputPath) != path) {
             answer.insert(QStringLiteral("input_path"), inputPath);
             answer.insert(QStringLiteral("resolved_path"), path);
         }
@@ -282,8 +281,10 @@ void putResolvedPathFields(QJsonObject &answer, const AiFrameResolveResult &reso
     const QString path = resolved.framePath.isEmpty() ? canonicalPluginFramePath(resolved.resolution.path)
                                                       : resolved.framePath;
     answer.insert(QStringLiteral("path"), path);
+    // A case variant counts as another path (the model learns the spelling); two
+    // forms of one plug-in frame path do not.
     if (resolved.resolution.changed && resolved.requestedPath != path
-        && canonicalPluginFramePath(resolved.requestedPath).compare(path, Qt::CaseInsensitive) != 0) {
+        && canonicalPluginFramePath(resolved.requestedPath) != path) {
         answer.insert(QStringLiteral("input_path"), resolved.requestedPath);
         answer.insert(QStringLiteral("resolved_path"), path);
     }

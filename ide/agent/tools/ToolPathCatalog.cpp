@@ -365,7 +365,8 @@ bool isEmptyUserType(const QString &path, const Framebase *container)
         return false;
     // The type forms describe a type through their AI adapter; forms without one report nothing.
     QJsonObject description;
-    if (!QMetaObject::invokeMethod(const_cast<Framebase *>(container), "describeType", Qt::DirectConnection,
+    if (container->metaObject()->indexOfMethod("describeType(QString)") < 0
+        || !QMetaObject::invokeMethod(const_cast<Framebase *>(container), "describeType", Qt::DirectConnection,
                                    Q_RETURN_ARG(QJsonObject, description), Q_ARG(QString, name))
         || description.isEmpty())
         return false;

@@ -2,6 +2,7 @@
 
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
+#include <agent/tools/ToolJson.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/tests/ProjectFixture.h>
 
