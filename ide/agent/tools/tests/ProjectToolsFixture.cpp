@@ -64,6 +64,8 @@ AiFrameWriteResult AiTextBlock::aiWriteContent(const QString &content, const AiF
     text = content;
     AiFrameWriteResult result;
     result.ok = true;
+    result.data = nextWriteData;
+    result.hint = nextWriteHint;
     return result;
 }
 

@@ -34,6 +34,8 @@ public:
 
     QString kind;
     QString text;
+    QJsonObject nextWriteData;
+    QString nextWriteHint;
     QList<bool> guidanceAsked;
     QList<QStringList> idsAsked;
     int lintCalls = 0;
