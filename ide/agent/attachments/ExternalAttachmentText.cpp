@@ -3,6 +3,7 @@
 #include "AttachDocSidecar.h"
 
 #include <foundation/zip/ZipHelper.h>
+#include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <platform/pdf/fpdfview.h>
 #include <platform/xlsx/Document.h>
 
@@ -125,9 +126,9 @@ QString extractText(const QFileInfo &file, QString *error)
         return QString();
     }
     const Kind kind = detectKind(file);
-    if (kind == PlainText)
-        return readPlainText(file.absoluteFilePath(), error);
-    return extractByKind(file.absoluteFilePath(), kind, error);
+    // An attached project file carries the peer exchange's secret: it never reaches the cache or the model.
+    return withoutRootKey(kind == PlainText ? readPlainText(file.absoluteFilePath(), error)
+                                            : extractByKind(file.absoluteFilePath(), kind, error));
 }
 
 QString extractByKind(const QString &path, int kind, QString *error)

@@ -1,0 +1,104 @@
+#include "ProjectToolsFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <project/PLC_Project.h>
+#include <project/SubsManager.h>
+
+#include <QElapsedTimer>
+
+#include <PrintQt.h>
+
+namespace {
+
+class GrepLints : public ProjectToolsFixture
+{
+};
+
+TEST_F(GrepLints, GrepFindsLinesByWordOrExpressionWithinItsLimits)
+{
+    struct Case
+    {
+        QJsonObject arguments;
+        const char *error;
+        int matches;
+    };
+    const Case cases[] = {
+        {{{"pattern", " "}, {"path", "PLC_0/FB/Motor"}}, "", 4},
+        {{{"pattern", "("}, {"regex", true}, {"path", "PLC_0/FB"}}, "invalid_regex", 0},
+        {{{"pattern", "("}, {"regex", true}, {"path", "PLC_0/Nothing"}}, "", 0},
+        {{{"pattern", "ton"}, {"path", "PLC_0/FB/Motor"}}, "", 1},
+        {{{"pattern", "ton"}, {"path", "PLC_0/FB/Motor"}, {"case_insensitive", false}}, "", 0},
+        {{{"pattern", "T#\\d+s"}, {"regex", true}}, "", 1},
+        {{{"pattern", QString(1001, 'a')}}, "pattern_too_long", 0},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject answer = call("Grep", c.arguments);
+        SCOPED_TRACE(compactJson(c.arguments).left(80).toStdString());
+        EXPECT_EQ(answer.value("error").toString(), c.error) << compactJson(answer).toStdString();
+        EXPECT_EQ(answer.value("match_count").toInt(), c.matches);
+    }
+    const QJsonObject ton = call("Grep", {{"pattern", "TON"}});
+    ASSERT_EQ(ton.value("match_count").toInt(), 1);
+    EXPECT_EQ(ton.value("matches").toArray().at(0).toObject(),
+              QJsonObject({{"path", "PLC_0/FB/Motor"}, {"line", 4}, {"column", 13}, {"text", "delay : TON;"}}));
+
+    valve->text = "ab ab";
+    const QJsonObject twice = call("Grep", {{"pattern", "ab"}, {"path", "PLC_0/FB/Valve"}});
+    EXPECT_EQ(twice.value("match_count").toInt(), 1);
+    EXPECT_EQ(twice.value("matches").toArray().at(0).toObject().value("column").toInt(), 1);
+
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << "x := x + 1;";
+    motor->text = many.join('\n');
+    EXPECT_EQ(call("Grep", {{"pattern", "x"}}).value("match_count").toInt(), 200);
+
+    PLC_Project *tenth = addPlc(*project, "PLC_01");
+    addTextBlock(tenth->getFBs(), "Other", "st", "x := 1;");
+    const QJsonObject scoped = call("Grep", {{"pattern", "x"}, {"path", "plc_0"}});
+    for (const QJsonValue &match : scoped.value("matches").toArray())
+        EXPECT_TRUE(match.toObject().value("path").toString().startsWith("PLC_0/"));
+    EXPECT_EQ(scoped.value("resolved_path").toString(), "PLC_0");
+}
+
+TEST_F(GrepLints, ACatastrophicPatternEndsWithinItsBudget)
+{
+    motor->text = QString(40, 'a') + "!";
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject answer = call("Grep", {{"pattern", "(a+)+$"}, {"regex", true}});
+    EXPECT_EQ(answer.value("error").toString(), "search_budget_exceeded");
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(GrepLints, ReadLintsVerdictsTargetsAndHmiAreas)
+{
+    motor->text = "a := 1; (* WARN unused *)";
+    struct Case
+    {
+        QJsonObject arguments;
+        bool ok;
+    };
+    for (const Case &c : {Case{{{"path", "PLC_0/FB/Motor"}}, true}, Case{{{"path", "PLC_0/FB/Motor"}, {"build", true}}, true},
+                          Case{{{"path", "PLC_0/FB/Motor"}, {"build", true}, {"strict", true}}, false}}) {
+        const QJsonObject answer = call("ReadLints", c.arguments);
+        EXPECT_EQ(answer.value("ok").toBool(), c.ok) << compactJson(answer).toStdString();
+        EXPECT_EQ(answer.value("diagnostics").toArray().size(), 1);
+    }
+    valve->text = "ERR broken";
+    const QJsonObject all = call("ReadLints", {});
+    EXPECT_FALSE(all.value("ok").toBool());
+    EXPECT_EQ(all.value("checked").toInt(), project->allToolPaths().size());
+    EXPECT_EQ(all.value("issues_in").toInt(), 2);
+
+    const QJsonObject nothing = call("ReadLints", {{"path", "PLC_0/Nothing"}});
+    EXPECT_EQ(nothing.value("message").toString(), "No lint targets under path: PLC_0/Nothing");
+    const QJsonObject unsupported = call("ReadLints", {{"path", "PLC_0/Hardwareconfig"}});
+    EXPECT_FALSE(unsupported.value("lint_supported").toBool(true)) << compactJson(unsupported).toStdString();
+
+    const QJsonObject scope = call("ReadLints", {{"path", "plc_0/fb"}});
+    EXPECT_EQ(scope.value("scope_prefix").toString(), "PLC_0/FB");
+    EXPECT_EQ(scope.value("checked").toInt(), 2);
+}
+
+} // namespace
