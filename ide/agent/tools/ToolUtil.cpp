@@ -38,7 +38,8 @@ bool lessIgnoringCase(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
-void appendHmiPaths(QStringList &paths, QSet<QString> &seen, const QString &root, bool device, Framebase *frame)
+// The section paths of one HMI root; its screens are among the project's tool paths already.
+void appendHmiPaths(QStringList &paths, QSet<QString> &seen, const QString &root, bool device)
 {
     auto add = [&](const QString &path) {
         if (!path.isEmpty() && !seen.contains(path)) {
@@ -50,20 +51,6 @@ void appendHmiPaths(QStringList &paths, QSet<QString> &seen, const QString &root
         add(hmiPathString(root, device, kind, QString(), QString()));
     for (int kind = 9; kind <= 21; ++kind)
         add(hmiPathString(root, device, kind, QString(), QString()));
-    QStringList ids;
-    QMetaObject::invokeMethod(frame, "screenIds", Qt::DirectConnection, Q_RETURN_ARG(QStringList, ids));
-    for (const QString &rawId : ids) {
-        const QString id = rawId.trimmed();
-        if (id.isEmpty())
-            continue;
-        QString kind;
-        QMetaObject::invokeMethod(frame, "screenKind", Qt::DirectConnection, Q_RETURN_ARG(QString, kind),
-                                  Q_ARG(QString, id));
-        const int section = kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0 ? 6
-                            : kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0  ? 8
-                                                                                               : 4;
-        add(hmiPathString(root, device, section, id, QString()));
-    }
 }
 
 // The project's frame lookup ignores letter case; the resolution needs the exact spelling.
@@ -210,11 +197,11 @@ QStringList allFramePaths(const ProjectMag *project)
     }
     for (const PLC_Project *plc : project->plcs) {
         if (isHmiManager(plc->hmiFrame()))
-            appendHmiPaths(paths, seen, plc->name, false, plc->hmiFrame());
+            appendHmiPaths(paths, seen, plc->name, false);
     }
     for (const HmiDevice *device : project->hmiDevices) {
         if (isHmiManager(device->frame))
-            appendHmiPaths(paths, seen, device->name, true, device->frame);
+            appendHmiPaths(paths, seen, device->name, true);
     }
     return paths;
 }

@@ -14,6 +14,17 @@ namespace {
 
 const QByteArray pngHeader = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108020000");
 
+// The first file below the folder whose path ends so.
+QString findBelow(const QString &folder, const QString &ending)
+{
+    for (QDirIterator it(folder, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (path.endsWith(ending))
+            return path;
+    }
+    return QString();
+}
+
 class AttachedResources : public ProjectToolsFixture
 {
 protected:
@@ -71,12 +82,7 @@ TEST_F(AttachedResources, OnlyViewedOrSvgAttachmentsOfThisTurnWithinTenMebibytes
     EXPECT_EQ(context->writtenPathList(), QStringList({"PLC_0/HMI/resources/pump.png"}));
 
     ASSERT_TRUE(project->saveProjectFile(temp.filePath("saved")));
-    QString savedCopy;
-    for (QDirIterator it(temp.filePath("saved"), QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        if (path.endsWith("/resources/pump.png"))
-            savedCopy = path;
-    }
+    const QString savedCopy = findBelow(temp.filePath("saved"), "/resources/pump.png");
     ASSERT_FALSE(savedCopy.isEmpty());
     QFile saved(savedCopy);
     QFile original(photo);
@@ -91,12 +97,7 @@ TEST_F(AttachedResources, TheProjectRootKeyReachesTheModelThroughNoTool)
     config.rootKey = key;
     project->setPeerExchangeConfig(config);
     ASSERT_TRUE(project->saveProjectFile(temp.filePath("keyed")));
-    QString projectXml;
-    for (QDirIterator it(temp.filePath("keyed"), QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        if (path.endsWith("Project.xml"))
-            projectXml = path;
-    }
+    const QString projectXml = findBelow(temp.filePath("keyed"), "Project.xml");
     ASSERT_FALSE(projectXml.isEmpty());
     QFile xml(projectXml);
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
