@@ -1,17 +1,23 @@
 #include "ProjectToolsFixture.h"
 
+#include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/TestProgramEditor.h>
+#include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
+#include <project/tests/OnlineTestSupport.h>
 #include <project/SubsManager.h>
 
 #include <PrintQt.h>
 
 namespace {
 
+// PLC_0's Main in the real ladder editor, so that it builds and runs in the simulator.
 class EditRoad : public ProjectToolsFixture
 {
 protected:
+    void beforePlc() override { registerLadderEditor(); }
+
     static QStringList sorted(const QSet<QString> &set)
     {
         QStringList list = set.values();
@@ -70,8 +76,14 @@ TEST_F(EditRoad, TheModelListsReadsEditsChecksRenamesAndDeletes)
     EXPECT_EQ(sorted(context->createdPaths()), QStringList({"PLC_0/FB/Pump"}));
     EXPECT_EQ(sorted(context->deletedPaths()), QStringList({"PLC_0/FB/Motor", "PLC_0/FB/Valve"}));
 
-    // While PLC_0 simulates every writing tool is refused before it touches a frame.
-    plc->online = plc->simulating = true;
+    // While PLC_0 runs in the simulator every writing tool is refused before it touches a frame.
+    IdeSimulator sim;
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts).join("\n").toStdString();
+    ASSERT_EQ(plc->runtimeMode(), 1);
     const QString pump = "PLC_0/FB/Pump";
     const std::pair<const char *, QJsonObject> edits[] = {
         {"Write", {{"path", pump}, {"content", "x"}}},
@@ -92,7 +104,8 @@ TEST_F(EditRoad, TheModelListsReadsEditsChecksRenamesAndDeletes)
     EXPECT_NE(plc->getFBs()->findBlockByPath(pump), nullptr);
     EXPECT_TRUE(call("Read", {{"path", pump}}).value("ok").toBool());
     EXPECT_EQ(call("Grep", {{"pattern", "TON"}}).value("match_count").toInt(), 1);
-    plc->online = plc->simulating = false;
+    plc->onPLCCloseConnest(false);
+    ASSERT_EQ(plc->runtimeMode(), 0);
     EXPECT_TRUE(call("Write", {{"path", pump}, {"content", motorSource()}}).value("ok").toBool());
 }
 

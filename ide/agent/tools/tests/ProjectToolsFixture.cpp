@@ -142,6 +142,7 @@ void ProjectToolsFixture::SetUp()
     ProjectFixture::SetUp();
     context = executor.toolContext();
     context->setProjectMag(project.get());
+    beforePlc();
     plc = addPlc(*project, QStringLiteral("PLC_0"));
     motor = addTextBlock(plc->getFBs(), QStringLiteral("Motor"), QStringLiteral("st"), motorSource());
     valve = addTextBlock(plc->getFBs(), QStringLiteral("Valve"), QStringLiteral("ld"),

@@ -53,6 +53,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Runs after the project is made, before its PLC is.
+    virtual void beforePlc() {}
+
     QJsonObject call(const QString &tool, const QJsonObject &arguments);
     QString callText(const QString &tool, const QJsonObject &arguments);
     AiTextBlock *addTextBlock(SubsManager *manager, const QString &name, const QString &kind, const QString &text);
