@@ -1,9 +1,10 @@
 #pragma once
 
+#include "AiTextBlock.h"
+
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolJson.h>
-#include <frames/ProgramEditorFrame.h>
 #include <project/tests/ProjectFixture.h>
 
 #include <QJsonArray>
@@ -14,32 +15,6 @@
 class HmiManagerFrame;
 class ModbusConfig;
 class PLC_Project;
-
-// A program block whose AI contract works on its text, as the program
-// editor adapters do: reads by line window, writes, patches by replacement
-// (a patch leaving "END_FUNCTION_BLOCK" out is refused), lints lines that
-// hold "WARN" or "ERR", and deletes itself from its manager.
-class AiTextBlock : public ProgramEditorFrame
-{
-    Q_OBJECT
-public:
-    AiTextBlock(PLC_Project *plc, ProjectMag *project, int programType, const QString &kind, const QString &text);
-
-    AiFrameCapabilities aiCapabilities() const override;
-    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
-    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
-    AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
-    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
-    AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
-
-    QString kind;
-    QString text;
-    QJsonObject nextWriteData;
-    QString nextWriteHint;
-    QList<bool> guidanceAsked;
-    QList<QStringList> idsAsked;
-    int lintCalls = 0;
-};
 
 // The project the tools work on, in a temporary folder: PLC_0 with a ladder
 // Main, the ST function block Motor (calling TON), the ladder function block
