@@ -244,6 +244,11 @@ bool ProjectMag::checkCreatePath(const AiCreateRequest &request, AiCreateResult 
     const QString useGlob = QStringLiteral("Use Glob to list PLC names under the project");
     if (path.isEmpty() && src.isEmpty())
         return fail(result, QStringLiteral("invalid_path"), QStringLiteral("Path must not be empty"));
+    // Created items become files below the project folder: no path may climb out of it.
+    if (isUnsafeToolPath(path) || isUnsafeToolPath(src))
+        return fail(result, QStringLiteral("invalid_path"),
+                    QStringLiteral("Tool paths must not hold \".\" or \"..\" segments or start at a root: ") + path,
+                    QStringLiteral("Use a project path from Glob, such as PLC_0/FB/<Name>"));
 
     QString plcName;
     QString key;

@@ -164,6 +164,21 @@ QString normalizeProjectPath(const QString &path)
     return text;
 }
 
+bool isUnsafeToolPath(const QString &path)
+{
+    const QString text = normalizeProjectPath(path);
+    const bool drive = text.size() > 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':')
+                       && text.at(2) == QLatin1Char('/');
+    if (text.startsWith(QLatin1Char('/')) || drive)
+        return true;
+    for (const QString &segment : text.split(QLatin1Char('/'))) {
+        const QString trimmed = segment.trimmed();
+        if (trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
+            return true;
+    }
+    return false;
+}
+
 bool sameProjectPath(const QString &a, const QString &b)
 {
     return normalizeProjectPath(a).compare(normalizeProjectPath(b), Qt::CaseInsensitive) == 0;

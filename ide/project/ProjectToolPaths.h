@@ -19,6 +19,9 @@ class ProjectMag;
 // Config" in any case becomes the stored name "Interrupt Conig".
 QString normalizeProjectPath(const QString &path);
 bool sameProjectPath(const QString &a, const QString &b);
+// A path that could leave the project where it becomes a file path: a "." or
+// ".." segment, or a path that starts at a root ("/..." or a drive).
+bool isUnsafeToolPath(const QString &path);
 // "fc", "fb", "irq", "sub", "hardware", "hmi", "main", "irq_shadow", "typedef",
 // "user_var" or "unknown"; the first rule that applies wins.
 QString toolPathKind(const QString &path, const QString &hint);

@@ -93,6 +93,10 @@ AiFrameResolveResult resolveFrame(const ProjectMag *project, const QString &path
     if (result.requestedPath.isEmpty())
         return fail(QStringLiteral("missing_required_params"), tr("Missing required parameter: path"),
                     tr("Use Glob first to find available paths"));
+    if (isUnsafeToolPath(result.requestedPath))
+        return fail(QStringLiteral("invalid_path"),
+                    tr("Tool paths must not hold \".\" or \"..\" segments or start at a root."),
+                    tr("Use a project path from Glob, such as PLC_0/FB/<Name>"));
     result.resolution = ToolUtil::resolvePath(project, result.requestedPath);
     if (result.resolution.ambiguous)
         return fail(QStringLiteral("ambiguous_path"), tr("Path segment is ambiguous"));
