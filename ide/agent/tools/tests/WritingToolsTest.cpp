@@ -1,6 +1,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <hardware/frame/Hardwareconfig.h>
+#include <hardware/modbus/ModbusConfigOps.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hardware/tree/HSPulseForm.h>
@@ -47,6 +48,14 @@ TEST_F(WritingTools, WriteUpdatesCommentsContentAndCreatesMissingPaths)
     valve->nextWriteHint = "  Read again later  ";
     EXPECT_EQ(callText("Write", {{"path", "plc_0/fb/valve"}, {"content", "{}"}}),
               R"({"hint":"Read again later","ok":true})");
+
+    context->resetTurnChanges();
+    valve->nextWriteData = {{"created", true},
+                            {"written_paths", QJsonArray{"PLC_0/HMI/tags", " PLC_0/HMI/scripts "}},
+                            {"created_paths", QJsonArray{"PLC_0/HMI/scripts"}}};
+    call("Write", {{"path", "PLC_0/FB/Valve"}, {"content", "{}"}});
+    EXPECT_EQ(sorted(context->writtenPaths()), QStringList({"PLC_0/HMI/scripts", "PLC_0/HMI/tags"}));
+    EXPECT_EQ(sorted(context->createdPaths()), QStringList({"PLC_0/HMI/scripts"}));
 
     context->resetTurnChanges();
     const QJsonObject created = call("Write", {{"path", "PLC_0/FB/Fresh"}, {"content", "FUNCTION_BLOCK Fresh\nEND_FUNCTION_BLOCK"}});
@@ -105,6 +114,11 @@ TEST_F(WritingTools, UpsertStrReplaceDeleteAndRenameAnswers)
         const QJsonObject answer = call("Delete", {{"path", table}, {"slot", row.slot}});
         EXPECT_EQ(answer.value("error").toString(), row.error) << compactJson(answer).toStdString();
     }
+    EXPECT_EQ(call("Delete", {{"path", table}, {"slot", "x"}}).value("message").toString(), "Command slot 0 not found");
+    QStringList left;
+    for (const QJsonValue &command : ModbusConfigOps::masterContent(modbus).value("commands").toArray())
+        left << command.toObject().value("variable").toString();
+    EXPECT_EQ(left, QStringList({"V1", "V2"}));
 
     auto *hardware = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
     ASSERT_NE(hardware, nullptr);
