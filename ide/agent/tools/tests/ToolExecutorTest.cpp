@@ -172,14 +172,16 @@ TEST_F(Executor, WriteToolsWaitWhileAPlcRuns)
         EXPECT_EQ(answer.value("error"), QJsonValue("project_locked_by_runtime"));
         EXPECT_EQ(answer.value("environment"), QJsonValue("simulation"));
         EXPECT_EQ(answer.value("simulation_plcs"), QJsonValue(QJsonArray{"PLC_0"}));
-        EXPECT_EQ(answer.value("online_plcs"), QJsonValue(QJsonArray()));
+        EXPECT_FALSE(answer.contains("online_plcs"));
+        EXPECT_EQ(answer.value("plc_name"), QJsonValue("PLC_0"));
         EXPECT_EQ(answer.value("message"), QJsonValue("Project edits are locked while PLC runtime is active (simulation)."));
         EXPECT_TRUE(answer.value("hint").toString().contains("stop_simulation"));
         EXPECT_EQ(calls.value(tool), 0);
     }
     EXPECT_EQ(run("Read", "{}").value("ok"), QJsonValue(true)) << "reading is not locked";
     executor.setToolRegistry(nullptr);
-    EXPECT_EQ(run("Write", "{}").value("ok"), QJsonValue(true)) << "without a registry the lock is not asked";
+    EXPECT_EQ(run("Write", "{}").value("error"), QJsonValue("project_locked_by_runtime"))
+        << "no writing road passes by the lock";
 }
 
 TEST_F(Executor, ReadOnlyTurnsRefuseWhatChangesTheProjectOrThePlc)
