@@ -1,6 +1,8 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/attachments/AttachmentRefs.h>
+#include <agent/tools/ToolPathCatalog.h>
+#include <project/tests/TestTypeFrames.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 
@@ -10,6 +12,22 @@
 #include <PrintQt.h>
 
 namespace {
+
+// A type form that describes its types as the type frames' AI adapter does:
+// a type without declaration text has no fields or members.
+class DescribedTypes : public TestTypeForm
+{
+    Q_OBJECT
+public:
+    using TestTypeForm::TestTypeForm;
+    Q_INVOKABLE QJsonObject describeType(const QString &name) const
+    {
+        if (!types.contains(name))
+            return QJsonObject();
+        const QJsonArray entries = types.value(name).isEmpty() ? QJsonArray() : QJsonArray{QJsonObject{{"name", "a"}}};
+        return QJsonObject{{"name", name}, {isEnumerationForm() ? "members" : "fields", entries}};
+    }
+};
 
 class GlobRead : public ProjectToolsFixture
 {
@@ -174,4 +192,33 @@ TEST_F(GlobRead, AJsonFrameOverTheLimitComesBackAsTextMarkedTruncated)
     EXPECT_TRUE(call("Read", {{"path", "PLC_0/FB/Valve"}}).value("content").isObject());
 }
 
+TEST_F(GlobRead, EmptyTypePlaceholdersAreCountedNotListed)
+{
+    ProjectMag::setUserTypeFormFactory([](ProjectMag *, int mode) -> Framebase * { return new DescribedTypes(mode); });
+    std::unique_ptr<ProjectMag> typed = newProject();
+    ProjectMag::setUserTypeFormFactory({});
+    static_cast<DescribedTypes *>(typed->structForm)->types = {{"Recipe", "a : INT;"}, {"Blank", ""}};
+    static_cast<DescribedTypes *>(typed->enumForm)->types = {{"Mode", ""}};
+    context->setProjectMag(typed.get());
+
+    const QString placeholders = "Omitted 1 empty STRUCT/ENUM placeholder(s). Use user_type_manifest or Read "
+                                 "GLOBAL/UserStructForm|UserEnumForm/<Name> for real types.";
+    const QJsonObject exact = call("Glob", {{"path", "GLOBAL/UserStructForm"}});
+    EXPECT_EQ(paths(exact.value("items").toArray()),
+              QStringList({"GLOBAL/UserStructForm|dir", "GLOBAL/UserStructForm/Recipe|file"}));
+    EXPECT_EQ(exact.value("skipped_empty_typedefs").toInt(), 1);
+    EXPECT_EQ(exact.value("hint").toString(), placeholders);
+    const QJsonObject alias = call("Glob", {{"path", "global/userstructform"}});
+    EXPECT_TRUE(alias.value("hint").toString().startsWith(placeholders + " Path alias auto-resolved"))
+        << alias.value("hint").toString().toStdString();
+
+    QJsonObject blank{{"path", "GLOBAL/UserEnumForm/Mode"}, {"type", "file"}};
+    ToolPathCatalog::describePath(blank, typed.get(), "GLOBAL/UserEnumForm/Mode");
+    EXPECT_TRUE(blank.value("empty").toBool());
+    EXPECT_EQ(blank.value("kind").toString(), "user_enum");
+    context->setProjectMag(project.get());
+}
+
 } // namespace
+
+#include "GlobReadTest.moc"
