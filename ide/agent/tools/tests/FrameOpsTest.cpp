@@ -1,9 +1,14 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/tools/AiFrameToolOps.h>
+#include <hardware/FieldbusPluginManager.h>
 #include <hardware/frame/Hardwareconfig.h>
+#include <project/PluginFramebase.h>
+#include <project/tests/TestBusPlugin.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
+
+#include <QCoreApplication>
 
 #include <PrintQt.h>
 
@@ -91,6 +96,26 @@ TEST_F(FrameOps, LintItemsGuidanceCreateDeleteAndComment)
     EXPECT_TRUE(AiFrameToolOps::setBlockComment(gate, " new "));
     EXPECT_EQ(gate->comment, "new");
     EXPECT_FALSE(AiFrameToolOps::setBlockComment(plc->findSimpleFrame("Hardwareconfig"), "x"));
+}
+
+TEST_F(FrameOps, APluginFrameIsReportedWithItsKeyOnce)
+{
+    TestBusPlugin plugin;
+    ASSERT_TRUE(FieldbusPluginManager::instance().registerPlugin(&plugin));
+    QString error;
+    bool existed = false;
+    ASSERT_NE(plc->createPluginFrame("K", &error, &existed), nullptr) << error.toStdString();
+    for (const char *path : {"PLC_0/plugins/K", "plc_0/plugins/k/K", "PLC_0\\plugins\\K\\K"}) {
+        const AiFrameResolveResult resolved = AiFrameToolOps::resolveFrame(project.get(), path);
+        EXPECT_TRUE(resolved.ok) << path << " " << resolved.message.toStdString();
+        EXPECT_EQ(resolved.framePath, "PLC_0/plugins/K") << path;
+    }
+    EXPECT_TRUE(ToolUtil::allFramePaths(project.get()).contains("PLC_0/plugins/K"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project->removePlc(plc);
+    plc = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FieldbusPluginManager::instance().unregisterPlugin("K");
 }
 
 } // namespace
