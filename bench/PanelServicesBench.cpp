@@ -4,12 +4,16 @@
 // node-opcua server serving as many variables on the same machine; target: at
 // least half of its rate. MQTT: 256 tags change on the tag bus every 100 ms with intervalMs 100;
 // the latency from the bus to a subscriber on Debian's mosquitto; target: p95
-// at most 150 ms.
+// at most 150 ms. MQTT per-tag topics: 5,000 tags change once a second for 4 s; a
+// mosquitto_sub in its own process counts every tag's value of every second
+// (target: all delivered), and the CPU per delivered message beside Paho C's own
+// sample publisher (paho_cs_pub) sending the same payloads (target: at most 3 x).
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
 
 #include <palisade/tagbus/TagBus.h>
 #include <services/mqtt/MqttClient.h>
+#include <services/mqtt/MqttPayloadBuilder.h>
 #include <services/mqtt/tests/MosquittoBroker.h>
 #include <services/opcua/OpcUaServer.h>
 
@@ -18,17 +22,22 @@
 #include <MQTTAsync.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -36,6 +45,8 @@ constexpr int kReadMs = 5000;
 constexpr int kMqttTags = 256;
 constexpr int kMqttPeriodMs = 100;
 constexpr int kMqttCycles = 50;
+constexpr int kPerTagTags = 5000;
+constexpr int kPerTagSeconds = 4;
 
 qint64 nowNs()
 {
@@ -325,6 +336,179 @@ void BM_MqttBusToSubscriberLatency(benchmark::State &state)
     state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
 BENCHMARK(BM_MqttBusToSubscriberLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// CPU seconds of this process (self), of this thread, or of the children already waited for.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A mosquitto_sub in its own process writing "topic payload" lines to a file, so that
+// counting costs this process nothing.
+class CountingSubscriber
+{
+public:
+    ~CountingSubscriber()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+
+    bool start(int port, const QString &filter)
+    {
+        process.setStandardOutputFile(dir.filePath(QStringLiteral("lines")));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("stdbuf"), {"-oL", "mosquitto_sub", "-h", "127.0.0.1", "-p", QString::number(port),
+                                                 "-t", filter, "-v", "-d"});
+        return process.waitForStarted(5000) && MqttTest::waitUntil([this] { return text().contains("received SUBACK"); });
+    }
+
+    QByteArray text() const
+    {
+        QFile file(dir.filePath(QStringLiteral("lines")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The distinct (topic, value) pairs whose value is a cycle in [1, cycles].
+    int delivered(int cycles) const
+    {
+        std::set<std::pair<QByteArray, int>> seen;
+        for (const QByteArray &line : text().split('\n')) {
+            const int space = line.indexOf(' ');
+            if (space <= 0 || line.startsWith("Client "))
+                continue;
+            const int v = QJsonDocument::fromJson(line.mid(space + 1)).object().value(QStringLiteral("v")).toInt();
+            if (v >= 1 && v <= cycles)
+                seen.emplace(line.left(space), v);
+        }
+        return int(seen.size());
+    }
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+};
+
+QString perTagName(int i)
+{
+    return QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// Waits until the subscriber holds the expected count, at most boundMs.
+int waitForDelivery(const CountingSubscriber &subscriber, int cycles, int expected, int boundMs)
+{
+    int delivered = 0;
+    MqttTest::waitUntil([&] { return (delivered = subscriber.delivered(cycles)) >= expected; }, boundMs);
+    return delivered;
+}
+
+// Paho C's sample publisher sending the given payload lines to one topic: its CPU per delivered message.
+double pahoSamplePublisherCpuPerMessage(int port, const QByteArray &lines, int expected, int *delivered)
+{
+    CountingSubscriber subscriber;
+    if (!subscriber.start(port, QStringLiteral("hmi/peer/#")))
+        return 0.0;
+    QProcess publisher;
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    publisher.start(QStringLiteral("paho_cs_pub"), {"-h", "127.0.0.1", "-p", QString::number(port), "-t",
+                                                    "hmi/peer/tag", "-q", "0", "--quiet", "--maxdatalen", "200"});
+    if (!publisher.waitForStarted(5000))
+        return 0.0;
+    publisher.write(lines);
+    publisher.closeWriteChannel();
+    publisher.waitForFinished(60000);
+    const double cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
+    // One topic: the count of messages whose value is a cycle stands for the pairs.
+    *delivered = 0;
+    MqttTest::waitUntil([&] {
+        *delivered = 0;
+        for (const QByteArray &line : subscriber.text().split('\n'))
+            if (line.startsWith("hmi/peer/tag "))
+                ++*delivered;
+        return *delivered >= expected;
+    }, 10000);
+    return *delivered > 0 ? cpu / *delivered : 0.0;
+}
+
+void BM_MqttPerTagDelivery(benchmark::State &state)
+{
+    const QString missing = MqttTest::MosquittoBroker::missing();
+    if (!missing.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("paho_cs_pub")).isEmpty()) {
+        state.SkipWithError(missing.isEmpty() ? "paho_cs_pub is not installed (scripts/install-deps.sh)"
+                                              : missing.toUtf8().constData());
+        return;
+    }
+    MqttTest::MosquittoBroker broker;
+    if (!broker.start(false)) {
+        state.SkipWithError("mosquitto did not start");
+        return;
+    }
+    const int expected = kPerTagTags * kPerTagSeconds;
+    double cpuPerMessage = 0.0, peerCpuPerMessage = 0.0;
+    int delivered = 0, peerDelivered = 0, errors = 0;
+    for (auto _ : state) {
+        CountingSubscriber subscriber;
+        if (!subscriber.start(broker.port, QStringLiteral("hmi/b5k/tag/#"))) {
+            state.SkipWithError("the subscriber did not subscribe");
+            return;
+        }
+        Hmi::TagBus bus;
+        Hmi::MqttClientConfig config;
+        config.enabled = config.active = true;
+        config.host = QStringLiteral("127.0.0.1");
+        config.port = broker.port;
+        config.clientId = QStringLiteral("panel-b5k");
+        config.topicPrefix = QStringLiteral("hmi/b5k");
+        config.intervalMs = 100;
+        config.qos = 0;
+        config.perTagTopic = true;
+        for (int i = 0; i < kPerTagTags; ++i)
+            config.tags.append({perTagName(i), false});
+        Hmi::ServiceHooks hooks;
+        hooks.readTag = [&bus](const QString &tag) {
+            const Hmi::TagValue v = bus.value(tag);
+            return Hmi::ServiceTagValue{v.value.isValid(), v.value, v.quality, v.updatedMs};
+        };
+        Hmi::MqttClient client;
+        client.start(config, hooks);
+        if (!MqttTest::waitUntil([&] { return client.statusJson().value(QStringLiteral("connected")).toBool(); })) {
+            state.SkipWithError("the MQTT client did not connect");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The client's CPU: the process's without this thread, which changes the tags and counts.
+        const double before = cpuSeconds(RUSAGE_SELF) - cpuSeconds(RUSAGE_THREAD);
+        for (int cycle = 1; cycle <= kPerTagSeconds; ++cycle) {
+            QMap<QString, QVariant> batch;
+            for (int i = 0; i < kPerTagTags; ++i)
+                batch.insert(perTagName(i), cycle);
+            bus.publish(batch);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+        delivered = waitForDelivery(subscriber, kPerTagSeconds, expected, 10000);
+        cpuPerMessage = (cpuSeconds(RUSAGE_SELF) - cpuSeconds(RUSAGE_THREAD) - before) / qMax(1, delivered);
+        errors = client.statusJson().value(QStringLiteral("errors")).toInt();
+        client.stop();
+
+        QByteArray lines;
+        for (int cycle = 1; cycle <= kPerTagSeconds; ++cycle)
+            for (int i = 0; i < kPerTagTags; ++i)
+                lines += Hmi::MqttPayloadBuilder::tagMessage(1767000000000 + cycle, {perTagName(i), cycle, {}, true, double(cycle)})
+                         + '\n';
+        peerCpuPerMessage = pahoSamplePublisherCpuPerMessage(broker.port, lines, expected, &peerDelivered);
+    }
+    state.counters["expected"] = expected;
+    state.counters["delivered"] = delivered;
+    state.counters["status_errors"] = errors;
+    state.counters["cpu_us_per_msg"] = cpuPerMessage * 1e6;
+    state.counters["peer_delivered"] = peerDelivered;
+    state.counters["peer_cpu_us_per_msg"] = peerCpuPerMessage * 1e6;
+    state.counters["cpu_ratio"] = peerCpuPerMessage > 0 ? cpuPerMessage / peerCpuPerMessage : 0.0;
+}
+BENCHMARK(BM_MqttPerTagDelivery)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // snapshot requests coalesced on the flush timer, client messages as UI
 // events and the engine's notifications.
 
-#include "JsonText.h"
+#include <foundation/json/JsonText.h>
 #include "NetGateway.h"
 
 #include <palisade/engine/Engine.h>

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QThread>
@@ -21,6 +22,10 @@ namespace Hmi {
 namespace {
 
 constexpr int kCommandQueueLimit = 64;
+// The worker samples at least this often, for commands and the connection state.
+constexpr int kPollMs = 50;
+// The send queue holds this many intervals' messages of every tag before it refuses more.
+constexpr int kQueuedIntervals = 4;
 
 struct MqttWorkerState
 {
@@ -46,6 +51,7 @@ struct MqttWorkerState
 
     QByteArray address, clientId, username, password;
     QByteArray statusTopic, tagsTopic, commandTopic, resultTopic;
+    QHash<QString, QByteArray> tagTopics;
     QByteArray caFile;
     // The last connect failure written to the log: a broker that stays away is logged once.
     QString loggedFailure;
@@ -192,22 +198,30 @@ private:
     void onConnectedEvent();
     void handleCommands();
     void sampleTags(qint64 now);
+    void publishTags(qint64 now);
     void shutdown();
 
     std::unique_ptr<MqttWorkerState> w;
 };
 
+// Every send is checked: a refused one is counted in the status, never dropped unseen.
 bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retained)
 {
-    if (!w->client || !w->connected)
-        return false;
-    MQTTAsync_message message = MQTTAsync_message_initializer;
-    message.payload = const_cast<char *>(payload.constData());
-    message.payloadlen = payload.size();
-    message.qos = qos;
-    message.retained = retained ? 1 : 0;
-    MQTTAsync_responseOptions options = MQTTAsync_responseOptions_initializer;
-    return MQTTAsync_sendMessage(w->client, topic.constData(), &message, &options) == MQTTASYNC_SUCCESS;
+    int rc = MQTTASYNC_DISCONNECTED;
+    if (w->client && w->connected) {
+        MQTTAsync_message message = MQTTAsync_message_initializer;
+        message.payload = const_cast<char *>(payload.constData());
+        message.payloadlen = payload.size();
+        message.qos = qos;
+        message.retained = retained ? 1 : 0;
+        MQTTAsync_responseOptions options = MQTTAsync_responseOptions_initializer;
+        rc = MQTTAsync_sendMessage(w->client, topic.constData(), &message, &options);
+    }
+    if (rc == MQTTASYNC_SUCCESS)
+        return true;
+    w->countError(rc == MQTTASYNC_MAX_BUFFERED_MESSAGES ? QStringLiteral("publish refused: send queue full")
+                                                         : QStringLiteral("publish failed"));
+    return false;
 }
 
 void MqttThread::connectAttempt()
@@ -375,6 +389,29 @@ void MqttThread::sampleTags(qint64 now)
     }
 }
 
+// A batch or tag message the connection refused goes out again with the next batch, so the
+// broker sees every tag's latest value even after its send queue was full.
+void MqttThread::publishTags(qint64 now)
+{
+    const MqttClientConfig &c = w->config;
+    QByteArray batch;
+    std::vector<QPair<QString, QByteArray>> perTag;
+    if (!w->builder.takeBatch(now, w->connected, &batch, c.perTagTopic ? &perTag : nullptr))
+        return;
+    if (!publish(w->tagsTopic, batch, c.qos, c.retain)) {
+        w->builder.requeueLastBatch();
+        return;
+    }
+    {
+        QMutexLocker lock(&w->status->mutex);
+        ++w->status->requests;
+    }
+    for (const auto &message : perTag) {
+        if (!publish(w->tagTopics.value(message.first), message.second, c.qos, c.retain))
+            w->builder.markDirty(message.first);
+    }
+}
+
 void MqttThread::shutdown()
 {
     w->clearQueue();
@@ -422,6 +459,8 @@ void MqttThread::run()
     w->tagsTopic = (c.topicPrefix + QStringLiteral("/tags")).toUtf8();
     w->commandTopic = (c.topicPrefix + QStringLiteral("/cmd/write")).toUtf8();
     w->resultTopic = (c.topicPrefix + QStringLiteral("/cmd/result")).toUtf8();
+    for (const MqttTagEntry &entry : c.tags)
+        w->tagTopics.insert(entry.tag, (c.topicPrefix + QStringLiteral("/tag/") + entry.tag).toUtf8());
     if (c.tls)
         w->caFile = QDir(w->packDir).absoluteFilePath(c.caFile).toUtf8();
     w->builder.configure(c.tags, c.publishMode, c.deadband, c.intervalMs, c.offlineBuffer);
@@ -432,6 +471,10 @@ void MqttThread::run()
         MQTTAsync_createOptions v5 = MQTTAsync_createOptions_initializer5;
         create = v5;
     }
+    // Paho refuses sends beyond this many queued ones; every tag may publish each interval, the
+    // offline batches go at once after a reconnect, and command results come on top.
+    create.maxBufferedMessages = qMax(create.maxBufferedMessages, kQueuedIntervals * (c.tags.size() + 1)
+                                                                      + qMax(0, c.offlineBuffer) + kCommandQueueLimit);
     if (MQTTAsync_createWithOptions(&w->client, w->address.constData(), w->clientId.constData(),
                                     MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create)
         != MQTTASYNC_SUCCESS) {
@@ -485,19 +528,8 @@ void MqttThread::run()
         if (w->connected)
             handleCommands();
         sampleTags(now);
-        QByteArray batch;
-        std::vector<QPair<QString, QByteArray>> perTag;
-        if (w->builder.takeBatch(now, w->connected, &batch, c.perTagTopic ? &perTag : nullptr)) {
-            if (publish(w->tagsTopic, batch, c.qos, c.retain)) {
-                QMutexLocker lock(&w->status->mutex);
-                ++w->status->requests;
-            } else {
-                w->countError(QStringLiteral("publish failed"));
-            }
-            for (const auto &message : perTag)
-                publish(c.topicPrefix.toUtf8() + "/tag/" + message.first.toUtf8(), message.second, c.qos, c.retain);
-        }
-        QThread::msleep(50);
+        publishTags(now);
+        QThread::msleep(ulong(w->builder.sleepMs(QDateTime::currentMSecsSinceEpoch(), kPollMs)));
     }
     shutdown();
 }

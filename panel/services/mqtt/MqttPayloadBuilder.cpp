@@ -1,42 +1,62 @@
 #include "MqttPayloadBuilder.h"
 
+#include <foundation/json/JsonText.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Hmi {
 
 namespace {
 
-QJsonValue jsonOf(const QVariant &value)
+// The value as the batch carries it: nothing as an empty text, numbers as numbers, the rest as text.
+void appendValue(QByteArray &out, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    if (value.userType() == QMetaType::Bool)
-        return value.toBool();
+    if (!value.isValid() || value.isNull()) {
+        out += "\"\"";
+        return;
+    }
+    if (value.userType() == QMetaType::Bool) {
+        out += value.toBool() ? "true" : "false";
+        return;
+    }
     if (value.userType() != QMetaType::QString && value.userType() != QMetaType::QByteArray) {
         bool ok = false;
         const double d = value.toDouble(&ok);
-        if (ok)
-            return d;
+        if (ok) {
+            appendJsonNumber(out, d);
+            return;
+        }
     }
-    return value.toString();
+    appendJsonString(out, value.toString());
 }
 
-QString qualityOf(const QString &quality)
+void appendQuality(QByteArray &out, const QString &quality)
 {
-    return quality.isEmpty() ? QStringLiteral("good") : quality;
+    if (quality.isEmpty())
+        out += "\"good\"";
+    else
+        appendJsonString(out, quality);
 }
 
-QJsonObject valueObject(const QVariant &value, const QString &quality)
+// One tag's message; members in the order QJsonDocument sorts them: "q", "ts", "v".
+QByteArray valueMessage(const QVariant &value, const QString &quality, qint64 nowMs)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("v"), jsonOf(value));
-    o.insert(QStringLiteral("q"), qualityOf(quality));
-    return o;
+    QByteArray out;
+    out.reserve(48);
+    out += "{\"q\":";
+    appendQuality(out, quality);
+    out += ",\"ts\":";
+    appendJsonNumber(out, double(nowMs));
+    out += ",\"v\":";
+    appendValue(out, value);
+    out += '}';
+    return out;
 }
 
 } // namespace
@@ -46,86 +66,117 @@ void MqttPayloadBuilder::configure(const QVector<MqttTagEntry> &tags, const QStr
 {
     QMutexLocker lock(&mutex);
     rows.clear();
+    rowOf.clear();
+    sortedRows.clear();
+    lastBatch.clear();
+    dirtyRows = 0;
     offline.clear();
     lastPublishMs = -1;
     m_mode = mode;
     deadband = deadbandValue;
     intervalMs = interval;
     offlineLimit = limit;
+    rows.reserve(size_t(tags.size()));
     for (const MqttTagEntry &entry : tags) {
+        // A tag listed twice is one row: its samples always reached the first.
+        if (rowOf.contains(entry.tag))
+            continue;
+        rowOf.insert(entry.tag, int(rows.size()));
         Row row;
         row.tag = entry.tag;
         rows.push_back(row);
     }
+    sortedRows.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        sortedRows[i] = int(i);
+    std::sort(sortedRows.begin(), sortedRows.end(), [this](int a, int b) { return rows[size_t(a)].tag < rows[size_t(b)].tag; });
+}
+
+void MqttPayloadBuilder::setDirty(Row &row)
+{
+    if (!row.dirty)
+        ++dirtyRows;
+    row.dirty = true;
 }
 
 void MqttPayloadBuilder::observe(qint64 nowMs, const MqttSample &sample)
 {
     Q_UNUSED(nowMs);
     QMutexLocker lock(&mutex);
-    for (Row &row : rows) {
-        if (row.tag != sample.tag)
-            continue;
-        bool accept;
-        if (!row.hasValue)
-            accept = true;
-        else if (sample.quality != row.quality)
-            accept = true;
-        else if (sample.numeric)
-            accept = std::fabs(sample.number - row.number) > deadband;
-        else
-            accept = sample.value != row.value;
-        if (!accept && m_mode == QLatin1String("period"))
-            accept = true;
-        if (accept) {
-            row.numeric = sample.numeric;
-            row.number = sample.number;
-            row.value = sample.value;
-            row.quality = sample.quality;
-            row.dirty = true;
-        }
-        row.hasValue = true;
+    const int at = rowOf.value(sample.tag, -1);
+    if (at < 0)
         return;
+    Row &row = rows[size_t(at)];
+    bool accept;
+    if (!row.hasValue)
+        accept = true;
+    else if (sample.quality != row.quality)
+        accept = true;
+    else if (sample.numeric)
+        accept = std::fabs(sample.number - row.number) > deadband;
+    else
+        accept = sample.value != row.value;
+    if (!accept && m_mode == QLatin1String("period"))
+        accept = true;
+    if (accept) {
+        row.numeric = sample.numeric;
+        row.number = sample.number;
+        row.value = sample.value;
+        row.quality = sample.quality;
+        setDirty(row);
     }
+    row.hasValue = true;
 }
 
 QByteArray MqttPayloadBuilder::build(qint64 nowMs) const
 {
-    QJsonObject tags;
-    for (const Row &row : rows)
-        if (row.dirty && row.hasValue)
-            tags.insert(row.tag, valueObject(row.value, row.quality));
-    QJsonObject batch;
-    batch.insert(QStringLiteral("tags"), tags);
-    batch.insert(QStringLiteral("ts"), double(nowMs));
-    return QJsonDocument(batch).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(32 + dirtyRows * 40);
+    out += "{\"tags\":{";
+    bool first = true;
+    for (int at : sortedRows) {
+        const Row &row = rows[size_t(at)];
+        if (!row.dirty || !row.hasValue)
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        appendJsonString(out, row.tag);
+        out += ":{\"q\":";
+        appendQuality(out, row.quality);
+        out += ",\"v\":";
+        appendValue(out, row.value);
+        out += '}';
+    }
+    out += "},\"ts\":";
+    appendJsonNumber(out, double(nowMs));
+    out += '}';
+    return out;
 }
 
 bool MqttPayloadBuilder::takeBatch(qint64 nowMs, bool connected, QByteArray *batch,
                                    std::vector<QPair<QString, QByteArray>> *perTag)
 {
     QMutexLocker lock(&mutex);
-    bool anyDirty = false;
-    for (const Row &row : rows)
-        anyDirty = anyDirty || row.dirty;
-    if (!anyDirty)
+    if (dirtyRows == 0)
         return false;
     if (lastPublishMs >= 0 && nowMs - lastPublishMs < intervalMs)
         return false;
     if (perTag) {
+        perTag->reserve(perTag->size() + size_t(dirtyRows));
         for (const Row &row : rows) {
-            if (!row.dirty || !row.hasValue)
-                continue;
-            MqttSample sample;
-            sample.tag = row.tag;
-            sample.value = row.value;
-            sample.quality = row.quality;
-            perTag->push_back(qMakePair(row.tag, tagMessage(nowMs, sample)));
+            if (row.dirty && row.hasValue)
+                perTag->push_back(qMakePair(row.tag, valueMessage(row.value, row.quality, nowMs)));
         }
     }
     const QByteArray built = build(nowMs);
-    for (Row &row : rows)
-        row.dirty = false;
+    lastBatch.clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].dirty && rows[i].hasValue)
+            lastBatch.push_back(int(i));
+        rows[i].dirty = false;
+    }
+    dirtyRows = 0;
     lastPublishMs = nowMs;
     if (connected) {
         if (batch)
@@ -140,6 +191,30 @@ bool MqttPayloadBuilder::takeBatch(qint64 nowMs, bool connected, QByteArray *bat
     return false;
 }
 
+void MqttPayloadBuilder::requeueLastBatch()
+{
+    QMutexLocker lock(&mutex);
+    for (int at : lastBatch)
+        setDirty(rows[size_t(at)]);
+}
+
+void MqttPayloadBuilder::markDirty(const QString &tag)
+{
+    QMutexLocker lock(&mutex);
+    const int at = rowOf.value(tag, -1);
+    if (at >= 0 && rows[size_t(at)].hasValue)
+        setDirty(rows[size_t(at)]);
+}
+
+int MqttPayloadBuilder::sleepMs(qint64 nowMs, int pollMs) const
+{
+    QMutexLocker lock(&mutex);
+    qint64 wait = qMin<qint64>(pollMs, qMax(1, intervalMs));
+    if (dirtyRows > 0 && lastPublishMs >= 0)
+        wait = qMin(wait, lastPublishMs + intervalMs - nowMs);
+    return int(qMax<qint64>(1, wait));
+}
+
 std::vector<QByteArray> MqttPayloadBuilder::takeOffline()
 {
     QMutexLocker lock(&mutex);
@@ -151,16 +226,17 @@ std::vector<QByteArray> MqttPayloadBuilder::takeOffline()
 void MqttPayloadBuilder::markAllDirty()
 {
     QMutexLocker lock(&mutex);
-    for (Row &row : rows)
+    dirtyRows = 0;
+    for (Row &row : rows) {
         row.dirty = row.hasValue;
+        dirtyRows += row.dirty ? 1 : 0;
+    }
     lastPublishMs = -1;
 }
 
 QByteArray MqttPayloadBuilder::tagMessage(qint64 nowMs, const MqttSample &sample)
 {
-    QJsonObject o = valueObject(sample.value, sample.quality);
-    o.insert(QStringLiteral("ts"), double(nowMs));
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return valueMessage(sample.value, sample.quality, nowMs);
 }
 
 bool MqttPayloadBuilder::parseCommand(const QByteArray &payload, MqttCommand *command)

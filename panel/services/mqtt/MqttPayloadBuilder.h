@@ -3,6 +3,7 @@
 #include <services/common/ServicesConfig.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
 #include <QPair>
 #include <QString>
@@ -54,6 +55,13 @@ public:
     void observe(qint64 nowMs, const MqttSample &sample);
     bool takeBatch(qint64 nowMs, bool connected, QByteArray *batch,
                    std::vector<QPair<QString, QByteArray>> *perTag);
+    // What the broker connection refused goes into the next batch again: every tag of the
+    // last batch taken, or one tag whose own message was refused.
+    void requeueLastBatch();
+    void markDirty(const QString &tag);
+    // How long the worker may sleep before it samples again: at most pollMs and one interval,
+    // and no longer than until a waiting batch is due.
+    int sleepMs(qint64 nowMs, int pollMs) const;
     std::vector<QByteArray> takeOffline();
     // Every tag with a value goes into the next batch, which is due at once: after a (re)connect
     // the broker may hold nothing of what was published before.
@@ -65,7 +73,14 @@ public:
     static QByteArray commandResult(const QString &id, bool ok, const QString &error);
 
 private:
+    void setDirty(Row &row);
+
     std::vector<Row> rows;
+    // The first row of each tag, and the rows in the order of the batch's sorted members.
+    QHash<QString, int> rowOf;
+    std::vector<int> sortedRows;
+    std::vector<int> lastBatch;
+    int dirtyRows = 0;
     QString m_mode = QStringLiteral("change");
     double deadband = 0.0;
     int intervalMs = 1000;

@@ -10,13 +10,22 @@
 #include <QJsonDocument>
 #include <QLibrary>
 #include <QMutexLocker>
+#include <QSet>
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using MqttTest::MosquittoBroker;
 using MqttTest::Subscriber;
@@ -422,6 +431,205 @@ TEST(MqttClient, AReconnectPublishesEveryCurrentValue)
     ASSERT_TRUE(sub.start(port, "hmi/p9/tags"));
     ASSERT_TRUE(connected(client));
     EXPECT_TRUE(sub.waitForLine(holdsBoth)) << sub.lines().join('\n').toStdString();
+}
+
+namespace {
+
+// A broker that accepts one client, answers its CONNECT, then reads nothing until released,
+// so the client's send queue fills; after that it keeps the last payload of each topic.
+class StalledBroker
+{
+public:
+    StalledBroker()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(listener, 1) == 0
+            && ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        worker = std::thread([this] { serve(); });
+    }
+    ~StalledBroker()
+    {
+        stopping = true;
+        worker.join();
+        ::close(listener);
+    }
+    void release() { released = true; }
+    QByteArray last(const QByteArray &topic)
+    {
+        QMutexLocker lock(&mutex);
+        return payloads.value(topic);
+    }
+
+    int port = 0;
+
+private:
+    // Waits until the socket is readable; false once the test is over.
+    bool readable(int fd)
+    {
+        while (!stopping) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0)
+                return true;
+        }
+        return false;
+    }
+    bool readExactly(int fd, char *out, size_t size)
+    {
+        while (size > 0) {
+            if (!readable(fd))
+                return false;
+            const ssize_t n = ::read(fd, out, size);
+            if (n <= 0)
+                return false;
+            out += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+    // One packet: its first byte and its body; false at the end of the connection.
+    bool readPacket(int fd, quint8 *type, QByteArray *body)
+    {
+        char head = 0;
+        if (!readExactly(fd, &head, 1))
+            return false;
+        size_t length = 0;
+        for (int shift = 0; shift < 28; shift += 7) {
+            char byte = 0;
+            if (!readExactly(fd, &byte, 1))
+                return false;
+            length |= size_t(quint8(byte) & 0x7F) << shift;
+            if (!(quint8(byte) & 0x80))
+                break;
+        }
+        body->resize(int(length));
+        *type = quint8(head);
+        return readExactly(fd, body->data(), length);
+    }
+    void serve()
+    {
+        if (!readable(listener))
+            return;
+        const int fd = ::accept(listener, nullptr, nullptr);
+        quint8 type = 0;
+        QByteArray body;
+        if (fd >= 0 && readPacket(fd, &type, &body) && (type >> 4) == 1) {
+            const char connack[] = {0x20, 0x02, 0x00, 0x00};
+            if (::write(fd, connack, sizeof connack) == ssize_t(sizeof connack)) {
+                while (!released && !stopping)
+                    QThread::msleep(10);
+                while (readPacket(fd, &type, &body)) {
+                    if ((type >> 4) == 3 && body.size() >= 2) {
+                        const int topicLength = (quint8(body[0]) << 8) | quint8(body[1]);
+                        const int payloadAt = 2 + topicLength + (((type >> 1) & 3) ? 2 : 0);
+                        QMutexLocker lock(&mutex);
+                        payloads.insert(body.mid(2, topicLength), body.mid(payloadAt));
+                    } else if ((type >> 4) == 12) {
+                        const char pingresp[] = {char(0xD0), 0x00};
+                        if (::write(fd, pingresp, sizeof pingresp) != ssize_t(sizeof pingresp))
+                            break;
+                    }
+                }
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    int listener = -1;
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> released{false};
+    QMutex mutex;
+    QHash<QByteArray, QByteArray> payloads;
+};
+
+Hmi::MqttClientConfig perTagConfig(int port, const QString &prefix, int tags)
+{
+    Hmi::MqttClientConfig config = clientConfig(port, prefix, prefix + QStringLiteral("-client"));
+    config.commandsEnabled = false;
+    config.perTagTopic = true;
+    config.qos = 0;
+    config.tags.clear();
+    for (int i = 0; i < tags; ++i)
+        config.tags.append({QStringLiteral("T%1").arg(i), false});
+    return config;
+}
+
+void setAll(FakeHost &host, int tags, int value)
+{
+    QMutexLocker lock(&host.mutex);
+    for (int i = 0; i < tags; ++i)
+        host.values[QStringLiteral("T%1").arg(i)] = value;
+}
+
+} // namespace
+
+// With a topic per tag, every value of every tag reaches the broker, far more than the
+// hundred messages Paho queues by default.
+TEST(MqttClient, PerTagTopicsDeliverEveryValue)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, "hmi/p10/tag/#"));
+    constexpr int kTags = 1000;
+    constexpr int kRounds = 3;
+    FakeHost host;
+    Hmi::MqttClient client;
+    client.start(perTagConfig(broker.port, "hmi/p10", kTags), host.hooks());
+    ASSERT_TRUE(connected(client));
+    QSet<QString> seen;
+    const auto count = [&] {
+        for (const QString &line : sub.lines()) {
+            const int v = QJsonDocument::fromJson(line.section(' ', 1).toUtf8())["v"].toInt();
+            if (v >= 1 && v <= kRounds)
+                seen.insert(line.section(' ', 0, 0) + QLatin1Char('=') + QString::number(v));
+        }
+        return seen.size();
+    };
+    for (int round = 1; round <= kRounds; ++round) {
+        setAll(host, kTags, round);
+        ASSERT_TRUE(waitUntil([&] { return count() >= round * kTags; })) << round << ": " << seen.size();
+    }
+    EXPECT_EQ(count(), kTags * kRounds);
+    EXPECT_EQ(client.statusJson().value("errors").toInt(), 0) << client.statusJson().value("lastError").toString().toStdString();
+}
+
+// A broker connection that takes nothing: the refused sends are counted and named in the
+// status, and once the broker reads again every tag's latest value still arrives.
+TEST(MqttClient, RefusedSendsAreReportedAndSentAgain)
+{
+    constexpr int kTags = 1000;
+    StalledBroker broker;
+    ASSERT_GT(broker.port, 0);
+    FakeHost host;
+    Hmi::MqttClient client;
+    client.start(perTagConfig(broker.port, "hmi/p11", kTags), host.hooks());
+    ASSERT_TRUE(connected(client));
+    int round = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        setAll(host, kTags, ++round);
+        QThread::msleep(20);
+        return client.statusJson().value("errors").toInt() > 0;
+    }, 20000));
+    EXPECT_EQ(client.statusJson().value("lastError").toString(), "publish refused: send queue full");
+    setAll(host, kTags, -1);
+    broker.release();
+    EXPECT_TRUE(waitUntil([&] {
+        for (int i = 0; i < kTags; ++i)
+            if (QJsonDocument::fromJson(broker.last("hmi/p11/tag/T" + QByteArray::number(i)))["v"].toInt() != -1)
+                return false;
+        return true;
+    }, 20000));
+    client.stop();
 }
 
 // Run by WillIsPublishedWhenTheHostDies in a process of its own, which that test kills.

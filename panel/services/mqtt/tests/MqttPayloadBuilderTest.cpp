@@ -120,6 +120,48 @@ TEST(MqttPayloadBuilder, IntervalAndOfflineBuffer)
     EXPECT_TRUE(none.takeOffline().empty());
 }
 
+// The batch is written without a QJsonDocument: the text is the one it would write, members sorted.
+TEST(MqttPayloadBuilder, BatchTextIsTheQtWritersText)
+{
+    const QStringList names = {"b", "A", QString::fromUtf8("\xC3\xA4"), "_x", "a\"q", "Z9", "a"};
+    MqttPayloadBuilder b;
+    b.configure(entries(names + QStringList{"b"}), "change", 0.0, 100, 10);
+    const QVariantList values = {1.5, true, QStringLiteral("t\n"), 1e21, QVariant(), -0.25, QStringLiteral("12")};
+    QJsonObject tags;
+    for (int i = 0; i < names.size(); ++i) {
+        const QVariant &v = values[i];
+        const bool numeric = v.userType() == QMetaType::Double;
+        b.observe(0, {names[i], v, i == 3 ? QStringLiteral("bad") : QString(), numeric, v.toDouble()});
+        QJsonValue json = numeric ? QJsonValue(v.toDouble()) : v.userType() == QMetaType::Bool ? QJsonValue(v.toBool())
+                                                                                              : QJsonValue(v.toString());
+        tags.insert(names[i], QJsonObject{{"q", i == 3 ? "bad" : "good"}, {"v", json}});
+    }
+    QByteArray batch;
+    ASSERT_TRUE(b.takeBatch(1234, true, &batch, nullptr));
+    EXPECT_EQ(batch, QJsonDocument(QJsonObject{{"tags", tags}, {"ts", 1234.0}}).toJson(QJsonDocument::Compact));
+}
+
+// What the connection refused goes out again with the next batch, when its interval is due.
+TEST(MqttPayloadBuilder, RefusedMessagesAreRequeued)
+{
+    MqttPayloadBuilder b;
+    b.configure(entries({"A", "B", "C"}), "change", 0.0, 100, 10);
+    for (const char *tag : {"A", "B"})
+        b.observe(0, numberSample(tag, 1));
+    QByteArray batch;
+    ASSERT_TRUE(b.takeBatch(1000, true, &batch, nullptr));
+    EXPECT_EQ(b.sleepMs(1000, 50), 50); // nothing waits: the poll
+    b.requeueLastBatch();
+    EXPECT_EQ(b.sleepMs(1080, 50), 20); // the waiting batch is due before the next poll
+    EXPECT_EQ(step(b, 1099), "none");
+    EXPECT_EQ(step(b, 1100).toStdString(), R"({"A":{"q":"good","v":1},"B":{"q":"good","v":1}})");
+    b.markDirty("B");
+    b.markDirty("C"); // no value yet: nothing to send again
+    b.markDirty("Other");
+    EXPECT_EQ(step(b, 1200).toStdString(), R"({"B":{"q":"good","v":1}})");
+    EXPECT_EQ(step(b, 1300), "none");
+}
+
 TEST(MqttPayloadBuilder, ValueForms)
 {
     struct Case

@@ -12,20 +12,6 @@ namespace Hmi {
 
 namespace {
 
-void appendNumber(QByteArray &out, double d)
-{
-    if (!std::isfinite(d)) {
-        out += "null";
-        return;
-    }
-    // QJsonValue keeps integral doubles that need no more precision as integers.
-    if (d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0) {
-        out += QByteArray::number(qint64(d));
-        return;
-    }
-    out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-}
-
 void appendFallback(QByteArray &out, const QVariant &value)
 {
     const QJsonValue json = QJsonValue::fromVariant(value);
@@ -46,6 +32,20 @@ char hexDigit(uint u)
 }
 
 } // namespace
+
+void appendJsonNumber(QByteArray &out, double d)
+{
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    // QJsonValue keeps integral doubles that need no more precision as integers.
+    if (d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0) {
+        out += QByteArray::number(qint64(d));
+        return;
+    }
+    out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
 
 void appendJsonString(QByteArray &out, const QString &text)
 {
@@ -103,7 +103,7 @@ void appendJsonText(QByteArray &out, const QVariant &value)
         return;
     case QMetaType::Double:
     case QMetaType::Float:
-        appendNumber(out, value.toDouble());
+        appendJsonNumber(out, value.toDouble());
         return;
     case QMetaType::QString:
         appendJsonString(out, value.toString());

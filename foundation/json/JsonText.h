@@ -11,5 +11,6 @@ namespace Hmi {
 // through QJsonValue::fromVariant.
 void appendJsonText(QByteArray &out, const QVariant &value);
 void appendJsonString(QByteArray &out, const QString &text);
+void appendJsonNumber(QByteArray &out, double number);
 
 } // namespace Hmi
