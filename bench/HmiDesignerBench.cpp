@@ -15,7 +15,8 @@
 // screen, and the resident memory 1,000 nudges add with the whole undo stack
 // kept. Targets: commit under 50 ms, selection under 20 ms, memory under 128 MB.
 // The AI facade: the tags part read with 10,000 tags (under 100 ms), an Upsert
-// of 1,000 tags into 10,000, half matching in other case (under 300 ms), and a
+// of 1,000 tags into 10,000, half matching in other case (under 300 ms; 2,000 and
+// 4,000 written show that the time grows with the tags written, not faster), and a
 // screen Upsert of 50 elements into 300 with its binding checks and validation
 // (under 200 ms), beside QJsonDocument parsing and serialising the same tags.
 #include "QtBenchMain.h"
@@ -517,21 +518,21 @@ void readingTheTagsPartOfTenThousand(benchmark::State &state)
 }
 BENCHMARK(readingTheTagsPartOfTenThousand)->Unit(benchmark::kMillisecond);
 
-QByteArray thousandTagsHalfNew()
+QByteArray tagsHalfNew(int count)
 {
     QJsonArray tags;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         // Every other one matches a stored tag in other letter case.
-        const QString id = i % 2 ? QStringLiteral("TAG%1").arg(i * 10) : QStringLiteral("Fresh%1").arg(i);
+        const QString id = i % 2 ? QStringLiteral("TAG%1").arg(i * 10000 / count) : QStringLiteral("Fresh%1").arg(i);
         tags.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("type"), QStringLiteral("INT")}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("tags"), tags}}).toJson(QJsonDocument::Compact);
 }
 
-void upsertingAThousandTagsIntoTenThousand(benchmark::State &state)
+void upsertingTagsIntoTenThousand(benchmark::State &state)
 {
     Designer designer;
-    const QString content = QString::fromUtf8(thousandTagsHalfNew());
+    const QString content = QString::fromUtf8(tagsHalfNew(int(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
         designer.frame->store.tags.clear();
@@ -540,11 +541,11 @@ void upsertingAThousandTagsIntoTenThousand(benchmark::State &state)
         benchmark::DoNotOptimize(designer.frame->aiWriteContent(content, aiContext(QStringLiteral("tags"), true)));
     }
 }
-BENCHMARK(upsertingAThousandTagsIntoTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(upsertingTagsIntoTenThousand)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void parsingAndSerialisingTheSameTagsWithQJsonDocument(benchmark::State &state)
 {
-    const QByteArray content = thousandTagsHalfNew();
+    const QByteArray content = tagsHalfNew(1000);
     for (auto _ : state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(content).toJson(QJsonDocument::Compact));
 }

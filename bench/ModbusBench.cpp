@@ -238,6 +238,7 @@ QVector<QByteArray> requestPdus()
 static void WireLayerDecodesRequests(benchmark::State &state)
 {
     const QVector<QByteArray> pdus = requestPdus();
+    const Hmi::ModbusMapIndex map(config.maps);
     for (auto _ : state) {
         for (const QByteArray &pdu : pdus) {
             const ModbusWire::ModbusRequest request = ModbusWire::ModbusRequest::decode(
@@ -294,10 +295,11 @@ static void PanelSlaveAnswersRequests(benchmark::State &state)
     hooks.readTag = [&tags](const QString &tag) { return tags.value(tag); };
     hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
     const QVector<QByteArray> pdus = requestPdus();
+    const Hmi::ModbusMapIndex map(config.maps);
     for (auto _ : state) {
         for (const QByteArray &pdu : pdus) {
             const Hmi::ModbusPduResult result =
-                Hmi::modbusProcessPdu(config, pdu, hooks, QStringLiteral("bench"), false);
+                Hmi::modbusProcessPdu(config, map, pdu, hooks, QStringLiteral("bench"), false);
             benchmark::DoNotOptimize(result.response.size());
         }
     }

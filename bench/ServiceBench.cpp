@@ -2,7 +2,9 @@
 // for reads of 10 holding registers from 8 clients on loopback (8 is the
 // largest maxClients allowed), side by side with a libmodbus server serving
 // the same registers to 8 and to 16 clients; the write box's round trip under
-// 1 ms while the engine thread is idle.
+// 1 ms while the engine thread is idle. One client reading 1 and 100 registers,
+// each register a tag of its own, from the slave and from a libmodbus server in
+// alternating rounds: time and process CPU per read, target at most 1.2 x.
 #include "CoreBenchMain.h"
 
 #include <palisade/providers/WriteBox.h>
@@ -14,11 +16,13 @@
 #include <arpa/inet.h>
 #include <modbus.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,10 +61,10 @@ long readFromClients(int port, int clients)
 class ManyClientServer
 {
 public:
-    ManyClientServer()
+    explicit ManyClientServer(int registers = 10)
     {
         ctx = modbus_new_tcp("127.0.0.1", 0);
-        mapping = modbus_mapping_new(0, 0, 10, 0);
+        mapping = modbus_mapping_new(0, 0, registers, 0);
         listenFd = modbus_tcp_listen(ctx, 32);
         sockaddr_in a{};
         socklen_t n = sizeof a;
@@ -124,13 +128,13 @@ private:
     std::atomic<bool> stopping{false};
 };
 
-void BM_ModbusSlaveReads(benchmark::State &state)
+Hmi::ModbusSlaveConfig slaveConfig(int registers)
 {
     Hmi::ModbusSlaveConfig config;
     config.tcp.enabled = true;
     config.tcp.listenPort = 0;
     config.tcp.maxClients = 8;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < registers; ++i) {
         Hmi::ModbusMapEntry e;
         e.tag = QStringLiteral("T%1").arg(i);
         e.area = QStringLiteral("holding");
@@ -139,12 +143,26 @@ void BM_ModbusSlaveReads(benchmark::State &state)
         e.access = QStringLiteral("rw");
         config.maps.append(e);
     }
+    return config;
+}
+
+Hmi::ServiceHooks constantTags()
+{
     Hmi::ServiceHooks hooks;
     hooks.readTag = [](const QString &) { return Hmi::ServiceTagValue{true, 42, QStringLiteral("good"), 1}; };
+    return hooks;
+}
+
+int slavePort(const Hmi::ModbusSlave &slave)
+{
+    return slave.statusJson().value(QStringLiteral("listen")).toString().section(QLatin1Char(':'), -1).toInt();
+}
+
+void BM_ModbusSlaveReads(benchmark::State &state)
+{
     Hmi::ModbusSlave slave;
-    slave.start(config, hooks);
-    const int port =
-        slave.statusJson().value(QStringLiteral("listen")).toString().section(QLatin1Char(':'), -1).toInt();
+    slave.start(slaveConfig(10), constantTags());
+    const int port = slavePort(slave);
     const int clients = int(state.range(0));
     long reads = 0;
     for (auto _ : state)
@@ -164,6 +182,69 @@ void BM_LibmodbusServerReads(benchmark::State &state)
     state.SetItemsProcessed(reads);
 }
 BENCHMARK(BM_LibmodbusServerReads)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct ReadCost
+{
+    double wallUs = 0.0;
+    double cpuUs = 0.0;
+};
+
+// One client reading the registers from 0: wall time and process CPU per read.
+ReadCost readCost(int port, int registers, int reads)
+{
+    ReadCost cost;
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx || modbus_connect(ctx) != 0) {
+        modbus_free(ctx);
+        return cost;
+    }
+    std::vector<uint16_t> regs(static_cast<size_t>(registers));
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    int done = 0;
+    for (int i = 0; i < reads; ++i)
+        done += modbus_read_registers(ctx, 0, registers, regs.data()) == registers ? 1 : 0;
+    cost.cpuUs = (processCpuSeconds() - cpuStart) * 1e6 / qMax(1, done);
+    cost.wallUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / qMax(1, done);
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return cost;
+}
+
+void BM_ModbusSlaveBesideLibmodbus(benchmark::State &state)
+{
+    const int registers = int(state.range(0));
+    Hmi::ModbusSlave slave;
+    slave.start(slaveConfig(registers), constantTags());
+    ManyClientServer server(registers);
+    ReadCost slaveCost, libmodbusCost;
+    constexpr int kRounds = 5;
+    constexpr int kReads = 2000;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const ReadCost a = readCost(slavePort(slave), registers, kReads);
+            const ReadCost b = readCost(server.port, registers, kReads);
+            slaveCost.wallUs += a.wallUs / kRounds;
+            slaveCost.cpuUs += a.cpuUs / kRounds;
+            libmodbusCost.wallUs += b.wallUs / kRounds;
+            libmodbusCost.cpuUs += b.cpuUs / kRounds;
+        }
+    }
+    slave.stop();
+    state.counters["slave_us"] = slaveCost.wallUs;
+    state.counters["libmodbus_us"] = libmodbusCost.wallUs;
+    state.counters["time_ratio"] = libmodbusCost.wallUs > 0 ? slaveCost.wallUs / libmodbusCost.wallUs : 0.0;
+    state.counters["cpu_ratio"] = libmodbusCost.cpuUs > 0 ? slaveCost.cpuUs / libmodbusCost.cpuUs : 0.0;
+}
+BENCHMARK(BM_ModbusSlaveBesideLibmodbus)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // A write job handed to an idle engine-like thread and its answer.
 void BM_WriteBoxRoundTrip(benchmark::State &state)

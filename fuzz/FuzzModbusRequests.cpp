@@ -24,6 +24,7 @@ using ModbusWire::ModbusRequest;
 ModbusContext *g_tcp = nullptr;
 ModbusContext *g_serial = nullptr;
 Hmi::ModbusSlaveConfig *g_config = nullptr;
+Hmi::ModbusMapIndex *g_map = nullptr;
 
 void fail(const char *what)
 {
@@ -77,7 +78,7 @@ void askPanelSlave(const QByteArray &pdu)
     hooks.readTag = [](const QString &) { return Hmi::ServiceTagValue{true, 3, QStringLiteral("good"), 0}; };
     hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
     for (bool broadcast : {false, true}) {
-        const Hmi::ModbusPduResult r = Hmi::modbusProcessPdu(*g_config, pdu, hooks, QStringLiteral("fuzz"), broadcast);
+        const Hmi::ModbusPduResult r = Hmi::modbusProcessPdu(*g_config, *g_map, pdu, hooks, QStringLiteral("fuzz"), broadcast);
         if (r.response.size() > ModbusWire::kMaxPdu)
             fail("a panel reply longer than a PDU");
     }
@@ -97,6 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
                       mapped("F", "holding", 100, "FLOAT32", 2), mapped("C0", "coil", 0, "BOOL", 1),
                       mapped("C1", "coil", 1, "BOOL", 1),         mapped("D0", "discrete", 0, "BOOL", 1),
                       mapped("I0", "input", 0, "INT16", 1),       mapped("T", "holding", 65535, "INT16", 1)};
+    g_map = new Hmi::ModbusMapIndex(g_config->maps);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <project/TreeItemData.h>
 #include <tavrel/editor/HmiPreviewSession.h>
 
+#include <QSet>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -178,10 +179,15 @@ QStringList HmiManagerFrame::bindableVarNames() const
                 names.append(name);
         }
     }
+    // A set beside the list: a project holds thousands of tags.
+    QSet<QString> listed(names.cbegin(), names.cend());
+    listed.reserve(names.size() + 2 * store.tags.size());
     for (const HmiTag &tag : store.tags) {
         for (const QString &name : {tag.id, tag.qualityVar}) {
-            if (!name.isEmpty() && !names.contains(name))
+            if (!name.isEmpty() && !listed.contains(name)) {
+                listed.insert(name);
                 names.append(name);
+            }
         }
     }
     return names;

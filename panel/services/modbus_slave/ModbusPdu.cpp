@@ -38,15 +38,6 @@ void appendWord(QByteArray *out, quint16 v)
     out->append(char(v & 0xFF));
 }
 
-const ModbusMapEntry *entryFor(const ModbusSlaveConfig &config, const QString &area, int address)
-{
-    for (const ModbusMapEntry &e : config.maps) {
-        if (e.area == area && e.address <= address && address < e.address + e.width)
-            return &e;
-    }
-    return nullptr;
-}
-
 ServiceTagValue readValue(const ServiceHooks &hooks, const QString &tag)
 {
     return hooks.readTag ? hooks.readTag(tag) : ServiceTagValue();
@@ -131,17 +122,18 @@ ModbusPduResult requestError(const ModbusRequest &r)
     }
 }
 
-ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusRequest &r, const ServiceHooks &hooks)
+ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
+                               const ServiceHooks &hooks)
 {
     const quint8 function = r.function;
     const int start = r.address;
     const int quantity = r.quantity;
-    const QString area = r.is(Function::ReadCoils) ? QStringLiteral("coil") : QStringLiteral("discrete");
-    if (!entryFor(config, area, start))
+    const ModbusArea area = r.is(Function::ReadCoils) ? ModbusArea::Coil : ModbusArea::Discrete;
+    if (!map.entryAt(area, start))
         return addressError(function);
     QByteArray bits((quantity + 7) / 8, '\0');
     for (int i = 0; i < quantity; ++i) {
-        const ModbusMapEntry *entry = entryFor(config, area, start + i);
+        const ModbusMapEntry *entry = map.entryAt(area, start + i);
         if (!entry)
             continue;
         const ServiceTagValue value = readValue(hooks, entry->tag);
@@ -157,18 +149,19 @@ ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusRequ
     return ok(response);
 }
 
-ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const ModbusRequest &r, const ServiceHooks &hooks)
+ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
+                                    const ServiceHooks &hooks)
 {
     const quint8 function = r.function;
     const int start = r.address;
     const int quantity = r.quantity;
-    const QString area = r.is(Function::ReadHoldingRegisters) ? QStringLiteral("holding") : QStringLiteral("input");
-    if (!entryFor(config, area, start))
+    const ModbusArea area = r.is(Function::ReadHoldingRegisters) ? ModbusArea::Holding : ModbusArea::Input;
+    if (!map.entryAt(area, start))
         return addressError(function);
     QByteArray data(quantity * 2, '\0');
     int lastServed = -1;
     for (int a = start; a < start + quantity; ++a) {
-        const ModbusMapEntry *entry = entryFor(config, area, a);
+        const ModbusMapEntry *entry = map.entryAt(area, a);
         if (!entry || entry->address == lastServed)
             continue;
         lastServed = entry->address;
@@ -189,13 +182,13 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
     return ok(response);
 }
 
-ModbusPduResult modbusWriteSingle(const ModbusSlaveConfig &config, const ModbusRequest &r, const QByteArray &pdu,
-                                  const ServiceHooks &hooks, const QString &client)
+ModbusPduResult modbusWriteSingle(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
+                                  const QByteArray &pdu, const ServiceHooks &hooks, const QString &client)
 {
     const quint8 function = r.function;
     const int address = r.address;
     const bool coil = r.is(Function::WriteSingleCoil);
-    const ModbusMapEntry *entry = entryFor(config, coil ? QStringLiteral("coil") : QStringLiteral("holding"), address);
+    const ModbusMapEntry *entry = map.entryAt(coil ? ModbusArea::Coil : ModbusArea::Holding, address);
     if (!entry || entry->address != address)
         return addressError(function);
     if (entry->access != QLatin1String("rw"))
@@ -239,14 +232,14 @@ int writeAll(const ModbusSlaveConfig &config, const ServiceHooks &hooks, const Q
     return 0;
 }
 
-ModbusPduResult modbusWriteCoils(const ModbusSlaveConfig &config, const ModbusRequest &r, const QByteArray &pdu,
-                                 const ServiceHooks &hooks, const QString &client)
+ModbusPduResult modbusWriteCoils(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
+                                 const QByteArray &pdu, const ServiceHooks &hooks, const QString &client)
 {
     const quint8 function = r.function;
     const int start = r.address;
     QVector<PendingWrite> writes;
     for (int i = 0; i < r.quantity; ++i) {
-        const ModbusMapEntry *entry = entryFor(config, QStringLiteral("coil"), start + i);
+        const ModbusMapEntry *entry = map.entryAt(ModbusArea::Coil, start + i);
         if (!entry || entry->address != start + i || entry->width != 1)
             return addressError(function);
         if (entry->access != QLatin1String("rw"))
@@ -259,8 +252,8 @@ ModbusPduResult modbusWriteCoils(const ModbusSlaveConfig &config, const ModbusRe
     return ok(pdu.left(5));
 }
 
-ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const ModbusRequest &r, const ServiceHooks &hooks,
-                                     const QString &client)
+ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
+                                     const ServiceHooks &hooks, const QString &client)
 {
     const quint8 function = r.function;
     const int start = r.address;
@@ -269,7 +262,7 @@ ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const Modb
     QVector<PendingWrite> writes;
     int address = start;
     while (address < start + quantity) {
-        const ModbusMapEntry *entry = entryFor(config, QStringLiteral("holding"), address);
+        const ModbusMapEntry *entry = map.entryAt(ModbusArea::Holding, address);
         if (!entry || entry->address != address || entry->address + entry->width > start + quantity)
             return addressError(function);
         if (entry->access != QLatin1String("rw"))
@@ -291,8 +284,8 @@ ModbusPduResult modbusWriteRegisters(const ModbusSlaveConfig &config, const Modb
     return ok(response);
 }
 
-ModbusPduResult answer(const ModbusSlaveConfig &config, const ModbusRequest &r, const QByteArray &pdu,
-                       const ServiceHooks &hooks, const QString &client)
+ModbusPduResult answer(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
+                       const QByteArray &pdu, const ServiceHooks &hooks, const QString &client)
 {
     if (!served(r.function))
         return refusal(r.function, Exception::IllegalFunction, QStringLiteral("function"));
@@ -300,12 +293,12 @@ ModbusPduResult answer(const ModbusSlaveConfig &config, const ModbusRequest &r, 
         return requestError(r);
     switch (Function(r.function)) {
     case Function::ReadCoils:
-    case Function::ReadDiscreteInputs: return modbusReadBits(config, r, hooks);
+    case Function::ReadDiscreteInputs: return modbusReadBits(config, map, r, hooks);
     case Function::ReadHoldingRegisters:
-    case Function::ReadInputRegisters: return modbusReadRegisters(config, r, hooks);
-    case Function::WriteMultipleCoils: return modbusWriteCoils(config, r, pdu, hooks, client);
-    case Function::WriteMultipleRegisters: return modbusWriteRegisters(config, r, hooks, client);
-    default: return modbusWriteSingle(config, r, pdu, hooks, client);
+    case Function::ReadInputRegisters: return modbusReadRegisters(config, map, r, hooks);
+    case Function::WriteMultipleCoils: return modbusWriteCoils(config, map, r, pdu, hooks, client);
+    case Function::WriteMultipleRegisters: return modbusWriteRegisters(config, map, r, hooks, client);
+    default: return modbusWriteSingle(config, map, r, pdu, hooks, client);
     }
 }
 
@@ -319,8 +312,8 @@ ModbusPduResult modbusException(quint8 function, quint8 code, const QString &err
     return ModbusPduResult{2, response, error};
 }
 
-ModbusPduResult modbusProcessPdu(const ModbusSlaveConfig &config, const QByteArray &pdu, const ServiceHooks &hooks,
-                                 const QString &client, bool broadcast)
+ModbusPduResult modbusProcessPdu(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const QByteArray &pdu,
+                                 const ServiceHooks &hooks, const QString &client, bool broadcast)
 {
     if (pdu.isEmpty())
         return ModbusPduResult{2, QByteArray(), QStringLiteral("empty pdu")};
@@ -330,7 +323,7 @@ ModbusPduResult modbusProcessPdu(const ModbusSlaveConfig &config, const QByteArr
                        || request.is(Function::WriteMultipleCoils) || request.is(Function::WriteMultipleRegisters);
     if (broadcast && !write)
         return ModbusPduResult{1, QByteArray(), QString()};
-    ModbusPduResult result = answer(config, request, pdu, hooks, client);
+    ModbusPduResult result = answer(config, map, request, pdu, hooks, client);
     if (broadcast) {
         result.response.clear();
         if (result.status != 2)

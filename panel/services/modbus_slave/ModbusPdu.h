@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModbusMapIndex.h"
+
 #include <services/common/ServicePlugin.h>
 #include <services/common/ServicesConfig.h>
 
@@ -17,10 +19,10 @@ struct [[nodiscard]] ModbusPduResult
     QString error;
 };
 
-// Answers one request PDU (function code first) from the tags of the map.
-// Stateless; calls the hooks on the caller's thread.
-ModbusPduResult modbusProcessPdu(const ModbusSlaveConfig &config, const QByteArray &pdu, const ServiceHooks &hooks,
-                                 const QString &client, bool broadcast);
+// Answers one request PDU (function code first) from the tags of the map, whose index is
+// built from config.maps. Stateless; calls the hooks on the caller's thread.
+ModbusPduResult modbusProcessPdu(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const QByteArray &pdu,
+                                 const ServiceHooks &hooks, const QString &client, bool broadcast);
 ModbusPduResult modbusException(quint8 function, quint8 code, const QString &error);
 
 } // namespace Hmi

@@ -74,10 +74,17 @@ quint64 saturatedUInt64(const QVariant &value)
 
 QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrder)
 {
-    QByteArray out = image;
+    // Called for every value of a request: the name is read without a heap copy.
+    char name[5] = {};
+    if (wordOrder.size() != 4)
+        return image;
+    for (int i = 0; i < 4; ++i)
+        name[i] = wordOrder[i].unicode() < 0x80 ? char(wordOrder[i].unicode()) : '?';
     ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
-    if (ModbusWire::parseWordOrder(wordOrder.toLatin1().constData(), &order))
-        ModbusWire::applyWordOrder(reinterpret_cast<uint8_t *>(out.data()), size_t(out.size()), order);
+    if (!ModbusWire::parseWordOrder(name, &order) || order == ModbusWire::WordOrder::Abcd)
+        return image;
+    QByteArray out = image;
+    ModbusWire::applyWordOrder(reinterpret_cast<uint8_t *>(out.data()), size_t(out.size()), order);
     return out;
 }
 

@@ -58,7 +58,7 @@ int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stop
 }
 
 ModbusWorker::ModbusWorker(const ModbusSlaveConfig &c, const ServiceHooks &h, const std::shared_ptr<MbSharedStatus> &s)
-    : config(c), hooks(h), status(s)
+    : config(c), map(c.maps), hooks(h), status(s)
 {
 }
 
@@ -263,7 +263,7 @@ void ModbusWorker::onSerialGap()
         return;
     }
     const ModbusPduResult result =
-        modbusProcessPdu(config, frame.mid(1, frame.size() - 3), hooks, QStringLiteral("rtu"), unit == 0);
+        modbusProcessPdu(config, map, frame.mid(1, frame.size() - 3), hooks, QStringLiteral("rtu"), unit == 0);
     note(result.status != 2, result.status == 2 ? result.error : QString());
     if (unit == 0 || result.response.isEmpty() || fd < 0)
         return;
@@ -360,7 +360,7 @@ void ModbusWorker::onClientReady()
             note(false, QStringLiteral("unit id"));
             continue;
         }
-        const ModbusPduResult result = modbusProcessPdu(config, pdu, hooks, peer, false);
+        const ModbusPduResult result = modbusProcessPdu(config, map, pdu, hooks, peer, false);
         if (result.status == 1)
             continue;
         note(result.status == 0, result.status == 2 ? result.error : QString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModbusMapIndex.h"
+
 #include <services/common/ServicePlugin.h>
 #include <services/common/ServicesConfig.h>
 
@@ -71,6 +73,7 @@ private:
     void setSerialError(const QString &text);
 
     ModbusSlaveConfig config;
+    ModbusMapIndex map;
     ServiceHooks hooks;
     std::shared_ptr<MbSharedStatus> status;
     QTcpServer *server = nullptr;

@@ -130,7 +130,7 @@ TEST(ModbusPdu, RequestsAndReplies)
         Hmi::ModbusSlaveConfig cfg = config();
         cfg.readOnly = c.readOnly;
         const Hmi::ModbusPduResult r =
-            Hmi::modbusProcessPdu(cfg, QByteArray::fromHex(c.request), host.hooks(), QStringLiteral("1.2.3.4:5"), false);
+            Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex(c.request), host.hooks(), QStringLiteral("1.2.3.4:5"), false);
         EXPECT_EQ(hex(r.response), QString::fromLatin1(c.reply)) << c.request;
         EXPECT_EQ(r.error, QString::fromLatin1(c.error)) << c.request;
         EXPECT_EQ(r.status, *c.error ? 2 : 0) << c.request;
@@ -145,10 +145,10 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     cfg.allowLevel = 3;
     // Unmapped coil 1 refuses the request before anything of it is written.
     const Hmi::ModbusPduResult unmapped =
-        Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
+        Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
     EXPECT_EQ(hex(unmapped.response), QStringLiteral("8F 02"));
     EXPECT_TRUE(host.writes.isEmpty());
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0F00000001 0101"), hooks, QStringLiteral("peer"), false)
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0F00000001 0101"), hooks, QStringLiteral("peer"), false)
                       .response),
               QStringLiteral("0F 00 00 00 01"));
     ASSERT_EQ(host.writes.size(), 1);
@@ -162,7 +162,7 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     // Two values: both checked, then both written.
     host.writes.clear();
     const QByteArray both = QByteArray::fromHex("1000640003063F800000FFFB");
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, both, hooks, QStringLiteral("p"), false).response),
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), both, hooks, QStringLiteral("p"), false).response),
               QStringLiteral("10 00 64 00 03"));
     ASSERT_EQ(host.writes.size(), 4);
     EXPECT_TRUE(host.writes[0].checkOnly && host.writes[1].checkOnly);
@@ -173,27 +173,27 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     // The second value refused (out of range): exception 3, and the first is not written either.
     host.writes.clear();
     host.answers.insert(QStringLiteral("I"), 5);
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, both, hooks, QStringLiteral("p"), false).response), QStringLiteral("90 03"));
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), both, hooks, QStringLiteral("p"), false).response), QStringLiteral("90 03"));
     EXPECT_TRUE(host.written().isEmpty());
     host.answers.clear();
 
     // Broadcasts: reads touch nothing and answer nothing; writes are done silently.
     host.writes.clear();
     host.reads.clear();
-    const Hmi::ModbusPduResult read = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0300640002"), hooks, "rtu", true);
+    const Hmi::ModbusPduResult read = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0300640002"), hooks, "rtu", true);
     EXPECT_EQ(read.status, 1);
     EXPECT_TRUE(read.response.isEmpty());
     EXPECT_TRUE(host.reads.isEmpty());
-    const Hmi::ModbusPduResult write = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("050000FF00"), hooks, "rtu", true);
+    const Hmi::ModbusPduResult write = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("050000FF00"), hooks, "rtu", true);
     EXPECT_EQ(write.status, 1);
     EXPECT_TRUE(write.response.isEmpty());
     EXPECT_EQ(host.writes.size(), 1);
-    const Hmi::ModbusPduResult stray = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("050001FF00"), hooks, "rtu", true);
+    const Hmi::ModbusPduResult stray = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("050001FF00"), hooks, "rtu", true);
     EXPECT_EQ(stray.status, 2);
     EXPECT_TRUE(stray.response.isEmpty());
     EXPECT_EQ(stray.error, QStringLiteral("address"));
 
-    const Hmi::ModbusPduResult empty = Hmi::modbusProcessPdu(cfg, QByteArray(), hooks, "rtu", false);
+    const Hmi::ModbusPduResult empty = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray(), hooks, "rtu", false);
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.error, QStringLiteral("empty pdu"));
 }
@@ -206,17 +206,49 @@ TEST(ModbusPdu, BadQualityAndEmptyHooks)
     Hmi::ModbusSlaveConfig cfg = config();
     cfg.badQuality = QStringLiteral("exception");
     const QByteArray request = QByteArray::fromHex("0300640003");
-    const Hmi::ModbusPduResult bad = Hmi::modbusProcessPdu(cfg, request, host.hooks(), "c", false);
+    const Hmi::ModbusPduResult bad = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), request, host.hooks(), "c", false);
     EXPECT_EQ(hex(bad.response), QStringLiteral("83 04"));
     EXPECT_EQ(bad.error, QStringLiteral("bad quality"));
     cfg.badQuality = QStringLiteral("lastValue");
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, request, host.hooks(), "c", false).response),
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), request, host.hooks(), "c", false).response),
               QStringLiteral("03 06 40 00 00 00 00 09"));
 
     // No hooks: reads give zeros, writes fail.
     const Hmi::ServiceHooks none;
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, request, none, "c", false).response),
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), request, none, "c", false).response),
               QStringLiteral("03 06 00 00 00 00 00 00"));
-    const Hmi::ModbusPduResult w = Hmi::modbusProcessPdu(cfg, QByteArray::fromHex("0600660001"), none, "c", false);
+    const Hmi::ModbusPduResult w = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0600660001"), none, "c", false);
     EXPECT_EQ(w.error, QStringLiteral("write failed"));
+}
+
+// The index answers what a walk through the map in its order answers.
+TEST(ModbusMapIndex, FindsTheFirstEntryCoveringAnAddress)
+{
+    const auto entry = [](const char *tag, const char *area, int address, int width) {
+        return Hmi::ModbusMapEntry{tag, area, address, QStringLiteral("INT16"), QStringLiteral("rw"), width};
+    };
+    const Hmi::ModbusMapIndex map({entry("A", "holding", 10, 2), entry("B", "holding", 11, 3), entry("C", "coil", 10, 1),
+                                   entry("D", "input", 65534, 4), entry("E", "nowhere", 0, 1), entry("F", "holding", -2, 3),
+                                   entry("G", "discrete", 5, 0)});
+    struct Case
+    {
+        Hmi::ModbusArea area;
+        int address;
+        const char *tag; // "" when no entry covers it
+    };
+    const std::vector<Case> cases = {
+        {Hmi::ModbusArea::Holding, 9, ""},       {Hmi::ModbusArea::Holding, 10, "A"},
+        {Hmi::ModbusArea::Holding, 11, "A"},     {Hmi::ModbusArea::Holding, 12, "B"},
+        {Hmi::ModbusArea::Holding, 13, "B"},     {Hmi::ModbusArea::Holding, 14, ""},
+        {Hmi::ModbusArea::Coil, 10, "C"},        {Hmi::ModbusArea::Coil, 11, ""},
+        {Hmi::ModbusArea::Input, 65535, "D"},    {Hmi::ModbusArea::Input, 65536, ""},
+        {Hmi::ModbusArea::Holding, 0, "F"},      {Hmi::ModbusArea::Holding, -1, ""},
+        {Hmi::ModbusArea::Discrete, 5, ""},      {Hmi::ModbusArea::Coil, 0, ""},
+        {Hmi::ModbusArea::Holding, 1 << 20, ""},
+    };
+    for (const Case &c : cases) {
+        const Hmi::ModbusMapEntry *found = map.entryAt(c.area, c.address);
+        EXPECT_EQ(found ? found->tag : QString(), QString::fromLatin1(c.tag)) << int(c.area) << " " << c.address;
+    }
+    EXPECT_EQ(Hmi::ModbusMapIndex().entryAt(Hmi::ModbusArea::Holding, 0), nullptr);
 }

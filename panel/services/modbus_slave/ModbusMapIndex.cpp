@@ -1,0 +1,51 @@
+#include "ModbusMapIndex.h"
+
+#include <algorithm>
+
+namespace Hmi {
+
+namespace {
+
+constexpr int kAddressSpace = 0x10000;
+
+int areaSlot(const QString &area)
+{
+    if (area == QLatin1String("coil"))
+        return int(ModbusArea::Coil);
+    if (area == QLatin1String("discrete"))
+        return int(ModbusArea::Discrete);
+    if (area == QLatin1String("holding"))
+        return int(ModbusArea::Holding);
+    if (area == QLatin1String("input"))
+        return int(ModbusArea::Input);
+    return -1;
+}
+
+} // namespace
+
+ModbusMapIndex::ModbusMapIndex(const QVector<ModbusMapEntry> &maps) : entries(maps)
+{
+    // Filled from the last entry to the first, so that the first of overlapping ones stays.
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        const ModbusMapEntry &e = entries[i];
+        const int slot = areaSlot(e.area);
+        const int first = std::max(e.address, 0);
+        const int end = int(std::min<qint64>(qint64(e.address) + e.width, kAddressSpace));
+        if (slot < 0 || first >= end)
+            continue;
+        std::vector<int> &table = tables[size_t(slot)];
+        if (int(table.size()) < end)
+            table.resize(size_t(end), 0);
+        std::fill(table.begin() + first, table.begin() + end, i + 1);
+    }
+}
+
+const ModbusMapEntry *ModbusMapIndex::entryAt(ModbusArea area, int address) const
+{
+    const std::vector<int> &table = tables[size_t(area)];
+    if (address < 0 || address >= int(table.size()) || table[size_t(address)] == 0)
+        return nullptr;
+    return &entries[table[size_t(address)] - 1];
+}
+
+} // namespace Hmi
