@@ -2,6 +2,7 @@
 // words: the compile of each block, the label resolution and the assembly of the whole program,
 // in this process and as a whole process of its own (run as "--compile-process <file> <device list>").
 #include <st/tests/GeneratedProgram.h>
+#include <plcmodel/InstructionCatalogue.h>
 #include <st/ILLabelResolver.h>
 #include <quillon/IL_compiled.h>
 
@@ -24,10 +25,11 @@ namespace {
 
 using Compiler = GeneratedProgramCompiler;
 
-// From the source tree, wherever the benchmark runs: the compiler cache makes __FILE__ relative.
+// The installed device list beside the program, found as the IDE finds it, wherever the
+// benchmark is started from.
 QString installedDeviceList()
 {
-    return QStringLiteral(QUORVANTIS_SOURCE_DIR "/data/Devicelist/Eng");
+    return englishDeviceListDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
 }
 
 class StCompileBench : public benchmark::Fixture
