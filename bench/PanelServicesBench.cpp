@@ -205,6 +205,36 @@ void BM_NodeOpcUaServerReadsBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_NodeOpcUaServerReadsBaseline)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+QString perTagName(int i)
+{
+    return QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// Starts the client on the broker with QoS 0 for tags tagName(0) to tagName(tags - 1) of the bus,
+// under the topic prefix "hmi/<name>"; true once it is connected.
+bool startBenchClient(Hmi::MqttClient &client, int port, const QString &name, int tags, QString (*tagName)(int),
+                      int intervalMs, bool perTagTopic, Hmi::TagBus &bus)
+{
+    Hmi::MqttClientConfig config;
+    config.enabled = config.active = true;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = port;
+    config.clientId = QStringLiteral("panel-") + name;
+    config.topicPrefix = QStringLiteral("hmi/") + name;
+    config.intervalMs = intervalMs;
+    config.qos = 0;
+    config.perTagTopic = perTagTopic;
+    for (int i = 0; i < tags; ++i)
+        config.tags.append({tagName(i), false});
+    Hmi::ServiceHooks hooks;
+    hooks.readTag = [&bus](const QString &tag) {
+        const Hmi::TagValue v = bus.value(tag);
+        return Hmi::ServiceTagValue{v.value.isValid(), v.value, v.quality, v.updatedMs};
+    };
+    client.start(config, hooks);
+    return MqttTest::waitUntil([&] { return client.statusJson().value(QStringLiteral("connected")).toBool(); });
+}
+
 // A subscriber on the broker (Paho's asynchronous client): the arrival time of
 // each batch and the cycle its first tag carries.
 class BatchSubscriber
@@ -285,24 +315,8 @@ void BM_MqttBusToSubscriberLatency(benchmark::State &state)
         return;
     }
     Hmi::TagBus bus;
-    Hmi::MqttClientConfig config;
-    config.enabled = config.active = true;
-    config.host = QStringLiteral("127.0.0.1");
-    config.port = broker.port;
-    config.clientId = QStringLiteral("panel-bench");
-    config.topicPrefix = QStringLiteral("hmi/bench");
-    config.intervalMs = kMqttPeriodMs;
-    config.qos = 0;
-    for (int i = 0; i < kMqttTags; ++i)
-        config.tags.append({variableName(i), false});
-    Hmi::ServiceHooks hooks;
-    hooks.readTag = [&bus](const QString &tag) {
-        const Hmi::TagValue v = bus.value(tag);
-        return Hmi::ServiceTagValue{v.value.isValid(), v.value, v.quality, v.updatedMs};
-    };
     Hmi::MqttClient client;
-    client.start(config, hooks);
-    if (!MqttTest::waitUntil([&] { return client.statusJson().value(QStringLiteral("connected")).toBool(); })) {
+    if (!startBenchClient(client, broker.port, QStringLiteral("bench"), kMqttTags, variableName, kMqttPeriodMs, false, bus)) {
         state.SkipWithError("the MQTT client did not connect");
         return;
     }
@@ -392,10 +406,6 @@ private:
     QProcess process;
 };
 
-QString perTagName(int i)
-{
-    return QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0'));
-}
 
 // Waits until the subscriber holds the expected count, at most boundMs.
 int waitForDelivery(const CountingSubscriber &subscriber, int cycles, int expected, int boundMs)
@@ -456,25 +466,8 @@ void BM_MqttPerTagDelivery(benchmark::State &state)
             return;
         }
         Hmi::TagBus bus;
-        Hmi::MqttClientConfig config;
-        config.enabled = config.active = true;
-        config.host = QStringLiteral("127.0.0.1");
-        config.port = broker.port;
-        config.clientId = QStringLiteral("panel-b5k");
-        config.topicPrefix = QStringLiteral("hmi/b5k");
-        config.intervalMs = 100;
-        config.qos = 0;
-        config.perTagTopic = true;
-        for (int i = 0; i < kPerTagTags; ++i)
-            config.tags.append({perTagName(i), false});
-        Hmi::ServiceHooks hooks;
-        hooks.readTag = [&bus](const QString &tag) {
-            const Hmi::TagValue v = bus.value(tag);
-            return Hmi::ServiceTagValue{v.value.isValid(), v.value, v.quality, v.updatedMs};
-        };
         Hmi::MqttClient client;
-        client.start(config, hooks);
-        if (!MqttTest::waitUntil([&] { return client.statusJson().value(QStringLiteral("connected")).toBool(); })) {
+        if (!startBenchClient(client, broker.port, QStringLiteral("b5k"), kPerTagTags, perTagName, 100, true, bus)) {
             state.SkipWithError("the MQTT client did not connect");
             return;
         }
