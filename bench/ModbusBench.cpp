@@ -238,7 +238,6 @@ QVector<QByteArray> requestPdus()
 static void WireLayerDecodesRequests(benchmark::State &state)
 {
     const QVector<QByteArray> pdus = requestPdus();
-    const Hmi::ModbusMapIndex map(config.maps);
     for (auto _ : state) {
         for (const QByteArray &pdu : pdus) {
             const ModbusWire::ModbusRequest request = ModbusWire::ModbusRequest::decode(
