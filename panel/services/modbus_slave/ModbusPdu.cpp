@@ -4,6 +4,8 @@
 
 #include <foundation/modbus/ModbusRequest.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <iterator>
 
@@ -160,6 +162,9 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
         return addressError(function);
     QByteArray data(quantity * 2, '\0');
     int lastServed = -1;
+    // Neighbouring registers are mostly of one type: its format is resolved once for them.
+    const QString *formatType = nullptr;
+    ModbusRegisterFormat format;
     for (int a = start; a < start + quantity; ++a) {
         const ModbusMapEntry *entry = map.entryAt(area, a);
         if (!entry || entry->address == lastServed)
@@ -168,7 +173,12 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
         const ServiceTagValue value = readValue(hooks, entry->tag);
         if (badQualityRefused(config, value))
             return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
-        const QByteArray image = modbusEncodeRegisters(entry->type, value.value, config.wordOrder);
+        if (!formatType || *formatType != entry->type) {
+            format = modbusRegisterFormat(entry->type, config.wordOrder);
+            formatType = &entry->type;
+        }
+        QVarLengthArray<char, 16> image(modbusRegisterCount(format) * 2);
+        modbusEncodeRegisters(format, value.value, image.data());
         for (int k = 0; k < image.size(); ++k) {
             const int at = (entry->address - start) * 2 + k;
             if (at >= 0 && at < data.size())

@@ -74,26 +74,42 @@ quint64 saturatedUInt64(const QVariant &value)
 
 QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrder)
 {
-    // Called for every value of a request: the name is read without a heap copy.
-    char name[5] = {};
-    if (wordOrder.size() != 4)
-        return image;
-    for (int i = 0; i < 4; ++i)
-        name[i] = wordOrder[i].unicode() < 0x80 ? char(wordOrder[i].unicode()) : '?';
     ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
-    if (!ModbusWire::parseWordOrder(name, &order) || order == ModbusWire::WordOrder::Abcd)
+    if (!ModbusWire::parseWordOrder(wordOrder.toLatin1().constData(), &order) || order == ModbusWire::WordOrder::Abcd)
         return image;
     QByteArray out = image;
     ModbusWire::applyWordOrder(reinterpret_cast<uint8_t *>(out.data()), size_t(out.size()), order);
     return out;
 }
 
-QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, const QString &wordOrder)
+ModbusRegisterFormat modbusRegisterFormat(const QString &type, const QString &wordOrder)
 {
-    const TagTypeRow *row = findTagType(type);
-    const int registers = row ? row->registers : 0;
-    if (registers <= 0)
-        return QByteArray();
+    ModbusRegisterFormat format;
+    format.type = findTagType(type);
+    // An unknown word order leaves the registers as they are, like ABCD.
+    if (!ModbusWire::parseWordOrder(wordOrder.toLatin1().constData(), &format.order))
+        format.order = ModbusWire::WordOrder::Abcd;
+    return format;
+}
+
+int modbusRegisterCount(const ModbusRegisterFormat &format)
+{
+    if (!format.type)
+        return 0;
+    switch (format.type->group) {
+    case Group::None:
+    case Group::Bool:
+    case Group::String: return 0;
+    default: return std::max(format.type->registers, 0);
+    }
+}
+
+void modbusEncodeRegisters(const ModbusRegisterFormat &format, const QVariant &value, char *out)
+{
+    const int registers = modbusRegisterCount(format);
+    if (registers == 0)
+        return;
+    const TagTypeRow *row = format.type;
     quint64 v = 0;
     switch (row->group) {
     case Group::Int16:
@@ -129,14 +145,21 @@ QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, con
     case Group::None:
     case Group::Bool:
     case Group::String:
-        return QByteArray();
+        return;
     }
-    QByteArray image(registers * 2, '\0');
-    for (int i = image.size() - 1; i >= 0; --i) {
-        image[i] = char(v & 0xFF);
+    for (int i = registers * 2 - 1; i >= 0; --i) {
+        out[i] = char(v & 0xFF);
         v >>= 8;
     }
-    return modbusApplyWordOrder(image, wordOrder);
+    ModbusWire::applyWordOrder(reinterpret_cast<uint8_t *>(out), size_t(registers) * 2, format.order);
+}
+
+QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, const QString &wordOrder)
+{
+    const ModbusRegisterFormat format = modbusRegisterFormat(type, wordOrder);
+    QByteArray image(modbusRegisterCount(format) * 2, '\0');
+    modbusEncodeRegisters(format, value, image.data());
+    return image;
 }
 
 QVariant modbusDecodeRegisters(const QString &type, const QByteArray &image, const QString &wordOrder)

@@ -1,13 +1,29 @@
 #pragma once
 
+#include <foundation/modbus/ModbusWordOrder.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 namespace Hmi {
 
-// A tag value as its run of 16-bit registers in the wire's byte order, and back.
+struct TagTypeRow;
+
+// A tag type and word order resolved once, for the many values of a request.
+struct ModbusRegisterFormat
+{
+    const TagTypeRow *type = nullptr;
+    ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
+};
+ModbusRegisterFormat modbusRegisterFormat(const QString &type, const QString &wordOrder);
+// The registers a value of the format takes (0: it has no place in a register area).
+int modbusRegisterCount(const ModbusRegisterFormat &format);
+
+// A tag value as its run of 16-bit registers in the wire's byte order, and back. The form with a
+// format writes the registers to out, which has room for at least modbusRegisterCount registers.
 QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, const QString &wordOrder);
+void modbusEncodeRegisters(const ModbusRegisterFormat &format, const QVariant &value, char *out);
 QVariant modbusDecodeRegisters(const QString &type, const QByteArray &image, const QString &wordOrder);
 
 QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrder);
