@@ -54,6 +54,18 @@ public:
     // Variables a main program declares become rows of the default tab, with
     // allocated addresses; names already declared with this type are skipped.
     virtual bool appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &vars, QString *errorOut) = 0;
+    // Takes back such appended rows: the rows of these names leave every tab
+    // (no undo step) and the PLC forgets their variables.
+    virtual void removeUserVarsByName(const QStringList &names) { Q_UNUSED(names); }
+    // The address of the row of that name becomes `to` when it reads `from`
+    // (trimmed, ignoring case); false when there is no such row.
+    virtual bool replaceUserVarAddress(const QString &name, const QString &from, const QString &to)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+        return false;
+    }
     // 0: a new name; 1: declared with a compatible type; 2: declared with
     // another type (message set).
     virtual int checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message) = 0;

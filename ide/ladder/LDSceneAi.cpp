@@ -24,6 +24,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QString label(const LDSceneOwner *owner) { return owner ? owner->networkLabel() : QString(); }
 
@@ -93,12 +95,27 @@ bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
         *message = errors.join(QLatin1Char('\n'));
         return false;
     }
+    // Each group of cells starts two rows below the last row the previous
+    // group occupies, so that rungs never share a row.
     QList<Element *> cells;
+    int start = 0;
     int rows = 0;
     for (NetworkFragment *fragment : fragments) {
-        fragment->shift(0, rows);
-        rows = fragment->maxRow() + 1;
-        cells += fragment->takeCells();
+        int last = -1;
+        for (Element *e : fragment->takeCells()) {
+            if ((e->type == VLINE_TYPE && e->col == 0) || e->type == INVENT_TYPE || e->type == MPP_TYPE
+                || e->type == MPS_TYPE) {
+                delete e;
+                continue;
+            }
+            e->setGridPos(e->col, start + e->row);
+            last = std::max(last, int(e->row + e->heightCells - 1));
+            cells << e;
+        }
+        if (last >= 0) {
+            rows = last + 1;
+            start = last + 2;
+        }
     }
     qDeleteAll(fragments);
     if (cells.isEmpty()) {
@@ -110,8 +127,14 @@ bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
     const QList<Element *> old = elementList;
     for (Element *e : old)
         removeElement(e);
-    if (rows > rowCount)
+    if (rows > rowCount) {
         insertEmptyRows(rowCount, rows - rowCount);
+    } else if (rows < rowCount) {
+        QList<int> spare;
+        for (int r = rows; r < rowCount; ++r)
+            spare << r;
+        removeRows(spare);
+    }
     loadElements(cells);
     undoStack = stack;
     resetWiring();

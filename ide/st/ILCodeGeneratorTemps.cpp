@@ -15,6 +15,8 @@ namespace {
 constexpr int kNoPlcTempStart = 812;
 constexpr int kNoPlcTempEnd = 2000;
 
+} // namespace
+
 const QHash<qint32, QString> &moveMnemonicTable()
 {
     static const QHash<qint32, QString> table = {
@@ -28,8 +30,6 @@ const QHash<qint32, QString> &moveMnemonicTable()
     };
     return table;
 }
-
-} // namespace
 
 PLC_VAR_PTR ILCodeGenerator::makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const
 {

@@ -3,6 +3,7 @@
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_Var.h>
 
+#include <QHash>
 #include <QString>
 
 // Constant operands: variables of kind Constant with an empty name whose address text is
@@ -19,3 +20,6 @@ double constRealValue(const PLC_VAR_PTR &variable);
 qint64 memberOffset(const PLC_DataType &type, const QString &member, PLC_DataType &memberType, bool &found);
 // Bit size of one ARRAY element; 0 for a type without elements.
 qint64 elementBits(const PLC_DataType &type);
+
+// The move instruction of a value of each elementary kind ("SET" for BOOL); kinds without one are absent.
+const QHash<qint32, QString> &moveMnemonicTable();

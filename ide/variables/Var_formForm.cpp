@@ -695,6 +695,47 @@ bool Var_formForm::appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_
     return true;
 }
 
+void Var_formForm::forEachUserVarRow(const std::function<bool(UserVarTreeModel *, int)> &visit) const
+{
+    for (int i = 0; m_tabs && i < tabPageCount(m_tabs); ++i) {
+        UserVarTreeView *view = tabView(i);
+        auto *model = view ? qobject_cast<UserVarTreeModel *>(view->model()) : nullptr;
+        // From the last row, so that a visit may remove its row.
+        for (int r = model ? model->rowCount() - 1 : -1; r >= 0; --r) {
+            if (!visit(model, r))
+                return;
+        }
+    }
+}
+
+void Var_formForm::removeUserVarsByName(const QStringList &names)
+{
+    forEachUserVarRow([&names](UserVarTreeModel *model, int row) {
+        const QModelIndex index = model->index(row, 0);
+        if (names.contains(cellDataByHeader(model, index, model->nameColumnTitle(), Qt::EditRole).toString().trimmed(),
+                           Qt::CaseInsensitive))
+            model->removeRow(row);
+        return true;
+    });
+}
+
+bool Var_formForm::replaceUserVarAddress(const QString &name, const QString &from, const QString &to)
+{
+    bool replaced = false;
+    forEachUserVarRow([&](UserVarTreeModel *model, int row) {
+        const QModelIndex index = model->index(row, 0);
+        const QString rowName = cellDataByHeader(model, index, model->nameColumnTitle(), Qt::EditRole).toString();
+        const QString address = cellDataByHeader(model, index, model->userAddressTitle, Qt::EditRole).toString();
+        if (rowName.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) != 0
+            || address.trimmed().compare(from.trimmed(), Qt::CaseInsensitive) != 0)
+            return true;
+        // Through the model, so that the row's variable is registered again with its address.
+        replaced = model->setData(cellIndexByHeader(model, index, model->userAddressTitle), to, Qt::EditRole);
+        return false;
+    });
+    return replaced;
+}
+
 int Var_formForm::checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message)
 {
     return classifyUserVarName(ownerProject(), this, name, type, message);

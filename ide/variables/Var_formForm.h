@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QUndoStack>
 
+#include <functional>
+
 class HorizontalTabWidget;
 class QLabel;
 class QLineEdit;
@@ -76,6 +78,8 @@ public:
     bool setVarText(const QString &varText, QString *errorOut);
     bool setParsedUserVars(const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
     bool appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &vars, QString *errorOut) override;
+    void removeUserVarsByName(const QStringList &names) override;
+    bool replaceUserVarAddress(const QString &name, const QString &from, const QString &to) override;
     int checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message) override;
     bool reportUserVarAuditToBuild(PLC_Project *plc) override;
 
@@ -100,6 +104,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Every row of every tab, last row first, until the visit answers false.
+    void forEachUserVarRow(const std::function<bool(UserVarTreeModel *, int)> &visit) const;
     void buildFindBar(QWidget *title);
     bool setParsedUserVarsIn(UserVarTreeView *view, const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
     static void appendParsedRow(UserVarTreeModel *model, const PLC_VAR_PTR &var);

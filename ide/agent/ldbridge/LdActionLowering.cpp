@@ -1,0 +1,217 @@
+#include "LdActionLowering.h"
+
+#include "LdAiBuildContext.h"
+#include "LdConditions.h"
+#include "LdIlEmitter.h"
+#include "LdSafeStLiterals.h"
+
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeCompatibility.h>
+#include <st/StConstants.h>
+
+#include <QCoreApplication>
+
+namespace K = PLC_TypeKind;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LdAiBridge", text);
+}
+
+quint32 targetKind(const LdAction &action, const LdAiBuildContext *context)
+{
+    PLC_DataType type;
+    return context->resolveOperandType(action.target, type) ? quint32(type.kind()) : quint32(K::Int);
+}
+
+bool isRealKind(quint32 kind)
+{
+    return kind == K::Real || kind == K::Lreal;
+}
+
+} // namespace
+
+void lowerAssignmentAction(const LdAction &action, const LdExprPtr &condition, LdAiBuildContext *context,
+                           QStringList &lines)
+{
+    const QString expression = action.expression.trimmed();
+    if (expression.isEmpty()) {
+        lines << QStringLiteral("OUT ") + action.target;
+        return;
+    }
+    if (splitBinaryArithmetic(expression, nullptr, nullptr, nullptr)) {
+        lines << lowerArithmeticAssignment(action, context);
+        return;
+    }
+    PLC_DataType type;
+    if (context->resolveOperandType(action.target, type) && type.kind() == K::Bool)
+        lines << lowerBoolAssignment(action, condition, context);
+    else
+        lines << lowerMoveAssignment(action, context);
+}
+
+QStringList lowerBoolAssignment(const LdAction &action, const LdExprPtr &condition, LdAiBuildContext *context)
+{
+    const QString source = action.expression.trimmed();
+    const QString coil = QStringLiteral("OUT ") + action.target;
+    bool value = false;
+    if (parseBoolLiteral(source, &value))
+        return {value ? coil : QStringLiteral("RST ") + action.target};
+    if (source.isEmpty())
+        return {coil};
+    const QString operand = contactOperandText(source);
+    // Y := A under the contact A is only the coil.
+    if (condition && condition->kind == LdExpr::Contact && condition->edge == LdExpr::NoEdge
+        && contactOperandText(condition->name).compare(operand, Qt::CaseInsensitive) == 0)
+        return {coil};
+    return {contactMnemonic(SeriesPosition, operand, false, LdExpr::NoEdge, context) + QLatin1Char(' ') + operand,
+            coil};
+}
+
+QString lowerMoveAssignment(const LdAction &action, LdAiBuildContext *context)
+{
+    const quint32 kind = targetKind(action, context);
+    QString source = action.expression.trimmed();
+    if (isNumberLiteral(source))
+        source = formatIlConstant(source, kind);
+    return moveMnemonicForKind(kind) + QLatin1Char(' ') + source + QLatin1Char(' ') + action.target;
+}
+
+QStringList lowerArithmeticAssignment(const LdAction &action, LdAiBuildContext *context)
+{
+    if (!context->editor || action.target.isEmpty())
+        return {};
+    QString left;
+    QString operation;
+    QString right;
+    if (!splitBinaryArithmetic(action.expression, &left, &operation, &right)) {
+        context->addSemanticError(tr("Failed to compile assignment %1 := %2").arg(action.target, action.expression));
+        return {};
+    }
+    const quint32 destination = targetKind(action, context);
+    if (destination == K::Bool) {
+        context->addSemanticError(
+            tr("Binary arithmetic assignment to BOOL target %1 is not supported").arg(action.target));
+        return {};
+    }
+    const quint32 kind = promoteTypeKind(
+        promoteTypeKind(context->operandTypeKind(left), context->operandTypeKind(right)), destination);
+    if (isNumberLiteral(left))
+        left = formatIlConstant(left, kind);
+    if (isNumberLiteral(right))
+        right = formatIlConstant(right, kind);
+    return {QStringList{arithmeticMnemonic(operation, kind), left, right, action.target}.join(QLatin1Char(' '))};
+}
+
+void lowerConversionAction(QStringList &lines, const LdAction &action, const LdExprPtr &condition,
+                           LdAiBuildContext *context)
+{
+    const QString source = action.expression.trimmed();
+    if (action.target.isEmpty() || source.isEmpty())
+        return;
+    PLC_DataType sourceType;
+    if (isNumberLiteral(source))
+        sourceType = PLC_DataType(qint32(guessLiteralTypeKind(source)));
+    else if (!context->resolveOperandType(source, sourceType)) {
+        context->addSemanticError(
+            QStringLiteral("[LD-Safe ST] ")
+            + tr("%1(%2): source operand is undefined or its type cannot be resolved").arg(action.callee, source));
+        return;
+    }
+    PLC_DataType destinationType;
+    if (action.implicitTarget)
+        destinationType = PLC_DataType(qint32(action.targetTypeKind));
+    else if (!context->resolveOperandType(action.target, destinationType)) {
+        context->addSemanticError(QStringLiteral("[LD-Safe ST] ")
+                                  + tr("%1(%2): destination variable '%3' is undefined")
+                                        .arg(action.callee, source, action.target));
+        return;
+    }
+    const QString line = buildAnyToConversion(sourceType, destinationType, source, action.target);
+    if (!line.isEmpty()) {
+        lines << line;
+        return;
+    }
+    LdAction move = action;
+    move.kind = LdAction::Assignment;
+    move.expression = source;
+    lowerAssignmentAction(move, condition, context, lines);
+}
+
+QString arithmeticMnemonic(const QString &operation, quint32 kind)
+{
+    if (isRealKind(kind))
+        return QStringLiteral("DE") + operation;
+    if (kind == K::Dint || kind == K::Udint || kind == K::Lint || kind == K::Dword)
+        return QStringLiteral("D") + operation;
+    return operation;
+}
+
+quint32 promoteTypeKind(quint32 a, quint32 b)
+{
+    if (isRealKind(a) || isRealKind(b))
+        return K::Real;
+    for (quint32 wide : {quint32(K::Dint), quint32(K::Udint), quint32(K::Lint), quint32(K::Dword)}) {
+        if (a == wide || b == wide)
+            return K::Dint;
+    }
+    return K::Int;
+}
+
+QString moveMnemonicForKind(quint32 kind)
+{
+    if (kind == K::Bool)
+        return QStringLiteral("OUT");
+    const QString mnemonic = moveMnemonicTable().value(qint32(kind));
+    if (mnemonic.isEmpty() || mnemonic == QLatin1String("SET") || mnemonic == QLatin1String("RST"))
+        return QStringLiteral("MOV");
+    return mnemonic;
+}
+
+QString formatIlConstant(const QString &text, quint32 kind)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    if (isRealKind(kind)) {
+        const double value = t.toDouble(&ok);
+        if (ok)
+            return QStringLiteral("E") + QString::number(value, 'g', 6);
+    }
+    const qint64 value = t.toLongLong(&ok, 10);
+    return ok ? QStringLiteral("K%1").arg(value) : t;
+}
+
+bool parseBoolLiteral(const QString &text, bool *value)
+{
+    const QString t = text.trimmed().toUpper();
+    if (t == QLatin1String("TRUE") || t == QLatin1String("1"))
+        *value = true;
+    else if (t == QLatin1String("FALSE") || t == QLatin1String("0"))
+        *value = false;
+    else
+        return false;
+    return true;
+}
+
+quint32 guessLiteralTypeKind(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (isRealLiteral(t))
+        return K::Real;
+    if (isStringLiteral(t))
+        return K::String;
+    if (isDateLiteral(t))
+        return K::Date;
+    if (isDateTimeLiteral(t))
+        return K::Dt;
+    if (isTimeOfDayLiteral(t))
+        return K::Tod;
+    if (isTimeLiteral(t)) {
+        const QString upper = t.toUpper();
+        return upper.startsWith(QLatin1String("T#")) || upper.startsWith(QLatin1String("TIME#")) ? K::Time : K::Tod;
+    }
+    return K::Int;
+}

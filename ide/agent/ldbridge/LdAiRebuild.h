@@ -1,0 +1,28 @@
+#pragma once
+
+#include "LdSafeStRecords.h"
+
+#include <QJsonObject>
+
+class LDScene;
+class LdAiBuildContext;
+class PLC;
+
+// How a rebuild ended: the reason on failure, a warning or nothing on success.
+struct LdAiRebuildResult
+{
+    bool ok = false;
+    QString message;
+};
+
+// Rebuilds the scene's network from LD AI JSON: the single-network form
+// {"network", "logic_st", "elements"} or the Hybrid IR {"networks": [{"branches":
+// [{"logic_st", "elements"}]}]}. The network changes only when every step
+// passed; variables the rebuild declared are taken back when it fails.
+LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json, PLC *plc);
+// The sorted rung texts of a JSON text's logic: equal for texts of the same logic.
+QStringList ldAiLogicSkeleton(const QJsonObject &object);
+bool isSingleNetworkLdAiJson(const QJsonObject &object);
+QStringList buildIlFromLogicNetwork(const QJsonObject &object, LdAiBuildContext *context, QStringList *parseErrors);
+QStringList buildIlFromHybridNetwork(const QJsonObject &network, LdAiBuildContext *context, QStringList *parseErrors);
+LdRebuildOptions makeLdRebuildOptions(LdAiBuildContext *context);
