@@ -261,8 +261,9 @@ public:
     QList<ExtraVarEntry> panelInstanceEntries() const;
     const QList<ExtraVarEntry> &pendingInstanceDecls() const { return m_pendingInstanceDecls; }
     // Applies a written "ld_ai_json" document as a whole or not at all.
+    // A network rebuilt with a remark (a wiring to review) adds "[Network_N] remark" to warnings.
     bool aiWriteContent(PLC *plc, const QString &baseline, const QString &text, QString *error, int *changeCount,
-                        QStringList *changedNames);
+                        QStringList *changedNames, QStringList *warnings = nullptr);
     bool aiApplyVariablesSt(PLC *plc, const QString &text, QString *error);
     // The frame's write: the whole ladder read as the baseline, the editor's
     // error text sorted into the assistant's codes and hints.

@@ -291,12 +291,19 @@ AiFrameWriteResult ldeditsForm::aiWriteFrameContent(const QString &content, cons
     QString error;
     int changed = 0;
     QStringList names;
+    QStringList warnings;
     AiFrameWriteResult result;
-    if (aiWriteContent(nullptr, before.ok ? before.content : QString(), content, &error, &changed, &names)) {
+    if (aiWriteContent(nullptr, before.ok ? before.content : QString(), content, &error, &changed, &names, &warnings)) {
         result.ok = true;
         result.writtenUnits = changed;
         if (!names.isEmpty())
             result.data.insert(QStringLiteral("changed_networks"), QJsonArray::fromStringList(names));
+        // A rung written but wired incompletely must not read as a plain success.
+        if (!warnings.isEmpty()) {
+            result.data.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
+            result.hint = QStringLiteral("[Must continue \u2014 Read the networks named in warnings and review their "
+                                         "rungs; Write them again where a rung is incomplete]");
+        }
         return result;
     }
     result.message = error;
@@ -315,7 +322,7 @@ AiFrameWriteResult ldeditsForm::aiWriteFrameContent(const QString &content, cons
 }
 
 bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QString &text, QString *error,
-                                 int *changeCount, QStringList *changedNames)
+                                 int *changeCount, QStringList *changedNames, QStringList *warnings)
 {
     QString ignored;
     QString &err = error ? *error : ignored;
@@ -324,6 +331,8 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
         *changeCount = 0;
     if (changedNames)
         changedNames->clear();
+    if (warnings)
+        warnings->clear();
     PLC *target = plc ? plc : targetPlc();
 
     QJsonParseError parseError;
@@ -384,6 +393,21 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
     const std::vector<PLC_VAR_PTR> savedPanelVars = panelVariables();
     const QList<ExtraVarEntry> savedPending = m_pendingInstanceDecls;
     const auto restoreDeclarations = [&] {
+        // The rows the write added to the User variable table go too, or the
+        // next save would bring their variables back.
+        auto *userVars = plcProject() ? dynamic_cast<UserVarTabAccess *>(
+                                            plcProject()->findSimpleFrame(QStringLiteral("User variable")))
+                                      : nullptr;
+        if (userVars) {
+            QStringList added;
+            for (const PLC_VAR_PTR &var : plcProject()->globalVars) {
+                const bool earlier = std::any_of(savedUserVars.begin(), savedUserVars.end(),
+                                                 [&var](const PLC_VAR_PTR &saved) { return saved == var; });
+                if (var && !earlier)
+                    added << var->name();
+            }
+            userVars->removeUserVarsByName(added);
+        }
         if (plcProject())
             plcProject()->globalVars = savedUserVars;
         setVariables(savedPanelVars);
@@ -404,6 +428,7 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
     // Each changed logic text is built into a network of its own first; they
     // replace the program's networks only when every one was built.
     QList<QPair<QString, LDEditbaseForm *>> rebuilt;
+    QStringList remarks;
     const auto discard = [&] {
         for (const auto &r : rebuilt)
             delete r.second;
@@ -446,6 +471,8 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
             err = QStringLiteral("rebuild_failed: ") + change.first + QStringLiteral(" \u2014 ") + message;
             return false;
         }
+        if (!message.isEmpty())
+            remarks << QStringLiteral("[%1] %2").arg(change.first, message);
     }
 
     // Nothing below can fail.
@@ -493,6 +520,8 @@ bool ldeditsForm::aiWriteContent(PLC *plc, const QString &baseline, const QStrin
         *changeCount = notes + logic;
     if (changedNames)
         *changedNames = names;
+    if (warnings)
+        *warnings = remarks;
     return true;
 }
 

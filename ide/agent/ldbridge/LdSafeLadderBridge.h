@@ -14,3 +14,16 @@ public:
 
 // Registers the one bridge of the IDE with the ladder editor.
 void installLadderAiBridge();
+
+// Registers a bridge of its own with the ladder editor while it lives.
+class ScopedLadderAiBridge
+{
+public:
+    ScopedLadderAiBridge() { setLadderAiBridge(&m_bridge); }
+    ~ScopedLadderAiBridge() { setLadderAiBridge(nullptr); }
+    ScopedLadderAiBridge(const ScopedLadderAiBridge &) = delete;
+    ScopedLadderAiBridge &operator=(const ScopedLadderAiBridge &) = delete;
+
+private:
+    LdSafeLadderBridge m_bridge;
+};

@@ -3,6 +3,7 @@
 #include "CustomApplication.h"
 #include "MainWindow.h"
 
+#include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/review/AiChangeReviewDialog.h>
 #include <agent/tools/ToolContext.h>
@@ -124,6 +125,7 @@ int runIde(int &argc, char **argv)
     quitOnTerminationSignals(app);
     installHmiDesigner();
     installVariableFrames();
+    installLadderAiBridge();
     installHardwareFrames();
     installAxisDebugPage();
     installOnlineDialogs();

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
-#include "TestLadderAiBridge.h"
+
+#include <agent/ldbridge/LdSafeLadderBridge.h>
 
 #include <ladder/Contacts.h>
 #include <ladder/LDScene.h>
@@ -46,7 +47,7 @@ protected:
         QString note;
         ASSERT_TRUE(net(position)->ldScene()->rebuildFromIl(il, &note)) << note.toStdString();
     }
-    TestLadderAiBridge bridge;
+    ScopedLadderAiBridge bridge;
 };
 
 TEST_F(AiAccess, ReadsRangesOfNetworks)

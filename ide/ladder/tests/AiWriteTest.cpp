@@ -1,5 +1,6 @@
 #include "DialogFixture.h"
-#include "TestLadderAiBridge.h"
+
+#include <agent/ldbridge/LdSafeLadderBridge.h>
 
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
@@ -109,7 +110,7 @@ protected:
 
     ldeditsForm *editor = nullptr;
     QString baseline;
-    TestLadderAiBridge bridge;
+    ScopedLadderAiBridge bridge;
 };
 
 TEST_F(AiWrite, ChangesOnlyWhatChanged)
@@ -173,7 +174,6 @@ TEST_F(AiWrite, RefusedWritesChangeNothing)
     const QByteArray program = savedProgram(editor);
     const QStringList variables = userVariableNames(plc1);
     const QString declared = withVariables(baseline, QStringLiteral("VAR Level : INT; END_VAR"));
-    bridge.refuseRebuild = QStringLiteral("forced");
     const struct
     {
         const char *name;
@@ -186,10 +186,12 @@ TEST_F(AiWrite, RefusedWritesChangeNothing)
          withNetwork(withNetwork(declared, QStringLiteral("Network_1"), {{"logic_st", "Y5 := X5;"}}),
                      QStringLiteral("Network_2"), {{"note", "x"}}),
          QStringLiteral("network_read_only: Network_2 is read-only and cannot be modified")},
-        {"precheck", withNetwork(withNetwork(declared, QStringLiteral("Network_3"), {{"logic_st", "Y0 := X0 OR;"}}),
-                                 QStringLiteral("Network_4"), {{"logic_st", "GOTO 5;"}}),
-         QStringLiteral("ld_safe_precheck_failed:\n[Network_3] unsupported condition: Y0 := X0 OR;\n"
-                        "[Network_4] unsupported statement: GOTO 5;")},
+        {"precheck",
+         withNetwork(withNetwork(declared, QStringLiteral("Network_3"), {{"logic_st", "WHILE X0 DO END_WHILE;"}}),
+                     QStringLiteral("Network_4"), {{"logic_st", "RETURN;"}}),
+         QStringLiteral("ld_safe_precheck_failed:\n[Network_3] [LD-Safe ST] WHILE is forbidden\n"
+                        "[Network_4] [LD-Safe ST] Unsupported statement type in logic_st (only assignment / IF / CASE / "
+                        "function call allowed)")},
         {"a network beyond 300", withNetwork(declared, QStringLiteral("Network_301"), {{"logic_st", "Y0 := X0;"}}),
          QStringLiteral("network_index_out_of_range: Network_301")},
         {"declarations for the wrong place",
@@ -197,16 +199,17 @@ TEST_F(AiWrite, RefusedWritesChangeNothing)
                        QStringLiteral("Level : INT; Speed : BOOL;")),
          QString()},
         {"a rebuild that fails after the declarations",
-         withNetwork(withNetwork(declared, QStringLiteral("Network_1"), {{"logic_st", "Y5 := X5;"}}),
+         withNetwork(withNetwork(declared, QStringLiteral("Network_1"), {{"logic_st", "Y5 := X5; Nope(X5);"}}),
                      QStringLiteral("Network_6"), {{"logic_st", "Y6 := X6;"}}),
-         QStringLiteral("rebuild_failed: Network_1 \u2014 forced")},
+         QStringLiteral("rebuild_failed: Network_1 \u2014 LD-Safe ST parse error:\n[LD-Safe ST] call target 'NOPE' not "
+                        "found (not a user FC, standard instruction, or declared FB instance)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome o = write(c.text);
         EXPECT_FALSE(o.ok);
         if (!c.error.isEmpty())
-            EXPECT_EQ(o.error, c.error);
+            EXPECT_EQ(o.error, c.error) << o.error.toStdString();
         else
             EXPECT_TRUE(o.error.startsWith(QStringLiteral("variables_st_apply_failed: "))) << o.error.toStdString();
         EXPECT_EQ(o.count, 0);

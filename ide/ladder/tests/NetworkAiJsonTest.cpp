@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
-#include "TestLadderAiBridge.h"
+
+#include <agent/ldbridge/LdSafeLadderBridge.h>
 
 #include <ladder/Contacts.h>
 #include <ladder/LDScene.h>
@@ -56,7 +57,7 @@ protected:
         QString note;
         ASSERT_TRUE(scene(position)->rebuildFromIl(il, &note)) << note.toStdString();
     }
-    TestLadderAiBridge bridge;
+    ScopedLadderAiBridge bridge;
 };
 
 TEST_F(NetworkAiJson, ExportOfEmptyGappedAndBuiltNetworks)
@@ -105,15 +106,17 @@ TEST_F(NetworkAiJson, VerifyDialogRebuildsAndComparesTheSkeletons)
     } refusals[] = {
         {"   ", "Verify JSON|JSON text is empty."},
         {"[1, 2]", "Verify JSON|Invalid JSON: no error occurred"},
-        {"{\"network\": \"Network_1\", \"logic_st\": \"Y0 := X0 OR;\"}",
-         "Verify JSON|Rebuild failed:\nLD-Safe ST parse error:\nunsupported condition: Y0 := X0 OR;"},
+        {"{\"network\": \"Network_1\", \"logic_st\": \"Y0 := X0;\"}",
+         "Verify JSON|Rebuild failed:\nJSON has neither LD AI logic_st nor Hybrid IR networks"},
+        {"{\"network\": \"Network_1\", \"logic_st\": \"WHILE X0 DO END_WHILE;\", \"elements\": []}",
+         "Verify JSON|Rebuild failed:\nLD-Safe ST parse error:\n[LD-Safe ST] WHILE is forbidden"},
     };
     for (const auto &c : refusals) {
         SCOPED_TRACE(c.paste);
         VerifyAnswers verify{QString::fromLatin1(c.paste)};
         ModalAnswerer answers([&verify](QWidget *w) { verify(w); });
         scene(1)->onImportHybridIrJsonVerify();
-        EXPECT_EQ(answers.texts, QStringList{QString::fromLatin1(c.box)});
+        EXPECT_EQ(answers.texts, QStringList{QString::fromLatin1(c.box)}) << answers.texts.join('|').toStdString();
     }
 
     VerifyAnswers verify{own};
