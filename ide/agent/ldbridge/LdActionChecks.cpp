@@ -58,10 +58,9 @@ void checkInOutValue(const QString &prefix, const QString &pin, const QString &v
 bool sourceType(const LdAiBuildContext *context, const QString &source, PLC_DataType &type)
 {
     bool value = false;
-    if (source.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-        || source.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+    if (parseBoolLiteral(source, &value)) {
         type = PLC_DataType(K::Bool);
-        return parseBoolLiteral(source, &value);
+        return true;
     }
     if (isNumberLiteral(source) || isConstantLiteral(source)) {
         type = PLC_DataType(qint32(guessLiteralTypeKind(source)));
@@ -127,6 +126,9 @@ bool LdAction::checkAssignment(LdAiBuildContext *context, QStringList *errors) c
                                                              "variable '%2'").arg(source, target)
                                                         : reason));
     }
+    // An integer literal into a REAL is exact: x := 5 moves E5.
+    if ((targetType.kind() == K::Real || targetType.kind() == K::Lreal) && isNumberLiteral(source))
+        return true;
     const PLC_DataType none = PLC_DataType::invalid();
     if (isOperandCompatible(nullptr, target, type, none) || isOperandCompatible(nullptr, source, targetType, none))
         return true;

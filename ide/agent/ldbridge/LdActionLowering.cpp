@@ -143,8 +143,9 @@ void lowerConversionAction(QStringList &lines, const LdAction &action, const LdE
 
 QString arithmeticMnemonic(const QString &operation, quint32 kind)
 {
+    // The PLC's floating-point operations are EADD, ESUB, EMUL and EDIV.
     if (isRealKind(kind))
-        return QStringLiteral("DE") + operation;
+        return QStringLiteral("E") + operation;
     if (kind == K::Dint || kind == K::Udint || kind == K::Lint || kind == K::Dword)
         return QStringLiteral("D") + operation;
     return operation;

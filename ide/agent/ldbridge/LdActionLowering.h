@@ -15,7 +15,7 @@ QString lowerMoveAssignment(const LdAction &action, LdAiBuildContext *context);
 void lowerConversionAction(QStringList &lines, const LdAction &action, const LdExprPtr &condition,
                            LdAiBuildContext *context);
 
-// "DE" + operation for REAL and LREAL, "D" + operation for 32-bit integers.
+// "E" + operation for REAL and LREAL, "D" + operation for 32-bit integers.
 QString arithmeticMnemonic(const QString &operation, quint32 kind);
 quint32 promoteTypeKind(quint32 a, quint32 b);
 QString moveMnemonicForKind(quint32 kind);
