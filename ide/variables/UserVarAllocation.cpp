@@ -244,7 +244,9 @@ void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor 
     QList<ProgramEditorFrame *> frames = project->programBlockFrames();
     frames.prepend(project->mainProgramFrame());
     for (ProgramEditorFrame *frame : frames) {
-        if (!frame || (frame != project->mainProgramFrame() && frame->programType() != 3 && frame->programType() != 4))
+        // Every block counts: a register a subroutine or an interrupt program
+        // names directly is as taken as one of the main program.
+        if (!frame)
             continue;
         auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor());
         if (!ladder)

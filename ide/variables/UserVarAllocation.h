@@ -38,7 +38,7 @@ using UsedAddressVisitor = std::function<void(const QString &address, const QStr
 // ownerTabName's tab are left out.
 void forEachUserVarRowAddress(const Var_formForm *frame, const QString &ownerTabName, const UsedAddressVisitor &visit);
 // The bound operands of the ladder contacts, coils and boxes of the main
-// program, then of the function blocks and functions.
+// program, then of every other program block.
 void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit);
 
 // Gives every non-constant variable without address (or with the placeholder)
