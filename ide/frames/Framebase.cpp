@@ -129,6 +129,27 @@ AiFrameReadResult Framebase::aiReadContent(int, int, const AiFrameContext &)
         .to<AiFrameReadResult>();
 }
 
+AiFrameWriteResult Framebase::aiImportEds(const QString &, const AiFrameContext &context)
+{
+    return Framebase::aiWriteContent(QString(), context);
+}
+
+AiFrameWriteResult Framebase::aiUnloadEds(const QString &, const AiFrameContext &context)
+{
+    return Framebase::aiWriteContent(QString(), context);
+}
+
+AiFrameReadResult Framebase::aiListEds(const QString &, const AiFrameContext &context)
+{
+    return Framebase::aiReadContent(1, 0, context);
+}
+
+QString Framebase::aiContentText(const AiFrameContext &context)
+{
+    const AiFrameReadResult read = aiReadContent(1, 0, context);
+    return read.ok ? read.content : QString();
+}
+
 AiFramePatchResult Framebase::aiApplyContentPatch(const QJsonObject &, const AiFrameContext &)
 {
     return aiNotSupported("ai_patch_not_supported",

@@ -85,8 +85,14 @@ public:
     virtual AiFrameCapabilities aiCapabilities() const;
     virtual AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context);
     // patchArgs is the whole argument object of the assistant's text replacement.
+    // EDS files of a fieldbus plug-in frame: import a file, unload one by its key, list the library.
+    virtual AiFrameWriteResult aiImportEds(const QString &edsPath, const AiFrameContext &context);
+    virtual AiFrameWriteResult aiUnloadEds(const QString &edsKey, const AiFrameContext &context);
+    virtual AiFrameReadResult aiListEds(const QString &queryJson, const AiFrameContext &context);
     virtual AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context);
     virtual AiFrameDeleteResult aiDeleteFrame(ProjectMag *project);
+    // The frame's whole content as the assistant reads it; empty when the read fails.
+    virtual QString aiContentText(const AiFrameContext &context);
     virtual AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context);
 
     PLC *ownerPlc() const;

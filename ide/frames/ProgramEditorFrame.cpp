@@ -414,6 +414,11 @@ AiFrameWriteResult irqStRefused()
 
 } // namespace
 
+QString ProgramEditorFrame::aiContentText(const AiFrameContext &)
+{
+    return m_editor ? m_editor->fullSourceText() : QString();
+}
+
 AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, const AiFrameContext &context)
 {
     if (!m_editor)

@@ -51,6 +51,8 @@ public:
     void setNameAndTitle(const QString &name, const QString &title) override;
     QWidget *paletteWidget() const override;
     AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    // The whole text of the editor's content, not a read's range.
+    QString aiContentText(const AiFrameContext &context) override;
 
     // userfunbase
     std::vector<PLC_VAR_PTR> variables() const override;

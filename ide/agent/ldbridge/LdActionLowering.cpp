@@ -6,6 +6,7 @@
 #include "LdSafeStLiterals.h"
 
 #include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/PLC.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <st/StConstants.h>
@@ -30,6 +31,42 @@ quint32 targetKind(const LdAction &action, const LdAiBuildContext *context)
 bool isRealKind(quint32 kind)
 {
     return kind == K::Real || kind == K::Lreal;
+}
+
+bool isDoubleWordKind(quint32 kind)
+{
+    return kind == K::Dint || kind == K::Udint || kind == K::Dword;
+}
+
+// MUL writes a double word and DMUL a 64-bit value: the product goes through
+// a temporary of that width, and only its low part reaches the target.
+QStringList lowerIntegerProduct(const QString &left, const QString &right, quint32 operandKind, const LdAction &action,
+                                LdAiBuildContext *context)
+{
+    PLC_DataType targetType(K::Int);
+    context->resolveOperandType(action.target, targetType);
+    const bool wide = operandKind == K::Dint;
+    if (!wide && isDoubleWordKind(quint32(targetType.kind())))
+        return {QStringList{QStringLiteral("MUL"), left, right, action.target}.join(QLatin1Char(' '))};
+    const QString product = context->newProductTemp(wide);
+    if (!context->ensureCallerVariables({LdCallerVariable(product, PLC_DataType(wide ? K::Lint : K::Dint))}))
+        return {};
+    const QString multiply =
+        QStringList{wide ? QStringLiteral("DMUL") : QStringLiteral("MUL"), left, right, product}.join(QLatin1Char(' '));
+    if (!wide) {
+        const QString low = buildAnyToConversion(PLC_DataType(K::Dint), targetType, product, action.target);
+        return {multiply, low.isEmpty() ? QStringLiteral("DMOV ") + product + QLatin1Char(' ') + action.target : low};
+    }
+    // The low double word of the 64-bit product is read at its register.
+    const PLC_VAR_PTR held = context->plc ? context->plc->lookupVar(product, PLC_DataType(K::Wildcard)) : nullptr;
+    if (!held || held->address().trimmed().isEmpty()) {
+        context->addSemanticError(QStringLiteral("[LD-Safe ST] ")
+                                  + tr("%1 := %2: a product of 32-bit operands needs a register address; compute it "
+                                       "in REAL or in a main program")
+                                        .arg(action.target, action.expression));
+        return {};
+    }
+    return {multiply, QStringLiteral("DMOV ") + held->address().trimmed() + QLatin1Char(' ') + action.target};
 }
 
 } // namespace
@@ -103,6 +140,9 @@ QStringList lowerArithmeticAssignment(const LdAction &action, LdAiBuildContext *
         left = formatIlConstant(left, kind);
     if (isNumberLiteral(right))
         right = formatIlConstant(right, kind);
+    const quint32 operands = promoteTypeKind(context->operandTypeKind(left), context->operandTypeKind(right));
+    if (operation == QLatin1String("MUL") && !isRealKind(kind))
+        return lowerIntegerProduct(left, right, operands, action, context);
     return {QStringList{arithmeticMnemonic(operation, kind), left, right, action.target}.join(QLatin1Char(' '))};
 }
 

@@ -72,11 +72,17 @@ public:
     bool addPouLocalVariable(const QString &name, const PLC_DataType &type);
     // Takes back every variable and address the rebuild gave the project.
     void rollbackCallerVariables();
+    // The next temporary of a multiplication's wide product: "_ldw" for a double word, "_ldl" for 64 bits.
+    QString newProductTemp(bool longWord)
+    {
+        return (longWord ? QStringLiteral("_ldl%1") : QStringLiteral("_ldw%1")).arg(m_nextProductTemp++);
+    }
 
 private:
     QStringList m_createdUserVars;
     QList<QPair<PLC_VAR_PTR, QString>> m_allocatedAddresses;
     bool m_localsSaved = false;
+    int m_nextProductTemp = 0;
     std::vector<PLC_VAR_PTR> m_savedLocals;
 };
 

@@ -129,11 +129,11 @@ TEST_F(NetworkRebuild, TemporariesNumberOnAcrossBranchesAndAgainInEachNetwork)
 {
     LdAiBuildContext context = contextFor(main);
     QStringList errors;
-    const QJsonObject network = hybrid({{"k := a + b * c;", "m := a + b * c;"}})["networks"].toArray().at(0).toObject();
+    const QJsonObject network = hybrid({{"k := a + b - c;", "m := a + b - c;"}})["networks"].toArray().at(0).toObject();
     EXPECT_EQ(buildIlFromHybridNetwork(network, &context, &errors),
-              QStringList({"LD SM0", "MUL b c _ldc0", "ADD a _ldc0 k", "MUL b c _ldc1", "ADD a _ldc1 m"}));
+              QStringList({"LD SM0", "ADD a b _ldc0", "SUB _ldc0 c k", "ADD a b _ldc1", "SUB _ldc1 c m"}));
     EXPECT_EQ(buildIlFromHybridNetwork(network, &context, &errors),
-              QStringList({"LD SM0", "MUL b c _ldc0", "ADD a _ldc0 k", "MUL b c _ldc1", "ADD a _ldc1 m"}));
+              QStringList({"LD SM0", "ADD a b _ldc0", "SUB _ldc0 c k", "ADD a b _ldc1", "SUB _ldc1 c m"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(rowsOf("User Variables 1"), QStringList({"_ldc0=D100", "_ldc1=D101"}));
 

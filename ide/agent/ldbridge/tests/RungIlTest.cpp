@@ -101,6 +101,10 @@ TEST_F(RungIl, WritesEachRungAsTheLinesOfItsContactsAndActions)
         {"a REAL sum", "r2 := r + 1;", {"LD SM0", "EADD r E1 r2"}, {}},
         {"an INT sum", "k := i + 1;", {"LD SM0", "ADD i K1 k"}, {}},
         {"a DINT sum", "dw := i + 1;", {"LD SM0", "DADD i K1 dw"}, {}},
+        {"an INT product through its double word", "k := i * n;", {"LD SM0", "MUL i n _ldw0", "ANYTO 10 8 _ldw0 k"}, {}},
+        {"an INT product into a DINT", "dw := i * n;", {"LD SM0", "MUL i n dw"}, {}},
+        // _ldw0 of the row before holds D100..D101.
+        {"a DINT product through its 64 bits", "dw := dw * 2;", {"LD SM0", "DMUL dw K2 _ldl0", "DMOV D102 dw"}, {}},
         {"TRUE into a BOOL", "y := TRUE;", {"LD SM0", "OUT y"}, {}},
         {"1 into a BOOL", "y := 1;", {"LD SM0", "OUT y"}, {}},
         {"FALSE into a BOOL", "y := FALSE;", {"LD SM0", "RST y"}, {}},
