@@ -2,6 +2,7 @@
 
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 
+#include <ladder/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>
@@ -203,6 +204,11 @@ TEST_F(AiWrite, RefusedWritesChangeNothing)
                      QStringLiteral("Network_6"), {{"logic_st", "Y6 := X6;"}}),
          QStringLiteral("rebuild_failed: Network_1 \u2014 LD-Safe ST parse error:\n[LD-Safe ST] call target 'NOPE' not "
                         "found (not a user FC, standard instruction, or declared FB instance)")},
+        {"a rebuild that fails after another made a caller variable",
+         withNetwork(withNetwork(baseline, QStringLiteral("Network_1"), {{"logic_st", "D10 := D11 + D12 * 2;"}}),
+                     QStringLiteral("Network_6"), {{"logic_st", "Nope(X6);"}}),
+         QStringLiteral("rebuild_failed: Network_6 \u2014 LD-Safe ST parse error:\n[LD-Safe ST] call target 'NOPE' not "
+                        "found (not a user FC, standard instruction, or declared FB instance)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,4 +264,33 @@ TEST_F(AiWrite, DeclarationsGoWhereTheProgramKeepsItsVariables)
     EXPECT_FALSE(userVariableNames(plc1).contains(QStringLiteral("Ticks")));
     EXPECT_TRUE(irqEditor->aiApplyVariablesSt(nullptr, joinVarBlocks({QStringLiteral("Ticks : INT;")}), &error)) << error.toStdString();
     EXPECT_TRUE(userVariableNames(plc1).contains(QStringLiteral("Ticks")));
+}
+
+// A rung that imports but is wired incompletely is kept, and the assistant is
+// told to review it instead of reading a plain success.
+TEST_F(AiWrite, AWiringRemarkReachesTheAssistantAsAWarning)
+{
+    class IncompleteWiring : public LdSafeLadderBridge
+    {
+    public:
+        bool rebuildNetworkFromAiJson(LDScene *scene, const QString &, PLC *, QString *note) override
+        {
+            return scene->rebuildFromIl({"LD X0", "MPS", "OUT Y0", "MPP", "OR X1", "OUT Y1"}, note);
+        }
+    } incomplete;
+    LadderAiBridge *const registered = ladderAiBridge();
+    setLadderAiBridge(&incomplete);
+    const AiFrameWriteResult result = editor->aiWriteFrameContent(
+        withNetwork(baseline, QStringLiteral("Network_2"), {{"logic_st", "Y1 := X1 OR X0;"}}), AiFrameContext());
+    setLadderAiBridge(registered);
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.data.value("changed_networks").toArray(), QJsonArray{"Network_2"});
+    EXPECT_EQ(result.data.value("warnings").toArray(),
+              QJsonArray{"[Network_2] Rebuilt, but some wiring may be logically incomplete; please review the rungs"});
+    EXPECT_TRUE(result.hint.startsWith("[Must continue")) << result.hint.toStdString();
+    QStringList operands;
+    for (const Element *e : editor->networkList().at(1)->ldScene()->elementList)
+        operands += e->operands();
+    for (const char *operand : {"X0", "X1", "Y0", "Y1"})
+        EXPECT_TRUE(operands.contains(operand)) << "the rebuilt network stays: " << operand;
 }
