@@ -81,7 +81,8 @@ bool checkDirectAddressUse(const QString &text, QString *error, bool checkAt)
     static const RE atBinding(QStringLiteral("\\bAT\\s+%[A-Za-z]?[MXYDB]"), RE::CaseInsensitiveOption);
     static const RE assignment(QStringLiteral("(?::=|=>)\\s*%[A-Za-z]?[MXYDB]"), RE::CaseInsensitiveOption);
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    // Both forms write the address after a percent sign; most texts have none.
+    if (!t.contains(QLatin1Char('%')))
         return true;
     if (checkAt && atBinding.match(t).hasMatch()) {
         if (error)

@@ -62,6 +62,9 @@ QString normalizeModOperator(const QString &text)
         RE::CaseInsensitiveOption);
     static const RE positionalCall(QStringLiteral("\\bMOD\\s*\\(\\s*([^,=]+?)\\s*,\\s*([^)=]+?)\\s*\\)"),
                                    RE::CaseInsensitiveOption);
+    // Every form has a percent sign or the word MOD; most texts have neither.
+    if (!text.contains(QLatin1Char('%')) && !text.contains(QLatin1String("MOD"), Qt::CaseInsensitive))
+        return text;
     QString result = text;
     result.replace(percent, QStringLiteral("\\1 MOD \\2"));
     result.replace(namedCall, QStringLiteral("(\\1 MOD \\2)"));

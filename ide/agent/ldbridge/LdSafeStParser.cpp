@@ -6,6 +6,7 @@
 #include "LdSafeStLiterals.h"
 
 #include <plcmodel/ConstantSyntax.h>
+#include <st/grammar/StTree.h>
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_TypeKind.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 QString text(antlr4::tree::ParseTree *node)
 {
-    return node ? QString::fromStdString(node->getText()) : QString();
+    return QString::fromStdString(sttree::joinedText(node));
 }
 
 LdArithPtr leaf(const QString &operand)

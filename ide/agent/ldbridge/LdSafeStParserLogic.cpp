@@ -5,12 +5,13 @@
 #include "LdSafeStLiterals.h"
 
 #include <plcmodel/ConstantSyntax.h>
+#include <st/grammar/StTree.h>
 
 namespace {
 
 QString text(antlr4::tree::ParseTree *node)
 {
-    return node ? QString::fromStdString(node->getText()) : QString();
+    return QString::fromStdString(sttree::joinedText(node));
 }
 
 LdExprPtr chained(int kind, const LdExprPtr &left, const LdExprPtr &right)

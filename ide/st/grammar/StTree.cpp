@@ -120,4 +120,26 @@ antlr4::tree::TerminalNode *asTerminal(antlr4::tree::ParseTree *node)
     return node && classify(node) == kNotARule ? static_cast<antlr4::tree::TerminalNode *>(node) : nullptr;
 }
 
+namespace {
+
+void appendText(antlr4::tree::ParseTree *node, std::string &out)
+{
+    if (antlr4::tree::TerminalNode *terminal = asTerminal(node)) {
+        out += terminal->getSymbol()->getText();
+        return;
+    }
+    for (antlr4::tree::ParseTree *child : node->children)
+        appendText(child, out);
+}
+
+} // namespace
+
+std::string joinedText(antlr4::tree::ParseTree *node)
+{
+    std::string text;
+    if (node)
+        appendText(node, text);
+    return text;
+}
+
 } // namespace sttree

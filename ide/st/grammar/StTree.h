@@ -4,6 +4,7 @@
 #include <tree/TerminalNode.h>
 
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,10 @@ std::vector<antlr4::tree::TerminalNode *> tokenChildren(antlr4::ParserRuleContex
 
 // A terminal or error node as such; null for a rule context.
 antlr4::tree::TerminalNode *asTerminal(antlr4::tree::ParseTree *node);
+
+// The node's text as node->getText() gives it, the terminals' texts joined, built in one
+// string instead of one string stream per rule level.
+std::string joinedText(antlr4::tree::ParseTree *node);
 
 // Runs f when it goes out of scope, as antlrcpp::finally does, without wrapping f in std::function.
 template <typename F>
