@@ -134,6 +134,15 @@ QStringList lowerArithmeticAssignment(const LdAction &action, LdAiBuildContext *
             tr("Binary arithmetic assignment to BOOL target %1 is not supported").arg(action.target));
         return {};
     }
+    // The PLC's remainder is a library function, which a ladder network built
+    // from IL cannot hold: the network would be written but never build.
+    if (operation == QLatin1String("MOD")) {
+        context->addSemanticError(QStringLiteral("[LD-Safe ST] ")
+                                  + tr("%1 := %2: MOD has no ladder instruction; write the remainder as "
+                                       "%3 - (%3 / %4) * %4")
+                                        .arg(action.target, action.expression, left, right));
+        return {};
+    }
     const quint32 kind = promoteTypeKind(
         promoteTypeKind(context->operandTypeKind(left), context->operandTypeKind(right)), destination);
     if (isNumberLiteral(left))

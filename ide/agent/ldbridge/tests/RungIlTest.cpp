@@ -148,6 +148,20 @@ TEST_F(RungIl, RungsWithoutActionsAndArithmeticIntoBool)
     EXPECT_EQ(problems, QStringList{"[LD-Safe ST] Arithmetic assignment target y must not be BOOL"});
 }
 
+// The remainder has no ladder instruction: it is refused with the form that has one.
+TEST_F(RungIl, RemaindersAreRefusedWithTheirLadderForm)
+{
+    QStringList problems;
+    for (const char *logic : {"k := i MOD n;", "k := i % n;", "k := MOD(i, n);"}) {
+        EXPECT_TRUE(ilOf(logic, main, &problems).filter("MOD").isEmpty()) << logic;
+        EXPECT_EQ(problems, QStringList{"[LD-Safe ST] k := i MOD n: MOD has no ladder instruction; write the "
+                                        "remainder as i - (i / n) * n"});
+    }
+    const QStringList il = ilOf("k := i - (i / n) * n;", main, &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_EQ(assembled(il), QString()) << il.join(" / ").toStdString();
+}
+
 TEST(RungIlText, ConstantsMnemonicsAndLiteralForms)
 {
     EXPECT_EQ(formatIlConstant("1.5", K::Real), "E1.5");
