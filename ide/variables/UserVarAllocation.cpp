@@ -181,9 +181,14 @@ QList<OccupiedRange> collectOccupiedUserVarRanges(PLC_Project *project, Var_form
     forEachUserVarRowAddress(frame, owner, [&ranges](const QString &address, const QString &, const PLC_DataType &type) {
         addOccupiedRange(ranges, address, type);
     });
-    forEachLadderOperandAddress(project, [&ranges](const QString &address, const QString &name, const PLC_DataType &type) {
-        addOccupiedRange(ranges, address.trimmed().isEmpty() ? name : address, type);
-    });
+    // A register that a subroutine or an interrupt program names directly is
+    // as taken as one of the main program.
+    forEachLadderOperandAddress(
+        project,
+        [&ranges](const QString &address, const QString &name, const PLC_DataType &type) {
+            addOccupiedRange(ranges, address.trimmed().isEmpty() ? name : address, type);
+        },
+        LadderOperandBlocks::Every);
     for (const FieldbusMapAllocatedBinding &binding : project->fieldbusMapAllocations()) {
         if (binding.region >= 1 && binding.region <= 3 && binding.start >= 0 && binding.end >= binding.start)
             ranges.append({UserVarRegion(binding.region), int(binding.start), int(binding.end)});
@@ -237,16 +242,17 @@ void forEachUserVarRowAddress(const Var_formForm *frame, const QString &ownerTab
     }
 }
 
-void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit)
+void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit, LadderOperandBlocks blocks)
 {
     if (!project)
         return;
     QList<ProgramEditorFrame *> frames = project->programBlockFrames();
     frames.prepend(project->mainProgramFrame());
     for (ProgramEditorFrame *frame : frames) {
-        // Every block counts: a register a subroutine or an interrupt program
-        // names directly is as taken as one of the main program.
         if (!frame)
+            continue;
+        const bool functionBlockOrFunction = frame->programType() == 3 || frame->programType() == 4;
+        if (blocks != LadderOperandBlocks::Every && frame != project->mainProgramFrame() && !functionBlockOrFunction)
             continue;
         auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor());
         if (!ladder)

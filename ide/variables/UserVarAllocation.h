@@ -37,9 +37,16 @@ using UsedAddressVisitor = std::function<void(const QString &address, const QStr
 // The rows of the frame's visible tabs, tab by tab; the rows of
 // ownerTabName's tab are left out.
 void forEachUserVarRowAddress(const Var_formForm *frame, const QString &ownerTabName, const UsedAddressVisitor &visit);
+// Which program blocks a walk of ladder operands reads besides the main program.
+enum class LadderOperandBlocks
+{
+    FunctionBlocksAndFunctions,
+    Every,  // subroutines and interrupt programs too
+};
 // The bound operands of the ladder contacts, coils and boxes of the main
-// program, then of every other program block.
-void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit);
+// program, then of the other program blocks the walk reads.
+void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit,
+                                 LadderOperandBlocks blocks = LadderOperandBlocks::FunctionBlocksAndFunctions);
 
 // Gives every non-constant variable without address (or with the placeholder)
 // a free register block below the PLC's hardware and fieldbus map, clear of
