@@ -29,8 +29,7 @@ public:
                 m_pending = false;
                 continue;
             }
-            result.root.children.push_back(statement());
-            recover();
+            statementStep(result.root);
         }
         result.diagnostics = std::move(m_diags);
         return result;
@@ -87,7 +86,7 @@ private:
 
     void diag(const ScriptToken &at, const QString &message)
     {
-        if (m_pending)
+        if (m_pending || m_stopped)
             return;
         m_pending = true;
         ScriptDiag d;
@@ -97,6 +96,29 @@ private:
         d.line = at.line;
         d.column = at.column;
         m_diags.append(d);
+    }
+
+    // A nesting limit ends the parse: its error is reported even while another
+    // is pending, it is the last one, and every loop then meets the end of the tokens.
+    ScriptAstNode stopAtLimit(int kind, const QString &message)
+    {
+        const ScriptAstNode placeholder = node(kind, current());
+        m_pending = false;
+        diag(current(), message);
+        m_stopped = true;
+        m_pos = m_tokens.size() - 1;
+        return placeholder;
+    }
+
+    // A statement loop's step: parse one statement, skip what its error left,
+    // and pass over the token if neither moved, so the loop always ends.
+    void statementStep(ScriptAstNode &parent)
+    {
+        const int before = m_pos;
+        parent.children.push_back(statement());
+        recover();
+        if (m_pos == before)
+            advance();
     }
 
     void expect(int kind, const QString &message)
@@ -145,10 +167,8 @@ private:
 
     ScriptAstNode statement()
     {
-        if (m_statementDepth >= scriptMaxNesting) {
-            diag(current(), QStringLiteral("statement nesting exceeds limit"));
-            return node(ExpressionStatement, current());
-        }
+        if (m_statementDepth >= scriptMaxNesting)
+            return stopAtLimit(ExpressionStatement, QStringLiteral("statement nesting exceeds limit"));
         ++m_statementDepth;
         ScriptAstNode n = statementBody();
         --m_statementDepth;
@@ -248,8 +268,7 @@ private:
                 advance();
                 continue;
             }
-            n.children.push_back(statement());
-            recover();
+            statementStep(n);
         }
         expect(RBrace, QStringLiteral("expected '}' to close block"));
         return n;
@@ -270,10 +289,8 @@ private:
 
     ScriptAstNode expression()
     {
-        if (m_exprDepth >= scriptMaxExpressionDepth) {
-            diag(current(), QStringLiteral("expression nesting exceeds limit"));
-            return nullLiteral(current());
-        }
+        if (m_exprDepth >= scriptMaxExpressionDepth)
+            return stopAtLimit(Literal, QStringLiteral("expression nesting exceeds limit"));
         ++m_exprDepth;
         ScriptAstNode n = orExpr();
         if (current().kind == Question) {
@@ -331,10 +348,8 @@ private:
             return n;
         }
         if (t.kind == Not || t.kind == Minus || t.kind == Plus) {
-            if (m_prefixDepth >= scriptMaxNesting) {
-                diag(t, QStringLiteral("expression nesting exceeds limit"));
-                return nullLiteral(t);
-            }
+            if (m_prefixDepth >= scriptMaxNesting)
+                return stopAtLimit(Literal, QStringLiteral("expression nesting exceeds limit"));
             ScriptAstNode n = node(Unary, t);
             n.op = t.kind;
             advance();
@@ -366,10 +381,8 @@ private:
         }
         case LParen: {
             advance();
-            if (m_exprDepth >= scriptMaxExpressionDepth) {
-                diag(current(), QStringLiteral("expression nesting exceeds limit"));
-                return nullLiteral(current());
-            }
+            if (m_exprDepth >= scriptMaxExpressionDepth)
+                return stopAtLimit(Literal, QStringLiteral("expression nesting exceeds limit"));
             ++m_exprDepth;
             ScriptAstNode inner = expression();
             expect(RParen, QStringLiteral("expected ')' after expression"));
@@ -486,6 +499,7 @@ private:
     int m_statementDepth = 0;
     int m_prefixDepth = 0;
     bool m_pending = false;
+    bool m_stopped = false;
 };
 
 } // namespace

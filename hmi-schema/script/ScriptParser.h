@@ -15,8 +15,9 @@ struct ScriptParseResult
 
 // Lexes and parses one script. Never fails: every problem is an SCR-001
 // diagnostic and a placeholder node, and parsing goes on. Nesting of
-// statements and of prefix operators is bounded, so no input of any length
-// exhausts the stack.
+// statements, expressions and prefix operators is bounded, so no input of any
+// length exhausts the stack; reaching a bound is the last diagnostic and ends
+// the parse.
 ScriptParseResult parseScript(const QString &source);
 
 // A binding expression alone: the expression grammar up to the end of the

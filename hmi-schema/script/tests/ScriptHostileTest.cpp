@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace Hmi;
@@ -115,6 +116,56 @@ TEST(ScriptHostile, DeepAndHugeSourcesEndWithADiagnostic)
         RecordingHost host;
         EXPECT_EQ(HmiScriptRuntime().run(huge, {}, &host, {}, {}).message, QStringLiteral("source length exceeds limit"));
     });
+}
+
+// The nesting limit answers once and ends the parse: no parse loop may stay on a
+// token it did not consume. Before, a keyword at the limit was never consumed and
+// the block around it added nodes for ever.
+TEST(ScriptHostile, NestingLimitEndsTheParse)
+{
+    const QString braces(scriptMaxNesting, QLatin1Char('{'));
+    const QString calls = repeat(QStringLiteral("Math.abs("), scriptMaxExpressionDepth + 2);
+    const struct
+    {
+        const char *shape;
+        QString source;
+    } cases[] = {
+        {"blocks then let", braces + QStringLiteral("let x = 1;") + QString(12, QLatin1Char('}'))},
+        {"blocks then var", braces + QStringLiteral("var x = 1;")},
+        {"blocks then if", braces + QStringLiteral("if (1) hmi.prev();")},
+        {"if chain then let", repeat(QStringLiteral("if (1) "), scriptMaxNesting) + QStringLiteral("let x = 1;")},
+        {"blocks and ifs", repeat(QStringLiteral("{if(1)"), scriptMaxNesting / 2 + 1) + QStringLiteral("let x;")},
+        {"parentheses", QStringLiteral("x = ") + QString(scriptMaxExpressionDepth * 2, QLatin1Char('('))
+                            + QStringLiteral("1;let y = 2;")},
+        {"calls", QStringLiteral("hmi.write('A', ") + calls + QStringLiteral("1);let y = 2;")},
+        {"prefix operators", QStringLiteral("x = ") + QString(scriptMaxNesting + 1, QLatin1Char('!'))
+                                 + QStringLiteral("1;let y = 2;")},
+    };
+    EXPECT_EQ(cases[0].source.toUtf8().size(), 278);
+    for (const auto &c : cases) {
+        ASSERT_LE(c.source.size(), 4096) << c.shape;
+        bool ended = false;
+        ScriptParseResult p;
+        QThread *thread = QThread::create([&] {
+            p = parseScript(c.source);
+            ended = true;
+        });
+        thread->setStackSize(256 * 1024);
+        thread->start();
+        if (!thread->wait(10000)) {
+            ADD_FAILURE() << c.shape << ": the parse does not end";
+            std::_Exit(1);  // the parse thread cannot be stopped, and it keeps growing
+        }
+        delete thread;
+        ASSERT_TRUE(ended) << c.shape;
+        int limitErrors = 0;
+        for (const ScriptDiag &d : p.diagnostics)
+            limitErrors += d.message.endsWith(QLatin1String("nesting exceeds limit")) ? 1 : 0;
+        EXPECT_EQ(limitErrors, 1) << c.shape;
+        RecordingHost host;
+        EXPECT_TRUE(HmiScriptRuntime().run(c.source, {}, &host, {}, {}).hasError) << c.shape;
+        EXPECT_TRUE(host.calls.isEmpty()) << c.shape;
+    }
 }
 
 TEST(ScriptHostile, RunBudgetsHold)

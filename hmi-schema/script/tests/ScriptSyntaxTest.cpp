@@ -288,7 +288,7 @@ TEST(ScriptParser, Table)
         {QStringLiteral("let %1 = 1;").arg(name32), "(prog (let:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 1))", ""},
         {QStringLiteral("let %1 = 1;").arg(name33), "(prog (let: 1))", "identifier longer than 32 characters@1:5"},
         {nested(11), "(prog (set=:x 1))", ""},
-        {nested(12) + QStringLiteral(" y = (1);"), "(prog (set=:x null) (set=:y 1))", "expression nesting exceeds limit@1:17"},
+        {nested(12) + QStringLiteral(" y = (1);"), "(prog (set=:x null))", "expression nesting exceeds limit@1:17"},
         {QStringLiteral("} x = 1;"), "(prog (set=:x 1))", "unexpected '}'@1:1"},
         {QStringLiteral("$ # x = 1;"), "(prog (set=:x 1))", "unsupported token@1:1"},
         // The pending error covers the statement after the Invalid tokens, and recovery skips past the next ";".
