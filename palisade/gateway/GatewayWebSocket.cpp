@@ -111,6 +111,16 @@ void NetGateway::onWsNew()
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin not allowed"));
             continue;
         }
+        if (socketChannels.size() >= kMaxWsConnections) {
+            logWarn(QStringLiteral("WS connection from %1 refused: too many connections")
+                        .arg(socket->peerAddress().toString()));
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many connections"));
+            continue;
+        }
+        // A larger message closes the connection with 1009 and its reason.
+        socket->setMaxAllowedIncomingMessageSize(kMaxWsMessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxWsMessageBytes);
         const QString channel = QStringLiteral("net-%1").arg(++wsCounter);
         socketChannels.insert(socket, channel);
         UiEvent boot;
@@ -210,6 +220,10 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
 void NetGateway::onWsClosed(QWebSocket *socket)
 {
     const QString channel = socketChannels.take(socket);
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        logWarn(QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
+                    .arg(socket->peerAddress().toString())
+                    .arg(kMaxWsMessageBytes));
     channelScreens.remove(channel);
     channelTags.remove(channel);
     resnapshotChannels.remove(channel);

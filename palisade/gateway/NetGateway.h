@@ -60,6 +60,7 @@ public:
     quint16 wsPort() const;
     bool hasWebSocketServer() const { return wsServer != nullptr; }
     int openHttpConnections() const { return m_httpConnections.size(); }
+    int openWsConnections() const { return socketChannels.size(); }
     // How long a request may take to arrive and the engine to answer it.
     void setRequestTimeoutMs(int ms) { m_requestTimeoutMs = ms; }
 
@@ -74,6 +75,9 @@ public:
     static constexpr int kMaxHeaderBytes = 16 * 1024;
     static constexpr int kMaxBodyBytes = 1024 * 1024;
     static constexpr int kMaxHttpConnections = 64;
+    static constexpr int kMaxWsConnections = 64;
+    // A client message is one input event: a few ids and an entered value.
+    static constexpr int kMaxWsMessageBytes = 64 * 1024;
     static constexpr int kLoginFailureLimit = 5;
     static constexpr qint64 kLoginWindowMs = 60 * 1000;
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -802,3 +803,97 @@ TEST_F(Gateway, WebSocketRefusesForeignOrigins)
     EXPECT_EQ(own.messages.at(0).value(QStringLiteral("session")).toString(), QStringLiteral("net-1"));
 }
 
+// A peer gets at most one input message's worth of memory and one of a bounded
+// number of connections; one that asks for more is closed with a reason and the
+// others go on.
+TEST_F(Gateway, WebSocketBoundsMessageSizeAndConnections)
+{
+    start();
+    WsClient steady;
+    ASSERT_TRUE(steady.open(gateway->wsPort()));
+    ASSERT_TRUE(steady.waitCount("session", 1));
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    const auto retries = [&events]() {
+        return std::count_if(events.cbegin(), events.cend(), [](const QList<QVariant> &args) {
+            return args.at(0).value<Hmi::UiEvent>().type == Hmi::UiRetryWrite;
+        });
+    };
+    const QByteArray retry = R"({"t":"retry","pad":""})";
+    const QByteArray atLimit = QByteArray(retry).insert(retry.size() - 2,
+                                                        QByteArray(NetGateway::kMaxWsMessageBytes - retry.size(), 'x'));
+    ASSERT_EQ(atLimit.size(), NetGateway::kMaxWsMessageBytes);
+    steady.send(atLimit);
+    ASSERT_TRUE(waitFor([&]() { return retries() == 1; }));
+
+    WsClient greedy;
+    ASSERT_TRUE(greedy.open(gateway->wsPort()));
+    greedy.send(atLimit + ' ');
+    ASSERT_TRUE(waitFor([&]() { return greedy.closed; }));
+    EXPECT_EQ(greedy.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+
+    // A frame that announces 512 MiB is refused from its header, not after its payload.
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, gateway->wsPort());
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write(QStringLiteral("GET / HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+                  .arg(gateway->wsPort())
+                  .toLatin1());
+    ASSERT_TRUE(waitFor([&]() { return raw.bytesAvailable() > 0; }, 5000));
+    EXPECT_TRUE(raw.readAll().startsWith("HTTP/1.1 101"));
+    const char header[] = {'\x81', '\xff', 0, 0, 0, 0, 0x20, 0, 0, 0, 1, 2, 3, 4};
+    raw.write(header, sizeof header);
+    const QByteArray chunk(1024 * 1024, 'x');
+    qint64 sent = 0;
+    while (raw.state() == QAbstractSocket::ConnectedState && sent < 64 * chunk.size()) {
+        sent += raw.write(chunk);
+        raw.waitForBytesWritten(200);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(waitFor([&]() { return raw.state() != QAbstractSocket::ConnectedState; }, 5000))
+        << sent << " bytes taken";
+
+    // The connections up to the cap open; the next is closed with its reason.
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
+    std::vector<std::unique_ptr<WsClient>> crowd;
+    for (int i = 1; i < NetGateway::kMaxWsConnections; ++i) {
+        crowd.push_back(std::make_unique<WsClient>());
+        ASSERT_TRUE(crowd.back()->open(gateway->wsPort())) << i;
+    }
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == NetGateway::kMaxWsConnections; }));
+    WsClient refused;
+    refused.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+    ASSERT_TRUE(waitFor([&]() { return refused.closed; }));
+    EXPECT_EQ(refused.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(refused.socket.closeReason(), QStringLiteral("too many connections"));
+    steady.send(R"({"t":"retry"})");
+    EXPECT_TRUE(waitFor([&]() { return retries() == 2; }));
+    crowd.clear();
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
+    WsClient later;
+    EXPECT_TRUE(later.open(gateway->wsPort()));
+}
+
+// The patch writer gives the text QJsonDocument gives for the same variant.
+TEST(GatewayJsonText, MatchesTheQtWriter)
+{
+    QVariantMap nested{{QStringLiteral("b"), QVariantList{1, 2.5, QString()}}, {QStringLiteral("a"), QVariant()}};
+    const QList<QVariant> cases = {
+        QVariant(), QVariant(true), QVariant(false), QVariant(0), QVariant(-42), QVariant(4000000000u),
+        QVariant(qint64(1) << 40), QVariant(10.0), QVariant(2.5), QVariant(-0.0), QVariant(0.1), QVariant(1e15),
+        QVariant(1e20), QVariant(9007199254740994.0), QVariant(qQNaN()), QVariant(qInf()), QVariant(1.5f),
+        QVariant(QStringLiteral("plain")), QVariant(QStringLiteral("q\" b\\ n\n r\r t\t f\f b\b \x01 \x1f \x7f /")),
+        QVariant(QString::fromUtf8("Größe 温度 \xF0\x9F\x94\xA5")), QVariant(QStringList{"x", "y\""}),
+        QVariant(QVariantList{}), QVariant(QVariantMap{}), QVariant(nested),
+        QVariant(QVariantMap{{QStringLiteral("Z"), 1}, {QStringLiteral("a"), 2}, {QStringLiteral("\u00e4"), 3}, {QStringLiteral("_"), 4}}),
+        QVariant(QVariantHash{{QStringLiteral("k"), 1}}), QVariant(QJsonObject{{QStringLiteral("j"), true}}),
+        QVariant(QJsonArray{1, QStringLiteral("s")}), QVariant(QByteArray("raw")), QVariant(QDateTime()),
+        QVariant(qulonglong(18446744073709551615ull)),
+    };
+    for (const QVariant &value : cases) {
+        QByteArray mine;
+        Hmi::appendJsonText(mine, value);
+        const QByteArray qt = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(mine, qt.mid(1, qt.size() - 2)) << value.typeName();
+    }
+}
