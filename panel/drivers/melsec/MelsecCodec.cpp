@@ -105,7 +105,8 @@ bool parseWith(const DeviceRow (&rows)[N], const std::string &text, DeviceAddres
         int value = 0;
         for (size_t i = 0; ok && i < bitText.size(); ++i) {
             ok = bitText[i] >= '0' && bitText[i] <= '9';
-            value = value * 10 + (bitText[i] - '0');
+            if (ok)
+                value = value * 10 + (bitText[i] - '0');
         }
         if (!ok || value > 15)
             return fail(error, "word bit index must be 0..15");
