@@ -3,6 +3,7 @@
 
 #include "Engine.h"
 
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <palisade/shell/RuntimeLog.h>
 
@@ -223,13 +224,11 @@ QString Engine::exportReport(const QString &reportId, qint64 from, qint64 to)
 
 QByteArray Engine::readPackResource(const QString &target, QString *error) const
 {
+    // A pack given as a folder may hold links: they are followed only while they stay in it.
     const QString root = QDir::cleanPath(QDir(m_pack.root).absolutePath());
-    const QString file = QDir::cleanPath(QDir(root).absoluteFilePath(target));
-    if (file != root && !file.startsWith(root + QLatin1Char('/'))) {
-        *error = QStringLiteral("asset path rejected");
-        return QByteArray();
-    }
-    if (isPrivatePackPath(file.mid(root.size() + 1))) {
+    const QString file = confinedFilePath(root, target);
+    const QString real = QDir(QFileInfo(root).canonicalFilePath()).relativeFilePath(QFileInfo(file).canonicalFilePath());
+    if (file.isEmpty() || isPrivatePackPath(file.mid(root.size() + 1)) || isPrivatePackPath(real)) {
         *error = QStringLiteral("asset path rejected");
         return QByteArray();
     }

@@ -3,6 +3,7 @@
 
 #include "NetGateway.h"
 
+#include <foundation/files/ConfinedPath.h>
 #include <palisade/engine/Engine.h>
 #include <palisade/shell/RuntimeLog.h>
 
@@ -355,14 +356,9 @@ void NetGateway::serveStatic(QTcpSocket *socket, const QString &path)
         relative = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
         relative.remove(QStringLiteral(".."));
     }
-    const QString file = QDir::cleanPath(QDir(root).absoluteFilePath(relative));
-    // Inside the web folder by name and, through links, on disk.
-    const QString realRoot = QFileInfo(root).canonicalFilePath();
-    const QString realFile = QFileInfo(file).canonicalFilePath();
-    const bool inside = file.startsWith(root + QLatin1Char('/')) && !realRoot.isEmpty()
-                        && realFile.startsWith(realRoot + QLatin1Char('/'));
+    const QString file = confinedFilePath(root, relative);
     QFile f(file);
-    if (!inside || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
+    if (file.isEmpty() || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
         respond(socket, 404, QStringLiteral("text/plain"), "not found");
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -103,6 +104,11 @@ TEST_F(Queries, ScreensAndResources)
 
     writeText(pack + QStringLiteral("/data/secret.txt"), "x");
     writeText(box.path(QStringLiteral("outside.txt")), "x");
+    // A pack given as a folder may hold links; only those that stay in it and off its private files are served.
+    ASSERT_TRUE(QFile::link(box.path(QStringLiteral("outside.txt")), pack + QStringLiteral("/images/leak.svg")));
+    ASSERT_TRUE(QFile::link(QFileInfo(box.path(QStringLiteral("outside.txt"))).path(), pack + QStringLiteral("/images/up")));
+    ASSERT_TRUE(QFile::link(pack + QStringLiteral("/users.json"), pack + QStringLiteral("/images/users.svg")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("logo.svg"), pack + QStringLiteral("/images/same.svg")));
     struct Case
     {
         QString target;
@@ -119,6 +125,10 @@ TEST_F(Queries, ScreensAndResources)
         {QStringLiteral("data/hmi.db"), "asset path rejected"},
         {QStringLiteral("drivers/x.so"), "asset path rejected"},
         {QStringLiteral("images/none.png"), "asset not found"},
+        {QStringLiteral("images/leak.svg"), "asset path rejected"},
+        {QStringLiteral("images/up/outside.txt"), "asset path rejected"},
+        {QStringLiteral("images/users.svg"), "asset path rejected"},
+        {QStringLiteral("images/same.svg"), ""},
     };
     for (const Case &c : cases) {
         r = ask(Hmi::QueryResource, c.target);
