@@ -13,6 +13,17 @@ if(QUORVANTIS_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A shared library or plug-in that must resolve every symbol at link time. In
+# the fuzz build the sanitizer runtime lives in the program only, so there its
+# symbols stay open in the library until it is loaded. scripts/fuzz.sh builds
+# each of them with the fuzz targets.
+function(quorvantis_link_no_undefined target)
+    set_property(GLOBAL APPEND PROPERTY QUORVANTIS_FUZZ_PLUGINS ${target})
+    if(NOT QUORVANTIS_FUZZ)
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+endfunction()
+
 function(quorvantis_add_fuzz_target name)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -33,7 +44,8 @@ function(quorvantis_add_fuzz_target name)
                              DEPENDS ${ARG_LIBS})
 endfunction()
 
-# The list scripts/fuzz.sh reads: one "target corpus-folder" a line.
+# The lists scripts/fuzz.sh reads: one "target corpus-folder" a line, and the
+# plug-ins, one a line.
 function(quorvantis_write_fuzz_list)
     get_property(entries GLOBAL PROPERTY QUORVANTIS_FUZZ_TARGETS)
     set(text "")
@@ -42,4 +54,7 @@ function(quorvantis_write_fuzz_list)
         string(APPEND text "${line}\n")
     endforeach()
     file(WRITE "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${text}")
+    get_property(plugins GLOBAL PROPERTY QUORVANTIS_FUZZ_PLUGINS)
+    list(JOIN plugins "\n" text)
+    file(WRITE "${CMAKE_BINARY_DIR}/fuzz-plugins.txt" "${text}\n")
 endfunction()

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 // What every fuzz target needs before its first input: an application object
 // and silence from the message handler, since junk input is reported on
@@ -22,4 +24,11 @@ inline void fuzzQuietApplication()
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), int(size));
+}
+
+// A broken invariant: a finding, reported as libFuzzer reports a crash.
+[[noreturn]] inline void fuzzFail(const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
 }

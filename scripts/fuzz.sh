@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang as libFuzzer programs (AddressSanitizer and
-# UBSan) into build-fuzz/ and runs each for SECONDS (default 60), starting from
-# its seed corpus; what a run finds is kept in build-fuzz/findings/<target>/.
+# UBSan) into build-fuzz/, with every plug-in when no target is named, and runs
+# each target for SECONDS (default 60), starting from its seed corpus; what a
+# run finds is kept in build-fuzz/findings/<target>/.
 # SECONDS 0 runs each target once over its seed corpus only.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -29,7 +30,13 @@ if [ "${#selected[@]}" -eq 0 ]; then
     echo "no such fuzz target: ${wanted[*]}" >&2
     exit 2
 fi
-cmake --build "$build" --parallel "$jobs" --target "${selected[@]%% *}"
+# With no target named, every plug-in is built too: each must link and load
+# in the sanitizer build as in the normal one.
+plugins=()
+if [ "${#wanted[@]}" -eq 0 ]; then
+    mapfile -t plugins < <(grep -v '^$' "$build/fuzz-plugins.txt")
+fi
+cmake --build "$build" --parallel "$jobs" --target "${selected[@]%% *}" "${plugins[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"

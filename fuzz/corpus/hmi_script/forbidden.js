@@ -1,0 +1,1 @@
+while (true) {} function f() {} let g = globalThis; hmi.constructor();

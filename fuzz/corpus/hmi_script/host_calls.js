@@ -1,0 +1,1 @@
+hmi.popup('P'); hmi.closePopup(); hmi.prev(); hmi.ackAlarm('a1'); hmi.setLanguage('de'); hmi.add('A', 1.5); hmi.logout();
