@@ -296,17 +296,42 @@ UA_UInt16 UA_Server_run_iterate(UA_Server *server, UA_Boolean waitInternal, int 
     return 20;
 }
 
-QByteArray UA_Server_processBytesForTest(UA_Server *server, const QByteArray &bytes)
+struct UA_TestConnection
 {
     UaConnection c;
-    c.id = -1;
-    c.captureOnly = true;
-    c.in = bytes;
+};
+
+UA_TestConnection *UA_Server_openTestConnection(UA_Server *)
+{
+    auto *connection = new UA_TestConnection;
+    connection->c.id = -1;
+    connection->c.captureOnly = true;
+    return connection;
+}
+
+QByteArray UA_Server_feedTestConnection(UA_Server *server, UA_TestConnection *connection, const QByteArray &bytes)
+{
+    UaConnection &c = connection->c;
+    c.in += bytes;
+    c.out.clear();
     server->transport.processInput(c);
-    // Nothing of one input stays for the next.
+    return c.out;
+}
+
+void UA_Server_closeTestConnection(UA_Server *server, UA_TestConnection *connection)
+{
+    // Nothing of one connection stays for the next.
     while (!server->sessions.empty())
         server->removeSession(server->sessions.size() - 1);
-    return c.out;
+    delete connection;
+}
+
+QByteArray UA_Server_processBytesForTest(UA_Server *server, const QByteArray &bytes)
+{
+    UA_TestConnection *connection = UA_Server_openTestConnection(server);
+    const QByteArray out = UA_Server_feedTestConnection(server, connection, bytes);
+    UA_Server_closeTestConnection(server, connection);
+    return out;
 }
 
 // ---- the service table ----

@@ -256,3 +256,10 @@ UA_UInt16 UA_Server_listenPort(UA_Server *server);
 // Process one received chunk buffer as a connection would, for the decoder's fuzz target: the
 // bytes the server would send back.
 QByteArray UA_Server_processBytesForTest(UA_Server *server, const QByteArray &bytes);
+// The same over a connection that lives across calls, for a fuzz target that first opens a
+// channel and a session with what the server answered: each feed gives what it sent back.
+// Closing it ends its sessions.
+struct UA_TestConnection;
+UA_TestConnection *UA_Server_openTestConnection(UA_Server *server);
+QByteArray UA_Server_feedTestConnection(UA_Server *server, UA_TestConnection *connection, const QByteArray &bytes);
+void UA_Server_closeTestConnection(UA_Server *server, UA_TestConnection *connection);

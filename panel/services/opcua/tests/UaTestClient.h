@@ -1,8 +1,8 @@
 #pragma once
 
-// The binary protocol from the client's side, for the tests of the server layer: chunks, the
-// Hello, a client that opens a None channel and sends one request at a time, and a server for
-// it served by its own loop.
+// The binary protocol from the client's side, for the tests of the server layer and its fuzz
+// targets: chunks, the Hello, a None channel's requests and answers, a client that opens such
+// a channel and sends one request at a time, and a server for it served by its own loop.
 
 #include <services/opcua/UaBinary.h>
 #include <services/opcua/UaServer.h>
@@ -50,6 +50,88 @@ inline void requestHeader(Ua::Writer &w, const Ua::NodeId &authToken, uint32_t h
     w.emptyExtensionObject();
 }
 
+// The numbers a client's chunks carry on an open channel.
+struct ChannelState
+{
+    uint32_t channel = 0;
+    uint32_t token = 0;
+    uint32_t sequence = 1;
+    uint32_t nextRequestId = 1;
+    uint32_t nextHandle = 1;
+};
+
+// The OpenSecureChannel request of a None channel.
+inline QByteArray openNoneChannel(ChannelState &state)
+{
+    Ua::Writer open;
+    open.u32(0);
+    open.string("http://opcfoundation.org/UA/SecurityPolicy#None");
+    open.i32(-1);
+    open.i32(-1);
+    open.u32(state.sequence++);
+    open.u32(state.nextRequestId++);
+    open.nodeId(Ua::NodeId::num(446));
+    requestHeader(open, Ua::NodeId(), state.nextHandle++);
+    open.u32(0); // protocol version
+    open.u32(0); // issue
+    open.u32(1); // mode None
+    open.byteString(QByteArray());
+    open.u32(60000);
+    return chunk("OPNF", open.data);
+}
+
+// Passes over a response header; its request handle.
+inline uint32_t skipResponseHeader(Ua::Reader &r, uint32_t *serviceResult = nullptr)
+{
+    r.i64();
+    const uint32_t handle = r.u32();
+    const uint32_t result = r.u32();
+    if (serviceResult)
+        *serviceResult = result;
+    r.u8(); // no diagnostics asked for
+    for (int i = 0, n = r.arrayLength(4); i < n && r.ok(); ++i)
+        r.string();
+    r.extensionObject(nullptr);
+    return handle;
+}
+
+// The channel and token of the OpenSecureChannel response; false for any other answer.
+inline bool readOpenAnswer(const QByteArray &reply, ChannelState &state)
+{
+    Ua::Reader r(reply, 8);
+    state.channel = r.u32();
+    r.string();
+    r.byteString();
+    r.byteString();
+    r.u32();
+    r.u32();
+    if (!reply.startsWith("OPNF") || r.nodeId() != Ua::NodeId::num(449))
+        return false;
+    skipResponseHeader(r);
+    r.u32();
+    r.u32(); // the channel again
+    state.token = r.u32();
+    return r.ok();
+}
+
+// One request in a message chunk of the channel; its handle goes to *handle.
+inline QByteArray requestChunk(ChannelState &state, const Ua::NodeId &requestType, const QByteArray &body,
+                               const Ua::NodeId &authToken, uint32_t *handle = nullptr)
+{
+    const uint32_t requestHandle = state.nextHandle++;
+    if (handle)
+        *handle = requestHandle;
+    Ua::Writer message;
+    message.u32(state.channel);
+    message.u32(state.token);
+    message.u32(state.sequence++);
+    message.u32(state.nextRequestId++);
+    message.nodeId(requestType);
+    requestHeader(message, authToken, requestHandle);
+    message.raw(body);
+    return chunk("MSGF", message.data);
+}
+
 // A response: its type, the handle and result of its header, and what follows the header.
 struct Response
 {
@@ -59,6 +141,20 @@ struct Response
     uint32_t serviceResult = 0;
     QByteArray body;
 };
+
+// The response in a message chunk.
+inline Response readResponse(const QByteArray &reply)
+{
+    Response response;
+    if (!reply.startsWith("MSGF"))
+        return response;
+    Ua::Reader r(reply, 24);
+    response.type = r.nodeId().numeric;
+    response.handle = skipResponseHeader(r, &response.serviceResult);
+    response.received = r.ok();
+    response.body = reply.mid(r.position());
+    return response;
+}
 
 class TestClient
 {
@@ -72,36 +168,8 @@ public:
         socket.write(hello());
         if (!readChunk().startsWith("ACKF"))
             return false;
-        Ua::Writer open;
-        open.u32(0);
-        open.string("http://opcfoundation.org/UA/SecurityPolicy#None");
-        open.i32(-1);
-        open.i32(-1);
-        open.u32(sequence++);
-        open.u32(nextRequestId++);
-        open.nodeId(Ua::NodeId::num(446));
-        requestHeader(open, Ua::NodeId(), nextHandle++);
-        open.u32(0); // protocol version
-        open.u32(0); // issue
-        open.u32(1); // mode None
-        open.byteString(QByteArray());
-        open.u32(60000);
-        socket.write(chunk("OPNF", open.data));
-        const QByteArray reply = readChunk();
-        Ua::Reader r(reply, 8);
-        channel = r.u32();
-        r.string();
-        r.byteString();
-        r.byteString();
-        r.u32();
-        r.u32();
-        if (!reply.startsWith("OPNF") || r.nodeId() != Ua::NodeId::num(449))
-            return false;
-        skipResponseHeader(r);
-        r.u32();
-        r.u32(); // the channel again
-        token = r.u32();
-        return r.ok();
+        socket.write(openNoneChannel(state));
+        return readOpenAnswer(readChunk(), state);
     }
 
     // One request under the token given; the response, or none received in time.
@@ -111,26 +179,8 @@ public:
     }
     Response call(const Ua::NodeId &requestType, const QByteArray &body, const Ua::NodeId &authToken)
     {
-        lastHandle = nextHandle++;
-        Ua::Writer message;
-        message.u32(channel);
-        message.u32(token);
-        message.u32(sequence++);
-        message.u32(nextRequestId++);
-        message.nodeId(requestType);
-        requestHeader(message, authToken, lastHandle);
-        message.raw(body);
-        socket.write(chunk("MSGF", message.data));
-        Response response;
-        const QByteArray reply = readChunk();
-        if (!reply.startsWith("MSGF"))
-            return response;
-        Ua::Reader r(reply, 24);
-        response.type = r.nodeId().numeric;
-        response.handle = skipResponseHeader(r, &response.serviceResult);
-        response.received = r.ok();
-        response.body = reply.mid(r.position());
-        return response;
+        socket.write(requestChunk(state, requestType, body, authToken, &lastHandle));
+        return readResponse(readChunk());
     }
 
     // The handle of the request last sent.
@@ -159,27 +209,9 @@ private:
         }
     }
 
-    static uint32_t skipResponseHeader(Ua::Reader &r, uint32_t *serviceResult = nullptr)
-    {
-        r.i64();
-        const uint32_t handle = r.u32();
-        const uint32_t result = r.u32();
-        if (serviceResult)
-            *serviceResult = result;
-        r.u8(); // no diagnostics asked for
-        for (int i = 0, n = r.arrayLength(4); i < n && r.ok(); ++i)
-            r.string();
-        r.extensionObject(nullptr);
-        return handle;
-    }
-
     QTcpSocket socket;
     QByteArray buffer;
-    uint32_t channel = 0;
-    uint32_t token = 0;
-    uint32_t sequence = 1;
-    uint32_t nextRequestId = 1;
-    uint32_t nextHandle = 1;
+    ChannelState state;
     uint32_t lastHandle = 0;
 };
 
