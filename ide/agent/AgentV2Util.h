@@ -1,9 +1,33 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
-// Where the assistant's resource files lie: ":/AI/Agent/<language>/<file>".
+class QRegularExpression;
+
+struct TurnInput;
+namespace AgentV2 {
+struct ExecutionPlan;
+}
+
+// The agent's shared text helpers: pure functions of JSON values and texts.
+// JSON that does not parse reads as an empty object or array; nothing here
+// reports errors or keeps state beyond function-local constants.
 namespace AgentV2Util {
+
+// ---- Resources: ":/AI/Agent/<language>/<file>" ----
+
+// "ENG" for the IDE language 0, "CH" otherwise (and without a parameter table).
+QString agentLanguageFolder();
+// The file in the IDE language's folder, else in the other one; the preferred path when neither has it.
+QString agentResourcePath(const QString &relativePath);
+QString agentSkillsDir();
+
+// ---- Tool paths: "PLC_0/FB/Motor", "GLOBAL/UserStructForm/Point", "HMI_1/screens/Home" ----
+// A path with a "." or ".." segment names nothing: every predicate below is
+// false for it, the name functions give nothing and samePath matches nothing.
 
 // An HMI path of the AI tools split into its parts. Section kinds: 1 the root,
 // 2 "index", 3/4 "screens" (with an id), 5/6 "templates", 7/8 "dialogs",
@@ -12,7 +36,7 @@ namespace AgentV2Util {
 struct HmiPathInfo
 {
     QString root;
-    QString item;      // screen id
+    QString item;      // screen, template or dialog id
     QString resource;  // resource file name
     int kind = 0;
     int rootForm = 0;  // 1 PLC name and "HMI", 2 stand-alone device
@@ -22,10 +46,135 @@ struct HmiPathInfo
 QString hmiSectionName(int kind);
 bool isValidHmiResourceName(const QString &fileName);
 HmiPathInfo parseHmiPath(const QString &path);
+// The kind of the segments after the HMI root; the id of a screen, template or dialog to itemId.
+int hmiPathKindOfSegments(const QStringList &segments, QString *itemId = nullptr);
 
-// "ENG" for the IDE language 0, "CH" otherwise (and without a parameter table).
-QString agentLanguageFolder();
-// The file in the IDE language's folder, else in the other one; the preferred path when neither has it.
-QString agentResourcePath(const QString &relativePath);
+// Trimmed, "\" as "/", no "//", no trailing "/"; a leading "/" stays.
+QString normalizeToolPath(const QString &path);
+bool hasDotSegment(const QString &path);
+QString lastPathSegment(const QString &path);
+QString plcRootOfPath(const QString &path);
+// The single segment after the marker; empty when none or when more segments follow.
+QString segmentAfterMarker(const QString &path, const QString &marker);
+QString userTypeNameOfPath(const QString &path);
+QString userVariableTableOfPath(const QString &path);
+
+bool isFbOrFcPath(const QString &path);
+bool isPouPath(const QString &path);
+// "Interrupt Config" and the stored spelling "Interrupt Conig".
+bool isInterruptConfigPath(const QString &path);
+bool isInterruptShadowPath(const QString &path);
+bool isInterruptPath(const QString &path);
+bool isHardwareConfigPath(const QString &path);
+bool isModbusConfigPath(const QString &path);
+bool isEipMasterPath(const QString &path);
+bool isUserTypeContainerPath(const QString &path);
+bool isUserTypeItemPath(const QString &path);
+bool isUserTypePath(const QString &path);
+bool isUserVariablePath(const QString &path);
+bool isHmiPath(const QString &path);
+bool isHmiDocumentPath(const QString &path);
+
+bool equalsTrimmedNoCase(const QString &a, const QString &b);
+// A bare name matches any path ending in it; program blocks match across PLCs and folders.
+bool samePath(const QString &a, const QString &b);
+bool pathListContains(const QStringList &paths, const QString &path);
+
+// ---- Tool arguments, results and calls ----
+
+bool parseJsonObject(const QString &text, QJsonObject *out);
+// Keys in lower case; a key written in lower case wins over its other spellings.
+QJsonObject lowerCaseKeys(const QJsonObject &object);
+bool parseToolArgs(const QString &argumentsText, QJsonObject *out);
+QString toolArgPath(const QString &argumentsText);
+bool buildFlagArg(const QString &argumentsText);
+bool toolResultOk(const QString &resultText);
+QString toolResultErrorCode(const QString &resultText);
+// {"error","hint","message","ok":false}, compact; "hint" only when given.
+QString toolErrorJson(const QString &code, const QString &message, const QString &hint = QString());
+bool toolArgsContentObject(const QJsonObject &arguments, QJsonObject *out);
+QString toolArgsContentText(const QJsonObject &arguments);
+QString withToolArgsContent(const QJsonObject &arguments, const QJsonObject &content);
+
+// Write, Upsert, StrReplace, Create, Delete, Rename.
+bool isProjectWriteTool(const QString &name);
+bool isReadOnlyTool(const QString &name);
+bool isHowToQuestion(const QString &text);
+bool hasWriteIntent(const QString &text);
+
+QString hardwareWriteMode(const QString &argumentsText);
+bool isHardwareProposalContent(const QJsonObject &content);
+bool isChannelParamsWrite(const QJsonObject &record);
+bool isHardwareProposalWrite(const QJsonObject &record);
+bool isModbusConfigWrite(const QJsonObject &record);
+bool isHardwareConfirmWrite(const QJsonObject &record);
+bool hardwareWriteChangesConfig(const QJsonObject &result);
+
+// Questions over the turn's tool-call records ("name", "arguments", "result", "ok").
+bool hasProjectWrite(const QJsonArray &records);
+bool writesNeedBuild(const QJsonArray &records, bool whenNoWrite);
+bool hasBuildLint(const QJsonArray &records);
+bool buildCheckPending(const QJsonArray &records, bool whenNoWrite);
+bool hasCleanBuildLint(const QJsonArray &records);
+bool buildLintAfterLastWrite(const QJsonArray &records);
+bool onlyReadOnlyTools(const QJsonArray &records);
+bool lastWriteDeniedByUser(const QJsonArray &records);
+bool hasHardwareConfirmWrite(const QJsonArray &records);
+int trailingChannelParamsAuditFailures(const QJsonArray &records);
+int trailingProposalEngineAuditFailures(const QJsonArray &records);
+int trailingProposalSemanticAuditFailures(const QJsonArray &records);
+int trailingModbusAuditFailures(const QJsonArray &records);
+
+struct CallerSyncState
+{
+    QStringList pendingCallSites;
+    QString changedPath;
+};
+CallerSyncState pendingCallerSync(const QJsonArray &records);
+QStringList affectedCallSites(const QString &resultText);
+
+struct RenameConfirmState
+{
+    bool pending = false;
+    QString path;
+    QString oldPath;
+    QStringList affectedFiles;
+};
+RenameConfirmState pendingRenameConfirmation(const QJsonArray &records);
+QStringList renameAffectedStFiles(const QJsonObject &renameResult);
+
+// ---- Conversation scans and the markers the agent puts into the conversation ----
+
+// "Q: ...\nA: ..." of each answered ask_user call from start on, a blank line between.
+QString askUserTranscript(const QJsonArray &messages, int start);
+QStringList collectWrittenPaths(const QJsonArray &messages);
+QString toolNameForCallId(const QJsonArray &messages, int index, const QString &callId);
+bool isRepeatedUserRequest(const QJsonArray &messages, const TurnInput &request);
+bool toolResultSucceeded(const QString &resultText);
+bool isSummaryMessageText(const QString &text);
+QString attachedFilesHeader();
+QString attachedFilesMarker();
+QString planUserRequestMarker();
+
+// ---- Plan manifests: "type_names", "type_paths", "tab_names", "tab_paths" ----
+
+QString lockedAddressContractKey();
+QJsonObject lockedAddressContract(const AgentV2::ExecutionPlan &plan);
+QJsonObject mergeManifestArtifacts(const QJsonObject &a, const QJsonObject &b);
+QJsonArray unionJsonTexts(const QJsonArray &a, const QJsonArray &b);
+void appendUniqueJsonText(QJsonArray &array, const QString &text);
+bool manifestCoversPath(const QJsonObject &manifest, const QString &path);
+
+// ---- LLM failures ----
+
+QString llmErrorMessage(const QString &code, const QString &detail);
+bool isRetryableLlmError(const QString &code);
+
+// ---- Mention tags "[@path]" and "[[@path]]" ----
+
+// Shared with the chat's own token reading, so that both see the same tags.
+const QRegularExpression &mentionTagPattern();
+// Every tag removed, then trimmed; the blanks around a tag stay.
+QString stripMentionTags(const QString &text);
 
 } // namespace AgentV2Util

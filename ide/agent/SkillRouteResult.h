@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QMetaType>
 #include <QStringList>
 #include <QVector>
@@ -34,7 +35,13 @@ struct IntentExtraction
     QVector<ManifestTask> manifest_tasks;
     QStringList main_calls;    // the task FBs Main must call, as the router gave them
     QStringList plan_domains;  // filled with PlanOrchestrator::domainsForSkills
+
+    // The auxiliary model's answer; never fails: missing or ill-typed keys read as empty.
+    static IntentExtraction fromJson(const QJsonObject &object);
 };
+
+// The name the plan revision and the target gate know the record by.
+using DistilledRequest = IntentExtraction;
 
 // The routing decision of a turn.
 struct SkillRouteResult

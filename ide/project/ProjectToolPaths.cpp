@@ -152,12 +152,7 @@ bool isFrameOfClass(const QObject *frame, const char *className)
 
 QString normalizeProjectPath(const QString &path)
 {
-    QString text = path.trimmed();
-    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (text.contains(QLatin1String("//")))
-        text.replace(QLatin1String("//"), QLatin1String("/"));
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
+    QString text = normalizeAiPath(path);
     const int slash = text.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0 && text.mid(slash + 1).compare(QLatin1String("Interrupt Config"), Qt::CaseInsensitive) == 0)
         text = text.left(slash + 1) + kInterruptConfigStored;
@@ -292,59 +287,6 @@ bool splitUserTypePath(const ProjectMag &project, const QString &path, Framebase
         return true;
     }
     return false;
-}
-
-bool splitPluginFramePath(const QString &path, QString *plcName, QString *key)
-{
-    const QStringList segments = normalizeProjectPath(path).split(QLatin1Char('/'));
-    if (segments.size() != 4 || segments.at(1).compare(QLatin1String("plugins"), Qt::CaseInsensitive) != 0
-        || segments.at(2).compare(segments.at(3), Qt::CaseInsensitive) != 0 || segments.at(0).isEmpty()
-        || segments.at(2).isEmpty())
-        return false;
-    if (plcName)
-        *plcName = segments.at(0);
-    if (key)
-        *key = segments.at(2);
-    return true;
-}
-
-namespace {
-
-// PLC name, key and fragment of either plug-in frame form.
-bool splitAnyPluginFramePath(const QString &path, QString *plcName, QString *key, QString *fragment)
-{
-    QString text = path.trimmed();
-    const int hash = text.indexOf(QLatin1Char('#'));
-    *fragment = hash < 0 ? QString() : text.mid(hash);
-    if (hash >= 0)
-        text.truncate(hash);
-    const QStringList segments = normalizeProjectPath(text).split(QLatin1Char('/'));
-    const bool shortForm = segments.size() == 3;
-    const bool longForm = segments.size() == 4 && segments.at(2).compare(segments.at(3), Qt::CaseInsensitive) == 0;
-    if (!(shortForm || longForm) || segments.at(1).compare(QLatin1String("plugins"), Qt::CaseInsensitive) != 0
-        || segments.at(0).isEmpty() || segments.at(2).isEmpty())
-        return false;
-    *plcName = segments.at(0);
-    *key = segments.at(2);
-    return true;
-}
-
-} // namespace
-
-QString canonicalPluginFramePath(const QString &path)
-{
-    QString plc, key, fragment;
-    if (!splitAnyPluginFramePath(path, &plc, &key, &fragment))
-        return path.trimmed();
-    return plc + QStringLiteral("/plugins/") + key + fragment;
-}
-
-QString internalPluginFramePath(const QString &path)
-{
-    QString plc, key, fragment;
-    if (!splitAnyPluginFramePath(path, &plc, &key, &fragment))
-        return path.trimmed();
-    return plc + QStringLiteral("/plugins/") + key + QLatin1Char('/') + key + fragment;
 }
 
 void ToolPathTarget::reset(const QString &resolvedPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <agent/AgentV2Util.h>
+#include <agent/PluginFramePaths.h>
 #include <frames/AiFrameAccess.h>
 
 #include <QJsonObject>
@@ -31,8 +32,6 @@ bool isInterruptConfigPath(const QString &path);
 bool isIrqShadowPath(const QString &path);
 bool splitUserVarPath(const QString &path, QString *plcName, QString *tabName);
 bool splitUserTypePath(const ProjectMag &project, const QString &path, Framebase **form, QString *typeName);
-// PLC name, "plugins", key, key (the key twice, in any case).
-bool splitPluginFramePath(const QString &path, QString *plcName, QString *key);
 
 // Where a tool path leads: the frame holding the content, the kind of
 // content and the item inside the frame.
@@ -110,9 +109,3 @@ struct CallSiteCandidate
     QString kind;  // "main", "fb" or "fc"
 };
 
-// A fieldbus plug-in frame path (<PLC>/plugins/<key>, or with the key
-// repeated, each with an optional "#" fragment) as the tools show it,
-// <PLC>/plugins/<key>#fragment; any other path trimmed.
-QString canonicalPluginFramePath(const QString &path);
-// The same path as the frame's own full path, <PLC>/plugins/<key>/<key>#fragment.
-QString internalPluginFramePath(const QString &path);

@@ -1,5 +1,7 @@
 #include "ChartPathTokens.h"
 
+#include <agent/AgentV2Util.h>
+
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -8,8 +10,7 @@ namespace {
 
 const QRegularExpression &tokenPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("\\[\\[@([^\\]]+)\\]\\]|\\[@([^\\]]+)\\]"));
-    return pattern;
+    return AgentV2Util::mentionTagPattern();
 }
 
 QString tokenPathOf(const QRegularExpressionMatch &match)

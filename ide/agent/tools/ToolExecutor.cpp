@@ -25,6 +25,7 @@
 #include "UpsertFacadeTool.h"
 #include "WriteFacadeTool.h"
 
+#include <agent/AgentV2Util.h>
 #include <agent/llm/AiAgentLog.h>
 
 #include <QCoreApplication>
@@ -136,15 +137,7 @@ ToolExecutor::~ToolExecutor()
 
 QJsonObject ToolExecutor::lowerCaseArgumentKeys(const QJsonObject &arguments)
 {
-    QStringList keys = arguments.keys();
-    std::sort(keys.begin(), keys.end());
-    QJsonObject lowered;
-    for (const QString &key : keys) {
-        const QString lower = key.toLower();
-        if (!lowered.contains(lower) || key == lower)
-            lowered.insert(lower, arguments.value(key));
-    }
-    return lowered;
+    return AgentV2Util::lowerCaseKeys(arguments);
 }
 
 QString ToolExecutor::discoveryClosedResult(const QString &topic)

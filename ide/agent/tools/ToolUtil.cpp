@@ -240,7 +240,7 @@ bool pathExistsOrIsPrefix(const ProjectMag *project, const QString &rawPath)
 ToolPathResolution resolvePath(const ProjectMag *project, const QString &input)
 {
     ToolPathResolution result;
-    const QString wantedPath = internalPluginFramePath(normalizePath(input));
+    const QString wantedPath = toPluginFrameFullPath(normalizePath(input));
     result.path = wantedPath;
     if (!project || wantedPath.isEmpty() || wantedPath.contains(QLatin1Char(':')) || hasFrameAt(project, wantedPath))
         return result;

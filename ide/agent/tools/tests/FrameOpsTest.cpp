@@ -44,7 +44,7 @@ TEST_F(FrameOps, ResolutionFailuresAndPathFields)
     EXPECT_EQ(canonicalPluginFramePath("PLC_0/plugins/EthernetIP_Master/ethernetip_master#devices"),
               "PLC_0/plugins/EthernetIP_Master#devices");
     EXPECT_EQ(canonicalPluginFramePath("PLC_0\\plugins\\Key"), "PLC_0/plugins/Key");
-    EXPECT_EQ(internalPluginFramePath("PLC_0/plugins/Key#x"), "PLC_0/plugins/Key/Key#x");
+    EXPECT_EQ(toPluginFrameFullPath("PLC_0/plugins/Key#x"), "PLC_0/plugins/Key/Key#x");
 }
 
 TEST_F(FrameOps, LintItemsGuidanceCreateDeleteAndComment)

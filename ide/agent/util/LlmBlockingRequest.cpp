@@ -1,0 +1,43 @@
+#include "LlmBlockingRequest.h"
+
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/runtime/ILlmClient.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace AgentV2Util {
+
+bool requestLlmBlocking(AgentV2::ILlmClient *client, const AgentV2::LlmRequest &request, LlmResponse *response)
+{
+    if (!client || !response)
+        return false;
+    ChartNestedLoopScope nested;
+    LlmResponse reply;
+    bool done = false;
+    QEventLoop loop;
+    const QMetaObject::Connection connection =
+        QObject::connect(client, &AgentV2::ILlmClient::responseReady, &loop, [&](const LlmResponse &answer) {
+            reply = answer;
+            done = true;
+            loop.quit();
+        });
+    client->sendRequest(request);
+    if (!done)
+        loop.exec();
+    QObject::disconnect(connection);
+    *response = reply;
+    return reply.ok && !reply.content.trimmed().isEmpty();
+}
+
+void waitInNestedLoop(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    ChartNestedLoopScope nested;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace AgentV2Util
