@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/util/IntentExtractRoutingLoader.h>
 #include <app/Global.h>
 
 #include <PrintQt.h>
@@ -27,6 +28,14 @@ protected:
     QString oldParams;
 };
 
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QString &text)
+{
+    QFile file(dir.filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+    return file.fileName();
+}
+
 QString firstLine(const QString &path)
 {
     QFile file(path);
@@ -47,4 +56,48 @@ TEST_F(AgentResources, TheIdeLanguageChoosesTheEdition)
     setLanguage(1);
     EXPECT_EQ(firstLine(AgentV2Util::agentResourcePath("prompts/agent-core.md")), "[回复语言：简体中文 — 最高优先级]");
     EXPECT_EQ(AgentV2Util::agentResourcePath("skills/st-edit.json"), ":/AI/Agent/CH/skills/st-edit.json");
+}
+
+TEST_F(AgentResources, CleanedPathsAndTheOtherEditionAsFallback)
+{
+    setLanguage(0);
+    EXPECT_EQ(AgentV2Util::agentResourcePath("  ./prompts//./agent-core.md "), ":/AI/Agent/ENG/prompts/agent-core.md");
+    EXPECT_EQ(AgentV2Util::agentResourcePath("tests/ch-only.md"), ":/AI/Agent/CH/tests/ch-only.md");
+    EXPECT_EQ(AgentV2Util::agentSkillsDir(), ":/AI/Agent/ENG/skills");
+    setLanguage(1);
+    EXPECT_EQ(AgentV2Util::agentResourcePath("prompts/agent-core.md"), ":/AI/Agent/CH/prompts/agent-core.md");
+    EXPECT_EQ(AgentV2Util::agentSkillsDir(), ":/AI/Agent/CH/skills");
+}
+
+TEST_F(AgentResources, PromptSectionsOfARoutingFile)
+{
+    const std::tuple<QString, bool, QString, QString> cases[] = {
+        // file text, has a system prompt, system prompt, clarify prompt
+        {"# Title\nignored\n## System_Prompt\nRoute.\n## Notes\n  kept\n## clarify_prompt\nAsk.\n## Notes\ngone\n", true,
+         "Route.\n## Notes\n  kept", "Ask."},
+        {"## system_prompt\nOnly.\n### Sub\ntext\n", true, "Only.\n### Sub\ntext", ""},
+        {"## clarify_prompt\nAsk only.\n", false, "", "Ask only."},
+    };
+    for (const auto &[text, ok, system, clarify] : cases) {
+        QString systemOut = "stale", clarifyOut = "stale";
+        EXPECT_EQ(IntentExtractRoutingLoader::parseSections(writeFile(dir, "p.md", text), &systemOut, &clarifyOut), ok);
+        EXPECT_EQ(systemOut, system) << qPrintable(text);
+        EXPECT_EQ(clarifyOut, clarify) << qPrintable(text);
+    }
+    EXPECT_FALSE(IntentExtractRoutingLoader::parseSections(dir.filePath("missing.md")));
+}
+
+TEST_F(AgentResources, TheRoutingPromptFollowsTheLanguage)
+{
+    setLanguage(0);
+    const IntentExtractRoutingLoader::Cache english = IntentExtractRoutingLoader::load();
+    EXPECT_EQ(english.languageFolder, "ENG");
+    EXPECT_TRUE(english.systemPrompt.startsWith("[Role]\nYou route one user request")) << qPrintable(english.systemPrompt);
+    setLanguage(1);
+    const IntentExtractRoutingLoader::Cache chinese = IntentExtractRoutingLoader::load();
+    EXPECT_EQ(chinese.languageFolder, "CH");
+    EXPECT_NE(chinese.systemPrompt, english.systemPrompt);
+    EXPECT_FALSE(chinese.systemPrompt.contains("## clarify_prompt"));
+    setLanguage(0);
+    EXPECT_EQ(IntentExtractRoutingLoader::systemPrompt(), english.systemPrompt);
 }

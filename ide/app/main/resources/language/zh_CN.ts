@@ -155,6 +155,10 @@
         <source>Execution plan (confirm to run step by step)</source>
         <translation>执行计划（确认后逐步执行）</translation>
     </message>
+    <message>
+        <source>[Progress — authoritative]</source>
+        <translation>[进度 — 权威]</translation>
+    </message>
 </context>
 <context>
     <name>ToolRegistry</name>
@@ -717,6 +721,98 @@
     <message>
         <source>Sub-step path to reopen (must be Done and before the current cursor)</source>
         <translation>要重新打开的子步骤路径（必须已完成且位于当前游标之前）</translation>
+    </message>
+</context>
+<context>
+    <name>ContextManager</name>
+    <message>
+        <source>[Plan step %1 summary]
+%2
+
+</source>
+        <translation>[计划步骤 %1 摘要]
+%2
+
+</translation>
+    </message>
+    <message>
+        <source>[History summary]
+%1</source>
+        <translation>[历史摘要]
+%1</translation>
+    </message>
+    <message>
+        <source>
+
+[Attached files — read-only reference; text file: paths may be read with Read(offset/limit); images are already in this message — do not Read image paths]
+</source>
+        <translation>
+
+[附件文件 — 只读参考；文本文件：可用 Read(offset/limit) 读取路径；图片已在本消息中 — 不要 Read 图片路径]
+</translation>
+    </message>
+</context>
+<context>
+    <name>AgentLoop</name>
+    <message>
+        <source>[User request — authoritative for this PLAN]
+This PLAN uses this section as the requirement source of truth; [History narrative] is summary only and must not override this section.
+
+</source>
+        <translation>[用户请求 — 本计划的权威依据]
+本计划以本节作为需求的唯一依据；[History narrative] 仅为摘要，不得覆盖本节。
+
+</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2Util</name>
+    <message>
+        <source>Account token quota is exhausted. Please top up or switch API key.</source>
+        <translation>账户令牌额度已用尽。请充值或更换 API 密钥。</translation>
+    </message>
+    <message>
+        <source>Model returned no choices.</source>
+        <translation>模型未返回任何结果。</translation>
+    </message>
+    <message>
+        <source>Empty or unparseable model response.</source>
+        <translation>模型响应为空或无法解析。</translation>
+    </message>
+    <message>
+        <source>Network error: %1</source>
+        <translation>网络错误：%1</translation>
+    </message>
+    <message>
+        <source>Network error.</source>
+        <translation>网络错误。</translation>
+    </message>
+    <message>
+        <source>Failed to parse model response.</source>
+        <translation>无法解析模型响应。</translation>
+    </message>
+    <message>
+        <source>Request timed out.</source>
+        <translation>请求超时。</translation>
+    </message>
+    <message>
+        <source>HTTP request failed.</source>
+        <translation>HTTP 请求失败。</translation>
+    </message>
+    <message>
+        <source>Intent routing returned invalid JSON.</source>
+        <translation>意图路由返回了无效的 JSON。</translation>
+    </message>
+    <message>
+        <source>Unknown LLM error.</source>
+        <translation>未知的 LLM 错误。</translation>
+    </message>
+</context>
+<context>
+    <name>IntentSkillRouter</name>
+    <message>
+        <source>Intent routing failed after %1 attempt(s) (%2). This turn was aborted; no project changes were made. Check the auxiliary model / network and retry.</source>
+        <translation>意图路由在 %1 次尝试后失败（%2）。本轮已中止，未对工程做任何修改。请检查辅助模型/网络后重试。</translation>
     </message>
 </context>
 </TS>
