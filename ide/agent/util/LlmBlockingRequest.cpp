@@ -36,7 +36,7 @@ void waitInNestedLoop(int milliseconds)
         return;
     ChartNestedLoopScope nested;
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

@@ -1,1 +1,65 @@
+#include "RoutingFixture.h"
 
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/llm/LLMClient.h>
+#include <agent/runtime/LlmClientAdapter.h>
+#include <agent/util/LlmBlockingRequest.h>
+
+#include <QJsonDocument>
+#include <QTimer>
+
+using namespace AgentV2;
+
+namespace {
+
+LlmRequest hello()
+{
+    LlmRequest request;
+    request.messages = QJsonArray{QJsonObject{{"role", "user"}, {"content", "hi"}}};
+    request.purpose = "audit";
+    return request;
+}
+
+} // namespace
+
+TEST(BlockingRequest, NothingIsSentWithoutAClient)
+{
+    QList<bool> heard;
+    const int id = ChartNestedLoopGuard::registerCallback([&](bool nested) { heard << nested; });
+    LlmResponse response;
+    response.content = "untouched";
+    EXPECT_FALSE(AgentV2Util::requestLlmBlocking(nullptr, hello(), &response));
+    EXPECT_EQ(response.content, "untouched");
+    EXPECT_TRUE(heard.isEmpty()) << "the nested-loop guard was not entered";
+
+    LlmClientAdapter unwired;
+    EXPECT_FALSE(AgentV2Util::requestLlmBlocking(&unwired, hello(), &response));
+    EXPECT_EQ(response.errorCode, "llm_client_null");
+    EXPECT_EQ(heard, (QList<bool>{true, false})) << "a client that answers at once is awaited too";
+    ChartNestedLoopGuard::unregisterCallback(id);
+}
+
+TEST_F(ScriptedRouting, TheGuiKeepsRunningWhileTheRequestWaits)
+{
+    ASSERT_TRUE(server.push({{"delay_ms", 400},
+                             {"body", R"({"choices":[{"message":{"content":"   "}}]})"}}));
+    LLMClient client;
+    client.setApiKey("k");
+    LlmClientAdapter adapter(&client);
+    adapter.setModel("kestrel-aux");
+    bool timerFired = false;
+    int depthSeen = -1;
+    QTimer::singleShot(100, [&] {
+        timerFired = true;
+        depthSeen = ChartNestedLoopGuard::depth();
+    });
+    LlmResponse response;
+    EXPECT_FALSE(AgentV2Util::requestLlmBlocking(&adapter, hello(), &response)) << "a reply of blanks is no answer";
+    EXPECT_TRUE(response.ok);
+    EXPECT_EQ(response.content, "   ");
+    EXPECT_TRUE(timerFired);
+    EXPECT_EQ(depthSeen, 1);
+    EXPECT_EQ(ChartNestedLoopGuard::depth(), 0);
+    const QJsonObject body = QJsonDocument::fromJson(server.requests().first().value("body").toString().toUtf8()).object();
+    EXPECT_EQ(body.value("model").toString(), "kestrel-aux");
+}
