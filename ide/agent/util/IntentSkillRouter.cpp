@@ -8,10 +8,10 @@
 #include <agent/PlanBuild.h>
 #include <agent/PluginFramePaths.h>
 #include <agent/runtime/ILlmClient.h>
+#include <agent/tools/ToolJson.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace AgentV2 {
@@ -83,11 +83,6 @@ bool containsAnyNoCase(const QString &text, std::initializer_list<const char *> 
             return true;
     }
     return false;
-}
-
-QString compactJson(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace

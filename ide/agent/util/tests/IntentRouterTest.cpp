@@ -62,6 +62,27 @@ struct AuxModel
     LlmClientAdapter adapter;
 };
 
+// Keeps the requests the router hands to the model.
+class RecordingModel : public ILlmClient
+{
+public:
+    explicit RecordingModel(ILlmClient *model) : m_model(model)
+    {
+        connect(model, &ILlmClient::responseReady, this, &ILlmClient::responseReady);
+    }
+    void sendRequest(const LlmRequest &request) override
+    {
+        requests << request;
+        m_model->sendRequest(request);
+    }
+    void cancel() override {}
+    QString baseUrl() const override { return m_model->baseUrl(); }
+    QList<LlmRequest> requests;
+
+private:
+    ILlmClient *m_model;
+};
+
 const char kStartStop[] =
     R"({"distilled_request":"Add a start/stop FB","skills":["st-edit"],"confidence":0.9,"plc_candidates":[{"name":"PLC_0","score":75}]})";
 
@@ -71,11 +92,19 @@ TEST_F(ScriptedRouting, TheRoadOfARoutedRequest)
 {
     ASSERT_TRUE(server.push(modelReply(kStartStop)));
     AuxModel model;
+    RecordingModel recorder(&model.adapter);
     IntentSkillRouter router(&skills, SkillRouterConfig());
-    router.setLlm(&model.adapter, " kestrel-aux ");
+    router.setLlm(&recorder, " kestrel-aux ");
     QJsonObject extras{{"ide_context", QJsonObject{{"project_plcs", QJsonArray{"PLC_0"}}}}};
     const SkillRouteResult result = router.route(turn("Add a start/stop FB [@PLC_0/Main]", {}, extras), AgentMode);
 
+    ASSERT_EQ(recorder.requests.size(), 1);
+    const LlmRequest &sent = recorder.requests.first();
+    EXPECT_TRUE(sent.tools.isEmpty());
+    EXPECT_EQ(sent.toolChoice, "none");
+    EXPECT_FALSE(sent.stream);
+    EXPECT_EQ(sent.purpose, "intent_route");
+    EXPECT_FALSE(sent.hasOptions);
     ASSERT_EQ(server.requests().size(), 1);
     const QJsonObject body = QJsonDocument::fromJson(server.requests().first().value("body").toString().toUtf8()).object();
     EXPECT_EQ(body.value("model").toString(), "kestrel-aux");
