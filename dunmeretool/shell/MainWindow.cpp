@@ -10,6 +10,7 @@
 
 #include <dunmeretool/link/ConnAddrDialog.h>
 #include <dunmeretool/link/ConnectionAddress.h>
+#include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/model/ModuleDescription.h>
 #include <dunmeretool/model/ModuleSelectDialog.h>
 #include <dunmeretool/model/ModuleTreeWidget.h>
@@ -49,9 +50,6 @@
 namespace {
 
 const char *const kTranslations[] = {":/voruze/language/zh_CN.qm", ":/voruze/language/en_US.qm"};
-
-// The "[VoRuze][Prm]" lines also go where a system debugger would read them.
-void debuggerOutput(const QString &line) { std::fputs(qPrintable(line + QLatin1Char('\n')), stderr); }
 
 QPushButton *toolButton(QWidget *bar, const char *name, const char *icon, int iconSize)
 {
@@ -806,11 +804,9 @@ void MainWindow::GetmoduleinfoPrm(const QByteArray &moduleinfo)
     if (!current)
         return;
     const QByteArray block = moduleinfo.mid(4, moduleinfo.size() - 8);
-    const QString line = QStringLiteral("[VoRuze][Prm] GetmoduleinfoPrm raw=%1B mid=%2B module=%3")
-                             .arg(moduleinfo.size())
-                             .arg(block.size())
-                             .arg(current->name);
-    qDebug().noquote() << line;
-    debuggerOutput(line);
+    logPrm(QStringLiteral("GetmoduleinfoPrm raw=%1B mid=%2B module=%3")
+               .arg(moduleinfo.size())
+               .arg(block.size())
+               .arg(current->name));
     current->setParameterBlock(block);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The ports of the module link. One process-wide record, so that a test can
+// move the whole link off the devices' fixed ports.
+struct ModuleLinkPorts
+{
+    quint16 command = 8090;       // TCP: information, parameters, settings, plug transfers
+    quint16 firmware = 999;       // TCP: the firmware image stream
+    quint16 datagramLocal = 9090; // UDP: the tool's own port
+    quint16 datagramModule = 9091;
+    quint16 factoryLocal = 8090;  // UDP broadcasts of the factory tool
+    quint16 factoryModule = 8091;
+};
+ModuleLinkPorts &moduleLinkPorts();
+
+// The fixed texts of the link.
+namespace ModuleLinkText {
+extern const char *const greeting;
+extern const char *const endOfReply;
+extern const char *const resetNotice;
+extern const char *const sizeMarker;
+extern const char *const datagramAck;
+} // namespace ModuleLinkText
+
+constexpr quint32 kFirmwareMagic = 0x1357ABCD;
+
+// "[VoRuze][Prm] <text>" to the debug output and the debugger channel.
+void logPrm(const QString &text);
+// The bytes of `bytes` as lower-case hexadecimal pairs separated by blanks.
+QString hexBytes(const QByteArray &bytes);
+void appendBigEndian32(QByteArray &out, quint32 value);
+// An address text of a coupler: ':' read as '.'.
+QString linkAddress(const QString &text);
+// Magic, length and the check that makes the byte sum 0, little-endian.
+QByteArray firmwareHeaderFor(const QByteArray &image);

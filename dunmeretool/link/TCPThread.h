@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class module;
+class sTcpSocket;
+
+// The module link over the network. The scan, download and firmware dialogs
+// run one on a thread of its own and drive it by queued signals; the pages
+// create one on the GUI thread and call its operations, which block while
+// pumping events.
+class TCPThread : public QObject
+{
+    Q_OBJECT
+public:
+    TCPThread();
+
+    // Plug configurations: 1 success, -1 failure.
+    int writeNetworkSettings(const QString &ip, const QByteArray &block);
+    void switchMonitor(const QString &ip, bool on);
+    void switchTemperatureCurve(const QString &ip, int periodIndex, int on);
+    // Streams the coupler's header and image to the firmware port: 1 when all
+    // of it was written, -1 on no connection, a failed write or a disconnect.
+    int sendFirmwareImage(module *coupler);
+
+    QAtomicInt stopRequested{0};
+    QString hostAddress;
+    QList<module *> couplers;
+    int chunkSize = 1000;
+
+signals:
+    void Sendmodule(const QByteArray &modulueinfo);
+    void SendmodulePrm(const QByteArray &modulueinfo);
+    void SendCurIP(const QString &modulueinfo);
+    void finished();
+
+public slots:
+    void Scanmodulestart(const QString &startip, const QString &endip);
+    void DownParamter();
+    int DownPlugConfig(const QString &ip, int plugid, int subplugid, const QByteArray &data);
+    int UploadPlugConfig(const QString &ip, int plugid, int subplugid, QByteArray &data);
+    int udp_DownPlugConfig(const QString &ip, int plugid, int subplugid, const QByteArray &data);
+    int udp_UploadPlugConfig(const QString &ip, int plugid, int subplugid, QByteArray &data);
+    void DownFirmware();
+
+private:
+    bool downloadParameterBlock(module *coupler, const QString &address);
+    void upgradeFirmware(module *coupler, const QString &address);
+    int exchangeDatagram(const QString &ip, char command, int plugid, int subplugid, const QByteArray &data,
+                         QByteArray *answer);
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTcpSocket>
+
+// The receive states of the module link (the serial worker uses the same numbers).
+enum INFOType {
+    CONNECTING = 0,
+    CONNECTED = 1,
+    GETMODULEINFO = 2,
+    MODULEINFO_DONE = 3,
+    WAITACK = 4,
+    ACKED = 5,
+    GETMODULEPRM = 6,
+    MODULEPRM_DONE = 7,
+    WAITRESET = 8,
+    RESET_DONE = 9,
+};
+
+// The command connection to one module: every readyRead runs the receive
+// state machine, which collects replies into recvData.
+class sTcpSocket : public QTcpSocket
+{
+    Q_OBJECT
+public:
+    explicit sTcpSocket(QObject *parent = nullptr);
+    ~sTcpSocket() override;
+
+    void setstate(INFOType newState);
+
+    INFOType state = CONNECTED;
+    QByteArray recvData;
+    QByteArray recvAccum;
+
+public slots:
+    void onRead();
+    // Pumps events until the state is reached; about 1.22 s at most.
+    bool waitread(INFOType newstate);
+};

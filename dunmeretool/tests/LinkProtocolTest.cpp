@@ -1,0 +1,195 @@
+#include "ModuleSimulator.h"
+
+#include <dunmeretool/link/TCPThread.h>
+#include <dunmeretool/link/sTcpSocket.h>
+
+#include <gtest/gtest.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+namespace {
+
+// The debug lines written while it lives.
+class DebugLines
+{
+public:
+    DebugLines() { previous = qInstallMessageHandler(&DebugLines::collect); }
+    ~DebugLines() { qInstallMessageHandler(previous); }
+    bool contains(const QString &text) const
+    {
+        return std::any_of(lines().begin(), lines().end(), [&](const QString &l) { return l.contains(text); });
+    }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
+    QtMessageHandler previous;
+};
+
+class ModuleLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!simulator.startNetwork(QStringLiteral("127.0.0.2"), extraOptions()))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+        ports.useSimulator(simulator);
+    }
+    virtual QStringList extraOptions() const { return {}; }
+
+    ModuleSimulator simulator;
+    LinkPortsOverride ports;
+    TCPThread worker;
+};
+
+TEST_F(ModuleLink, ScanCollectsSplitRepliesUntilEnd)
+{
+    QSignalSpy infos(&worker, &TCPThread::Sendmodule);
+    QSignalSpy parameters(&worker, &TCPThread::SendmodulePrm);
+    QSignalSpy finished(&worker, &TCPThread::finished);
+    worker.Scanmodulestart(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2"));
+    ASSERT_EQ(infos.size(), 1);
+    const QByteArray info = infos.at(0).at(0).toByteArray();
+    EXPECT_TRUE(info.startsWith("moduletype:TR-EC16#"));
+    EXPECT_TRUE(info.endsWith("#end")) << info.constData();
+    ASSERT_EQ(parameters.size(), 1);
+    EXPECT_EQ(parameters.at(0).at(0).toByteArray(), QByteArray("PRM:") + QByteArray::fromHex("0102030405060708") + "#end");
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(ModuleLink, GreetingAtTheFirstByteCounts)
+{
+    simulator.set(QStringLiteral("greeting_at_zero"), QStringLiteral("1"));
+    QSignalSpy infos(&worker, &TCPThread::Sendmodule);
+    worker.Scanmodulestart(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(infos.size(), 1);
+}
+
+TEST_F(ModuleLink, PlugDownloadSendsHeaderThenAcknowledgedChunks)
+{
+    struct Case {
+        int length;
+        const char *header;
+        QString chunks;
+    };
+    for (const Case &c : {Case{300, "4312100000012c", "300"}, Case{2500, "431210000009c4", "1000,1000,500"},
+                          Case{0, "43121000000000", ""}}) {
+        EXPECT_EQ(worker.DownPlugConfig(QStringLiteral("127:0:0:2"), 18, 16, QByteArray(c.length, 'x')), 1) << c.length;
+        EXPECT_EQ(simulator.text("plug"), (QString(c.header) + " " + c.chunks).trimmed()) << c.length;
+    }
+}
+
+TEST_F(ModuleLink, PlugUploadTakesWhatTheSizeAnnounces)
+{
+    QByteArray data("kept");
+    EXPECT_EQ(worker.UploadPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, data), 1);
+    EXPECT_EQ(data, QByteArray("kept")) << "SIZE 0 appends nothing";
+
+    const QByteArray stored = QByteArray(250, 'a');
+    ModuleSimulator filled;
+    ASSERT_TRUE(filled.startNetwork(QStringLiteral("127.0.0.3"), {"--plug-upload", stored.toHex()},
+                                    simulator.commandPort));
+    QByteArray read;
+    EXPECT_EQ(worker.UploadPlugConfig(QStringLiteral("127.0.0.3"), 1, 2, read), 1);
+    EXPECT_EQ(read, stored);
+
+    filled.set(QStringLiteral("upload_extra"), QStringLiteral("5"));
+    QByteArray tooMuch;
+    EXPECT_EQ(worker.UploadPlugConfig(QStringLiteral("127.0.0.3"), 1, 2, tooMuch), -1);
+    EXPECT_EQ(tooMuch.left(250), stored) << "bytes already appended stay";
+}
+
+TEST_F(ModuleLink, DatagramTransfers)
+{
+    EXPECT_EQ(worker.udp_DownPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, {}), -1);
+    EXPECT_FALSE(simulator.text("log").contains("udp:")) << "empty data sends nothing";
+
+    struct Case {
+        const char *answer;
+        int result;
+    };
+    for (const Case &c : {Case{"OK", 1}, Case{"+OK", 1}, Case{"NO", -1}}) {
+        simulator.set(QStringLiteral("udp_answer"), QLatin1String(c.answer));
+        EXPECT_EQ(worker.udp_DownPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, "ab"), c.result) << c.answer;
+    }
+    EXPECT_TRUE(simulator.text("log").contains("udp:430102000000026162"));
+
+    QByteArray data;
+    EXPECT_EQ(worker.udp_UploadPlugConfig(QStringLiteral("127.0.0.2"), 7, 8, data), 1);
+    EXPECT_TRUE(simulator.text("log").contains("udp:55070800000000 ")
+                || simulator.text("log").endsWith("udp:55070800000000"))
+        << "seven bytes: " << qPrintable(simulator.text("log"));
+
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, moduleLinkPorts().datagramLocal));
+    EXPECT_EQ(worker.udp_DownPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, "ab"), -1) << "local port in use";
+    EXPECT_EQ(worker.udp_UploadPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, data), -1);
+}
+
+TEST_F(ModuleLink, MonitorSwitchesAndNetworkSettings)
+{
+    worker.switchMonitor(QStringLiteral("127:0:0:2"), true);
+    worker.switchMonitor(QStringLiteral("127.0.0.2"), false);
+    worker.switchTemperatureCurve(QStringLiteral("127.0.0.2"), 3, 1);
+    const QByteArray block = QByteArray::fromHex("C0A80114C0A80101FFFFFF00");
+    EXPECT_EQ(worker.writeNetworkSettings(QStringLiteral("127.0.0.2"), block), 0);
+    EXPECT_TRUE(waitFor([&] { return simulator.text("log") == "440001 440000 540301 S"; }, 3000))
+        << qPrintable(simulator.text("log"));
+    EXPECT_EQ(simulator.bytes("network"), block);
+
+    simulator.set(QStringLiteral("silent"), QStringLiteral("1"));
+    DebugLines lines;
+    worker.switchMonitor(QStringLiteral("127.0.0.2"), true);
+    EXPECT_TRUE(lines.contains(QStringLiteral("waitread TIMEOUT want=1 cur=0 accum=0B")));
+    EXPECT_EQ(worker.writeNetworkSettings(QStringLiteral("127.0.0.2"), block), -1);
+}
+
+TEST_F(ModuleLink, ScanGoesOnPastSilentAndRefusingAddresses)
+{
+    ModuleSimulator silent;
+    ASSERT_TRUE(silent.startNetwork(QStringLiteral("127.0.0.3"), {}, simulator.commandPort));
+    silent.set(QStringLiteral("silent"), QStringLiteral("1"));
+    QSignalSpy addresses(&worker, &TCPThread::SendCurIP);
+    QSignalSpy infos(&worker, &TCPThread::Sendmodule);
+    QElapsedTimer timer;
+    timer.start();
+    worker.Scanmodulestart(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.4"));
+    EXPECT_LT(timer.elapsed(), 8000);
+    ASSERT_EQ(addresses.size(), 4);
+    EXPECT_EQ(addresses.at(3).at(0).toString(), "127.0.0.4");
+    EXPECT_EQ(infos.size(), 1);
+}
+
+TEST_F(ModuleLink, ScanOfAnEmptyRangeOrAfterStopTriesNothingMore)
+{
+    QSignalSpy addresses(&worker, &TCPThread::SendCurIP);
+    QSignalSpy finished(&worker, &TCPThread::finished);
+    worker.Scanmodulestart(QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(addresses.size(), 0);
+    EXPECT_EQ(finished.size(), 1);
+    worker.Scanmodulestart(QStringLiteral("127.0.0"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(finished.size(), 2);
+
+    QObject::connect(&worker, &TCPThread::SendCurIP, [this] { worker.stopRequested.storeRelaxed(1); });
+    worker.Scanmodulestart(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.200"));
+    EXPECT_EQ(addresses.size(), 1);
+    EXPECT_EQ(finished.size(), 3);
+}
+
+TEST(FirmwareHeader, MakesTheByteSumZero)
+{
+    EXPECT_EQ(firmwareHeaderFor(QByteArray::fromHex("010203")), QByteArray::fromHex("CDAB571303000000FAFFFFFF"));
+    EXPECT_EQ(firmwareHeaderFor({}), QByteArray::fromHex("CDAB57130000000000000000"));
+}
+
+} // namespace

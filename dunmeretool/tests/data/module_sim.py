@@ -1,0 +1,359 @@
+#!/usr/bin/python3
+"""A coupler of the device tool's module link, for the tests.
+
+Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
+'D', 'T'), the firmware port (header checked; the old image stays unless a
+whole, correct image arrived) and the datagram port ('C' and 'U' answered).
+Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged.
+
+The test drives it over stdin, one command a line, one answer line each:
+  ports | params | image | network | plug | log | set KEY VALUE | quit
+It prints "READY <command port>" when it listens, and ends by itself after
+--lifetime seconds.
+"""
+
+import argparse
+import os
+import select
+import socket
+import struct
+import sys
+import threading
+import time
+
+GREETING = b"Software version V2.1.0\r\n"
+RESET_NOTICE = b"RESET your system, to start new firmware\r\n"
+MAGIC = 0x1357ABCD
+lock = threading.Lock()
+
+
+class Module:
+    def __init__(self, args):
+        self.type = args.type
+        self.ip = args.ip or args.host
+        self.mac = args.mac
+        self.submodules = [int(c) for c in args.submodules.split(",") if c]
+        self.params = bytes.fromhex(args.params)
+        self.image = b""
+        self.network = b""
+        self.plug_header = b""
+        self.plug_chunks = []
+        self.plug_upload = bytes.fromhex(args.plug_upload)
+        self.log = []
+        self.flags = {"close_after_p": "0", "drop_firmware_half": "0", "silent": "0",
+                      "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
+                      "pause_before_end": "0"}
+        self.firmware_armed = None
+
+    def info(self):
+        fields = ["moduletype:" + self.type, "mac:" + self.mac, "ip:" + self.ip.replace(".", ":"),
+                  "mask:255:255:255:0", "gateway:192:168:0:1", "inln:16", "otln:16", "prln:8", "V2.1.0", "B1.0",
+                  "subnum:%d" % len(self.submodules)]
+        for code in self.submodules:
+            fields += ["id:%d" % code, "S1.%d" % (code % 16)]
+        return ("#".join(fields) + "#end").encode()
+
+    def flag(self, name):
+        with lock:
+            return self.flags[name]
+
+    def note(self, what):
+        with lock:
+            self.log.append(what)
+
+
+def read_quiet(conn, quiet=0.03, limit=1 << 20):
+    """Bytes until the line has been quiet for `quiet` seconds (or closed)."""
+    data = b""
+    while len(data) < limit:
+        ready, _, _ = select.select([conn], [], [], quiet)
+        if not ready:
+            break
+        chunk = conn.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def read_exact(conn, count, timeout=3.0):
+    data = b""
+    end = time.time() + timeout
+    while len(data) < count and time.time() < end:
+        ready, _, _ = select.select([conn], [], [], 0.05)
+        if ready:
+            chunk = conn.recv(count - len(data))
+            if not chunk:
+                break
+            data += chunk
+    return data
+
+
+def serve_command(module, conn):
+    if module.flag("silent") == "1":
+        read_quiet(conn, quiet=3.0)
+        return
+    conn.sendall(GREETING if module.flag("greeting_at_zero") == "1" else b"> " + GREETING)
+    buffer = b""
+    while True:
+        ready, _, _ = select.select([conn], [], [], 5.0)
+        if not ready:
+            return
+        chunk = conn.recv(65536)
+        if not chunk:
+            return
+        buffer += chunk
+        while buffer:
+            head = buffer[:1]
+            if buffer.startswith(b"R\r\n"):
+                module.note("R")
+                buffer = buffer[3:]
+                reply = module.info()
+                conn.sendall(reply[:20])
+                time.sleep(0.05)
+                conn.sendall(reply[20:])
+            elif buffer.startswith(b"G\r\n"):
+                module.note("G")
+                buffer = buffer[3:]
+                with lock:
+                    conn.sendall(b"PRM:" + module.params + b"#end")
+            elif buffer.startswith(b"P\r\n"):
+                module.note("P")
+                buffer = buffer[3:]
+                conn.sendall(b"ok")
+                if module.flag("close_after_p") == "1":
+                    conn.close()
+                    return
+                block = buffer + read_quiet(conn, quiet=1.0)
+                buffer = b""
+                with lock:
+                    module.params = block
+                return
+            elif buffer.startswith(b"S\r\n"):
+                module.note("S")
+                buffer = buffer[3:]
+                conn.sendall(b"ok")
+                block = buffer + read_exact(conn, 12 - len(buffer))
+                buffer = b""
+                with lock:
+                    module.network = block
+            elif buffer.startswith(b"f\r\n"):
+                module.note("f")
+                buffer = buffer[3:]
+                done = threading.Event()
+                with lock:
+                    module.firmware_armed = done
+                if done.wait(120):
+                    conn.sendall(b"> " + RESET_NOTICE)
+                return
+            elif head == b"C" and len(buffer) >= 7:
+                header, buffer = buffer[:7], buffer[7:]
+                module.note("C")
+                length = struct.unpack(">I", header[3:7])[0]
+                with lock:
+                    module.plug_header = header
+                    module.plug_chunks = []
+                conn.sendall(b"ok")
+                received = len(buffer)
+                if buffer:
+                    module.plug_chunks.append(len(buffer))
+                    conn.sendall(b"ok")
+                buffer = b""
+                while received < length:
+                    piece = read_quiet(conn, quiet=0.05)
+                    if not piece:
+                        return
+                    received += len(piece)
+                    with lock:
+                        module.plug_chunks.append(len(piece))
+                    conn.sendall(b"ok")
+            elif head == b"U" and len(buffer) >= 3:
+                buffer = buffer[3:]
+                module.note("U")
+                data = module.plug_upload
+                conn.sendall(b"SIZE" + struct.pack(">I", len(data)) + b" end")
+                extra = int(module.flag("upload_extra"))
+                pieces = [data[i:i + 100] for i in range(0, len(data), 100)]
+                if pieces and extra:
+                    pieces[-1] += b"x" * extra
+                for piece in pieces:
+                    time.sleep(0.1)
+                    conn.sendall(piece + b" end")
+            elif head in (b"M", b"D", b"T") and len(buffer) >= 3:
+                module.note(buffer[:3].hex())
+                buffer = buffer[3:]
+            else:
+                break
+
+
+def serve_firmware(module, conn):
+    header = read_exact(conn, 12)
+    if len(header) < 12:
+        return
+    magic, length, check = struct.unpack("<III", header)
+    expected = length
+    if module.flag("drop_firmware_half") == "1":
+        expected = length // 2
+    image = read_exact(conn, expected, timeout=600)
+    if module.flag("drop_firmware_half") == "1":
+        conn.close()
+        return
+    whole = (magic == MAGIC and len(image) == length and (sum(image) + check) % (1 << 32) == 0)
+    with lock:
+        armed = module.firmware_armed
+        if whole:
+            module.image = image
+            module.firmware_armed = None
+    if whole and armed:
+        armed.set()
+
+
+def serve_datagrams(module, sock):
+    while True:
+        data, peer = sock.recvfrom(65536)
+        module.note("udp:" + data.hex())
+        if data[:1] == b"C":
+            sock.sendto(module.flag("udp_answer").encode(), peer)
+        elif data[:1] == b"U":
+            sock.sendto(module.plug_upload, peer)
+
+
+def accept_loop(server, handler, module):
+    while True:
+        conn, _ = server.accept()
+
+        def run(c=conn):
+            try:
+                handler(module, c)
+            except OSError:
+                pass
+            finally:
+                try:
+                    c.close()
+                except OSError:
+                    pass
+
+        threading.Thread(target=run, daemon=True).start()
+
+
+def serve_serial(module, line):
+    buffer = b""
+    while True:
+        buffer += line.read(4096)
+        if buffer.startswith(b"R\r\n"):
+            module.note("R")
+            buffer = buffer[3:]
+            reply = module.info()
+            line.write(reply[:-3])
+            pause = float(module.flag("pause_before_end"))
+            time.sleep(pause if pause > 0 else 0.05)
+            line.write(reply[-3:])
+        elif buffer.startswith(b"G\r\n"):
+            module.note("G")
+            buffer = buffer[3:]
+            line.write(b"PRM:" + module.params + b"#end")
+        elif buffer.startswith(b"P") and len(buffer) >= 7:
+            module.note("P")
+            length = struct.unpack(">I", buffer[1:5])[0]
+            buffer = buffer[7:]
+            line.write(b"K")
+            block = b""
+            pieces = []
+            while len(block) < length:
+                piece = buffer
+                buffer = b""
+                while True:
+                    more = line.read(4096)
+                    if not more:
+                        break
+                    piece += more
+                if not piece:
+                    break
+                pieces.append(len(piece))
+                block += piece
+                line.write(b"K")
+            with lock:
+                module.params = block
+                module.plug_chunks = pieces
+
+
+def answer(module, command):
+    words = command.split()
+    if not words:
+        return ""
+    with lock:
+        if words[0] == "ports":
+            return " ".join(str(p) for p in module.ports)
+        if words[0] == "params":
+            return module.params.hex()
+        if words[0] == "image":
+            return module.image.hex()
+        if words[0] == "network":
+            return module.network.hex()
+        if words[0] == "plug":
+            return module.plug_header.hex() + " " + ",".join(str(n) for n in module.plug_chunks)
+        if words[0] == "log":
+            return " ".join(module.log)
+        if words[0] == "set" and len(words) == 3:
+            if words[1] == "params":
+                module.params = bytes.fromhex(words[2])
+            elif words[1] == "image":
+                module.image = bytes.fromhex(words[2])
+            else:
+                module.flags[words[1]] = words[2]
+            return "ok"
+    return "unknown"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", default="127.0.0.2")
+    parser.add_argument("--ip", default="", help="the address the information reply names")
+    parser.add_argument("--command-port", type=int, default=8090)
+    parser.add_argument("--firmware-port", type=int, default=999)
+    parser.add_argument("--datagram-port", type=int, default=-1, help="-1: none, 0: any free port")
+    parser.add_argument("--serial", default="")
+    parser.add_argument("--type", default="TR-EC16")
+    parser.add_argument("--submodules", default="4097,4098", help="type codes, in slot order")
+    parser.add_argument("--mac", default="00:1A:2B:3C:4D:5E")
+    parser.add_argument("--params", default="0102030405060708")
+    parser.add_argument("--plug-upload", default="")
+    parser.add_argument("--lifetime", type=float, default=300)
+    args = parser.parse_args()
+    module = Module(args)
+
+    ports = []
+    if args.serial:
+        import serial
+        line = serial.Serial(args.serial, 115200, timeout=0.02)
+        threading.Thread(target=serve_serial, args=(module, line), daemon=True).start()
+    else:
+        for listen_port, handler in ((args.command_port, serve_command), (args.firmware_port, serve_firmware)):
+            server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            server.bind((args.host, listen_port))
+            server.listen(8)
+            ports.append(server.getsockname()[1])
+            threading.Thread(target=accept_loop, args=(server, handler, module), daemon=True).start()
+        if args.datagram_port >= 0:
+            datagrams = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            datagrams.bind((args.host, args.datagram_port))
+            ports.append(datagrams.getsockname()[1])
+            threading.Thread(target=serve_datagrams, args=(module, datagrams), daemon=True).start()
+    module.ports = ports
+    print("READY %d" % (ports[0] if ports else 0), flush=True)
+
+    deadline = time.time() + args.lifetime
+    while time.time() < deadline:
+        ready, _, _ = select.select([sys.stdin], [], [], 0.5)
+        if not ready:
+            continue
+        command = sys.stdin.readline()
+        if not command or command.strip() == "quit":
+            break
+        print(answer(module, command.strip()), flush=True)
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
