@@ -1,5 +1,6 @@
 #include "ToolParameter.h"
 
+#include <dunmeretool/link/DownDialog.h>
 #include <dunmeretool/shell/MainWindow.h>
 #include <dunmeretool/shell/ToolCallScope.h>
 
@@ -43,9 +44,12 @@ int downloadOrvikTool(ToolParameter &parameter)
     window.setLanguage(windowLanguage(parameter));
     window.hide();
     window.addHostCouplers(parameter.modules);
-    // The parameter download dialog is not part of this library yet: no
-    // coupler is downloaded, which the host reads from the result 1.
-    return 1;
+    if (window.couplerList().isEmpty())
+        return 1;
+    DownDialog dialog;
+    ToolCallScope::placeOverHost(&dialog);
+    dialog.setCouplers(window.couplerList());
+    return dialog.exec();
 }
 
 QMap<QString, QString> loadVoRuzeDeviceList(const QString &folder)

@@ -3,6 +3,8 @@
 #include "module.h"
 #include "submodule.h"
 
+#include <dunmeretool/link/IPModfiy_Dialog.h>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -168,6 +170,14 @@ void moduleinfoForm::clearAll()
     shown = nullptr;
     pushButton_2->setEnabled(false);
     pushButton_IP->setEnabled(false);
+}
+
+void moduleinfoForm::on_pushButton_IP_clicked()
+{
+    if (!shown)
+        return;
+    IPModfiy_Dialog dialog(shown);
+    dialog.exec();
 }
 
 void moduleinfoForm::on_pushButton_2_clicked()

@@ -25,6 +25,7 @@ public:
 
 private slots:
     void on_pushButton_2_clicked();
+    void on_pushButton_IP_clicked();
 
 private:
     QLineEdit *addField(QLayout *layout, QLabel *&caption, const char *name);

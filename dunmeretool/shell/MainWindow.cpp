@@ -10,10 +10,14 @@
 
 #include <dunmeretool/link/ConnAddrDialog.h>
 #include <dunmeretool/link/ConnectionAddress.h>
+#include <dunmeretool/link/DownDialog.h>
+#include <dunmeretool/link/FirmwareDialog.h>
 #include <dunmeretool/link/ModuleLink.h>
+#include <dunmeretool/link/SCANDialog.h>
 #include <dunmeretool/model/ModuleDescription.h>
 #include <dunmeretool/model/ModuleSelectDialog.h>
 #include <dunmeretool/model/ModuleTreeWidget.h>
+#include <dunmeretool/model/ToolSettings.h>
 #include <dunmeretool/model/SubmoduleSelectDialog.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/moduleinfoForm.h>
@@ -45,7 +49,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace {
 
@@ -714,9 +717,52 @@ void MainWindow::closeEvent(QCloseEvent *event)
     emit hostDialogFinished();
 }
 
+void MainWindow::on_scanmodule_clicked()
+{
+    SCANDialog *dialog = new SCANDialog;
+    runningScan = dialog;
+    connect(dialog, &SCANDialog::Sendmodule, this, &MainWindow::Getmoduleinfo);
+    connect(dialog, &SCANDialog::SendmodulePrm, this, &MainWindow::GetmoduleinfoPrm);
+    connect(dialog, QOverload<const QString &>::of(&SCANDialog::startscan), this, &MainWindow::Startnewscan);
+    QString start;
+    QString end;
+    readToolSetting(QStringLiteral("scanip"), QStringLiteral("StartIP"), start);
+    readToolSetting(QStringLiteral("scanip"), QStringLiteral("EndIP"), end);
+    dialog->setScanRange(start, end);
+    dialog->exec();
+    writeToolSetting(QStringLiteral("scanip"), QStringLiteral("StartIP"), dialog->startAddress());
+    writeToolSetting(QStringLiteral("scanip"), QStringLiteral("EndIP"), dialog->endAddress());
+    runningScan = nullptr;
+    delete dialog;
+    if (couplers.isEmpty())
+        return;
+    for (module *coupler : qAsConst(couplers))
+        coupler->notifyScanFinished();
+    highlighted = nullptr;
+    showCoupler(couplers.first());
+    setHighlighted(couplers.first());
+}
+
+void MainWindow::on_pushButton_down_clicked()
+{
+    DownDialog dialog;
+    dialog.setCouplers(couplers);
+    dialog.exec();
+    if (current)
+        moduleInfo->showModule(current);
+}
+
+void MainWindow::on_pushButton_Firmware_clicked()
+{
+    FirmwareDialog dialog;
+    dialog.setCouplers(couplers);
+    dialog.exec();
+}
+
 void MainWindow::Startnewscan(const QString &startPort)
 {
     scanLink = startPort;
+    ignoreParameterReplies = false;
     matched.clear();
     for (module *coupler : qAsConst(couplers))
         coupler->setOffline();
@@ -789,6 +835,7 @@ void MainWindow::Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST
     }
     coupler->buildIoChannels();
     matched.insert(coupler);
+    ignoreParameterReplies = existed && runningScan && !runningScan->getParamChecked();
     coupler->setOnline();
     showCoupler(coupler);
     if (!pushButton_save->isEnabled())
@@ -801,7 +848,7 @@ void MainWindow::Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST
 
 void MainWindow::GetmoduleinfoPrm(const QByteArray &moduleinfo)
 {
-    if (!current)
+    if (!current || ignoreParameterReplies)
         return;
     const QByteArray block = moduleinfo.mid(4, moduleinfo.size() - 8);
     logPrm(QStringLiteral("GetmoduleinfoPrm raw=%1B mid=%2B module=%3")

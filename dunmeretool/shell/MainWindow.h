@@ -12,6 +12,7 @@
 class CustomTabStyle;
 class ModuleTreeWidget;
 class QAction;
+class SCANDialog;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
@@ -72,6 +73,9 @@ private slots:
     void on_actionAddSubmodule_triggered();
     void on_actionDeleteModule_triggered();
     void on_actionSetConnAddr_triggered();
+    void on_scanmodule_clicked();
+    void on_pushButton_down_clicked();
+    void on_pushButton_Firmware_clicked();
 
 private:
     void buildForm();
@@ -117,6 +121,8 @@ private:
     DeviceDirectory directory;
     QString scanLink;
     QSet<module *> matched;
+    QPointer<SCANDialog> runningScan;
+    bool ignoreParameterReplies = false;
     QList<ModuleParameter> savedState;
     bool loadingHostCouplers = false;
     QFont hostToolTipFont;

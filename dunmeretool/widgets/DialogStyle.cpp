@@ -18,3 +18,9 @@ QString styledDialogSheet()
                "background-color:#FFFFFF;}")
         .arg(QStringLiteral("#B0C4DE"), QStringLiteral("#F5F5F5"), QStringLiteral("#2F7CF6"));
 }
+
+QString headerSectionSheet()
+{
+    return QStringLiteral("QHeaderView::section{background-color: %1;color: white;padding: 4px;border: 1px solid %2;}")
+        .arg(QStringLiteral("#2F7CF6"), QStringLiteral("#B0C4DE"));
+}

@@ -4,3 +4,5 @@
 
 // The style sheet every dialog of the tool sets on itself.
 QString styledDialogSheet();
+// The header sections of the tables of the firmware and factory dialogs.
+QString headerSectionSheet();

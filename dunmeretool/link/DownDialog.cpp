@@ -1,0 +1,253 @@
+#include "DownDialog.h"
+
+#include "ConnAddrDialog.h"
+#include "ConnectionAddress.h"
+#include "TCPThread.h"
+#include "uartthread.h"
+
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/shell/TitleForm.h>
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidgetItem *fixedItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+} // namespace
+
+DownDialog::DownDialog(QWidget *parent) : QDialog(parent) { buildForm(); }
+
+void DownDialog::buildForm()
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    resize(480, 528);
+    setObjectName(QStringLiteral("DownDialog"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(2);
+    auto *title = new TitleForm(this);
+    title->setObjectName(QStringLiteral("widget"));
+    title->setMinimumHeight(30);
+    title->hideMaxButton();
+    title->setHostWindow(this);
+    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/down.png")));
+    title->setTitleText(tr("下载参数"));
+    column->addWidget(title);
+    tableWidget = new QTableWidget(this);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    column->addWidget(tableWidget);
+    pushButton = new QPushButton(tr("开始下载"), this);
+    pushButton->setObjectName(QStringLiteral("pushButton"));
+    column->addWidget(pushButton);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setValue(0);
+    column->addWidget(progressBar);
+    column->setContentsMargins(1, 1, 1, 1);
+    setStyleSheet(QStringLiteral("QDialog {  border: 1px solid %1;  background-color: %2;}")
+                      .arg(QStringLiteral("#004098"), QStringLiteral("#F5F5F5")));
+
+    tableWidget->setColumnCount(4);
+    tableWidget->setHorizontalHeaderLabels({QString(), tr("模块"), tr("连接"), tr("状态")});
+    tableWidget->setShowGrid(true);
+    tableWidget->verticalHeader()->hide();
+    tableWidget->verticalHeader()->setDefaultSectionSize(28);
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableWidget->setFrameShape(QFrame::StyledPanel);
+    tableWidget->setFrameShadow(QFrame::Plain);
+    tableWidget->setLineWidth(1);
+    tableWidget->setMidLineWidth(0);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableWidget->setStyleSheet(
+        QStringLiteral("QTableWidget {  background-color: %1;  gridline-color: %2;  border: 1px solid %2;  outline: 0;}"
+                       "QTableWidget::item {  border: none;  color: #000000;  padding-left: 4px;  padding-right: 4px;}"
+                       "QTableWidget::item:selected {  background-color: #D6E4F5;  color: #000000;}"
+                       "QHeaderView::section {  background-color: #FFFFFF;  color: #000000;  padding: 4px;  border: "
+                       "none;  border-right: 1px solid %2;  border-bottom: 1px solid %2;}")
+            .arg(QStringLiteral("#F5F5F5"), QStringLiteral("#B0C4DE")));
+    QHeaderView *header = tableWidget->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(36);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 44);
+    for (int c = 1; c < 4; ++c)
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    connect(tableWidget, &QTableWidget::cellClicked, this, &DownDialog::onConnCellClicked);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void DownDialog::setCouplers(const QList<module *> &couplers)
+{
+    tableWidget->setRowCount(0);
+    rows.clear();
+    for (module *coupler : couplers) {
+        DownRow row;
+        row.checkBox = new QCheckBox;
+        row.checkBox->setChecked(true);
+        row.checkBox->setStyleSheet(QStringLiteral("QCheckBox{ margin-left: 10px; }"));
+        row.coupler = coupler;
+        row.address = coupler->connectionAddress().simplified();
+        if (row.address.isEmpty())
+            row.address = QStringLiteral("0.0.0.0");
+        row.row = tableWidget->rowCount();
+        tableWidget->insertRow(row.row);
+        tableWidget->setCellWidget(row.row, 0, row.checkBox);
+        tableWidget->setItem(row.row, 1,
+                             fixedItem(coupler->showName + (coupler->online ? QStringLiteral(" ") + tr("(在线)") : QString())));
+        tableWidget->setItem(row.row, 2, fixedItem(row.address));
+        tableWidget->setItem(row.row, 3, fixedItem(tr("未下载")));
+        rows.append(row);
+    }
+}
+
+void DownDialog::onConnCellClicked(int row, int column)
+{
+    if (column != 2 || !pushButton->isEnabled())
+        return;
+    for (DownRow &entry : rows) {
+        if (entry.row != row)
+            continue;
+        if (!entry.coupler)
+            return;
+        ConnAddrDialog dialog(entry.address, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            entry.address = dialog.address();
+            tableWidget->item(row, 2)->setText(entry.address);
+        }
+        tableWidget->clearSelection();
+        return;
+    }
+}
+
+void DownDialog::setIdle(bool idle)
+{
+    pushButton->setEnabled(idle);
+    tableWidget->setEnabled(idle);
+}
+
+void DownDialog::on_pushButton_clicked()
+{
+    for (const DownRow &row : qAsConst(rows))
+        if (row.coupler)
+            applyAddress(row.coupler, row.address);
+    downloadList.clear();
+    int count = 0;
+    for (const DownRow &row : qAsConst(rows)) {
+        if (!row.coupler)
+            continue;
+        row.coupler->downloadSelected = row.checkBox->isChecked() ? 1 : 0;
+        if (row.checkBox->isChecked()) {
+            downloadList.append(row.coupler);
+            ++count;
+        }
+    }
+    progressBar->setRange(0, count);
+    progressBar->setValue(0);
+    if (count == 0) {
+        setIdle(true);
+        return;
+    }
+    setIdle(false);
+    startDownload();
+}
+
+void DownDialog::markNotConfigured(const module *coupler)
+{
+    for (const DownRow &row : qAsConst(rows))
+        if (row.coupler == coupler)
+            tableWidget->item(row.row, 3)->setText(tr("未配置连接"));
+}
+
+void DownDialog::startDownload()
+{
+    QList<module *> network;
+    for (module *coupler : qAsConst(downloadList)) {
+        if (!coupler)
+            continue;
+        if (coupler->connesttype == modulebase::CONNEST_UART) {
+            const QString port = coupler->uartcom.simplified();
+            if (port.isEmpty()) {
+                markNotConfigured(coupler);
+                continue;
+            }
+            uartthread worker(port);
+            connect(&worker, &uartthread::SendCurstate, this, &DownDialog::SetCurScanIP);
+            worker.downloadParameters(coupler->parameterBlock());
+        } else if (isUnsetAddress(coupler->connectionAddress())) {
+            markNotConfigured(coupler);
+        } else {
+            network.append(coupler);
+        }
+    }
+    if (network.isEmpty()) {
+        setIdle(true);
+        return;
+    }
+    startNetworkWorker(network);
+}
+
+void DownDialog::startNetworkWorker(const QList<module *> &network)
+{
+    auto *thread = new QThread;
+    auto *worker = new TCPThread;
+    worker->couplers = network;
+    connect(this, &DownDialog::startdownsignal, worker, &TCPThread::DownParamter);
+    connect(worker, &TCPThread::SendCurIP, this, &DownDialog::SetCurScanIP);
+    connect(worker, &TCPThread::finished, thread, &QThread::quit);
+    connect(worker, &TCPThread::finished, this, &DownDialog::Sancefinished);
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    worker->moveToThread(thread);
+    networkRunning = true;
+    thread->start(QThread::InheritPriority);
+    emit startdownsignal();
+    // One worker per start: the next start makes its own.
+    disconnect(this, &DownDialog::startdownsignal, worker, &TCPThread::DownParamter);
+}
+
+void DownDialog::SetCurScanIP(const QString &moduleinfo)
+{
+    const QStringList parts = moduleinfo.split(QLatin1Char('#'));
+    if (parts.size() < 2)
+        return;
+    // Whole addresses: a report for 192.168.1.1 is not one for 192.168.1.10.
+    const QString key = normalisedAddress(parts.at(0));
+    for (const DownRow &row : qAsConst(rows)) {
+        if (!row.checkBox->isChecked())
+            continue;
+        if (normalisedAddress(tableWidget->item(row.row, 2)->text()) == key || normalisedAddress(row.address) == key) {
+            tableWidget->item(row.row, 3)->setText(parts.at(1));
+            progressBar->setValue(progressBar->value() + 1);
+        }
+    }
+}
+
+void DownDialog::Sancefinished()
+{
+    networkRunning = false;
+    setIdle(true);
+}
+
+void DownDialog::reject()
+{
+    if (networkRunning) {
+        QMessageBox::information(this, tr("提示"), tr("下载进行中，请等待完成"), QMessageBox::Ok);
+        return;
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+class FirmwareFileForm;
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+class module;
+
+// One row of the firmware table; kept while the table is regrouped.
+struct FirmwareRow
+{
+    QString name;
+    QString filePath;
+    QString address;
+    FirmwareFileForm *fileForm = nullptr;
+    QCheckBox *checkBox = nullptr;
+    QString progress;
+    QPointer<module> coupler;
+    bool checked = true;
+    int row = 0;
+};
+
+// Upgrades the firmware of couplers from Intel HEX files, three at a time.
+class FirmwareDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kWorkers = 3;
+
+    explicit FirmwareDialog(QWidget *parent = nullptr);
+    ~FirmwareDialog() override;
+
+    void setCouplers(const QList<module *> &couplers);
+    // The couplers each worker got at the last start.
+    const QList<module *> &group(int worker) const { return firmwareGroups[worker]; }
+    bool isUpgrading() const { return runningWorkers > 0; }
+    // Refused while workers run: they read the couplers.
+    void reject() override;
+
+signals:
+    void startdownsignal();
+
+private slots:
+    void on_pushButton_clicked();
+    void SetCurScanIP(const QString &moduleinfo);
+    void Sancefinished();
+    void on_checkBox_stateChanged(int state);
+    void on_tablewidget_sectionClicked(int column);
+
+private:
+    void buildForm();
+    void rebuildTable();
+    void collectRows();
+    void groupByName();
+    void groupByProgress();
+    void startWorker(const QList<module *> &couplers);
+
+    QList<FirmwareRow *> rows;
+    QList<module *> firmwareGroups[kWorkers];
+    int runningWorkers = 0;
+    QTableWidget *tableWidget;
+    QCheckBox *checkBox;
+    QPushButton *pushButton;
+};

@@ -1,0 +1,73 @@
+#include "FirmwareFileForm.h"
+
+#include "IntelHexImage.h"
+#include "ModuleLink.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+FirmwareFileForm::FirmwareFileForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FirmwareFileForm"));
+    resize(400, 23);
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    lineEdit = new QLineEdit(this);
+    lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    row->addWidget(lineEdit);
+    auto *copy = new QPushButton(tr("复制"), this);
+    copy->setObjectName(QStringLiteral("pushButton"));
+    auto *open = new QPushButton(tr("打开"), this);
+    open->setObjectName(QStringLiteral("pushButton_2"));
+    for (QPushButton *button : {copy, open}) {
+        button->setMaximumWidth(45);
+        row->addWidget(button);
+    }
+    QMetaObject::connectSlotsByName(this);
+}
+
+QString FirmwareFileForm::filePath() const { return lineEdit->text(); }
+
+void FirmwareFileForm::setFilePath(const QString &path) { lineEdit->setText(path); }
+
+bool FirmwareFileForm::isPathEmpty() const { return lineEdit->text().isEmpty(); }
+
+bool FirmwareFileForm::readHexFile(QByteArray &image)
+{
+    if (filePath().isEmpty())
+        return false;
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::information(this, tr("打开失败"), tr("打开失败"), QMessageBox::Ok);
+        return false;
+    }
+    return IntelHexImage().read(file, image);
+}
+
+bool FirmwareFileForm::prepareFirmware(QByteArray &image, QByteArray &header)
+{
+    if (readHexFile(image)) {
+        header = firmwareHeaderFor(image);
+        return true;
+    }
+    QMessageBox::information(this, tr("文件错误"), tr("提供的hex文件不对"), QMessageBox::Ok);
+    image.clear();
+    header.clear();
+    return false;
+}
+
+void FirmwareFileForm::on_pushButton_clicked() { QApplication::clipboard()->setText(lineEdit->text()); }
+
+void FirmwareFileForm::on_pushButton_2_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open hex"), QStringLiteral("."), tr("Files(*.hex)"));
+    if (!path.isEmpty())
+        lineEdit->setText(path);
+}

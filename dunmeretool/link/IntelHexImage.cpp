@@ -1,0 +1,76 @@
+#include "IntelHexImage.h"
+
+#include <QIODevice>
+
+namespace {
+
+constexpr quint32 kLargestGap = 16u << 20;
+
+enum RecordType { DataRecord = 0, SegmentAddress = 2, LinearAddress = 4 };
+
+// The line's hexadecimal digits as bytes; every other character is skipped.
+QByteArray recordBytes(const QByteArray &line)
+{
+    QByteArray digits;
+    for (char c : line)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            digits.append(c);
+    return QByteArray::fromHex(digits);
+}
+
+quint32 bigEndian16(const QByteArray &bytes, int at) { return (quint8(bytes[at]) << 8) | quint8(bytes[at + 1]); }
+
+} // namespace
+
+bool IntelHexImage::read(QIODevice &file, QByteArray &image)
+{
+    image.clear();
+    segmentBase = linearBase = nextAddress = 0;
+    bool started = false;
+    while (!file.atEnd()) {
+        const QByteArray record = recordBytes(file.readLine());
+        if (record.isEmpty())
+            continue;
+        const int length = quint8(record[0]);
+        if (record.size() < length + 5)
+            return false;
+        quint8 sum = 0;
+        for (int i = 0; i < length + 5; ++i)
+            sum = quint8(sum + quint8(record[i]));
+        if (sum != 0)
+            return false;
+        const QByteArray data = record.mid(4, length);
+        switch (quint8(record[3])) {
+        case DataRecord: {
+            const quint32 offset = bigEndian16(record, 1);
+            const quint32 address = segmentBase != 0 ? segmentBase + offset : (offset | linearBase);
+            if (!started)
+                nextAddress = address;
+            started = true;
+            // A record below the end of the image would overwrite it, and a gap this large is no
+            // coupler's firmware: such a file is refused rather than guessed at.
+            if (address < nextAddress || address - nextAddress > kLargestGap)
+                return false;
+            image.append(QByteArray(int(address - nextAddress), '\0'));
+            image.append(data);
+            nextAddress = address + quint32(length);
+            break;
+        }
+        case SegmentAddress:
+            if (length < 2)
+                return false;
+            segmentBase = bigEndian16(data, 0) * 16;
+            linearBase = 0;
+            break;
+        case LinearAddress:
+            if (length < 2)
+                return false;
+            linearBase = bigEndian16(data, 0) << 16;
+            segmentBase = 0;
+            break;
+        default:
+            return true;
+        }
+    }
+    return true;
+}

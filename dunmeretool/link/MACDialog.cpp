@@ -1,0 +1,135 @@
+#include "MACDialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+const char *const kFieldStyle = "background:transparent;border-width:0;border-style:outset";
+
+} // namespace
+
+MACDialog::MACDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MACDialog"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    resize(245, 45);
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->setSpacing(1);
+    grid->addLayout(row, 0, 0);
+    setStyleSheet(QStringLiteral("QWidget{border:1px solid #B0C4DE;border-radius:3px;}"));
+    auto *validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{2}")), this);
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            auto *colon = new QLabel(QStringLiteral("<html><head/><body><p>:</p></body></html>"), this);
+            colon->setObjectName(i == 1 ? QStringLiteral("label") : QStringLiteral("label_%1").arg(i));
+            colon->setMaximumSize(6, 20);
+            colon->setAlignment(Qt::AlignCenter);
+            colon->setStyleSheet(QLatin1String(kFieldStyle));
+            row->addWidget(colon);
+        }
+        fields[i] = new QLineEdit(this);
+        fields[i]->setObjectName(i == 0 ? QStringLiteral("lineEdit") : QStringLiteral("lineEdit_%1").arg(i + 1));
+        fields[i]->setFixedSize(20, 20);
+        fields[i]->setStyleSheet(QLatin1String(kFieldStyle));
+        fields[i]->setValidator(validator);
+        fields[i]->installEventFilter(this);
+        connect(fields[i], &QLineEdit::textChanged, this, &MACDialog::textChanged);
+        row->addWidget(fields[i]);
+    }
+    currentField = fields[0];
+}
+
+QString MACDialog::macText() const
+{
+    QStringList parts;
+    for (const QLineEdit *field : fields)
+        parts.append(field->text());
+    return parts.join(QLatin1Char(':')).toUpper();
+}
+
+void MACDialog::setMacText(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    for (int i = 0; i < 6 && i < parts.size(); ++i)
+        fields[i]->setText(parts.at(i));
+}
+
+bool MACDialog::isComplete() const
+{
+    return std::all_of(std::begin(fields), std::end(fields), [](const QLineEdit *f) { return f->text().size() == 2; });
+}
+
+void MACDialog::focusFirstField()
+{
+    currentField = fields[0];
+    fields[0]->setFocus();
+}
+
+int MACDialog::fieldIndex(const QLineEdit *field) const
+{
+    for (int i = 0; i < 6; ++i)
+        if (fields[i] == field)
+            return i;
+    return -1;
+}
+
+void MACDialog::focusNextField()
+{
+    const int index = fieldIndex(currentField);
+    if (index < 5) {
+        currentField = fields[index + 1];
+        currentField->setFocus();
+    } else {
+        focusNextChild();
+    }
+}
+
+void MACDialog::focusPreviousField()
+{
+    const int index = fieldIndex(currentField);
+    if (index > 0) {
+        currentField = fields[index - 1];
+        currentField->setFocus();
+    } else {
+        focusPreviousChild();
+    }
+}
+
+void MACDialog::textChanged(const QString &text)
+{
+    if (text.size() == 2)
+        focusNextField();
+}
+
+bool MACDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == currentField) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text() == QLatin1String(":"))
+            focusNextField();
+        else if (key->key() == Qt::Key_Backspace && currentField->text().size() <= 1)
+            focusPreviousField();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MACDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Return and Escape never accept or reject the cell.
+    if (event->key() == Qt::Key_Escape) {
+        if (currentField)
+            currentField->clear();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
