@@ -59,7 +59,7 @@ void FirmwareDialog::buildForm()
         tableWidget->setColumnWidth(c, widths[c]);
     tableWidget->horizontalHeader()->setStyleSheet(headerSectionSheet());
     connect(tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &FirmwareDialog::on_tablewidget_sectionClicked);
+            &FirmwareDialog::tablewidgetSectionClicked);
     column->addWidget(tableWidget);
     auto *buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
@@ -126,7 +126,7 @@ void FirmwareDialog::collectRows()
     }
 }
 
-void FirmwareDialog::on_tablewidget_sectionClicked(int column)
+void FirmwareDialog::tablewidgetSectionClicked(int column)
 {
     if (column == 0) {
         collectRows();

@@ -49,7 +49,7 @@ private slots:
     void SetCurScanIP(const QString &moduleinfo);
     void Sancefinished();
     void on_checkBox_stateChanged(int state);
-    void on_tablewidget_sectionClicked(int column);
+    void tablewidgetSectionClicked(int column);
 
 private:
     void buildForm();

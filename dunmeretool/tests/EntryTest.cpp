@@ -146,13 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(EntryCall, DownloadLoadsTheCouplersAndReportsNoneDownloaded)
+TEST_F(EntryCall, DownloadWithoutALoadableCouplerReportsNoneDownloaded)
 {
     ToolParameter parameter;
     parameter.folder = folder.path();
-    parameter.modules = {{"TR-EC16", "1", "10.0.0.1", {}}};
-    EXPECT_EQ(downloadOrvikTool(parameter), 1);
-    expectHostStateRestored();
     parameter.modules = {{"UNKNOWN", "1", "10.0.0.1", {}}};
     EXPECT_EQ(downloadOrvikTool(parameter), 1);
     expectHostStateRestored();

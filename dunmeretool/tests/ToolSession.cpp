@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -43,6 +44,15 @@ void whenToolOpens(std::function<void(MainWindow *)> script)
         script(window);
     });
     poll->start(10);
+}
+
+void saveScreenshot(QWidget *widget, const QString &name)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/dunmeretool";
+    QDir().mkpath(folder);
+    widget->grab().save(folder + "/" + name + ".png");
 }
 
 void closeWithTitleBar(QWidget *window)

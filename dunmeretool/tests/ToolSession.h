@@ -19,5 +19,7 @@ void closeWithTitleBar(QWidget *window);
 void clickButton(QWidget *window, const char *name);
 void openTreeMenu(MainWindow *window, QTreeWidgetItem *row);
 void clickRow(MainWindow *window, QTreeWidgetItem *row);
+// A picture of the widget under bin/screenshots/dunmeretool, for a person to look at.
+void saveScreenshot(QWidget *widget, const QString &name);
 // Types text into the number box of the highlighted module's parameter of that name.
 void typeIntoPage(MainWindow *window, const QString &label, const QString &text);

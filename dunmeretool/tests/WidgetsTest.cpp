@@ -58,14 +58,6 @@ void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseBu
     QApplication::sendEvent(widget, &event);
 }
 
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    settle();
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/dunmeretool";
-    QDir().mkpath(folder);
-    widget->grab().save(folder + "/" + name + ".png");
-}
-
 class ToolWidgets : public ::testing::Test
 {
 protected:

@@ -1,0 +1,131 @@
+#include "ModalScript.h"
+#include "ModuleSimulator.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
+
+#include <dunmeretool/link/IPAddress.h>
+#include <dunmeretool/link/IPModfiy_Dialog.h>
+#include <dunmeretool/link/MACDialog.h>
+#include <dunmeretool/model/module.h>
+
+#include <gtest/gtest.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A shown, active window, so that the editors' focus moves can be seen.
+template <typename Editor>
+class Shown
+{
+public:
+    Shown()
+    {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QTest::qWaitForWindowActive(&editor, 2000);
+    }
+    QLineEdit *field(const QString &name) { return editor.template findChild<QLineEdit *>(name); }
+
+    Editor editor;
+};
+
+TEST(IPAddressEditor, TypingMovesOnAndRefusesWhatIsNoOctet)
+{
+    Shown<IPAddress> shown;
+    QLineEdit *first = shown.field("txtIP1");
+    first->setFocus();
+    QTest::keyClicks(first, "192");
+    EXPECT_TRUE(shown.field("txtIP2")->hasFocus()) << "three digits from 100 move on";
+    QTest::keyClicks(shown.field("txtIP2"), "99");
+    EXPECT_TRUE(shown.field("txtIP2")->hasFocus()) << "99 stays";
+    QTest::keyClicks(shown.field("txtIP2"), ".");
+    EXPECT_EQ(shown.field("txtIP2")->text(), "99") << "the dot moves on and is not typed";
+    EXPECT_TRUE(shown.field("txtIP3")->hasFocus());
+    QTest::keyClicks(shown.field("txtIP3"), "256");
+    EXPECT_EQ(shown.field("txtIP3")->text(), "25");
+    EXPECT_EQ(shown.editor.getIP(), "192.99.25.");
+}
+
+TEST(IPAddressEditor, TheDotMovesFromTheCurrentFieldNotTheClickedOne)
+{
+    Shown<IPAddress> shown;
+    QTest::mouseClick(shown.field("txtIP3"), Qt::LeftButton);
+    ASSERT_TRUE(shown.field("txtIP3")->hasFocus());
+    QTest::keyClicks(shown.field("txtIP3"), ".");
+    EXPECT_TRUE(shown.field("txtIP2")->hasFocus());
+}
+
+TEST(IPAddressEditor, SetClearAndPadded)
+{
+    IPAddress editor;
+    editor.setIP("10.0.0.1");
+    for (const char *refused : {"192.168.1.300", "10.0.0", "", "a.b.c.d"}) {
+        editor.setIP(refused);
+        EXPECT_EQ(editor.getIP(), "10.0.0.1") << refused;
+    }
+    EXPECT_EQ(editor.findChild<QLineEdit *>("txtIP4")->text(), "1");
+    editor.clear();
+    EXPECT_EQ(editor.getIP(), "...");
+    editor.setIP("192.168.1.10");
+    EXPECT_EQ(editor.paddedIP(3), "192.168.001.010");
+}
+
+TEST(MACEditor, TypesSixHexPairsInUpperCase)
+{
+    Shown<MACDialog> shown;
+    shown.editor.focusFirstField();
+    QTest::keyClicks(shown.field("lineEdit"), "ab");
+    EXPECT_TRUE(shown.field("lineEdit_2")->hasFocus());
+    QTest::keyClicks(shown.field("lineEdit_2"), "g1");
+    EXPECT_EQ(shown.field("lineEdit_2")->text(), "1") << "g is no hexadecimal digit";
+    QTest::keyClick(shown.field("lineEdit_2"), Qt::Key_Backspace);
+    const QStringList pairs{"cd", "ef", "01", "02", "03"};
+    for (int i = 0; i < pairs.size(); ++i)
+        QTest::keyClicks(shown.field(QStringLiteral("lineEdit_%1").arg(i + 2)), pairs.at(i));
+    EXPECT_EQ(shown.editor.macText(), "AB:CD:EF:01:02:03");
+    EXPECT_TRUE(shown.editor.isComplete());
+    QTest::keyClick(&shown.editor, Qt::Key_Escape);
+    EXPECT_TRUE(shown.editor.isVisible()) << "Escape empties a field and closes nothing";
+
+    MACDialog partial;
+    partial.setMacText("AA:BB:CC");
+    EXPECT_EQ(partial.macText(), "AA:BB:CC:::");
+    EXPECT_FALSE(partial.isComplete());
+}
+
+TEST(IPChange, WritesTheThreeAddressesIntoTheCoupler)
+{
+    ToolFolder folder;
+    ModuleSimulator simulator;
+    if (!simulator.startNetwork("127.0.0.2"))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+    LinkPortsOverride ports;
+    ports.useSimulator(simulator);
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.setNetwork("127:0:0:2");
+    IPModfiy_Dialog dialog(&coupler);
+    dialog.show();
+    const QList<IPAddress *> fields = dialog.findChildren<IPAddress *>();
+    ASSERT_EQ(fields.size(), 3);
+    fields.at(0)->setIP("192.168.1.20");
+    fields.at(1)->setIP("255.255.255.0");
+    fields.at(2)->setIP("192.168.1.1");
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    EXPECT_EQ(dialog.findChild<QLabel *>("info")->text(), "IP地址已修改 重新扫描模块");
+    EXPECT_EQ(simulator.bytes("network").toHex(' ').toUpper(), "C0 A8 01 14 C0 A8 01 01 FF FF FF 00");
+    saveScreenshot(&dialog, "ip-change");
+
+    simulator.stop();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    EXPECT_EQ(dialog.findChild<QLabel *>("info")->text(), "IP地址修改失败");
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "ModalScript.h"
+#include "ModuleSimulator.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
+
+#include <dunmeretool/link/FirmwareDialog.h>
+#include <dunmeretool/link/IntelHexImage.h>
+#include <dunmeretool/link/TCPThread.h>
+#include <dunmeretool/model/module.h>
+
+#include <gtest/gtest.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// One record line with its check byte.
+QByteArray record(int type, quint16 address, const QByteArray &data)
+{
+    QByteArray bytes;
+    bytes.append(char(data.size()));
+    bytes.append(char(address >> 8));
+    bytes.append(char(address & 0xFF));
+    bytes.append(char(type));
+    bytes.append(data);
+    quint8 sum = 0;
+    for (char b : bytes)
+        sum = quint8(sum + quint8(b));
+    bytes.append(char(quint8(0x100 - sum)));
+    return ":" + bytes.toHex().toUpper() + "\r\n";
+}
+
+QByteArray imageOf(const QByteArray &hex, bool *ok = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(hex);
+    buffer.open(QIODevice::ReadOnly);
+    QByteArray image;
+    const bool read = IntelHexImage().read(buffer, image);
+    if (ok)
+        *ok = read;
+    return image;
+}
+
+// python3-intelhex's reading of the same file, gaps as zero bytes.
+QByteArray intelhexReading(const QByteArray &hex)
+{
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c", "import sys, intelhex\n"
+                        "h = intelhex.IntelHex(sys.stdin)\nh.padding = 0\n"
+                        "sys.stdout.write(h.tobinstr(start=h.minaddr(), end=h.maxaddr()).hex())"});
+    python.write(hex);
+    python.closeWriteChannel();
+    python.waitForFinished(10000);
+    return QByteArray::fromHex(python.readAllStandardOutput());
+}
+
+bool intelhexInstalled()
+{
+    return QProcess::execute("/usr/bin/python3", {"-c", "import intelhex"}) == 0;
+}
+
+TEST(IntelHex, ReadsAsPythonIntelhexDoes)
+{
+    if (!intelhexInstalled())
+        QUORVANTIS_MISSING_PEER("python3-intelhex");
+    const QByteArray first = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+    const QByteArray second = QByteArray::fromHex("0102030405");
+    struct Case {
+        const char *name;
+        QByteArray hex;
+        QByteArray image;
+        bool sameAsIntelhex;
+    };
+    const QList<Case> cases{
+        {"linear address and a 16-byte gap",
+         record(4, 0, QByteArray::fromHex("0800")) + record(0, 0, first) + record(0, 32, second) + record(1, 0, {}),
+         first + QByteArray(16, '\0') + second, true},
+        {"segment address 0x1000",
+         record(2, 0, QByteArray::fromHex("1000")) + record(0, 0x10, second) + record(1, 0, {}), second, true},
+        {"lines after the end are not read",
+         record(0, 0, second) + record(1, 0, {}) + record(0, 5, first), second, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(imageOf(c.hex), c.image) << c.name;
+        if (c.sameAsIntelhex)
+            EXPECT_EQ(imageOf(c.hex), intelhexReading(c.hex)) << c.name;
+    }
+}
+
+TEST(IntelHex, RefusesABadCheckAndACutRecord)
+{
+    QByteArray bad = record(0, 0, "abc");
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+    bool ok = true;
+    imageOf(bad, &ok);
+    EXPECT_FALSE(ok);
+    imageOf(":0500000001\r\n", &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(IntelHex, TheObjcopyFileOfThreeBytes)
+{
+    QTemporaryDir dir;
+    QFile bin(dir.filePath("image.bin"));
+    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+    bin.write(QByteArray::fromHex("010203"));
+    bin.close();
+    if (QProcess::execute("objcopy", {"-I", "binary", "-O", "ihex", "--change-addresses", "0x08000000",
+                                      dir.filePath("image.bin"), dir.filePath("image.hex")})
+        != 0)
+        QUORVANTIS_MISSING_PEER("objcopy (binutils)");
+    QFile hex(dir.filePath("image.hex"));
+    ASSERT_TRUE(hex.open(QIODevice::ReadOnly));
+    EXPECT_EQ(imageOf(hex.readAll()), QByteArray::fromHex("010203"));
+}
+
+// The firmware port played by the test: what arrives, one read at a time.
+TEST(FirmwareStream, GoesInPacedPiecesOf512)
+{
+    ToolFolder folder;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress("127.0.0.1")));
+    LinkPortsOverride ports;
+    moduleLinkPorts().firmware = server.serverPort();
+    QList<int> reads;
+    std::unique_ptr<QTcpSocket> peer;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer.reset(server.nextPendingConnection());
+        QObject::connect(peer.get(), &QTcpSocket::readyRead, [&] { reads.append(int(peer->readAll().size())); });
+    });
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.setNetwork("127.0.0.1");
+    coupler.firmwareImage = QByteArray(600, '\x5A');
+    coupler.firmwareHeader = firmwareHeaderFor(coupler.firmwareImage);
+    TCPThread worker;
+    EXPECT_EQ(worker.sendFirmwareImage(&coupler), 1);
+    QTest::qWait(100);
+    EXPECT_EQ(reads, (QList<int>{12, 512, 88}));
+}
+
+class Firmware : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!simulator.startNetwork("127.0.0.2"))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+        ports.useSimulator(simulator);
+        simulator.set("image", "EEEE");
+    }
+
+    QString hexFile(const QString &name, const QByteArray &text)
+    {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return file.fileName();
+    }
+
+    module *coupler(const QString &address)
+    {
+        couplers.emplace_back(new module("TR-EC16", "TR-EC16"));
+        couplers.back()->setNetwork(address);
+        return couplers.back().get();
+    }
+
+    // Types the file into every row's file cell and presses the start button.
+    void start(FirmwareDialog &dialog, const QString &file)
+    {
+        auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+        for (int row = 0; row < table->rowCount(); ++row) {
+            auto *path = table->cellWidget(row, 3)->findChild<QLineEdit *>("lineEdit");
+            path->clear();
+            QTest::keyClicks(path, file);
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    }
+
+    bool finished(FirmwareDialog &dialog)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (dialog.isUpgrading() && timer.elapsed() < 20000)
+            QTest::qWait(20);
+        return !dialog.isUpgrading() && dialog.findChild<QPushButton *>("pushButton")->isEnabled();
+    }
+
+    QTemporaryDir dir;
+    ToolFolder folder;
+    ModuleSimulator simulator;
+    LinkPortsOverride ports;
+    std::vector<std::unique_ptr<module>> couplers;
+};
+
+TEST_F(Firmware, ThreeBytesReachTheModuleAndItsRowCompletes)
+{
+    const QString file = hexFile("three.hex", record(0, 0, QByteArray::fromHex("010203")) + record(1, 0, {}));
+    FirmwareDialog dialog;
+    dialog.setCouplers({coupler("127.0.0.2"), coupler("127.0.0.20")});
+    dialog.show();
+    ModalScript modals;
+    start(dialog, file);
+    closeWithTitleBar(&dialog);
+    EXPECT_TRUE(dialog.isVisible()) << "no closing while the workers run";
+    EXPECT_EQ(modals.boxes, QStringList{"提示|固件升级进行中，请等待完成"});
+    ASSERT_TRUE(finished(dialog));
+    EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("010203"));
+    EXPECT_TRUE(simulator.text("log").contains("f"));
+    auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+    EXPECT_EQ(table->item(0, 4)->text(), "下载完成");
+    EXPECT_EQ(table->item(1, 4)->text(), "连接超时") << "127.0.0.2 does not report for 127.0.0.20";
+    EXPECT_TRUE(couplers.front()->firmwareImage.isEmpty());
+
+    QHeaderView *header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(4) + 20, 5));
+    EXPECT_EQ(table->item(1, 4)->text(), "下载完成") << "completed rows go last";
+    EXPECT_EQ(table->item(1, 1)->text(), "127.0.0.2");
+    saveScreenshot(&dialog, "firmware");
+}
+
+TEST_F(Firmware, ABadFileSendsNothing)
+{
+    QByteArray bad = record(0, 0, QByteArray::fromHex("010203"));
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+    FirmwareDialog dialog;
+    dialog.setCouplers({coupler("127.0.0.2")});
+    dialog.show();
+    ModalScript modals;
+    start(dialog, hexFile("bad.hex", bad));
+    ASSERT_TRUE(finished(dialog));
+    EXPECT_EQ(modals.boxes, QStringList{"文件错误|提供的hex文件不对"});
+    EXPECT_EQ(couplers.front()->firmwareSelected, 0);
+    EXPECT_TRUE(dialog.group(0).isEmpty());
+    EXPECT_EQ(dialog.findChild<QTableWidget *>("tableWidget")->item(0, 4)->text(), "文件错误");
+    EXPECT_FALSE(simulator.text("log").contains("f"));
+    EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("EEEE"));
+}
+
+TEST_F(Firmware, FourRowsGoToThreeWorkersAndADroppedStreamKeepsTheOldImage)
+{
+    simulator.set("drop_firmware_half", "1");
+    QByteArray lines;
+    for (int at = 0; at < 8192; at += 16)
+        lines += record(0, quint16(at), QByteArray(16, char(at / 16)));
+    const QString file = hexFile("big.hex", lines + record(1, 0, {}));
+    FirmwareDialog dialog;
+    dialog.setCouplers({coupler("127.0.0.2"), coupler("127.0.0.21"), coupler("127.0.0.22"), coupler("127.0.0.23")});
+    start(dialog, file);
+    EXPECT_EQ(dialog.group(0), (QList<module *>{couplers.at(0).get(), couplers.at(3).get()}));
+    EXPECT_EQ(dialog.group(1), QList<module *>{couplers.at(1).get()});
+    EXPECT_EQ(dialog.group(2), QList<module *>{couplers.at(2).get()});
+    ASSERT_TRUE(finished(dialog));
+    EXPECT_EQ(dialog.findChild<QTableWidget *>("tableWidget")->item(0, 4)->text(), "下载出错");
+    EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("EEEE"));
+}
+
+} // namespace

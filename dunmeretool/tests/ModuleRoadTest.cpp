@@ -1,0 +1,273 @@
+#include "ModalScript.h"
+#include "ModuleSimulator.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
+
+#include <dunmeretool/ToolParameter.h>
+#include <dunmeretool/link/ConnAddrDialog.h>
+#include <dunmeretool/link/ConnectionAddress.h>
+#include <dunmeretool/link/DownDialog.h>
+#include <dunmeretool/link/SCANDialog.h>
+#include <dunmeretool/model/ToolSettings.h>
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/shell/MainWindow.h>
+#include <dunmeretool/shell/ToolState.h>
+
+#include <gtest/gtest.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPortInfo>
+#include <QTableWidget>
+#include <QTest>
+
+int downloadOrvikTool(ToolParameter &parameter);
+
+namespace {
+
+// Pumps events until the condition holds; false after the time limit.
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+QPushButton *button(QWidget *dialog, const char *name) { return dialog->findChild<QPushButton *>(name); }
+
+// Runs a scan in the open scan dialog through the interface 127.0.0.1 and closes it.
+std::function<void(QDialog *)> scanAndClose(bool getParameters = true)
+{
+    return [getParameters](QDialog *dialog) {
+        auto *local = dialog->findChild<QComboBox *>("comboBox_Local");
+        local->addItem("127.0.0.1");
+        local->setCurrentText("127.0.0.1");
+        dialog->findChild<QCheckBox *>("checkBoxGetParam")->setChecked(getParameters);
+        QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([dialog] {
+            return button(dialog, "pushButton")->text() == "重新开始" && QApplication::activeModalWidget() == dialog;
+        }));
+        saveScreenshot(dialog, "scan");
+        closeWithTitleBar(dialog);
+    };
+}
+
+// The state column of the row whose connection column shows this address.
+QString stateOf(QTableWidget *table, const QString &address)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 2)->text() == address)
+            return table->item(row, 3)->text();
+    return "no row for " + address;
+}
+
+class ModuleRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!second.startNetwork("127.0.0.2", {"--params", QByteArray(12, '\x11').toHex()}))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(second.startFailure()));
+        ports.useSimulator(second);
+        ASSERT_TRUE(third.startNetwork("127.0.0.3", {"--params", QByteArray(12, '\x33').toHex()}, second.commandPort));
+        ASSERT_TRUE(unknown.startNetwork("127.0.0.4", {"--type", "XX-NOT-LISTED"}, second.commandPort));
+        window.setLanguage(0);
+        window.show();
+    }
+
+    module *coupler(const QString &address)
+    {
+        for (module *c : window.couplerList())
+            if (c->connectionAddress() == address)
+                return c;
+        return nullptr;
+    }
+
+    ToolFolder folder;
+    ModuleSimulator second;
+    ModuleSimulator third;
+    ModuleSimulator unknown;
+    LinkPortsOverride ports;
+    MainWindow window;
+};
+
+TEST_F(ModuleRoad, ScanFillsTheTreeAndTheDownloadReachesEachCoupler)
+{
+    writeToolSetting("scanip", "StartIP", "127.0.0.1");
+    writeToolSetting("scanip", "EndIP", "127.0.0.4");
+    ModalScript modals;
+    modals.onDialog = scanAndClose();
+    clickButton(&window, "scanmodule");
+    EXPECT_EQ(modals.boxes, QStringList{"提示|扫描完成"});
+
+    // Two couplers answered with a listed type; the third type is not in the device list.
+    ASSERT_EQ(window.couplerList().size(), 2);
+    module *atSecond = coupler("127.0.0.2");
+    module *atThird = coupler("127.0.0.3");
+    ASSERT_TRUE(atSecond && atThird);
+    EXPECT_EQ(atSecond->name, "TR-EC16");
+    EXPECT_EQ(atSecond->submodules.size(), 2);
+    EXPECT_EQ(atSecond->mac, "00:1A:2B:3C:4D:5E");
+    const QByteArray scanned = atSecond->parameterBlock();
+    EXPECT_TRUE(scanned.contains(QByteArray(4, '\x11'))) << scanned.toHex().constData();
+    QString start;
+    readToolSetting("scanip", "EndIP", start);
+    EXPECT_EQ(start, "127.0.0.4");
+
+    // Without "Get parameters" a known coupler keeps what it holds.
+    second.set("params", QByteArray(12, '\x22').toHex());
+    modals.onDialog = scanAndClose(false);
+    clickButton(&window, "scanmodule");
+    EXPECT_EQ(window.couplerList().size(), 2);
+    EXPECT_EQ(atSecond->parameterBlock(), scanned);
+
+    // One serial coupler, one that refuses the block, one unreachable, one without address.
+    SocatPair line;
+    ModuleSimulator serial;
+    if (!line.start() || !serial.startSerial(line.b))
+        QUORVANTIS_MISSING_PEER("socat and python3-serial");
+    ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "127.0.0.9", "3", {}, false));
+    applyAddress(window.couplerList().last(), line.a);
+    ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "127.0.0.5", "4", {}, false));
+    ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "", "5", {}, false));
+    third.set("close_after_p", "1");
+    const QByteArray thirdBefore = third.bytes("params");
+
+    modals.onDialog = [&](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+        QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
+        EXPECT_EQ(stateOf(table, line.a), "下载成功") << "the serial coupler goes first, on this thread";
+        EXPECT_FALSE(table->isEnabled()) << "the network worker still runs";
+        closeWithTitleBar(dialog);
+        EXPECT_TRUE(dialog->isVisible()) << "no closing while the worker reads the couplers";
+        EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
+        EXPECT_TRUE(table->isEnabled());
+        EXPECT_EQ(stateOf(table, "127.0.0.2"), "下载成功");
+        EXPECT_EQ(stateOf(table, "127.0.0.3"), "下载出错");
+        EXPECT_EQ(stateOf(table, "127.0.0.5"), "连接超时");
+        EXPECT_EQ(stateOf(table, "0.0.0.0"), "未配置连接");
+        saveScreenshot(dialog, "download");
+        closeWithTitleBar(dialog);
+    };
+    clickButton(&window, "pushButton_down");
+    EXPECT_EQ(second.bytes("params"), atSecond->parameterBlock());
+    EXPECT_EQ(third.bytes("params"), thirdBefore);
+    EXPECT_EQ(serial.bytes("params"), window.couplerList().at(2)->parameterBlock());
+    EXPECT_TRUE(modals.boxes.contains("提示|下载进行中，请等待完成"));
+}
+
+TEST_F(ModuleRoad, NothingCheckedOnlyAppliesTheAddresses)
+{
+    ASSERT_TRUE(window.addCoupler("TR-EC16", "127.0.0.2", "1", {}, false));
+    DownDialog dialog;
+    dialog.setCouplers(window.couplerList());
+    dialog.show();
+    auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+    QTest::mouseClick(table->cellWidget(0, 0), Qt::LeftButton, {}, QPoint(16, 14));
+    ASSERT_FALSE(table->cellWidget(0, 0)->property("checked").toBool());
+    QTest::mouseClick(button(&dialog, "pushButton"), Qt::LeftButton);
+    EXPECT_TRUE(button(&dialog, "pushButton")->isEnabled());
+    EXPECT_EQ(table->item(0, 3)->text(), "未下载");
+    QTest::qWait(200);
+    EXPECT_FALSE(second.text("log").contains("P"));
+}
+
+TEST(ScanDialog, HostModesAndInterfaces)
+{
+    struct Case {
+        int mode;
+        bool network;
+        bool serial;
+    };
+    const bool ports = !QSerialPortInfo::availablePorts().isEmpty();
+    for (const Case &c : {Case{0, true, ports}, Case{1, true, false}, Case{2, false, ports}}) {
+        setToolHostMode(c.mode);
+        SCANDialog dialog;
+        EXPECT_EQ(dialog.findChild<QRadioButton *>("radioButton_net")->isEnabled(), c.network) << c.mode;
+        EXPECT_EQ(dialog.findChild<QRadioButton *>("radioButton_com")->isEnabled(), c.serial) << c.mode;
+    }
+    setToolHostMode(0);
+    SCANDialog dialog;
+    auto *local = dialog.findChild<QComboBox *>("comboBox_Local");
+    for (int i = 0; i < local->count(); ++i)
+        EXPECT_FALSE(local->itemText(i).startsWith("127.0.")) << qPrintable(local->itemText(i));
+    EXPECT_EQ(dialog.startAddress(), "192.168.0.1");
+    EXPECT_EQ(dialog.endAddress(), "192.168.0.255");
+}
+
+TEST(ScanDialog, AFullRangeCountsEveryAddressAndStops)
+{
+    LinkPortsOverride ports;
+    moduleLinkPorts().command = freeDatagramPort();  // no one listens there on TCP
+    ModalScript modals;
+    SCANDialog dialog;
+    dialog.show();
+    dialog.setScanRange("127.0.0.1", "127.0.0.255");
+    dialog.findChild<QComboBox *>("comboBox_Local")->addItem("127.0.0.1");
+    QTest::mouseClick(button(&dialog, "pushButton"), Qt::LeftButton);
+    auto *bar = dialog.findChild<QProgressBar *>("progressBar");
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 254);
+    EXPECT_FALSE(button(&dialog, "pushButton")->isEnabled());
+    QTest::mouseClick(button(&dialog, "pushButton_2"), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return button(&dialog, "pushButton")->isEnabled(); }));
+    EXPECT_LT(bar->value(), 255);
+    EXPECT_EQ(button(&dialog, "pushButton")->text(), "重新开始");
+
+    // Closing while a scan runs stops it and waits for its worker.
+    QTest::mouseClick(button(&dialog, "pushButton"), Qt::LeftButton);
+    closeWithTitleBar(&dialog);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ConnectionAddressDialog, PreselectsFromTheAddress)
+{
+    ConnAddrDialog absent("COM7");
+    auto *ports = absent.findChild<QComboBox *>();
+    EXPECT_EQ(ports->itemText(0), "COM7");
+    EXPECT_EQ(ports->currentIndex(), 0);
+    EXPECT_EQ(absent.addressKind(), 2);
+
+    ConnAddrDialog notAnAddress("10.0.0.300");
+    EXPECT_EQ(notAnAddress.addressKind(), 2);
+    EXPECT_EQ(notAnAddress.address(), "10.0.0.300");
+
+    if (!QSerialPortInfo::availablePorts().isEmpty())
+        return;  // the empty port list below needs a machine without serial ports
+    ConnAddrDialog none("");
+    none.show();
+    ModalScript modals;
+    QTest::mouseClick(none.findChildren<QRadioButton *>().at(1), Qt::LeftButton);
+    pressButton(&none, "确定");
+    EXPECT_EQ(modals.boxes, QStringList{"提示|请选择串口号"});
+    EXPECT_TRUE(none.isVisible());
+}
+
+TEST(DownloadEntry, RunsTheDialogOverItsCouplersAndReturnsItsResult)
+{
+    ToolFolder folder;
+    ToolParameter parameter;
+    parameter.folder = folder.path();
+    parameter.modules = {{"TR-EC16", "1", "10.0.0.1", {}}};
+    ModalScript modals;
+    QStringList rows;
+    modals.onDialog = [&rows](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+        for (int row = 0; table && row < table->rowCount(); ++row)
+            rows << table->item(row, 1)->text() + "|" + table->item(row, 2)->text();
+        closeWithTitleBar(dialog);
+    };
+    EXPECT_EQ(downloadOrvikTool(parameter), 0);
+    EXPECT_EQ(rows, QStringList{"TR-EC16|10.0.0.1"});
+}
+
+} // namespace
