@@ -99,6 +99,8 @@ public:
         }
     }
 
+    qint64 processId() const { return m_process.processId(); }
+
     int port = 0;
 
 private:

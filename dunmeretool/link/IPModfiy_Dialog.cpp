@@ -24,7 +24,7 @@ IPAddress *addressRow(QWidget *box, QVBoxLayout *column, const char *layoutName,
     auto *label = new QLabel(caption, box);
     label->setObjectName(QLatin1String(labelName));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    label->setFixedWidth(60);
+    label->setFixedWidth(qMax(60, label->sizeHint().width()));
     row->addWidget(label);
     auto *field = new IPAddress(box);
     row->addWidget(field);

@@ -13,6 +13,7 @@
 #include <dunmeretool/link/DownDialog.h>
 #include <dunmeretool/link/FirmwareDialog.h>
 #include <dunmeretool/link/ModuleLink.h>
+#include <dunmeretool/link/RestoresetDialog.h>
 #include <dunmeretool/link/SCANDialog.h>
 #include <dunmeretool/model/ModuleDescription.h>
 #include <dunmeretool/model/ModuleSelectDialog.h>
@@ -756,6 +757,12 @@ void MainWindow::on_pushButton_Firmware_clicked()
 {
     FirmwareDialog dialog;
     dialog.setCouplers(couplers);
+    dialog.exec();
+}
+
+void MainWindow::on_pushButton_rev_clicked()
+{
+    RestoresetDialog dialog;
     dialog.exec();
 }
 

@@ -76,6 +76,7 @@ private slots:
     void on_scanmodule_clicked();
     void on_pushButton_down_clicked();
     void on_pushButton_Firmware_clicked();
+    void on_pushButton_rev_clicked();
 
 private:
     void buildForm();

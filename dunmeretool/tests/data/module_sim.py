@@ -5,6 +5,8 @@ Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
 'D', 'T'), the firmware port (header checked; the old image stays unless a
 whole, correct image arrived) and the datagram port ('C' and 'U' answered).
 Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged.
+Factory (--factory-port 8091): the broadcast commands, each answered with
+the 79-byte record of name, address, mask, gateway and MAC.
 
 The test drives it over stdin, one command a line, one answer line each:
   ports | params | image | network | plug | log | set KEY VALUE | quit
@@ -42,7 +44,11 @@ class Module:
         self.log = []
         self.flags = {"close_after_p": "0", "drop_firmware_half": "0", "silent": "0",
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
-                      "pause_before_end": "0"}
+                      "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0"}
+        self.factory_name = args.factory_name
+        self.factory_ip = "192.168.1.10"
+        self.factory_mask = "255.255.255.0"
+        self.factory_gateway = "192.168.1.1"
         self.firmware_armed = None
 
     def info(self):
@@ -218,6 +224,36 @@ def serve_datagrams(module, sock):
             sock.sendto(module.plug_upload, peer)
 
 
+def factory_record(module):
+    name = module.factory_name.encode("latin-1")[:60].ljust(60, b"\0")
+    record = (name + socket.inet_aton(module.factory_ip) + socket.inet_aton(module.factory_mask)
+              + socket.inet_aton(module.factory_gateway) + bytes.fromhex(module.mac.replace(":", "").replace("-", ""))
+              + b"\0")
+    size = int(module.flag("reply_size"))
+    return record[:size] if size <= len(record) else record + b"\0" * (size - len(record))
+
+
+def serve_factory(module, sock):
+    """The factory broadcasts: every command is answered with the module's record."""
+    while True:
+        data, peer = sock.recvfrom(65536)
+        text = data.decode("latin-1")
+        module.note(text)
+        if text.startswith("IPSET#") and module.flag("ignore_ipset") != "1":
+            fields = {}
+            body = text[len("IPSET#"):]
+            for part in body.split(","):
+                for key in ("IP", "MK", "GT"):
+                    if part.startswith(key) and not part.startswith("MAC"):
+                        fields[key] = ".".join(str(int(o)) for o in part[2:].split("."))
+            with lock:
+                module.factory_ip = fields.get("IP", module.factory_ip)
+                module.factory_mask = fields.get("MK", module.factory_mask)
+                module.factory_gateway = fields.get("GT", module.factory_gateway)
+        time.sleep(0.01)
+        sock.sendto(factory_record(module), peer)
+
+
 def accept_loop(server, handler, module):
     while True:
         conn, _ = server.accept()
@@ -313,6 +349,8 @@ def main():
     parser.add_argument("--firmware-port", type=int, default=999)
     parser.add_argument("--datagram-port", type=int, default=-1, help="-1: none, 0: any free port")
     parser.add_argument("--serial", default="")
+    parser.add_argument("--factory-port", type=int, default=0, help="answer the factory broadcasts on this port")
+    parser.add_argument("--factory-name", default="io_module")
     parser.add_argument("--type", default="TR-EC16")
     parser.add_argument("--submodules", default="4097,4098", help="type codes, in slot order")
     parser.add_argument("--mac", default="00:1A:2B:3C:4D:5E")
@@ -323,7 +361,13 @@ def main():
     module = Module(args)
 
     ports = []
-    if args.serial:
+    if args.factory_port:
+        factory = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        factory.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        factory.bind(("0.0.0.0", args.factory_port))
+        ports.append(args.factory_port)
+        threading.Thread(target=serve_factory, args=(module, factory), daemon=True).start()
+    elif args.serial:
         import serial
         line = serial.Serial(args.serial, 115200, timeout=0.02)
         threading.Thread(target=serve_serial, args=(module, line), daemon=True).start()

@@ -1,0 +1,348 @@
+#include "RestoresetDialog.h"
+
+#include "IPAddress.h"
+#include "ModuleLink.h"
+
+#include <dunmeretool/model/menubase.h>
+#include <dunmeretool/shell/TitleForm.h>
+#include <dunmeretool/shell/ToolState.h>
+#include <dunmeretool/widgets/DialogStyle.h>
+
+#include <QDomDocument>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkInterface>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTickMs = 100;
+constexpr int kDefaultScanSeconds = 5;
+constexpr int kCommandPauseMs = 5;
+constexpr int kAssignmentSettleMs = 100;
+
+QTableWidgetItem *fixedItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QPushButton *commandButton(QWidget *parent, QHBoxLayout *row, const char *name, const QString &text)
+{
+    row->addStretch();
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumHeight(25);
+    row->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+RestoresetDialog::RestoresetDialog(QWidget *parent) : QDialog(parent), scanTimer(new QTimer(this))
+{
+    buildForm();
+    loadFamilyNames();
+    connect(scanTimer, &QTimer::timeout, this, &RestoresetDialog::timerout);
+    setCommandsEnabled(false);
+    openSockets();
+    QMetaObject::connectSlotsByName(this);
+}
+
+RestoresetDialog::~RestoresetDialog()
+{
+    for (QUdpSocket *socket : qAsConst(sockets))
+        socket->close();
+    qDeleteAll(sockets);
+}
+
+void RestoresetDialog::buildForm()
+{
+    setObjectName(QStringLiteral("RestoresetDialog"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    resize(849, 487);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setStyleSheet(styledDialogSheet());
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(1);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *title = new TitleForm(this);
+    title->setObjectName(QStringLiteral("widget"));
+    title->setMinimumHeight(32);
+    title->hideMaxButton();
+    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/rev.png")));
+    title->setHostWindow(this);
+    title->setTitleText(tr("工厂工具"));
+    column->addWidget(title);
+    tableWidget = new QTableWidget(0, 6, this);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->setHorizontalHeaderLabels({tr("MAC"), tr("IP地址"), tr("子网掩码"), tr("默认网关"), tr("模块名称"), tr("状态")});
+    const int widths[] = {140, 135, 135, 135, 120};
+    for (int c = 0; c < 5; ++c)
+        tableWidget->setColumnWidth(c, widths[c]);
+    tableWidget->setShowGrid(true);
+    tableWidget->setStyleSheet(QString());
+    tableWidget->horizontalHeader()->setStyleSheet(headerSectionSheet());
+    connect(tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &RestoresetDialog::tablewidgetSectionClicked);
+    column->addWidget(tableWidget);
+    auto *commands = new QHBoxLayout;
+    commands->setObjectName(QStringLiteral("horizontalLayout"));
+    auto *timeLabel = new QLabel(tr("扫描时间"), this);
+    timeLabel->setObjectName(QStringLiteral("label"));
+    timeLabel->setMinimumHeight(30);
+    commands->addWidget(timeLabel);
+    lineEdit = new QLineEdit(QStringLiteral("5"), this);
+    lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    lineEdit->setMinimumSize(30, 30);
+    lineEdit->setMaximumWidth(50);
+    lineEdit->setLayoutDirection(Qt::LeftToRight);
+    lineEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    commands->addWidget(lineEdit);
+    auto *seconds = new QLabel(QStringLiteral(":S"), this);
+    seconds->setObjectName(QStringLiteral("label_2"));
+    commands->addWidget(seconds);
+    pushButton = commandButton(this, commands, "pushButton", tr("全局扫描"));
+    pushButton_3 = commandButton(this, commands, "pushButton_3", tr("修改IP"));
+    pushButton_2 = commandButton(this, commands, "pushButton_2", tr("恢复出厂设置"));
+    pushButton_4 = commandButton(this, commands, "pushButton_4", tr("重启模块"));
+    pushButton_4->setMinimumHeight(0);
+    column->addLayout(commands);
+    auto *progress = new QHBoxLayout;
+    progress->setObjectName(QStringLiteral("horizontalLayout_2"));
+    labelstate = new QLabel(tr("扫描中："), this);
+    labelstate->setObjectName(QStringLiteral("labelstate"));
+    progress->addWidget(labelstate);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setValue(0);
+    progress->addWidget(progressBar);
+    column->addLayout(progress);
+}
+
+void RestoresetDialog::openSockets()
+{
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        if (interface.type() != QNetworkInterface::Ethernet)
+            continue;
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (entry.broadcast().isNull() || address == QHostAddress::LocalHost
+                || address.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            auto *socket = new QUdpSocket;
+            socket->bind(address, moduleLinkPorts().factoryLocal);
+            connect(socket, &QUdpSocket::readyRead, this, &RestoresetDialog::messageReceive);
+            sockets.append(socket);
+            interfaces.append(QStringLiteral("%1 (%2)").arg(interface.humanReadableName(), address.toString()));
+        }
+    }
+}
+
+void RestoresetDialog::loadFamilyNames()
+{
+    familyNames.clear();
+    QFile file(toolBaseDir() + QStringLiteral("/ModuleParameter/Sorvel/ModuleParameter.xml"));
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return;
+    for (QDomNode node = document.documentElement().firstChild().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        const QString value = element.attribute(QStringLiteral("ModuleShowName")).simplified();
+        if (!value.isEmpty())
+            familyNames[element.attribute(QStringLiteral("ModuleName")).simplified()] = value;
+    }
+}
+
+void RestoresetDialog::broadcastCommand(const QString &command)
+{
+    const QByteArray datagram = command.toLatin1();
+    for (QUdpSocket *socket : qAsConst(sockets))
+        socket->writeDatagram(datagram, QHostAddress::Broadcast, moduleLinkPorts().factoryModule);
+}
+
+void RestoresetDialog::setCommandsEnabled(bool enabled)
+{
+    for (QPushButton *button : {pushButton_2, pushButton_3, pushButton_4})
+        button->setEnabled(enabled);
+}
+
+void RestoresetDialog::on_pushButton_clicked()
+{
+    clearRows();
+    replies.clear();
+    assigned.clear();
+    progressBar->setValue(0);
+    labelstate->setText(tr("扫描进行中:"));
+    scanTime = lineEdit->text().toInt();
+    // A scan without a positive time would never end.
+    if (scanTime <= 0)
+        scanTime = kDefaultScanSeconds;
+    progressBar->setRange(0, scanTime * 10);
+    operation = Scan;
+    broadcastCommand(QStringLiteral("Hello_module"));
+    scanTimer->start(kTickMs);
+}
+
+void RestoresetDialog::timerout()
+{
+    progressBar->setValue(progressBar->value() + 1);
+    if (progressBar->value() != scanTime * 10)
+        return;
+    scanTimer->stop();
+    pushButton->setEnabled(true);
+    setCommandsEnabled(true);
+}
+
+void RestoresetDialog::setState(int row, const QString &text, bool succeeded)
+{
+    auto *item = new QTableWidgetItem(text);
+    if (succeeded)
+        item->setBackground(QColor(155, 255, 255));
+    tableWidget->setItem(row, 5, item);
+}
+
+void RestoresetDialog::on_pushButton_3_clicked()
+{
+    tableWidget->setEnabled(false);
+    pushButton->setEnabled(false);
+    pushButton_2->setEnabled(false);
+    pushButton_3->setEnabled(false);
+    for (int row = 0; row < tableWidget->rowCount(); ++row) {
+        setState(row, tr("开始分配"), false);
+        const QString mac = tableWidget->item(row, 0)->text();
+        QStringList padded;
+        QStringList sent;
+        for (int c = 1; c <= 3; ++c) {
+            auto *field = qobject_cast<IPAddress *>(tableWidget->cellWidget(row, c));
+            padded.append(field ? field->paddedIP(3) : QString());
+            sent.append(field ? field->getIP() : QString());
+        }
+        assigned[mac] = sent;
+        operation = AssignIp;
+        broadcastCommand(QStringLiteral("IPSET#MAC:%1,IP%2,MK%3,GT%4").arg(mac, padded.at(0), padded.at(1), padded.at(2)));
+        waitMs(kCommandPauseMs);
+    }
+    waitMs(kAssignmentSettleMs);
+    tableWidget->setEnabled(true);
+    pushButton->setEnabled(true);
+    pushButton_2->setEnabled(true);
+    pushButton_3->setEnabled(true);
+}
+
+bool RestoresetDialog::confirmSegmentWide(QWidget *parent, const QString &title, const QString &what,
+                                          const QStringList &interfaces)
+{
+    const QString text = tr("%1\n此命令不带地址：所连接网段上的所有模块都会执行，不仅是列表中的模块。\n网络接口：%2\n是否继续？")
+                             .arg(what, interfaces.isEmpty() ? tr("无") : interfaces.join(QStringLiteral(", ")));
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void RestoresetDialog::on_pushButton_2_clicked()
+{
+    pushButton->setEnabled(false);
+    pushButton_2->setEnabled(false);
+    pushButton_3->setEnabled(false);
+    if (confirmSegmentWide(this, tr("恢复出厂设置"), tr("恢复出厂设置"), interfaces)) {
+        operation = FactoryReset;
+        broadcastCommand(QStringLiteral("Restoreset_module"));
+    }
+    pushButton->setEnabled(true);
+    pushButton_2->setEnabled(true);
+    pushButton_3->setEnabled(true);
+}
+
+void RestoresetDialog::on_pushButton_4_clicked()
+{
+    if (!confirmSegmentWide(this, tr("重启模块"), tr("重启模块"), interfaces))
+        return;
+    operation = Restart;
+    broadcastCommand(QStringLiteral("Reset_module"));
+}
+
+void RestoresetDialog::messageReceive()
+{
+    for (QUdpSocket *socket : qAsConst(sockets)) {
+        while (socket->hasPendingDatagrams()) {
+            QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+            socket->readDatagram(datagram.data(), datagram.size());
+            ModuleReply reply;
+            if (ModuleReply::fromDatagram(datagram, reply))
+                markReplyRow(reply);
+        }
+    }
+}
+
+void RestoresetDialog::markReplyRow(const ModuleReply &reply)
+{
+    for (int row = 0; row < tableWidget->rowCount(); ++row) {
+        if (tableWidget->item(row, 0)->text() != reply.mac())
+            continue;
+        // An assignment succeeded only when the module now holds what it was sent.
+        const bool done = operation == AssignIp
+                              ? assigned.value(reply.mac()) == QStringList{reply.ip(), reply.mask(), reply.gateway()}
+                              : operation != Scan;
+        if (done)
+            setState(row, tr("分配成功"), true);
+        return;
+    }
+    addReplyRow(reply);
+    replies.append(reply);
+}
+
+void RestoresetDialog::addReplyRow(const ModuleReply &reply)
+{
+    const int row = tableWidget->rowCount();
+    tableWidget->insertRow(row);
+    tableWidget->setItem(row, 0, fixedItem(reply.mac()));
+    const QString values[] = {reply.ip(), reply.mask(), reply.gateway()};
+    for (int c = 0; c < 3; ++c) {
+        auto *field = new IPAddress;
+        field->setIP(values[c]);
+        tableWidget->setCellWidget(row, c + 1, field);
+    }
+    const QString name = reply.name().toUpper().replace(QLatin1Char('_'), QLatin1Char('-'));
+    tableWidget->setItem(row, 4, fixedItem(familyNames.value(name, name)));
+    tableWidget->setItem(row, 5, new QTableWidgetItem(tr("未操作")));
+}
+
+void RestoresetDialog::clearRows()
+{
+    for (int row = tableWidget->rowCount() - 1; row >= 0; --row)
+        tableWidget->removeRow(row);
+}
+
+void RestoresetDialog::showReplies()
+{
+    for (const ModuleReply &reply : qAsConst(replies))
+        addReplyRow(reply);
+}
+
+void RestoresetDialog::tablewidgetSectionClicked(int column)
+{
+    if (column != 0 && column != 1)
+        return;
+    clearRows();
+    if (column == 0)
+        std::sort(replies.begin(), replies.end(),
+                  [](const ModuleReply &a, const ModuleReply &b) { return a.macTail() < b.macTail(); });
+    else
+        std::sort(replies.begin(), replies.end(),
+                  [](const ModuleReply &a, const ModuleReply &b) { return a.ipValue() < b.ipValue(); });
+    showReplies();
+}

@@ -1,0 +1,192 @@
+#include "ModalScript.h"
+#include "ModuleSimulator.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
+
+#include <dunmeretool/link/IPAddress.h>
+#include <dunmeretool/link/ModuleReply.h>
+#include <dunmeretool/link/RestoresetDialog.h>
+
+#include <gtest/gtest.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+const char *const kInsideNamespace = "DUNMERE_FACTORY_NAMESPACE";
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Two veth pairs from this namespace into the module's: the tool on
+// 192.168.77.1 and 192.168.78.1, the module on .10 of each.
+bool linkToModule(qint64 modulePid)
+{
+    const QString pid = QString::number(modulePid);
+    bool ok = run("ip", {"link", "set", "lo", "up"});
+    for (int i = 0; i < 2; ++i) {
+        const QString tool = QStringLiteral("vt%1").arg(i);
+        const QString peer = QStringLiteral("vm%1").arg(i);
+        const QString net = QStringLiteral("192.168.%1.").arg(77 + i);
+        ok = ok && run("ip", {"link", "add", tool, "type", "veth", "peer", "name", peer, "netns", pid})
+             && run("ip", {"addr", "add", net + "1/24", "brd", "+", "dev", tool}) && run("ip", {"link", "set", tool, "up"})
+             && run("nsenter", {"-t", pid, "-n", "ip", "addr", "add", net + "10/24", "brd", "+", "dev", peer})
+             && run("nsenter", {"-t", pid, "-n", "ip", "link", "set", peer, "up"});
+    }
+    return ok;
+}
+
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+QPushButton *button(QWidget *dialog, const char *name) { return dialog->findChild<QPushButton *>(name); }
+
+// Scans for one second and waits for its end.
+bool scan(RestoresetDialog &dialog)
+{
+    auto *time = dialog.findChild<QLineEdit *>("lineEdit");
+    time->clear();
+    QTest::keyClicks(time, "1");
+    QTest::mouseClick(button(&dialog, "pushButton"), Qt::LeftButton);
+    auto *progress = dialog.findChild<QProgressBar *>("progressBar");
+    return pumpUntil([&] { return progress->maximum() == 10 && progress->value() == 10; })
+           && button(&dialog, "pushButton_3")->isEnabled();
+}
+
+// What the tool does in its namespace; run by the test below through unshare.
+void factoryToolRoad()
+{
+    ToolFolder folder;
+    ModuleSimulator module;
+    ASSERT_TRUE(module.startProgram("unshare", {"-n", "/usr/bin/python3", DUNMERE_TEST_DATA "/module_sim.py",
+                                                "--factory-port", "8091", "--mac", "00-1A-2B-3C-4D-5E",
+                                                "--lifetime", "120"}))
+        << qPrintable(module.startFailure());
+    ASSERT_TRUE(linkToModule(module.processId()));
+
+    RestoresetDialog dialog;
+    dialog.show();
+    ASSERT_EQ(dialog.interfaceNames().size(), 2) << qPrintable(dialog.interfaceNames().join(", "));
+    auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+    ASSERT_TRUE(scan(dialog));
+    EXPECT_EQ(module.text("log"), "Hello_module Hello_module") << "once from every interface";
+    ASSERT_EQ(table->rowCount(), 1) << "the answer on two interfaces is one row";
+    EXPECT_EQ(table->item(0, 0)->text(), "00-1A-2B-3C-4D-5E");
+    EXPECT_EQ(qobject_cast<IPAddress *>(table->cellWidget(0, 1))->getIP(), "192.168.1.10");
+    EXPECT_EQ(table->item(0, 4)->text(), "IO-MODULE");
+    EXPECT_EQ(table->item(0, 5)->text(), "未操作");
+    saveScreenshot(&dialog, "factory-tool");
+
+    // The assignment is marked only when the module reports what it was sent.
+    module.set("ignore_ipset", "1");
+    QTest::mouseClick(button(&dialog, "pushButton_3"), Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_TRUE(module.text("log").endsWith(
+        "IPSET#MAC:00-1A-2B-3C-4D-5E,IP192.168.001.010,MK255.255.255.000,GT192.168.001.001"));
+    qobject_cast<IPAddress *>(table->cellWidget(0, 1))->setIP("192.168.1.11");
+    QTest::mouseClick(button(&dialog, "pushButton_3"), Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_EQ(table->item(0, 5)->text(), "开始分配") << "the module still holds 192.168.1.10";
+    module.set("ignore_ipset", "0");
+    QTest::mouseClick(button(&dialog, "pushButton_3"), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return table->item(0, 5)->text() == "分配成功"; }, 2000));
+
+    // Restart and restore reach every module of the segments: asked first, No by default.
+    ModalScript modals;
+    QTest::mouseClick(button(&dialog, "pushButton_4"), Qt::LeftButton);
+    modals.answerNext({QMessageBox::Yes});
+    QTest::mouseClick(button(&dialog, "pushButton_2"), Qt::LeftButton);
+    QTest::qWait(200);
+    ASSERT_EQ(modals.boxes.size(), 2);
+    EXPECT_TRUE(modals.boxes.at(0).startsWith("重启模块|")) << qPrintable(modals.boxes.at(0));
+    EXPECT_TRUE(modals.boxes.at(0).contains("vt0 (192.168.77.1)"));
+    EXPECT_FALSE(module.text("log").contains("Reset_module")) << "No, the default, sends nothing";
+    EXPECT_TRUE(module.text("log").contains("Restoreset_module"));
+
+    // Records of 78 bytes are no module's; longer ones are cut. A new scan starts with an empty table.
+    module.set("reply_size", "78");
+    ASSERT_TRUE(scan(dialog));
+    EXPECT_EQ(table->rowCount(), 0);
+    module.set("reply_size", "100");
+    ASSERT_TRUE(scan(dialog));
+    EXPECT_EQ(table->rowCount(), 1);
+}
+
+TEST(FactoryTool, BroadcastsToTheModulesOfANetworkNamespace)
+{
+    if (qEnvironmentVariableIsSet(kInsideNamespace)) {
+        factoryToolRoad();
+        return;
+    }
+    for (const char *tool : {"unshare", "ip", "nsenter"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QUORVANTIS_MISSING_PEER(tool << " (util-linux, iproute2)");
+    if (!run("unshare", {"-n", "ip", "link", "add", "probe0", "type", "veth", "peer", "name", "probe1"}))
+        GTEST_SKIP() << "network namespaces with veth pairs cannot be made here (needs root or CAP_NET_ADMIN)";
+    QProcess inside;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kInsideNamespace, "1");
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::MergedChannels);
+    inside.start("unshare", {"-n", QCoreApplication::applicationFilePath(),
+                             "--gtest_filter=FactoryTool.BroadcastsToTheModulesOfANetworkNamespace"});
+    ASSERT_TRUE(inside.waitForFinished(90000));
+    const QString output = QString::fromUtf8(inside.readAll());
+    EXPECT_EQ(inside.exitCode(), 0) << qPrintable(output.right(4000));
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output.right(4000));
+}
+
+TEST(FactoryReply, FieldsAtTheirOffsets)
+{
+    QByteArray record = QByteArray("io_module").leftJustified(60, '\0');
+    record += QByteArray::fromHex("C0A8010A" "FFFFFF00" "C0A80101" "001A2B3C4D5E" "00");
+    ModuleReply reply;
+    EXPECT_FALSE(ModuleReply::fromDatagram(record.left(78), reply));
+    ASSERT_TRUE(ModuleReply::fromDatagram(record + "tail", reply));
+    EXPECT_EQ(reply.name(), "io_module");
+    EXPECT_EQ(reply.ip(), "192.168.1.10");
+    EXPECT_EQ(reply.mask(), "255.255.255.0");
+    EXPECT_EQ(reply.gateway(), "192.168.1.1");
+    EXPECT_EQ(reply.mac(), "00-1A-2B-3C-4D-5E");
+    ModuleReply unnamed;
+    ASSERT_TRUE(ModuleReply::fromDatagram(QByteArray(60, 'n') + record.mid(60), unnamed));
+    EXPECT_EQ(unnamed.name().size(), 60);
+}
+
+TEST(FactoryReply, AddressesOrderAsNumbersFirstOctetFirst)
+{
+    auto at = [](const char *ip) {
+        QByteArray record(60, '\0');
+        for (const QByteArray &octet : QByteArray(ip).split('.'))
+            record.append(char(octet.toInt()));
+        record += QByteArray(15, '\0');
+        ModuleReply reply;
+        ModuleReply::fromDatagram(record, reply);
+        return reply.ipValue();
+    };
+    EXPECT_LT(at("10.0.0.5"), at("192.168.1.7"));
+    EXPECT_LT(at("10.0.0.7"), at("192.168.1.5"));
+    EXPECT_LT(at("192.168.1.5"), at("192.168.1.7"));
+}
+
+} // namespace
