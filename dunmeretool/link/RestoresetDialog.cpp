@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -59,16 +58,12 @@ RestoresetDialog::RestoresetDialog(QWidget *parent) : QDialog(parent), scanTimer
     loadFamilyNames();
     connect(scanTimer, &QTimer::timeout, this, &RestoresetDialog::timerout);
     setCommandsEnabled(false);
-    openSockets();
+    for (QUdpSocket *socket : broadcast.sockets())
+        connect(socket, &QUdpSocket::readyRead, this, &RestoresetDialog::messageReceive);
     QMetaObject::connectSlotsByName(this);
 }
 
-RestoresetDialog::~RestoresetDialog()
-{
-    for (QUdpSocket *socket : qAsConst(sockets))
-        socket->close();
-    qDeleteAll(sockets);
-}
+RestoresetDialog::~RestoresetDialog() = default;
 
 void RestoresetDialog::buildForm()
 {
@@ -91,7 +86,8 @@ void RestoresetDialog::buildForm()
     tableWidget = new QTableWidget(0, 6, this);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     tableWidget->setHorizontalHeaderLabels({tr("MAC"), tr("IP地址"), tr("子网掩码"), tr("默认网关"), tr("模块名称"), tr("状态")});
-    const int widths[] = {140, 135, 135, 135, 120};
+    // The address columns fit three-digit octets in the address editors.
+    const int widths[] = {140, 160, 160, 160, 120};
     for (int c = 0; c < 5; ++c)
         tableWidget->setColumnWidth(c, widths[c]);
     tableWidget->setShowGrid(true);
@@ -134,25 +130,6 @@ void RestoresetDialog::buildForm()
     column->addLayout(progress);
 }
 
-void RestoresetDialog::openSockets()
-{
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        if (interface.type() != QNetworkInterface::Ethernet)
-            continue;
-        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
-            const QHostAddress address = entry.ip();
-            if (entry.broadcast().isNull() || address == QHostAddress::LocalHost
-                || address.protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
-            auto *socket = new QUdpSocket;
-            socket->bind(address, moduleLinkPorts().factoryLocal);
-            connect(socket, &QUdpSocket::readyRead, this, &RestoresetDialog::messageReceive);
-            sockets.append(socket);
-            interfaces.append(QStringLiteral("%1 (%2)").arg(interface.humanReadableName(), address.toString()));
-        }
-    }
-}
-
 void RestoresetDialog::loadFamilyNames()
 {
     familyNames.clear();
@@ -166,13 +143,6 @@ void RestoresetDialog::loadFamilyNames()
         if (!value.isEmpty())
             familyNames[element.attribute(QStringLiteral("ModuleName")).simplified()] = value;
     }
-}
-
-void RestoresetDialog::broadcastCommand(const QString &command)
-{
-    const QByteArray datagram = command.toLatin1();
-    for (QUdpSocket *socket : qAsConst(sockets))
-        socket->writeDatagram(datagram, QHostAddress::Broadcast, moduleLinkPorts().factoryModule);
 }
 
 void RestoresetDialog::setCommandsEnabled(bool enabled)
@@ -194,7 +164,7 @@ void RestoresetDialog::on_pushButton_clicked()
         scanTime = kDefaultScanSeconds;
     progressBar->setRange(0, scanTime * 10);
     operation = Scan;
-    broadcastCommand(QStringLiteral("Hello_module"));
+    broadcast.send(QStringLiteral("Hello_module"));
     scanTimer->start(kTickMs);
 }
 
@@ -234,7 +204,7 @@ void RestoresetDialog::on_pushButton_3_clicked()
         }
         assigned[mac] = sent;
         operation = AssignIp;
-        broadcastCommand(QStringLiteral("IPSET#MAC:%1,IP%2,MK%3,GT%4").arg(mac, padded.at(0), padded.at(1), padded.at(2)));
+        broadcast.send(QStringLiteral("IPSET#MAC:%1,IP%2,MK%3,GT%4").arg(mac, padded.at(0), padded.at(1), padded.at(2)));
         waitMs(kCommandPauseMs);
     }
     waitMs(kAssignmentSettleMs);
@@ -258,9 +228,9 @@ void RestoresetDialog::on_pushButton_2_clicked()
     pushButton->setEnabled(false);
     pushButton_2->setEnabled(false);
     pushButton_3->setEnabled(false);
-    if (confirmSegmentWide(this, tr("恢复出厂设置"), tr("恢复出厂设置"), interfaces)) {
+    if (confirmSegmentWide(this, tr("恢复出厂设置"), tr("恢复出厂设置"), broadcast.interfaces())) {
         operation = FactoryReset;
-        broadcastCommand(QStringLiteral("Restoreset_module"));
+        broadcast.send(QStringLiteral("Restoreset_module"));
     }
     pushButton->setEnabled(true);
     pushButton_2->setEnabled(true);
@@ -269,15 +239,15 @@ void RestoresetDialog::on_pushButton_2_clicked()
 
 void RestoresetDialog::on_pushButton_4_clicked()
 {
-    if (!confirmSegmentWide(this, tr("重启模块"), tr("重启模块"), interfaces))
+    if (!confirmSegmentWide(this, tr("重启模块"), tr("重启模块"), broadcast.interfaces()))
         return;
     operation = Restart;
-    broadcastCommand(QStringLiteral("Reset_module"));
+    broadcast.send(QStringLiteral("Reset_module"));
 }
 
 void RestoresetDialog::messageReceive()
 {
-    for (QUdpSocket *socket : qAsConst(sockets)) {
+    for (QUdpSocket *socket : broadcast.sockets()) {
         while (socket->hasPendingDatagrams()) {
             QByteArray datagram(int(qMax<qint64>(socket->pendingDatagramSize(), 0)), '\0');
             socket->readDatagram(datagram.data(), datagram.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleBroadcast.h"
 #include "ModuleReply.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTimer;
-class QUdpSocket;
 
 // The factory tool: finds modules on the connected Ethernet segments by
 // broadcast and gives them addresses, restores or restarts them.
@@ -25,7 +25,7 @@ public:
     ~RestoresetDialog() override;
 
     // The broadcast commands reach every module on these segments.
-    QStringList interfaceNames() const { return interfaces; }
+    QStringList interfaceNames() const { return broadcast.interfaces(); }
     // Asks before a command that every module on the segments obeys; No is the default.
     static bool confirmSegmentWide(QWidget *parent, const QString &title, const QString &what,
                                    const QStringList &interfaces);
@@ -43,9 +43,7 @@ private:
     enum Operation { Scan = 0, AssignIp = 1, FactoryReset = 2, Restart = 3 };
 
     void buildForm();
-    void openSockets();
     void loadFamilyNames();
-    void broadcastCommand(const QString &command);
     void markReplyRow(const ModuleReply &reply);
     void addReplyRow(const ModuleReply &reply);
     void clearRows();
@@ -53,8 +51,7 @@ private:
     void setState(int row, const QString &text, bool succeeded);
     void setCommandsEnabled(bool enabled);
 
-    QList<QUdpSocket *> sockets;
-    QStringList interfaces;
+    ModuleBroadcast broadcast;
     int scanTime = 0;
     QTimer *scanTimer;
     int operation = Scan;

@@ -15,6 +15,7 @@
 #include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/link/RestoresetDialog.h>
 #include <dunmeretool/link/SCANDialog.h>
+#include <dunmeretool/link/dhcpDialog.h>
 #include <dunmeretool/model/ModuleDescription.h>
 #include <dunmeretool/model/ModuleSelectDialog.h>
 #include <dunmeretool/model/ModuleTreeWidget.h>
@@ -763,6 +764,12 @@ void MainWindow::on_pushButton_Firmware_clicked()
 void MainWindow::on_pushButton_rev_clicked()
 {
     RestoresetDialog dialog;
+    dialog.exec();
+}
+
+void MainWindow::on_pushButton_dhcp_clicked()
+{
+    dhcpDialog dialog;
     dialog.exec();
 }
 

@@ -77,6 +77,7 @@ private slots:
     void on_pushButton_down_clicked();
     void on_pushButton_Firmware_clicked();
     void on_pushButton_rev_clicked();
+    void on_pushButton_dhcp_clicked();
 
 private:
     void buildForm();

@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "ModuleSimulator.h"
+#include "NetworkNamespace.h"
 #include "ToolFolder.h"
 #include "ToolSession.h"
 
@@ -16,39 +17,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
-#include <QStandardPaths>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 namespace {
-
-const char *const kInsideNamespace = "DUNMERE_FACTORY_NAMESPACE";
-
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Two veth pairs from this namespace into the module's: the tool on
-// 192.168.77.1 and 192.168.78.1, the module on .10 of each.
-bool linkToModule(qint64 modulePid)
-{
-    const QString pid = QString::number(modulePid);
-    bool ok = run("ip", {"link", "set", "lo", "up"});
-    for (int i = 0; i < 2; ++i) {
-        const QString tool = QStringLiteral("vt%1").arg(i);
-        const QString peer = QStringLiteral("vm%1").arg(i);
-        const QString net = QStringLiteral("192.168.%1.").arg(77 + i);
-        ok = ok && run("ip", {"link", "add", tool, "type", "veth", "peer", "name", peer, "netns", pid})
-             && run("ip", {"addr", "add", net + "1/24", "brd", "+", "dev", tool}) && run("ip", {"link", "set", tool, "up"})
-             && run("nsenter", {"-t", pid, "-n", "ip", "addr", "add", net + "10/24", "brd", "+", "dev", peer})
-             && run("nsenter", {"-t", pid, "-n", "ip", "link", "set", peer, "up"});
-    }
-    return ok;
-}
 
 bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 {
@@ -82,7 +55,8 @@ void factoryToolRoad()
                                                 "--factory-port", "8091", "--mac", "00-1A-2B-3C-4D-5E",
                                                 "--lifetime", "120"}))
         << qPrintable(module.startFailure());
-    ASSERT_TRUE(linkToModule(module.processId()));
+    ASSERT_TRUE(linkToModule(module.processId(), "vt0", "vm0", "192.168.77."));
+    ASSERT_TRUE(linkToModule(module.processId(), "vt1", "vm1", "192.168.78."));
 
     RestoresetDialog dialog;
     dialog.show();
@@ -134,26 +108,13 @@ void factoryToolRoad()
 
 TEST(FactoryTool, BroadcastsToTheModulesOfANetworkNamespace)
 {
-    if (qEnvironmentVariableIsSet(kInsideNamespace)) {
+    if (insideToolNamespace()) {
         factoryToolRoad();
         return;
     }
-    for (const char *tool : {"unshare", "ip", "nsenter"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            QUORVANTIS_MISSING_PEER(tool << " (util-linux, iproute2)");
-    if (!run("unshare", {"-n", "ip", "link", "add", "probe0", "type", "veth", "peer", "name", "probe1"}))
-        GTEST_SKIP() << "network namespaces with veth pairs cannot be made here (needs root or CAP_NET_ADMIN)";
-    QProcess inside;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kInsideNamespace, "1");
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::MergedChannels);
-    inside.start("unshare", {"-n", QCoreApplication::applicationFilePath(),
-                             "--gtest_filter=FactoryTool.BroadcastsToTheModulesOfANetworkNamespace"});
-    ASSERT_TRUE(inside.waitForFinished(90000));
-    const QString output = QString::fromUtf8(inside.readAll());
-    EXPECT_EQ(inside.exitCode(), 0) << qPrintable(output.right(4000));
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output.right(4000));
+    QString why;
+    if (!runInToolNamespace("FactoryTool.BroadcastsToTheModulesOfANetworkNamespace", why))
+        GTEST_SKIP() << qPrintable(why);
 }
 
 TEST(FactoryReply, FieldsAtTheirOffsets)

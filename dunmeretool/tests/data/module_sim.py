@@ -46,6 +46,7 @@ class Module:
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0"}
         self.factory_name = args.factory_name
+        self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
         self.factory_mask = "255.255.255.0"
         self.factory_gateway = "192.168.1.1"
@@ -250,8 +251,20 @@ def serve_factory(module, sock):
                 module.factory_ip = fields.get("IP", module.factory_ip)
                 module.factory_mask = fields.get("MK", module.factory_mask)
                 module.factory_gateway = fields.get("GT", module.factory_gateway)
+        if text == "Reset_module" and module.dhcp_interface:
+            threading.Thread(target=ask_for_address, args=(module,), daemon=True).start()
         time.sleep(0.01)
         sock.sendto(factory_record(module), peer)
+
+
+def ask_for_address(module):
+    """A restarted module asks for its address, as busybox's DHCP client does."""
+    import subprocess
+    run = subprocess.run(["/sbin/udhcpc", "-i", module.dhcp_interface, "-n", "-q", "-f", "-t", "8", "-T", "1",
+                          "-s", "/bin/true"], capture_output=True, text=True, timeout=30)
+    for line in (run.stdout + run.stderr).splitlines():
+        if "lease of " in line:
+            module.note("lease:" + line.split("lease of ")[1].split()[0])
 
 
 def accept_loop(server, handler, module):
@@ -351,6 +364,7 @@ def main():
     parser.add_argument("--serial", default="")
     parser.add_argument("--factory-port", type=int, default=0, help="answer the factory broadcasts on this port")
     parser.add_argument("--factory-name", default="io_module")
+    parser.add_argument("--dhcp-interface", default="", help="ask for an address there after a restart")
     parser.add_argument("--type", default="TR-EC16")
     parser.add_argument("--submodules", default="4097,4098", help="type codes, in slot order")
     parser.add_argument("--mac", default="00:1A:2B:3C:4D:5E")
