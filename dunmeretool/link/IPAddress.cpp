@@ -36,8 +36,8 @@ IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
         fields[i]->installEventFilter(this);
         connect(fields[i], &QLineEdit::textChanged, this, &IPAddress::textChanged);
         row->addWidget(fields[i]);
+        chain.append(fields[i]);
     }
-    currentField = fields[0];
     frameIP->setStyleSheet(
         QStringLiteral("QFrame#frameIP{border:1px solid %1;border-radius:%2px;}").arg(borderColor).arg(borderRadius)
         + QStringLiteral("QLabel{min-width:15px;background-color:%1;}").arg(bgColor)
@@ -55,11 +55,7 @@ QString IPAddress::paddedIP(int width) const
     return parts.join(QLatin1Char('.'));
 }
 
-void IPAddress::focusFirstField()
-{
-    currentField = fields[0];
-    fields[0]->setFocus();
-}
+void IPAddress::focusFirstField() { chain.focusFirst(); }
 
 void IPAddress::setIP(const QString &address)
 {
@@ -86,34 +82,16 @@ void IPAddress::setBorderColor(const QString &color) { borderColor = color; }
 
 void IPAddress::setBorderRadius(int radius) { borderRadius = radius; }
 
-int IPAddress::fieldIndex(const QLineEdit *field) const
-{
-    for (int i = 0; i < 4; ++i)
-        if (fields[i] == field)
-            return i;
-    return -1;
-}
-
 void IPAddress::focusNextField()
 {
-    const int index = fieldIndex(currentField);
-    if (index < 3) {
-        currentField = fields[index + 1];
-        currentField->setFocus();
-    } else {
+    if (!chain.moveNext())
         focusNextChild();
-    }
 }
 
 void IPAddress::focusPreviousField()
 {
-    const int index = fieldIndex(currentField);
-    if (index > 0) {
-        currentField = fields[index - 1];
-        currentField->setFocus();
-    } else {
+    if (!chain.movePrevious())
         focusPreviousChild();
-    }
 }
 
 void IPAddress::textChanged(const QString &text)
@@ -129,7 +107,7 @@ void IPAddress::textChanged(const QString &text)
 bool IPAddress::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<QLineEdit *>(watched);
-    if (event->type() == QEvent::KeyPress && fieldIndex(field) >= 0) {
+    if (event->type() == QEvent::KeyPress && chain.contains(field)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text() == QLatin1String("."))
             focusNextField();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "FieldChain.h"
+
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -40,7 +41,6 @@ private slots:
 private:
     void focusNextField();
     void focusPreviousField();
-    int fieldIndex(const QLineEdit *field) const;
 
     QLineEdit *fields[4];
     QFrame *frameIP;
@@ -48,5 +48,5 @@ private:
     QString bgColor = QStringLiteral("#FFFFFF");
     QString borderColor = QStringLiteral("#B0C4DE");
     int borderRadius = 3;
-    QPointer<QLineEdit> currentField;
+    FieldChain chain;
 };

@@ -45,8 +45,8 @@ MACDialog::MACDialog(QWidget *parent) : QDialog(parent)
         fields[i]->installEventFilter(this);
         connect(fields[i], &QLineEdit::textChanged, this, &MACDialog::textChanged);
         row->addWidget(fields[i]);
+        chain.append(fields[i]);
     }
-    currentField = fields[0];
 }
 
 QString MACDialog::macText() const
@@ -69,40 +69,18 @@ bool MACDialog::isComplete() const
     return std::all_of(std::begin(fields), std::end(fields), [](const QLineEdit *f) { return f->text().size() == 2; });
 }
 
-void MACDialog::focusFirstField()
-{
-    currentField = fields[0];
-    fields[0]->setFocus();
-}
-
-int MACDialog::fieldIndex(const QLineEdit *field) const
-{
-    for (int i = 0; i < 6; ++i)
-        if (fields[i] == field)
-            return i;
-    return -1;
-}
+void MACDialog::focusFirstField() { chain.focusFirst(); }
 
 void MACDialog::focusNextField()
 {
-    const int index = fieldIndex(currentField);
-    if (index < 5) {
-        currentField = fields[index + 1];
-        currentField->setFocus();
-    } else {
+    if (!chain.moveNext())
         focusNextChild();
-    }
 }
 
 void MACDialog::focusPreviousField()
 {
-    const int index = fieldIndex(currentField);
-    if (index > 0) {
-        currentField = fields[index - 1];
-        currentField->setFocus();
-    } else {
+    if (!chain.movePrevious())
         focusPreviousChild();
-    }
 }
 
 void MACDialog::textChanged(const QString &text)
@@ -113,11 +91,11 @@ void MACDialog::textChanged(const QString &text)
 
 bool MACDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched == currentField) {
+    if (event->type() == QEvent::KeyPress && watched == chain.current()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text() == QLatin1String(":"))
             focusNextField();
-        else if (key->key() == Qt::Key_Backspace && currentField->text().size() <= 1)
+        else if (key->key() == Qt::Key_Backspace && chain.current()->text().size() <= 1)
             focusPreviousField();
     }
     return QDialog::eventFilter(watched, event);
@@ -127,8 +105,7 @@ void MACDialog::keyPressEvent(QKeyEvent *event)
 {
     // Return and Escape never accept or reject the cell.
     if (event->key() == Qt::Key_Escape) {
-        if (currentField)
-            currentField->clear();
+        chain.current()->clear();
         return;
     }
     QWidget::keyPressEvent(event);

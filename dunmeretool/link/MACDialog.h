@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FieldChain.h"
+
 #include <QDialog>
-#include <QPointer>
 
 class QLineEdit;
 
@@ -30,8 +31,7 @@ private slots:
 private:
     void focusNextField();
     void focusPreviousField();
-    int fieldIndex(const QLineEdit *field) const;
 
     QLineEdit *fields[6];
-    QPointer<QLineEdit> currentField;
+    FieldChain chain;
 };

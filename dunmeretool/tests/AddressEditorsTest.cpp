@@ -120,6 +120,7 @@ TEST(IPChange, WritesTheThreeAddressesIntoTheCoupler)
     fields.at(2)->setIP("192.168.1.1");
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
     EXPECT_EQ(dialog.findChild<QLabel *>("info")->text(), "IP地址已修改 重新扫描模块");
+    EXPECT_TRUE(pumpUntil([&] { return simulator.bytes("network").size() == 12; }, 3000));
     EXPECT_EQ(simulator.bytes("network").toHex(' ').toUpper(), "C0 A8 01 14 C0 A8 01 01 FF FF FF 00");
     saveScreenshot(&dialog, "ip-change");
 

@@ -141,10 +141,7 @@ void dhcpRoad()
               "[AA:BB:CC:DD:EE:01]\nIP=192.168.0.20\n");
     ASSERT_EQ(modals.boxes.size(), 1);
     EXPECT_TRUE(modals.boxes.at(0).startsWith("重启模块|")) << qPrintable(modals.boxes.at(0));
-    QElapsedTimer timer;
-    timer.start();
-    while (table->item(0, 2)->text() != "分配成功" && timer.elapsed() < 30000)
-        QTest::qWait(100);
+    pumpUntil([&] { return table->item(0, 2)->text() == "分配成功"; }, 30000);
     EXPECT_EQ(table->item(0, 2)->text(), "分配成功") << qPrintable(module.text("log"));
     EXPECT_TRUE(module.text("log").contains("lease:192.168.0.20"));
     saveScreenshot(&dialog, "dhcp");

@@ -23,15 +23,6 @@
 
 namespace {
 
-bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
-
 QPushButton *button(QWidget *dialog, const char *name) { return dialog->findChild<QPushButton *>(name); }
 
 // Scans for one second and waits for its end.

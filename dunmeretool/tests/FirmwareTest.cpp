@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -195,11 +198,8 @@ protected:
 
     bool finished(FirmwareDialog &dialog)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (dialog.isUpgrading() && timer.elapsed() < 20000)
-            QTest::qWait(20);
-        return !dialog.isUpgrading() && dialog.findChild<QPushButton *>("pushButton")->isEnabled();
+        return pumpUntil([&] { return !dialog.isUpgrading(); })
+               && dialog.findChild<QPushButton *>("pushButton")->isEnabled();
     }
 
     QTemporaryDir dir;
@@ -269,6 +269,33 @@ TEST_F(Firmware, FourRowsGoToThreeWorkersAndADroppedStreamKeepsTheOldImage)
     ASSERT_TRUE(finished(dialog));
     EXPECT_EQ(dialog.findChild<QTableWidget *>("tableWidget")->item(0, 4)->text(), "下载出错");
     EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("EEEE"));
+}
+
+} // namespace
+
+namespace {
+
+// The devices' own ports, 8090 and 999: the second needs root to listen on.
+TEST(FirmwareOnTheDevicesPorts, ReachesTheModule)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "listening on port 999 needs root; the other firmware tests use ports of their own";
+    ToolFolder folder;
+    ModuleSimulator simulator;
+    if (!simulator.startNetwork("127.0.0.3", {}, moduleLinkPorts().command, moduleLinkPorts().firmware))
+        QUORVANTIS_MISSING_PEER("the module simulator on 127.0.0.3:8090 and :999: " << qPrintable(simulator.startFailure()));
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.setNetwork("127.0.0.3");
+    coupler.firmwareImage = QByteArray::fromHex("010203");
+    coupler.firmwareHeader = firmwareHeaderFor(coupler.firmwareImage);
+    coupler.firmwareSelected = 1;
+    TCPThread worker;
+    worker.couplers = {&coupler};
+    QSignalSpy states(&worker, &TCPThread::SendCurIP);
+    worker.DownFirmware();
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.last().at(0).toString(), "127.0.0.3#下载完成");
+    EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("010203"));
 }
 
 } // namespace

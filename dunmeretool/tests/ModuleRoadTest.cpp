@@ -32,16 +32,6 @@ int downloadOrvikTool(ToolParameter &parameter);
 
 namespace {
 
-// Pumps events until the condition holds; false after the time limit.
-bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
-
 QPushButton *button(QWidget *dialog, const char *name) { return dialog->findChild<QPushButton *>(name); }
 
 // Runs a scan in the open scan dialog through the interface 127.0.0.1 and closes it.
@@ -159,7 +149,8 @@ TEST_F(ModuleRoad, ScanFillsTheTreeAndTheDownloadReachesEachCoupler)
         closeWithTitleBar(dialog);
     };
     clickButton(&window, "pushButton_down");
-    EXPECT_EQ(second.bytes("params"), atSecond->parameterBlock());
+    EXPECT_TRUE(pumpUntil([&] { return second.bytes("params") == atSecond->parameterBlock(); }, 3000))
+        << "the module holds exactly the block the tool sent";
     EXPECT_EQ(third.bytes("params"), thirdBefore);
     EXPECT_EQ(serial.bytes("params"), window.couplerList().at(2)->parameterBlock());
     EXPECT_TRUE(modals.boxes.contains("提示|下载进行中，请等待完成"));

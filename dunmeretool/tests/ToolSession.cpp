@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -44,6 +45,15 @@ void whenToolOpens(std::function<void(MainWindow *)> script)
         script(window);
     });
     poll->start(10);
+}
+
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
 }
 
 void saveScreenshot(QWidget *widget, const QString &name)

@@ -19,6 +19,8 @@ void closeWithTitleBar(QWidget *window);
 void clickButton(QWidget *window, const char *name);
 void openTreeMenu(MainWindow *window, QTreeWidgetItem *row);
 void clickRow(MainWindow *window, QTreeWidgetItem *row);
+// Pumps events until the condition holds; false after the time limit.
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000);
 // A picture of the widget under bin/screenshots/dunmeretool, for a person to look at.
 void saveScreenshot(QWidget *widget, const QString &name);
 // Types text into the number box of the highlighted module's parameter of that name.

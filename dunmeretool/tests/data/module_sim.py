@@ -320,10 +320,16 @@ def serve_serial(module, line):
                     break
                 pieces.append(len(piece))
                 block += piece
+                if len(block) >= length:
+                    # Stored before the last acknowledgement: the tool reports success on it.
+                    with lock:
+                        module.params = block
+                        module.plug_chunks = pieces
                 line.write(b"K")
-            with lock:
-                module.params = block
-                module.plug_chunks = pieces
+            if length == 0:
+                with lock:
+                    module.params = block
+                    module.plug_chunks = pieces
 
 
 def answer(module, command):
