@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QIcon>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,13 +39,8 @@ void DownDialog::buildForm()
     setWindowTitle(QStringLiteral("Dialog"));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(2);
-    auto *title = new TitleForm(this);
-    title->setObjectName(QStringLiteral("widget"));
+    auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/down.png"), tr("下载参数"));
     title->setMinimumHeight(30);
-    title->hideMaxButton();
-    title->setHostWindow(this);
-    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/down.png")));
-    title->setTitleText(tr("下载参数"));
     column->addWidget(title);
     tableWidget = new QTableWidget(this);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));

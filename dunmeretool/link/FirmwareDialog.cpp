@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,13 +41,8 @@ void FirmwareDialog::buildForm()
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(5);
     column->setContentsMargins(0, 0, 1, 1);
-    auto *title = new TitleForm(this);
-    title->setObjectName(QStringLiteral("widget"));
+    auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/Firmware.png"), tr("固件升级"));
     title->setFixedHeight(30);
-    title->hideMaxButton();
-    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/Firmware.png")));
-    title->setHostWindow(this);
-    title->setTitleText(tr("固件升级"));
     column->addWidget(title);
     tableWidget = new QTableWidget(0, 5, this);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));

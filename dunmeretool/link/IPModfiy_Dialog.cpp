@@ -9,7 +9,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,12 +44,8 @@ IPModfiy_Dialog::IPModfiy_Dialog(module *coupler_, QWidget *parent) : QDialog(pa
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *title = new TitleForm(this);
-    title->setObjectName(QStringLiteral("widget"));
+    auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/ip.png"), QString());
     title->setMaximumHeight(30);
-    title->hideMaxButton();
-    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/ip.png")));
-    title->setHostWindow(this);
     column->addWidget(title);
     auto *box = new QGroupBox(this);
     box->setObjectName(QStringLiteral("groupBox"));

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -75,13 +74,8 @@ void RestoresetDialog::buildForm()
     auto *column = new QVBoxLayout(this);
     column->setSpacing(1);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *title = new TitleForm(this);
-    title->setObjectName(QStringLiteral("widget"));
+    auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/rev.png"), tr("工厂工具"));
     title->setMinimumHeight(32);
-    title->hideMaxButton();
-    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/rev.png")));
-    title->setHostWindow(this);
-    title->setTitleText(tr("工厂工具"));
     column->addWidget(title);
     tableWidget = new QTableWidget(0, 6, this);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));

@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkInterface>
@@ -85,14 +84,9 @@ void SCANDialog::buildForm()
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setSpacing(0);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    auto *title = new TitleForm(this);
-    title->setObjectName(QStringLiteral("widgetTitle"));
+    auto *title = TitleForm::forDialog(this, "widgetTitle", QStringLiteral(":/new/prefix1/img/scan1.png"), tr("扫描模块"));
     title->setFixedHeight(32);
     title->setStyleSheet(QStringLiteral("background-color: rgb(0, 64, 152);"));
-    title->hideMaxButton();
-    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/scan1.png")));
-    title->setHostWindow(this);
-    title->setTitleText(tr("扫描模块"));
     mainLayout->addWidget(title);
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("widget"));

@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -104,12 +103,7 @@ void dhcpDialog::buildForm()
     column->setObjectName(QStringLiteral("verticalLayout_2"));
     column->setSpacing(0);
     column->setContentsMargins(1, 1, 1, 1);
-    auto *title = new TitleForm(this);
-    title->setObjectName(QStringLiteral("widget"));
-    title->hideMaxButton();
-    title->setTitleIcon(QIcon(QStringLiteral(":/new/prefix1/img/DHCP.png")));
-    title->setHostWindow(this);
-    title->setTitleText(tr("DHCP配置"));
+    auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/DHCP.png"), tr("DHCP配置"));
     column->addWidget(title);
 
     auto *tableBox = new QGroupBox(this);

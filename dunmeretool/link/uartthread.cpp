@@ -2,6 +2,7 @@
 
 #include "ModuleLink.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -134,9 +135,12 @@ bool uartthread::exchangeBlock(const QByteArray &block)
     appendBigEndian32(header, quint32(block.size()));
     if (!sendAndRead(header + kCrLf, 4))
         return false;
-    for (int sent = 0; sent < block.size(); sent += chunkSize)
+    for (int sent = 0; sent < block.size(); sent += chunkSize) {
         if (!sendAndRead(block.mid(sent, chunkSize), 5))
             return false;
+        // A long block must not freeze the window: it repaints between pieces, but takes no input.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     return true;
 }
 

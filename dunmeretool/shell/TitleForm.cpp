@@ -51,6 +51,19 @@ TitleForm::TitleForm(QWidget *parent) : QWidget(parent)
     QMetaObject::connectSlotsByName(this);
 }
 
+TitleForm *TitleForm::forDialog(QWidget *dialog, const char *objectName, const QString &iconFile, const QString &text)
+{
+    auto *title = new TitleForm(dialog);
+    title->setObjectName(QLatin1String(objectName));
+    title->hideMaxButton();
+    if (!iconFile.isEmpty())
+        title->setTitleIcon(QIcon(iconFile));
+    title->setHostWindow(dialog);
+    if (!text.isEmpty())
+        title->setTitleText(text);
+    return title;
+}
+
 void TitleForm::setHostWindow(QWidget *window) { hostWindow = window; }
 
 void TitleForm::setTitleText(const QString &text) { titleButton->setText(text); }

@@ -15,6 +15,8 @@ class TitleForm : public QWidget
     Q_OBJECT
 public:
     explicit TitleForm(QWidget *parent = nullptr);
+    // The title bar of one of the tool's dialogs: no maximise button, moving and closing the dialog.
+    static TitleForm *forDialog(QWidget *dialog, const char *objectName, const QString &iconFile, const QString &text);
 
     void setHostWindow(QWidget *window);
     void setTitleText(const QString &text);

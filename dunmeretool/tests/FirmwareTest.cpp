@@ -299,3 +299,33 @@ TEST(FirmwareOnTheDevicesPorts, ReachesTheModule)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FirmwareRows, OneFileForAllCheckedRowsBothWays)
+{
+    ToolFolder folder;
+    std::vector<std::unique_ptr<module>> couplers;
+    QList<module *> list;
+    for (const char *address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+        couplers.emplace_back(new module("TR-EC16", "TR-EC16"));
+        couplers.back()->setNetwork(address);
+        list.append(couplers.back().get());
+    }
+    FirmwareDialog dialog;
+    dialog.setCouplers(list);
+    dialog.show();
+    auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+    auto path = [table](int row) { return table->cellWidget(row, 3)->findChild<QLineEdit *>("lineEdit"); };
+    QTest::keyClicks(path(0), "/firmware/a.hex");
+    QTest::mouseClick(table->cellWidget(2, 0), Qt::LeftButton, {}, QPoint(8, 8));
+    auto *same = dialog.findChild<QCheckBox *>("checkBox");
+    QTest::mouseClick(same, Qt::LeftButton, {}, QPoint(6, same->height() / 2));
+    EXPECT_EQ(path(1)->text(), "/firmware/a.hex");
+    EXPECT_EQ(path(2)->text(), "") << "an unchecked row keeps its file";
+    path(1)->clear();
+    QTest::mouseClick(same, Qt::LeftButton, {}, QPoint(6, same->height() / 2));
+    EXPECT_EQ(path(1)->text(), "/firmware/a.hex") << "switching off copies too";
+}
+
+} // namespace

@@ -167,7 +167,8 @@ def serve_command(module, conn):
                     conn.sendall(b"ok")
                 buffer = b""
                 while received < length:
-                    piece = read_quiet(conn, quiet=0.05)
+                    # The tool's pieces are 1000 bytes, the last one the rest.
+                    piece = read_exact(conn, min(1000, length - received))
                     if not piece:
                         return
                     received += len(piece)
@@ -309,14 +310,13 @@ def serve_serial(module, line):
             block = b""
             pieces = []
             while len(block) < length:
-                piece = buffer
-                buffer = b""
-                while True:
-                    more = line.read(4096)
-                    if not more:
-                        break
-                    piece += more
-                if not piece:
+                # The tool's pieces are 48 bytes, the last one the rest.
+                need = min(48, length - len(block))
+                piece, buffer = buffer[:need], buffer[need:]
+                end = time.time() + 2
+                while len(piece) < need and time.time() < end:
+                    piece += line.read(need - len(piece))
+                if len(piece) < need:
                     break
                 pieces.append(len(piece))
                 block += piece
@@ -389,7 +389,7 @@ def main():
         threading.Thread(target=serve_factory, args=(module, factory), daemon=True).start()
     elif args.serial:
         import serial
-        line = serial.Serial(args.serial, 115200, timeout=0.02)
+        line = serial.Serial(args.serial, 115200, timeout=0.005)
         threading.Thread(target=serve_serial, args=(module, line), daemon=True).start()
     else:
         for listen_port, handler in ((args.command_port, serve_command), (args.firmware_port, serve_firmware)):
