@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -197,18 +196,11 @@ void DownDialog::startDownload()
 
 void DownDialog::startNetworkWorker(const QList<module *> &network)
 {
-    auto *thread = new QThread;
-    auto *worker = new TCPThread;
-    worker->couplers = network;
-    connect(this, &DownDialog::startdownsignal, worker, &TCPThread::DownParamter);
+    TCPThread *worker = TCPThread::startOnThread(network);
     connect(worker, &TCPThread::SendCurIP, this, &DownDialog::SetCurScanIP);
-    connect(worker, &TCPThread::finished, thread, &QThread::quit);
     connect(worker, &TCPThread::finished, this, &DownDialog::Sancefinished);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    worker->moveToThread(thread);
+    connect(this, &DownDialog::startdownsignal, worker, &TCPThread::DownParamter);
     networkRunning = true;
-    thread->start(QThread::InheritPriority);
     emit startdownsignal();
     // One worker per start: the next start makes its own.
     disconnect(this, &DownDialog::startdownsignal, worker, &TCPThread::DownParamter);

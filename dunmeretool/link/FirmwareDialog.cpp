@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -198,18 +197,11 @@ void FirmwareDialog::on_pushButton_clicked()
 
 void FirmwareDialog::startWorker(const QList<module *> &couplers)
 {
-    auto *thread = new QThread;
-    auto *worker = new TCPThread;
-    worker->couplers = couplers;
+    TCPThread *worker = TCPThread::startOnThread(couplers);
     connect(this, &FirmwareDialog::startdownsignal, worker, &TCPThread::DownFirmware);
     connect(worker, &TCPThread::SendCurIP, this, &FirmwareDialog::SetCurScanIP);
-    connect(worker, &TCPThread::finished, thread, &QThread::quit);
     connect(worker, &TCPThread::finished, this, &FirmwareDialog::Sancefinished);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    worker->moveToThread(thread);
     ++runningWorkers;
-    thread->start(QThread::InheritPriority);
 }
 
 void FirmwareDialog::SetCurScanIP(const QString &moduleinfo)

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QHostAddress>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <memory>
@@ -91,6 +92,19 @@ QString withState(const QString &address, const QString &state) { return address
 } // namespace
 
 TCPThread::TCPThread() = default;
+
+TCPThread *TCPThread::startOnThread(const QList<module *> &couplers)
+{
+    auto *thread = new QThread;
+    auto *worker = new TCPThread;
+    worker->couplers = couplers;
+    connect(worker, &TCPThread::finished, thread, &QThread::quit);
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    worker->moveToThread(thread);
+    thread->start(QThread::InheritPriority);
+    return worker;
+}
 
 void TCPThread::Scanmodulestart(const QString &startip, const QString &endip)
 {

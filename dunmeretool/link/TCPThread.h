@@ -19,6 +19,10 @@ class TCPThread : public QObject
 public:
     TCPThread();
 
+    // A worker for these couplers on a thread of its own, started; worker and
+    // thread delete themselves when the worker's slot has finished.
+    static TCPThread *startOnThread(const QList<module *> &couplers);
+
     // Plug configurations: 1 success, -1 failure.
     int writeNetworkSettings(const QString &ip, const QByteArray &block);
     void switchMonitor(const QString &ip, bool on);
