@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdio>
+
 namespace {
 
 QPushButton *button(QWidget *dialog, const char *name) { return dialog->findChild<QPushButton *>(name); }
@@ -49,11 +51,26 @@ void factoryToolRoad()
     ASSERT_TRUE(linkToModule(module.processId(), "vt0", "vm0", "192.168.77."));
     ASSERT_TRUE(linkToModule(module.processId(), "vt1", "vm1", "192.168.78."));
 
+    // tshark reads the first broadcast independently, where capturing is allowed.
+    QProcess capture;
+    capture.start("tshark", {"-i", "vt0", "-f", "udp dst port 8091", "-c", "1", "-T", "fields", "-e", "ip.src",
+                             "-e", "ip.dst", "-e", "udp.srcport", "-e", "data"});
+    // Its start-up message depends on the version: a few seconds' start is waited for instead.
+    const bool capturing = capture.waitForStarted(5000) && !pumpUntil([&] { return capture.state() != QProcess::Running; }, 3000);
+
     RestoresetDialog dialog;
     dialog.show();
     ASSERT_EQ(dialog.interfaceNames().size(), 2) << qPrintable(dialog.interfaceNames().join(", "));
     auto *table = dialog.findChild<QTableWidget *>("tableWidget");
     ASSERT_TRUE(scan(dialog));
+    if (capturing && (capture.state() == QProcess::NotRunning || capture.waitForFinished(5000)))
+        EXPECT_EQ(capture.readAllStandardOutput().trimmed(),
+                  "192.168.77.1\t255.255.255.255\t8090\t" + QByteArray("Hello_module").toHex());
+    else
+        std::fprintf(stderr, "tshark cannot capture here (%s): the broadcast is checked by the module alone\n",
+                     capture.readAllStandardError().right(300).constData());
+    capture.kill();
+    capture.waitForFinished(2000);
     EXPECT_EQ(module.text("log"), "Hello_module Hello_module") << "once from every interface";
     ASSERT_EQ(table->rowCount(), 1) << "the answer on two interfaces is one row";
     EXPECT_EQ(table->item(0, 0)->text(), "00-1A-2B-3C-4D-5E");
