@@ -112,6 +112,13 @@ void factoryToolRoad()
     module.set("reply_size", "100");
     ASSERT_TRUE(scan(dialog));
     EXPECT_EQ(table->rowCount(), 1);
+
+    // A scan time that is no positive number scans for the default five seconds.
+    auto *time = dialog.findChild<QLineEdit *>("lineEdit");
+    time->clear();
+    QTest::keyClicks(time, "0");
+    QTest::mouseClick(button(&dialog, "pushButton"), Qt::LeftButton);
+    EXPECT_EQ(dialog.findChild<QProgressBar *>("progressBar")->maximum(), 50);
 }
 
 TEST(FactoryTool, BroadcastsToTheModulesOfANetworkNamespace)

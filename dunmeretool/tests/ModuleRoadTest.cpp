@@ -127,7 +127,7 @@ TEST_F(ModuleRoad, ScanFillsTheTreeAndTheDownloadReachesEachCoupler)
         QUORVANTIS_MISSING_PEER("socat and python3-serial");
     ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "127.0.0.9", "3", {}, false));
     applyAddress(window.couplerList().last(), line.a);
-    ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "127.0.0.5", "4", {}, false));
+    ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "127.0.0.20", "4", {}, false));
     ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "", "5", {}, false));
     third.set("close_after_p", "1");
     const QByteArray thirdBefore = third.bytes("params");
@@ -143,7 +143,9 @@ TEST_F(ModuleRoad, ScanFillsTheTreeAndTheDownloadReachesEachCoupler)
         EXPECT_TRUE(table->isEnabled());
         EXPECT_EQ(stateOf(table, "127.0.0.2"), "下载成功");
         EXPECT_EQ(stateOf(table, "127.0.0.3"), "下载出错");
-        EXPECT_EQ(stateOf(table, "127.0.0.5"), "连接超时");
+        EXPECT_EQ(stateOf(table, "127.0.0.20"), "连接超时");
+        EXPECT_EQ(dialog->findChild<QProgressBar *>("progressBar")->value(), 4)
+            << "each report counts its own row only: 127.0.0.2 is not 127.0.0.20";
         EXPECT_EQ(stateOf(table, "0.0.0.0"), "未配置连接");
         saveScreenshot(dialog, "download");
         closeWithTitleBar(dialog);
