@@ -30,7 +30,7 @@ public:
     {
         editor.show();
         QApplication::setActiveWindow(&editor);
-        QTest::qWaitForWindowActive(&editor, 2000);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor, 2000));
     }
     QLineEdit *field(const QString &name) { return editor.template findChild<QLineEdit *>(name); }
 

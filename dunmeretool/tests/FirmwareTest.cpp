@@ -102,8 +102,9 @@ TEST(IntelHex, ReadsAsPythonIntelhexDoes)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(imageOf(c.hex), c.image) << c.name;
-        if (c.sameAsIntelhex)
+        if (c.sameAsIntelhex) {
             EXPECT_EQ(imageOf(c.hex), intelhexReading(c.hex)) << c.name;
+        }
     }
 }
 
