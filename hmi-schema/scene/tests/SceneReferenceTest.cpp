@@ -56,9 +56,12 @@ QByteArray withoutProlog(QByteArray svg)
 QString compareWithChromium(const QString &chromium, const QTemporaryDir &dir, const QString &page, int caseCount,
                             const std::function<QString(int)> &describe)
 {
+    // A profile of its own per run: a run that Chromium left behind must not hold the next one's lock.
+    static int runs = 0;
+    const QString profile = dir.filePath(QStringLiteral("profile-%1").arg(++runs));
     const RunResult r = run(chromium,
                             {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                             QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                             QStringLiteral("--user-data-dir=") + profile,
                              QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
                              QUrl::fromLocalFile(page).toString()},
                             120000);

@@ -144,10 +144,12 @@ TEST_F(ModbusMasterTest, FifthFailureInARowShowsInTheStatusWord)
     };
     const Case cases[] = {{"silent slave", false, 138}, {"exception 2", true, 16976}};
     for (const Case &c : cases) {
-        std::atomic<int> failuresLeft{7};
+        // The slave fails until the test has seen the status word, so a slow
+        // poll cannot miss the window between the fifth failure and recovery.
+        std::atomic<bool> failing{true};
         ScriptedTcpPeer peer([&](const QByteArray &request) {
             QByteArray reply = request.left(4);
-            if (failuresLeft-- > 0)
+            if (failing)
                 return c.answerException ? reply + hexBytes("00 03 01 83 02") : QByteArray();
             return reply + hexBytes("00 05 01 03 02 00 09");
         });
@@ -158,6 +160,7 @@ TEST_F(ModbusMasterTest, FifthFailureInARowShowsInTheStatusWord)
         const int linesBefore = store.diagnosis().lines().size();
         enterRun(master);
         EXPECT_TRUE(waitFor([&] { return plcReadU16(Device::dOffset(11)) == c.status; })) << c.name;
+        failing = false;
         EXPECT_TRUE(waitFor([&] { return plcReadU16(Device::dOffset(11)) == 0; })) << c.name;
         master.onPlcStateChange(PlcStop);
         const QStringList lines = store.diagnosis().lines().mid(linesBefore);
