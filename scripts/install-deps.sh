@@ -25,7 +25,8 @@ fi
 
 # npm test peers, into scripts/npm-peers/node_modules: the tree of the committed lock file, installed with
 # `npm ci` again whenever the lock file changes. Native add-ons build against the installed Node's own
-# headers, so nothing is downloaded besides the packages. Debian's nodejs comes without npm; a Node that
+# headers, so nothing is downloaded besides the packages (onnxruntime-node's own download of GPU libraries is
+# skipped: the CPU runtime the embedding engine links comes inside the package). Debian's nodejs comes without npm; a Node that
 # brings its own npm keeps it.
 if ! command -v npm >/dev/null 2>&1; then
     apt_install npm
@@ -36,6 +37,6 @@ wanted_lock="$(sha256sum "$peers/package-lock.json" | cut -d' ' -f1)"
 if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted_lock" ]; then
     echo "Installing npm test peers into $peers"
     nodedir="$(dirname "$(dirname "$(command -v node)")")"
-    (cd "$peers" && npm_config_nodedir="$nodedir" npm ci --no-audit --no-fund --loglevel=error)
+    (cd "$peers" && ONNXRUNTIME_NODE_INSTALL=skip npm_config_nodedir="$nodedir" npm ci --no-audit --no-fund --loglevel=error)
     echo "$wanted_lock" > "$stamp"
 fi

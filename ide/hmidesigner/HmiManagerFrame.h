@@ -145,6 +145,8 @@ public:
     void refreshGalleryThumbnails();
     void processThumbnailQueue();
     QImage renderThumbnail(const QString &screenId) const;
+    // The screen drawn over its template (when it has one) with the frame's project data.
+    QImage renderScreenImage(const HmiDocument &document, int maxSide, QString *error = nullptr) const;
     quint64 thumbnailSignature(const QString &screenId) const;
     const QStringList &queuedThumbnails() const { return thumbnailQueue; }
     // Modal pickers of a project picture; the chosen path or empty.

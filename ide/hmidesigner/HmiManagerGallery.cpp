@@ -106,6 +106,11 @@ QImage HmiManagerFrame::renderThumbnail(const QString &screenId) const
     HmiDocument document = currentScreenDocument(screenId);
     if (document.screenId.isEmpty())
         document.screenId = screenId;
+    return renderScreenImage(document, 240);
+}
+
+QImage HmiManagerFrame::renderScreenImage(const HmiDocument &document, int maxSide, QString *error) const
+{
     HmiDocument templateDocument;
     const bool withTemplate = appliedTemplate(document, &templateDocument);
     HmiScreenCaptureRequest request;
@@ -124,8 +129,8 @@ QImage HmiManagerFrame::renderThumbnail(const QString &screenId) const
     request.runtime = &store.runtime;
     request.locales = &store.locales;
     request.alarmHistory = &activePreviewAlarms;
-    request.maxSide = 240;
-    return hmiCaptureScreenImage(request);
+    request.maxSide = maxSide;
+    return hmiCaptureScreenImage(request, error);
 }
 
 quint64 HmiManagerFrame::thumbnailSignature(const QString &screenId) const

@@ -75,6 +75,14 @@ QString entryReference(const QFileInfo &file)
            + QDir::fromNativeSeparators(file.absoluteFilePath());
 }
 
+QString fileReference(const QFileInfo &file, const QString &given)
+{
+    const QString text = given.trimmed();
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return text;
+    return QStringLiteral("file:") + QDir::fromNativeSeparators(file.absoluteFilePath());
+}
+
 QString attachmentPathKey(const QString &path)
 {
     const QString trimmed = path.trimmed();
@@ -136,6 +144,21 @@ bool hasAttachedRoots(const QJsonObject &turnRecord)
            || !turnRecord.value(QStringLiteral("attached_folders")).toArray().isEmpty();
 }
 
+int attachedImageCount(const QJsonObject &turnRecord)
+{
+    int count = 0;
+    for (const QJsonValue &entry : objectsOf(turnRecord, "attached_files"))
+        if (entry.toObject().value(QStringLiteral("kind")).toString().trimmed().compare(QLatin1String("image"),
+                                                                                       Qt::CaseInsensitive) == 0)
+            ++count;
+    return count;
+}
+
+bool isSvgSuffix(const QString &suffix)
+{
+    return suffix.trimmed().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+}
+
 bool isRasterImageSuffix(const QString &suffix)
 {
     static const QSet<QString> raster = {QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
@@ -175,9 +198,7 @@ bool isRasterImageFile(const QFileInfo &file)
 
 QJsonObject imageAttachmentEntry(const QFileInfo &file, const QString &reference, const QString &mime)
 {
-    const QString path = reference.trimmed().isEmpty()
-                             ? QStringLiteral("file:") + QDir::fromNativeSeparators(file.absoluteFilePath())
-                             : reference.trimmed();
+    const QString path = reference.trimmed().isEmpty() ? fileReference(file) : reference.trimmed();
     return QJsonObject{{QStringLiteral("kind"), QStringLiteral("image")},
                        {QStringLiteral("path"), path},
                        {QStringLiteral("local_path"), file.absoluteFilePath()},

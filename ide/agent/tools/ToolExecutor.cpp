@@ -26,6 +26,11 @@
 #include "WriteFacadeTool.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/knowledge/CaptureHmiScreenFacadeTool.h>
+#include <agent/knowledge/ListAttachFolderFacadeTool.h>
+#include <agent/knowledge/SearchAttachDocFacadeTool.h>
+#include <agent/knowledge/ViewAttachImageFacadeTool.h>
+
 #include <agent/llm/AiAgentLog.h>
 
 #include <QCoreApplication>
@@ -119,6 +124,10 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<RenameFacadeTool>(context));
     m_toolTable->add(std::make_unique<GrepFacadeTool>(context));
     m_toolTable->add(std::make_unique<ReadLintsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<SearchAttachDocFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ListAttachFolderFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ViewAttachImageFacadeTool>(context));
+    m_toolTable->add(std::make_unique<CaptureHmiScreenFacadeTool>(context));
     m_toolTable->add(std::make_unique<AskUserTool>(context));
     m_toolTable->add(std::make_unique<PlanAdvanceTool>(context));
     m_toolTable->add(std::make_unique<DeclareSubPlanStepsTool>(context));

@@ -206,6 +206,50 @@ QStringList allFramePaths(const ProjectMag *project)
     return paths;
 }
 
+namespace {
+
+template <typename Visit>
+void forEachHmiRoot(const ProjectMag *project, Visit visit)
+{
+    if (!project)
+        return;
+    for (const PLC_Project *plc : project->plcs) {
+        if (isHmiManager(plc->hmiFrame()) && visit(hmiPathString(plc->name, false, 1, QString(), QString()),
+                                                   plc->hmiFrame()))
+            return;
+    }
+    for (const HmiDevice *device : project->hmiDevices) {
+        if (isHmiManager(device->frame) && visit(hmiPathString(device->name, true, 1, QString(), QString()),
+                                                 device->frame))
+            return;
+    }
+}
+
+} // namespace
+
+QStringList hmiRootPaths(const ProjectMag *project)
+{
+    QStringList roots;
+    forEachHmiRoot(project, [&roots](const QString &root, Framebase *) {
+        roots.append(root);
+        return false;
+    });
+    return roots;
+}
+
+Framebase *hmiFrameForRoot(const ProjectMag *project, const QString &root)
+{
+    const QString wanted = normalizePath(root);
+    Framebase *found = nullptr;
+    forEachHmiRoot(project, [&](const QString &candidate, Framebase *frame) {
+        if (candidate.compare(wanted, Qt::CaseInsensitive) != 0)
+            return false;
+        found = frame;
+        return true;
+    });
+    return found;
+}
+
 QString matchPathIgnoringCase(const ProjectMag *project, const QString &rawPath)
 {
     const QString path = normalizePath(rawPath);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class Framebase;
 class ProjectMag;
 class ToolContext;
 struct ToolPathTarget;
@@ -58,6 +59,10 @@ ProjectMag *projectMag(const ToolContext *context);
 QStringList allFramePaths(const ProjectMag *project);
 QString hmiPathString(const QString &root, bool standaloneDevice, int kind, const QString &screenId,
                       const QString &resource);
+// "<PLC>/HMI" of every PLC with an HMI, then every stand-alone HMI device.
+QStringList hmiRootPaths(const ProjectMag *project);
+// The HMI frame of one of those roots, letter case ignored; null when there is none.
+Framebase *hmiFrameForRoot(const ProjectMag *project, const QString &root);
 QString matchPathIgnoringCase(const ProjectMag *project, const QString &path);
 bool pathExistsOrIsPrefix(const ProjectMag *project, const QString &path);
 // A loosely typed path resolved segment by segment to the project's own spelling.

@@ -74,3 +74,14 @@ pdf("locked.pdf", 1, 0, encrypt="secret")
 
 with open(path("dos.txt"), "wb") as text:
     text.write(b"one\r\ntwo\r\n")
+
+plant = openpyxl.Workbook()
+motors = plant.active
+motors.title = "Motors"
+motors.append(["Tag", "Power kW", "Speed rpm"])
+motors.append(["M1", 7.5, 1450])
+motors.append(["M2", 11, 2900])
+valves = plant.create_sheet("Valves")
+valves.append(["Tag", "Size"])
+valves.append(["V1", "DN50"])
+plant.save(path("plant.xlsx"))

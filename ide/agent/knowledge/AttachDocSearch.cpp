@@ -1,0 +1,219 @@
+#include "AttachDocIndexUtil.h"
+#include "EmbeddingEngine.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace AttachDocIndexUtil {
+
+namespace {
+
+bool isTermChar(QChar c)
+{
+    const ushort code = c.unicode();
+    if (code >= 0x4E00 && code <= 0x9FFF)
+        return true;
+    if (code > 0x7F)
+        return false;
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('/')
+           || c == QLatin1Char('-');
+}
+
+void closeUnit(QList<AttachDocUnit> &units, AttachDocUnit *open, int lastLine)
+{
+    open->lastLine = std::max(open->firstLine, lastLine);
+    units.append(*open);
+}
+
+} // namespace
+
+QList<AttachDocUnit> splitUnits(const QStringList &lines, const QString &format)
+{
+    QList<AttachDocUnit> units;
+    if ((format != QLatin1String("pdf") && format != QLatin1String("xlsx")) || lines.isEmpty()) {
+        AttachDocUnit whole;
+        whole.kind = format == QLatin1String("docx") ? QStringLiteral("section") : QStringLiteral("plain");
+        whole.label = QStringLiteral("1");
+        whole.lastLine = std::max(1, int(lines.size()));
+        units.append(whole);
+        return units;
+    }
+    static const QRegularExpression pageMarker(QStringLiteral("^===\\s*page\\s+(\\d+)\\s*===\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sheetMarker(QStringLiteral("^===\\s*sheet:\\s*(.+?)\\s*===\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    AttachDocUnit open;
+    bool isOpen = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNumber = i + 1;
+        const QRegularExpressionMatch page = pageMarker.match(lines.at(i));
+        const QRegularExpressionMatch sheet = page.hasMatch() ? QRegularExpressionMatch() : sheetMarker.match(lines.at(i));
+        if (page.hasMatch() || sheet.hasMatch()) {
+            if (isOpen)
+                closeUnit(units, &open, lineNumber - 1);
+            open = AttachDocUnit();
+            open.firstLine = lineNumber;
+            if (page.hasMatch()) {
+                open.kind = QStringLiteral("page");
+                open.label = page.captured(1);
+                open.index = page.captured(1).toInt();
+            } else {
+                open.kind = QStringLiteral("sheet");
+                open.label = sheet.captured(1).trimmed();
+                open.index = units.size() + 1;
+            }
+            isOpen = true;
+        } else if (!isOpen) {
+            open = AttachDocUnit();
+            open.kind = QStringLiteral("plain");
+            open.label = QStringLiteral("1");
+            open.firstLine = lineNumber;
+            isOpen = true;
+        }
+    }
+    if (isOpen)
+        closeUnit(units, &open, lines.size());
+    return units;
+}
+
+QList<AttachDocChunk> chunkUnit(const QStringList &lines, const AttachDocUnit &unit)
+{
+    QList<AttachDocChunk> chunks;
+    QString buffer;
+    int startLine = unit.firstLine;
+    int endLine = unit.firstLine;
+    int counter = 0;
+    auto flush = [&]() {
+        const QString text = buffer.trimmed();
+        if (!text.isEmpty()) {
+            AttachDocChunk chunk;
+            chunk.unitKind = unit.kind;
+            chunk.unitLabel = unit.label;
+            chunk.unitIndex = unit.index;
+            chunk.chunkIndex = counter++;
+            chunk.startLine = startLine;
+            chunk.endLine = endLine;
+            chunk.text = text;
+            chunks.append(chunk);
+        }
+        buffer.clear();
+    };
+    const bool marked = unit.kind == QLatin1String("page") || unit.kind == QLatin1String("sheet");
+    for (int i = unit.firstLine; i <= unit.lastLine && i <= lines.size(); ++i) {
+        const QString &line = lines.at(i - 1);
+        if (i == unit.firstLine && marked && line.startsWith(QLatin1String("===")))
+            continue;
+        const QString piece = line + QLatin1Char('\n');
+        if (buffer.isEmpty()) {
+            startLine = endLine = i;
+            buffer = piece;
+        } else if (buffer.size() + piece.size() <= kJoinChars || buffer.size() < kShortChunkChars) {
+            buffer += piece;
+            endLine = i;
+            if (line.trimmed().isEmpty() && buffer.size() >= kBlankLineEndChars)
+                flush();
+        } else {
+            flush();
+            startLine = endLine = i;
+            buffer = piece;
+        }
+    }
+    flush();
+    return chunks;
+}
+
+QStringList queryTerms(const QString &query)
+{
+    QStringList terms;
+    auto keep = [&terms](const QString &run) {
+        const QString term = run.trimmed();
+        if (term.size() < 2)
+            return;
+        for (const QString &kept : terms)
+            if (kept.compare(term, Qt::CaseInsensitive) == 0)
+                return;
+        terms.append(term);
+    };
+    QString run;
+    for (QChar c : query) {
+        if (isTermChar(c)) {
+            run += c;
+        } else {
+            keep(run);
+            run.clear();
+        }
+    }
+    keep(run);
+    if (terms.isEmpty() && !query.trimmed().isEmpty())
+        terms.append(query.trimmed());
+    return terms;
+}
+
+int vectorScore(float similarity)
+{
+    if (similarity < kMinSimilarity)
+        return 0;
+    return static_cast<int>(similarity * kVectorFactor);
+}
+
+QList<AttachDocHit> search(const QString &docKey, const QString &rawQuery, int maxHits, bool *vectorsUsed)
+{
+    if (vectorsUsed)
+        *vectorsUsed = false;
+    const QString query = rawQuery.trimmed();
+    if (docKey.isEmpty() || query.isEmpty() || maxHits <= 0)
+        return {};
+    QList<AttachDocHit> chunks = loadChunks(docKey);
+    if (chunks.isEmpty())
+        return {};
+    const QStringList terms = queryTerms(query);
+    QHash<QString, int> vectorScores;
+    EmbeddingEngine &engine = embeddingEngine();
+    if (engine.isReady()) {
+        const QMap<QString, std::vector<float>> vectors = loadVectors(docKey);
+        if (!vectors.isEmpty()) {
+            const std::vector<float> queryVector = engine.embed(query);
+            if (!queryVector.empty()) {
+                for (auto it = vectors.cbegin(); it != vectors.cend(); ++it) {
+                    const int score = vectorScore(cosineSimilarity(queryVector, it.value()));
+                    if (score > 0)
+                        vectorScores.insert(it.key(), score);
+                }
+                if (vectorsUsed)
+                    *vectorsUsed = true;
+            }
+        }
+    }
+    QList<AttachDocHit> candidates;
+    for (AttachDocHit &chunk : chunks) {
+        int score = 0;
+        for (const QString &term : terms) {
+            if (term.isEmpty())
+                continue;
+            if (chunk.unitLabel.contains(term, Qt::CaseInsensitive))
+                score += kLabelTermScore;
+            if (chunk.text.contains(term, Qt::CaseInsensitive))
+                score += kTextTermScore;
+        }
+        chunk.score = score + vectorScores.value(chunk.chunkId, 0);
+        if (chunk.score > 0)
+            candidates.append(chunk);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const AttachDocHit &a, const AttachDocHit &b) {
+        return a.score != b.score ? a.score > b.score : a.startLine < b.startLine;
+    });
+    if (candidates.size() > maxHits)
+        candidates.erase(candidates.begin() + maxHits, candidates.end());
+    return candidates;
+}
+
+QString clipSnippet(const QString &text, int maxChars)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > maxChars)
+        return trimmed.left(maxChars) + QStringLiteral("…");
+    return trimmed;
+}
+
+} // namespace AttachDocIndexUtil
