@@ -205,6 +205,7 @@ bool writeDocument(const AttachDocMeta &meta, const QList<AttachDocChunk> &chunk
         return failWrite(db, error, document.lastError().text());
     if (!db.commit())
         return failWrite(db, error, QStringLiteral("attach_index_commit_failed"));
+    forgetCachedChunks(meta.docKey);
     return true;
 }
 

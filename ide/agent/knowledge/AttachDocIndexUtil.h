@@ -98,5 +98,7 @@ QStringList queryTerms(const QString &query);
 int vectorScore(float similarity);
 QList<AttachDocHit> search(const QString &docKey, const QString &query, int maxHits, bool *vectorsUsed = nullptr);
 QString clipSnippet(const QString &text, int maxChars);
+// Called by every write of a document: its chunks are read anew by the next search.
+void forgetCachedChunks(const QString &docKey);
 
 } // namespace AttachDocIndexUtil

@@ -1,9 +1,13 @@
 #include "AttachDocIndexUtil.h"
 #include "EmbeddingEngine.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QStringMatcher>
 
 #include <algorithm>
+#include <memory>
 
 namespace AttachDocIndexUtil {
 
@@ -20,6 +24,61 @@ bool isTermChar(QChar c)
            || c == QLatin1Char('-');
 }
 
+// The chunks of the documents searched last, with their texts case-folded
+// once: a document's chunks never change under its key but through a write,
+// which forgets them.
+struct CachedChunks
+{
+    QList<AttachDocHit> chunks;
+    QStringList foldedLabels;
+    QStringList foldedTexts;
+    qint64 chars = 0;
+};
+
+constexpr qint64 kCacheBudgetChars = 32 * 1024 * 1024;
+
+QMutex cacheMutex;
+QHash<QString, std::shared_ptr<const CachedChunks>> cache;
+QStringList cacheOrder;
+
+QString cacheKey(const QString &docKey)
+{
+    return databaseFolder() + QLatin1Char('|') + docKey;
+}
+
+std::shared_ptr<const CachedChunks> cachedChunks(const QString &docKey)
+{
+    const QString key = cacheKey(docKey);
+    {
+        QMutexLocker locker(&cacheMutex);
+        if (auto found = cache.value(key)) {
+            cacheOrder.removeOne(key);
+            cacheOrder.append(key);
+            return found;
+        }
+    }
+    auto loaded = std::make_shared<CachedChunks>();
+    loaded->chunks = loadChunks(docKey);
+    for (const AttachDocHit &chunk : loaded->chunks) {
+        loaded->foldedLabels.append(chunk.unitLabel.toCaseFolded());
+        loaded->foldedTexts.append(chunk.text.toCaseFolded());
+        loaded->chars += chunk.text.size();
+    }
+    if (loaded->chunks.isEmpty() || loaded->chars > kCacheBudgetChars)
+        return loaded;
+    QMutexLocker locker(&cacheMutex);
+    qint64 total = loaded->chars;
+    for (const QString &kept : cacheOrder)
+        total += cache.value(kept)->chars;
+    while (total > kCacheBudgetChars && !cacheOrder.isEmpty()) {
+        total -= cache.take(cacheOrder.takeFirst())->chars;
+    }
+    cache.insert(key, loaded);
+    cacheOrder.removeOne(key);
+    cacheOrder.append(key);
+    return loaded;
+}
+
 void closeUnit(QList<AttachDocUnit> &units, AttachDocUnit *open, int lastLine)
 {
     open->lastLine = std::max(open->firstLine, lastLine);
@@ -27,6 +86,14 @@ void closeUnit(QList<AttachDocUnit> &units, AttachDocUnit *open, int lastLine)
 }
 
 } // namespace
+
+void forgetCachedChunks(const QString &docKey)
+{
+    const QString key = cacheKey(docKey);
+    QMutexLocker locker(&cacheMutex);
+    cache.remove(key);
+    cacheOrder.removeOne(key);
+}
 
 QList<AttachDocUnit> splitUnits(const QStringList &lines, const QString &format)
 {
@@ -164,8 +231,8 @@ QList<AttachDocHit> search(const QString &docKey, const QString &rawQuery, int m
     const QString query = rawQuery.trimmed();
     if (docKey.isEmpty() || query.isEmpty() || maxHits <= 0)
         return {};
-    QList<AttachDocHit> chunks = loadChunks(docKey);
-    if (chunks.isEmpty())
+    const std::shared_ptr<const CachedChunks> loaded = cachedChunks(docKey);
+    if (loaded->chunks.isEmpty())
         return {};
     const QStringList terms = queryTerms(query);
     QHash<QString, int> vectorScores;
@@ -185,20 +252,26 @@ QList<AttachDocHit> search(const QString &docKey, const QString &rawQuery, int m
             }
         }
     }
+    // One skipping matcher per folded term over the folded texts.
+    QVector<QStringMatcher> matchers;
+    for (const QString &term : terms)
+        if (!term.isEmpty())
+            matchers.append(QStringMatcher(term.toCaseFolded(), Qt::CaseSensitive));
     QList<AttachDocHit> candidates;
-    for (AttachDocHit &chunk : chunks) {
+    for (int i = 0; i < loaded->chunks.size(); ++i) {
+        const AttachDocHit &chunk = loaded->chunks.at(i);
         int score = 0;
-        for (const QString &term : terms) {
-            if (term.isEmpty())
-                continue;
-            if (chunk.unitLabel.contains(term, Qt::CaseInsensitive))
+        for (const QStringMatcher &matcher : matchers) {
+            if (matcher.indexIn(loaded->foldedLabels.at(i)) >= 0)
                 score += kLabelTermScore;
-            if (chunk.text.contains(term, Qt::CaseInsensitive))
+            if (matcher.indexIn(loaded->foldedTexts.at(i)) >= 0)
                 score += kTextTermScore;
         }
-        chunk.score = score + vectorScores.value(chunk.chunkId, 0);
-        if (chunk.score > 0)
+        score += vectorScores.value(chunk.chunkId, 0);
+        if (score > 0) {
             candidates.append(chunk);
+            candidates.last().score = score;
+        }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const AttachDocHit &a, const AttachDocHit &b) {
         return a.score != b.score ? a.score > b.score : a.startLine < b.startLine;

@@ -116,4 +116,11 @@ TEST_F(ChunkSearch, KeywordScoresCountSheetNamesAndTexts)
         EXPECT_EQ(got.join(QLatin1Char(' ')), QLatin1String(c.scores)) << c.query << " " << c.max;
         EXPECT_FALSE(vectors) << "the engine is not ready";
     }
+    // A new write of the document is what the next search reads.
+    list[0].text = QStringLiteral("pump P1");
+    {
+        QMutexLocker locker(&AttachDocIndexUtil::indexMutex());
+        ASSERT_TRUE(AttachDocIndexUtil::writeDocument(meta, list));
+    }
+    EXPECT_EQ(AttachDocIndexUtil::search(meta.docKey, QStringLiteral("pump"), 10).size(), 1);
 }
