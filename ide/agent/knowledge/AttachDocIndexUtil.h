@@ -35,17 +35,11 @@ struct AttachDocChunk
     QString text;
 };
 
-struct AttachDocHit
+// A chunk as the index holds it: with its ids, and its score in a search (0 when loaded).
+struct AttachDocHit : AttachDocChunk
 {
     QString chunkId;
     QString docKey;
-    QString unitKind;
-    QString unitLabel;
-    int unitIndex = 1;
-    int chunkIndex = 0;
-    int startLine = 1;
-    int endLine = 1;
-    QString text;
     int score = 0;
 };
 

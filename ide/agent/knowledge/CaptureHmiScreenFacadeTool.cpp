@@ -60,22 +60,10 @@ int CaptureHmiScreenFacadeTool::maxSideOf(const QJsonObject &arguments)
 
 QStringList CaptureHmiScreenFacadeTool::collectScreenIds(const QJsonObject &arguments)
 {
-    QStringList raw{arguments.value(QStringLiteral("screen_id")).toString()};
-    const QJsonValue many = arguments.value(QStringLiteral("screen_ids"));
-    if (many.isArray()) {
-        for (const QJsonValue &value : many.toArray())
-            if (value.isString())
-                raw.append(value.toString());
-    } else if (many.isString()) {
-        raw.append(many.toString());
-    }
-    QStringList ids;
-    for (const QString &text : raw) {
-        const QString id = text.trimmed();
-        if (!id.isEmpty() && !ids.contains(id))
-            ids.append(id);
-    }
-    return ids;
+    QStringList raw;
+    appendToolArgStrings(raw, arguments.value(QStringLiteral("screen_id")));
+    appendToolArgStrings(raw, arguments.value(QStringLiteral("screen_ids")));
+    return uniqueTrimmedStrings(raw);
 }
 
 QString CaptureHmiScreenFacadeTool::execute(const QJsonObject &arguments)

@@ -21,22 +21,9 @@ QString tr(const char *text)
 QStringList collectUniquePaths(const QJsonObject &arguments)
 {
     QStringList raw;
-    const QJsonValue paths = arguments.value(QStringLiteral("paths"));
-    if (paths.isArray()) {
-        for (const QJsonValue &value : paths.toArray())
-            if (value.isString())
-                raw.append(value.toString());
-    } else if (paths.isString()) {
-        raw.append(paths.toString());
-    }
-    raw.append(arguments.value(QStringLiteral("path")).toString());
-    QStringList unique;
-    for (const QString &text : raw) {
-        const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty() && !unique.contains(trimmed))
-            unique.append(trimmed);
-    }
-    return unique;
+    appendToolArgStrings(raw, arguments.value(QStringLiteral("paths")));
+    appendToolArgStrings(raw, arguments.value(QStringLiteral("path")));
+    return uniqueTrimmedStrings(raw);
 }
 
 // The reason a reference is not viewed, or empty when it may be.

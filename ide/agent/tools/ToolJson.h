@@ -27,6 +27,28 @@ inline QString missingParamsError(const QStringList &names, const QStringList &h
                                    {QStringLiteral("hints"), QJsonArray::fromStringList(hints)}});
 }
 
+// The strings of a value that may be one string or an array of them, appended to a list.
+inline void appendToolArgStrings(QStringList &list, const QJsonValue &value)
+{
+    if (value.isString())
+        list.append(value.toString());
+    for (const QJsonValue &item : value.toArray())
+        if (item.isString())
+            list.append(item.toString());
+}
+
+// Each string trimmed, blanks and repeats dropped, in order of first appearance.
+inline QStringList uniqueTrimmedStrings(const QStringList &strings)
+{
+    QStringList unique;
+    for (const QString &text : strings) {
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty() && !unique.contains(trimmed))
+            unique.append(trimmed);
+    }
+    return unique;
+}
+
 // A string value that is not blank; numbers and booleans count as missing.
 inline bool toolArgHasText(const QJsonObject &arguments, const QString &key)
 {

@@ -39,13 +39,6 @@ QString pngOf(const QString &path, qint64 size = 0)
     return path;
 }
 
-QStringList errorsOf(const QJsonArray &entries)
-{
-    QStringList errors;
-    for (const QJsonValue &entry : entries)
-        errors << entry.toObject().value(QStringLiteral("error")).toString();
-    return errors;
-}
 
 } // namespace
 
@@ -164,7 +157,7 @@ TEST_F(AttachTools, ViewAttachImageKeepsTheCallAndTurnLimits)
     EXPECT_EQ(answer.value("error").toString(), "too_many_paths");
 
     answer = call("ViewAttachImage", {{"paths", QJsonArray{exact, over, "file:" + folder + "/logo.svg", outside}}});
-    EXPECT_EQ(errorsOf(answer.value("skipped").toArray()),
+    EXPECT_EQ(skipReasons(answer.value("skipped").toArray()),
               (QStringList{"too_large", "is_svg", "not_in_attached_folder"}));
     EXPECT_EQ(answer.value("viewed").toArray().at(0).toObject().value("bytes").toInt(), 10485760);
     EXPECT_TRUE(answer.value("hint").toString().contains("Skipped SVG paths are XML text"));
@@ -176,7 +169,7 @@ TEST_F(AttachTools, ViewAttachImageKeepsTheCallAndTurnLimits)
     turn().insert("attached_files", files);
     answer = call("ViewAttachImage", {{"paths", QJsonArray{images[1], images[2], images[3]}}});
     EXPECT_EQ(answer.value("viewed").toArray().size(), 2);
-    EXPECT_EQ(errorsOf(answer.value("skipped").toArray()), QStringList{"turn_limit"});
+    EXPECT_EQ(skipReasons(answer.value("skipped").toArray()), QStringList{"turn_limit"});
     EXPECT_EQ(call("ViewAttachImage", {{"path", images[3]}}).value("error").toString(), "nothing_viewed");
 
     turn() = QJsonObject();

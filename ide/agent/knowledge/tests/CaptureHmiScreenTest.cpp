@@ -1,3 +1,5 @@
+#include "KnowledgeFixture.h"
+
 #include <agent/attachments/HmiCaptureFiles.h>
 #include <agent/tools/tests/ProjectToolsFixture.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -21,13 +23,6 @@ HmiDocument screenOf(const QString &id, const QString &templateId = QString())
     return document;
 }
 
-QStringList errorsOf(const QJsonArray &entries)
-{
-    QStringList errors;
-    for (const QJsonValue &entry : entries)
-        errors << entry.toObject().value(QStringLiteral("error")).toString();
-    return errors;
-}
 
 QImage pngOf(const QJsonObject &viewed)
 {
@@ -107,7 +102,7 @@ TEST_F(CaptureOneDevice, KeepsTheTurnLimitAndDrawsASelfTemplateAlone)
     context->scratch.insert("attached_files", files);
     QJsonObject answer = call("CaptureHmiScreen", {{"screen_ids", QJsonArray{"Setup", "Alarms", "Nope"}}});
     ASSERT_EQ(answer.value("viewed").toArray().size(), 1);
-    EXPECT_EQ(errorsOf(answer.value("skipped").toArray()), (QStringList{"turn_limit", "turn_limit"}));
+    EXPECT_EQ(skipReasons(answer.value("skipped").toArray()), (QStringList{"turn_limit", "turn_limit"}));
     HmiDocument alone = screenOf(QStringLiteral("Setup"));
     EXPECT_EQ(pngOf(answer.value("viewed").toArray().at(0).toObject()).convertToFormat(QImage::Format_ARGB32),
               deviceHmi->renderScreenImage(alone, 1280).convertToFormat(QImage::Format_ARGB32));
@@ -117,7 +112,7 @@ TEST_F(CaptureOneDevice, KeepsTheTurnLimitAndDrawsASelfTemplateAlone)
     EXPECT_EQ(answer.value("error").toString(), "too_many_screens");
     answer = call("CaptureHmiScreen", {{"screen_ids", "Nope"}});
     EXPECT_EQ(answer.value("error").toString(), "nothing_captured");
-    EXPECT_EQ(errorsOf(answer.value("skipped").toArray()), QStringList{"screen_not_found"});
+    EXPECT_EQ(skipReasons(answer.value("skipped").toArray()), QStringList{"screen_not_found"});
 }
 
 TEST_F(CaptureHmiScreen, AsksForTheRootWhenThereAreTwo)

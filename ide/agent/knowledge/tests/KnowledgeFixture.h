@@ -2,6 +2,7 @@
 
 #include <agent/knowledge/AttachDocIndexUtil.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,5 +35,14 @@ protected:
     static QTemporaryDir *box;
     QTemporaryDir data;
 };
+
+// The "error" of each entry of a tool's skipped list.
+inline QStringList skipReasons(const QJsonArray &entries)
+{
+    QStringList errors;
+    for (const QJsonValue &entry : entries)
+        errors << entry.toObject().value(QStringLiteral("error")).toString();
+    return errors;
+}
 
 bool runPython(const QString &script, const QStringList &arguments, QString *error);
