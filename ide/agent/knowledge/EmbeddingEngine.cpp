@@ -8,14 +8,8 @@
 
 EmbeddingEngine &EmbeddingEngine::instance()
 {
-    static EmbeddingEngine engine(installedModelFolder());
+    static EmbeddingEngine engine(QCoreApplication::applicationDirPath());
     return engine;
-}
-
-QString EmbeddingEngine::installedModelFolder()
-{
-    const QString configured = qEnvironmentVariable("QUORVANTIS_EMBEDDING_MODEL_DIR");
-    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
 }
 
 EmbeddingEngine::EmbeddingEngine(const QString &folder)

@@ -21,10 +21,8 @@ public:
     static constexpr int kClassifierId = 101;
     static constexpr int kSeparatorId = 102;
 
-    // The engine over the installation's model folder, made on first use.
+    // The engine over model.onnx and tokenizer.json of the application folder, made on first use.
     static EmbeddingEngine &instance();
-    // The application folder, or the folder named by QUORVANTIS_EMBEDDING_MODEL_DIR.
-    static QString installedModelFolder();
 
     explicit EmbeddingEngine(const QString &folder);
 
