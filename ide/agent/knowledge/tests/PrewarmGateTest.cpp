@@ -150,3 +150,18 @@ TEST_F(PrewarmGate, CancellingStopsTheWorkerBeforeTheNextFile)
     EXPECT_TRUE(indexed(files[1])) << "the file in hand is finished";
     EXPECT_FALSE(indexed(files[2]));
 }
+
+TEST_F(PrewarmGate, AWorkerOutlivesItsDeletedController)
+{
+    const QString file = writeText(dataFolder() + QStringLiteral("/att/late.txt"), QStringLiteral("late\n"));
+    QMutex *extraction = AttachDocSidecar::keyMutex(AttachDocIndexUtil::docKey(QFileInfo(file)));
+    extraction->lock();
+    auto *gate = new WaitController;
+    gate->start({file, file});
+    QTest::qWait(50);
+    delete gate;
+    extraction->unlock();
+    AttachDocPrewarm::pool().waitForDone();
+    QTest::qWait(50);
+    EXPECT_TRUE(indexed(file)) << "the file in hand is finished, the rest is left";
+}
