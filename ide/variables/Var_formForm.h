@@ -83,12 +83,23 @@ public:
     int checkParsedUserVarConflict(const QString &name, const PLC_DataType &type, QString *message) override;
     bool reportUserVarAuditToBuild(PLC_Project *plc) override;
 
-    // A tab's rows as the assistant sees them: name, type, at, comment, init.
-    QJsonArray exportTabVarManifest(const QString &tabName) const;
-    // The rows (name, type, at, comment) become the whole tab, made when
-    // missing; a locked tab or a row the parser refuses changes nothing.
+    // The assistant's view and writes of the tabs; the tab is the context's target.
+    // Rows that cannot be read (invalid names, types, unresolved) go to rowErrorsOut.
+    QJsonArray exportTabVarManifest(const QString &tabName, QJsonArray *rowErrorsOut = nullptr) const;
+    void addUserVarTabEntry(QJsonObject *details, const QString &tabName, const QString &updatedByTool) const;
+    static QJsonObject userVarWriteHints(bool pathHasTab);
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
+    static bool parseUserVarWriteContent(const QString &content, QJsonArray *rowsOut, QString *errorOut);
+    // The one entry of every AI write of user variables: rows merged into the
+    // tab (or replacing it), names checked across tabs, addresses allocated.
     AiFrameWriteResult aiWriteUserVarRows(const QJsonArray &rows, const QString &tabName, bool allowAt,
                                           bool replaceExisting, const QString &updatedByTool);
+    bool aiSetVarLocked(const QString &tabName, bool locked, QString *errorCode, QString *errorMessage);
 
     QPushButton *addRowButton() const { return m_addRow; }
     QPushButton *deleteRowButton() const { return m_delRow; }
@@ -108,6 +119,11 @@ private:
     void forEachUserVarRow(const std::function<bool(UserVarTreeModel *, int)> &visit) const;
     void buildFindBar(QWidget *title);
     bool setParsedUserVarsIn(UserVarTreeView *view, const QList<USER_FUNC_VAR_PTR> &vars, QString *errorOut);
+    // The tab's rows become the variables, with the listed rows of the tab kept at their places.
+    bool replaceTabRows(UserVarTreeView *view, const std::vector<PLC_VAR_PTR> &vars, const QList<int> &keptRows,
+                        QString *errorOut);
+    // A tab an AI write made and then could not fill goes again, with no undo step.
+    void discardCreatedTab(UserVarTreeView *view);
     static void appendParsedRow(UserVarTreeModel *model, const PLC_VAR_PTR &var);
     void onTabRenamed(int index, const QString &newName, const QString &oldName);
     void showLockedMessage();

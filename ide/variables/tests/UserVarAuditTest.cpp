@@ -20,22 +20,7 @@ namespace {
 class UserVarAudit : public VariableFrames
 {
 protected:
-    // Rows of name, type and address written into a tab as a user's edits would leave them.
-    void fill(const QString &tab, const QList<QStringList> &rows)
-    {
-        bool created = false;
-        UserVarTreeView *view = userFrame->ensureUserVarTab(tab, &created);
-        ASSERT_NE(view, nullptr);
-        auto *model = qobject_cast<UserVarTreeModel *>(view->model());
-        for (const QStringList &row : rows) {
-            view->appendRow();
-            const QModelIndex index = model->index(model->rowCount() - 1, 0);
-            model->setData(cellIndexByHeader(model, index, model->typeTitle),
-                           QVariant::fromValue(PLC_DataType::fromDeclarationText(row[1])));
-            model->setData(cellIndexByHeader(model, index, model->nameColumnTitle()), row[0]);
-            model->setData(cellIndexByHeader(model, index, model->userAddressTitle), row[2]);
-        }
-    }
+    void fill(const QString &tab, const QList<QStringList> &rows) { typeUserRows(tab, rows); }
     QStringList findings() const
     {
         QStringList texts;

@@ -2,6 +2,9 @@
 
 #include <project/PLC_Project.h>
 #include <variables/VarMonitor.h>
+#include <variables/UserVarTreeModel.h>
+#include <variables/UserVarTreeView.h>
+#include <variables/VarTreeOps.h>
 #include <variables/Var_formForm.h>
 #include <variables/VariableFrames.h>
 
@@ -59,6 +62,22 @@ void VariableFrames::TearDown()
 {
     uninstallVariableFrames();
     ProjectFixture::TearDown();
+}
+
+void VariableFrames::typeUserRows(const QString &tab, const QList<QStringList> &rows)
+{
+    bool created = false;
+    UserVarTreeView *view = userFrame->ensureUserVarTab(tab, &created);
+    ASSERT_NE(view, nullptr);
+    auto *model = qobject_cast<UserVarTreeModel *>(view->model());
+    for (const QStringList &row : rows) {
+        view->appendRow();
+        const QModelIndex index = model->index(model->rowCount() - 1, 0);
+        model->setData(cellIndexByHeader(model, index, model->typeTitle),
+                       QVariant::fromValue(PLC_DataType::fromDeclarationText(row[1])));
+        model->setData(cellIndexByHeader(model, index, model->nameColumnTitle()), row[0]);
+        model->setData(cellIndexByHeader(model, index, model->userAddressTitle), row[2]);
+    }
 }
 
 bool editCell(QTreeView *view, const QModelIndex &index, const std::function<void(QWidget *)> &change)

@@ -21,6 +21,8 @@ protected:
     void TearDown() override;
     // Runs before the PLC is made, after the project is.
     virtual void beforePlc() {}
+    // Rows of name, type and address put into a tab (made when missing) as a user's edits leave them.
+    void typeUserRows(const QString &tab, const QList<QStringList> &rows);
 
     PLC_Project *plc = nullptr;
     Var_formForm *userFrame = nullptr;
