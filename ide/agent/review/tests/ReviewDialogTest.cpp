@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -33,29 +35,6 @@ const QString kTitle = QStringLiteral("Show AI Changes");
 
 // The user variable frame with the AI read that its adapter gives it: the
 // content is what the test sets.
-class ReadableUserVars : public Var_formForm
-{
-public:
-    using Var_formForm::Var_formForm;
-    AiFrameCapabilities aiCapabilities() const override
-    {
-        AiFrameCapabilities capabilities;
-        capabilities.canRead = true;
-        capabilities.contentShape = QStringLiteral("JSON");
-        return capabilities;
-    }
-    AiFrameReadResult aiReadContent(int, int, const AiFrameContext &context) override
-    {
-        readTab = context.target;
-        AiFrameReadResult result;
-        result.ok = !content.isEmpty();
-        result.content = content;
-        return result;
-    }
-    QString content;
-    QString readTab;
-};
-
 QStringList menuTexts(QMenu *menu)
 {
     QStringList out;
@@ -187,25 +166,23 @@ TEST_F(ReviewDialog, AChangedStBlockShowsItsLineDiffAndLineEndingsAloneShowNothi
 
 TEST_F(ReviewDialog, AUserVariableTableShowsAddedRemovedAndChangedFields)
 {
-    PLC_Project::setStandardFrameFactory(QStringLiteral("User variable"),
-                                         [](PLC_Project *owner) { return new ReadableUserVars(owner); });
     PLC_Project *plc1 = addPlc(*project, QStringLiteral("PLC_1"));
-    auto *users = dynamic_cast<ReadableUserVars *>(plc1->findSimpleFrame(QStringLiteral("User variable")));
+    auto *users = dynamic_cast<Var_formForm *>(plc1->findSimpleFrame(QStringLiteral("User variable")));
     ASSERT_TRUE(users);
     const QString tab = users->getTab()->tabText(users->getTab()->currentIndex());
     addUserVariable(users, "Speed", "D100", "", "set point");
     addUserVariable(users, "Old", "D102", "", "");
     const QString backup = takeBackup();
-    // What the table's AI read gives after the turn.
-    users->content = R"({"content_shape":"json","content":{"vars":[
-        {"name":"Speed","type":"INT","at":"D104","init":"0","comment":"set point"},
-        {"name":"Fresh","type":"BOOL","at":"M5"}]}})";
+    // The turn's write through the table's one entry of AI writes.
+    const QJsonArray written = QJsonDocument::fromJson(R"([
+        {"name":"Speed","type":"INT","at":"D104","comment":"set point"},
+        {"name":"Fresh","type":"BOOL","at":"M5"}])").array();
+    ASSERT_TRUE(users->aiWriteUserVarRows(written, tab, true, true, "Write").ok);
     const QString path = "PLC_1/User variable/" + tab;
     recordTurn({path}, backup);
 
     // No sidecar: the tab is read from the backed-up project file.
     EXPECT_TRUE(reviewMessages(path).isEmpty());
-    EXPECT_EQ(users->readTab, tab);
     QDialog *dialog = openReview();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("JSON changes before this turn \u2014 ") + path);
@@ -215,7 +192,7 @@ TEST_F(ReviewDialog, AUserVariableTableShowsAddedRemovedAndChangedFields)
     for (int c = 0; c < table->columnCount(); ++c)
         headers << table->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, QStringList({"Key", "Field", "Before", "After"}));
-    EXPECT_EQ(tableRows(table), QStringList({R"(Fresh|added||{"at":"M5","name":"Fresh","type":"BOOL"})",
+    EXPECT_EQ(tableRows(table), QStringList({R"(Fresh|added||{"at":"M5","init":"False","name":"Fresh","type":"BOOL"})",
                                              R"(Old|removed|{"at":"D102","init":"0","name":"Old","type":"INT"}|)",
                                              "Speed|at|D100|D104"}));
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -232,10 +209,11 @@ TEST_F(ReviewDialog, AUserVariableTableShowsAddedRemovedAndChangedFields)
     EXPECT_TRUE(reviewMessages(path).isEmpty());
     ASSERT_TRUE(openReview());
     EXPECT_EQ(tableRows(openReview()->findChild<QTableWidget *>()),
-              QStringList({R"(Fresh|added||{"at":"M5","name":"Fresh","type":"BOOL"})", "Speed|comment|old|set point"}));
+              QStringList({R"(Fresh|added||{"at":"M5","init":"False","name":"Fresh","type":"BOOL"})",
+                           "Speed|comment|old|set point"}));
     closeReviews();
 
-    // Without the current content, or without a backed-up tab, there is nothing to compare.
+    // Without a backed-up tab there is nothing to compare.
     QFile::remove(aiJsonSidecarPath(backup));
     const QString newTab = "PLC_1/User variable/Alarms";
     bool created = false;
@@ -244,11 +222,7 @@ TEST_F(ReviewDialog, AUserVariableTableShowsAddedRemovedAndChangedFields)
     EXPECT_EQ(reviewMessages(newTab),
               QStringList{kTitle + "|Failed to load the backup JSON snapshot for " + newTab
                           + ". A new user turn backup (with AI JSON sidecar) may be required."});
-    users->content.clear();
-    EXPECT_EQ(reviewMessages(newTab), QStringList{kTitle + "|Failed to read the current JSON content for comparison."});
     EXPECT_FALSE(openReview());
-    PLC_Project::setStandardFrameFactory(QStringLiteral("User variable"),
-                                         [](PLC_Project *owner) { return new Var_formForm(owner); });
 }
 
 TEST_F(ReviewDialog, EachRefusalIsOneMessageBoxWithOnlyOk)
@@ -276,8 +250,6 @@ TEST_F(ReviewDialog, EachRefusalIsOneMessageBoxWithOnlyOk)
     } cases[] = {
         {"PLC_0/FB/NoSuchBlock", "This path does not support AI change review."},
         {"", "This path does not support AI change review."},
-        // The user variable table offers no AI read of its own yet.
-        {"PLC_0/User variable/" + tab, "This path does not support AI change review."},
         {"PLC_0/Main", "No AI changes are recorded for this path in the latest turn."},
         {"PLC_0/FB/Pump",
          "No archive entry matches this frame path in the backup (looked for relative file PLC_0/FB/Pump.xml). "
