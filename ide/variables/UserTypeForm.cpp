@@ -834,40 +834,6 @@ QWidget *UserTypeForm::ensureTypeTab(const QString &typeName, bool *created)
     return page;
 }
 
-AiFrameRenameResult UserTypeForm::aiRenameType(const QString &typeName, const QString &newName)
-{
-    AiFrameRenameResult result;
-    const QString container = fullPath(true);
-    result.oldPath = container + QLatin1Char('/') + typeName.trimmed();
-    int index = -1;
-    for (int i = 0; i < tabPageCount(m_tabs) && index < 0; ++i) {
-        if (m_tabs->isTabVisible(i) && m_tabs->tabText(i) == typeName.trimmed())
-            index = i;
-    }
-    const QString target = newName.trimmed();
-    if (index < 0) {
-        result.errorCode = QStringLiteral("path_not_found");
-        result.message = tr_("Type not found: %1").arg(typeName.trimmed());
-        return result;
-    }
-    if (pageAt(index)->isLocked()) {
-        result.errorCode = QStringLiteral("locked");
-        result.message = tr_("This type is locked and cannot be modified.");
-        return result;
-    }
-    if (!isTypeNameValid(target, index)) {
-        result.errorCode = QStringLiteral("invalid_name");
-        result.message = tr_("The type name is invalid or already used: %1").arg(target);
-        return result;
-    }
-    const QString old = m_tabs->tabText(index);
-    m_tabs->setTabText(index, target);
-    renameTypeTab(index, target, old);
-    result.ok = true;
-    result.newPath = container + QLatin1Char('/') + target;
-    return result;
-}
-
 void UserTypeForm::markFailedTypes(const QStringList &failed)
 {
     for (int i = 0; i < tabPageCount(m_tabs); ++i)

@@ -35,6 +35,21 @@ public:
     void importTypeFile(const QString &typeFolder, const QString &name, bool overwrite) override;
     bool removeType(const QString &name) override;
 
+    // The assistant's contract: types as TYPE ... END_TYPE text, one type or a batch.
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+    AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
+    bool aiSetTypeLocked(const QString &name, bool locked, QString *errorCode, QString *errorMessage);
+    // The page of the visible tab of exactly that (trimmed) name.
+    TypeEditForm *findTypePage(const QString &name) const;
+    TypeEditForm *findOrCreateTypePage(const QString &name, bool *created);
+    // {"path","kind","name","locked","members"|"fields"}; empty when there is no such type.
+    QJsonObject typeJson(const QString &name) const;
+    QString typeMemberCommentText(const QString &name) const;
+
     void open(QDomElement &domnode) override;
     void save(QDomDocument *domdoc, QDomElement *element) override;
     void copy() override;
@@ -87,6 +102,10 @@ public slots:
     void on_tabWidget_currentChanged(int index);
 
 private:
+    QString typePath(const QString &name) const;
+    // The text a page stands for: its editor's text, or its table's in table view.
+    static QString pageText(TypeEditForm *page);
+    AiFrameWriteResult aiWriteBatch(const QList<QPair<QString, QString>> &declarations);
     QString defaultTypeName() const;
     QStringList otherFrameTypeNames() const;
     bool pageMatchesTypeFolder(TypeEditForm *page, const QString &folder);

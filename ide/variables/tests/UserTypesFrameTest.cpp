@@ -42,18 +42,9 @@ namespace {
 
 using M = UserTypeTreeModel;
 
-class UserTypeFrames : public VariableFrames
+class UserTypeFrames : public TypeFrames
 {
 protected:
-    void beforePlc() override { project = newProject(); }
-    void TearDown() override
-    {
-        VariableFrames::TearDown();
-        ProjectMag::setUserTypeFormFactory({});
-        removeUserTypes();
-    }
-    UserTypeForm *structs() const { return static_cast<UserTypeForm *>(project->structForm); }
-    UserTypeForm *enums() const { return static_cast<UserTypeForm *>(project->enumForm); }
     // A new table page of the frame named as given, with rows of name and
     // type (structures) or value (enumerations).
     TypeEditForm *typeWithRows(UserTypeForm *frame, const QString &name, const QList<QStringList> &rows)

@@ -44,24 +44,6 @@ QJsonObject answer(const AiFrameLintResult &r)
     return {{"ok", r.ok}, {"error", r.errorCode}, {"message", r.errorMessage}, {"data", r.details}};
 }
 
-// Every key the expectation names has that value in the answer (objects compared the same way).
-bool holds(const QJsonObject &actual, const QJsonObject &expected, QString *where)
-{
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        const QJsonValue value = actual.value(it.key());
-        if (it->isObject() && value.isObject()) {
-            if (!holds(value.toObject(), it->toObject(), where)) {
-                where->prepend(it.key() + ".");
-                return false;
-            }
-        } else if (value != *it) {
-            *where = it.key() + ": " + QJsonDocument(QJsonObject{{"is", value}}).toJson(QJsonDocument::Compact);
-            return false;
-        }
-    }
-    return true;
-}
-
 class UserVarAi : public VariableFrames
 {
 protected:
@@ -70,14 +52,6 @@ protected:
         AiFrameContext context;
         context.target = tab;
         return context;
-    }
-    // The frame and the tab of a tool path, as the agent's tools find them.
-    Framebase *frameOf(const QString &path, AiFrameContext *context) const
-    {
-        ToolPathTarget target;
-        EXPECT_EQ(project->resolveToolPath(path, target), QString()) << path.toStdString();
-        context->target = target.subTarget;
-        return target.frame;
     }
     AiFrameWriteResult write(const QString &path, const QString &content)
     {
@@ -159,19 +133,12 @@ TEST_F(UserVarAi, WriteAllocatesChecksNamesAndLeavesNoUndoStep)
 
 TEST_F(UserVarAi, RequestsAndAnswers)
 {
-    struct Case
-    {
-        const char *what;
-        std::function<void()> setUp;
-        std::function<QJsonObject()> request;
-        QJsonObject expected;
-    };
     const QString tabHint = "Write {\"vars\":[...]} without at for IDE auto-allocation. StrReplace uses top-level "
                             "upsert/delete/rename fields.";
     auto writeRows = [this](const QString &tab, const QString &json, bool replace = false) {
         return answer(userFrame->aiWriteUserVarRows(rows(json), tab, false, replace, "Write"));
     };
-    const Case cases[] = {
+    const std::vector<JsonCase> cases = {
         {"missing tab reads absent and is not made", {},
          [&] {
              QJsonObject r = read("Ghost");
@@ -373,17 +340,7 @@ TEST_F(UserVarAi, RequestsAndAnswers)
          },
          {{"rows", 3}, {"manifest", 2}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.setUp)
-            c.setUp();
-        const QJsonObject actual = c.request();
-        QString where;
-        EXPECT_TRUE(holds(actual, c.expected, &where))
-            << where.toStdString() << "\n" << QJsonDocument(actual).toJson().toStdString();
-    }
+    runJsonCases(cases);
 }
 
 TEST(UserVarRowRules, AddressesNormalise)

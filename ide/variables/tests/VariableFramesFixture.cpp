@@ -1,6 +1,10 @@
 #include "VariableFramesFixture.h"
 
+#include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectToolPaths.h>
+#include <variables/UserTypeForm.h>
 #include <variables/VarMonitor.h>
 #include <variables/UserVarTreeModel.h>
 #include <variables/UserVarTreeView.h>
@@ -13,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPointer>
 #include <QStyleOptionViewItem>
@@ -64,6 +69,29 @@ void VariableFrames::TearDown()
     ProjectFixture::TearDown();
 }
 
+Framebase *VariableFrames::frameOf(const QString &path, AiFrameContext *context) const
+{
+    ToolPathTarget target;
+    EXPECT_EQ(project->resolveToolPath(path, target), QString()) << path.toStdString();
+    context->target = target.subTarget;
+    return target.frame;
+}
+
+void VariableFrames::runJsonCases(const std::vector<JsonCase> &cases)
+{
+    for (const JsonCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.setUp)
+            c.setUp();
+        const QJsonObject actual = c.request();
+        QString where;
+        EXPECT_TRUE(jsonHolds(actual, c.expected, &where))
+            << where.toStdString() << "\n" << QJsonDocument(actual).toJson().toStdString();
+    }
+}
+
 void VariableFrames::typeUserRows(const QString &tab, const QList<QStringList> &rows)
 {
     bool created = false;
@@ -78,6 +106,37 @@ void VariableFrames::typeUserRows(const QString &tab, const QList<QStringList> &
         model->setData(cellIndexByHeader(model, index, model->nameColumnTitle()), row[0]);
         model->setData(cellIndexByHeader(model, index, model->userAddressTitle), row[2]);
     }
+}
+
+void TypeFrames::TearDown()
+{
+    VariableFrames::TearDown();
+    ProjectMag::setUserTypeFormFactory({});
+    removeUserTypes();
+}
+
+UserTypeForm *TypeFrames::structs() const
+{
+    return static_cast<UserTypeForm *>(project->structForm);
+}
+
+UserTypeForm *TypeFrames::enums() const
+{
+    return static_cast<UserTypeForm *>(project->enumForm);
+}
+
+bool jsonHolds(const QJsonObject &actual, const QJsonObject &expected, QString *where)
+{
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QJsonValue value = actual.value(it.key());
+        const bool same = it->isObject() && value.isObject() ? jsonHolds(value.toObject(), it->toObject(), where)
+                                                             : value == *it;
+        if (!same) {
+            where->prepend(it.key() + " ");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool editCell(QTreeView *view, const QModelIndex &index, const std::function<void(QWidget *)> &change)

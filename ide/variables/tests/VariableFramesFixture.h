@@ -2,9 +2,13 @@
 
 #include <project/tests/ProjectFixture.h>
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QModelIndex>
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 class PLC_Project;
 class QAction;
@@ -21,6 +25,17 @@ protected:
     void TearDown() override;
     // Runs before the PLC is made, after the project is.
     virtual void beforePlc() {}
+    // One request on a fresh PLC after its set-up; the answer must hold the expected keys.
+    struct JsonCase
+    {
+        const char *what;
+        std::function<void()> setUp;
+        std::function<QJsonObject()> request;
+        QJsonObject expected;
+    };
+    void runJsonCases(const std::vector<JsonCase> &cases);
+    // The frame of a tool path, its part below the frame in the context, as the agent's tools find them.
+    class Framebase *frameOf(const QString &path, struct AiFrameContext *context) const;
     // Rows of name, type and address put into a tab (made when missing) as a user's edits leave them.
     void typeUserRows(const QString &tab, const QList<QStringList> &rows);
 
@@ -28,6 +43,22 @@ protected:
     Var_formForm *userFrame = nullptr;
     VarMonitor *monitor = nullptr;
 };
+
+class UserTypeForm;
+
+// A new project's user type frames (structures and enumerations) beside the PLC.
+class TypeFrames : public VariableFrames
+{
+protected:
+    void beforePlc() override { project = newProject(); }
+    void TearDown() override;
+    UserTypeForm *structs() const;
+    UserTypeForm *enums() const;
+};
+
+// Every key the expectation names has that value in the answer (nested
+// objects compared the same way); where names the first key that differs.
+bool jsonHolds(const QJsonObject &actual, const QJsonObject &expected, QString *where);
 
 // Drives a cell's editor as the view does: create, fill, let the test set
 // its content, write back. False when no editor opens.
