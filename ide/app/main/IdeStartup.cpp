@@ -13,6 +13,7 @@
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/axisdebug/HSPulseDebugForm.h>
 #include <hardware/frame/HardwareFrames.h>
+#include <hardware/ops/HardwareAiWrite.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <murrelet/Murrelet.h>
 #include <online/debug/BreakpointManager.h>
@@ -127,6 +128,7 @@ int runIde(int &argc, char **argv)
     installVariableFrames();
     installLadderAiBridge();
     installHardwareFrames();
+    installHardwareAiWriter();
     installAxisDebugPage();
     installOnlineDialogs();
     BreakpointManager::install();

@@ -43,6 +43,13 @@ public:
     void refreshMonitorView(const std::vector<PLC_VAR_PTR> *values = nullptr) override;
     // Reports the pin findings; the hardware never stops a build and gives no code.
     QString compile(bool *error, PLC_Project *plc, int mode) override;
+    // The assistant reads the rack as JSON and writes demands through the hardware operations.
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+    AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
     QStringList interruptProgramNames() const override { return referencedHandlerPrograms(); }
     // Every I/O block with an address: its first and last channel address.
     QList<IoMapEntry> ioMapEntries() const override;

@@ -1,9 +1,11 @@
 #include <hardware/PulsePortAllocation.h>
 #include <hardware/PulseWizardDialog.h>
 #include <hardware/PulseWizardOps.h>
+#include <hardware/frame/HardwareAiWriter.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareConfigDocument.h>
+#include <hardware/ops/HardwareAiWrite.h>
 #include <hardware/ops/HardwareConfigOps.h>
 #include <hardware/ops/VariableEntries.h>
 #include <hardware/proposal/HardwareConfigProposalDialog.h>
@@ -12,6 +14,8 @@
 #include <hardware/tree/HSCForm.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectToolPaths.h>
+#include <variables/Var_formForm.h>
 #include <project/tests/ProjectFixture.h>
 
 #include <PrintQt.h>
@@ -301,4 +305,110 @@ TEST_F(AiReviewRoad, CancelOrRefineLeavesTheFrameAsItWas)
     EXPECT_TRUE(review->refineAnalysis().isEmpty());
     EXPECT_TRUE(HardwareConfigOps::write(frame, confirmDocument())["review_required"].toBool());
     EXPECT_EQ(frame->slotLayoutJson(), layoutBefore);
+}
+
+namespace {
+
+// The frame's answers as the agent's tools get them: through Framebase, on the frame of the tool path.
+class AiHardwareFrame : public AiReviewRoad
+{
+protected:
+    void SetUp() override
+    {
+        installHardwareAiWriter();
+        AiReviewRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        AiReviewRoad::TearDown();
+        setHardwareAiWriter(nullptr);
+    }
+    Framebase *byPath() const
+    {
+        ToolPathTarget target;
+        EXPECT_EQ(project->resolveToolPath("PLC_0/Hardwareconfig", target), QString());
+        return target.frame;
+    }
+    AiFrameWriteResult write(const QJsonObject &document) const
+    {
+        return byPath()->aiWriteContent(QString::fromUtf8(QJsonDocument(document).toJson()), AiFrameContext());
+    }
+};
+
+} // namespace
+
+TEST_F(AiHardwareFrame, ReadProposeAndAConfirmOnlyAfterTheReview)
+{
+    // Without a rack there is nothing but the slot count.
+    Hardwareconfig bare(nullptr);
+    const QJsonObject empty = QJsonDocument::fromJson(bare.aiReadContent(1, 0, {}).content.toUtf8()).object();
+    EXPECT_EQ(empty, (QJsonObject{{"content_shape", "json"},
+                                  {"content", QJsonObject{{"slots", QJsonArray()}}},
+                                  {"catalog", QJsonObject{{"max_slots", 0}}},
+                                  {"hints", empty["hints"]}}));
+
+    // The Read envelope written back is its content: pasted Read slots.
+    const AiFrameReadResult read = byPath()->aiReadContent(1, 0, {});
+    ASSERT_TRUE(read.ok);
+    const AiFrameWriteResult pasted = byPath()->aiWriteContent(read.content, {});
+    EXPECT_FALSE(pasted.ok);
+    EXPECT_EQ(pasted.errorCode, "read_snapshot_forbidden") << qPrintable(pasted.message);
+
+    arguments = QJsonObject{{"requirements", QJsonArray{QJsonObject{{"io_kind", "di"},
+                                                                    {"points", 2},
+                                                                    {"varName", QJsonArray{QJsonObject{{"name", "DI_Start"}},
+                                                                                           QJsonObject{{"name", "DI_Stop"}}}}},
+                                                        QJsonObject{{"io_kind", "di"}, {"points", 20}}}},
+                            {"user-variables", QJsonArray{QJsonObject{{"name", "HMI_Start"}, {"type", "BOOL"}}}}};
+    // A demand without a mode is proposed; nothing changes.
+    const AiFrameWriteResult proposed = write(arguments);
+    ASSERT_TRUE(proposed.ok) << qPrintable(proposed.message);
+    EXPECT_TRUE(proposed.data["review_required"].toBool()) << compact(proposed.data).toStdString();
+    EXPECT_FALSE(proposed.data.contains("user_var_manifest"));
+    EXPECT_EQ(frame->slotLayoutJson(), layoutBefore);
+
+    proposal = HardwareConfigOps::write(frame, arguments);
+    ASSERT_TRUE(proposal["ok"].toBool());
+    openReview();
+    QJsonObject document = confirmDocument();
+    // The model's own confirm, in any case, without the user's acceptance.
+    document.insert("mode", "CONFIRM");
+    const AiFrameWriteResult unreviewed = write(document);
+    ASSERT_TRUE(unreviewed.ok) << qPrintable(unreviewed.message);
+    EXPECT_TRUE(unreviewed.data["review_required"].toBool());
+    EXPECT_EQ(frame->slotLayoutJson(), layoutBefore);
+
+    ASSERT_EQ(run(review.get(), [this] { click("confirmButton"); }), 1);
+    document = confirmDocument();
+    HardwareConfigOps::acceptReviewedConfirm(document);
+    const AiFrameWriteResult confirmed = write(document);
+    ASSERT_TRUE(confirmed.ok) << qPrintable(confirmed.message);
+    EXPECT_FALSE(confirmed.data.contains("review_required"));
+    EXPECT_FALSE(frame->moduleNameAtSlot(1).isEmpty()) << "the accepted module is installed";
+    EXPECT_FALSE(confirmed.data.contains("user-variables"));
+    const QJsonArray manifest = confirmed.data["user_var_manifest"].toArray();
+    ASSERT_EQ(manifest.size(), 22) << compact(confirmed.data).toStdString();
+    EXPECT_EQ(manifest[0].toObject()["name"], "DI_Start");
+    auto *userVars = dynamic_cast<Var_formForm *>(plc->findSimpleFrame("User variable"));
+    const QJsonArray tab = userVars->exportTabVarManifest("ProcessVars");
+    ASSERT_EQ(tab.size(), 22);
+    EXPECT_EQ(tab[0].toObject()["at"], manifest[0].toObject()["at"]);
+    EXPECT_EQ(confirmed.data["pending_soft_vars"].toObject(),
+              (QJsonObject{{"tab", "ProcessVars_Soft"},
+                           {"io_tab", "ProcessVars"},
+                           {"count", 1},
+                           {"items", QJsonArray{QJsonObject{{"name", "HMI_Start"}, {"type", "BOOL"}}}}}));
+    EXPECT_TRUE(confirmed.hint.startsWith("[Must continue — channel params round]"));
+
+    // The channel parameter round ends the hardware writes.
+    const AiFrameWriteResult parameters = write({{"mode", "set_channel_params"}, {"skip_channel_params", true}, {"groups", QJsonObject()}});
+    ASSERT_TRUE(parameters.ok) << qPrintable(parameters.message);
+    EXPECT_TRUE(parameters.hint.startsWith("[Must continue — channel params ok]"));
+    EXPECT_FALSE(parameters.data.contains("user_var_manifest"));
+
+    EXPECT_EQ(byPath()->aiApplyContentPatch({}, {}).errorCode, "not_writable");
+    EXPECT_EQ(byPath()->aiDeleteFrame(nullptr).errorCode, "not_deletable");
+    EXPECT_EQ(hardwareErrorHint("missing_groups", ""), HardwareConfigOps::channelParamsExampleHint());
+    EXPECT_EQ(hardwareErrorHint("invalid_requirements", " "), HardwareConfigOps::proposeExampleHint());
+    EXPECT_EQ(hardwareErrorHint("missing_groups", " own "), "own");
 }
