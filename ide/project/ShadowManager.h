@@ -40,6 +40,13 @@ public:
     bool isPasswordProtected() const override;
     QString name() const override;
     QString title() const override;
+    // The assistant reads the shadow's metadata and may delete it, nothing else.
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
+    // Deletes this frame when it succeeds.
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
 
 private:
     PLC_Project *m_plc;

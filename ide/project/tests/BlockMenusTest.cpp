@@ -9,12 +9,14 @@
 #include <project/ImportIqriDlg.h>
 #include <project/ShadowManager.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectToolPaths.h>
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 #include <project/TreeItemData.h>
 
 #include <QComboBox>
 #include <QDomDocument>
+#include <QJsonDocument>
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -465,4 +467,50 @@ TEST_F(BlockMenusTest, AConnectedPlcMonitorsItsOwnCopyOfTheGlobalProgram)
     EXPECT_FALSE(shadow->monitorCopy());
     EXPECT_EQ(host.closed.value(0), copy);
     EXPECT_EQ(host.activated.value(1), global);
+}
+
+TEST_F(BlockMenusTest, TheAssistantReadsAndDeletesInterruptShadows)
+{
+    ProgramEditorFrame *irq = addBlock(project->globalInterrupts, "IRQ_A");
+    ShadowManager *shadows = plc->ensureShadowManager();
+    Shadow *shadow = shadows->addShadow(irq->fullPath(true));
+    ASSERT_TRUE(shadow);
+
+    const AiFrameReadResult read = shadow->aiReadContent(1, 0, {});
+    EXPECT_EQ(QJsonDocument::fromJson(read.content.toUtf8()).object(),
+              (QJsonObject{{"path", "PLC1/IRQC_SHANDOW/IRQ_A"},
+                           {"plc", "PLC1"},
+                           {"src_path", irq->fullPath(true)},
+                           {"irq_id", shadow->irqId()},
+                           {"name", shadow->title()}}));
+    EXPECT_EQ(read.metadata["content_shape"], "metadata");
+    Shadow loose(nullptr, irq->fullPath(true), 3);
+    EXPECT_FALSE(QJsonDocument::fromJson(loose.aiReadContent(1, 0, {}).content.toUtf8()).object().contains("plc"));
+    EXPECT_EQ(loose.aiDeleteFrame(nullptr).errorCode, "path_not_found");
+    EXPECT_EQ(shadow->aiWriteContent("x", {}).errorCode, "not_writable");
+    EXPECT_EQ(shadow->aiApplyContentPatch({}, {}).errorCode, "not_writable");
+
+    // A shadow the manager does not list is not found by its path.
+    Shadow unlisted(plc, "GLOBAL/IRQC/Gone", 7);
+    const AiFrameDeleteResult missing = unlisted.aiDeleteFrame(project.get());
+    EXPECT_EQ(missing.errorCode, "not_found");
+    EXPECT_EQ(missing.errorMessage, "IRQ shadow not found: " + unlisted.fullPath(true));
+
+    select(plc->getInterrupts());
+    QTreeWidgetItem *branch = plc->getInterrupts()->branchItem();
+    ASSERT_TRUE(branch);
+    const int children = branch->childCount();
+    ToolPathTarget target;
+    ASSERT_EQ(project->resolveToolPath("PLC1/IRQC_SHANDOW/IRQ_A", target), QString());
+    ASSERT_EQ(target.frame, shadow);
+    const AiFrameDeleteResult deleted = target.frame->aiDeleteFrame(project.get());
+    EXPECT_TRUE(deleted.ok && deleted.deleted);
+    EXPECT_TRUE(shadows->shadows().isEmpty());
+    // The last shadow takes its folder with it.
+    select(plc->getInterrupts());
+    branch = plc->getInterrupts()->branchItem();
+    ASSERT_TRUE(branch);
+    EXPECT_EQ(branch->childCount(), children - 1);
+    for (int i = 0; i < branch->childCount(); ++i)
+        EXPECT_NE(branch->child(i)->text(0), "Import from gloabl");
 }
