@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AiFrameAccess.h"
+#include "ProgramEditorReadResult.h"
 
 #include <agent/BreakpointEntry.h>
 #include <plcmodel/InstructionLineChecks.h>
@@ -15,6 +16,7 @@
 #include <set>
 #include <vector>
 
+class PLC;
 class PLCFun;
 class PLC_Project;
 class ProjectMag;
@@ -184,6 +186,31 @@ public:
         result.errorCode = QStringLiteral("write_not_supported");
         result.message = QStringLiteral("This editor does not take content from the AI assistant");
         return result;
+    }
+    // The assistant's reads of a ladder block: networks as LD AI JSON, and the
+    // network export with its elements; other editors read nothing here.
+    virtual ProgramEditorReadResult aiReadLadder(PLC *plc, int start, int end)
+    {
+        (void)plc;
+        (void)start;
+        (void)end;
+        ProgramEditorReadResult result;
+        result.errorCode = QStringLiteral("body_read_not_supported");
+        return result;
+    }
+    // The whole content as the assistant's lint sees it: the source text, or the ladder's network export.
+    virtual QString aiNetworkExport(PLC *plc, int start, int end)
+    {
+        (void)plc;
+        (void)start;
+        (void)end;
+        return fullSourceText();
+    }
+    // The block compiled against the PLC for the assistant's build lint.
+    virtual ProgramCompileDiagnostics aiCompileDiagnostics(PLC_Project *plc)
+    {
+        (void)plc;
+        return ProgramCompileDiagnostics();
     }
     // The number of call boxes that call the path (exact).
     virtual int callPathCount(const QString &path) const

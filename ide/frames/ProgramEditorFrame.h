@@ -50,8 +50,15 @@ public:
     QString title() const override { return m_name; }
     void setNameAndTitle(const QString &name, const QString &title) override;
     QWidget *paletteWidget() const override;
+    // The assistant's contract: ST blocks as merged source lines, ladder blocks as LD AI JSON.
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
     AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
-    // The whole text of the editor's content, not a read's range.
+    AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
+    // Destroys this frame when it succeeds.
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+    AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
+    // The whole content: the ST text, or the ladder's network export.
     QString aiContentText(const AiFrameContext &context) override;
 
     // userfunbase

@@ -268,6 +268,9 @@ public:
     // The frame's write: the whole ladder read as the baseline, the editor's
     // error text sorted into the assistant's codes and hints.
     AiFrameWriteResult aiWriteFrameContent(const QString &content, const AiFrameContext &context) override;
+    ProgramEditorReadResult aiReadLadder(PLC *plc, int start, int end) override { return aiReadContent(plc, start, end); }
+    QString aiNetworkExport(PLC *plc, int start, int end) override { return aiReadNetworks(plc, start, end); }
+    ProgramCompileDiagnostics aiCompileDiagnostics(PLC_Project *plc) override;
     void prunePendingInstanceDecls();
 
     // Network manager and printing.

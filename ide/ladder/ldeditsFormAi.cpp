@@ -9,6 +9,7 @@
 #include "UserFunc_Element.h"
 
 #include <plcmodel/VarDeclarationText.h>
+#include <project/PLC_Project.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -472,5 +473,16 @@ ProgramEditorReadResult ldeditsForm::aiReadContent(PLC *plc, int start, int end)
         result.contentExportError = QStringLiteral("ld_transform_to_json_failed");
     }
     result.ok = true;
+    return result;
+}
+
+ProgramCompileDiagnostics ldeditsForm::aiCompileDiagnostics(PLC_Project *plc)
+{
+    const ProgramEditorDiagnostics compiled = compileDiagnostics(plc);
+    ProgramCompileDiagnostics result;
+    result.supported = true;
+    result.errors = compiled.errors;
+    result.warnings = compiled.warnings;
+    result.ladder = compiled.messages;
     return result;
 }

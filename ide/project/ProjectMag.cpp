@@ -74,8 +74,11 @@ void ProjectMag::createUserTypeForms()
     }
 }
 
+void installProgramBlockServices();
+
 void ProjectMag::createGlobalManagers()
 {
+    installProgramBlockServices();
     createUserTypeForms();
     globalSubs = new SubsManager(this, 2);
     globalFBs = new SubsManager(this, 3);

@@ -908,3 +908,23 @@ bool StEditor::stepMarkerAtBlockEnd() const
     return line > 0 && line == document->blockCount()
            && document->findBlockByNumber(line - 1).text().trimmed().isEmpty();
 }
+
+ProgramCompileDiagnostics StEditor::aiCompileDiagnostics(PLC_Project *plc)
+{
+    const StCompileDiagnostics compiled = compileDiagnostics(plc);
+    ProgramCompileDiagnostics result;
+    result.supported = compiled.supported;
+    result.errors = compiled.messages;
+    result.ladder = compiled.buildMessages;
+    for (const StDiagnostic &found : compiled.diagnostics) {
+        AiFrameDiagnostic diagnostic;
+        diagnostic.line = found.line;
+        diagnostic.column = found.column;
+        diagnostic.length = found.length;
+        diagnostic.message = found.message;
+        diagnostic.severity = found.severity;
+        diagnostic.section = found.section;
+        result.positioned.append(diagnostic);
+    }
+    return result;
+}

@@ -50,6 +50,7 @@ public:
     // The calls of the text resolved into block paths; also refreshes callInfos.
     QList<BlockCall> resolveBlockCalls();
     StCompileDiagnostics compileDiagnostics(PLC_Project *plc);
+    ProgramCompileDiagnostics aiCompileDiagnostics(PLC_Project *plc) override;
     StEditFindReplaceBar *findBar() const { return m_findBar; }
     // The form a toolbar command acts on.
     StEditForm *targetEditForm() const;
