@@ -483,6 +483,7 @@ bool isUndefinedIdentifierMessage(const QString &message)
 {
     static const QRegularExpression pattern(
         QString::fromUtf8("(?i)(undefined|undeclared|not\\s+declared|unknown\\s+identifier|undeclared\\s+identifier|"
+                          "variable\\s+\\S+\\s+not\\s+found|"
                           "未定义|未声明|找不到标识符|标识符.*不存在)"));
     return !message.trimmed().isEmpty() && pattern.match(message).hasMatch();
 }
