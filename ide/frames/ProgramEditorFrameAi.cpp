@@ -505,7 +505,7 @@ QString extractVarDeclarations(const QString &text)
 void addStRepairContext(ProgramEditorFrame *frame, QJsonObject &details)
 {
     IProgramEditor *editor = frame ? frame->editor() : nullptr;
-    if (!editor || !frame->plcProject())
+    if (!editor)
         return;
     const QString text = editor->fullSourceText();
     if (text.isEmpty())

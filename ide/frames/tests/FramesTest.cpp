@@ -54,20 +54,6 @@ PLC_VAR_PTR var(const QString &name, int kind, bool reference = false)
     return v;
 }
 
-ProgramEditorFrame *newBlock(int type, int language, const QString &folder, const QString &name)
-{
-    auto *frame = new ProgramEditorFrame(nullptr, nullptr, type);
-    frame->setLanguage(language);
-    frame->setFolderPath(folder);
-    frame->setNameAndTitle(name, name);
-    frame->initializeEditor();
-    return frame;
-}
-
-TestProgramEditor *testEditor(ProgramEditorFrame *frame)
-{
-    return dynamic_cast<TestProgramEditor *>(frame->editor());
-}
 
 class Frames : public ::testing::Test
 {
@@ -118,7 +104,7 @@ TEST_F(Frames, EditorRegistryReplacesCreatorsAndLogsMissingLanguages)
     registry.registerCreator(1, std::move(second));
     EXPECT_TRUE(firstDeleted);
     registry.registerCreator(1, nullptr);  // ignored
-    std::unique_ptr<ProgramEditorFrame> frame(newBlock(3, 1, "GLOBAL/FB", "F"));
+    std::unique_ptr<ProgramEditorFrame> frame(newTestBlock(3, 1, "GLOBAL/FB", "F"));
     EXPECT_EQ(secondRaw->created, 1);
     EXPECT_EQ(frame->editor()->isTextBased(), 1);
 
@@ -138,7 +124,7 @@ TEST_F(Frames, EditorRegistryReplacesCreatorsAndLogsMissingLanguages)
 
 TEST_F(Frames, BlockVariablesAreOrderedAndReferenceOutputsRefused)
 {
-    std::unique_ptr<ProgramEditorFrame> fb(newBlock(3, 0, "GLOBAL/FB", "Motor"));
+    std::unique_ptr<ProgramEditorFrame> fb(newTestBlock(3, 0, "GLOBAL/FB", "Motor"));
     PLC_VAR_PTR constant = var("K", 6);
     constant->setId(42);
     testEditor(fb.get())->panel = {var("A", 1), var("B", 0), var("C", 4), constant, var("D", 2)};
@@ -148,7 +134,7 @@ TEST_F(Frames, BlockVariablesAreOrderedAndReferenceOutputsRefused)
         names << v->name() + QString::number(v->id());
     EXPECT_EQ(names, QStringList({"B0", "D1", "A2", "C3", "K42"}));
 
-    std::unique_ptr<ProgramEditorFrame> fc(newBlock(4, 0, "PLC1/FC", "Scale"));
+    std::unique_ptr<ProgramEditorFrame> fc(newTestBlock(4, 0, "PLC1/FC", "Scale"));
     testEditor(fc.get())->panel = {var("In", 0), var("Scale", 7, true), var("Io", 2, true)};
     QSignalSpy spy(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo);
     vars = fc->variables();
@@ -163,7 +149,7 @@ TEST_F(Frames, BlockVariablesAreOrderedAndReferenceOutputsRefused)
 
 TEST_F(Frames, StepPressesWithinTheDebounceTimeGiveOneRequest)
 {
-    std::unique_ptr<ProgramEditorFrame> frame(newBlock(3, 0, "GLOBAL/FB", "F"));
+    std::unique_ptr<ProgramEditorFrame> frame(newTestBlock(3, 0, "GLOBAL/FB", "F"));
     ASSERT_NE(frame->stepAction(), nullptr);
     QSignalSpy spy(frame.get(), &ProgramEditorFrame::debugStepOverRequested);
     EXPECT_FALSE(frame->stepAction()->isEnabled());
@@ -212,7 +198,7 @@ TEST_F(Frames, InfoFileDefaultsAndRoundTrip)
     EXPECT_EQ(old.comment, "c");
     EXPECT_FALSE(old.isLocked());
 
-    std::unique_ptr<ProgramEditorFrame> fc(newBlock(4, 1, "PLC1/FC/Math", "Scale"));
+    std::unique_ptr<ProgramEditorFrame> fc(newTestBlock(4, 1, "PLC1/FC/Math", "Scale"));
     fc->comment = "scales";
     fc->setFcReturnType(3);
     testEditor(fc.get())->program = "body";
@@ -237,7 +223,7 @@ TEST_F(Frames, InfoFileDefaultsAndRoundTrip)
 TEST_F(Frames, ProtectedBlockRoundTripKeepsTheProjectFilesEnciphered)
 {
     QTemporaryDir base;
-    std::unique_ptr<ProgramEditorFrame> fb(newBlock(3, 0, "GLOBAL/FB", "Secret"));
+    std::unique_ptr<ProgramEditorFrame> fb(newTestBlock(3, 0, "GLOBAL/FB", "Secret"));
     setBlockPasswordDigest(*fb, md5Hex("abc123"));
     EXPECT_TRUE(isProtectedPasswordRecord(fb->passwordHash));
     fb->author = "Ada";
@@ -275,7 +261,7 @@ TEST_F(Frames, SaveFailsVisiblyWhenTheInfoFileCannotBeWritten)
 {
     QTemporaryDir base;
     writeText(base.filePath("GLOBAL"), "a file where the block folder should be");
-    std::unique_ptr<ProgramEditorFrame> sub(newBlock(2, 0, "GLOBAL/SUB", "S"));
+    std::unique_ptr<ProgramEditorFrame> sub(newTestBlock(2, 0, "GLOBAL/SUB", "S"));
     ModalAnswerer answerer;
     EXPECT_FALSE(sub->saveToFolder(base.path(), false));
     ASSERT_EQ(answerer.texts.size(), 1);

@@ -1,5 +1,7 @@
 #include "TestProgramEditor.h"
 
+#include <frames/ProgramEditorFrame.h>
+
 #include <frames/EditorCreatorRegistry.h>
 
 #include <QFile>
@@ -43,4 +45,19 @@ void registerTestEditors()
 {
     EditorCreatorRegistry::instance().registerCreator(0, std::make_unique<TestEditorCreator>(0));
     EditorCreatorRegistry::instance().registerCreator(1, std::make_unique<TestEditorCreator>(1));
+}
+
+ProgramEditorFrame *newTestBlock(int type, int language, const QString &folder, const QString &name)
+{
+    auto *frame = new ProgramEditorFrame(nullptr, nullptr, type);
+    frame->setLanguage(language);
+    frame->setFolderPath(folder);
+    frame->setNameAndTitle(name, name);
+    frame->initializeEditor();
+    return frame;
+}
+
+TestProgramEditor *testEditor(ProgramEditorFrame *frame)
+{
+    return dynamic_cast<TestProgramEditor *>(frame->editor());
 }

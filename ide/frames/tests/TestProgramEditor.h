@@ -70,7 +70,10 @@ public:
         return result;
     }
 
+    ProgramCompileDiagnostics aiCompileDiagnostics(PLC_Project *) override { return compiled; }
+
     QString program;
+    ProgramCompileDiagnostics compiled;  // what the build lint finds
     QString varText;  // written beside the program as its variable file when set
     std::vector<PLC_VAR_PTR> panel;
     int panelIndex = 0;
@@ -112,3 +115,7 @@ private:
 
 // Registers test editors for ladder and Structured Text.
 void registerTestEditors();
+// A block of the program type and language with a test editor, in no project.
+class ProgramEditorFrame;
+ProgramEditorFrame *newTestBlock(int type, int language, const QString &folder, const QString &name);
+TestProgramEditor *testEditor(ProgramEditorFrame *frame);
