@@ -325,7 +325,7 @@ void addInterfaceChangeReport(QJsonObject &report, ProgramEditorFrame *frame, co
         || !g_services)
         return;
     g_services->addInterfaceChange(frame->projectMag(), report, frame->fullPath(true),
-                                   interfacePinDiff(before, frame->editor()->variables()));
+                                   interfacePinDiff(before, frame->editor()->panelVariables()));
 }
 
 // ---- build diagnostics

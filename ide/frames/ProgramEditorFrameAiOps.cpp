@@ -141,7 +141,7 @@ AiFrameWriteResult ProgramEditorFrame::aiWriteContent(const QString &content, co
 {
     if (!m_editor)
         return refused<AiFrameWriteResult>(QStringLiteral("editor_not_ready"), trAi("program editor is not ready"));
-    const std::vector<PLC_VAR_PTR> interfaceBefore = m_editor->variables();
+    const std::vector<PLC_VAR_PTR> interfaceBefore = m_editor->panelVariables();
     const bool interrupt = programType() == 5 || programType() == 6;
     const QString shape = shapeOf(m_editor.get(), language());
     const AiFrameWriteResult irqSt =
@@ -237,7 +237,7 @@ AiFramePatchResult ProgramEditorFrame::aiApplyContentPatch(const QJsonObject &pa
 {
     if (!m_editor)
         return patchRefused(AiOutcome::failure(QStringLiteral("editor_not_ready"), trAi("program editor is not ready")));
-    const std::vector<PLC_VAR_PTR> interfaceBefore = m_editor->variables();
+    const std::vector<PLC_VAR_PTR> interfaceBefore = m_editor->panelVariables();
     const QString shape = shapeOf(m_editor.get(), language());
     const QString oldString = patchArgs.value(QStringLiteral("old_string")).toString();
     const QString newString = patchArgs.value(QStringLiteral("new_string")).toString();

@@ -76,3 +76,51 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
     const QJsonObject main = QJsonDocument::fromJson(read("PLC0/Main", 1, 1)["content"].toString().toUtf8()).object();
     EXPECT_EQ(main["networks"].toArray()[0].toObject()["logic_st"], "Y0 := X0;") << compact(main).toStdString();
 }
+
+TEST_F(ProgramBlockFixture, LadderReplacementsAndInterfaceReports)
+{
+    ASSERT_TRUE(patch("PLC0/Main", {{"network", "Network_1"}, {"new_string", "Y0 := X0;"}})["ok"].toBool());
+    const struct
+    {
+        const char *what;
+        QJsonObject args;
+        QJsonObject expected;
+    } cases[] = {
+        {"no network", {{"old_string", "Y0 := X0;"}},
+         {{"error", "network_required"},
+          {"hint", "If the user did not specify a section key, ask_user once — do not list all network names in speak."}}},
+        {"one character differs", {{"network", "Network_1"}, {"old_string", "Y0 := X1;"}, {"new_string", "Y1 := X1;"}},
+         {{"error", "ld_logic_st_mismatch"}, {"message", "logic_st on Network_1 does not match old_string"}}},
+        // A mistyped key must not add a network: only an empty old_string inserts.
+        {"a key that names no network", {{"network", "Netwrk_1"}, {"old_string", "Y0 := X0;"}, {"new_string", "Y1 := X1;"}},
+         {{"error", "network_not_found"}}},
+        {"an empty old_string replaces", {{"network", " Network_1 "}, {"old_string", ""}, {"new_string", "Y2 := X2;"}},
+         {{"ok", true}, {"replacements", 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject actual = patch("PLC0/Main", c.args);
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+            EXPECT_EQ(actual.value(it.key()), it.value()) << it.key().toStdString() << " " << compact(actual).toStdString();
+    }
+    const QJsonObject main = QJsonDocument::fromJson(read("PLC0/Main", 1, 0)["content"].toString().toUtf8()).object();
+    EXPECT_EQ(main["networks"].toArray()[0].toObject()["logic_st"], "Y2 := X2;");
+    EXPECT_EQ(main["networks"].toArray().size(), 4) << "no network was added";
+
+    // Writing what is there changes nothing, and says so.
+    const QJsonObject same = write("PLC0/Main", read("PLC0/Main", 1, 0)["content"].toString());
+    EXPECT_EQ(same["error"], "ladder_write_failed");
+    EXPECT_TRUE(same["message"].toString().startsWith("no_logic_st_changes_detected")) << compact(same).toStdString();
+    EXPECT_EQ(same["hint"], "Read(path) for current content, then Write the full LD JSON");
+
+    // An FB whose input becomes DINT reports the change and its callers.
+    stBlock("Calc", QString());
+    ASSERT_TRUE(write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\nEND_FUNCTION_BLOCK")["ok"].toBool());
+    const QJsonObject retyped =
+        write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : DINT;\nEND_VAR\nEND_FUNCTION_BLOCK")["data"].toObject();
+    EXPECT_TRUE(retyped["interface_changed"].toBool()) << compact(retyped).toStdString();
+    EXPECT_EQ(retyped["interface_diff"].toObject()["changed_pins"],
+              (QJsonArray{QJsonObject{{"name", "a"}, {"type_before", "INT"}, {"type_after", "DINT"}}}));
+    EXPECT_FALSE(patch("PLC0/Main", {{"network", "Network_1"}, {"new_string", "Y3 := X3;"}})["data"].toObject().contains(
+        "interface_changed"));
+}
