@@ -5,7 +5,10 @@
 
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/BuildMessage.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
+#include <project/tests/OnlineTestSupport.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,20 +54,45 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
     EXPECT_EQ(repaired["data"].toObject()["lint_mode"], "build");
     EXPECT_TRUE(lint("PLC0/FB/Calc", true)["ok"].toBool()) << compact(lint("PLC0/FB/Calc", true)).toStdString();
 
-    // The main program's first network, replaced through the ladder editor.
+    // The main program's networks, replaced through the ladder editor: a constant, then a call of Calc.
     const QJsonObject replaced =
-        patch("PLC0/Main", {{"network", "Network_1"}, {"old_string", ""}, {"new_string", "Y0 := X0;"}});
+        patch("PLC0/Main", {{"network", "Network_1"}, {"old_string", ""}, {"new_string", "D10 := 7;"}});
     ASSERT_TRUE(replaced["ok"].toBool()) << compact(replaced).toStdString();
     EXPECT_EQ(replaced["replacements"], 1);
     EXPECT_FALSE(replaced["data"].toObject().contains("lint_clean")) << "a ladder replacement runs no lint";
+    const QJsonObject call = patch("PLC0/Main", {{"network", "Network_2"},
+                                                 {"old_string", ""},
+                                                 {"new_string", "calc1(a := D10, q => D12);"},
+                                                 {"variables_st", "VAR\n    calc1 : Calc;\nEND_VAR"}});
+    ASSERT_TRUE(call["ok"].toBool()) << compact(call).toStdString();
 
-    QStringList output;
-    std::vector<BuildMessage> messages;
+    // Built, downloaded to the simulator and run: the values come back.
     {
-        BuildMessageCapture capture(&output, &messages);
-        EXPECT_NE(plc->convert(), "Conversion failed") << output.join('\n').toStdString();
+        IdeSimulator simulator;
+        ASSERT_TRUE(simulator.simulator.installed) << "QuorvantisSIM is built with the tests";
+        StandInMainWindow window(project.get());
+        QStringList output;
+        QString error;
+        {
+            BuildMessageCapture capture(&output, nullptr);
+            ModalAnswerer answerer;
+            ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + output).join('\n').toStdString();
+        }
+        ASSERT_TRUE(plc->online);
+        auto d10 = std::make_shared<PLC_Var>(plc, QStringLiteral("D10"), PLC_DataType(PLC_TypeKind::Int));
+        d10->setAddress(QStringLiteral("D10"));
+        auto d12 = std::make_shared<PLC_Var>(plc, QStringLiteral("D12"), PLC_DataType(PLC_TypeKind::Int));
+        d12->setAddress(QStringLiteral("D12"));
+        WatchFrame watch10(plc, d10);
+        WatchFrame watch12(plc, d12);
+        window.open = {&watch10, &watch12};
+        EXPECT_TRUE(waitUntil([&] { return d10->valueBytes() == QByteArray("\x07\x00", 2); }))
+            << d10->valueBytes().toHex().constData();
+        EXPECT_TRUE(waitUntil([&] { return d12->valueBytes() == QByteArray("\x0e\x00", 2); }))
+            << d12->valueBytes().toHex().constData();
+        plc->onPLCCloseConnest(false);
+        window.open.clear();
     }
-    EXPECT_FALSE(plc->codeWords.isEmpty());
 
     // What was written is what the project file keeps.
     ASSERT_TRUE(project->saveProject());
@@ -74,7 +102,9 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
     ASSERT_NE(plc, nullptr);
     EXPECT_EQ(read("PLC0/FB/Calc", 1, 0)["content"], QString(calcStored).replace("a + missingVar", "a * 2")) << compact(read("PLC0/FB/Calc", 1, 0)).toStdString();
     const QJsonObject main = QJsonDocument::fromJson(read("PLC0/Main", 1, 1)["content"].toString().toUtf8()).object();
-    EXPECT_EQ(main["networks"].toArray()[0].toObject()["logic_st"], "Y0 := X0;") << compact(main).toStdString();
+    EXPECT_EQ(main["networks"].toArray()[0].toObject()["logic_st"], "IF SM0 THEN MOV(K7, D10); END_IF;")
+        << compact(main).toStdString();
+    EXPECT_TRUE(read("PLC0/Main", 2, 2)["content"].toString().contains("calc1"));
 }
 
 TEST_F(ProgramBlockFixture, LadderReplacementsAndInterfaceReports)
