@@ -3,6 +3,8 @@
 #include "AiTextReplace.h"
 #include "ProgramEditorFrame.h"
 
+#include <st/editor/TreeSitterParser.h>
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -329,6 +331,25 @@ void addInterfaceChangeReport(QJsonObject &report, ProgramEditorFrame *frame, co
 }
 
 // ---- build diagnostics
+
+AiFrameLintResult syntaxLint(int programType, const QString &text)
+{
+    TreeSitterParser parser(programType);
+    parser.parseDocument(text);
+    AiFrameLintResult result;
+    result.lintSupported = true;
+    for (const SyntaxDiagnostic &found : parser.diagnostics()) {
+        AiFrameDiagnostic diagnostic;
+        diagnostic.line = found.line;
+        diagnostic.column = found.column;
+        diagnostic.length = found.length;
+        diagnostic.message = found.message;
+        diagnostic.severity = found.severity;
+        result.diagnostics.append(diagnostic);
+    }
+    result.ok = result.diagnostics.isEmpty();
+    return result;
+}
 
 QJsonObject ladderDiagnosticJson(const BuildMessage &message)
 {

@@ -51,6 +51,9 @@ void addContentStateHint(QJsonObject &metadata, const QJsonObject &root);
 QJsonObject interfacePinDiff(const std::vector<PLC_VAR_PTR> &before, const std::vector<PLC_VAR_PTR> &after);
 void addInterfaceChangeReport(QJsonObject &report, ProgramEditorFrame *frame, const std::vector<PLC_VAR_PTR> &before);
 
+// The ST syntax check of a text for a program type (3 also reads type declarations).
+AiFrameLintResult syntaxLint(int programType, const QString &text);
+
 // Build diagnostics.
 QJsonObject ladderDiagnosticJson(const BuildMessage &message);
 void addUserIdeHint(QJsonObject &details, const QStringList &errors, const std::vector<BuildMessage> &ladder);

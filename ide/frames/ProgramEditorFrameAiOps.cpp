@@ -5,7 +5,6 @@
 #include "ProgramEditorFrameAi.h"
 
 #include <agent/AiOutcome.h>
-#include <st/editor/TreeSitterParser.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -392,21 +391,8 @@ AiFrameLintResult ProgramEditorFrame::aiCollectDiagnostics(ProjectMag *project, 
 {
     AiFrameLintResult result;
     result.lintSupported = true;
-    if (!doBuild) {
-        TreeSitterParser parser(programType());
-        parser.parseDocument(aiContentText(context));
-        for (const SyntaxDiagnostic &found : parser.diagnostics()) {
-            AiFrameDiagnostic diagnostic;
-            diagnostic.line = found.line;
-            diagnostic.column = found.column;
-            diagnostic.length = found.length;
-            diagnostic.message = found.message;
-            diagnostic.severity = found.severity;
-            result.diagnostics.append(diagnostic);
-        }
-        result.ok = result.diagnostics.isEmpty();
-        return result;
-    }
+    if (!doBuild)
+        return syntaxLint(programType(), aiContentText(context));
     if (!m_editor || !plcProject()) {
         result.errorCode = QStringLiteral("editor_not_ready");
         result.errorMessage = project ? trAi("Program editor or PLC is not ready for build lint")

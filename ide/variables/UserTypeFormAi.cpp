@@ -8,7 +8,7 @@
 #include <app/HorizontalTabWidget.h>
 #include <frames/AiTextReplace.h>
 #include <project/ProjectMag.h>
-#include <st/editor/TreeSitterParser.h>
+#include <frames/ProgramEditorFrameAi.h>
 #include <st/forms/StEditDTUForm.h>
 #include <st/forms/TypeDeclText.h>
 
@@ -452,21 +452,7 @@ AiFrameLintResult UserTypeForm::aiCollectDiagnostics(ProjectMag *project, bool d
     const QString text = page && page->textForm() ? pageText(page).trimmed() : QString();
     if (doBuild || name.isEmpty() || text.isEmpty())
         return Framebase::aiCollectDiagnostics(project, doBuild, context);
-    TreeSitterParser parser(3);
-    parser.parseDocument(text);
-    AiFrameLintResult result;
-    result.lintSupported = true;
-    for (const SyntaxDiagnostic &found : parser.diagnostics()) {
-        AiFrameDiagnostic diagnostic;
-        diagnostic.line = found.line;
-        diagnostic.column = found.column;
-        diagnostic.length = found.length;
-        diagnostic.message = found.message;
-        diagnostic.severity = found.severity;
-        result.diagnostics.append(diagnostic);
-    }
-    result.ok = result.diagnostics.isEmpty();
-    return result;
+    return ProgramEditorFrameAi::syntaxLint(3, text);
 }
 
 // ---- services of single types
