@@ -83,3 +83,14 @@ TEST_F(UserVarAudit, AnErrorStopsTheBuildAndWarningsOnlyShow)
     EXPECT_TRUE(plc->ilText.isEmpty());
     EXPECT_TRUE(plc->codeWords.isEmpty());
 }
+
+TEST_F(UserVarAudit, AReservedNameIsStillCheckedForItsAddress)
+{
+    fill("Main", {{"true", "BOOL", ""}, {"D_WIDE", "DINT", "D100"}, {"LOW", "BYTE", "B101"}});
+    EXPECT_EQ(findings(), (QStringList{
+                              "Main|error|Variable name 'true' in tab 'Main' is reserved (TRUE/FALSE are BOOL literals)",
+                              "Main|error|Variable 'true' in tab 'Main' has an empty address",
+                              "Main|warning|Address conflict: 'D_WIDE' (D100..D101) in tab 'Main' overlaps 'LOW' (B101) in "
+                              "tab 'Main'",
+                          }));
+}

@@ -1,0 +1,146 @@
+// The assistant's reads and writes of editor frames against the editors' own
+// paths, on a generated PLC: a 5,000-line ST block read, replaced and linted
+// beside the ST editor's plain text set and build; 500 user variables written
+// into a PLC that holds 5,000, allocation and audit included, beside the
+// table's own import of the same rows.
+// Targets: read or replace under 10 ms, lint within 20 % of the plain build,
+// the write under 300 ms.
+#include "QtBenchMain.h"
+
+#include <frames/ProgramEditorFrame.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditor.h>
+#include <variables/UserVarAddressAudit.h>
+#include <variables/Var_formForm.h>
+#include <variables/VariableFrames.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct GeneratedPlc
+{
+    GeneratedPlc()
+    {
+        registerStEditor();
+        installVariableFrames();
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(box.path());
+        plc = project->addPlc(QStringLiteral("PLC1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        block = plc->getFBs()->newBlock(QStringLiteral("Big"), plc->getFBs()->pathPrefix(), 1, QString());
+        lines << QStringLiteral("FUNCTION_BLOCK Big") << QStringLiteral("VAR") << QStringLiteral("    x : INT;")
+              << QStringLiteral("END_VAR");
+        for (int i = 0; i < 4994; ++i)
+            lines << QStringLiteral("x := x + %1;").arg(i);
+        lines << QStringLiteral("END_FUNCTION_BLOCK");
+        block->setProgramLines(lines);
+        users = dynamic_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable")));
+        QJsonArray held;
+        for (int i = 0; i < 5000; ++i)
+            held.append(QJsonObject{{"name", QStringLiteral("Held%1").arg(i)}, {"type", "INT"}});
+        users->aiWriteUserVarRows(held, QStringLiteral("Held"), false, true, QStringLiteral("Write"));
+        for (int i = 0; i < 500; ++i) {
+            rows.append(QJsonObject{{"name", QStringLiteral("New%1").arg(i)}, {"type", "INT"}});
+            declarations += QStringLiteral("    New%1 : INT;\n").arg(i);
+        }
+        declarations = QStringLiteral("VAR\n") + declarations + QStringLiteral("END_VAR\n");
+    }
+    ~GeneratedPlc() { uninstallVariableFrames(); }
+
+    QTemporaryDir box;
+    std::unique_ptr<ProjectMag> project;
+    PLC_Project *plc = nullptr;
+    ProgramEditorFrame *block = nullptr;
+    Var_formForm *users = nullptr;
+    QStringList lines;
+    QJsonArray rows;
+    QString declarations;
+};
+
+GeneratedPlc &generated()
+{
+    return madeInsideTheApplication<GeneratedPlc>();
+}
+
+void StBlockAiRead(benchmark::State &state)
+{
+    GeneratedPlc &g = generated();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.block->aiReadContent(1, 0, AiFrameContext()).content.size());
+}
+BENCHMARK(StBlockAiRead)->Unit(benchmark::kMillisecond);
+
+void StBlockPlainTextSet(benchmark::State &state)
+{
+    GeneratedPlc &g = generated();
+    for (auto _ : state)
+        g.block->setProgramLines(g.lines);
+}
+BENCHMARK(StBlockPlainTextSet)->Unit(benchmark::kMillisecond);
+
+// The replacement with its post-write lint, as the assistant gets it.
+void StBlockAiReplace(benchmark::State &state)
+{
+    GeneratedPlc &g = generated();
+    bool flip = false;
+    for (auto _ : state) {
+        const QString from = flip ? QStringLiteral("x := x + 2500;") : QStringLiteral("x := x + 2500 ;");
+        const QString to = flip ? QStringLiteral("x := x + 2500 ;") : QStringLiteral("x := x + 2500;");
+        benchmark::DoNotOptimize(g.block->aiApplyContentPatch({{"old_string", to}, {"new_string", from}}, {}).ok);
+        flip = !flip;
+    }
+}
+BENCHMARK(StBlockAiReplace)->Unit(benchmark::kMillisecond);
+
+void StBlockBuildLint(benchmark::State &state)
+{
+    GeneratedPlc &g = generated();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.block->aiCollectDiagnostics(g.project.get(), true, AiFrameContext()).ok);
+}
+BENCHMARK(StBlockBuildLint)->Unit(benchmark::kMillisecond);
+
+void StBlockPlainBuild(benchmark::State &state)
+{
+    GeneratedPlc &g = generated();
+    for (auto _ : state) {
+        bool error = false;
+        benchmark::DoNotOptimize(g.block->compile(&error, g.plc, 0).size());
+    }
+}
+BENCHMARK(StBlockPlainBuild)->Unit(benchmark::kMillisecond);
+
+void UserVarAiWrite500Into5000(benchmark::State &state)
+{
+    GeneratedPlc &g = generated();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(g.users->aiWriteUserVarRows(g.rows, QStringLiteral("New"), false, true, "Write").ok);
+        benchmark::DoNotOptimize(auditUserVarAddresses(g.plc, g.users).size());
+    }
+}
+BENCHMARK(UserVarAiWrite500Into5000)->Unit(benchmark::kMillisecond);
+
+void UserVarTableImport500(benchmark::State &state)
+{
+    GeneratedPlc &g = generated();
+    g.users->ensureUserVarTab(QStringLiteral("Import"), nullptr);
+    g.users->showFrame(QStringLiteral("Import"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.users->setVarText(g.declarations, nullptr));
+}
+BENCHMARK(UserVarTableImport500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runQtBenchmarks(argc, argv);
+}
