@@ -155,6 +155,24 @@ AiOutcome checkUserVarNames(const Var_formForm *frame, const QString &excludeTab
     return AiOutcome::success();
 }
 
+PLC_VAR_PTR resolveRowVariable(const QAbstractItemModel *itemModel, const QModelIndex &top)
+{
+    const auto *model = qobject_cast<const UserVarTreeModel *>(itemModel);
+    PLC_Project *plc = model ? model->plc : nullptr;
+    const QString name = model ? cellDataByHeader(model, top, model->nameColumnTitle(), Qt::EditRole).toString().trimmed()
+                               : QString();
+    const PLC_DataType type = model ? varTypeAt(model, top) : PLC_DataType::invalid();
+    if (!plc || name.isEmpty() || !type.isValid())
+        return nullptr;
+    if (PLC_VAR_PTR known = plc->lookupVar(name, type))
+        return known;
+    auto own = std::make_shared<PLC_Var>(plc, name, type);
+    own->setKind(PLC_VarKind::Static);
+    own->setAddress(cellDataByHeader(model, top, model->userAddressTitle, Qt::EditRole).toString().trimmed());
+    own->setInitialValueText(cellDataByHeader(model, top, model->initValueTitle, Qt::EditRole).toString().trimmed());
+    return own;
+}
+
 TabVarCollection collectTabVars(QAbstractItemModel *itemModel)
 {
     TabVarCollection collection;
@@ -168,7 +186,9 @@ TabVarCollection collectTabVars(QAbstractItemModel *itemModel)
         const PLC_DataType type = varTypeAt(model, top);
         if (!name.isEmpty() && type.isValid())
             model->registerRowVariable(top);
-        const PLC_VAR_PTR known = name.isEmpty() || !type.isValid() ? nullptr : model->plc->lookupVar(name, type);
+        // Rows the assistant cannot see (no valid name, a device operand as name) are not its to rewrite.
+        const bool visible = isSymbolName(name) && !model->plc->operandInRange(name);
+        const PLC_VAR_PTR known = visible ? resolveRowVariable(model, top) : nullptr;
         if (!known) {
             collection.unreadableRows << r;
             collection.unreadableNames << name;

@@ -11,6 +11,7 @@
 
 class PLC_Project;
 class QAbstractItemModel;
+class QModelIndex;
 class Var_formForm;
 
 // The assistant's rows of a user variable tab ({"name","type","at","comment","init"})
@@ -36,6 +37,10 @@ struct TabVarCollection
     QStringList unreadableNames;
 };
 TabVarCollection collectTabVars(QAbstractItemModel *model);
+// The PLC's variable a row stands for; a row the PLC has not registered (a
+// word on a fieldbus register) stands for a variable made from its own cells.
+// Null for a row without name or type.
+PLC_VAR_PTR resolveRowVariable(const QAbstractItemModel *model, const QModelIndex &top);
 // Upserts replace the variable of their name (ignoring case) in place, taking
 // over its address when they carry none, or are appended.
 std::vector<PLC_VAR_PTR> mergeUpsertVars(const std::vector<PLC_VAR_PTR> &existing,

@@ -156,7 +156,7 @@ QJsonArray Var_formForm::exportTabVarManifest(const QString &tabName, QJsonArray
             rowError(trAi("Row %1: variable \"%2\" has an invalid data type and cannot be read by AI.").arg(r + 1).arg(name));
             continue;
         }
-        const PLC_VAR_PTR var = plc->lookupVar(name, type);
+        const PLC_VAR_PTR var = resolveRowVariable(model, top);
         if (!var) {
             rowError(trAi("Row %1: variable \"%2\" is visible in the table but cannot be resolved in the PLC project and "
                           "cannot be read by AI.")

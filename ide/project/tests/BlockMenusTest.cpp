@@ -76,10 +76,6 @@ protected:
         ASSERT_TRUE(item);
         tree->setCurrentItem(item);
     }
-    TestProgramEditor *testEditor(ProgramEditorFrame *frame)
-    {
-        return dynamic_cast<TestProgramEditor *>(frame->editor());
-    }
 
     RecordingHost host;
     PLC_Project *plc = nullptr;

@@ -65,11 +65,6 @@ QString xmllint(const QStringList &arguments)
     return QString::fromUtf8(lint.readAllStandardOutput()).trimmed();
 }
 
-TestProgramEditor *testEditor(ProgramEditorFrame *frame)
-{
-    return dynamic_cast<TestProgramEditor *>(frame->editor());
-}
-
 class ProjectFile : public ProjectFixture
 {
 protected:

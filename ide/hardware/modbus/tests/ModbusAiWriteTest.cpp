@@ -147,9 +147,9 @@ TEST_F(ModbusAi, MasterWriteAllocatesBindsAndWritesTheTab)
 {
     ModbusConfig *tcp = master(true);
     const QJsonObject content = json(R"({"commands":[
-        {"ip":"10.0.0.2","slave_id":1,"fun_code":3,"reg":0,"quantity":10,"variable":"V1","status_variable":"Stat1",
+        {"ip":"10.0.0.2","slave_id":1,"fun_code":3,"reg":0,"quantity":10,"variable":"Level1","status_variable":"Stat1",
          "trigger_mode":"external","trigger_condition":"m10"},
-        {"ip":"10.0.0.3","port":"1502","slave_id":"5","fun_code":2,"reg":4,"quantity":1,"variable":"V2",
+        {"ip":"10.0.0.3","port":"1502","slave_id":"5","fun_code":2,"reg":4,"quantity":1,"variable":"Level2",
          "status_variable":"Stat2","trigger_mode":1,"trigger_condition":"M10","swap_bytes":"TRUE"}]})");
     const AiFrameWriteResult result = ModbusConfigOps::writeMaster(nullptr, tcp, content, true);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
@@ -165,8 +165,8 @@ TEST_F(ModbusAi, MasterWriteAllocatesBindsAndWritesTheTab)
                                        "modbus_tcp_master/1/map=D" + QString::number(plc->mapDStart + 10),
                                        "modbus_tcp_master/1/status=M" + QString::number(plc->mapMStart + 1)}));
     EXPECT_EQ(tabRows("ModbusTcp_var"),
-              QStringList({"MB_TRIG_M10:BOOL@M10", "V1:ARRAY[0..9] OF WORD@D" + d, "Stat1:BOOL@M" + m,
-                           "V2:WORD@D" + QString::number(plc->mapDStart + 10),
+              QStringList({"MB_TRIG_M10:BOOL@M10", "Level1:ARRAY[0..9] OF WORD@D" + d, "Stat1:BOOL@M" + m,
+                           "Level2:WORD@D" + QString::number(plc->mapDStart + 10),
                            "Stat2:BOOL@M" + QString::number(plc->mapMStart + 1)}));
     auto *form = qobject_cast<Var_formForm *>(plc->findSimpleFrame("User variable"));
     EXPECT_EQ(form->exportTabVarManifest("ModbusTcp_var")[0].toObject()["comment"].toString(),
