@@ -1,5 +1,6 @@
 #include "UserVarRows.h"
 
+#include "UserVarAllocation.h"
 #include "UserVarTreeModel.h"
 #include "VarTreeOps.h"
 #include "Var_formForm.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -112,8 +114,14 @@ bool normalizeUserVarAddress(const QString &text, QString *normalized)
         address.remove(0, 1);
     if (address.isEmpty())
         return false;
+    // A block of registers ("D100..D110") is what the table stores for arrays bound to a range.
+    static const QRegularExpression range(QStringLiteral("^([A-Z]+)\\d+\\.\\.\\1\\d+$"));
+    UserVarRegion region = UserVarRegion::None;
+    int first = 0;
+    int last = 0;
+    const bool block = range.match(address).hasMatch() && parseUserVarAddress(address, region, first, last);
     const bool accepted = isWordOperand(address) || isBRegisterOperand(address) || isBitOperand(address)
-                          || isTimerCounterOperand(address) || isWordBitOperand(address);
+                          || isTimerCounterOperand(address) || isWordBitOperand(address) || block;
     if (accepted && normalized)
         *normalized = address;
     return accepted;

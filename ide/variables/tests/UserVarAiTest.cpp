@@ -351,5 +351,8 @@ TEST(UserVarRowRules, AddressesNormalise)
     EXPECT_TRUE(normalizeUserVarAddress("%d20", &address));
     EXPECT_EQ(address, "D20");
     EXPECT_FALSE(normalizeUserVarAddress("D10.1.2", nullptr));
+    EXPECT_FALSE(normalizeUserVarAddress("D10..5", nullptr));
+    EXPECT_TRUE(normalizeUserVarAddress("d100..d110", &address));
+    EXPECT_EQ(address, "D100..D110");
     EXPECT_FALSE(normalizeUserVarAddress("%", nullptr));
 }
