@@ -401,8 +401,9 @@ TEST_F(AiHardwareFrame, ReadProposeAndAConfirmOnlyAfterTheReview)
         EXPECT_EQ(tab[i].toObject()["at"], manifest[i].toObject()["at"]) << i;
         EXPECT_FALSE(manifest[i].toObject()["at"].toString().isEmpty()) << i;
     }
-    if (confirmed.data.contains("pending_soft_vars"))
+    if (confirmed.data.contains("pending_soft_vars")) {
         EXPECT_EQ(confirmed.data["pending_soft_vars"].toObject()["tab"], "ProcessVars_Soft");
+    }
     EXPECT_TRUE(confirmed.hint.startsWith("[Must continue — channel params round]"));
 
     // The channel parameter round ends the hardware writes.
