@@ -6,7 +6,9 @@
 
 #include <agent/AiOutcome.h>
 #include <ferrule/ai/EipAiEdsLibrary.h>
+#include <ferrule/ai/EipAiMapping.h>
 #include <ferrule/ai/EipAiRead.h>
+#include <ferrule/ai/EipAiWrite.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipDevicePages.h>
@@ -37,28 +39,12 @@ AiOutcome aiGuard(QWidget *widget, const char *operation)
     return AiOutcome::success();
 }
 
-// The AI adapter's operations are not part of this build; each guarded call that
-// gets through says so instead of pretending to work.
-AiOutcome aiNotSupported(const char *operation)
+// The checkpoint slots refuse a foreign widget only; they do not check the thread.
+FieldbusAiStatus notOurs()
 {
-    return AiOutcome::failure(QStringLiteral("ai_not_supported"),
-                              QStringLiteral("EIP AI %1 is not available in this build").arg(QLatin1String(operation)));
-}
-
-template <typename Result>
-Result aiCall(QWidget *widget, const char *operation)
-{
-    const AiOutcome guard = aiGuard(widget, operation);
-    return (guard.ok ? aiNotSupported(operation) : guard).to<Result>();
-}
-
-FieldbusAiStatus checkpointCall(QWidget *widget, const char *operation)
-{
-    if (!ours(widget))
-        return AiOutcome::failure(QStringLiteral("invalid_config_object"),
-                                  QStringLiteral("configObject is not an EipConfigWidget"))
-            .to<FieldbusAiStatus>();
-    return aiNotSupported(operation).to<FieldbusAiStatus>();
+    return AiOutcome::failure(QStringLiteral("invalid_config_object"),
+                              QStringLiteral("configObject is not an EipConfigWidget"))
+        .to<FieldbusAiStatus>();
 }
 
 } // namespace
@@ -248,21 +234,28 @@ FieldbusAiReadResult FerrulePlugin::aiReadContent(QWidget *widget, int startUnit
     return eipAiRead(ours(widget), startUnit, endUnit, contextText, contextValue != 0);
 }
 
-FieldbusAiResult FerrulePlugin::aiWriteContent(QWidget *widget, const QString &, const QString &)
+FieldbusAiResult FerrulePlugin::aiWriteContent(QWidget *widget, const QString &content, const QString &)
 {
-    return aiCall<FieldbusAiResult>(widget, "write");
+    const AiOutcome guard = aiGuard(widget, "write");
+    return guard.ok ? eipAiWrite(ours(widget), content) : guard.to<FieldbusAiResult>();
 }
 
-FieldbusAiClearResult FerrulePlugin::aiClear(QWidget *widget) { return aiCall<FieldbusAiClearResult>(widget, "delete"); }
-
-FieldbusAiStatus FerrulePlugin::aiSaveCheckpoint(QWidget *widget, FieldbusAiCheckpoint *)
+FieldbusAiClearResult FerrulePlugin::aiClear(QWidget *widget)
 {
-    return checkpointCall(widget, "checkpoint");
+    const AiOutcome guard = aiGuard(widget, "delete");
+    return guard.ok ? eipAiClear(ours(widget)) : guard.to<FieldbusAiClearResult>();
 }
 
-FieldbusAiStatus FerrulePlugin::aiRestoreCheckpoint(QWidget *widget, const FieldbusAiCheckpoint &)
+FieldbusAiStatus FerrulePlugin::aiSaveCheckpoint(QWidget *widget, FieldbusAiCheckpoint *out)
 {
-    return checkpointCall(widget, "restore");
+    EipConfigWidget *w = ours(widget);
+    return w ? eipAiSaveCheckpoint(w, out) : notOurs();
+}
+
+FieldbusAiStatus FerrulePlugin::aiRestoreCheckpoint(QWidget *widget, const FieldbusAiCheckpoint &checkpoint)
+{
+    EipConfigWidget *w = ours(widget);
+    return w ? eipAiRestoreCheckpoint(w, checkpoint) : notOurs();
 }
 
 FieldbusAiResult FerrulePlugin::aiImportEds(QWidget *widget, const QString &edsPath)
