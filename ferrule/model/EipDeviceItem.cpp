@@ -1,5 +1,6 @@
 #include "EipDeviceItem.h"
 
+#include <ferrule/model/EipDataSetRows.h>
 #include <ferrule/pages/EipIoMapping.h>
 
 #include <QFileInfo>
@@ -201,8 +202,11 @@ void eipEnsureAssemblyRowIds(EipDeviceItem *device, const QList<EipConnection> &
         EipConnection copy(c);
         if (copy.elementId.isEmpty())
             copy.elementId = newUuidText();
-        fitIds(copy.o2tAsmAiRowIds, assemblyMemberCount(copy.o2tAssembly));
-        fitIds(copy.t2oAsmAiRowIds, assemblyMemberCount(copy.t2oAssembly));
+        // An id for every data-set row the document lists as well, so each export gives the same ids.
+        fitIds(copy.o2tAsmAiRowIds,
+               qMax(assemblyMemberCount(copy.o2tAssembly), int(eipDataSetRows(device, copy, true).size())));
+        fitIds(copy.t2oAsmAiRowIds,
+               qMax(assemblyMemberCount(copy.t2oAssembly), int(eipDataSetRows(device, copy, false).size())));
         list.append(std::move(copy));
     }
     device->userConnections = std::move(list);
