@@ -84,12 +84,14 @@ int dataItemCount(const QDomElement &device)
     return n;
 }
 
-QString localAddress(const QString &letter, int &counter, const QSet<QString> &used)
+// The next address of the letter not yet used in the device; a D item wider than one word takes all its words, so
+// that two 32-bit items never share a register.
+QString localAddress(const QString &letter, int &counter, int units, const QSet<QString> &used)
 {
-    QString address;
-    do
-        address = letter + QString::number(counter++);
-    while (used.contains(address));
+    while (used.contains(letter + QString::number(counter)))
+        ++counter;
+    const QString address = letter + QString::number(counter);
+    counter += units;
     return address;
 }
 
@@ -197,9 +199,9 @@ bool eipAiAutoMap(EipConfigWidget *widget, QDomDocument &document, QString *erro
                             return ok = false;
                         }
                     } else if (type.regionHint == 1) {
-                        address = localAddress(QStringLiteral("M"), nextM, used);
+                        address = localAddress(QStringLiteral("M"), nextM, 1, used);
                     } else {
-                        address = localAddress(QStringLiteral("D"), nextD, used);
+                        address = localAddress(QStringLiteral("D"), nextD, (type.bitWidth + 15) / 16, used);
                     }
                     QDomElement map = document.createElement(QStringLiteral("Map"));
                     map.setAttribute(QStringLiteral("key"), key);

@@ -156,3 +156,220 @@ TEST_F(AiWrite, AFailedValidationOfTheCopyCarriesNoHint)
 }
 
 } // namespace
+
+namespace {
+
+QString keying(const QString &members) { return QStringLiteral(R"({"general":{"electronic_keying":{%1}}})").arg(members); }
+
+const char kAllChecksOff[] = R"("mode":"compatible","checkDeviceType":false,"checkVendorId":false,)"
+                             R"("checkProductCode":false,"checkMajorRevision":false,"checkMinorRevision":false,)"
+                             R"("deviceType":"","vendorId":"","productCode":"","majorRevision":"","minorRevision":"")";
+
+TEST_F(AiWrite, KeyingIsAllOrNothingAndErrorsCarryATemplate)
+{
+    ASSERT_TRUE(addPump("P1", "10.0.0.1").value("ok").toBool());
+    const auto patch = [this](const QString &value) {
+        return write(request(QStringLiteral(R"("mode":"patch","element_id":"device:0","value":%1)").arg(value)));
+    };
+    const QString all = QString::fromLatin1(kAllChecksOff);
+    const struct
+    {
+        const char *what;
+        QString value;
+        const char *message; // empty: accepted
+    } cases[] = {
+        {"empty object", keying(""),
+         "general.electronic_keying must be omitted or fully specified; empty object is not allowed"},
+        {"omitted", R"({"general":{"ip":"10.0.0.1"}})", ""},
+        {"mode a number", keying(R"("mode":1)"), "electronic_keying.mode is required (strict or compatible)"},
+        {"mode Strict", keying(R"("mode":"Strict")"), "electronic_keying.mode must be strict or compatible"},
+        {"check as text", keying(R"("mode":"strict","checkVendorId":"true")"),
+         "electronic_keying.checkVendorId must be a boolean"},
+        {"value not text", keying(R"("mode":"strict","checkDeviceType":true,"checkVendorId":true,"checkProductCode":true,)"
+                                  R"("checkMajorRevision":true,"checkMinorRevision":true,"deviceType":2)"),
+         "electronic_keying.deviceType must be a string"},
+        {"checks only", keying(R"("mode":"strict","checkDeviceType":true,"checkVendorId":true,"checkProductCode":true,)"
+                               R"("checkMajorRevision":true,"checkMinorRevision":true)"),
+         "general.electronic_keying is incomplete; missing: deviceType, vendorId, productCode, majorRevision, "
+         "minorRevision. Omit the field to keep EDS defaults, or provide a complete object."},
+        {"blank product code checked", keying(QString(all).replace(R"("checkProductCode":false)", R"("checkProductCode":true)")
+                                                  .replace(R"("productCode":"")", R"("productCode":"  ")")),
+         "electronic_keying.productCode is required when checkProductCode is true"},
+        {"blank product code unchecked", keying(QString(all).replace(R"("productCode":"")", R"("productCode":"  ")")), ""},
+        {"not an object", R"({"general":{"electronic_keying":[]}})", "electronic_keying must be an object"},
+        {"all checks off", keying(all), ""},
+    };
+    for (const auto &c : cases) {
+        const QJsonObject r = patch(c.value);
+        if (!*c.message) {
+            EXPECT_TRUE(r.value("ok").toBool()) << c.what << ": " << qPrintable(r.value("message").toString());
+            continue;
+        }
+        EXPECT_EQ(r.value("error").toString().toStdString(), "invalid_param") << c.what;
+        EXPECT_EQ(r.value("message").toString().toStdString(), c.message) << c.what;
+        EXPECT_TRUE(r.value("hint").toString().startsWith("Omit general.electronic_keying to keep EDS defaults."))
+            << c.what;
+        EXPECT_EQ(r.value("electronic_keying_template").toObject().size(), 11) << c.what;
+    }
+    const QDomElement k = deviceElement(0).firstChildElement("ElectronicKeying");
+    EXPECT_EQ(k.attribute("mode"), "compatible");
+    EXPECT_EQ(k.attribute("checkVendorId"), "0");
+    EXPECT_EQ(k.attribute("productCode"), "");
+
+    // The template is the device's own keying as its EDS gives it.
+    ASSERT_TRUE(addPump("P2", "10.0.0.2").value("ok").toBool());
+    const QJsonObject r = write(request(R"("mode":"patch","element_id":"device:1","value":{"general":{"electronic_keying":{}}})"));
+    EXPECT_EQ(r.value("electronic_keying_template").toObject(),
+              jsonOf(R"({"mode":"strict","checkDeviceType":true,"deviceType":"2","checkVendorId":true,"vendorId":"900",)"
+                     R"("checkProductCode":true,"productCode":"41","checkMajorRevision":true,"majorRevision":"2",)"
+                     R"("checkMinorRevision":true,"minorRevision":"1"})"));
+}
+
+TEST_F(AiWrite, DeviceEntriesInFullAndPatchMode)
+{
+    // A second pump file of another revision makes the catalog name ambiguous without a version.
+    QFile f(QStringLiteral(FERRULE_FIXTURES "/pump.eds"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    library("Acme/pump2.eds", f.readAll().replace("Revision = 1.0;", "Revision = 2.0;"));
+    twoPumps();
+    const auto patch = [this](int device, const QString &value) {
+        return write(request(QStringLiteral(R"("mode":"patch","element_id":"device:%1","value":%2)").arg(device).arg(value)));
+    };
+    const auto add = [this](const QString &element) {
+        return write(request(QStringLiteral(R"("op":"add_element","element":%1)").arg(element)));
+    };
+    const auto expectFailure = [](const QJsonObject &r, const char *code, const char *message, const char *what) {
+        EXPECT_FALSE(r.value("ok").toBool()) << what;
+        EXPECT_EQ(r.value("error").toString().toStdString(), code) << what;
+        EXPECT_EQ(r.value("message").toString().toStdString(), message) << what;
+    };
+    const auto expectOk = [](const QJsonObject &r, const char *what) {
+        EXPECT_TRUE(r.value("ok").toBool()) << what << ": " << qPrintable(r.value("message").toString());
+    };
+
+    expectFailure(patch(0, R"({"fix_io":false,"name":"x"})"), "invalid_param",
+                  "fix_io is not editable in the EIP device UI; omit it", "fix_io");
+    const QString before = config();
+    expectOk(patch(0, R"({"module_name":"Other","information":{"x":1}})"), "read-only keys");
+    EXPECT_EQ(config().toStdString(), before.toStdString()) << "read-only keys change nothing";
+    expectFailure(patch(0, R"({"name":5,"general":7})"), "invalid_param", "name must be a string", "name first");
+
+    expectOk(add(QStringLiteral(R"({"eds_key":" %1 ","general":{"ip":"10.0.0.3"}})").arg(pumpKey)), "key with blanks");
+    EXPECT_EQ(widget->deviceFromRef("device:2")->name, "Device");
+    expectOk(add(R"({"catalog_name":"pump","version":"2.0","general":{"ip":"10.0.0.4"}})"), "catalog by product");
+    EXPECT_EQ(widget->deviceFromRef("device:3")->name, "pump");
+    EXPECT_TRUE(widget->deviceFromRef("device:3")->edsPath.endsWith("pump2.eds"));
+    expectFailure(add(R"({"catalog_name":"Pump","general":{"ip":"10.0.0.5"}})"), "eds_not_found",
+                  "EDS catalog is ambiguous; specify version or eds_key", "ambiguous");
+    expectFailure(add(R"({"eds_key":"eds1_nothing","general":{"ip":"10.0.0.5"}})"), "eds_not_found", "Unknown eds_key",
+                  "unknown key");
+    expectFailure(add(QStringLiteral(R"({"eds_key":"%1","name":"NoIp"})").arg(pumpKey)), "mapping_conflict",
+                  "general.ip must be a canonical IPv4 address", "a new device without general has no ip");
+    expectOk(add(QStringLiteral(R"({"eds_key":"%1","name":"Gen","general":{}})").arg(pumpKey)), "empty general");
+    EXPECT_EQ(widget->deviceFromRef("device:4")->ip, "192.168.0.10");
+
+    // A patch naming only the catalog renames the device and looks its EDS up again.
+    expectOk(patch(3, R"({"catalog_name":"Pump","version":"1.0"})"), "catalog rename");
+    EXPECT_EQ(widget->deviceFromRef("device:3")->name, "Pump");
+    EXPECT_TRUE(widget->deviceFromRef("device:3")->edsPath.endsWith("Acme/pump.eds"));
+
+    // A new EDS keeps the device's name, module name and version.
+    expectOk(patch(1, QStringLiteral(R"({"eds_key":"%1"})").arg(adapterKey)), "new eds_key");
+    const EipDeviceItem *p2 = widget->deviceFromRef("device:1");
+    EXPECT_TRUE(p2->edsPath.endsWith("adapter.eds"));
+    EXPECT_EQ(p2->name, "P2");
+    EXPECT_EQ(p2->moduleName, "Pump");
+    EXPECT_EQ(p2->version, "1.0");
+
+    // Full-entry mode resets the download flag.
+    expectOk(patch(0, R"({"not_download_to_plc":true})"), "flag set");
+    EXPECT_TRUE(widget->deviceFromRef("device:0")->notDownLoadToPlc);
+    const QString all = QStringLiteral(R"({"mode":"replace","devices":[{"element_id":"device:0"},{"element_id":"device:1"},)"
+                                       R"({"element_id":"device:2","general":{"ip":"10.0.0.3"}},{"element_id":"device:3"},)"
+                                       R"({"element_id":"device:4"}]})");
+    QJsonObject replace = jsonOf(all);
+    replace.insert("schema_version", 1);
+    expectOk(write(QString::fromUtf8(QJsonDocument(replace).toJson())), "replace keeps the devices");
+    EXPECT_FALSE(widget->deviceFromRef("device:0")->notDownLoadToPlc);
+    EXPECT_EQ(widget->allDeviceItems().size(), 5);
+
+    // A kept device without EDS and without a key cannot stay in a replace.
+    widget->addScannedDevice("Bare", "10.0.0.9", QString(), QString(), QString(), false)->uniqueId = 9;
+    expectFailure(write(request(R"("mode":"replace","devices":[{"element_id":"device:9"}])")), "eds_not_found",
+                  "eds_key is required for a new device", "bare device");
+}
+
+TEST_F(AiWrite, ConnectionsMappingAndDeviceState)
+{
+    ASSERT_TRUE(addPump("P1", "10.0.0.1").value("ok").toBool());
+    const auto patch = [this](const QString &value) {
+        return write(request(QStringLiteral(R"("mode":"patch","element_id":"device:0","value":%1)").arg(value)));
+    };
+    // A new device gets exactly its default template's connection, mapped automatically.
+    const EipDeviceItem *p1 = widget->deviceFromRef("device:0");
+    ASSERT_EQ(p1->userConnections.size(), 1);
+    EXPECT_EQ(p1->userConnections.at(0).name, "Exclusive Owner");
+    EXPECT_EQ(mapKeys(deviceElement(0)), (QStringList{"0:O:0=D0", "0:I:0=D2"}));
+    const QString connectionKey = p1->userConnections.at(0).elementId;
+
+    const struct
+    {
+        const char *what;
+        QString value;
+        const char *code;
+        const char *message;
+    } refused[] = {
+        {"auto false and no address", R"({"io_mapping":{"auto":false,"rows":[{"binding_key":"0:O:0","address":""}]}})",
+         "mapping_conflict", "io_mapping requires unique binding_key and valid M/D address"},
+        {"M with a bit", R"({"io_mapping":[{"binding_key":"0:O:0","address":"M10.1"}]})", "mapping_conflict",
+         "io_mapping requires unique binding_key and valid M/D address"},
+        {"range ending in M", R"({"io_mapping":[{"binding_key":"0:O:0","address":"D1..M2"}]})", "mapping_conflict",
+         "io_mapping requires unique binding_key and valid M/D address"},
+        {"key twice", R"({"io_mapping":[{"binding_key":"0:O:0","address":"D1"},{"binding_key":"0:O:0","address":"D3"}]})",
+         "mapping_conflict", "io_mapping requires unique binding_key and valid M/D address"},
+        {"no such item", R"({"io_mapping":[{"binding_key":"0:O:5","address":"D1"}]})", "mapping_conflict",
+         "binding_key is not a current mapping member"},
+        {"auto not a flag", R"({"io_mapping":{"auto":1}})", "mapping_conflict", "io_mapping.auto must be a boolean"},
+        {"state below the map start", R"({"device_state":{"address":"M4999"}})", "mapping_conflict",
+         "device_state.address must be empty or an M address >= M5000 (Fieldbus map start); omit address to leave "
+         "unassigned"},
+        {"unknown template", R"({"connections":[{"template_id":"nothing"}]})", "connection_template_not_found", nullptr},
+        {"connections not a list", R"({"connections":{}})", "invalid_param", "connections must be an array"},
+    };
+    for (const auto &c : refused) {
+        const QString before = config();
+        const QJsonObject r = patch(c.value);
+        EXPECT_EQ(r.value("error").toString().toStdString(), c.code) << c.what;
+        if (c.message) {
+            EXPECT_EQ(r.value("message").toString().toStdString(), c.message) << c.what;
+        }
+        EXPECT_EQ(config().toStdString(), before.toStdString()) << c.what;
+    }
+
+    EXPECT_TRUE(patch(R"({"io_mapping":[{"binding_key":"0:O:0","address":"d100"},{"binding_key":"0:I:0","address":"d200..D201"}]})")
+                    .value("ok").toBool());
+    EXPECT_EQ(mapKeys(deviceElement(0)), (QStringList{"0:O:0=d100", "0:I:0=d200..D201"}));
+    // An empty address with auto leaves the item to the automatic mapping.
+    EXPECT_TRUE(patch(R"({"io_mapping":{"auto":true,"rows":[{"binding_key":"0:O:0","address":""},{"binding_key":"0:I:0","address":"D300"}]}})")
+                    .value("ok").toBool());
+    EXPECT_EQ(mapKeys(deviceElement(0)), (QStringList{"0:O:0=D0", "0:I:0=D300"}));
+    EXPECT_TRUE(patch(R"({"io_mapping":[]})").value("ok").toBool());
+    EXPECT_EQ(mapKeys(deviceElement(0)), QStringList());
+
+    EXPECT_TRUE(patch(R"({"device_state":{"address":"M5000"}})").value("ok").toBool());
+    EXPECT_EQ(widget->deviceFromRef("device:0")->deviceStateAddress, "M5000");
+    EXPECT_TRUE(patch(R"({"device_state":{}})").value("ok").toBool());
+    EXPECT_EQ(widget->deviceFromRef("device:0")->deviceStateAddress, "");
+
+    // A connection named by another device's number is this device's connection of that key.
+    EXPECT_TRUE(patch(QStringLiteral(R"({"connections":[{"element_id":"connection:7:%1"},{"element_id":"connection:0:%1"}]})")
+                          .arg(connectionKey))
+                    .value("ok").toBool());
+    ASSERT_EQ(widget->deviceFromRef("device:0")->userConnections.size(), 2);
+    EXPECT_EQ(mapKeys(deviceElement(0)).size(), 4) << "both copies mapped anew";
+    EXPECT_TRUE(patch(R"({"connections":[]})").value("ok").toBool());
+    EXPECT_TRUE(widget->deviceFromRef("device:0")->userConnections.isEmpty());
+    EXPECT_EQ(mapKeys(deviceElement(0)), QStringList());
+}
+
+} // namespace
