@@ -373,3 +373,201 @@ TEST_F(AiWrite, ConnectionsMappingAndDeviceState)
 }
 
 } // namespace
+
+#include <ferrule/ai/EipAiDeviceOps.h>
+#include <ferrule/model/EipConnectionOps.h>
+
+namespace {
+
+// Operations on a configuration document of their own, as the write runs them on its copy.
+class AiDeviceOperations : public AiWriteFixture
+{
+protected:
+    void load(const QString &devices)
+    {
+        document.setContent(QStringLiteral("<EipConfig><Devices>%1</Devices></EipConfig>").arg(devices));
+    }
+    QString apply(const QString &request)
+    {
+        QString error;
+        metadata = QJsonObject();
+        return eipAiApplyDeviceOperation(document, jsonOf(request), eipAiIndexEdsLibrary(eipAiScanEdsLibrary()), {},
+                                         &error, &metadata)
+                   ? QStringLiteral("ok")
+                   : error;
+    }
+    QStringList devices(const char *attribute = "uniqueId") const
+    {
+        QStringList out;
+        const QDomElement list = document.documentElement().firstChildElement("Devices");
+        for (QDomElement d = list.firstChildElement("Device"); !d.isNull(); d = d.nextSiblingElement("Device"))
+            out.append(d.attribute(QLatin1String(attribute)));
+        return out;
+    }
+    QDomElement device(const QString &id) const { return eipAiFindDevice(document, id); }
+
+    QDomDocument document;
+    QJsonObject metadata;
+};
+
+const char kPumps[] = R"(<Device uniqueId="1" name="A" ip="1.1.1.1" edsPath="Acme/pump.eds" lane="1" slot="4">)"
+                      R"(<DoReroDadidi><Tool a="1"/></DoReroDadidi><UserParameters p="2"/></Device>)"
+                      R"(<Device uniqueId="2" name="B" ip="1.1.1.2" edsPath="Acme/pump.eds" lane="0" slot="1"/>)";
+
+TEST_F(AiDeviceOperations, ReplaceKeepsNamedDevicesAndNumbersNewOnes)
+{
+    const struct
+    {
+        const char *what;
+        const char *devicesJson;
+        const char *result;
+        QStringList ids;
+    } cases[] = {
+        {"empty list", "[]", "ok", {}},
+        {"reorder", R"([{"element_id":"device:2"},{"element_id":"device:1"}])", "ok", {"2", "1"}},
+        {"new by id", R"([{"element_id":"device:12","eds_key":"@"}])", "ok", {"12"}},
+        {"padded id", R"([{"element_id":"device:012","eds_key":"@"}])", "ok", {"12"}},
+        {"both", R"([{"element_id":"device:12","eds_key":"@"},{"element_id":"device:012","eds_key":"@"}])",
+         "duplicate device element_id", {"1", "2"}},
+        {"no ids", R"([{"eds_key":"@"},{"eds_key":"@"}])", "ok", {"3", "4"}},
+        {"capital D", R"([{"element_id":"Device:3","eds_key":"@"}])", "invalid device element_id", {"1", "2"}},
+        {"negative", R"([{"element_id":"device:-1","eds_key":"@"}])",
+         "device element_id must contain a non-negative integer", {"1", "2"}},
+        {"not an object", "[1]", "elements entries must be objects", {"1", "2"}},
+    };
+    for (const auto &c : cases) {
+        load(kPumps);
+        const QString list = QString::fromLatin1(c.devicesJson).replace("@", pumpKey);
+        EXPECT_EQ(apply(QStringLiteral(R"({"operation":"replace","devices":%1})").arg(list)).toStdString(), c.result)
+            << c.what;
+        EXPECT_EQ(devices(), c.ids) << c.what;
+    }
+    load(kPumps);
+    ASSERT_EQ(apply(R"({"operation":"replace","devices":[{"element_id":"device:2"},{"element_id":"device:1"}]})"), "ok");
+    const QDomElement a = device("device:1");
+    EXPECT_EQ(a.attribute("lane"), "1");
+    EXPECT_EQ(a.attribute("slot"), "4");
+    EXPECT_FALSE(a.firstChildElement("DoReroDadidi").firstChildElement("Tool").isNull());
+    EXPECT_EQ(a.firstChildElement("UserParameters").attribute("p"), "2");
+    load(kPumps);
+    ASSERT_EQ(apply(QStringLiteral(R"({"operation":"replace","devices":[{"element_id":"device:2"},{"eds_key":"%1"}]})")
+                        .arg(pumpKey)),
+              "ok");
+    EXPECT_EQ(devices("slot"), (QStringList{"1", "1"})) << "a new device takes its position in the list as slot";
+}
+
+TEST_F(AiDeviceOperations, LocatorsOfPatchAddAndRemove)
+{
+    const QString withMapping = QStringLiteral(
+        R"(<Device uniqueId="4" name="M" ip="1.1.1.4"><UserConnections><Connection elementId="k" o2tDsName="a,b,c"/>)"
+        R"(</UserConnections><IoPlcMapping><Map key="0:O:1" address="D1"/><Map key="0:O:2" address="D2"/></IoPlcMapping>)"
+        R"(</Device>)");
+    const struct
+    {
+        const char *what;
+        const char *request;
+        const char *result;
+        const char *hint;
+    } cases[] = {
+        {"single patch of Device:3", R"({"operation":"patch","element_id":"Device:3","value":{}})",
+         "element_not_found: unsupported or missing patch element_id (expected device:N / connection:… / mapping:… from "
+         "Read)",
+         "patch requires a Read element_id. Device name alone is not a valid locator; use op=add_element to create a "
+         "new device."},
+        {"elements patch of Device:3", R"({"operation":"patch","devices":[{"element_id":"Device:3"}]})",
+         "element_not_found: device element_id not found: Device:3",
+         "Read PLC_x/plugins/EthernetIP_Master again and reuse the returned element_id (device:N). Do not invent ids "
+         "or locate by name."},
+        {"elements patch of a connection", R"({"operation":"patch","devices":[{"element_id":"connection:4:k"}]})",
+         "element_not_found: device element_id not found: connection:4:k", nullptr},
+        {"elements patch without id", R"({"operation":"patch","devices":[{"name":"x"}]})",
+         "element_not_found: patch elements entry missing element_id (name alone is not a valid device locator)",
+         nullptr},
+        {"unknown connection", R"({"operation":"patch","element_id":"connection:4:zz","value":{}})",
+         "element_not_found: connection element_id not found: connection:4:zz",
+         "Read the device and reuse the returned connection element_id (connection:N:…). Do not invent connection ids."},
+        {"short mapping id", R"({"operation":"patch","element_id":"mapping:4","value":{}})", "invalid mapping element_id",
+         nullptr},
+        {"unknown mapping", R"({"operation":"patch","element_id":"mapping:4:0:I:0","value":{}})",
+         "element_not_found: mapping element_id not found: mapping:4:0:I:0", nullptr},
+        {"bad mapping address", R"({"operation":"patch","element_id":"mapping:4:0:O:2","value":{"address":"X1"}})",
+         "invalid mapping address", nullptr},
+        {"connection without parent", R"({"operation":"add_element","element_type":"connection","value":{}})",
+         "unsupported add_element target", nullptr},
+        {"mapping of no member", R"({"operation":"add_element","element_type":"io_mapping","parent_element_id":"device:4","value":{"binding_key":"0:I:0","address":"D9"}})",
+         "binding_key is not a current mapping member", nullptr},
+        {"mapping twice", R"({"operation":"add_element","element_type":"io_mapping","parent_element_id":"device:4","value":{"binding_key":"0:O:1","address":"D9"}})",
+         "duplicate io_mapping binding_key", nullptr},
+        {"remove by other case", R"({"operation":"remove_element","_remove_name":"m"})",
+         "remove_element element_id not found", nullptr},
+        {"remove unknown device", R"({"operation":"remove_element","element_id":"device:9"})",
+         "device element_id not found", nullptr},
+        {"remove connection without key", R"({"operation":"remove_connection","element_id":"connection:5:"})",
+         "invalid_param: invalid connection element_id", nullptr},
+        {"remove unknown connection", R"({"operation":"remove_connection","element_id":"connection:4:q"})",
+         "element_not_found: connection element_id not found", nullptr},
+        {"add connection to nothing", R"({"operation":"add_connection","device_element_id":"device:9","template_id":"x"})",
+         "element_not_found: device element_id not found", nullptr},
+        {"another operation", R"({"operation":"clear"})",
+         "operation must be replace, patch, add_element, or remove_element", nullptr},
+    };
+    for (const auto &c : cases) {
+        load(withMapping);
+        EXPECT_EQ(apply(QString::fromUtf8(c.request)).toStdString(), c.result) << c.what;
+        if (c.hint) {
+            EXPECT_EQ(metadata.value("hint").toString().toStdString(), c.hint) << c.what;
+        }
+    }
+
+    load(withMapping);
+    ASSERT_EQ(apply(R"({"operation":"patch","element_id":"mapping:4:0:O:2","value":{"address":" d7 "}})"), "ok");
+    EXPECT_EQ(mapKeys(device("device:4")), (QStringList{"0:O:1=D1", "0:O:2=d7"}));
+    ASSERT_EQ(apply(R"({"operation":"patch","element_id":"mapping:4:0:O:2","value":{"address":""}})"), "ok");
+    EXPECT_EQ(mapKeys(device("device:4")), (QStringList{"0:O:1=D1", "0:O:2="}));
+    ASSERT_EQ(apply(R"({"operation":"remove_element","element_id":"mapping:4:0:O:1"})"), "ok");
+    EXPECT_EQ(mapKeys(device("device:4")), (QStringList{"0:O:2="}));
+    ASSERT_EQ(apply(R"({"operation":"remove_element","_remove_name":"M"})"), "ok");
+    EXPECT_EQ(devices(), QStringList());
+
+    // A new device goes after devices 0, 3 and 7.
+    load(R"(<Device uniqueId="0"/><Device uniqueId="3"/><Device uniqueId="x7"/><Device uniqueId="7"/>)");
+    ASSERT_EQ(apply(QStringLiteral(R"({"operation":"add_element","element_type":"device","value":{"eds_key":"%1","element_id":"device:1"}})")
+                        .arg(pumpKey)),
+              "ok");
+    const QDomElement added = device("device:8");
+    ASSERT_FALSE(added.isNull());
+    EXPECT_EQ(added.attribute("lane"), "0");
+    EXPECT_EQ(added.attribute("slot"), "4");
+}
+
+TEST_F(AiDeviceOperations, ConnectionsFromTemplates)
+{
+    load(R"(<Device uniqueId="1" name="P" ip="1.1.1.1" edsPath="Acme/pump.eds"/><Device uniqueId="2" name="Bare" ip="1.1.1.2"/>)");
+    EipDeviceItem pump("p", "1.1.1.1");
+    pump.setEdsFile(root + "/Acme/pump.eds");
+    const QList<EipConnectionTemplate> templates = eipAiConnectionTemplates(&pump);
+    ASSERT_EQ(templates.size(), 1);
+    const QString add = QStringLiteral(R"({"operation":"add_connection","device_element_id":"device:%1","template_id":"%2"%3})");
+    EXPECT_EQ(apply(add.arg(1).arg(templates.at(0).templateId, R"(,"overrides":{"o2t_rpi_us":20000,"name":"ignored"})")),
+              "ok");
+    EXPECT_EQ(apply(add.arg(1).arg(templates.at(0).templateId, "")), "element_exists: connection already exists");
+    EXPECT_EQ(apply(add.arg(1).arg(templates.at(0).templateId, R"(,"overrides":{"timeout_ticks":3})")),
+              "invalid_param: timeout_ticks is not editable in the EIP Connection UI; omit it");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(apply(add.arg(2).arg("blank-exclusive-owner", "")), "ok") << "the blank template again and again";
+    const QDomElement pumpDevice = device("device:1");
+    const QDomElement connection = pumpDevice.firstChildElement("UserConnections").firstChildElement("Connection");
+    EXPECT_EQ(connection.attribute("t2oRpiUs"), "20000") << "one RPI stands for both";
+    EXPECT_EQ(pumpDevice.attribute("aiAutoMap"), "1");
+    EXPECT_EQ(eipAiConnectionBindingKeys(pumpDevice), (QSet<QString>{"0:O:0", "0:I:0"}));
+
+    const QString id = QStringLiteral("connection:1:%1").arg(connection.attribute("elementId"));
+    EXPECT_EQ(apply(QStringLiteral(R"({"operation":"remove_connection","element_id":"%1"})").arg(id)), "ok");
+    EXPECT_TRUE(pumpDevice.firstChildElement("UserConnections").firstChildElement("Connection").isNull());
+    // Positions stand for connections without an id of their own.
+    load(R"(<Device uniqueId="3"><UserConnections><Connection/><Connection/></UserConnections></Device>)");
+    EXPECT_EQ(apply(R"({"operation":"remove_element","element_id":"connection:3:1"})"), "ok");
+    EXPECT_EQ(apply(R"({"operation":"remove_element","element_id":"connection:3:1"})"), "connection element_id not found");
+}
+
+} // namespace
