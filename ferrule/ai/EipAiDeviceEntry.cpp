@@ -19,10 +19,6 @@
 
 namespace {
 
-const char *const kChecks[] = {"checkDeviceType", "checkVendorId", "checkProductCode", "checkMajorRevision",
-                               "checkMinorRevision"};
-const char *const kValues[] = {"deviceType", "vendorId", "productCode", "majorRevision", "minorRevision"};
-
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -96,9 +92,9 @@ bool applyKeying(QDomDocument &document, QDomElement &device, const QJsonValue &
     const QJsonObject keying = value.toObject();
     QDomElement k = eipAiEnsureChild(document, device, QStringLiteral("ElectronicKeying"));
     k.setAttribute(QStringLiteral("mode"), keying.value(QStringLiteral("mode")).toString(QStringLiteral("strict")));
-    for (const char *name : kChecks)
+    for (const char *name : kEipAiKeyingChecks)
         k.setAttribute(QLatin1String(name), keying.value(QLatin1String(name)).toBool() ? 1 : 0);
-    for (const char *name : kValues)
+    for (const char *name : kEipAiKeyingValues)
         k.setAttribute(QLatin1String(name), keying.value(QLatin1String(name)).toString());
     return true;
 }

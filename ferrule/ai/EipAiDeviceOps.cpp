@@ -258,6 +258,16 @@ bool addElement(Operation &op, const QJsonObject &request)
     return true;
 }
 
+bool removeFoundConnection(Operation &op, const QString &id, const QString &notFound)
+{
+    QDomElement device, connection;
+    if (!findConnection(op, id, &device, &connection))
+        return fail(op.error, notFound);
+    connection.parentNode().removeChild(connection);
+    eipAiRefreshDeviceMapping(op.document, device);
+    return true;
+}
+
 bool removeElement(Operation &op, const QJsonObject &request)
 {
     QString id = text(request, "element_id");
@@ -277,14 +287,8 @@ bool removeElement(Operation &op, const QJsonObject &request)
         return true;
     }
     QString deviceId, key;
-    if (eipAiParseConnectionId(id, &deviceId, &key)) {
-        QDomElement device, connection;
-        if (!findConnection(op, id, &device, &connection))
-            return fail(op.error, QStringLiteral("connection element_id not found"));
-        connection.parentNode().removeChild(connection);
-        eipAiRefreshDeviceMapping(op.document, device);
-        return true;
-    }
+    if (eipAiParseConnectionId(id, &deviceId, &key))
+        return removeFoundConnection(op, id, QStringLiteral("connection element_id not found"));
     if (id.startsWith(QLatin1String("mapping:"))) {
         const QDomElement map = findMapping(op, id);
         if (!map.isNull()) {
@@ -316,12 +320,7 @@ bool removeConnection(Operation &op, const QJsonObject &request)
     QString deviceId, key;
     if (!eipAiParseConnectionId(id, &deviceId, &key))
         return fail(op.error, QStringLiteral("invalid_param: invalid connection element_id"));
-    QDomElement device, connection;
-    if (!findConnection(op, id, &device, &connection))
-        return fail(op.error, QStringLiteral("element_not_found: connection element_id not found"));
-    connection.parentNode().removeChild(connection);
-    eipAiRefreshDeviceMapping(op.document, device);
-    return true;
+    return removeFoundConnection(op, id, QStringLiteral("element_not_found: connection element_id not found"));
 }
 
 } // namespace

@@ -10,11 +10,11 @@
 
 #include <memory>
 
-namespace {
+const char *const kEipAiKeyingChecks[5] = {"checkDeviceType", "checkVendorId", "checkProductCode",
+                                           "checkMajorRevision", "checkMinorRevision"};
+const char *const kEipAiKeyingValues[5] = {"deviceType", "vendorId", "productCode", "majorRevision", "minorRevision"};
 
-const char *const kChecks[] = {"checkDeviceType", "checkVendorId", "checkProductCode", "checkMajorRevision",
-                               "checkMinorRevision"};
-const char *const kValues[] = {"deviceType", "vendorId", "productCode", "majorRevision", "minorRevision"};
+namespace {
 
 bool fail(QString *error, const QString &text)
 {
@@ -36,14 +36,14 @@ bool eipAiValidateKeying(const QJsonObject &keying, QString *error)
     if (mode != QLatin1String("strict") && mode != QLatin1String("compatible"))
         return fail(error, QStringLiteral("electronic_keying.mode must be strict or compatible"));
     QStringList missing;
-    for (const char *name : kChecks) {
+    for (const char *name : kEipAiKeyingChecks) {
         const QJsonValue v = keying.value(QLatin1String(name));
         if (v.isUndefined())
             missing.append(QLatin1String(name));
         else if (!v.isBool())
             return fail(error, QStringLiteral("electronic_keying.%1 must be a boolean").arg(QLatin1String(name)));
     }
-    for (const char *name : kValues) {
+    for (const char *name : kEipAiKeyingValues) {
         const QJsonValue v = keying.value(QLatin1String(name));
         if (v.isUndefined())
             missing.append(QLatin1String(name));
@@ -55,10 +55,10 @@ bool eipAiValidateKeying(const QJsonObject &keying, QString *error)
                                           "EDS defaults, or provide a complete object.")
                                .arg(missing.join(QStringLiteral(", "))));
     for (int i = 0; i < 5; ++i)
-        if (keying.value(QLatin1String(kChecks[i])).toBool()
-            && keying.value(QLatin1String(kValues[i])).toString().trimmed().isEmpty())
+        if (keying.value(QLatin1String(kEipAiKeyingChecks[i])).toBool()
+            && keying.value(QLatin1String(kEipAiKeyingValues[i])).toString().trimmed().isEmpty())
             return fail(error, QStringLiteral("electronic_keying.%1 is required when %2 is true")
-                                   .arg(QLatin1String(kValues[i]), QLatin1String(kChecks[i])));
+                                   .arg(QLatin1String(kEipAiKeyingValues[i]), QLatin1String(kEipAiKeyingChecks[i])));
     return true;
 }
 

@@ -204,13 +204,13 @@ TEST_F(FerruleLoaded, AiGuards)
              auto r = plugin->aiWriteContent(w, "{}", "");
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI write must run on the config widget thread", "ai_not_supported"},
+         "EIP AI write must run on the config widget thread", "invalid_param"},
         {"clear",
          [this](QWidget *w) {
              auto r = plugin->aiClear(w);
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         "EIP AI delete must run on the config widget thread", "ai_not_supported"},
+         "EIP AI delete must run on the config widget thread", ""},
         {"import",
          [this](QWidget *w) {
              auto r = plugin->aiImportEds(w, "x.eds");
@@ -235,13 +235,13 @@ TEST_F(FerruleLoaded, AiGuards)
              auto r = plugin->aiSaveCheckpoint(w, &out);
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         nullptr, "ai_not_supported"},
+         nullptr, ""},
         {"restore",
          [this](QWidget *w) {
              auto r = plugin->aiRestoreCheckpoint(w, FieldbusAiCheckpoint());
              return Outcome{r.abiVersion, r.ok, r.errorCode, r.errorMessage};
          },
-         nullptr, "ai_not_supported"},
+         nullptr, "invalid_checkpoint"},
     };
     for (const auto &s : operations) {
         const Outcome foreignOutcome = s.call(&foreign);
@@ -251,7 +251,7 @@ TEST_F(FerruleLoaded, AiGuards)
         EXPECT_EQ(foreignOutcome.message, s.refusalOnOtherThread ? "configObject is not the current EipConfigWidget"
                                                                  : "configObject is not an EipConfigWidget")
             << s.operation;
-        // Behind the guards the adapter answers; the operations not built yet say so.
+        // Behind the guards the adapter answers.
         const Outcome ownOutcome = s.call(own.get());
         EXPECT_EQ(ownOutcome.ok, QString(s.ownCode).isEmpty()) << s.operation;
         EXPECT_EQ(ownOutcome.code, s.ownCode) << s.operation;
