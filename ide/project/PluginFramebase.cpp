@@ -1,6 +1,7 @@
 #include "PluginFramebase.h"
 
 #include "PLC_Project.h"
+#include "PluginFrameAiHandler.h"
 #include "ProjectMag.h"
 
 #include <hardware/Fieldbusplugins.h>
@@ -136,4 +137,47 @@ void PluginFramebase::onActive(bool active)
     if (m_configWidget)
         m_configWidget->setProperty("aiFramePath", fullPath(false));
     m_plugin->onActive(m_configWidget, active);
+}
+
+namespace {
+PluginFrameAiHandler *g_aiHandler = nullptr;
+}
+
+void setPluginFrameAiHandler(PluginFrameAiHandler *handler) { g_aiHandler = handler; }
+PluginFrameAiHandler *pluginFrameAiHandler() { return g_aiHandler; }
+
+AiFrameCapabilities PluginFramebase::aiCapabilities() const
+{
+    return g_aiHandler ? g_aiHandler->capabilities(const_cast<PluginFramebase *>(this)) : Framebase::aiCapabilities();
+}
+
+AiFrameReadResult PluginFramebase::aiReadContent(int startUnit, int endUnit, const AiFrameContext &context)
+{
+    return g_aiHandler ? g_aiHandler->read(this, startUnit, endUnit, context)
+                       : Framebase::aiReadContent(startUnit, endUnit, context);
+}
+
+AiFrameWriteResult PluginFramebase::aiWriteContent(const QString &content, const AiFrameContext &context)
+{
+    return g_aiHandler ? g_aiHandler->write(this, content, context) : Framebase::aiWriteContent(content, context);
+}
+
+AiFrameDeleteResult PluginFramebase::aiDeleteFrame(ProjectMag *project)
+{
+    return g_aiHandler ? g_aiHandler->remove(this) : Framebase::aiDeleteFrame(project);
+}
+
+AiFrameWriteResult PluginFramebase::aiImportEds(const QString &edsPath, const AiFrameContext &context)
+{
+    return g_aiHandler ? g_aiHandler->importEds(this, edsPath) : Framebase::aiImportEds(edsPath, context);
+}
+
+AiFrameWriteResult PluginFramebase::aiUnloadEds(const QString &edsKey, const AiFrameContext &context)
+{
+    return g_aiHandler ? g_aiHandler->unloadEds(this, edsKey) : Framebase::aiUnloadEds(edsKey, context);
+}
+
+AiFrameReadResult PluginFramebase::aiListEds(const QString &queryJson, const AiFrameContext &context)
+{
+    return g_aiHandler ? g_aiHandler->listEds(this, queryJson) : Framebase::aiListEds(queryJson, context);
 }

@@ -3,6 +3,7 @@
 #include <frames/Framebase.h>
 
 #include <QByteArray>
+#include <QPointer>
 
 class Fieldbusplugins;
 class PLC_Project;
@@ -18,7 +19,7 @@ public:
     ~PluginFramebase() override;
 
     Fieldbusplugins *plugin() const { return m_plugin; }
-    QWidget *configWidget() const { return m_configWidget; }
+    QWidget *configWidget() const { return m_configWidget.data(); }
     QByteArray downloadBuffer() const { return m_downloadBuffer; }
     // The folder the plug-in keeps its configuration in.
     QString configurationFolder() const;
@@ -48,8 +49,17 @@ public:
     QString displayPath() const override;
     void onActive(bool active) override;
 
+    AiFrameCapabilities aiCapabilities() const override;
+    AiFrameReadResult aiReadContent(int startUnit, int endUnit, const AiFrameContext &context) override;
+    AiFrameWriteResult aiWriteContent(const QString &content, const AiFrameContext &context) override;
+    AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
+    AiFrameWriteResult aiImportEds(const QString &edsPath, const AiFrameContext &context) override;
+    AiFrameWriteResult aiUnloadEds(const QString &edsKey, const AiFrameContext &context) override;
+    AiFrameReadResult aiListEds(const QString &queryJson, const AiFrameContext &context) override;
+
 private:
     Fieldbusplugins *m_plugin;
-    QWidget *m_configWidget;
+    // The plug-in may delete its widget; a gone widget reads as none.
+    QPointer<QWidget> m_configWidget;
     QByteArray m_downloadBuffer;
 };

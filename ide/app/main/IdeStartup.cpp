@@ -3,6 +3,7 @@
 #include "CustomApplication.h"
 #include "MainWindow.h"
 
+#include <agent/frameai/PluginFrameAi.h>
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/review/AiChangeReviewDialog.h>
@@ -127,6 +128,7 @@ int runIde(int &argc, char **argv)
     installHmiDesigner();
     installVariableFrames();
     installLadderAiBridge();
+    installPluginFrameAi();
     installHardwareFrames();
     installHardwareAiWriter();
     installAxisDebugPage();

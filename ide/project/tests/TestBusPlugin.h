@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 // A plug-in that answers with neutral values and records what the host
@@ -21,7 +22,7 @@ class TestBusPlugin : public QObject, public Fieldbusplugins
     Q_INTERFACES(Fieldbusplugins)
 public:
     QString addActionText() const override { return "Add K bus"; }
-    QString pluginKey() const override { return "K"; }
+    QString pluginKey() const override { return key; }
     QString displayName() const override { return "K Bus"; }
     bool initialize(QObject *, QString *error) override
     {
@@ -77,15 +78,39 @@ public:
     IFieldbusMapService *mapService(QWidget *) const override { return map; }
     void setPlcConnectService(QWidget *, IPlcConnectService *service) override { connect = service; }
     IPlcConnectService *plcConnectService(QWidget *) const override { return connect; }
-    FieldbusAiCapabilities aiCapabilities(QWidget *) override { return {}; }
-    FieldbusAiReadResult aiReadContent(QWidget *, int, int, const QString &, int) override { return {}; }
-    FieldbusAiResult aiWriteContent(QWidget *, const QString &, const QString &) override { return {}; }
-    FieldbusAiClearResult aiClear(QWidget *) override { return {}; }
-    FieldbusAiStatus aiSaveCheckpoint(QWidget *, FieldbusAiCheckpoint *) override { return {}; }
-    FieldbusAiStatus aiRestoreCheckpoint(QWidget *, const FieldbusAiCheckpoint &) override { return {}; }
-    FieldbusAiResult aiImportEds(QWidget *, const QString &) override { return {}; }
-    FieldbusAiResult aiUnloadEds(QWidget *, const QString &) override { return {}; }
-    FieldbusAiReadResult aiListEds(QWidget *, const QString &) override { return {}; }
+    // The AI slots answer what the test sets and note each call by name.
+    FieldbusAiCapabilities aiCapabilities(QWidget *) override { return noted("capabilities", capabilitiesAnswer); }
+    FieldbusAiReadResult aiReadContent(QWidget *, int, int, const QString &, int) override
+    {
+        return noted("read", readAnswer);
+    }
+    FieldbusAiResult aiWriteContent(QWidget *, const QString &content, const QString &) override
+    {
+        written = content;
+        return noted("write", writeAnswer);
+    }
+    FieldbusAiClearResult aiClear(QWidget *) override { return noted("clear", clearAnswer); }
+    FieldbusAiStatus aiSaveCheckpoint(QWidget *, FieldbusAiCheckpoint *) override
+    {
+        return noted("checkpoint", checkpointAnswer);
+    }
+    FieldbusAiStatus aiRestoreCheckpoint(QWidget *, const FieldbusAiCheckpoint &) override
+    {
+        return noted("restore", restoreAnswer);
+    }
+    FieldbusAiResult aiImportEds(QWidget *, const QString &) override { return noted("import", writeAnswer); }
+    FieldbusAiResult aiUnloadEds(QWidget *, const QString &) override { return noted("unload", writeAnswer); }
+    FieldbusAiReadResult aiListEds(QWidget *, const QString &) override { return noted("list", readAnswer); }
+
+    QString key = QStringLiteral("K");
+    QStringList aiCalls;
+    QString written;
+    FieldbusAiCapabilities capabilitiesAnswer;
+    FieldbusAiReadResult readAnswer;
+    FieldbusAiResult writeAnswer;
+    FieldbusAiClearResult clearAnswer;
+    FieldbusAiStatus checkpointAnswer;
+    FieldbusAiStatus restoreAnswer;
 
     bool initOk = true;
     bool scan = false;
@@ -101,4 +126,12 @@ public:
     bool deleteConfirmed = false;
     IFieldbusMapService *map = nullptr;
     IPlcConnectService *connect = nullptr;
+
+private:
+    template <typename Answer>
+    Answer noted(const char *slot, const Answer &answer)
+    {
+        aiCalls.append(QLatin1String(slot));
+        return answer;
+    }
 };
