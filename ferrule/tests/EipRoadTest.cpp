@@ -6,6 +6,11 @@
 #include "EipTestDevices.h"
 
 #include <eip/tests/EipTestSupport.h>
+#include <agent/frameai/PluginFrameAi.h>
+#include <agent/frameai/UserVarTabBind.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <variables/Var_formForm.h>
+#include <variables/VariableFrames.h>
 
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
@@ -465,6 +470,80 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     ASSERT_NE(restored, nullptr);
     EXPECT_GT(restored->prepareDownloadData(), 0);
     EXPECT_EQ(restored->downloadBuffer(), section);
+}
+
+// The assistant's road: an EDS imported and a device added through the plug-in frame, its variables in
+// "EtherNetIP_var" and its addresses bound; a refused write changes neither the bus nor the tab.
+TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheSection)
+{
+    installVariableFrames();
+    installPluginFrameAi();
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ASSERT_TRUE(plc->addPluginFrameByKey(QStringLiteral("EthernetIP_Master")));
+    auto *frame = qobject_cast<PluginFramebase *>(
+        plc->findFrameByFullPath(QStringLiteral("PLC_0/plugins/EthernetIP_Master/EthernetIP_Master")));
+    ASSERT_NE(frame, nullptr);
+    frame->aiImportEds(QStringLiteral(FERRULE_FIXTURES "/adapter.eds"), AiFrameContext());
+
+    const AiFrameWriteResult added = frame->aiWriteContent(
+        R"({"schema_version":1,"op":"add_element","element":{"catalog_name":"Adapter","name":"IO1",)"
+        R"("general":{"ip":"127.0.0.1"},"io_mapping":{"auto":true},"device_state":{"address":"M5000"}}})",
+        AiFrameContext());
+    ASSERT_TRUE(added.ok) << qPrintable(added.errorCode + ": " + added.message);
+    EXPECT_EQ(added.data.value("tab").toString(), "EtherNetIP_var");
+
+    AiFrameContext whole;
+    whole.fullContent = true;
+    const AiFrameReadResult read = frame->aiReadContent(1, 0, whole);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.contentKind, "application/vnd.tessor.eip-ai+json;schema=1");
+    const QJsonObject device =
+        QJsonDocument::fromJson(read.content.toUtf8()).object().value("elements").toArray().at(0).toObject();
+    EXPECT_EQ(device.value("element_id").toString(), "device:0");
+    const QJsonArray mapping = device.value("io_mapping").toObject().value("rows").toArray();
+    ASSERT_FALSE(mapping.isEmpty());
+
+    Var_formForm *users = findUserVarForm(plc);
+    ASSERT_NE(users, nullptr);
+    const QJsonArray tab = users->exportTabVarManifest("EtherNetIP_var");
+    ASSERT_EQ(tab.size(), mapping.size() + 1) << "one row per mapping row and the device state";
+    for (int i = 0; i < mapping.size(); ++i) {
+        const QJsonObject row = mapping.at(i).toObject();
+        const QString help = row.value("help").toString();
+        EXPECT_EQ(tab.at(i).toObject().value("at").toString(), normalizeVarAddress(row.value("address").toString()));
+        EXPECT_EQ(tab.at(i).toObject().value("comment").toString(),
+                  help.isEmpty() ? "EIP IO1 " + row.value("variable").toString() : help);
+    }
+    EXPECT_EQ(tab.last().toObject().value("name").toString(), "IO1_DeviceState");
+    EXPECT_EQ(tab.last().toObject().value("at").toString(), "M5000");
+    QStringList bound;
+    for (const FieldbusMapAllocatedBinding &b : plc->mapService()->bindings())
+        if (b.pluginId == QLatin1String("Ethernetip 0"))
+            bound.append(b.bindingKey + "=" + b.address);
+    EXPECT_EQ(bound.size(), mapping.size() + 1) << qPrintable(bound.join(", "));
+    EXPECT_TRUE(bound.contains("deviceState=M5000")) << qPrintable(bound.join(", "));
+
+    // The same name in other letters is refused; the bus and the tab stay byte for byte.
+    Fieldbusplugins *plugin = frame->plugin();
+    FieldbusAiCheckpoint before, after;
+    ASSERT_TRUE(plugin->aiSaveCheckpoint(frame->configWidget(), &before).ok);
+    const QJsonArray tabBefore = users->exportTabVarManifest("EtherNetIP_var");
+    const AiFrameWriteResult refused = frame->aiWriteContent(
+        R"({"schema_version":1,"op":"add_element","element":{"catalog_name":"Adapter","name":"io1","general":{"ip":"127.0.0.2"}}})",
+        AiFrameContext());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.errorCode, "element_exists");
+    ASSERT_TRUE(plugin->aiSaveCheckpoint(frame->configWidget(), &after).ok);
+    EXPECT_EQ(after.data, before.data);
+    EXPECT_EQ(users->exportTabVarManifest("EtherNetIP_var"), tabBefore);
+
+    // What the download sends as EIPSCAN names the adapter the assistant gave.
+    EXPECT_GT(frame->prepareDownloadData(), 0);
+    EXPECT_TRUE(frame->downloadBuffer().contains("a=\"127.0.0.1\"")) << frame->downloadBuffer().constData();
+
+    project.reset();
+    setPluginFrameAiHandler(nullptr);
+    uninstallVariableFrames();
 }
 
 } // namespace
