@@ -217,6 +217,30 @@ private:
     QProcess m_process;
 };
 
+// The fake adapter on 127.0.0.1, and the simulator's EtherNet/IP ports pointed at it.
+struct ScannerSite
+{
+    bool start()
+    {
+        const quint16 scannerIo = freeUdpPort();
+        quint16 adapterIo = freeUdpPort();
+        while (adapterIo == scannerIo)
+            adapterIo = freeUdpPort();
+        if (!adapter.start(scannerIo,
+                           {QStringLiteral("io_port=%1").arg(adapterIo), QStringLiteral("sockaddr=%1").arg(adapterIo),
+                            QStringLiteral("t2o=0102030405060708")},
+                           QStringLiteral("127.0.0.1"))
+            || !sim.simulator.installed)
+            return false;
+        QSettings settings(sim.simulator.settings.path() + "/Quorvantis/VIRUvu.conf", QSettings::IniFormat);
+        settings.setValue("EthernetIP/port", adapter.tcpPort);
+        settings.setValue("EthernetIP/ioport", scannerIo);
+        return true;
+    }
+    FakeAdapter adapter;
+    IdeSimulator sim;
+};
+
 class EipRoad : public ProjectFixture
 {
 protected:
@@ -233,23 +257,9 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     ASSERT_NE(FieldbusPluginManager::instance().plugin("EthernetIP_Master"), nullptr)
         << "the IDE's loader found the plug-in in " << qPrintable(QCoreApplication::applicationDirPath());
 
-    // The fake adapter on 127.0.0.1, and the simulator's EtherNet/IP ports pointed at it.
-    const quint16 scannerIo = freeUdpPort();
-    quint16 adapterIo = freeUdpPort();
-    while (adapterIo == scannerIo)
-        adapterIo = freeUdpPort();
-    FakeAdapter adapter;
-    ASSERT_TRUE(adapter.start(scannerIo,
-                              {QStringLiteral("io_port=%1").arg(adapterIo), QStringLiteral("sockaddr=%1").arg(adapterIo),
-                               QStringLiteral("t2o=0102030405060708")},
-                              QStringLiteral("127.0.0.1")));
-    IdeSimulator sim;
-    ASSERT_TRUE(sim.simulator.installed);
-    {
-        QSettings settings(sim.simulator.settings.path() + "/Quorvantis/VIRUvu.conf", QSettings::IniFormat);
-        settings.setValue("EthernetIP/port", adapter.tcpPort);
-        settings.setValue("EthernetIP/ioport", scannerIo);
-    }
+    ScannerSite site;
+    ASSERT_TRUE(site.start());
+    FakeAdapter &adapter = site.adapter;
 
     registerLadderEditor();
     PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
@@ -473,12 +483,18 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
 }
 
 // The assistant's road: an EDS imported and a device added through the plug-in frame, its variables in
-// "EtherNetIP_var" and its addresses bound; a refused write changes neither the bus nor the tab.
-TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheSection)
+// "EtherNetIP_var" and its addresses bound; a refused write changes neither the bus nor the tab; the simulated
+// PLC's scanner then exchanges the adapter's data through the addresses the write gave.
+TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheScanner)
 {
+    ScannerSite site;
+    ASSERT_TRUE(site.start());
     installVariableFrames();
     installPluginFrameAi();
+    registerLadderEditor();
     PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
     ASSERT_TRUE(plc->addPluginFrameByKey(QStringLiteral("EthernetIP_Master")));
     auto *frame = qobject_cast<PluginFramebase *>(
         plc->findFrameByFullPath(QStringLiteral("PLC_0/plugins/EthernetIP_Master/EthernetIP_Master")));
@@ -537,9 +553,31 @@ TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheSection)
     EXPECT_EQ(after.data, before.data);
     EXPECT_EQ(users->exportTabVarManifest("EtherNetIP_var"), tabBefore);
 
-    // What the download sends as EIPSCAN names the adapter the assistant gave.
-    EXPECT_GT(frame->prepareDownloadData(), 0);
+    // The build and simulation send the section; the scanner opens the adapter the assistant named.
+    QHash<QString, QString> addressOf;
+    for (const QJsonValue &row : mapping)
+        addressOf.insert(row.toObject().value("binding_key").toString(), row.toObject().value("address").toString());
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts).join("\n").toStdString();
+    }
     EXPECT_TRUE(frame->downloadBuffer().contains("a=\"127.0.0.1\"")) << frame->downloadBuffer().constData();
+    ASSERT_FALSE(site.adapter.waitLine("FO", 20000).isEmpty()) << "no Forward Open reached the adapter";
+    const PLC_VAR_PTR input = variable(plc, firstWord(addressOf.value("0:I:0")));
+    WatchFrame watch(plc, input);
+    window.open.append(&watch);
+    EXPECT_TRUE(waitUntil([&] { return valueOf(input) == 0x0201; })) << "first input " << valueOf(input);
+    forceWord(plc, firstWord(addressOf.value("0:O:0")), 0x1122);
+    QByteArrayList seen;
+    for (int i = 0; i < 100 && !(seen.size() && seen.last().endsWith("22110000")); ++i) {
+        const QByteArray line = site.adapter.waitLine("OT", 200);
+        if (!line.isEmpty())
+            seen.append(line);
+    }
+    EXPECT_TRUE(!seen.isEmpty() && seen.last().endsWith("22110000")) << seen.join(" | ").constData();
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
 
     project.reset();
     setPluginFrameAiHandler(nullptr);
