@@ -2,6 +2,8 @@
 #include "OnlineTestSupport.h"
 #include "TestBusPlugin.h"
 
+#include <project/PluginFrameLookup.h>
+
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/Fieldbusplugins.h>
@@ -283,6 +285,33 @@ TEST_F(PluginFrames, CreationErrors)
     plugin.initError = "No EDS library";
     plc->createPluginFrame("K", &error);
     EXPECT_EQ(error, "No EDS library");
+}
+
+TEST_F(PluginFrames, PathsResolveToThePlcsFrame)
+{
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    EXPECT_EQ(loadedPluginKey("k"), "K");
+    EXPECT_EQ(loadedPluginKey("KK"), "");
+    QString error;
+    bool existed = true;
+    PluginFramebase *made = resolvePluginFrame(plc, "plc_0/plugins/k/K", &error, &existed);
+    ASSERT_NE(made, nullptr) << qPrintable(error);
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(resolvePluginFrame(plc, "PLC_0\\plugins\\K\\k\\", &error, &existed), made);
+    EXPECT_TRUE(existed);
+    const struct
+    {
+        const char *path, *error;
+    } refused[] = {{"PLC_1/plugins/K/K", "Invalid plugin canonical path: PLC_1/plugins/K/K"},
+                   {"PLC_0/plugins/K", "Invalid plugin canonical path: PLC_0/plugins/K"},
+                   {"PLC_0/plugins/K/K#dev1", "Invalid plugin canonical path: PLC_0/plugins/K/K#dev1"},
+                   {"PLC_0/plugins/X/X", "Fieldbus plugin is not loaded: X"}};
+    for (const auto &r : refused) {
+        error.clear();
+        EXPECT_EQ(resolvePluginFrame(plc, r.path, &error), nullptr) << r.path;
+        EXPECT_EQ(error, r.error) << r.path;
+    }
+    EXPECT_EQ(resolvePluginFrame(nullptr, "PLC_0/plugins/K/K", &error), nullptr);
 }
 
 } // namespace
