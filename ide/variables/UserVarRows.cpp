@@ -172,11 +172,20 @@ PLC_VAR_PTR resolveRowVariable(const QAbstractItemModel *itemModel, const QModel
     const PLC_DataType type = model ? varTypeAt(model, top) : PLC_DataType::invalid();
     if (!plc || name.isEmpty() || !type.isValid())
         return nullptr;
-    if (PLC_VAR_PTR known = plc->lookupVar(name, type))
-        return known;
+    const QString ownAddress = cellDataByHeader(model, top, model->userAddressTitle, Qt::EditRole).toString().trimmed();
+    auto plainAddress = [](QString address) {
+        address = address.trimmed().toUpper();
+        return address.startsWith(QLatin1Char('%')) ? address.mid(1) : address;
+    };
+    // A name the PLC already knows at another address (a system variable, say)
+    // is not this row's variable: the row's own cells hold then.
+    if (PLC_VAR_PTR known = plc->lookupVar(name, type)) {
+        if (ownAddress.isEmpty() || plainAddress(known->address()) == plainAddress(ownAddress))
+            return known;
+    }
     auto own = std::make_shared<PLC_Var>(plc, name, type);
     own->setKind(PLC_VarKind::Static);
-    own->setAddress(cellDataByHeader(model, top, model->userAddressTitle, Qt::EditRole).toString().trimmed());
+    own->setAddress(ownAddress);
     own->setInitialValueText(cellDataByHeader(model, top, model->initValueTitle, Qt::EditRole).toString().trimmed());
     return own;
 }

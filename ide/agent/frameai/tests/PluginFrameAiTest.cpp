@@ -130,7 +130,7 @@ TEST_F(PluginFrameAiBridge, AWriteRewritesTheTabOrIsUndone)
          "EIP mapping was saved but the committed configuration could not be read for variable sync",
          "Retry Write after the EIP master is readable.", {"checkpoint", "write", "read", "restore"}},
         {"locked tab", [this] { users->applyVarLock(users->findUserVarTabByName("EtherNetIP_var"), true); },
-         "var_tab_locked", "This variable tab is locked and cannot be modified.",
+         "var_tab_locked", "User variable tab EtherNetIP_var is locked and cannot be modified",
          "Resolve the user-variable conflict, then Write again.", {"checkpoint", "write", "read", "restore"}},
         {"checkpoint refused", [this] { plugin.checkpointAnswer.ok = false; }, "checkpoint_failed",
          "Cannot checkpoint EIP configuration before Write", "", {"checkpoint"}},

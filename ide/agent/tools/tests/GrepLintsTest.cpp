@@ -1,5 +1,6 @@
 #include "ProjectToolsFixture.h"
 
+#include <hardware/modbus/ModbusFrames.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
@@ -89,11 +90,12 @@ TEST_F(GrepLints, ReadLintsVerdictsTargetsAndHmiAreas)
     const QJsonObject all = call("ReadLints", {});
     EXPECT_FALSE(all.value("ok").toBool());
     EXPECT_EQ(all.value("checked").toInt(), project->allToolPaths().size());
-    EXPECT_EQ(all.value("issues_in").toInt(), 2);
+    // Motor's warning, Valve's error and the two empty user types the project starts with.
+    EXPECT_EQ(all.value("issues_in").toInt(), 4) << compactJson(all).toStdString();
 
     const QJsonObject nothing = call("ReadLints", {{"path", "PLC_0/Nothing"}});
     EXPECT_EQ(nothing.value("message").toString(), "No lint targets under path: PLC_0/Nothing");
-    const QJsonObject unsupported = call("ReadLints", {{"path", "PLC_0/Hardwareconfig"}});
+    const QJsonObject unsupported = call("ReadLints", {{"path", modbus->fullPath(true)}});
     EXPECT_FALSE(unsupported.value("lint_supported").toBool(true)) << compactJson(unsupported).toStdString();
 
     const QJsonObject scope = call("ReadLints", {{"path", "plc_0/fb"}});

@@ -93,12 +93,12 @@ TEST_F(WritingTools, UpsertStrReplaceDeleteAndRenameAnswers)
     const QJsonObject missing = call("StrReplace", {{"path", "PLC_0/FB/Brand_New"}, {"new_string", "x"}});
     EXPECT_NE(plc->getFBs()->findBlockByPath("PLC_0/FB/Brand_New"), nullptr);
     EXPECT_EQ(sorted(context->createdPaths()), QStringList({"PLC_0/FB/Brand_New"}));
-    // A plain block has no AI patch yet: the created block stays, the refusal says why.
-    EXPECT_EQ(missing.value("error").toString(), "ai_patch_not_supported");
+    // The created block stays and answers the replacement itself: without old_string it needs a line.
+    EXPECT_EQ(missing.value("error").toString(), "line_required");
 
     const QJsonObject base{{"ip", "10.0.0.2"}, {"slave_id", 1}, {"fun_code", 3}, {"reg", 0}, {"quantity", 1}};
     QJsonArray commands;
-    for (const char *variable : {"V1", "V2", "V3"}) {
+    for (const char *variable : {"Level1", "Level2", "Level3"}) {
         QJsonObject command = base;
         command.insert("variable", variable);
         commands.append(command);
@@ -118,7 +118,7 @@ TEST_F(WritingTools, UpsertStrReplaceDeleteAndRenameAnswers)
     QStringList left;
     for (const QJsonValue &command : ModbusConfigOps::masterContent(modbus).value("commands").toArray())
         left << command.toObject().value("variable").toString();
-    EXPECT_EQ(left, QStringList({"V1", "V2"}));
+    EXPECT_EQ(left, QStringList({"Level1", "Level2"}));
 
     auto *hardware = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
     ASSERT_NE(hardware, nullptr);
