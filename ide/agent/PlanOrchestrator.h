@@ -56,4 +56,11 @@ QJsonValue artifactValue(const AgentV2::ExecutionPlan &plan, int current, const 
 // Rows of a "user_var_manifest": an array's elements, or the vars of an object's tabs.
 int manifestRowCount(const QJsonValue &value);
 
+// ---- In-step sub-plans ----
+
+// The "[In-step sub-plan]" block of a task or optimize step; empty for any other step.
+QString subPlanBlock(const QVector<AgentV2::PlanStep> &steps, int index);
+// Added to the refusal of a write made after the step's queue is complete.
+QString queueCompleteHint(const AgentV2::PlanStepPosition &position);
+
 } // namespace PlanOrchestrator

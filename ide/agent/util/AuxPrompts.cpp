@@ -6,10 +6,15 @@
 
 namespace AgentV2 {
 
+QString agentPromptText(const QString &relativePath)
+{
+    QFile file(AgentV2Util::agentResourcePath(relativePath));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
 QString jsonOutputDiscipline()
 {
-    QFile file(AgentV2Util::agentResourcePath(QStringLiteral("prompts/aux-json-discipline.md")));
-    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    const QString text = agentPromptText(QStringLiteral("prompts/aux-json-discipline.md"));
     if (!text.isEmpty())
         return text;
     return QStringLiteral("[Output discipline]\nEmit the JSON in one pass: no self-verification loops, no redrafts of "

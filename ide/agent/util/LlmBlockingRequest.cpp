@@ -8,7 +8,8 @@
 
 namespace AgentV2Util {
 
-bool requestLlmBlocking(AgentV2::ILlmClient *client, const AgentV2::LlmRequest &request, LlmResponse *response)
+bool requestLlmBlocking(AgentV2::ILlmClient *client, const AgentV2::LlmRequest &request, LlmResponse *response,
+                        const bool *stopRequested)
 {
     if (!client || !response)
         return false;
@@ -22,7 +23,26 @@ bool requestLlmBlocking(AgentV2::ILlmClient *client, const AgentV2::LlmRequest &
             done = true;
             loop.quit();
         });
-    client->sendRequest(request);
+    QTimer stopWatch;
+    if (stopRequested) {
+        QObject::connect(&stopWatch, &QTimer::timeout, &loop, [&] {
+            if (!*stopRequested || done)
+                return;
+            done = true;
+            QObject::disconnect(connection);
+            client->cancel();
+            reply = LlmResponse();
+            reply.errorCode = QStringLiteral("stopped");
+            loop.quit();
+        });
+        stopWatch.start(20);
+    }
+    if (!stopRequested || !*stopRequested)
+        client->sendRequest(request);
+    else {
+        done = true;
+        reply.errorCode = QStringLiteral("stopped");
+    }
     if (!done)
         loop.exec();
     QObject::disconnect(connection);

@@ -1,0 +1,72 @@
+#include "AuditExchange.h"
+
+#include <agent/AgentV2Util.h>
+#include <agent/llm/LlmResponse.h>
+#include <agent/util/LlmBlockingRequest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace AgentV2 {
+
+bool extractAuditJson(const QString &text, QJsonObject *out)
+{
+    const QString trimmed = text.trimmed();
+    if (AgentV2Util::parseJsonObject(trimmed, out))
+        return true;
+    static const QRegularExpression braces(QStringLiteral("\\{[\\s\\S]*\\}"));
+    const QRegularExpressionMatch match = braces.match(trimmed);
+    return match.hasMatch() && AgentV2Util::parseJsonObject(match.captured(0), out);
+}
+
+QStringList auditIssueList(const QJsonObject &verdict)
+{
+    QStringList issues;
+    for (const QJsonValue &issue : verdict.value(QStringLiteral("issues")).toArray()) {
+        const QString text = issue.toString().trimmed();
+        if (!text.isEmpty())
+            issues << text;
+    }
+    for (const QJsonValue &check : verdict.value(QStringLiteral("failed_checks")).toArray()) {
+        const QString text = check.toString().trimmed();
+        if (!text.isEmpty() && !issues.contains(text))
+            issues << text;
+    }
+    return issues;
+}
+
+bool requestAuditVerdict(ILlmClient *client, const QString &modelId, const QString &purpose, const QString &systemPrompt,
+                         const QJsonObject &payload, QStringList *blockList, QStringList *warningList,
+                         const bool *stopRequested)
+{
+    if (!client || modelId.trimmed().isEmpty())
+        return false;
+    LlmRequest request;
+    request.messages = QJsonArray{
+        QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), systemPrompt}},
+        QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                    {QStringLiteral("content"), QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))}}};
+    request.model = modelId;
+    request.toolChoice = QStringLiteral("none");
+    request.purpose = purpose;
+    LlmResponse response;
+    if (!AgentV2Util::requestLlmBlocking(client, request, &response, stopRequested))
+        return false;
+    QJsonObject verdict;
+    if (!extractAuditJson(response.content, &verdict))
+        return false;
+    const bool aligned = verdict.value(QStringLiteral("aligned")).toBool(false);
+    const QString severity = verdict.value(QStringLiteral("severity")).toString().trimmed().toLower();
+    const QStringList issues = auditIssueList(verdict);
+    if (!aligned && severity == QLatin1String("block") && !issues.isEmpty()) {
+        if (blockList)
+            *blockList = issues;
+        return true;
+    }
+    if (warningList && severity == QLatin1String("warn") && !issues.isEmpty())
+        *warningList = issues;
+    return false;
+}
+
+} // namespace AgentV2
