@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class ProjectMag;
+
+namespace AgentV2 {
+
+class HookChain;
+class ILlmClient;
+class IToolRegistry;
+
+// What the agent runtime hands the hooks when it configures the chain.
+struct HookServices
+{
+    int mode = 1;  // the configured AgentV2::InteractionMode
+    const IToolRegistry *toolRegistry = nullptr;
+    bool semanticAuditEnabled = false;
+    ILlmClient *auditClient = nullptr;
+    QString auditModelId;
+    // The open project of the main window; none without one.
+    std::function<const ProjectMag *()> project;
+};
+
+// Clears the chain and registers the hooks in their fixed order: the policy
+// hooks always, the plan hooks in Agent mode, the audit hooks in Agent mode
+// with semantic audits enabled.
+void registerHooks(HookChain &chain, const HookServices &services);
+
+} // namespace AgentV2
