@@ -26,11 +26,14 @@ HookDecision blockWith(const char *code, const QString &shortText, const QString
                                AgentV2Util::toolErrorJson(QLatin1String(code), shortText, message));
 }
 
+// A lone segment reads as a stand-alone HMI device root, but a write to it is a
+// bare module name that lacks its folder.
 bool isKnownProjectPath(const QString &path)
 {
     using namespace AgentV2Util;
     return isPouPath(path) || isUserTypePath(path) || isHardwareConfigPath(path) || isInterruptPath(path)
-           || isUserVariablePath(path) || isModbusConfigPath(path) || isEipMasterPath(path) || isHmiPath(path);
+           || isUserVariablePath(path) || isModbusConfigPath(path) || isEipMasterPath(path)
+           || (isHmiPath(path) && path.contains(QLatin1Char('/')));
 }
 
 HookDecision subPlanQueueBlock(const HookContext &context, const PlanStep &step, const QString &path)
