@@ -30,9 +30,10 @@ QStringList keywordList(const QVector<const char *> &words)
     return list;
 }
 
-const QStringList &startKeywords()
+// Built on every call: the translations follow the language of the moment.
+QStringList startKeywords()
 {
-    static const QStringList words = keywordList({QT_TRANSLATE_NOOP("PlanOrchestrator", "start"),
+    return keywordList({QT_TRANSLATE_NOOP("PlanOrchestrator", "start"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "execute"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "confirm"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "continue"),
@@ -42,18 +43,16 @@ const QStringList &startKeywords()
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "yes"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "run"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "go")});
-    return words;
 }
 
-const QStringList &cancelKeywords()
+QStringList cancelKeywords()
 {
-    static const QStringList words = keywordList({QT_TRANSLATE_NOOP("PlanOrchestrator", "cancel"),
+    return keywordList({QT_TRANSLATE_NOOP("PlanOrchestrator", "cancel"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "abort"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "stop"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "give up"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "never mind"),
                                                   QT_TRANSLATE_NOOP("PlanOrchestrator", "no need")});
-    return words;
 }
 
 bool isLatinLetter(QChar ch)
