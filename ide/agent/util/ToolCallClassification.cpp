@@ -436,11 +436,17 @@ QStringList affectedCallSites(const QString &resultText)
 
 CallerSyncState pendingCallerSync(const QJsonArray &records)
 {
+    // Every hook asks this on every call: skip the parsing of the records
+    // before the first result that can report a change at all.
+    int first = 0;
+    while (first < records.size()
+           && !recordResult(records.at(first).toObject()).contains(QLatin1String("interface_changed")))
+        ++first;
     QStringList affected;
     QSet<QString> handled;  // lower case
     QString changedPath;
     int changeIndex = -1;
-    for (int i = 0; i < records.size(); ++i) {
+    for (int i = first; i < records.size(); ++i) {
         const QJsonObject record = records.at(i).toObject();
         const QString resultText = recordResult(record);
         QJsonObject result;
