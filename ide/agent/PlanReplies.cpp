@@ -2,6 +2,7 @@
 
 #include "AgentV2Util.h"
 #include "PlanBuild.h"
+#include "hooks/AuditExchange.h"
 #include "llm/LlmResponse.h"
 #include "util/AuxPrompts.h"
 #include "util/LlmBlockingRequest.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 using AgentV2::PlanConfirmIntent;
 
@@ -97,16 +97,6 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-bool readReplyObject(const QString &content, QJsonObject *out)
-{
-    const QString trimmed = content.trimmed();
-    if (AgentV2Util::parseJsonObject(trimmed, out))
-        return true;
-    static const QRegularExpression braces(QStringLiteral("\\{[\\s\\S]*\\}"));
-    const QRegularExpressionMatch match = braces.match(trimmed);
-    return match.hasMatch() && AgentV2Util::parseJsonObject(match.captured(0), out);
-}
-
 AgentV2::LlmRequest auxRequest(const QString &system, const QJsonObject &user, const QString &modelId, const char *purpose)
 {
     AgentV2::LlmRequest request;
@@ -191,7 +181,7 @@ PlanConfirmIntent classifyConfirmReply(const QString &reply, const QString &plan
 bool parseConfirmReply(const QString &content, PlanConfirmIntent *intent)
 {
     QJsonObject reply;
-    if (!readReplyObject(content, &reply))
+    if (!AgentV2::extractAuditJson(content, &reply))
         return false;
     const QString value = reply.value(QStringLiteral("intent")).toString().trimmed().toLower();
     const PlanConfirmIntent read = value == QLatin1String("confirm") ? PlanConfirmIntent::Confirm
@@ -229,7 +219,7 @@ bool revisePlan(const AgentV2::DistilledRequest &current, const QString &current
     LlmResponse response;
     QJsonObject reply;
     if (!AgentV2Util::requestLlmBlocking(client, auxRequest(system, user, modelId, "plan_revise"), &response)
-        || !readReplyObject(response.content, &reply))
+        || !AgentV2::extractAuditJson(response.content, &reply))
         return false;
     const AgentV2::IntentExtraction read = AgentV2::IntentExtraction::fromJson(reply);
     if (read.intent_skill_ids.isEmpty() && read.manifest_tasks.isEmpty())

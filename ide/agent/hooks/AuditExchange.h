@@ -16,7 +16,8 @@ bool requestAuditVerdict(ILlmClient *client, const QString &modelId, const QStri
                          const QJsonObject &payload, QStringList *blockList = nullptr, QStringList *warningList = nullptr,
                          const bool *stopRequested = nullptr);
 
-// The whole answer as a JSON object, else the span from its first "{" to its last "}".
+// The whole answer as a JSON object, else the span from its first "{" to its last "}";
+// also how the plan replies read the auxiliary model.
 bool extractAuditJson(const QString &text, QJsonObject *out);
 // The trimmed issues in order, then the failed checks not already listed.
 QStringList auditIssueList(const QJsonObject &verdict);

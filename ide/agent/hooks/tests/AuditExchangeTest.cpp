@@ -4,6 +4,8 @@
 #include <agent/llm/tests/TransportFixture.h>
 #include <agent/runtime/LlmClientAdapter.h>
 
+#include "HookRecordsFixture.h"
+
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -13,15 +15,9 @@
 #include <QTimer>
 
 using namespace AgentV2;
+using namespace HookRecords;
 
 namespace {
-
-QJsonObject answer(const QString &content)
-{
-    return {{"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"choices", QJsonArray{QJsonObject{
-                                                                    {"message", QJsonObject{{"content", content}}}}}}})
-                                           .toJson(QJsonDocument::Compact))}};
-}
 
 // The audit model: the real client pointed at the scripted server.
 class AuditModel : public TransportFixture
@@ -90,7 +86,7 @@ TEST_F(AuditModel, ReadsTheVerdictOutOfTheAnswer)
     };
     for (const VerdictCase &c : cases) {
         SCOPED_TRACE(c.title);
-        ASSERT_TRUE(server.push(answer(c.content)));
+        ASSERT_TRUE(server.push(modelAnswer(c.content)));
         QStringList blocks = untouched;
         QStringList warnings = untouched;
         EXPECT_EQ(audit(&blocks, &warnings), c.blocks);
@@ -102,7 +98,7 @@ TEST_F(AuditModel, ReadsTheVerdictOutOfTheAnswer)
 
 TEST_F(AuditModel, SendsTwoMessagesWithoutToolsOrStreaming)
 {
-    ASSERT_TRUE(server.push(answer(R"({"aligned":true})")));
+    ASSERT_TRUE(server.push(modelAnswer(R"({"aligned":true})")));
     QStringList blocks;
     EXPECT_FALSE(audit(&blocks));
     const QJsonObject body = lastBody();
@@ -127,7 +123,7 @@ TEST_F(AuditModel, EveryFailurePasses)
     EXPECT_FALSE(requestAuditVerdict(&adapter, "  ", "p", "s", {}, &blocks));
     EXPECT_TRUE(server.requests().isEmpty()) << "nothing is sent without a client or a model";
 
-    const QJsonObject verdict = answer(R"({"aligned":false,"severity":"block","issues":["a"]})");
+    const QJsonObject verdict = modelAnswer(R"({"aligned":false,"severity":"block","issues":["a"]})");
     const QString body = verdict.value("body").toString();
     ASSERT_TRUE(server.push({{"status", 500}, {"body", body}}));
     EXPECT_FALSE(audit(&blocks)) << "an HTTP error";
@@ -168,7 +164,7 @@ TEST_F(AuditModel, TheTaskSplitAuditBeforeAPlanStarts)
     EXPECT_TRUE(auditTaskSplit(&adapter, "kestrel-audit", "fill and cap", QJsonValue(), SkillRouteResult(), &message));
     EXPECT_TRUE(server.requests().isEmpty()) << "a route without tasks is not audited";
 
-    ASSERT_TRUE(server.push(answer(R"({"aligned":false,"severity":"block","issues":["no capping","one domain only"]})")));
+    ASSERT_TRUE(server.push(modelAnswer(R"({"aligned":false,"severity":"block","issues":["no capping","one domain only"]})")));
     const QJsonArray content{QJsonObject{{"type", "text"}, {"text", " fill and cap "}},
                              QJsonObject{{"type", "image_url"}, {"text", "ignored"}},
                              QJsonObject{{"type", "text"}, {"text", "[Attached] spec.txt: 2 stations"}}};
@@ -188,7 +184,7 @@ TEST_F(AuditModel, TheTaskSplitAuditBeforeAPlanStarts)
 
     SkillRouteResult distilled = routeWithTasks();
     distilled.intent.distilled_request = "  Fill and cap bottles ";
-    ASSERT_TRUE(server.push(answer(R"({"aligned":true,"severity":"warn","issues":["fuzzy"]})")));
+    ASSERT_TRUE(server.push(modelAnswer(R"({"aligned":true,"severity":"warn","issues":["fuzzy"]})")));
     message = "untouched";
     EXPECT_TRUE(auditTaskSplit(&adapter, "kestrel-audit", " fill ", QJsonValue("  "), distilled, &message));
     EXPECT_EQ(message, "untouched");
@@ -197,6 +193,6 @@ TEST_F(AuditModel, TheTaskSplitAuditBeforeAPlanStarts)
     EXPECT_EQ(second.value("distilled_request").toString(), "Fill and cap bottles");
     EXPECT_EQ(second.value("user_original").toString(), "fill");
 
-    ASSERT_TRUE(server.push(answer(R"({"aligned":false,"severity":"block","issues":["x"]})")));
+    ASSERT_TRUE(server.push(modelAnswer(R"({"aligned":false,"severity":"block","issues":["x"]})")));
     EXPECT_FALSE(auditTaskSplit(&adapter, "kestrel-audit", "r", QJsonValue(), routeWithTasks())) << "no message pointer";
 }

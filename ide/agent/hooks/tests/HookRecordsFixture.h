@@ -41,4 +41,11 @@ inline QJsonObject errorOf(const QString &resultText)
     return QJsonDocument::fromJson(resultText.toUtf8()).object();
 }
 
+// A chat-completions reply of the scripted server whose message has this content.
+inline QJsonObject modelAnswer(const QString &content)
+{
+    const QJsonObject message{{"message", QJsonObject{{"content", content}}}};
+    return {{"body", json({{"choices", QJsonArray{message}}})}};
+}
+
 } // namespace HookRecords

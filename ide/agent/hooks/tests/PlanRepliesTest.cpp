@@ -4,6 +4,8 @@
 #include <agent/runtime/LlmClientAdapter.h>
 #include <agent/util/AuxPrompts.h>
 
+#include "HookRecordsFixture.h"
+
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -13,16 +15,10 @@
 #include <QTranslator>
 
 using namespace AgentV2;
+using namespace HookRecords;
 using PlanOrchestrator::classifyConfirmReply;
 
 namespace {
-
-QJsonObject answer(const QString &content)
-{
-    return {{"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"choices", QJsonArray{QJsonObject{
-                                                                    {"message", QJsonObject{{"content", content}}}}}}})
-                                           .toJson(QJsonDocument::Compact))}};
-}
 
 const char *intentName(PlanConfirmIntent intent)
 {
@@ -113,7 +109,7 @@ TEST(PlanReplies, ChineseKeywordsMatchInsideText)
 
 TEST_F(AuxModel, TheAuxiliaryModelDecidesWhenItAnswers)
 {
-    ASSERT_TRUE(server.push(answer("Sure, here it is.\n{\"intent\":\"Confirm\",\"reason\":\"agrees\"}")));
+    ASSERT_TRUE(server.push(modelAnswer("Sure, here it is.\n{\"intent\":\"Confirm\",\"reason\":\"agrees\"}")));
     EXPECT_STREQ(intentName(classifyConfirmReply(" let's do it ", " Plan card ", " ", &adapter, "kestrel-aux")), "confirm");
     const QJsonObject body = lastBody();
     EXPECT_EQ(body.value("model").toString(), "kestrel-aux");
@@ -123,7 +119,7 @@ TEST_F(AuxModel, TheAuxiliaryModelDecidesWhenItAnswers)
     EXPECT_EQ(lastUserPayload(), (QJsonObject{{"user_reply", "let's do it"}, {"plan_summary", "Plan card"}}));
     EXPECT_TRUE(everyLogText().contains("purpose=plan_confirm"));
 
-    ASSERT_TRUE(server.push(answer(R"({"intent":"maybe"})")));
+    ASSERT_TRUE(server.push(modelAnswer(R"({"intent":"maybe"})")));
     EXPECT_STREQ(intentName(classifyConfirmReply("stop", "p", "r", &adapter, "kestrel-aux")), "cancel")
         << "an unknown intent leaves the keywords";
     EXPECT_EQ(lastUserPayload().value("original_request").toString(), "r");
@@ -136,7 +132,7 @@ TEST_F(AuxModel, TheAuxiliaryModelDecidesWhenItAnswers)
 TEST_F(AuxModel, ARevisionReplacesWhatTheReplyNames)
 {
     DistilledRequest revised;
-    ASSERT_TRUE(server.push(answer(
+    ASSERT_TRUE(server.push(modelAnswer(
         R"({"manifest":{"tasks":[{"id":"t1","task_fb":"FB_Fill","comment":"fills"},{"id":"t2","task_fb":"FB_Cap","duty":"caps"}],"main_calls":["FB_Other"]}})")));
     ASSERT_TRUE(PlanOrchestrator::revisePlan(currentIntent(), " plan text ", " add capping ", &adapter, "kestrel-aux",
                                              "[Candidates]\n- st-edit", &revised));
@@ -154,10 +150,10 @@ TEST_F(AuxModel, ARevisionReplacesWhatTheReplyNames)
 
     DistilledRequest untasked = currentIntent();
     untasked.manifest_tasks.clear();
-    ASSERT_TRUE(server.push(answer(R"({"skills":["st-edit"]})")));
+    ASSERT_TRUE(server.push(modelAnswer(R"({"skills":["st-edit"]})")));
     EXPECT_FALSE(PlanOrchestrator::revisePlan(untasked, "p", "only code", &adapter, "kestrel-aux", "", &revised))
         << "one domain is no plan";
-    ASSERT_TRUE(server.push(answer("no json here")));
+    ASSERT_TRUE(server.push(modelAnswer("no json here")));
     EXPECT_FALSE(PlanOrchestrator::revisePlan(currentIntent(), "p", "x", &adapter, "kestrel-aux", "", &revised));
     const int sent = server.requests().size();
     EXPECT_FALSE(PlanOrchestrator::revisePlan(currentIntent(), "p", "  ", &adapter, "kestrel-aux", "", &revised));
