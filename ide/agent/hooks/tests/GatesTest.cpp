@@ -36,10 +36,10 @@ struct GateCase
     QString skill;
     QJsonArray records;
     QString code;
-    QString messagePart;
-    PlanStep current;
-    QVector<ToolCall> pending;
-    QJsonObject earlierArtifacts;
+    QString messagePart = {};
+    PlanStep current = {};
+    QVector<ToolCall> pending = {};
+    QJsonObject earlierArtifacts = {};
 };
 
 } // namespace
@@ -131,9 +131,9 @@ struct ExitCase
     QString reply;
     QJsonArray records;
     QString code;
-    QString messagePart;
+    QString messagePart = {};
     bool engineeringChanged = false;
-    QStringList skills;
+    QStringList skills = {};
 };
 
 } // namespace

@@ -47,9 +47,9 @@ struct PathCase
     QString tool;
     QString arguments;
     QString code;
-    QString messagePart;
-    QJsonArray stepRecords;
-    QStringList repairTargets;
+    QString messagePart = {};
+    QJsonArray stepRecords = {};
+    QStringList repairTargets = {};
     bool planActive = true;
     int cursor = 0;
 };

@@ -51,10 +51,10 @@ struct PolicyCase
     QJsonArray records;
     QString tool;
     QString arguments;
-    QString code;  // empty: the call runs
-    QString messagePart;
+    QString code = {};  // empty: the call runs
+    QString messagePart = {};
     bool planActive = false;
-    QJsonArray stepRecords;
+    QJsonArray stepRecords = {};
 };
 
 class PolicyHooks : public ::testing::Test
@@ -63,7 +63,10 @@ protected:
     HookDecision decide(const PolicyCase &c)
     {
         HookChain chain;
-        registerHooks(chain, HookServices{c.mode, &registry});
+        HookServices services;
+        services.mode = c.mode;
+        services.toolRegistry = &registry;
+        registerHooks(chain, services);
         HookContext context;
         context.mode = c.mode;
         context.turnToolCalls = c.records;

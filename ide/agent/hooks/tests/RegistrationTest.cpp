@@ -36,13 +36,21 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     agent.emplace_back(typeid(PlanStepPathGateHook));
     agent.emplace_back(typeid(MainCallsNestGateHook));
 
+    auto services = [&registry](int mode, bool audits = false, const QString &auditModel = QString()) {
+        HookServices s;
+        s.mode = mode;
+        s.toolRegistry = &registry;
+        s.semanticAuditEnabled = audits;
+        s.auditModelId = auditModel;
+        return s;
+    };
     HookChain chain;
-    registerHooks(chain, {0, &registry});
+    registerHooks(chain, services(0));
     EXPECT_EQ(kinds(chain), kPolicyGroup);
-    registerHooks(chain, {1, &registry});
+    registerHooks(chain, services(1));
     EXPECT_EQ(kinds(chain), agent) << "configuring again replaces the hooks";
-    registerHooks(chain, {1, &registry, true, nullptr, "kestrel-audit"});
+    registerHooks(chain, services(1, true, "kestrel-audit"));
     EXPECT_EQ(kinds(chain), agent) << "no audit hook has landed yet";
-    registerHooks(chain, {0, &registry, true});
+    registerHooks(chain, services(0, true));
     EXPECT_EQ(kinds(chain), kPolicyGroup) << "audits exist in Agent mode only";
 }
