@@ -2,10 +2,11 @@
 
 #include "AgentV2Util.h"
 #include "PlanBuild.h"
-#include "hooks/AuditExchange.h"
-#include "llm/LlmResponse.h"
-#include "util/AuxPrompts.h"
-#include "util/LlmBlockingRequest.h"
+
+#include <agent/hooks/AuditExchange.h>
+#include <agent/llm/LlmResponse.h>
+#include <agent/util/AuxPrompts.h>
+#include <agent/util/LlmBlockingRequest.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
