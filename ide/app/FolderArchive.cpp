@@ -330,6 +330,20 @@ QStringList listArchiveEntries(const QString &archivePath, const QString &passwo
     return names;
 }
 
+bool readArchiveEntryBytes(const QString &archivePath, const QString &name, const QString &password,
+                           QByteArray &data)
+{
+    QByteArray zipBytes;
+    ZipHelper zip;
+    if (archivePath.isEmpty() || name.isEmpty() || !readContainerZip(archivePath, password, zipBytes)
+        || zipBytes.isEmpty() || !zip.open(zipBytes))
+        return false;
+    const int index = zip.findEntry(name);
+    ZipHelper::Limits limits;
+    return index >= 0 && !zip.isLink(index) && !zip.isDirectory(index) && zip.entrySize(index) <= limits.maxEntryBytes
+           && zip.readEntry(index, data, password);
+}
+
 int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata,
                         const QString &extractionFolder)
 {

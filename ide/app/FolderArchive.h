@@ -30,6 +30,9 @@ bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QS
 bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
                            const QString &password);
 QStringList listArchiveEntries(const QString &archivePath, const QString &password);
+// One entry's bytes, read in memory; nothing is written to disk.
+bool readArchiveEntryBytes(const QString &archivePath, const QString &name, const QString &password,
+                           QByteArray &data);
 
 // 0 sound, 1 no such file, 2 not a container, 3 extraction failed,
 // 4 no PRJ/Project.xml, 5 Project.xml unreadable or without "project_info".

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -21,15 +20,6 @@ bool fail(QString *code, QString *text, const QString &codeValue, const QString 
     if (text)
         *text = textValue;
     return false;
-}
-
-QString sidecarPath(const QString &archivePath, const char *suffix)
-{
-    const QString archive = QDir::fromNativeSeparators(archivePath.trimmed());
-    if (archive.isEmpty())
-        return QString();
-    const QFileInfo info(archive);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(suffix);
 }
 
 // The sidecars differ in their file, their texts and what counts as content.
@@ -71,18 +61,26 @@ const SidecarKind jsonSidecar{
                       "export failed at backup time)."),
     true};
 
-bool readSidecarEntry(const SidecarKind &kind, const QString &path, const QString &toolPath, QJsonObject *entry,
-                      QString *code, QString *text)
+bool readSidecarEntry(const SidecarKind &kind, const QString &archivePath, const QString &archivePassword,
+                      const QString &toolPath, QJsonObject *entry, QString *code, QString *text)
 {
     auto tr = [&kind](const char *source) { return QCoreApplication::translate(kind.context, source); };
     const QString prefix = QStringLiteral("backup_ai_%1_sidecar_").arg(QLatin1String(kind.prefix));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QString suffix = QStringLiteral(".ai_%1.json").arg(QLatin1String(kind.prefix));
+    const QString path = backupSideFilePath(archivePath, suffix);
+    QByteArray bytes;
+    if (path.isEmpty())
         return fail(code, text, prefix + QStringLiteral("missing"), tr(kind.missing));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(code, text, prefix + QStringLiteral("unreadable"), tr(kind.unreadable));
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(code, text, prefix + QStringLiteral("unreadable"), tr(kind.unreadable));
+        bytes = file.readAll();
+    } else if (!readArchiveEntryBytes(archivePath.trimmed(), backupInnerSideEntry(suffix), archivePassword, bytes)) {
+        return fail(code, text, prefix + QStringLiteral("missing"), tr(kind.missing));
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return fail(code, text, prefix + QStringLiteral("invalid"), tr(kind.invalid));
     const QJsonObject frames = document.object().value(QStringLiteral("frames")).toObject();
@@ -107,6 +105,39 @@ bool readSidecarEntry(const SidecarKind &kind, const QString &path, const QStrin
 QString entryText(const char *source)
 {
     return QCoreApplication::translate("BackupArchiveEntry", source);
+}
+
+// A backed-up file's bytes as text; a container is deciphered in memory
+// with the key of the block's password record.
+bool decodeBackupFileBytes(const QByteArray &bytes, const QString &password, QString *content, QString *code,
+                           QString *text)
+{
+    QByteArray plain = bytes;
+    const ArchiveContainerParts parts = parseArchiveContainer(bytes);
+    if (parts.ok) {
+        if (password.trimmed().isEmpty())
+            return fail(code, text, QStringLiteral("backup_entry_encrypted"),
+                        entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry", "Backup file is encrypted and no password is "
+                                                                          "available on the current frame")));
+        const QString key = passwordFromDigestText(password);
+        bool ok = false;
+        if (!key.isEmpty())
+            plain = decryptArchivePayload(parts.payload, key, &ok);
+        if (!ok)
+            return fail(code, text, QStringLiteral("backup_decrypt_failed"),
+                        entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry", "Failed to decrypt the backed-up editor file")));
+    }
+    if (content)
+        *content = QString::fromUtf8(plain);
+    return true;
+}
+
+QString findEntry(const QStringList &entries, const QString &wanted)
+{
+    for (const QString &name : entries)
+        if (!wanted.isEmpty() && normalizeToolPath(name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString();
 }
 
 QString cellValue(const QDomElement &row, const char *tag)
@@ -137,48 +168,72 @@ QString normalizeToolPath(const QString &path)
     return key;
 }
 
+QString backupSideFilePath(const QString &archivePath, const QString &suffix)
+{
+    const QString archive = QDir::fromNativeSeparators(archivePath.trimmed());
+    if (archive.isEmpty())
+        return QString();
+    const QFileInfo info(archive);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + suffix;
+}
+
 QString aiLdSidecarPath(const QString &archivePath)
 {
-    return sidecarPath(archivePath, ".ai_ld.json");
+    return backupSideFilePath(archivePath, QStringLiteral(".ai_ld.json"));
 }
 
 QString aiJsonSidecarPath(const QString &archivePath)
 {
-    return sidecarPath(archivePath, ".ai_json.json");
+    return backupSideFilePath(archivePath, QStringLiteral(".ai_json.json"));
+}
+
+QString backupInnerSideEntry(const QString &suffix)
+{
+    // Not hidden, so the folder packer takes it; no PLC or data folder is named so.
+    return QStringLiteral("~ai_backup/side") + suffix;
+}
+
+bool readBackupSideFile(const QString &archivePath, const QString &suffix, const QString &archivePassword,
+                        QByteArray *bytes)
+{
+    const QString path = backupSideFilePath(archivePath, suffix);
+    if (path.isEmpty() || !bytes)
+        return false;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        *bytes = file.readAll();
+        return true;
+    }
+    return readArchiveEntryBytes(archivePath.trimmed(), backupInnerSideEntry(suffix), archivePassword, *bytes);
 }
 
 bool readAiLdSidecarEntry(const QString &archivePath, const QString &toolPath, QJsonObject *entry, QString *code,
-                          QString *text)
+                          QString *text, const QString &archivePassword)
 {
-    return readSidecarEntry(ldSidecar, aiLdSidecarPath(archivePath), toolPath, entry, code, text);
+    return readSidecarEntry(ldSidecar, archivePath, archivePassword, toolPath, entry, code, text);
 }
 
 bool readAiJsonSidecarEntry(const QString &archivePath, const QString &toolPath, QJsonObject *entry, QString *code,
-                            QString *text)
+                            QString *text, const QString &archivePassword)
 {
-    return readSidecarEntry(jsonSidecar, aiJsonSidecarPath(archivePath), toolPath, entry, code, text);
+    return readSidecarEntry(jsonSidecar, archivePath, archivePassword, toolPath, entry, code, text);
 }
 
 bool readBackupArchiveEntry(const QString &archivePath, const QString &relativeFile, const QString &password,
-                            QString *content, QString *code, QString *text, QString *matchedEntry)
+                            QString *content, QString *code, QString *text, QString *matchedEntry,
+                            const QString &archivePassword)
 {
     const QString archive = archivePath.trimmed();
     if (archive.isEmpty() || !QFileInfo::exists(archive))
         return fail(code, text, QStringLiteral("backup_not_found"),
                     entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry", "No project backup archive found at the given path")));
-    const QStringList entries = listArchiveEntries(archive, QString());
+    const QStringList entries = listArchiveEntries(archive, archivePassword);
     if (entries.isEmpty())
         return fail(code, text, QStringLiteral("backup_archive_unreadable"),
                     entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry",
                                                 "Failed to list entries in the .prj.data backup archive")));
     const QString wanted = normalizeToolPath(relativeFile);
-    QString entry;
-    for (const QString &name : entries) {
-        if (!wanted.isEmpty() && normalizeToolPath(name).compare(wanted, Qt::CaseInsensitive) == 0) {
-            entry = name;
-            break;
-        }
-    }
+    const QString entry = findEntry(entries, wanted);
     if (entry.isEmpty())
         return fail(code, text, QStringLiteral("backup_path_not_in_archive"),
                     entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry",
@@ -187,15 +242,11 @@ bool readBackupArchiveEntry(const QString &archivePath, const QString &relativeF
                         .arg(wanted));
     if (matchedEntry)
         *matchedEntry = entry;
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return fail(code, text, QStringLiteral("backup_temp_failed"),
-                    entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry",
-                                                "Could not create a temporary directory to extract the backup entry")));
-    if (!extractArchiveEntries(archive, folder.path(), {entry}, QString()))
+    QByteArray bytes;
+    if (!readArchiveEntryBytes(archive, entry, archivePassword, bytes))
         return fail(code, text, QStringLiteral("backup_extract_failed"),
                     entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry", "Failed to extract the backup entry from .prj.data")));
-    return readExtractedBackupFile(folder.filePath(entry), password, content, code, text);
+    return decodeBackupFileBytes(bytes, password, content, code, text);
 }
 
 bool readExtractedBackupFile(const QString &filePath, const QString &password, QString *content, QString *code,
@@ -205,27 +256,15 @@ bool readExtractedBackupFile(const QString &filePath, const QString &password, Q
         return fail(code, text, QStringLiteral("backup_entry_missing"),
                     entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry",
                                                 "Backup archive entry was extracted but the file is missing")));
-    if (isArchiveContainerFile(filePath)) {
-        if (password.trimmed().isEmpty())
-            return fail(code, text, QStringLiteral("backup_entry_encrypted"),
-                        entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry", "Backup file is encrypted and no password is "
-                                                                          "available on the current frame")));
-        // A block keeps its password as a digest record; the file key is taken from it.
-        const QString key = passwordFromDigestText(password);
-        if (key.isEmpty() || !decryptFileInPlace(filePath, key))
-            return fail(code, text, QStringLiteral("backup_decrypt_failed"),
-                        entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry", "Failed to decrypt the backed-up editor file")));
-    }
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return fail(code, text, QStringLiteral("backup_file_open_failed"),
                     entryText(QT_TRANSLATE_NOOP("BackupArchiveEntry", "Could not open the extracted backup file")));
-    if (content)
-        *content = QString::fromUtf8(file.readAll());
-    return true;
+    return decodeBackupFileBytes(file.readAll(), password, content, code, text);
 }
 
-bool loadBackupProjectXml(const QString &archivePath, QDomDocument *document, QString *code)
+bool loadBackupProjectXml(const QString &archivePath, QDomDocument *document, QString *code,
+                          const QString &archivePassword)
 {
     if (code)
         code->clear();
@@ -233,7 +272,7 @@ bool loadBackupProjectXml(const QString &archivePath, QDomDocument *document, QS
     if (!document || archive.isEmpty())
         return fail(code, nullptr, QStringLiteral("invalid_arguments"));
     QString entry;
-    for (const QString &name : listArchiveEntries(archive, QString())) {
+    for (const QString &name : listArchiveEntries(archive, archivePassword)) {
         if (QDir::fromNativeSeparators(name).compare(QLatin1String("PRJ/Project.xml"), Qt::CaseInsensitive) == 0) {
             entry = name;
             break;
@@ -241,17 +280,12 @@ bool loadBackupProjectXml(const QString &archivePath, QDomDocument *document, QS
     }
     if (entry.isEmpty())
         return fail(code, nullptr, QStringLiteral("backup_project_xml_missing"));
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return fail(code, nullptr, QStringLiteral("backup_temp_failed"));
-    if (!extractArchiveEntries(archive, folder.path(), {entry}, QString()))
+    QByteArray bytes;
+    if (!readArchiveEntryBytes(archive, entry, archivePassword, bytes))
         return fail(code, nullptr, QStringLiteral("backup_extract_failed"));
-    QFile file(folder.filePath(entry));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(code, nullptr, QStringLiteral("backup_file_open_failed"));
     QString message;
     int line = 0;
-    if (!document->setContent(file.readAll(), &message, &line))
+    if (!document->setContent(bytes, &message, &line))
         return fail(code, nullptr, QStringLiteral("backup_project_xml_invalid:%1:%2").arg(line).arg(message));
     return true;
 }
@@ -304,7 +338,8 @@ bool readUserVarRowsFromProjectXml(const QDomDocument &document, const QString &
     return true;
 }
 
-bool readBackupUserVarTable(const QString &archivePath, const QString &toolPath, QString *text, QString *code)
+bool readBackupUserVarTable(const QString &archivePath, const QString &toolPath, QString *text, QString *code,
+                            const QString &archivePassword)
 {
     if (code)
         code->clear();
@@ -312,7 +347,7 @@ bool readBackupUserVarTable(const QString &archivePath, const QString &toolPath,
         return fail(code, nullptr, QStringLiteral("invalid_arguments"));
     QDomDocument document;
     QJsonArray rows;
-    if (!loadBackupProjectXml(archivePath, &document, code) || !readUserVarRowsFromProjectXml(document, toolPath, &rows, code))
+    if (!loadBackupProjectXml(archivePath, &document, code, archivePassword) || !readUserVarRowsFromProjectXml(document, toolPath, &rows, code))
         return false;
     *text = aiJsonContentText(QJsonObject{{QStringLiteral("vars"), rows}});
     return true;

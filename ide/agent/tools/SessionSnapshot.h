@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class ProjectMag;
+
+// The snapshot of the open project taken before each user turn: an archive
+// "<id>.prj.data" with the side files "<id>.prj.tree_paths.json" (tree path
+// keys, PLC identities, project folder), ".ai_ld.json" and ".ai_json.json"
+// beside it. A password-protected project's archive is packed with the
+// project password and holds its side files inside, so nothing of it lies
+// in clear beside the archive.
+
+// Trimmed, '/' separators, no trailing '/', "." and ".." resolved; empty stays empty.
+QString normalizeProjectFolder(const QString &folder);
+QString treePathsFilePath(const QString &archivePath);
+
+struct TreePathsRecord
+{
+    QStringList keys;
+    QHash<QString, quint64> plcIds;
+    bool hasPlcIds = false;
+    QString projectFolder; // normalised
+};
+
+QJsonObject treePathsDocument(const QStringList &keys, const QJsonObject &plcIds, const QString &projectFolder);
+bool writeTreePathsFile(const QString &archivePath, const QStringList &keys, const QJsonObject &plcIds,
+                        const QString &projectFolder);
+// An empty record when the file is missing, unreadable or not a JSON object.
+TreePathsRecord readTreePathsFile(const QString &archivePath, const QString &archivePassword = QString());
+TreePathsRecord parseTreePathsDocument(const QByteArray &bytes);
+bool writeTreePathsMergeFile(const QString &archivePath, const QJsonArray &operations);
+
+// Saves the project and packs its folder; false when nothing usable was written.
+bool snapshotToArchive(ProjectMag *project, const QString &archivePath);

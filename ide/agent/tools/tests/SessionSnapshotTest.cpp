@@ -1,0 +1,105 @@
+#include <agent/tools/BackupArchiveReads.h>
+#include <agent/tools/SessionSnapshot.h>
+#include <agent/tools/TreePathMerge.h>
+#include <agent/tools/tests/ProjectToolsFixture.h>
+
+#include <app/FolderArchive.h>
+#include <project/ProjectTree.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The side file as python's json reads it, printed back as compact JSON.
+QJsonObject readWithPython(const QString &path)
+{
+    QProcess python;
+    python.start("python3", {"-c", "import json,sys; print(json.dumps(json.load(open(sys.argv[1]))))", path});
+    python.waitForFinished(20000);
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QStringList unzipListing(const QString &archive, const QString &folder)
+{
+    // The container's payload is a zip after the header; unzip finds it by its central directory.
+    QProcess unzip;
+    unzip.setWorkingDirectory(folder);
+    unzip.start("unzip", {"-Z1", archive});
+    unzip.waitForFinished(20000);
+    return QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class SessionSnapshot : public ProjectToolsFixture
+{
+protected:
+    QString backupFolder() { return temp.filePath("backups"); }
+};
+
+TEST_F(SessionSnapshot, APlainProjectLeavesItsArchiveWithTreePathsAndAiViewsBeside)
+{
+    ProjectTree tree(project.get());
+    QDir().mkpath(backupFolder());
+    const QString archive = backupFolder() + "/b1.prj.data";
+    ASSERT_TRUE(snapshotToArchive(project.get(), archive));
+
+    const QJsonObject paths = readWithPython(backupFolder() + "/b1.prj.tree_paths.json");
+    EXPECT_EQ(paths.value("version").toInt(), 2);
+    EXPECT_TRUE(paths.value("paths").toArray().contains("frame|path:PLC_0/FB/Motor"));
+    EXPECT_EQ(paths.value("plc_ptrs").toObject().value("PLC_0").toString(),
+              QString::number(reinterpret_cast<quintptr>(plc)));
+    EXPECT_EQ(paths.value("project_fold").toString(), normalizeProjectFolder(project->folder));
+
+    const QJsonObject ld = readWithPython(backupFolder() + "/b1.prj.ai_ld.json");
+    EXPECT_EQ(ld.value("kind").toString(), "ai_ld_backup");
+    const QJsonObject valveEntry = ld.value("frames").toObject().value("PLC_0/FB/Valve").toObject();
+    EXPECT_EQ(valveEntry.value("content").toString(), valve->text);
+    EXPECT_EQ(valveEntry.value("start_line").toInt(), 1);
+    EXPECT_FALSE(ld.value("frames").toObject().contains("PLC_0/FB/Motor"));
+    const QJsonObject json = readWithPython(backupFolder() + "/b1.prj.ai_json.json");
+    EXPECT_EQ(json.value("kind").toString(), "ai_json_backup");
+    EXPECT_FALSE(QFileInfo::exists(backupFolder() + "/b1.prj.tree_paths.merge.json"));
+
+    const QStringList entries = unzipListing(archive, backupFolder());
+    EXPECT_TRUE(entries.contains("PRJ/Project.xml")) << qPrintable(entries.join(','));
+
+    const TreePathsRecord record = readTreePathsFile(archive);
+    EXPECT_EQ(record.keys, collectProjectTreePathKeys(project.get()));
+    EXPECT_TRUE(record.hasPlcIds);
+}
+
+TEST_F(SessionSnapshot, AProtectedProjectKeepsEverythingInsideItsEncryptedArchive)
+{
+    ProjectTree tree(project.get());
+    project->password = QStringLiteral("s3cret-pass");
+    valve->passwordHash = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QDir().mkpath(backupFolder());
+    const QString archive = backupFolder() + "/b2.prj.data";
+    ASSERT_TRUE(snapshotToArchive(project.get(), archive));
+
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList({"b2.prj.data"}));
+    EXPECT_TRUE(listArchiveEntries(archive, QString()).isEmpty());
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("Motor")) << "block names lie in clear";
+    EXPECT_FALSE(bytes.contains("s3cret-pass"));
+
+    const TreePathsRecord record = readTreePathsFile(archive, project->password);
+    EXPECT_TRUE(record.keys.contains("frame|path:PLC_0/FB/Motor"));
+    EXPECT_TRUE(readTreePathsFile(archive, "wrong").keys.isEmpty());
+    QJsonObject entry;
+    QString code;
+    EXPECT_FALSE(readAiLdSidecarEntry(archive, "PLC_0/FB/Valve", &entry, &code, nullptr, project->password));
+    EXPECT_EQ(code, "backup_path_not_in_ai_ld_sidecar") << "a protected block's view stays out of the sidecar";
+    EXPECT_FALSE(readAiLdSidecarEntry(archive, "PLC_0/FB/Valve", &entry, &code, nullptr));
+    EXPECT_EQ(code, "backup_ai_ld_sidecar_missing");
+    QDomDocument document;
+    EXPECT_TRUE(loadBackupProjectXml(archive, &document, &code, project->password)) << qPrintable(code);
+}
