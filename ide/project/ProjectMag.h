@@ -189,6 +189,10 @@ public:
     bool openProject(const QString &folder);
     bool openProjectFolder(const QString &folder, const QString &temporaryPath);
     bool saveProject();
+    // Moves the project's own entries of the folder (its data folders and
+    // "prj.data") aside and every entry of the staging folder in; drops the
+    // old ones only when every move succeeded, otherwise everything goes back.
+    bool swapInSavedProject(const QString &staging);
     bool exportArchive(const QString &target);
     QString publishInfoJson() const;
     void setPublishInfoJson(const QString &text);
@@ -212,14 +216,13 @@ public:
     Framebase *structForm = nullptr;
 
 private:
+    QStringList ownEntryNames() const;
     void createGlobalManagers();
     void createUserTypeForms();
     userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;
     QList<SubsManager *> allManagers() const;
     QList<userfunbase *> blocksOfType(int type) const;
 
-    QStringList ownEntryNames() const;
-    bool swapInSavedProject(const QString &staging);
 
     // Elements whose owners come with later parts of the IDE are kept as
     // read and written back unchanged, so a save loses none of them.

@@ -1,0 +1,197 @@
+#include "ProjectArchiveRestore.h"
+
+#include "BackupArchiveReads.h"
+#include "ProjectXmlReloads.h"
+#include "SessionSnapshot.h"
+#include "TreeMergePasses.h"
+#include "TreePathMerge.h"
+
+#include <app/FolderArchive.h>
+#include <app/Global.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+bool fail(QString *text, QString *code, const QString &codeValue, const QString &textValue)
+{
+    if (code)
+        *code = codeValue;
+    if (text)
+        *text = textValue;
+    return false;
+}
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString withoutSlash(QString folder)
+{
+    while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
+        folder.chop(1);
+    return folder;
+}
+
+// The entries of the extracted backup that are project data: the project
+// file's folders, "prj.data" and a folder per device of the restored file.
+// Anything else the archive carried (its side files) stays out of the project.
+void keepOnlyDataEntries(const QString &staging, const QDomDocument &document)
+{
+    QStringList data{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
+                     QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
+    const QDomNodeList devices = document.elementsByTagName(QStringLiteral("device"));
+    for (int i = 0; i < devices.count(); ++i)
+        data.append(devices.item(i).toElement().attribute(QStringLiteral("name")));
+    QDir folder(staging);
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (data.contains(entry.fileName()))
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+// Every PLC of the file rebuilt (no identity matches), the others removed.
+QJsonArray wholeResyncOperations(const ProjectMag *project, const QDomDocument &document)
+{
+    QStringList inFile;
+    const QDomNodeList devices = document.elementsByTagName(QStringLiteral("device"));
+    for (int i = 0; i < devices.count(); ++i) {
+        const QDomElement device = devices.item(i).toElement();
+        if (device.attribute(QStringLiteral("kind")).simplified().compare(QLatin1String("hmi"), Qt::CaseInsensitive) != 0)
+            inFile.append(device.attribute(QStringLiteral("name")).trimmed());
+    }
+    const QStringList inMemory = currentPlcNames(project);
+    QJsonArray operations;
+    auto add = [&operations](const QString &name, const char *change) {
+        operations.append(QJsonObject{{QStringLiteral("entry"), QStringLiteral("plc|path:") + name},
+                                      {QStringLiteral("change"), QLatin1String(change)}});
+    };
+    for (const QString &name : inMemory)
+        add(name, inFile.contains(name, Qt::CaseInsensitive) ? "update" : "delete");
+    for (const QString &name : inFile)
+        if (!name.isEmpty() && !inMemory.contains(name, Qt::CaseInsensitive))
+            add(name, "new");
+    return operations;
+}
+
+bool loadStagedProjectXml(const QString &staging, QDomDocument *document)
+{
+    QFile file(staging + QStringLiteral("/PRJ/Project.xml"));
+    return file.open(QIODevice::ReadOnly) && document->setContent(file.readAll());
+}
+
+} // namespace
+
+bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &archivePath, QString *text,
+                                                               QString *code, bool skipFolderCheck)
+{
+    if (text)
+        text->clear();
+    if (code)
+        code->clear();
+    if (!m_project || archivePath.trimmed().isEmpty())
+        return fail(text, code, QStringLiteral("restore_failed"), tr("Project or backup path is missing."));
+    const QString archive = archivePath.trimmed();
+    if (!QFileInfo(archive).isFile())
+        return fail(text, code, QStringLiteral("backup_not_found"), tr("Backup archive was not found."));
+
+    const QString password = m_project->password;
+    const TreePathsRecord record = readTreePathsFile(archive, password);
+    if (!skipFolderCheck && !record.projectFolder.isEmpty()) {
+        // Folders that differ only in letter case are different projects here.
+        const QString current = normalizeProjectFolder(m_project->folder);
+        if (current != record.projectFolder) {
+            qWarning().noquote() << "restoreWholeProjectFromArchiveFile: project_fold mismatch backup="
+                                 << record.projectFolder << "current=" << current;
+            return fail(text, code, QStringLiteral("project_mismatch"),
+                        tr("Backup: %1\nCurrent: %2").arg(record.projectFolder, current.isEmpty() ? tr("(none)") : current));
+        }
+    }
+
+    WaitCursor wait;
+    ProjectTree *tree = projectTreeOf(m_project);
+    QJsonArray operations;
+    if (!record.keys.isEmpty()) {
+        QStringList current = collectProjectTreePathKeys(m_project);
+        QStringList backup = record.keys;
+        const QStringList names = currentPlcNames(m_project);
+        for (QString &key : current)
+            key = canonicalizeTreePathKey(key, names);
+        for (QString &key : backup)
+            key = canonicalizeTreePathKey(key, names);
+        operations = computeMergedTreeOperations(current, backup);
+        // The trace names blocks: a protected project keeps it out of the clear.
+        if (password.isEmpty())
+            writeTreePathsMergeFile(archive, operations);
+    }
+
+    // Extracted and checked beside the project before anything of it changes.
+    const QString target = withoutSlash(m_project->folder);
+    QTemporaryDir staging(target + QStringLiteral("/.qv-restore-XXXXXX"));
+    QDomDocument document;
+    if (!staging.isValid() || !extractAndClean(archive, staging.path(), password)
+        || !loadStagedProjectXml(staging.path(), &document))
+        return false;
+    keepOnlyDataEntries(staging.path(), document);
+    const QString savedFolder = m_project->folder;
+    if (password.isEmpty()) {
+        if (!m_project->swapInSavedProject(staging.path()))
+            return fail(text, code, QStringLiteral("restore_failed"),
+                        tr("The backup could not take the place of the project's files; the project is unchanged."));
+    } else {
+        // A protected project keeps only its encrypted archive in its folder: the
+        // model reads the plain files from the private folder and is saved again.
+        m_project->folder = staging.path() + QLatin1Char('/');
+    }
+
+    QStringList failures;
+    m_project->reloadUserTypes();
+    ProjectXmlReloads::reloadProjectInfo(m_project, document);
+    TreeMergePasses passes(m_project, document);
+    if (record.keys.isEmpty()) {
+        // Without the backup's keys every PLC is read again from the file.
+        passes.applyPlcOperations(wholeResyncOperations(m_project, document), {}, true);
+    } else {
+        const QSet<QString> added = passes.applyPlcOperations(operations, record.plcIds, record.hasPlcIds);
+        if (!added.isEmpty())
+            operations = dropEntriesUnderPlcs(operations, added);
+        passes.applyFolderOperations(operations);
+        passes.applyHardwareSubmoduleOperations(operations);
+        passes.applyModbusFrameOperations(operations);
+        passes.applyShadowOperations(operations);
+        passes.applyProgramEditorFrameOperations(operations);
+    }
+    failures += passes.failures();
+    ProjectXmlReloads::reloadMainPrograms(m_project);
+    emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());
+    ProjectXmlReloads::reloadWorkspaceFrames(m_project, document, passes.readWholePlcs());
+    emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
+    m_project->refreshShadows();
+    if (tree)
+        tree->rebuild();
+
+    if (!password.isEmpty()) {
+        m_project->folder = savedFolder;
+        if (!m_project->saveProject())
+            failures.append(tr("the restored project could not be saved to its folder"));
+    }
+    if (!failures.isEmpty())
+        return fail(text, code, QStringLiteral("restore_partial"),
+                    tr("The backup's files were restored, but these parts of the open project could not be read "
+                       "again:\n%1")
+                        .arg(failures.join(QLatin1Char('\n'))));
+    return true;
+}

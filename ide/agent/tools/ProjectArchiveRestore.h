@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+class ProjectMag;
+
+// Puts the whole open project back to a turn backup without closing it:
+// the archive is extracted into a private folder beside the project, checked,
+// and only then takes the place of the project's data folders; the project
+// in memory follows through the merge passes (or, for a backup without tree
+// path keys, by rebuilding every PLC), and open editors keep their tabs,
+// splitters and scroll positions. Codes: "restore_failed",
+// "backup_not_found", "project_mismatch" (nothing changed), and
+// "restore_partial" when the files were restored but parts of the project
+// could not be read again (the text names them).
+class ProjectArchiveRestore
+{
+    Q_DECLARE_TR_FUNCTIONS(ProjectArchiveRestore)
+public:
+    explicit ProjectArchiveRestore(ProjectMag *project) : m_project(project) {}
+
+    bool restoreWholeProjectFromArchiveFile(const QString &archivePath, QString *text, QString *code,
+                                            bool skipFolderCheck);
+
+private:
+    ProjectMag *m_project;
+};
