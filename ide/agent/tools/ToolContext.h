@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AgentSession;
 class ProjectMag;
 class QObject;
 class ToolExecutor;
@@ -30,6 +31,10 @@ public:
     QSet<QString> closedTopics;
     // "attached_folders" and "attached_files" of the current turn.
     QJsonObject scratch;
+    // The chat session the tools serve, with its copy of the agent state
+    // ("user_requests"); the turn backups are found through them.
+    const AgentSession *agentSession = nullptr;
+    QJsonObject agentState;
 
     // Each path normalised; the turn counts as changed even for an empty path.
     void noteWritten(const QString &path);

@@ -11,9 +11,11 @@
 #include "PlanAdvanceTool.h"
 #include "PlanSubstepAdvanceTool.h"
 #include "PlanSubstepReopenTool.h"
+#include "ReadBackupFacadeTool.h"
 #include "ReadFacadeTool.h"
 #include "ReadLintsFacadeTool.h"
 #include "RenameFacadeTool.h"
+#include "RestoreProjectBackupFacadeTool.h"
 #include "StrReplaceFacadeTool.h"
 #include "TaskTool.h"
 #include "ToolContext.h"
@@ -122,6 +124,8 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<StrReplaceFacadeTool>(context));
     m_toolTable->add(std::make_unique<DeleteFacadeTool>(context));
     m_toolTable->add(std::make_unique<RenameFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ReadBackupFacadeTool>(context));
+    m_toolTable->add(std::make_unique<RestoreProjectBackupFacadeTool>(context));
     m_toolTable->add(std::make_unique<GrepFacadeTool>(context));
     m_toolTable->add(std::make_unique<ReadLintsFacadeTool>(context));
     m_toolTable->add(std::make_unique<SearchAttachDocFacadeTool>(context));

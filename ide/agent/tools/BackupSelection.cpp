@@ -1,0 +1,73 @@
+#include "BackupSelection.h"
+
+#include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace BackupSelection {
+namespace {
+
+// A turn stored as a number or as numeric text.
+int turnOf(const QJsonValue &value)
+{
+    if (value.isDouble() && std::floor(value.toDouble()) == value.toDouble())
+        return value.toInt();
+    bool ok = false;
+    const int turn = value.toString().trimmed().toInt(&ok);
+    return ok ? turn : -1;
+}
+
+} // namespace
+
+QString requestedId(const QJsonObject &arguments)
+{
+    return arguments.value(QStringLiteral("user_backup_id")).toString().trimmed();
+}
+
+int requestedTurn(const QJsonObject &arguments)
+{
+    const QJsonValue value = arguments.value(QStringLiteral("user_turn"));
+    return value.isDouble() && std::floor(value.toDouble()) == value.toDouble() ? value.toInt() : 0;
+}
+
+QString backupPathForId(const AgentSession *session, const QString &id)
+{
+    const QString wanted = id.trimmed();
+    if (!session || wanted.isEmpty())
+        return QString();
+    const QJsonArray &messages = session->messages();
+    for (int i = messages.size() - 1; i >= 0; --i) {
+        const QJsonObject message = messages.at(i).toObject();
+        if (AgentSession::isUserMessage(message)
+            && message.value(QStringLiteral("user_backup_id")).toString().trimmed() == wanted)
+            return ChartSessionBackup::projectBackupPath(message);
+    }
+    return QString();
+}
+
+QString backupPathForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments)
+{
+    if (!session)
+        return QString();
+    if (!requestedId(arguments).isEmpty())
+        return backupPathForId(session, requestedId(arguments));
+    const int turn = requestedTurn(arguments);
+    if (turn <= 0)
+        return QString();
+    for (const QJsonValue &value : session->messages()) {
+        const QJsonObject message = value.toObject();
+        if (AgentSession::isUserMessage(message) && turnOf(message.value(QStringLiteral("user_turn"))) == turn)
+            return ChartSessionBackup::projectBackupPath(message);
+    }
+    for (const QJsonValue &value : agentState.value(QStringLiteral("user_requests")).toArray()) {
+        const QJsonObject request = value.toObject();
+        if (turnOf(request.value(QStringLiteral("turn"))) == turn)
+            return backupPathForId(session, request.value(QStringLiteral("key")).toString());
+    }
+    return QString();
+}
+
+} // namespace BackupSelection

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class AgentSession;
+
+// Which turn backup a tool's arguments name: "user_backup_id" first (also
+// when it matches nothing), else the 1-based "user_turn", looked up in the
+// session's user messages and then in the agent state's "user_requests".
+namespace BackupSelection {
+
+// The newest user message with that id gives its "project_backup"."path".
+QString backupPathForId(const AgentSession *session, const QString &id);
+QString backupPathForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments);
+// "user_turn" of the arguments when it is an integer number, else 0.
+int requestedTurn(const QJsonObject &arguments);
+QString requestedId(const QJsonObject &arguments);
+
+} // namespace BackupSelection
