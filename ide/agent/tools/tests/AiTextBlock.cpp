@@ -1,5 +1,7 @@
 #include "AiTextBlock.h"
 
+#include <frames/tests/TestProgramEditor.h>
+
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
@@ -18,8 +20,15 @@ AiTextBlock *AiTextBlock::addTo(SubsManager *manager, PLC_Project *plc, ProjectM
     block->setFolderPath(manager->pathPrefix());
     block->setLanguage(kind == QLatin1String("st") ? 1 : 0);
     block->initializeEditor();
+    block->storeInEditor();
     manager->adoptBlock(block);
     return block;
+}
+
+void AiTextBlock::storeInEditor()
+{
+    if (auto *testEditor = dynamic_cast<TestProgramEditor *>(editor()))
+        testEditor->program = text;
 }
 
 AiFrameCapabilities AiTextBlock::aiCapabilities() const
@@ -53,6 +62,7 @@ AiFrameReadResult AiTextBlock::aiReadContent(int startUnit, int endUnit, const A
 AiFrameWriteResult AiTextBlock::aiWriteContent(const QString &content, const AiFrameContext &)
 {
     text = content;
+    storeInEditor();
     AiFrameWriteResult result;
     result.ok = true;
     result.data = nextWriteData;
@@ -80,6 +90,7 @@ AiFramePatchResult AiTextBlock::aiApplyContentPatch(const QJsonObject &patchArgs
         return result;
     }
     text = changed;
+    storeInEditor();
     result.ok = true;
     result.replacements = 1;
     return result;

@@ -13,7 +13,8 @@ class SubsManager;
 // A program block whose AI contract works on its text, as the program
 // editor adapters do: reads by line window, writes, patches by replacement
 // (a patch leaving "END_FUNCTION_BLOCK" out is refused), lints lines that
-// hold "WARN" or "ERR", and deletes itself from its manager.
+// hold "WARN" or "ERR", and deletes itself from its manager. Its writes
+// reach its editor, whose program the block's files hold.
 class AiTextBlock : public ProgramEditorFrame
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
     AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
     AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
+    // The text becomes the editor's program, which the block's files hold.
+    void storeInEditor();
 
     QString kind;
     QString text;
