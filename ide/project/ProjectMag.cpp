@@ -2,6 +2,7 @@
 
 #include "HmiDevice.h"
 #include "IdePlcServices.h"
+#include "ModbusNodeManager.h"
 #include <plcmodel/InstructionCatalogue.h>
 #include "PLC_Project.h"
 #include "ProjectTree.h"
@@ -153,6 +154,10 @@ void ProjectMag::removePlc(PLC_Project *plc)
             host->closeFrame(block);
     }
     if (ProjectTree *tree = plc->projectTree()) {
+        // The Modbus branches are their managers' to delete with the PLC, not the tree's.
+        for (const bool master : {true, false})
+            if (ModbusNodeManager *manager = plc->modbusManager(master))
+                manager->detachFromTree(tree);
         for (QTreeWidgetItem *item : ProjectTree::plcItems(tree)) {
             if (ProjectTree::itemPlc(item) == plc) {
                 ProjectTree::removeItem(tree, item);
