@@ -1,5 +1,7 @@
 #include "AiChangeSet.h"
 
+#include "session/AgentSession.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -58,6 +60,14 @@ void AiChangeSet::rebuildFromSessionData(const QJsonArray &messages, const QJson
         });
     }
     emit changed();
+}
+
+void AiChangeSet::rebuildFromSession(const AgentSession *session, const QJsonObject &agentState)
+{
+    if (session)
+        rebuildFromSessionData(session->messages(), agentState);
+    else
+        rebuildFromSessionData(QJsonArray(), QJsonObject());
 }
 
 void AiChangeSet::clear()

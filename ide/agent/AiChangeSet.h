@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+class AgentSession;
+
 // The project items the AI assistant changed in its latest turn, as tool
 // paths (trimmed, lower case), and the backup taken before that turn.
 class AiChangeSet : public QObject
@@ -18,6 +20,9 @@ public:
     // Replaces the content from a chat session's messages and agent state;
     // always emits changed.
     void rebuildFromSessionData(const QJsonArray &messages, const QJsonObject &agentState);
+    // The same from the chat session and its agent state ("changes"); without
+    // a session the set is emptied, and changed is emitted once either way.
+    void rebuildFromSession(const AgentSession *session, const QJsonObject &agentState);
     // Empties the set; emits changed only when it held something.
     void clear();
 

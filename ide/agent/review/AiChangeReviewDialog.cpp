@@ -82,7 +82,8 @@ void finishDialog(QDialog *dialog, QVBoxLayout *layout)
     dialog->show();
 }
 
-void compareJson(QWidget *parent, const QString &key, const QString &archive, const ToolPathTarget &target)
+void compareJson(QWidget *parent, const QString &key, const QString &archive, const ToolPathTarget &target,
+                 const QString &archivePassword)
 {
     AiFrameContext context;
     context.target = target.subTarget;
@@ -91,7 +92,7 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
         warn(parent, tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog", "Failed to read the current JSON content for comparison.")));
         return;
     }
-    const QString backup = readBackupJson(archive, key, target);
+    const QString backup = readBackupJson(archive, key, target, archivePassword);
     if (backup.isEmpty()) {
         warn(parent, tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog",
                                           "Failed to load the backup JSON snapshot for %1. A new user turn backup "
@@ -104,12 +105,14 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
     showJsonChanges(parent, key, before, after);
 }
 
-void compareProgram(QWidget *parent, const QString &key, const QString &archive, ProgramEditorFrame *frame)
+void compareProgram(QWidget *parent, const QString &key, const QString &archive, ProgramEditorFrame *frame,
+                    const QString &archivePassword)
 {
     QString content;
     QString code;
     QString message;
-    if (!readBackupArchiveEntry(archive, frame->filePath(), frame->passwordHash, &content, &code, &message)) {
+    if (!readBackupArchiveEntry(archive, frame->filePath(), frame->passwordHash, &content, &code, &message, nullptr,
+                                archivePassword)) {
         warn(parent, !message.isEmpty() ? message
                                         : tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog",
                                                                "Failed to read the backup editor file for comparison.")));
@@ -208,9 +211,9 @@ void showForPath(QWidget *parent, ProjectMag *project, const QString &path)
     if (FrameHost *host = FrameHost::of(project->mainWindow))
         host->activateFrame(target.frame, target.subTarget);
     if (contentShape(target.frame) == QLatin1String("json"))
-        compareJson(parent, key, archive, target);
+        compareJson(parent, key, archive, target, project->password);
     else if (auto *frame = qobject_cast<ProgramEditorFrame *>(target.frame))
-        compareProgram(parent, key, archive, frame);
+        compareProgram(parent, key, archive, frame, project->password);
 }
 
 QDialog *showProgramChanges(QWidget *parent, ProgramEditorFrame *frame, const QString &key, const QString &backupText)
@@ -282,19 +285,20 @@ ProgramEditorFrame *createPreviewFrame(QWidget *parent, ProgramEditorFrame *sour
     return preview;
 }
 
-QString readBackupJson(const QString &archivePath, const QString &key, const ToolPathTarget &target)
+QString readBackupJson(const QString &archivePath, const QString &key, const ToolPathTarget &target,
+                       const QString &archivePassword)
 {
     if (archivePath.isEmpty() || key.isEmpty())
         return QString();
     QJsonObject entry;
-    if (readAiJsonSidecarEntry(archivePath, key, &entry, nullptr, nullptr)) {
+    if (readAiJsonSidecarEntry(archivePath, key, &entry, nullptr, nullptr, archivePassword)) {
         const QJsonValue content = entry.value(QStringLiteral("content"));
         return content.isString() ? content.toString() : QString();
     }
     if (target.kind != QLatin1String("user_var") || target.subTarget.trimmed().isEmpty())
         return QString();
     QString text;
-    return readBackupUserVarTable(archivePath, key, &text, nullptr) ? text : QString();
+    return readBackupUserVarTable(archivePath, key, &text, nullptr, archivePassword) ? text : QString();
 }
 
 void collectDiffLines(const QString &diff, QHash<int, bool> *removed, QHash<int, bool> *added)

@@ -31,7 +31,9 @@ ProgramEditorFrame *createPreviewFrame(QWidget *parent, ProgramEditorFrame *sour
 
 // The backed-up JSON of a path: its AI JSON sidecar entry, else a user
 // variable tab from the backed-up project file; empty when neither has it.
-QString readBackupJson(const QString &archivePath, const QString &key, const ToolPathTarget &target);
+// The archive password is the project's (empty for an unprotected project).
+QString readBackupJson(const QString &archivePath, const QString &key, const ToolPathTarget &target,
+                       const QString &archivePassword = QString());
 // The 1-based numbers of the diff text's "- " and "+ " lines.
 void collectDiffLines(const QString &diff, QHash<int, bool> *removed, QHash<int, bool> *added);
 

@@ -1,4 +1,5 @@
 #include <agent/AiChangeSet.h>
+#include <agent/session/AgentSession.h>
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,23 @@ TEST(AiChangeSet, NetworkNumbers)
     } cases[] = {{"Network_7", 7}, {" Network_12 ", 12}, {"network_7", 0}, {"Network_", 0}, {"Network_3a", 0}, {"", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(AiChangeSet::networkNumber(QString::fromLatin1(c.text)), c.number) << c.text;
+}
+
+TEST(AiChangeSet, RebuiltFromTheChatSessionOrEmptiedWithoutOne)
+{
+    QTemporaryDir box;
+    const QString backup = box.filePath(QStringLiteral("b1.prj.data"));
+    QFile(backup).open(QIODevice::WriteOnly);
+    AgentSession session;
+    session.appendUserMessage(QStringLiteral("turn"), QJsonObject{{QStringLiteral("project_backup"),
+                                                                   QJsonObject{{QStringLiteral("path"), backup}}}});
+    AiChangeSet *set = AiChangeSet::instance();
+    QSignalSpy spy(set, &AiChangeSet::changed);
+    set->rebuildFromSession(&session, changes(R"([{"path": "PLC_0/FB/Motor", "action": "modified"}])"));
+    EXPECT_EQ(set->turnBackupPath(), backup);
+    EXPECT_TRUE(set->hasChangeAt(QStringLiteral("PLC_0")));
+    set->rebuildFromSession(nullptr, changes(R"([{"path": "PLC_0/FB/Motor", "action": "modified"}])"));
+    EXPECT_TRUE(set->changedPaths().isEmpty());
+    EXPECT_TRUE(set->turnBackupPath().isEmpty());
+    EXPECT_EQ(spy.count(), 2);
 }
