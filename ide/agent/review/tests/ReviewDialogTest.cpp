@@ -3,6 +3,7 @@
 #include <agent/AiChangeSet.h>
 #include <agent/review/AiChangeReviewDialog.h>
 #include <agent/tools/BackupArchiveReads.h>
+#include <agent/tools/SessionSnapshot.h>
 #include <app/FolderArchive.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -321,4 +322,32 @@ TEST_F(ReviewDialog, TheTreeMenusOfferTheReviewOnlyForAChangedReviewableItemWith
         if (action->text() == "Show AI Changes")
             action->trigger();
     EXPECT_TRUE(openReview());
+}
+
+TEST_F(ReviewDialog, AProtectedProjectsTurnBackupIsReviewedWithTheProjectPassword)
+{
+    ProgramEditorFrame *block = stBlock("Scale", "a := 1;\nb := 2;");
+    project->password = "plant-secret";
+    ProjectTree tree(project.get());
+    const QString backup = temp.filePath("protected.prj.data");
+    ASSERT_TRUE(snapshotToArchive(project.get(), backup));
+    stOf(block)->editForm()->setTextSilently("a := 1;\nb := 20;");
+    recordTurn({"PLC_0/FB/Scale"}, backup);
+
+    tree.setCurrentItem(ProjectTree::findItemOfFrame(&tree, block));
+    std::unique_ptr<QMenu> menu(plc->getFBs()->createBlockMenu());
+    for (QAction *action : menu->actions())
+        if (action->text() == "Show AI Changes")
+            action->trigger();
+    QDialog *dialog = openReview();
+    ASSERT_TRUE(dialog);
+    const QStringList lines = stOf(previewOf(dialog))->editForm()->toPlainText().split('\n');
+    EXPECT_TRUE(lines.contains("- b := 2;")) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines.contains("+ b := 20;"));
+    closeReviews();
+
+    // Without the password the archive cannot be read.
+    project->password.clear();
+    EXPECT_EQ(reviewMessages("PLC_0/FB/Scale").size(), 1);
+    project->password = "plant-secret";
 }
