@@ -1,0 +1,127 @@
+// The undo of an AI turn on a project of 300 Structured Text blocks and 20
+// user variable tables: the turn snapshot (save, pack, tree path file and AI
+// views), packing the same folder with zip as the floor, and the whole-project
+// restore of that snapshot into the open project. Targets: a snapshot under
+// 1.5 s and within twice the zip floor, a restore under 3 s.
+
+#include "QtBenchMain.h"
+
+#include <agent/tools/ProjectArchiveRestore.h>
+#include <agent/tools/SessionSnapshot.h>
+#include <agent/tools/tests/AiTextBlock.h>
+#include <frames/tests/TestProgramEditor.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+#include <variables/Var_formForm.h>
+#include <variables/VariableFrames.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kBlocks = 300;
+constexpr int kTables = 20;
+
+QString blockText(int block)
+{
+    QStringList lines{QStringLiteral("FUNCTION_BLOCK Block%1").arg(block)};
+    for (int line = 1; line < 100; ++line)
+        lines << QStringLiteral("    counter%1 := counter%1 + %2;").arg(block).arg(line);
+    lines << QStringLiteral("END_FUNCTION_BLOCK");
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct Workspace
+{
+    Workspace()
+    {
+        registerTestEditors();
+        installVariableFrames();
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(folder.filePath(QStringLiteral("project/")));
+        QDir().mkpath(project->folder);
+        PLC_Project *plc =
+            project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        for (int block = 0; block < kBlocks; ++block)
+            AiTextBlock::addTo(plc->getFBs(), plc, project.get(), QStringLiteral("Block%1").arg(block),
+                               QStringLiteral("st"), blockText(block));
+        if (auto *users = qobject_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable")))) {
+            for (int table = 0; table < kTables; ++table) {
+                QJsonArray rows;
+                for (int row = 0; row < 20; ++row)
+                    rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("v%1_%2").arg(table).arg(row)},
+                                            {QStringLiteral("type"), QStringLiteral("INT")}});
+                users->aiWriteUserVarRows(rows, QStringLiteral("Table%1").arg(table), false, true, QString());
+            }
+        }
+        tree = std::make_unique<ProjectTree>(project.get());
+        archive = folder.filePath(QStringLiteral("b1.prj.data"));
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ProjectMag> project;
+    std::unique_ptr<ProjectTree> tree;
+    QString archive;
+};
+
+Workspace &workspace()
+{
+    return madeInsideTheApplication<Workspace>();
+}
+
+void BM_Snapshot(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    for (auto _ : state)
+        if (!snapshotToArchive(space.project.get(), space.archive))
+            state.SkipWithError("snapshot failed");
+}
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ZipFloor(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    space.project->saveProject();
+    const QString zip = space.folder.filePath(QStringLiteral("floor.zip"));
+    for (auto _ : state) {
+        QFile::remove(zip);
+        QProcess process;
+        process.setWorkingDirectory(space.project->folder);
+        process.start(QStringLiteral("zip"), {QStringLiteral("-qr"), zip, QStringLiteral(".")});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            state.SkipWithError("zip failed");
+    }
+}
+BENCHMARK(BM_ZipFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Restore(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    if (!snapshotToArchive(space.project.get(), space.archive)) {
+        state.SkipWithError("snapshot failed");
+        return;
+    }
+    for (auto _ : state) {
+        QString text;
+        QString code;
+        if (!ProjectArchiveRestore(space.project.get())
+                 .restoreWholeProjectFromArchiveFile(space.archive, &text, &code, false))
+            state.SkipWithError(qPrintable(code + QLatin1Char(' ') + text));
+    }
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("snapshotrestore"));
+    return runQtBenchmarks(argc, argv);
+}
