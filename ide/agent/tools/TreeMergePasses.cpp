@@ -22,19 +22,9 @@ using namespace ProjectXmlReloads;
 
 namespace {
 
-const QString plcPrefix = QStringLiteral("plc|path:");
-const QString folderPrefix = QStringLiteral("folder|path:");
-const QString framePrefix = QStringLiteral("frame|path:");
-const QString shadowPrefix = QStringLiteral("shadow|path:");
-
-QStringList segmentsOf(const QString &path)
-{
-    return normalizeTreePath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
 QString framePathOf(const QString &entry)
 {
-    return normalizeTreePath(entry.mid(framePrefix.size()).section(QLatin1Char('|'), 0, 0));
+    return normalizeTreePath(entry.mid(TreeKeyPrefix::frame.size()).section(QLatin1Char('|'), 0, 0));
 }
 
 template<typename Key>
@@ -60,7 +50,7 @@ const ModbusKind modbusKinds[] = {{"MB TCP Master", true, true, "Modbus_Tcp"},
 
 const ModbusKind *modbusKindOf(const QString &framePath)
 {
-    const QStringList segments = segmentsOf(framePath);
+    const QStringList segments = treePathSegments(framePath);
     if (segments.size() != 2)
         return nullptr;
     for (const ModbusKind &kind : modbusKinds)
@@ -100,7 +90,7 @@ void TreeMergePasses::fail(const QString &text)
 
 bool TreeMergePasses::isHardwareSubmodulePath(const QString &framePath)
 {
-    const QStringList segments = segmentsOf(framePath);
+    const QStringList segments = treePathSegments(framePath);
     if (segments.size() < 2)
         return false;
     const QString last = segments.last();
@@ -116,7 +106,7 @@ bool TreeMergePasses::isModbusFramePath(const QString &framePath)
 
 PLC_Project *TreeMergePasses::findPlcByKeyPath(const QString &keyPath) const
 {
-    const QStringList segments = segmentsOf(keyPath);
+    const QStringList segments = treePathSegments(keyPath);
     if (segments.isEmpty())
         return nullptr;
     for (PLC_Project *plc : m_project->plcs)
@@ -158,9 +148,9 @@ QSet<QString> TreeMergePasses::applyPlcOperations(const QJsonArray &operations,
     QSet<QString> synced;
     for (const QJsonValue &value : operations) {
         const TreeOperation operation = readTreeOperation(value);
-        if (!operation.entry.startsWith(plcPrefix) || operation.change.isEmpty())
+        if (!operation.entry.startsWith(TreeKeyPrefix::plc) || operation.change.isEmpty())
             continue;
-        const QString keyPath = normalizeTreePath(operation.entry.mid(plcPrefix.size()));
+        const QString keyPath = normalizeTreePath(operation.entry.mid(TreeKeyPrefix::plc.size()));
         const QString name = plcNameOfKeyPath(keyPath);
         if (keyPath.isEmpty() || name.isEmpty())
             continue;
@@ -204,11 +194,11 @@ QSet<QString> TreeMergePasses::applyPlcOperations(const QJsonArray &operations,
         if (operation.change != QLatin1String("update"))
             continue;
         QString framePath;
-        if (operation.entry.startsWith(framePrefix))
+        if (operation.entry.startsWith(TreeKeyPrefix::frame))
             framePath = framePathOf(operation.entry);
-        else if (operation.entry.startsWith(shadowPrefix))
-            framePath = normalizeTreePath(operation.entry.mid(shadowPrefix.size()).section(QLatin1Char('|'), 0, 0));
-        const QString name = segmentsOf(framePath).value(0);
+        else if (operation.entry.startsWith(TreeKeyPrefix::shadow))
+            framePath = normalizeTreePath(operation.entry.mid(TreeKeyPrefix::shadow.size()).section(QLatin1Char('|'), 0, 0));
+        const QString name = treePathSegments(framePath).value(0);
         const bool readWhole = std::any_of(added.begin(), added.end(), [&name](const QString &path) {
             return plcNameOfKeyPath(path).compare(name, Qt::CaseInsensitive) == 0;
         });
@@ -248,15 +238,15 @@ void TreeMergePasses::applyFolderOperations(const QJsonArray &operations)
     QStringList removed;
     for (const QJsonValue &value : operations) {
         const TreeOperation operation = readTreeOperation(value);
-        const QString path = normalizeTreePath(operation.entry.mid(folderPrefix.size()));
-        if (!operation.entry.startsWith(folderPrefix) || path.isEmpty())
+        const QString path = normalizeTreePath(operation.entry.mid(TreeKeyPrefix::folder.size()));
+        if (!operation.entry.startsWith(TreeKeyPrefix::folder) || path.isEmpty())
             continue;
         if (operation.change == QLatin1String("new"))
             created.append(path);
         else if (operation.change == QLatin1String("delete"))
             removed.append(path);
     }
-    auto depth = [](const QString &path) { return segmentsOf(path).size(); };
+    auto depth = [](const QString &path) { return treePathSegments(path).size(); };
     sortBy(created, depth, false);
     sortBy(removed, depth, true);
     QString relative;
@@ -272,7 +262,7 @@ void TreeMergePasses::applyHardwareSubmoduleOperations(const QJsonArray &operati
 {
     const bool any = std::any_of(operations.begin(), operations.end(), [](const QJsonValue &value) {
         const TreeOperation operation = readTreeOperation(value);
-        return operation.entry.startsWith(framePrefix) && !operation.change.isEmpty()
+        return operation.entry.startsWith(TreeKeyPrefix::frame) && !operation.change.isEmpty()
                && isHardwareSubmodulePath(framePathOf(operation.entry));
     });
     if (!any)
@@ -288,8 +278,8 @@ void TreeMergePasses::applyModbusFrameOperations(const QJsonArray &operations)
     for (const QJsonValue &value : operations) {
         const TreeOperation operation = readTreeOperation(value);
         const QString path = framePathOf(operation.entry);
-        const ModbusKind *kind = operation.entry.startsWith(framePrefix) ? modbusKindOf(path) : nullptr;
-        PLC_Project *plc = kind ? m_project->findPlc(segmentsOf(path).value(0)) : nullptr;
+        const ModbusKind *kind = operation.entry.startsWith(TreeKeyPrefix::frame) ? modbusKindOf(path) : nullptr;
+        PLC_Project *plc = kind ? m_project->findPlc(treePathSegments(path).value(0)) : nullptr;
         if (!plc || operation.change.isEmpty())
             continue;
         const QDomElement settings = modbusSettings(findDeviceElement(m_document, plc->name), *kind);
@@ -326,7 +316,7 @@ PLC_Project *TreeMergePasses::plcOwningShadowPath(const QString &shadowPath) con
     const QString path = normalizeTreePath(shadowPath);
     if (path.isEmpty())
         return nullptr;
-    if (PLC_Project *plc = m_project->findPlc(segmentsOf(path).value(0)))
+    if (PLC_Project *plc = m_project->findPlc(treePathSegments(path).value(0)))
         return plc;
     for (PLC_Project *plc : m_project->plcs)
         if (plc->shadowManager() && plc->shadowManager()->findShadow(path))
@@ -339,9 +329,9 @@ void TreeMergePasses::applyShadowOperations(const QJsonArray &operations)
     QList<QPair<QString, QString>> created;
     for (const QJsonValue &value : operations) {
         const TreeOperation operation = readTreeOperation(value);
-        if (!operation.entry.startsWith(shadowPrefix))
+        if (!operation.entry.startsWith(TreeKeyPrefix::shadow))
             continue;
-        const QString rest = operation.entry.mid(shadowPrefix.size());
+        const QString rest = operation.entry.mid(TreeKeyPrefix::shadow.size());
         const QString shadowPath = normalizeTreePath(rest.section(QLatin1Char('|'), 0, 0));
         const QString program = normalizeTreePath(rest.section(QLatin1Char('|'), 1));
         if (shadowPath.isEmpty() || program.isEmpty()) {
@@ -379,7 +369,7 @@ void TreeMergePasses::applyProgramEditorFrameOperations(const QJsonArray &operat
     for (const QJsonValue &value : operations) {
         const TreeOperation operation = readTreeOperation(value);
         const QString path = framePathOf(operation.entry);
-        if (!operation.entry.startsWith(framePrefix) || path.isEmpty())
+        if (!operation.entry.startsWith(TreeKeyPrefix::frame) || path.isEmpty())
             continue;
         if (operation.change == QLatin1String("delete"))
             removed.append(path);

@@ -14,17 +14,6 @@
 
 namespace {
 
-const QString plcPrefix = QStringLiteral("plc|path:");
-const QString hmiPrefix = QStringLiteral("hmi|path:");
-const QString folderPrefix = QStringLiteral("folder|path:");
-const QString framePrefix = QStringLiteral("frame|path:");
-const QString shadowPrefix = QStringLiteral("shadow|path:");
-
-QStringList segmentsOf(const QString &path)
-{
-    return normalizeTreePath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
 bool sameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -44,25 +33,25 @@ bool framePathBelongsTo(const QString &framePath, const QString &plcKeyPath)
         return false;
     if (sameText(frame, plc) || startsBelow(frame, plc))
         return true;
-    const QString last = segmentsOf(plc).value(segmentsOf(plc).size() - 1);
+    const QString last = treePathSegments(plc).value(treePathSegments(plc).size() - 1);
     return !last.isEmpty() && (sameText(frame, last) || startsBelow(frame, last));
 }
 
 bool liesUnderPlc(const QString &entry, const QString &plcKeyPath)
 {
     const QString plc = normalizeTreePath(plcKeyPath);
-    if (entry.startsWith(plcPrefix)) {
-        const QString path = normalizeTreePath(entry.mid(plcPrefix.size()));
+    if (entry.startsWith(TreeKeyPrefix::plc)) {
+        const QString path = normalizeTreePath(entry.mid(TreeKeyPrefix::plc.size()));
         return !sameText(path, plc) && startsBelow(path, plc);
     }
-    if (entry.startsWith(folderPrefix)) {
-        const QString path = normalizeTreePath(entry.mid(folderPrefix.size()));
+    if (entry.startsWith(TreeKeyPrefix::folder)) {
+        const QString path = normalizeTreePath(entry.mid(TreeKeyPrefix::folder.size()));
         return sameText(path, plc) || startsBelow(path, plc);
     }
-    if (entry.startsWith(framePrefix))
-        return framePathBelongsTo(entry.mid(framePrefix.size()), plc);
-    if (entry.startsWith(shadowPrefix))
-        return framePathBelongsTo(entry.mid(shadowPrefix.size()).section(QLatin1Char('|'), 0, 0), plc);
+    if (entry.startsWith(TreeKeyPrefix::frame))
+        return framePathBelongsTo(entry.mid(TreeKeyPrefix::frame.size()), plc);
+    if (entry.startsWith(TreeKeyPrefix::shadow))
+        return framePathBelongsTo(entry.mid(TreeKeyPrefix::shadow.size()).section(QLatin1Char('|'), 0, 0), plc);
     return false;
 }
 
@@ -85,8 +74,8 @@ QString frameKey(Framebase *frame)
 {
     const QString path = frame->fullPath(true);
     if (auto *shadow = qobject_cast<Shadow *>(frame))
-        return shadowPrefix + path + QLatin1Char('|') + shadow->referencedPath();
-    return framePrefix + path;
+        return TreeKeyPrefix::shadow + path + QLatin1Char('|') + shadow->referencedPath();
+    return TreeKeyPrefix::frame + path;
 }
 
 } // namespace
@@ -98,6 +87,11 @@ QString normalizeTreePath(const QString &path)
     while (out.contains(QLatin1String("//")))
         out.replace(QLatin1String("//"), QLatin1String("/"));
     return out;
+}
+
+QStringList treePathSegments(const QString &path)
+{
+    return normalizeTreePath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
 ProjectTree *projectTreeOf(const ProjectMag *project)
@@ -142,9 +136,9 @@ QStringList collectProjectTreePathKeys(const ProjectMag *project)
         const QString path = segments.join(QLatin1Char('/'));
         QString key;
         switch (data->kind) {
-        case 1: key = plcPrefix + path; break;
-        case 2: key = hmiPrefix + path; break;
-        case 4: key = folderPrefix + path; break;
+        case 1: key = TreeKeyPrefix::plc + path; break;
+        case 2: key = TreeKeyPrefix::hmi + path; break;
+        case 4: key = TreeKeyPrefix::folder + path; break;
         case 5: key = data->frame ? frameKey(data->frame) : QString(); break;
         default: break;
         }
@@ -187,7 +181,7 @@ bool segmentNamesPlc(const QString &segment, const QString &plcName)
 
 QString plcNameOfKeyPath(const QString &keyPath)
 {
-    const QStringList segments = segmentsOf(keyPath);
+    const QStringList segments = treePathSegments(keyPath);
     QString last = segments.isEmpty() ? QString() : segments.last().trimmed();
     const int open = last.indexOf(QLatin1Char('('));
     if (open > 0 && last.endsWith(QLatin1Char(')')))
@@ -200,7 +194,7 @@ QString canonicalizeTreePathKey(const QString &key, const QStringList &plcNames)
     const QString trimmed = key.trimmed();
     if (trimmed.isEmpty() || plcNames.isEmpty())
         return trimmed;
-    for (const QString &prefix : {plcPrefix, folderPrefix, hmiPrefix}) {
+    for (const QString &prefix : {TreeKeyPrefix::plc, TreeKeyPrefix::folder, TreeKeyPrefix::hmi}) {
         if (!trimmed.startsWith(prefix))
             continue;
         QStringList segments = trimmed.mid(prefix.size()).split(QLatin1Char('/'));
@@ -232,8 +226,8 @@ QJsonArray computeMergedTreeOperations(const QStringList &currentKeys, const QSt
                                : !current.contains(key) ? QStringLiteral("new")
                                                         : QStringLiteral("update");
         operations.append(QJsonObject{{QStringLiteral("entry"), key}, {QStringLiteral("change"), change}});
-        if (key.startsWith(plcPrefix) && change != QLatin1String("update"))
-            wholePlcs.insert(normalizeTreePath(key.mid(plcPrefix.size())));
+        if (key.startsWith(TreeKeyPrefix::plc) && change != QLatin1String("update"))
+            wholePlcs.insert(normalizeTreePath(key.mid(TreeKeyPrefix::plc.size())));
     }
     return keepOutsidePlcs(operations, wholePlcs);
 }

@@ -13,8 +13,19 @@ class ProjectTree;
 // interrupt shadow, and the operations that bring the open project in line
 // with a backup's keys: {"entry": key, "change": "new" | "update" | "delete"}.
 
+// The key prefixes (matched case-sensitively).
+namespace TreeKeyPrefix {
+inline const QString plc = QStringLiteral("plc|path:");
+inline const QString hmi = QStringLiteral("hmi|path:");
+inline const QString folder = QStringLiteral("folder|path:");
+inline const QString frame = QStringLiteral("frame|path:");
+inline const QString shadow = QStringLiteral("shadow|path:");
+} // namespace TreeKeyPrefix
+
 // Trimmed, '\' as '/', runs of '/' collapsed; letter case kept.
 QString normalizeTreePath(const QString &path);
+// The non-empty segments of the normalised path.
+QStringList treePathSegments(const QString &path);
 // The tree of the open project; null when no device is shown in one.
 ProjectTree *projectTreeOf(const ProjectMag *project);
 

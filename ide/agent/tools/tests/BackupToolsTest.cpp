@@ -1,12 +1,8 @@
-#include <agent/session/AgentSession.h>
 #include <agent/tools/SessionSnapshot.h>
-#include <agent/tools/tests/ProjectToolsFixture.h>
+#include <agent/tools/tests/BackupFixture.h>
 
 #include <frames/tests/ModalAnswerer.h>
-#include <frames/tests/TestProgramEditor.h>
 #include <foundation/widgets/ModernMessageBox.h>
-#include <project/ProjectTree.h>
-#include <project/SubsManager.h>
 
 #include <QAbstractButton>
 #include <QFile>
@@ -14,36 +10,10 @@
 
 #include <gtest/gtest.h>
 
-class BackupTools : public ProjectToolsFixture
+class BackupTools : public BackupFixture
 {
 protected:
-    void SetUp() override
-    {
-        ProjectToolsFixture::SetUp();
-        tree = std::make_unique<ProjectTree>(project.get());
-        context->agentSession = &session;
-        QDir().mkpath(temp.filePath("backups"));
-    }
-    void TearDown() override
-    {
-        context->agentSession = nullptr;
-        tree.reset();
-        ProjectToolsFixture::TearDown();
-    }
-
-    QString snapshot(const QString &id)
-    {
-        const QString archive = temp.filePath("backups/" + id + ".prj.data");
-        EXPECT_TRUE(snapshotToArchive(project.get(), archive));
-        session.appendUserMessage("turn " + id, {{"user_backup_id", id}, {"project_backup", QJsonObject{{"path", archive}}}});
-        return archive;
-    }
-    QString program() { return static_cast<TestProgramEditor *>(motor->editor())->program; }
-    void setMotor(const QString &text)
-    {
-        motor->text = text;
-        motor->storeInEditor();
-    }
+    QString program() { return motorProgram(); }
     // Runs the call while the user answers each question in turn; the texts asked are kept.
     QJsonObject answering(const QList<bool> &answers, const QString &tool, const QJsonObject &arguments)
     {
@@ -65,8 +35,6 @@ protected:
         return answer;
     }
 
-    std::unique_ptr<ProjectTree> tree;
-    AgentSession session;
     QStringList asked;
 };
 

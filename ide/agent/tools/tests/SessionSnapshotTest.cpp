@@ -1,7 +1,7 @@
 #include <agent/tools/BackupArchiveReads.h>
 #include <agent/tools/SessionSnapshot.h>
 #include <agent/tools/TreePathMerge.h>
-#include <agent/tools/tests/ProjectToolsFixture.h>
+#include <agent/tools/tests/BackupFixture.h>
 
 #include <app/FolderArchive.h>
 #include <project/ProjectTree.h>
@@ -14,15 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The side file as python's json reads it, printed back as compact JSON.
-QJsonObject readWithPython(const QString &path)
-{
-    QProcess python;
-    python.start("python3", {"-c", "import json,sys; print(json.dumps(json.load(open(sys.argv[1]))))", path});
-    python.waitForFinished(20000);
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 QStringList unzipListing(const QString &archive, const QString &folder)
 {
@@ -49,20 +40,20 @@ TEST_F(SessionSnapshot, APlainProjectLeavesItsArchiveWithTreePathsAndAiViewsBesi
     const QString archive = backupFolder() + "/b1.prj.data";
     ASSERT_TRUE(snapshotToArchive(project.get(), archive));
 
-    const QJsonObject paths = readWithPython(backupFolder() + "/b1.prj.tree_paths.json");
+    const QJsonObject paths = readJsonWithPython(backupFolder() + "/b1.prj.tree_paths.json");
     EXPECT_EQ(paths.value("version").toInt(), 2);
     EXPECT_TRUE(paths.value("paths").toArray().contains("frame|path:PLC_0/FB/Motor"));
     EXPECT_EQ(paths.value("plc_ptrs").toObject().value("PLC_0").toString(),
               QString::number(reinterpret_cast<quintptr>(plc)));
     EXPECT_EQ(paths.value("project_fold").toString(), normalizeProjectFolder(project->folder));
 
-    const QJsonObject ld = readWithPython(backupFolder() + "/b1.prj.ai_ld.json");
+    const QJsonObject ld = readJsonWithPython(backupFolder() + "/b1.prj.ai_ld.json");
     EXPECT_EQ(ld.value("kind").toString(), "ai_ld_backup");
     const QJsonObject valveEntry = ld.value("frames").toObject().value("PLC_0/FB/Valve").toObject();
     EXPECT_EQ(valveEntry.value("content").toString(), valve->text);
     EXPECT_EQ(valveEntry.value("start_line").toInt(), 1);
     EXPECT_FALSE(ld.value("frames").toObject().contains("PLC_0/FB/Motor"));
-    const QJsonObject json = readWithPython(backupFolder() + "/b1.prj.ai_json.json");
+    const QJsonObject json = readJsonWithPython(backupFolder() + "/b1.prj.ai_json.json");
     EXPECT_EQ(json.value("kind").toString(), "ai_json_backup");
     EXPECT_FALSE(QFileInfo::exists(backupFolder() + "/b1.prj.tree_paths.merge.json"));
 

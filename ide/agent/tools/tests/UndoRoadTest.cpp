@@ -1,8 +1,7 @@
 #include <agent/AiChangeSet.h>
-#include <agent/session/AgentSession.h>
 #include <agent/tools/SessionSnapshot.h>
 #include <agent/tools/TreePathMerge.h>
-#include <agent/tools/tests/ProjectToolsFixture.h>
+#include <agent/tools/tests/BackupFixture.h>
 
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/TestProgramEditor.h>
@@ -25,20 +24,11 @@
 #include <QScrollBar>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonObject jsonFile(const QString &path)
-{
-    QProcess python;
-    python.start("python3", {"-c", "import json,sys; print(json.dumps(json.load(open(sys.argv[1]))))", path});
-    python.waitForFinished(20000);
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 QString projectFileText(const QString &folder)
 {
@@ -70,32 +60,10 @@ struct RestoreAnswers
     ModalAnswerer answerer;
 };
 
-class UndoRoad : public ProjectToolsFixture
+class UndoRoad : public BackupFixture
 {
 protected:
-    void SetUp() override
-    {
-        ProjectToolsFixture::SetUp();
-        context->agentSession = &session;
-        QDir().mkpath(temp.filePath("backups"));
-    }
-    void TearDown() override
-    {
-        context->agentSession = nullptr;
-        ProjectToolsFixture::TearDown();
-    }
-
-    QString snapshot(const QString &id)
-    {
-        const QString archive = temp.filePath("backups/" + id + ".prj.data");
-        EXPECT_TRUE(snapshotToArchive(project.get(), archive));
-        session.appendUserMessage("turn " + id, {{"user_backup_id", id}, {"project_backup", QJsonObject{{"path", archive}}}});
-        return archive;
-    }
-
     static QString program(ProgramEditorFrame *block) { return static_cast<TestProgramEditor *>(block->editor())->program; }
-
-    AgentSession session;
 };
 
 // From the turn's snapshot through the AI's edits, their markers and review,
@@ -103,7 +71,7 @@ protected:
 // assistant's restore with the user's Yes while Motor's editor stays open.
 TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsRestored)
 {
-    ProjectTree tree(project.get());
+    ProjectTree &tree = *this->tree;
     auto *hardware = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
     ASSERT_NE(hardware, nullptr);
     HSPulseForm *axis = hardware->addHighPulseConfig("Axis1", "");
@@ -122,8 +90,7 @@ TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsResto
     QStringList lines;
     for (int i = 0; i < 60; ++i)
         lines << "x := x + 1;";
-    motor->text = lines.join('\n') + "\n" + motorSource();
-    motor->storeInEditor();
+    setMotor(lines.join('\n') + "\n" + motorSource());
     tree.rebuild();
     // Motor open in an editor on its second tab, scrolled to line 40.
     auto *tabs = new HorizontalTabWidget(motor);
@@ -140,15 +107,15 @@ TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsResto
 
     const QString b1 = snapshot("b1");
     const QString base = temp.filePath("backups/b1.prj");
-    const QJsonObject treePaths = jsonFile(base + ".tree_paths.json");
+    const QJsonObject treePaths = readJsonWithPython(base + ".tree_paths.json");
     EXPECT_EQ(treePaths.value("version").toInt(), 2);
     EXPECT_TRUE(treePaths.value("paths").toArray().contains("frame|path:PLC_0/FB/Motor"));
     EXPECT_TRUE(treePaths.value("plc_ptrs").toObject().contains("PLC_0"));
     EXPECT_TRUE(treePaths.contains("project_fold"));
-    const QJsonObject ld = jsonFile(base + ".ai_ld.json");
+    const QJsonObject ld = readJsonWithPython(base + ".ai_ld.json");
     EXPECT_EQ(ld.value("kind").toString(), "ai_ld_backup");
     EXPECT_EQ(ld.value("frames").toObject().value("PLC_0/FB/Valve").toObject().value("content").toString(), valve->text);
-    EXPECT_EQ(jsonFile(base + ".ai_json.json").value("kind").toString(), "ai_json_backup");
+    EXPECT_EQ(readJsonWithPython(base + ".ai_json.json").value("kind").toString(), "ai_json_backup");
     const QString before = program(motor);
     const QString savedProject = projectFileText(project->folder);
 
@@ -198,7 +165,7 @@ TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsResto
     EXPECT_TRUE(motor->isVisible());
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
-    const QJsonObject merge = jsonFile(base + ".tree_paths.merge.json");
+    const QJsonObject merge = readJsonWithPython(base + ".tree_paths.merge.json");
     EXPECT_TRUE(merge.value("merged").toArray().contains(
         QJsonObject{{"entry", "frame|path:PLC_0/FB/Motor"}, {"change", "update"}}));
     EXPECT_FALSE(context->turnChanged());
