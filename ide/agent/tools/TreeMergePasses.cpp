@@ -297,7 +297,7 @@ void TreeMergePasses::applyModbusFrameOperations(const QJsonArray &operations)
             // A new side's manager comes first, without asking.
             ModbusNodeManager *manager = plc->modbusManager(kind->master);
             if (!manager)
-                manager = plc->addModbus(kind->master, false);
+                manager = plc->addModbus(kind->master, true);
             if (!manager || settings.isNull()) {
                 fail(QStringLiteral("%1: could not be added from the restored project file").arg(path));
                 continue;
