@@ -1,6 +1,6 @@
 #include "AiChangeSet.h"
 
-#include "session/AgentSession.h"
+#include <agent/session/AgentSession.h>
 
 #include <QDir>
 #include <QFileInfo>
