@@ -3,7 +3,12 @@
 #include <agent/tools/TreePathMerge.h>
 #include <agent/tools/tests/BackupFixture.h>
 
+#include <agent/tools/AiBackupSidecars.h>
 #include <app/FolderArchive.h>
+#include <frames/AiFrameAccess.h>
+#include <frames/Framebase.h>
+#include <project/PLC_Project.h>
+#include <project/TreeItemData.h>
 #include <project/ProjectTree.h>
 
 #include <QFile>
@@ -93,4 +98,49 @@ TEST_F(SessionSnapshot, AProtectedProjectKeepsEverythingInsideItsEncryptedArchiv
     EXPECT_EQ(code, "backup_ai_ld_sidecar_missing");
     QDomDocument document;
     EXPECT_TRUE(loadBackupProjectXml(archive, &document, &code, project->password)) << qPrintable(code);
+}
+
+namespace {
+
+// A variable table frame that reads each tab as {"tab": name}; its listed
+// tabs are the visible ones, one of them blank.
+class TabbedVariables : public Framebase, public UserVarTabAccess
+{
+public:
+    explicit TabbedVariables(PLC *plc) : Framebase(plc) { setNameAndTitle("Tables", "Tables"); }
+    QStringList listUserVarTabCanonicalPaths() const override
+    {
+        const QString base = fullPath(true);
+        return {base + "/A", base + "/B/C", base + "/ ", base + "/D"};
+    }
+    QWidget *ensureUserVarTab(const QString &, bool *) override { return nullptr; }
+    AiFrameRenameResult aiRenameUserVarTab(const QString &, const QString &) override { return {}; }
+    bool appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &, QString *) override { return false; }
+    int checkParsedUserVarConflict(const QString &, const PLC_DataType &, QString *) override { return 0; }
+    AiFrameReadResult aiReadContent(int, int, const AiFrameContext &context) override
+    {
+        AiFrameReadResult read;
+        read.ok = true;
+        read.content = QString("{\"tab\":\"%1\"}").arg(context.target);
+        return read;
+    }
+};
+
+} // namespace
+
+TEST_F(SessionSnapshot, EachListedVariableTabIsOneJsonEntryAndABlankOneNone)
+{
+    ProjectTree tree(project.get());
+    TabbedVariables tables(plc);
+    tables.setFolderPath("PLC_0");
+    auto *item = new QTreeWidgetItem(ProjectTree::plcItems(&tree).at(0));
+    ProjectTree::setTreeItem(item, "Tables", new treeItemData(5, {}, &tables, plc), QString());
+    const QJsonObject frames = buildAiJsonSidecar(project.get()).value("frames").toObject();
+    QStringList keys;
+    for (const QString &key : frames.keys())
+        if (key.startsWith("PLC_0/Tables/"))
+            keys << key;
+    EXPECT_EQ(keys, QStringList({"PLC_0/Tables/A", "PLC_0/Tables/B/C", "PLC_0/Tables/D"}));
+    EXPECT_EQ(frames.value("PLC_0/Tables/B/C").toObject().value("content").toString(), "{\"tab\":\"B/C\"}");
+    delete item;
 }
