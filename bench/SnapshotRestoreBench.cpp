@@ -84,6 +84,16 @@ void BM_Snapshot(benchmark::State &state)
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The part of the snapshot that saves the project to its folder.
+void BM_SaveOnly(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    for (auto _ : state)
+        if (!space.project->saveProject())
+            state.SkipWithError("save failed");
+}
+BENCHMARK(BM_SaveOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_ZipFloor(benchmark::State &state)
 {
     Workspace &space = workspace();
