@@ -85,8 +85,11 @@ void BM_AgentChainBeforeWrite(benchmark::State &state)
 {
     ToolRegistry tools;
     ToolRegistryAdapter registry(&tools);
+    HookServices services;
+    services.mode = 1;
+    services.toolRegistry = &registry;
     HookChain chain;
-    registerHooks(chain, {1, &registry});
+    registerHooks(chain, services);
     const HookContext prepared = planContext(int(state.range(0)));
     for (auto _ : state) {
         HookContext context = prepared;

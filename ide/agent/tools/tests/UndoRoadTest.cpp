@@ -84,7 +84,7 @@ TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsResto
     ASSERT_TRUE(users->aiWriteUserVarRows(QJsonArray{QJsonObject{{"name", "level"}, {"type", "INT"}}}, "Tab2", false,
                                           true, "test").ok);
     const QJsonObject master{{"ip", "10.0.0.2"}, {"slave_id", 1}, {"fun_code", 3}, {"reg", 0}, {"quantity", 1},
-                             {"variable", "V1"}};
+                             {"variable", "Level1"}};
     const QString table = modbus->fullPath(true);
     ASSERT_TRUE(call("Write", {{"path", table}, {"content", QJsonObject{{"commands", QJsonArray{master}}}}}).value("ok").toBool());
     QStringList lines;
@@ -128,7 +128,7 @@ TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsResto
     ASSERT_TRUE(users->aiWriteUserVarRows(QJsonArray{QJsonObject{{"name", "speed"}, {"type", "DINT"}}}, "Tab1", false,
                                           true, "test").ok);
     QJsonObject changed = master;
-    changed.insert("variable", "V9");
+    changed.insert("variable", "Level9");
     ASSERT_TRUE(call("Write", {{"path", table}, {"content", QJsonObject{{"commands", QJsonArray{changed}}}}}).value("ok").toBool());
     EXPECT_NE(program(motor), before);
     QJsonArray changes;
@@ -161,7 +161,7 @@ TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsResto
     EXPECT_NE(project->findFrameByFullPath(axisPath), nullptr) << qPrintable(axisPath);
     EXPECT_EQ(users->exportTabVarManifest("Tab1").at(0).toObject().value("type").toString(), "INT");
     EXPECT_EQ(ModbusConfigOps::masterContent(modbus).value("commands").toArray().at(0).toObject().value("variable").toString(),
-              "V1");
+              "Level1");
     EXPECT_TRUE(motor->isVisible());
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
