@@ -4,6 +4,10 @@
 #include "modulebase.h"
 
 #include <dunmeretool/pages/general/General.h>
+// Serial function modules.
+#include <dunmeretool/pages/iolink/IoLinkInfoForm.h>
+#include <dunmeretool/pages/iolink/IoLinkParamForm.h>
+#include <dunmeretool/pages/iolink/IoLinkPortSetform.h>
 
 namespace {
 
@@ -22,9 +26,9 @@ const PageKind kPageKinds[] = {
     {"WEIGT", PageKind::Prefix, nullptr, nullptr},
     {"Factory_WEIGT", PageKind::Prefix, nullptr, nullptr},
     {"MQTT", PageKind::Prefix, nullptr, nullptr},
-    {"PARAM_IOLink", PageKind::Prefix, nullptr, nullptr},
-    {"DATA_IOLink", PageKind::Prefix, nullptr, nullptr},
-    {"INFO_IOLink", PageKind::Prefix, nullptr, nullptr},
+    {"PARAM_IOLink", PageKind::Prefix, &make<IoLinkParamForm>, nullptr},
+    {"DATA_IOLink", PageKind::Prefix, &make<IoLinkPortSetform>, nullptr},
+    {"INFO_IOLink", PageKind::Prefix, &make<IoLinkInfoForm>, nullptr},
 };
 
 } // namespace

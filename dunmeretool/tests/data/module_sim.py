@@ -4,12 +4,15 @@
 Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
 'D', 'T'), the firmware port (header checked; the old image stays unless a
 whole, correct image arrived) and the datagram port ('C' and 'U' answered).
-Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged.
+Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged;
+'C' with a function module's frame (0xA5, class, command, 32-bit length,
+payload, check): noted with its arrival time ("frames"), answered with the
+bytes set as "answer_<class><command>" (hexadecimal) when there are any.
 Factory (--factory-port 8091): the broadcast commands, each answered with
 the 79-byte record of name, address, mask, gateway and MAC.
 
 The test drives it over stdin, one command a line, one answer line each:
-  ports | params | image | network | plug | log | set KEY VALUE | quit
+  ports | params | image | network | plug | log | frames | send HEX | set KEY VALUE | quit
 It prints "READY <command port>" when it listens, and ends by itself after
 --lifetime seconds.
 """
@@ -51,6 +54,9 @@ class Module:
         self.factory_mask = "255.255.255.0"
         self.factory_gateway = "192.168.1.1"
         self.firmware_armed = None
+        self.frames = []
+        self.started = time.time()
+        self.line = None
 
     def info(self):
         fields = ["moduletype:" + self.type, "mac:" + self.mac, "ip:" + self.ip.replace(".", ":"),
@@ -286,11 +292,28 @@ def accept_loop(server, handler, module):
         threading.Thread(target=run, daemon=True).start()
 
 
+def take_module_frames(module, line, buffer):
+    """Consumes the complete 'C' frames at the front of buffer; returns the rest."""
+    while buffer.startswith(b"C\xa5") and len(buffer) >= 8:
+        total = 1 + 9 + struct.unpack(">I", buffer[4:8])[0]
+        if len(buffer) < total:
+            break
+        frame, buffer = buffer[1:total], buffer[total:]
+        with lock:
+            module.frames.append("%d:%s" % (int((time.time() - module.started) * 1000), frame.hex()))
+            reply = module.flags.get("answer_" + frame[1:3].hex(), "")
+        if reply:
+            line.write(bytes.fromhex(reply))
+    return buffer
+
+
 def serve_serial(module, line):
     buffer = b""
     while True:
         buffer += line.read(4096)
-        if buffer.startswith(b"R\r\n"):
+        if buffer.startswith(b"C\xa5"):
+            buffer = take_module_frames(module, line, buffer)
+        elif buffer.startswith(b"R\r\n"):
             module.note("R")
             buffer = buffer[3:]
             reply = module.info()
@@ -349,6 +372,11 @@ def answer(module, command):
             return module.plug_header.hex() + " " + ",".join(str(n) for n in module.plug_chunks)
         if words[0] == "log":
             return " ".join(module.log)
+        if words[0] == "frames":
+            return " ".join(module.frames)
+        if words[0] == "send" and len(words) == 2 and module.line:
+            module.line.write(bytes.fromhex(words[1]))
+            return "ok"
         if words[0] == "set" and len(words) == 3:
             if words[1] == "params":
                 module.params = bytes.fromhex(words[2])
@@ -390,6 +418,7 @@ def main():
     elif args.serial:
         import serial
         line = serial.Serial(args.serial, 115200, timeout=0.005)
+        module.line = line
         threading.Thread(target=serve_serial, args=(module, line), daemon=True).start()
     else:
         for listen_port, handler in ((args.command_port, serve_command), (args.firmware_port, serve_firmware)):
