@@ -8,6 +8,8 @@
 #include <dunmeretool/pages/iolink/IoLinkInfoForm.h>
 #include <dunmeretool/pages/iolink/IoLinkParamForm.h>
 #include <dunmeretool/pages/iolink/IoLinkPortSetform.h>
+#include <dunmeretool/pages/weighing/Weigh_Form.h>
+#include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 
 namespace {
 
@@ -23,8 +25,8 @@ const PageKind kPageKinds[] = {
     {"IoutlinkConfig", PageKind::Exact, nullptr, nullptr},
     {"MSCOM", PageKind::Prefix, nullptr, nullptr},
     {"TEMP_CTL", PageKind::Prefix, nullptr, nullptr},
-    {"WEIGT", PageKind::Prefix, nullptr, nullptr},
-    {"Factory_WEIGT", PageKind::Prefix, nullptr, nullptr},
+    {"WEIGT", PageKind::Prefix, &make<Weigh_Form>, nullptr},
+    {"Factory_WEIGT", PageKind::Prefix, &make<weighing_Factory_calibForm>, nullptr},
     {"MQTT", PageKind::Prefix, nullptr, nullptr},
     {"PARAM_IOLink", PageKind::Prefix, &make<IoLinkParamForm>, nullptr},
     {"DATA_IOLink", PageKind::Prefix, &make<IoLinkPortSetform>, nullptr},
