@@ -1,5 +1,5 @@
+#include "FunctionModuleLine.h"
 #include "ModalScript.h"
-#include "ModuleSimulator.h"
 
 #include <dunmeretool/link/ServiceFrame.h>
 #include <dunmeretool/link/uartthread.h>
@@ -48,37 +48,6 @@ QByteArray portInfo(quint8 port)
     return record;
 }
 
-struct SentFrame
-{
-    int ms;
-    QByteArray bytes;
-    quint8 command() const { return quint8(bytes.at(2)); }
-    QByteArray payload() const { return bytes.mid(7, bytes.size() - 9); }
-};
-
-void pump(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-template <typename Done> bool pumpUntil(Done done, int timeoutMs = 6000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 void typeInto(QLineEdit *edit, const QString &text)
 {
     edit->selectAll();
@@ -107,40 +76,13 @@ QColor lineColour(const QTextEdit *box, int line)
 
 // An IO-Link master on the far end of a pseudo-terminal pair, and the module
 // entry whose pages talk to it.
-class IoLinkLine : public ::testing::Test
+class IoLinkLine : public FunctionModuleLine
 {
 protected:
     void SetUp() override
     {
-        if (!pair.start())
-            QUORVANTIS_MISSING_PEER("socat");
-        if (!simulator.startSerial(pair.b))
-            QUORVANTIS_MISSING_PEER("the module simulator (python3-serial): " << qPrintable(simulator.startFailure()));
+        FunctionModuleLine::SetUp();
         entry.uartcom = pair.a;
-    }
-
-    QList<SentFrame> frames()
-    {
-        QList<SentFrame> list;
-        const QString text = QString::fromUtf8(simulator.command("frames", 3000, [] { pump(1); }));
-        for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QStringList parts = item.split(QLatin1Char(':'));
-            list.append({parts.at(0).toInt(), QByteArray::fromHex(parts.at(1).toLatin1())});
-        }
-        return list.mid(openingFrames);
-    }
-    QList<SentFrame> waitForFrames(int count, int timeoutMs = 6000)
-    {
-        QList<SentFrame> list;
-        pumpUntil([&] { return (list = frames()).size() >= count; }, timeoutMs);
-        return list;
-    }
-    void moduleSends(const QByteArray &bytes) { simulator.command("send " + bytes.toHex(), 3000, [] { pump(1); }); }
-    // Sends the bytes and lets the window take them in.
-    template <typename Done> bool moduleSendsUntil(const QByteArray &bytes, Done done)
-    {
-        moduleSends(bytes);
-        return pumpUntil(done, 3000);
     }
     // The link opens its port with its first request: one that nothing answers.
     void openLink()
@@ -154,9 +96,6 @@ protected:
         openingFrames = 1;
     }
 
-    SocatPair pair;
-    ModuleSimulator simulator;
-    int openingFrames = 0;
     modulebase entry{QStringLiteral("NONE"), QStringLiteral("none")};
 };
 
@@ -266,6 +205,7 @@ TEST_F(IoLinkLine, InformationPagePollsTheShownPort)
     IoLinkInfoForm page;
     page.attachModule(&entry);
     page.retranslatePage(0);
+    openLink();
     page.show();
     QList<SentFrame> sent = waitForFrames(1);
     ASSERT_EQ(sent.size(), 1);

@@ -107,6 +107,7 @@ void weighing_Factory_calibForm::buildChannel(int channel, QWidget *box)
     c.display = new QLineEdit(box);
     c.display->setObjectName(QLatin1String(names.display));
     c.display->setReadOnly(true);
+    c.display->setMinimumWidth(100);
     layout->addWidget(c.display);
     for (int step = 0; step < 4; ++step) {
         c.steps[step] = stepButton(names.steps[step], QLatin1String(stepTexts[step]), box);

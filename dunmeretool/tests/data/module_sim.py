@@ -7,7 +7,7 @@ whole, correct image arrived) and the datagram port ('C' and 'U' answered).
 Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged;
 'C' with a function module's frame (0xA5, class, command, 32-bit length,
 payload, check): noted with its arrival time ("frames"), answered with the
-bytes set as "answer_<class><command>" (hexadecimal) when there are any.
+bytes set as "answer_<class><command>" (hexadecimal; "-" for none).
 Factory (--factory-port 8091): the broadcast commands, each answered with
 the 79-byte record of name, address, mask, gateway and MAC.
 
@@ -302,7 +302,7 @@ def take_module_frames(module, line, buffer):
         with lock:
             module.frames.append("%d:%s" % (int((time.time() - module.started) * 1000), frame.hex()))
             reply = module.flags.get("answer_" + frame[1:3].hex(), "")
-        if reply:
+        if reply and reply != "-":
             line.write(bytes.fromhex(reply))
     return buffer
 

@@ -1,0 +1,50 @@
+#include "FunctionModuleLine.h"
+
+#include <MissingPeer.h>
+
+void pump(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+void FunctionModuleLine::SetUp()
+{
+    if (!pair.start())
+        QUORVANTIS_MISSING_PEER("socat");
+    if (!simulator.startSerial(pair.b))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3-serial): " << qPrintable(simulator.startFailure()));
+}
+
+QList<SentFrame> FunctionModuleLine::frames()
+{
+    QList<SentFrame> list;
+    const QString text = QString::fromUtf8(simulator.command("frames", 3000, [] { pump(1); }));
+    for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        list.append({parts.at(0).toInt(), QByteArray::fromHex(parts.at(1).toLatin1())});
+    }
+    return list.mid(openingFrames);
+}
+
+QList<SentFrame> FunctionModuleLine::waitForFrames(int count, int timeoutMs)
+{
+    QList<SentFrame> list;
+    pumpUntil([&] { return (list = frames()).size() >= count; }, timeoutMs);
+    return list;
+}
+
+void FunctionModuleLine::moduleSends(const QByteArray &bytes)
+{
+    simulator.command("send " + bytes.toHex(), 3000, [] { pump(1); });
+}
+
+void FunctionModuleLine::answer(quint8 frameClass, quint8 command, const QByteArray &bytes)
+{
+    const QByteArray key = QByteArray("answer_") + QByteArray(1, char(frameClass)).toHex() + QByteArray(1, char(command)).toHex();
+    simulator.command("set " + key + " " + (bytes.isEmpty() ? QByteArray("-") : bytes.toHex()), 3000, [] { pump(1); });
+}
