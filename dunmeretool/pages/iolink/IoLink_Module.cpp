@@ -27,7 +27,9 @@ quint16 littleEndian16(const QByteArray &bytes, int offset)
 
 } // namespace
 
-IoLink_Module::IoLink_Module() : rxBuffer(FrameStream::FirstIntactEnd, kLargestReply, kBufferCap)
+FrameStream IoLink_Module::newReceiveBuffer() { return FrameStream(FrameStream::FirstIntactEnd, kLargestReply, kBufferCap); }
+
+IoLink_Module::IoLink_Module() : rxBuffer(newReceiveBuffer())
 {
     startTimer(kIntervalMs, Qt::CoarseTimer);
 }

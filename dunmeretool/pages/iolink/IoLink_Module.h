@@ -49,6 +49,8 @@ public:
     uartthread *serialWorker() const { return worker; }
     const FrameStream &receiveBuffer() const { return rxBuffer; }
 
+    // The receive buffer the link reads into.
+    static FrameStream newReceiveBuffer();
     // The reply's total size from start byte to check, 0 for an unknown command.
     static int replySize(quint8 command);
 

@@ -15,10 +15,9 @@ constexpr int kBufferCap = 4096;
 
 } // namespace
 
-WeighSerialLink::WeighSerialLink(QObject *parent)
-    : QObject(parent), buffer(FrameStream::LengthField, kLargestFrame, kBufferCap)
-{
-}
+FrameStream WeighSerialLink::newReceiveBuffer() { return FrameStream(FrameStream::LengthField, kLargestFrame, kBufferCap); }
+
+WeighSerialLink::WeighSerialLink(QObject *parent) : QObject(parent), buffer(newReceiveBuffer()) {}
 
 WeighSerialLink::~WeighSerialLink() { close(); }
 
@@ -56,7 +55,7 @@ bool WeighSerialLink::accepted(const QByteArray &frame)
 
 QByteArray WeighSerialLink::firstFrame(const QByteArray &bytes)
 {
-    FrameStream copy(FrameStream::LengthField, kLargestFrame, qMax(kBufferCap, bytes.size()));
+    FrameStream copy(FrameStream::LengthField, kLargestFrame, qMax(kBufferCap, int(bytes.size())));
     copy.append(bytes);
     return copy.takeFrame();
 }

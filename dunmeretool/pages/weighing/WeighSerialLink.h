@@ -24,6 +24,8 @@ public:
     ~WeighSerialLink() override;
 
     static QByteArray buildFrame(quint8 command, const QByteArray &payload);
+    // The receive buffer the link reads into.
+    static FrameStream newReceiveBuffer();
     // Single-precision floats, big-endian, as the module's frames carry them.
     static void appendFloat(QByteArray &out, double value);
     static float readFloat(const QByteArray &data, int offset);
