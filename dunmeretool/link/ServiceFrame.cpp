@@ -13,13 +13,18 @@ QByteArray build(quint8 frameClass, quint8 command, const QByteArray &payload)
     for (int shift = 24; shift >= 0; shift -= 8)
         frame.append(char((length >> shift) & 0xFF));
     frame.append(payload);
+    appendCheck(frame);
+    return frame;
+}
+
+void appendCheck(QByteArray &bytes)
+{
     quint16 sum = 0;
-    for (char byte : frame)
+    for (char byte : bytes)
         sum = quint16(sum + quint8(byte));
     const quint16 check = quint16(0u - sum);
-    frame.append(char(check >> 8));
-    frame.append(char(check & 0xFF));
-    return frame;
+    bytes.append(char(check >> 8));
+    bytes.append(char(check & 0xFF));
 }
 
 bool intact(const char *data, int size)

@@ -13,6 +13,8 @@ constexpr char kEnd = 'Z';
 constexpr int kOverhead = 9;
 
 QByteArray build(quint8 frameClass, quint8 command, const QByteArray &payload);
+// Appends the 16-bit check, high byte first, that makes the byte sum of bytes 0.
+void appendCheck(QByteArray &bytes);
 // Whether the byte sum of data[0..size-3] plus the big-endian check in the last two bytes is 0.
 bool intact(const char *data, int size);
 

@@ -1,6 +1,7 @@
 #include "uartthread.h"
 
 #include "ModuleLink.h"
+#include "ServiceFrame.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -177,12 +178,7 @@ void uartthread::sendCommand(const QByteArray &payload) { sendRaw(QByteArray("C"
 void uartthread::sendMonitorFrame(const QByteArray &frame)
 {
     QByteArray bytes = QByteArray("D") + frame;
-    quint16 sum = 0;
-    for (char byte : bytes)
-        sum = quint16(sum + quint8(byte));
-    const quint16 check = quint16(0u - sum);
-    bytes.append(char(check >> 8));
-    bytes.append(char(check & 0xFF));
+    ServiceFrame::appendCheck(bytes);
     sendRaw(bytes);
 }
 

@@ -18,6 +18,7 @@ void FunctionModuleLine::SetUp()
         QUORVANTIS_MISSING_PEER("socat");
     if (!simulator.startSerial(pair.b))
         QUORVANTIS_MISSING_PEER("the module simulator (python3-serial): " << qPrintable(simulator.startFailure()));
+    ready();
 }
 
 QList<SentFrame> FunctionModuleLine::frames()

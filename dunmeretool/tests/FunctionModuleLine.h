@@ -41,6 +41,8 @@ class FunctionModuleLine : public ::testing::Test
 {
 protected:
     void SetUp() override;
+    // The fixture's own set-up, once the module side runs.
+    virtual void ready() {}
 
     QList<SentFrame> frames();
     QList<SentFrame> waitForFrames(int count, int timeoutMs = 6000);

@@ -79,11 +79,7 @@ QColor lineColour(const QTextEdit *box, int line)
 class IoLinkLine : public FunctionModuleLine
 {
 protected:
-    void SetUp() override
-    {
-        FunctionModuleLine::SetUp();
-        entry.uartcom = pair.a;
-    }
+    void ready() override { entry.uartcom = pair.a; }
     // The link opens its port with its first request: one that nothing answers.
     void openLink()
     {
@@ -94,6 +90,14 @@ protected:
         }));
         waitForFrames(1);
         openingFrames = 1;
+    }
+    // Binds the page to the entry, shows it in Chinese and opens the link.
+    void showPage(IoLinkPage &page)
+    {
+        page.attachModule(&entry);
+        page.retranslatePage(0);
+        page.show();
+        openLink();
     }
 
     modulebase entry{QStringLiteral("NONE"), QStringLiteral("none")};
@@ -275,16 +279,11 @@ TEST_F(IoLinkLine, InformationRecordShowsItsFields)
 class IoLinkSettings : public IoLinkLine
 {
 protected:
-    void SetUp() override
+    void ready() override
     {
-        IoLinkLine::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        page.attachModule(&entry);
-        page.retranslatePage(0);
-        page.show();
+        IoLinkLine::ready();
+        showPage(page);
         frame = page.portFrame(0);
-        openLink();
     }
     // The request the click sent, after those seen before it.
     QList<SentFrame> after(int seen, int count = 1) { return waitForFrames(seen + count).mid(seen); }
@@ -383,16 +382,11 @@ TEST_F(IoLinkSettings, InformationBoxKeepsTheLastHundredLines)
 class IoLinkParameters : public IoLinkLine
 {
 protected:
-    void SetUp() override
+    void ready() override
     {
-        IoLinkLine::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        page.attachModule(&entry);
-        page.retranslatePage(0);
-        page.show();
+        IoLinkLine::ready();
+        showPage(page);
         frame = page.paramFrame(0);
-        openLink();
     }
     // Answers the next file dialog with that path.
     void chooseFile(ModalScript &modals, const QString &path)

@@ -104,11 +104,8 @@ TEST(WeighFrames, TheBufferKeepsItsCap)
 class WeighLine : public FunctionModuleLine
 {
 protected:
-    void SetUp() override
+    void ready() override
     {
-        FunctionModuleLine::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         entry.connesttype = modulebase::CONNEST_UART;
         entry.uartcom = pair.a;
     }
@@ -127,11 +124,9 @@ protected:
 class WeighPage : public WeighLine
 {
 protected:
-    void SetUp() override
+    void ready() override
     {
-        WeighLine::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
+        WeighLine::ready();
         page.attachModule(&entry);
         page.resize(1300, 700);
         page.show();
@@ -293,11 +288,9 @@ TEST_F(WeighLine, GravityTableEntriesNeedAName)
 class FactoryPage : public WeighLine
 {
 protected:
-    void SetUp() override
+    void ready() override
     {
-        WeighLine::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
+        WeighLine::ready();
         page.attachModule(&entry);
         page.show();
         answer(0x14, 0x80, weighReply(0x80, QByteArray::fromHex("41200000" "02" "3F800000" "01")));
