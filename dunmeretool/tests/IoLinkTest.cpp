@@ -144,8 +144,8 @@ TEST(IoLinkFrames, NoiseNeverPilesUp)
     stream.append(noise);
     EXPECT_TRUE(stream.takeFrame().isEmpty());
     EXPECT_LE(stream.size(), IoLink_Module::replySize(ReadPortInfo)) << "a start that can no longer end is dropped";
-    stream.append(QByteArray("\x00\x01", 2));
-    EXPECT_EQ(stream.size() == 0 || stream.size() <= 4096, true);
+    stream.append(noise.left(3000) + noise.left(3000));
+    EXPECT_LE(stream.size(), stream.cap()) << "what arrives in one read keeps the cap too";
     const QByteArray small = reply(SetIoParams, QByteArray(2, '\0'));
     stream.append(small);
     EXPECT_EQ(stream.takeFrame(), small.chopped(1)) << "a frame behind the noise still comes through";

@@ -355,7 +355,10 @@ TEST_F(FactoryPage, HidingThePageClosesTheLink)
 {
     click(page.pushButton);
     ASSERT_TRUE(pumpUntil([this] { return page.pushButton->text() == "连接成功"; }));
+    const QByteArray half = QByteArray::fromHex("A51480000000");
+    ASSERT_TRUE(moduleSendsUntil(half, [this] { return page.serialLink()->receiveBuffer().size() >= 6; }));
     page.hide();
+    EXPECT_EQ(page.serialLink()->receiveBuffer().size(), 0) << "a broken frame does not outlive its connection";
     EXPECT_FALSE(page.pushButton->isChecked());
     EXPECT_EQ(page.pushButton->text(), "打开");
     EXPECT_FALSE(page.serialLink()->isOpen());

@@ -314,4 +314,339 @@
         <translation>IP：</translation>
     </message>
 </context>
+<context>
+    <name>IoLink_Module</name>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>失败 </source>
+        <translation>---&gt;</translation>
+    </message>
+    <message>
+        <source>输入输出参数设置</source>
+        <translation>Input and output parameter settings
+</translation>
+    </message>
+    <message>
+        <source>读取输入输出参数成功!</source>
+        <translation>Read I/O parameters succeeded!</translation>
+    </message>
+    <message>
+        <source>IoLink端口设置</source>
+        <translation>IoLink Port settings</translation>
+    </message>
+    <message>
+        <source>读取端口参数成功!</source>
+        <translation>Read port parameters succeeded!</translation>
+    </message>
+    <message>
+        <source>设置ISDU</source>
+        <translation>Set up ISDU</translation>
+    </message>
+</context>
+<context>
+    <name>IoLinkPage</name>
+    <message>
+        <source>端口%1</source>
+        <translation>Port%1</translation>
+    </message>
+</context>
+<context>
+    <name>IoLinkInfoForm</name>
+    <message>
+        <source>信息显示</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>IoLinkPortSetform</name>
+    <message>
+        <source>端口设置</source>
+        <translation>Port Setting</translation>
+    </message>
+</context>
+<context>
+    <name>IoLinkParamForm</name>
+    <message>
+        <source>参数设置</source>
+        <translation>Parameter setting</translation>
+    </message>
+</context>
+<context>
+    <name>IoLinkInfoFrame_Ctrl</name>
+    <message>
+        <source>标识数据</source>
+        <translation>Identification Data</translation>
+    </message>
+    <message>
+        <source>调试数据</source>
+        <translation>Process Data</translation>
+    </message>
+    <message>
+        <source>IoLink过程数据</source>
+        <translation>IoLink Process Data:</translation>
+    </message>
+    <message>
+        <source>供应商ID(Hex):</source>
+        <translation>Vendor ID(Hex):</translation>
+    </message>
+    <message>
+        <source>设备ID(Hex):</source>
+        <translation>Device ID(Hex):</translation>
+    </message>
+    <message>
+        <source>厂商名称:</source>
+        <translation>Vendor Name:</translation>
+    </message>
+    <message>
+        <source>产品ID:</source>
+        <translation>Product ID:</translation>
+    </message>
+    <message>
+        <source>产品文本:</source>
+        <translation>Product Text:</translation>
+    </message>
+    <message>
+        <source>固件版本:</source>
+        <translation>Firmware Revision:</translation>
+    </message>
+    <message>
+        <source>特定于应用程序的标记:</source>
+        <translation>Application specific tag:</translation>
+    </message>
+    <message>
+        <source>事件代码 (Hex):</source>
+        <translation>Event Code(Hex):</translation>
+    </message>
+    <message>
+        <source>输入长度:</source>
+        <translation>Inputs Size:</translation>
+    </message>
+    <message>
+        <source>输出长度:</source>
+        <translation>Outputs Size:</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>IoLinkParamFrame_Ctrl</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>索引(Hex)</source>
+        <translation>Index(Hex)</translation>
+    </message>
+    <message>
+        <source>子索引(Hex)</source>
+        <translation>SubIndex(Hex)</translation>
+    </message>
+    <message>
+        <source>数据(Hex)</source>
+        <translation>Data(Hex)</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Save succeeded</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>索引输入错误，输入要为16进制!</source>
+        <translation>Index input error: must be hexadecimal!</translation>
+    </message>
+    <message>
+        <source>子索引输入错误，为16进制!</source>
+        <translation>Sub-index input error: must be hexadecimal!</translation>
+    </message>
+    <message>
+        <source>输入数据格式不对! 请按字节输入16进制中间用空格隔开!</source>
+        <translation>Invalid data format! Enter hex bytes separated by spaces!</translation>
+    </message>
+    <message>
+        <source>输入数据不能超过%1个</source>
+        <translation>Input data cannot exceed %1</translation>
+    </message>
+    <message>
+        <source>第%1行: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>以下行没有行号，未导入:
+%1</source>
+        <translation>These lines have no row number and were not imported:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>IoLinkPortSetFrame_Ctrl</name>
+    <message>
+        <source>IoLink端口设置</source>
+        <translation>IoLink Port settings</translation>
+    </message>
+    <message>
+        <source>输入输出参数</source>
+        <translation>Input/output Parameter</translation>
+    </message>
+    <message>
+        <source>过程数据</source>
+        <translation>Process Data:</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>索引(HEX):</source>
+        <translation>Index(Hex):</translation>
+    </message>
+    <message>
+        <source>子索引(HEX):</source>
+        <translation>SubIndex(Hex):</translation>
+    </message>
+    <message>
+        <source>数据(HEX):</source>
+        <translation>Data (Hex):</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;输出安全模式:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>Output Safe Mode:</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>不校验</source>
+        <translation>Un Check</translation>
+    </message>
+    <message>
+        <source>兼容</source>
+        <translation>Compatible</translation>
+    </message>
+    <message>
+        <source>保持</source>
+        <translation>Last Value</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>输入错误，输入不能为空且10进制!</source>
+        <translation>Input error: cannot be empty and must be decimal!</translation>
+    </message>
+    <message>
+        <source>输入错误，输入不能为空且为10进制!</source>
+        <translation>Input error: cannot be empty and must be decimal!</translation>
+    </message>
+    <message>
+        <source>Vendor_ID输入错误，输入不能为空且为16进制!</source>
+        <translation>Vendor ID input error: cannot be empty and must be hexadecimal!</translation>
+    </message>
+    <message>
+        <source>DevID输入错误，输入不能为空且为16进制!</source>
+        <translation>Device ID input error: cannot be empty and must be hexadecimal!</translation>
+    </message>
+    <message>
+        <source>IoCircle输入错误，需要0到255的10进制数!</source>
+        <translation>IoCircle input error, requires decimal number from 0 to 255!</translation>
+    </message>
+    <message>
+        <source>InputLength输入错误，需要0到32的10进制数!</source>
+        <translation>InputLength input error, requires decimal number from 0 to 32!</translation>
+    </message>
+    <message>
+        <source>OutputLength输入错误，需要0到32的10进制数!</source>
+        <translation>OutputLength input error, requires decimal number from 0 to 32!</translation>
+    </message>
+    <message>
+        <source>索引输入错误，输入不能为空且为16进制!</source>
+        <translation>Index input error: the input cannot be empty and must be hexadecimal!</translation>
+    </message>
+    <message>
+        <source>子索引输入错误，输入不能为空且为16进制!</source>
+        <translation>Sub-index input error: the input cannot be empty and must be hexadecimal!</translation>
+    </message>
+    <message>
+        <source>子索引输入错误，为16进制!</source>
+        <translation>Sub-index input error: must be hexadecimal!</translation>
+    </message>
+    <message>
+        <source>输入数据格式不对! 请按字节输入16进制中间用空格隔开,且不能为空!</source>
+        <translation>Wrong input data format! Enter hex bytes separated by spaces; it cannot be empty!</translation>
+    </message>
+    <message>
+        <source>输入数据不能超过%1个</source>
+        <translation>Input data cannot exceed %1</translation>
+    </message>
+    <message>
+        <source>读取ISDU数据失败 </source>
+        <translation>Read the ISDU data fail </translation>
+    </message>
+    <message>
+        <source>读取ISDU数据成功</source>
+        <translation>Read the ISDU data successfully</translation>
+    </message>
+</context>
 </TS>
