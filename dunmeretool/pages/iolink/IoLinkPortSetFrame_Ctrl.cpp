@@ -110,6 +110,10 @@ void IoLinkPortSetFrame_Ctrl::buildForm()
     }
     btnSetLinkPort = button("btnSetLinkPort", port);
     pushButtonRefreshLinkPort = button("pushButtonRefreshLinkPort", port);
+    for (QPushButton *b : {btnSetLinkPort, pushButtonRefreshLinkPort}) {
+        b->setMinimumWidth(50);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
     portGrid->addWidget(btnSetLinkPort, 8, 1);
     portGrid->addWidget(pushButtonRefreshLinkPort, 8, 2);
 
