@@ -101,10 +101,10 @@ bool writeBenchPack(const QString &folder)
            && writeFile(dir.filePath(QStringLiteral("runtime.json")), "{}");
 }
 
-// The probe's value in a patch: the text after the probe element's id.
+// The probe's value in a patch, full or delta: the text after the probe element's id.
 int probeCycle(const QString &message)
 {
-    if (!message.startsWith(QLatin1String("{\"elements\"")))
+    if (!message.endsWith(QLatin1String("\"t\":\"patch\"}")))
         return -1;
     const int at = message.indexOf(QLatin1String("\"id\":\"probe\""));
     if (at < 0)

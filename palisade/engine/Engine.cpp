@@ -82,6 +82,10 @@ Engine::Engine(QObject *parent)
         emit alarmStrobe();
     });
     connect(&m_session, &Session::sessionChanged, this, &Engine::sessionChanged);
+    // Direct connections: the views drop what is stale before anyone asks for a new snapshot.
+    connect(this, &Engine::tagsChanged, this, [this](const QStringList &ids) { m_elementViews.noteTagsChanged(ids); });
+    for (auto signal : {&Engine::sessionChanged, &Engine::alarmsChanged, &Engine::recipesChanged, &Engine::packReloaded})
+        connect(this, signal, this, [this]() { m_elementViews.clear(); });
 }
 
 Engine::~Engine()
@@ -121,6 +125,7 @@ void Engine::applyConfig(const RuntimeConfig &config)
         return;
     m_startupConfig = config;
     m_config = config;
+    m_elementViews.clear();
 }
 
 void Engine::setBuiltinResDir(const QString &folder)
@@ -145,6 +150,7 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
         return false;
     m_packGeneration.fetchAndAddOrdered(1);
     m_packLoaded = false;
+    m_elementViews.clear();
     m_lastLoadError.clear();
     m_packPath = QFileInfo(packPath).absoluteFilePath();
     m_builtinResDir = builtinResDir;

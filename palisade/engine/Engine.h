@@ -4,6 +4,7 @@
 #include "UiEvent.h"
 #include "UiEventQueue.h"
 #include "ViewSnapshot.h"
+#include "ElementViewCache.h"
 #include "ExternalWrite.h"
 #include "ActionRunner.h"
 #include "Session.h"
@@ -224,7 +225,8 @@ public:
     void closeAllChannels();
     void releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason);
     QSet<QString> screenTags(const QString &screenId);
-    ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom = nullptr);
+    ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom = nullptr,
+                                   bool withTags = true);
     // What a channel's views depend on besides the engine's shared state.
     QString viewKey(const QString &channel) const;
     QJsonObject diagnostics() const;
@@ -272,7 +274,8 @@ public slots:
     void requestViewSnapshot(const QString &channel, quint64 requestId);
     // One snapshot per channel, answered with the request ids firstRequestId,
     // firstRequestId + 1, ...; channels that see the same views share them.
-    void requestViewSnapshots(const QStringList &channels, quint64 firstRequestId);
+    // withTags: whether the snapshots carry the tag list (a display needs it only at its greeting).
+    void requestViewSnapshots(const QStringList &channels, quint64 firstRequestId, bool withTags = true);
     void executeDataQuery(const Hmi::DataQuery &query);
 
 signals:
@@ -371,6 +374,7 @@ private:
     ViewCollector *m_viewCollector = nullptr;
     quint64 m_viewBuildCounter = 0;
     QString m_renderScreen;
+    ElementViewCache m_elementViews;
     // Pending write failure text per tag.
     QHash<QString, QString> m_writeFailures;
     QHash<QString, QString> m_channelLanguages;

@@ -307,7 +307,8 @@ QSet<QString> Engine::channelScreenTags()
     return tags;
 }
 
-ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom)
+ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom,
+                                       bool withTags)
 {
     ViewSnapshot snapshot;
     snapshot.requestId = requestId;
@@ -318,7 +319,9 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
     snapshot.radius = m_pack.theme.radius;
     snapshot.sessionInfo = sessionInfo(channel);
     if (shareFrom) {
-        snapshot.tags = m_tagBus.hasSessionTags() ? m_tagBus.snapshotJson(m_tagBus.ids(), channel) : shareFrom->tags;
+        if (withTags)
+            snapshot.tags = m_tagBus.hasSessionTags() || shareFrom->tags.isEmpty() ? m_tagBus.snapshotJson(m_tagBus.ids(), channel)
+                                                                                    : shareFrom->tags;
         snapshot.screen = shareFrom->screen;
         snapshot.popup = shareFrom->popup;
         snapshot.viewTags = shareFrom->viewTags;
@@ -327,7 +330,8 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
         return snapshot;
     }
     m_viewChannel = channel;
-    snapshot.tags = m_tagBus.snapshotJson(m_tagBus.ids(), channel);
+    if (withTags)
+        snapshot.tags = m_tagBus.snapshotJson(m_tagBus.ids(), channel);
     ViewCollector collector;
     m_viewCollector = &collector;
     const QString cur = m_navigator.currentScreen(channel);
@@ -361,7 +365,7 @@ void Engine::requestViewSnapshot(const QString &channel, quint64 requestId)
     emit viewSnapshotReady(buildViewSnapshot(channel, requestId));
 }
 
-void Engine::requestViewSnapshots(const QStringList &channels, quint64 firstRequestId)
+void Engine::requestViewSnapshots(const QStringList &channels, quint64 firstRequestId, bool withTags)
 {
     if (!onEngineThread("Engine::requestViewSnapshots"))
         return;
@@ -371,7 +375,8 @@ void Engine::requestViewSnapshots(const QStringList &channels, quint64 firstRequ
     for (const QString &channel : channels) {
         const QString key = viewKey(channel);
         const auto same = shareable.constFind(key);
-        ViewSnapshot snapshot = buildViewSnapshot(channel, requestId++, same == shareable.constEnd() ? nullptr : &*same);
+        ViewSnapshot snapshot =
+            buildViewSnapshot(channel, requestId++, same == shareable.constEnd() ? nullptr : &*same, withTags);
         if (same == shareable.constEnd()
             && !m_tagBus.anySessionTag(QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend())))
             shareable.insert(key, snapshot);

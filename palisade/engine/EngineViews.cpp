@@ -31,6 +31,11 @@ const QStringList kColourProps = {
     QStringLiteral("stroke"), QStringLiteral("colorLow"), QStringLiteral("colorNormal"), QStringLiteral("colorHigh"),
     QStringLiteral("activeBackground"), QStringLiteral("activeColor"), QStringLiteral("flowColor")};
 
+// Element types whose view reads state other than tags (alarms, recipes, tables, the date).
+const QSet<QString> kLiveTypes = {QStringLiteral("AlarmBanner"), QStringLiteral("AlarmTable"), QStringLiteral("RecipePanel"),
+                                  QStringLiteral("LoginPanel"),  QStringLiteral("MenuBar"),    QStringLiteral("ReportPanel"),
+                                  QStringLiteral("Trend"),       QStringLiteral("Table"),      QStringLiteral("AuditLog"),
+                                  QStringLiteral("Chart"),       QStringLiteral("Calendar")};
 const QStringList kSwitchTypes = {QStringLiteral("Switch"), QStringLiteral("ToggleButton"), QStringLiteral("CheckBox"),
                                   QStringLiteral("Lamp"), QStringLiteral("RadioButton")};
 
@@ -273,8 +278,34 @@ QVariantList Engine::screenElementViews(const QString &screenId)
     if (!m_pack.hasScreen(screenId))
         return views;
     m_renderScreen = screenId;
-    for (const Element &element : effectiveElements(screenId))
-        views.append(elementView(element));
+    const QString channel = currentChannel();
+    const QString key = screenId + QLatin1Char('\n') + QString::number(int(Session::sideOf(channel))) + QLatin1Char('\n')
+                        + m_channelLanguages.value(channel, m_config.operatorLocale).trimmed();
+    const QVector<Element> elements = effectiveElements(screenId);
+    QVector<ElementViewCache::Entry> &entries = m_elementViews.layer(key, elements.size());
+    ViewCollector *outer = m_viewCollector;
+    views.reserve(elements.size());
+    for (int i = 0; i < elements.size(); ++i) {
+        ElementViewCache::Entry &entry = entries[i];
+        if (!m_elementViews.fresh(entry)) {
+            const Element &element = elements.at(i);
+            ViewCollector own;
+            m_viewCollector = &own;
+            entry.view = elementView(element);
+            entry.tags = own.tags.values();
+            entry.stamp = m_elementViews.stamp();
+            // Panels and calendars read more than their tags; a session tag differs per channel.
+            entry.reusable = !own.trend && !kLiveTypes.contains(element.type) && !m_tagBus.anySessionTag(own.tags);
+            if (outer)
+                outer->trend = outer->trend || own.trend;
+        }
+        if (outer) {
+            for (const QString &tag : qAsConst(entry.tags))
+                outer->tags.insert(tag);
+        }
+        views.append(entry.view);
+    }
+    m_viewCollector = outer;
     m_renderScreen.clear();
     return views;
 }

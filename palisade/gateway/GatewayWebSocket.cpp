@@ -2,7 +2,6 @@
 // snapshot requests coalesced on the flush timer, client messages as UI
 // events and the engine's notifications.
 
-#include <foundation/json/JsonText.h>
 #include "NetGateway.h"
 
 #include <palisade/engine/Engine.h>
@@ -15,9 +14,6 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-#include <algorithm>
-#include <iterator>
-
 namespace Hmi {
 
 namespace {
@@ -25,47 +21,6 @@ namespace {
 QString t(const char *text)
 {
     return QString::fromLatin1(text);
-}
-
-// One layer's elements without what stays on the panel, each marked with its
-// layer; the members stay sorted as in every other answer.
-void appendLayer(QByteArray &out, bool *first, const QVariantMap &view, const char *layer)
-{
-    static const QString hidden[] = {QStringLiteral("actions"), QStringLiteral("layer"), QStringLiteral("scripts"),
-                                     QStringLiteral("source")};
-    const QString layerKey = QStringLiteral("layer");
-    for (const QVariant &entry : view.value(QStringLiteral("elements")).toList()) {
-        if (!*first)
-            out += ',';
-        *first = false;
-        const QVariantMap element = entry.toMap();
-        out += '{';
-        bool firstMember = true;
-        bool layerWritten = false;
-        auto member = [&](const QString &key) {
-            if (!firstMember)
-                out += ',';
-            firstMember = false;
-            appendJsonString(out, key);
-            out += ':';
-        };
-        for (auto it = element.cbegin(); it != element.cend(); ++it) {
-            if (!layerWritten && layerKey < it.key()) {
-                member(layerKey);
-                appendJsonString(out, QLatin1String(layer));
-                layerWritten = true;
-            }
-            if (std::find(std::begin(hidden), std::end(hidden), it.key()) != std::end(hidden))
-                continue;
-            member(it.key());
-            appendJsonText(out, it.value());
-        }
-        if (!layerWritten) {
-            member(layerKey);
-            appendJsonString(out, QLatin1String(layer));
-        }
-        out += '}';
-    }
 }
 
 } // namespace
@@ -148,7 +103,8 @@ void NetGateway::requestSnapshots(const QStringList &channels, bool hello)
             helloPending.insert(requestId);
         emit viewSnapshotRequested(channel, requestId);
     }
-    emit viewSnapshotsRequested(channels, first);
+    // Only a greeting sends the tag list.
+    emit viewSnapshotsRequested(channels, first, hello);
 }
 
 void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
@@ -228,6 +184,8 @@ void NetGateway::onWsClosed(QWebSocket *socket)
     channelTags.remove(channel);
     resnapshotChannels.remove(channel);
     dirtyChannels.remove(channel);
+    m_resyncChannels.remove(channel);
+    m_patches.forget(channel);
     if (engine && !channel.isEmpty())
         QMetaObject::invokeMethod(engine, "closeChannel", Qt::QueuedConnection, Q_ARG(QString, channel));
     socket->deleteLater();
@@ -272,6 +230,7 @@ void NetGateway::onScreen(const QString &channel, const QString &screenId)
 {
     channelScreens.insert(channel, screenId);
     channelTags.remove(channel);
+    m_resyncChannels.insert(channel);
     if (greeted(channel))
         sendToChannel(channel, QJsonObject{{t("t"), t("nav")}, {t("screenId"), screenId}});
     // The new view comes at the next flush: without one a screen whose tags do not change would never arrive.
@@ -281,6 +240,7 @@ void NetGateway::onScreen(const QString &channel, const QString &screenId)
 void NetGateway::onPopup(const QString &channel, const QString &popupId)
 {
     channelTags.remove(channel);
+    m_resyncChannels.insert(channel);
     if (greeted(channel))
         sendToChannel(channel, QJsonObject{{t("t"), t("popup")}, {t("popupId"), popupId}});
     markChannelDirty(channel);
@@ -298,8 +258,10 @@ void NetGateway::onTaskSuspended(const QString &, const QString &message)
 
 void NetGateway::onPackReloaded()
 {
-    for (auto it = socketChannels.constBegin(); it != socketChannels.constEnd(); ++it)
+    for (auto it = socketChannels.constBegin(); it != socketChannels.constEnd(); ++it) {
         sendTo(it.key(), QJsonObject{{t("t"), t("reload")}, {t("screenId"), channelScreens.value(it.value())}});
+        m_resyncChannels.insert(it.value());
+    }
     markAllDirty();
 }
 
@@ -359,29 +321,11 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()}});
         sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
     }
-    // Channels that share a view get the same text, encoded once.
-    if (snapshot.viewId == 0 || snapshot.viewId != m_patchViewId) {
-        m_patchText = patchText(snapshot);
-        m_patchViewId = snapshot.viewId;
-    }
-    socket->sendTextMessage(m_patchText);
+    const bool full = m_resyncChannels.remove(channel) || hello;
+    socket->sendTextMessage(m_patches.message(channel, snapshot, full));
     QJsonObject session = snapshot.sessionInfo;
     session.insert(t("t"), t("session"));
     sendTo(socket, session);
-}
-
-QString NetGateway::patchText(const ViewSnapshot &snapshot) const
-{
-    QByteArray out;
-    out.reserve(m_patchText.size() + 1024);
-    out += "{\"elements\":[";
-    bool first = true;
-    appendLayer(out, &first, snapshot.screen, "page");
-    appendLayer(out, &first, snapshot.popup, "popup");
-    out += "],\"screenId\":";
-    appendJsonString(out, snapshot.screen.value(QStringLiteral("screenId")).toString());
-    out += ",\"t\":\"patch\"}";
-    return QString::fromUtf8(out);
 }
 
 QWebSocket *NetGateway::socketOf(const QString &channel) const

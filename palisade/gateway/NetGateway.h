@@ -3,6 +3,7 @@
 #include <palisade/engine/DataQuery.h>
 #include <palisade/engine/UiEvent.h>
 #include <palisade/engine/ViewSnapshot.h>
+#include <palisade/gateway/PatchBuilder.h>
 #include <palisade/shell/RuntimeConfig.h>
 
 #include <QByteArray>
@@ -85,7 +86,7 @@ signals:
     void uiEventRequested(Hmi::UiEvent event);
     // One per channel of every batch below, for whoever watches the requests.
     void viewSnapshotRequested(QString channel, quint64 requestId);
-    void viewSnapshotsRequested(QStringList channels, quint64 firstRequestId);
+    void viewSnapshotsRequested(QStringList channels, quint64 firstRequestId, bool withTags);
     void dataQueryRequested(Hmi::DataQuery query);
 
 public slots:
@@ -143,7 +144,6 @@ private:
     void markChannelDirty(const QString &channel);
     // One engine call for all channels, so that channels on the same view share it.
     void requestSnapshots(const QStringList &channels, bool hello);
-    QString patchText(const ViewSnapshot &snapshot) const;
     void sendTo(QWebSocket *socket, const QJsonObject &message);
     void sendToChannel(const QString &channel, const QJsonObject &message);
     void broadcast(const QJsonObject &message);
@@ -176,9 +176,9 @@ private:
     QHash<QString, QSet<QString>> channelTags;
     QSet<QString> resnapshotChannels;
     QSet<QString> dirtyChannels;
-    // The last patch sent and the view it encodes.
-    quint64 m_patchViewId = 0;
-    QString m_patchText;
+    PatchBuilder m_patches;
+    // Channels whose next patch carries every element: the page cleared them.
+    QSet<QString> m_resyncChannels;
 
     QHash<QTcpSocket *, HttpConnection> m_httpConnections;
     // Failed logins per client address, and the addresses refused until a time.

@@ -128,6 +128,28 @@ struct WsClient
         return QJsonObject();
     }
     bool waitCount(const char *kind, int n) { return waitFor([&]() { return count(kind) >= n; }); }
+    // The elements a page shows after the patches so far: a full list replaces
+    // them, a delta updates them by id.
+    QJsonArray shownElements() const
+    {
+        QJsonArray shown;
+        for (const QJsonObject &m : messages) {
+            if (m.value(QStringLiteral("t")).toString() != QLatin1String("patch"))
+                continue;
+            if (!m.value(QStringLiteral("delta")).toBool())
+                shown = QJsonArray();
+            for (const QJsonValue &value : m.value(QStringLiteral("elements")).toArray()) {
+                int i = 0;
+                while (i < shown.size() && shown.at(i).toObject().value(QStringLiteral("id")) != value.toObject().value(QStringLiteral("id")))
+                    ++i;
+                if (i < shown.size())
+                    shown.replace(i, value);
+                else
+                    shown.append(value);
+            }
+        }
+        return shown;
+    }
 
     QWebSocket socket;
     QList<QJsonObject> messages;
@@ -484,7 +506,7 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
     EXPECT_EQ(hello.value(QStringLiteral("configuredWritePolicy")).toString(), QStringLiteral("full"));
     EXPECT_TRUE(hello.contains(QStringLiteral("transferUnlocked")));
     EXPECT_EQ(hello.value(QStringLiteral("popupId")).toString(), QString());
-    const QJsonArray elements = one.last("patch").value(QStringLiteral("elements")).toArray();
+    const QJsonArray elements = one.shownElements();
     ASSERT_EQ(elements.size(), 2);
     for (const QJsonValue &e : elements) {
         EXPECT_EQ(e.toObject().value(QStringLiteral("layer")).toString(), QStringLiteral("page"));
@@ -537,13 +559,13 @@ TEST_F(Gateway, WebSocketChannelsGreetAndRefreshByTheirTags)
     // The popup's patch comes with the next flush.
     gateway->onTags({QStringLiteral("unused")});
     ASSERT_TRUE(waitFor([&]() {
-        for (const QJsonValue &e : one.last("patch").value(QStringLiteral("elements")).toArray())
+        for (const QJsonValue &e : one.shownElements())
             if (e.toObject().value(QStringLiteral("id")).toString() == QStringLiteral("ok"))
                 return true;
         return false;
     }));
     QStringList layers;
-    for (const QJsonValue &e : one.last("patch").value(QStringLiteral("elements")).toArray())
+    for (const QJsonValue &e : one.shownElements())
         layers << e.toObject().value(QStringLiteral("id")).toString() + QLatin1Char('=') + e.toObject().value(QStringLiteral("layer")).toString();
     EXPECT_EQ(layers, (QStringList{"num=page", "sl=page", "ok=popup"}));
 
@@ -632,7 +654,7 @@ TEST_F(Gateway, NavigationAndPopupsRefreshTheirChannelWithoutATagChange)
     ASSERT_TRUE(client.waitCount("session", 1));
     const auto layers = [&]() {
         QStringList out;
-        for (const QJsonValue &e : client.last("patch").value(QStringLiteral("elements")).toArray())
+        for (const QJsonValue &e : client.shownElements())
             out << e.toObject().value(QStringLiteral("layer")).toString() + QLatin1Char(':') + e.toObject().value(QStringLiteral("id")).toString();
         return out.join(QLatin1Char(' '));
     };
@@ -647,6 +669,64 @@ TEST_F(Gateway, NavigationAndPopupsRefreshTheirChannelWithoutATagChange)
     client.send(R"({"t":"closepopup"})");
     ASSERT_TRUE(client.waitCount("popup", 2));
     EXPECT_TRUE(waitFor([&]() { return layers() == QStringLiteral("page:b"); })) << layers().toStdString();
+}
+
+// After its first full list a channel gets only the elements whose view
+// changed; what it shows always equals the full list a new channel gets, and
+// a popup brings the full list again.
+TEST_F(Gateway, PatchesCarryTheChangedElementsAndTheFullListOnResync)
+{
+    start();
+    WsClient one;
+    ASSERT_TRUE(one.open(gateway->wsPort()));
+    ASSERT_TRUE(one.waitCount("session", 1));
+    const QJsonObject first = one.last("patch");
+    EXPECT_FALSE(first.contains(QStringLiteral("delta")));
+    EXPECT_EQ(first.value(QStringLiteral("elements")).toArray().size(), 2);
+    const auto patchesFrom = [&](int from) { return one.messages.mid(from); };
+    const auto valueShown = [&](const char *id) {
+        for (const QJsonValue &e : one.shownElements()) {
+            if (e.toObject().value(QStringLiteral("id")).toString() == QLatin1String(id))
+                return e.toObject().value(QStringLiteral("value")).toInt();
+        }
+        return -1;
+    };
+
+    int mark = one.messages.size();
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 5); });
+    ASSERT_TRUE(waitFor([&]() { return valueShown("num") == 5; }));
+    for (const QJsonObject &m : patchesFrom(mark)) {
+        if (m.value(QStringLiteral("t")).toString() != QLatin1String("patch"))
+            continue;
+        EXPECT_TRUE(m.value(QStringLiteral("delta")).toBool());
+        EXPECT_EQ(m.value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
+        for (const QJsonValue &e : m.value(QStringLiteral("elements")).toArray())
+            EXPECT_EQ(e.toObject().value(QStringLiteral("id")).toString(), QStringLiteral("num"));
+    }
+
+    onEngine([this]() { engine->tagBus().publish({{QStringLiteral("HMI_A"), 6}, {QStringLiteral("HMI_C"), 9}}); });
+    ASSERT_TRUE(waitFor([&]() { return valueShown("num") == 6 && valueShown("sl") == 9; }));
+    WsClient two;
+    ASSERT_TRUE(two.open(gateway->wsPort()));
+    ASSERT_TRUE(two.waitCount("session", 1));
+    EXPECT_FALSE(two.last("patch").contains(QStringLiteral("delta")));
+    EXPECT_EQ(two.shownElements(), one.shownElements());
+
+    const auto fullSince = [&](int from, int size) {
+        for (const QJsonObject &m : patchesFrom(from)) {
+            if (m.value(QStringLiteral("t")).toString() == QLatin1String("patch") && !m.contains(QStringLiteral("delta"))
+                && m.value(QStringLiteral("elements")).toArray().size() == size)
+                return true;
+        }
+        return false;
+    };
+    mark = one.messages.size();
+    one.send(R"({"t":"popup","screenId":"Pop"})");
+    EXPECT_TRUE(waitFor([&]() { return fullSince(mark, 3); }));
+    mark = one.messages.size();
+    one.send(R"({"t":"closepopup"})");
+    EXPECT_TRUE(waitFor([&]() { return fullSince(mark, 2); }));
+    EXPECT_EQ(valueShown("num"), 6);
 }
 
 TEST_F(Gateway, WebSocketMessagesBecomeEvents)

@@ -12,6 +12,8 @@
   var held = {};
   var heartbeat = 0;
   var dim = null;
+  // The elements shown, by id: a patch marked delta carries only those that changed.
+  var shown = Object.create(null);
 
   function send(message) {
     if (socket && socket.readyState === WebSocket.OPEN)
@@ -94,13 +96,11 @@
     return String(e.value);
   }
 
-  function render(elements) {
-    var seen = { 'popup-dim': true };
-    var current = {};
+  function render(elements, delta) {
+    if (!delta) shown = Object.create(null);
     elements.forEach(function (e) {
-      current[e.id] = e;
+      shown[e.id] = e;
       var key = 'el-' + e.id;
-      seen[key] = true;
       var node = document.getElementById(key);
       var isInput = e.type === 'Numeric' || e.type === 'Input' || e.type === 'StringInput';
       var isButton = /Button$/.test(e.type || '');
@@ -151,10 +151,11 @@
         node.textContent = isButton ? String(e.text || e.label || '') : shownValue(e);
       }
     });
+    if (delta) return;
     Array.prototype.slice.call(screenBox.children).forEach(function (node) {
-      if (!seen[node.id]) screenBox.removeChild(node);
+      if (node.id !== 'popup-dim' && !shown[node.id.slice(3)]) screenBox.removeChild(node);
     });
-    Object.keys(held).forEach(function (id) { if (!current[id]) release(id); });
+    Object.keys(held).forEach(function (id) { if (!shown[id]) release(id); });
     showDim(elements.some(function (e) { return e.layer === 'popup'; }));
   }
 
@@ -167,13 +168,14 @@
     } else if (m.t === 'popup') {
       popupId = m.popupId || '';
     } else if (m.t === 'patch') {
-      render(m.elements || []);
+      render(m.elements || [], m.delta === true);
     } else if (m.t === 'toast') {
       showToast(m.offline ? 'Communication offline' : m.text);
     } else if (m.t === 'nav' || m.t === 'reload') {
       releaseAll();
       screenBox.textContent = '';
       dim = null;
+      shown = Object.create(null);
     }
   }
 

@@ -1,0 +1,46 @@
+#include "ElementViewCache.h"
+
+namespace Hmi {
+
+void ElementViewCache::noteTagsChanged(const QStringList &ids)
+{
+    if (m_layers.isEmpty())
+        return;
+    ++m_stamp;
+    for (const QString &id : ids)
+        m_tagStamps.insert(id, m_stamp);
+}
+
+void ElementViewCache::clear()
+{
+    m_layers.clear();
+    m_tagStamps.clear();
+}
+
+QVector<ElementViewCache::Entry> &ElementViewCache::layer(const QString &key, int elementCount)
+{
+    auto it = m_layers.find(key);
+    if (it == m_layers.end()) {
+        if (m_layers.size() >= kMaxLayers)
+            clear();
+        it = m_layers.insert(key, QVector<Entry>());
+    }
+    if (it->size() != elementCount) {
+        it->clear();
+        it->resize(elementCount);
+    }
+    return *it;
+}
+
+bool ElementViewCache::fresh(const Entry &entry) const
+{
+    if (!entry.reusable)
+        return false;
+    for (const QString &tag : entry.tags) {
+        if (m_tagStamps.value(tag) > entry.stamp)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Hmi

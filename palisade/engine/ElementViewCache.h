@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+#include <QtGlobal>
+
+namespace Hmi {
+
+// The element views of the layers last drawn. A view stays valid until a tag
+// it read changes; what every view reads besides tags (session, alarms,
+// recipes, the pack, the configuration) clears them all.
+class ElementViewCache
+{
+public:
+    struct Entry
+    {
+        QVariantMap view;
+        QStringList tags;
+        quint64 stamp = 0;
+        bool reusable = false;
+    };
+
+    void noteTagsChanged(const QStringList &ids);
+    void clear();
+    // The entries of one layer (screen, side, language), one per element;
+    // emptied when the element count differs.
+    QVector<Entry> &layer(const QString &key, int elementCount);
+    bool fresh(const Entry &entry) const;
+    quint64 stamp() const { return m_stamp; }
+
+private:
+    // Layers kept at most: navigation over many screens must not grow the cache without bound.
+    static constexpr int kMaxLayers = 16;
+
+    QHash<QString, QVector<Entry>> m_layers;
+    QHash<QString, quint64> m_tagStamps;
+    quint64 m_stamp = 0;
+};
+
+} // namespace Hmi
