@@ -1,6 +1,6 @@
-// Web gateway latency under load: 10,000 tags change every 100 ms (published
-// on the engine thread as a provider does), all in view of 10 WebSocket
-// clients on one screen. Measured: the latency from the publish to the patch
+// Web gateway latency under load: of 10,000 tags all in view of 10 WebSocket
+// clients on one screen, every 100 ms all change, or 100 of them (published
+// on the engine thread as a provider does). Measured: the latency from the publish to the patch
 // that carries the value at each client (p50, p95, p99) and the runtime's CPU
 // (engine thread plus the gateway's GUI thread, per wall second). Target: p95
 // at most 150 ms. Beside it, the baseline: a plain npm "ws" server
@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -45,8 +46,8 @@ constexpr int kClients = 10;
 constexpr int kPeriodMs = 100;
 constexpr int kCycles = 30;
 
-// The mean size of a patch the runtime sent, for the baseline's messages.
-qint64 g_patchBytes = 0;
+// The mean size of a patch the runtime sent, by tags changed per cycle, for the baseline's messages.
+std::map<int, qint64> g_patchBytes;
 
 qint64 nowNs()
 {
@@ -182,6 +183,7 @@ void spin(int ms)
 
 void BM_GatewayPatchLatency(benchmark::State &state)
 {
+    const int changed = int(state.range(0));
     QTemporaryDir box;
     const QString pack = box.filePath(QStringLiteral("pack"));
     const QString web = box.filePath(QStringLiteral("web"));
@@ -241,10 +243,10 @@ void BM_GatewayPatchLatency(benchmark::State &state)
                 return;
             }
             const int value = cycle;
-            QMetaObject::invokeMethod(engine, [engine, value, &published]() {
+            QMetaObject::invokeMethod(engine, [engine, value, changed, &published]() {
                 QMap<QString, QVariant> batch;
-                for (int i = 0; i < kTags; ++i)
-                    batch.insert(tagId(i), value);
+                for (int i = 0; i < changed; ++i)
+                    batch.insert(tagId(i * (kTags / changed)), value);
                 batch.insert(QStringLiteral("HMI_Probe"), value);
                 published[value].store(nowNs());
                 engine->tagBus().publish(batch);
@@ -269,7 +271,7 @@ void BM_GatewayPatchLatency(benchmark::State &state)
         state.counters["cycles_seen_per_client"] = double(clients->latenciesMs.size()) / kClients;
         state.counters["patch_kB"] = clients->patches ? double(clients->patchBytes) / clients->patches / 1024 : 0;
         state.counters["runtime_cpu_pct"] = 100.0 * double(cpu) / double(wall);
-        g_patchBytes = clients->patches ? clients->patchBytes / clients->patches : 0;
+        g_patchBytes[changed] = clients->patches ? clients->patchBytes / clients->patches : 0;
     }
     QMetaObject::invokeMethod(clients, [clients]() { delete clients; }, Qt::BlockingQueuedConnection);
     clientThread.quit();
@@ -277,13 +279,14 @@ void BM_GatewayPatchLatency(benchmark::State &state)
     gateway.stop();
     data.stop();
 }
-BENCHMARK(BM_GatewayPatchLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GatewayPatchLatency)->Arg(kTags)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same load through a plain "ws" server in node: its p95 is the floor of
 // what a WebSocket fan-out of this size costs on the machine.
 void BM_PlainWsBroadcastBaseline(benchmark::State &state)
 {
-    const qint64 bytes = g_patchBytes > 0 ? g_patchBytes : 1500000;
+    const qint64 measured = g_patchBytes[int(state.range(0))];
+    const qint64 bytes = measured > 0 ? measured : 1500000;
     for (auto _ : state) {
         QProcess node;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -302,7 +305,7 @@ void BM_PlainWsBroadcastBaseline(benchmark::State &state)
         state.counters["message_kB"] = double(bytes) / 1024;
     }
 }
-BENCHMARK(BM_PlainWsBroadcastBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainWsBroadcastBaseline)->Arg(kTags)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -305,7 +305,12 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     const bool hello = helloPending.remove(snapshot.requestId);
     if (!snapshot.packOk)
         return;
-    channelTags.insert(channel, QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend()));
+    // Channels that share a view share its set of tags too.
+    if (snapshot.viewId == 0 || snapshot.viewId != m_viewTagsId) {
+        m_viewTags = QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend());
+        m_viewTagsId = snapshot.viewId;
+    }
+    channelTags.insert(channel, m_viewTags);
     QWebSocket *socket = socketOf(channel);
     if (!socket)
         return;

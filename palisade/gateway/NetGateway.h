@@ -174,6 +174,8 @@ private:
     QSet<QString> dirtyTags;
     bool allDirty = false;
     QHash<QString, QSet<QString>> channelTags;
+    quint64 m_viewTagsId = 0;
+    QSet<QString> m_viewTags;
     QSet<QString> resnapshotChannels;
     QSet<QString> dirtyChannels;
     PatchBuilder m_patches;

@@ -98,8 +98,9 @@ void PatchBuilder::encodeLayer(const QVariantMap &view, const char *layer, QStri
         const QVariantMap element = entry.toMap();
         const QString key = prefix + element.value(idKey).toString();
         Encoded &encoded = m_encoded[key];
-        // The engine hands on an unchanged element as the same shared map.
-        if (encoded.version == 0 || !(encoded.view == element)) {
+        // The engine hands on an unchanged element as the same shared map; a
+        // rebuilt one is encoded and compared as text.
+        if (encoded.version == 0 || !encoded.view.isSharedWith(element)) {
             QByteArray text = encodeElement(element, layer);
             if (encoded.version == 0 || text != encoded.text) {
                 encoded.text = std::move(text);
