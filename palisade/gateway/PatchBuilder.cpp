@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 namespace Hmi {
 
@@ -12,15 +13,13 @@ namespace {
 // Encodings kept at most before they are dropped and built again.
 constexpr int kMaxEncoded = 200000;
 
-// One element without what stays on the panel, marked with its layer; the
-// members stay sorted as in every other answer.
-QByteArray encodeElement(const QVariantMap &element, const char *layer)
+// One element without what stays on the panel, marked with its layer, into
+// `out`; the members stay sorted as in every other answer.
+void encodeElement(QByteArray &out, const QVariantMap &element, const char *layer)
 {
     static const QString hidden[] = {QStringLiteral("actions"), QStringLiteral("layer"), QStringLiteral("scripts"),
                                      QStringLiteral("source")};
     const QString layerKey = QStringLiteral("layer");
-    QByteArray out;
-    out.reserve(256);
     out += '{';
     bool firstMember = true;
     bool layerWritten = false;
@@ -47,10 +46,14 @@ QByteArray encodeElement(const QVariantMap &element, const char *layer)
         appendJsonString(out, QLatin1String(layer));
     }
     out += '}';
-    return out;
 }
 
 } // namespace
+
+PatchBuilder::PatchBuilder()
+{
+    m_scratch.reserve(1024);
+}
 
 QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapshot, bool full)
 {
@@ -76,6 +79,7 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
     if (m_encoded.size() > kMaxEncoded)
         m_encoded.clear();
     QStringList keys;
+    keys.reserve(m_keys.size());
     m_texts.clear();
     m_versions.clear();
     encodeLayer(snapshot.screen, "page", &keys);
@@ -101,9 +105,11 @@ void PatchBuilder::encodeLayer(const QVariantMap &view, const char *layer, QStri
         // The engine hands on an unchanged element as the same shared map; a
         // rebuilt one is encoded and compared as text.
         if (encoded.version == 0 || !encoded.view.isSharedWith(element)) {
-            QByteArray text = encodeElement(element, layer);
-            if (encoded.version == 0 || text != encoded.text) {
-                encoded.text = std::move(text);
+            // Written into a buffer that keeps its capacity: only a changed text is allocated.
+            m_scratch.resize(0);
+            encodeElement(m_scratch, element, layer);
+            if (encoded.version == 0 || m_scratch != encoded.text) {
+                encoded.text = QByteArray(m_scratch.constData(), m_scratch.size());
                 encoded.version = ++m_nextVersion;
             }
             encoded.view = element;
@@ -117,17 +123,9 @@ void PatchBuilder::encodeLayer(const QVariantMap &view, const char *layer, QStri
 QString PatchBuilder::fullText()
 {
     if (m_fullText.isNull()) {
-        QByteArray elements;
-        int size = 0;
-        for (const QByteArray &text : qAsConst(m_texts))
-            size += text.size() + 1;
-        elements.reserve(size);
-        for (int i = 0; i < m_texts.size(); ++i) {
-            if (i > 0)
-                elements += ',';
-            elements += m_texts.at(i);
-        }
-        m_fullText = wrap(elements, false);
+        QVector<int> all(m_texts.size());
+        std::iota(all.begin(), all.end(), 0);
+        m_fullText = wrap(all, false);
     }
     return m_fullText;
 }
@@ -137,26 +135,30 @@ QString PatchBuilder::deltaText(const Sent &sent)
     const auto known = m_deltas.constFind(sent.viewId);
     if (sent.viewId != 0 && known != m_deltas.constEnd())
         return *known;
-    QByteArray elements;
+    QVector<int> changed;
     for (int i = 0; i < m_versions.size(); ++i) {
-        if (m_versions.at(i) == sent.versions.value(i))
-            continue;
-        if (!elements.isEmpty())
-            elements += ',';
-        elements += m_texts.at(i);
+        if (m_versions.at(i) != sent.versions.value(i))
+            changed.append(i);
     }
-    const QString text = wrap(elements, true);
+    const QString text = wrap(changed, true);
     if (sent.viewId != 0)
         m_deltas.insert(sent.viewId, text);
     return text;
 }
 
-QString PatchBuilder::wrap(const QByteArray &elements, bool delta) const
+QString PatchBuilder::wrap(const QVector<int> &elements, bool delta) const
 {
+    int size = m_screenId.size() * 3 + 64;
+    for (int i : elements)
+        size += m_texts.at(i).size() + 1;
     QByteArray out;
-    out.reserve(elements.size() + m_screenId.size() + 64);
+    out.reserve(size);
     out += delta ? "{\"delta\":true,\"elements\":[" : "{\"elements\":[";
-    out += elements;
+    for (int n = 0; n < elements.size(); ++n) {
+        if (n > 0)
+            out += ',';
+        out += m_texts.at(elements.at(n));
+    }
     out += "],\"screenId\":";
     appendJsonString(out, m_screenId);
     out += ",\"t\":\"patch\"}";

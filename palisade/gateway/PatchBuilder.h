@@ -18,6 +18,7 @@ namespace Hmi {
 class PatchBuilder
 {
 public:
+    PatchBuilder();
     QString message(const QString &channel, const ViewSnapshot &snapshot, bool full);
     void forget(const QString &channel) { m_sent.remove(channel); }
 
@@ -41,7 +42,8 @@ private:
     void encodeLayer(const QVariantMap &view, const char *layer, QStringList *keys);
     QString fullText();
     QString deltaText(const Sent &sent);
-    QString wrap(const QByteArray &elements, bool delta) const;
+    // The message of the elements at these positions of the view encoded last.
+    QString wrap(const QVector<int> &elements, bool delta) const;
 
     // Element encodings by layer and id, over the views seen lately.
     QHash<QString, Encoded> m_encoded;
@@ -57,6 +59,7 @@ private:
     // Deltas of the view encoded last, by the view a channel was sent before.
     QHash<quint64, QString> m_deltas;
     QHash<QString, Sent> m_sent;
+    QByteArray m_scratch;
 };
 
 } // namespace Hmi
