@@ -1,7 +1,7 @@
 // One scan of generated programs on the PLC virtual machine, in ns per code
 // word: a 10,000-step program of contacts and coils, a mixed program of
-// arithmetic, moves, comparisons and contacts, and one of multiply, divide
-// and 32-bit comparison contacts. Each benchmark also runs the same logic
+// arithmetic, moves, comparisons and contacts, one of multiply, divide
+// and 32-bit comparison contacts, and one of REAL arithmetic. Each benchmark also runs the same logic
 // written as straight-line C++ over a byte array, in pairs with the scan,
 // and reports the ratio of the medians, and counts the heap allocations of
 // the scans. One more shape is a program written in ST, compiled and
@@ -148,6 +148,34 @@ Words productProgram()
     return w;
 }
 
+// 600 rungs of 37 code words of REAL add, subtract, multiply and divide on
+// D register pairs, after a 32-bit move of 1.0 into the divisor; each rung on
+// the registers of a product rung.
+constexpr quint32 kRealOne = 0x3F800000;
+
+Words realProgram()
+{
+    Words w;
+    for (int i = 0; i < 600; ++i) {
+        const int r = productRegister(i);
+        w.insert(w.end(), {LD, kSm0, 0x0029});  // DMOV K D
+        constant32(w, qint32(kRealOne));
+        dReg(w, r + 12);
+        auto real = [&w](quint16 code, int a, int b, int destination) {
+            w.push_back(code);
+            dReg(w, a);
+            dReg(w, b);
+            dReg(w, destination);
+        };
+        real(0x0101, r, r + 12, r);          // ADD REAL
+        real(0x0103, r, r + 12, r + 4);      // SUB REAL
+        real(0x0105, r + 4, r + 12, r + 6);  // MUL REAL
+        real(0x0107, r + 6, r + 12, r + 8);  // DIV REAL
+    }
+    w.push_back(END);
+    return w;
+}
+
 // The native side works on its own copy of the device image.
 struct NativeImage
 {
@@ -178,6 +206,13 @@ struct NativeImage
     }
     void setD32(int n, qint32 v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 4); }
     void setD64(int n, qint64 v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 8); }
+    float real(int n) const
+    {
+        float v;
+        std::memcpy(&v, &bytes[size_t(Device::dOffset(n))], 4);
+        return v;
+    }
+    void setReal(int n, float v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 4); }
 };
 
 // basicProgram() as straight-line code: one rung per entry of addresses.
@@ -244,6 +279,21 @@ void nativeProducts(NativeImage &m)
             m.setD32(r + 2, m.d32(r + 12) / 3);
         }
         m.setBit(kM + i % 1000, m.d32(r) < 100000);
+    }
+}
+
+// realProgram() as straight-line code.
+void nativeReals(NativeImage &m)
+{
+    for (int i = 0; i < 600; ++i) {
+        const int r = productRegister(i);
+        if (m.bit(kSm0)) {
+            m.setD32(r + 12, qint32(kRealOne));
+            m.setReal(r, m.real(r) + m.real(r + 12));
+            m.setReal(r + 4, m.real(r) - m.real(r + 12));
+            m.setReal(r + 6, m.real(r + 4) * m.real(r + 12));
+            m.setReal(r + 8, m.real(r + 6) / m.real(r + 12));
+        }
     }
 }
 
@@ -324,6 +374,11 @@ void BM_ScanArithmeticAndMoves(benchmark::State &state)
 void BM_ScanMultiplyDivideAndDoubleCompares(benchmark::State &state)
 {
     runScans(state, productProgram(), nativeProducts);
+}
+
+void BM_ScanRealArithmetic(benchmark::State &state)
+{
+    runScans(state, realProgram(), nativeReals);
 }
 
 // The decode a download pays once: setting the 10,000-step program.
@@ -636,6 +691,7 @@ void BM_ScanStOnDevices(benchmark::State &state)
 BENCHMARK(BM_ScanContactsAndCoils)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanArithmeticAndMoves)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanMultiplyDivideAndDoubleCompares)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanRealArithmetic)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStCompiled)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStOnDevices)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_SetProgram)->Unit(benchmark::kMicrosecond);

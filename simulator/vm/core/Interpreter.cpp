@@ -354,6 +354,21 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             storeResult(ctx, s, d, quint16(s.mode & 2 ? quint32(a) * b : quint32(a) + b));
         }
         return s.words;
+    case Step::RealArithmetic: {
+        if (!(acc & 1))
+            return s.words;
+        quint32 a = 0, b = 0;
+        quint8 *d = relocatedDestination(ctx, memory, s, 4, 1);
+        if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b) || !d)
+            return 0;
+        const float x = vmRealOf(a), y = vmRealOf(b);
+        // A zero divisor (also -0; a NaN is accepted) is the handler's to report.
+        if (s.mode == 3 && y == 0.0f)
+            return 0;
+        const float r = s.mode == 0 ? x + y : s.mode == 1 ? x - y : s.mode == 2 ? x * y : x / y;
+        storeResult(ctx, s, d, vmBitsOf(r));
+        return s.words;
+    }
     case Step::MultiplyWord:
         return !(acc & 1) || multiplyOrDivide<qint16, true>(ctx, memory, s) ? s.words : 0;
     case Step::DivideWord:

@@ -208,7 +208,7 @@ bool isCompareToBit(quint16 w)
 
 // JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
 // comparison contacts, LEA, integer ANYTO, the gated multiply and divide,
-// and the typed two-input ADD and MUL; false when an operand is left to the
+// the typed two-input ADD and MUL, and the REAL arithmetic on words; false when an operand is left to the
 // run-time decode.
 bool decodeRelocating(Step &s, const quint16 *p, int room)
 {
@@ -271,6 +271,13 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
         ok = room >= 3 && operandKind(p[1], p[2]) == OperandKind::Const16 && operandValue(p[1], p[2]) == 2
              && relocatingOperand(s, p, room, at, 0, dword, width) && relocatingOperand(s, p, room, at, 1, dword, width)
              && relocatingDestination(s, p, room, at, 2, width);
+    } else if (w == 0x0101 || w == 0x0103 || w == 0x0105 || w == 0x0107) {
+        // Words only: what a constant means as a REAL is the decode's to say.
+        const auto dataWord = [p, room](int i) { return room - i >= 2 && operandKind(p[i], p[i + 1]) == OperandKind::DataWord; };
+        s.shape = Step::RealArithmetic;
+        s.mode = quint8((w - 0x0101) / 2);
+        ok = dataWord(at) && relocatingOperand(s, p, room, at, 0, true, 4) && dataWord(at)
+             && relocatingOperand(s, p, room, at, 1, true, 4) && relocatingDestination(s, p, room, at, 2, 4);
     } else if (w >= 0x003C && w <= 0x003F) {
         const bool multiply = w < 0x003E;
         s.shape = multiply ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)

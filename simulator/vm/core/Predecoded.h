@@ -52,6 +52,7 @@ struct PredecodedStep
         LoadAddress,    // LEA of a D/SD word, a 16-bit or D/SD offset, into a D/SD pair
         ConvertInteger, // ANYTO from INT or DINT (`mode`) to INT, DINT or REAL (operand[1])
         TypedArithmetic,// ADD/MUL_WORD/_DWORD of two inputs: `mode` bit 0 DWORD, bit 1 MUL
+        RealArithmetic, // gated REAL add, subtract, multiply, divide (`mode` 0..3) of D/SD words
     };
 
     Shape shape = Decode;

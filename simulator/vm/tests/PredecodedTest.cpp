@@ -198,6 +198,17 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                      D(0), D(2), D(4), D(14), w({code}), k(2), op(OperandKind::DataWord, 0xFFFE), k(1),
                                      D(16), w({LDI, SM(0), code}), k(2), D(0), D(2), D(18), w({END})});
     }
+    // REAL arithmetic on words: random images bring NaNs and infinities; a
+    // zero divisor, constants, a destination across the region end or
+    // outside the image, a write rule and the gate off.
+    constexpr quint16 ADDR = 0x0101, SUBR = 0x0103, MULR = 0x0105, DIVR = 0x0107, DMOV = 0x0029;
+    expectBothPathsAgree("real arithmetic",
+                         Program{w({LD, SM(0), ADDR}), D(0), D(2), D(4), w({SUBR}), D(6), SD(510), D(8), w({MULR}),
+                                 D(10), D(12), SD(520), w({DIVR}), D(14), D(16), D(18), w({DMOV}), k32(0), D(20),
+                                 w({DIVR}), D(22), D(20), D(24), w({ADDR}), k(1), D(0), D(26), w({SUBR}), D(0),
+                                 k32(70000), D(28), w({MULR}), D(0), D(2), D(7999), w({ADDR}), D(0), D(2),
+                                 SD(kLastSd), w({DIVR}), op(OperandKind::DataWord, 0xFFFE), D(0), D(30), w({ADDR}),
+                                 D(0), D(2), SD(100), w({LDI, SM(0), DIVR}), D(0), D(20), D(32), w({END})});
     host.protectedBits.clear();
     host.protectedWords.clear();
 
