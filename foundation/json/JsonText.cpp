@@ -53,6 +53,18 @@ void appendJsonString(QByteArray &out, const QString &text)
     const QChar *begin = text.constData();
     const QChar *end = begin + text.size();
     for (const QChar *c = begin; c != end;) {
+        // A run of printable ASCII without quotes or backslashes is copied in one go.
+        const QChar *plain = c;
+        while (c != end && c->unicode() >= 0x20 && c->unicode() < 0x80 && c->unicode() != '"' && c->unicode() != '\\')
+            ++c;
+        if (c != plain) {
+            const int at = out.size();
+            out.resize(at + int(c - plain));
+            char *to = out.data() + at;
+            for (const QChar *q = plain; q != c; ++q)
+                *to++ = char(q->unicode());
+            continue;
+        }
         const ushort u = c->unicode();
         if (u >= 0x80) {
             // A run of non-ASCII characters is written as UTF-8.
