@@ -47,3 +47,11 @@ QByteArray firmwareHeaderFor(const QByteArray &image)
             header.append(char((field >> shift) & 0xFF));
     return header;
 }
+
+quint16 byteSumComplement(const QByteArray &bytes)
+{
+    quint16 sum = 0;
+    for (char byte : bytes)
+        sum = quint16(sum + quint8(byte));
+    return quint16(0u - sum);
+}

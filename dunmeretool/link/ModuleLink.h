@@ -13,6 +13,8 @@ struct ModuleLinkPorts
     quint16 datagramModule = 9091;
     quint16 factoryLocal = 8090;  // UDP broadcasts of the factory tool
     quint16 factoryModule = 8091;
+    quint16 monitorLocal = 65010;   // UDP: the I/O monitor's polls
+    quint16 monitorModule = 65011;
 };
 ModuleLinkPorts &moduleLinkPorts();
 
@@ -31,6 +33,8 @@ constexpr quint32 kFirmwareMagic = 0x1357ABCD;
 void logPrm(const QString &text);
 // The bytes of `bytes` as lower-case hexadecimal pairs separated by blanks.
 QString hexBytes(const QByteArray &bytes);
+// The two's complement of the 16-bit sum of the bytes: the check of serial frames.
+quint16 byteSumComplement(const QByteArray &bytes);
 void appendBigEndian32(QByteArray &out, quint32 value);
 // An address text of a coupler: ':' read as '.'.
 QString linkAddress(const QString &text);

@@ -10,6 +10,8 @@
 #include <dunmeretool/pages/iolink/IoLinkPortSetform.h>
 #include <dunmeretool/pages/weighing/Weigh_Form.h>
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
+// Parameter-block and monitor pages
+#include <dunmeretool/pages/iomonitor/FormIO.h>
 
 namespace {
 
@@ -18,7 +20,7 @@ template <typename Page> menubase *make() { return new Page(nullptr); }
 // Tested in this order.
 const PageKind kPageKinds[] = {
     {"General", PageKind::Exact, &make<General>, nullptr},
-    {"I/O", PageKind::Exact, nullptr, nullptr},
+    {"I/O", PageKind::Exact, &make<FormIO>, nullptr},
     {"ModbusMonitor", PageKind::Exact, nullptr, nullptr},
     {"ModbusConfig", PageKind::Exact, nullptr, nullptr},
     {"EcatModbusConfig", PageKind::Exact, nullptr, nullptr},

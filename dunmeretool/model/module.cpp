@@ -27,7 +27,7 @@ module::module(const QString &moduleName, const QString &moduleFolder) : moduleF
 
 module::~module()
 {
-    qDeleteAll(ioChannels);
+    qDeleteAll(ioPoints);
     const QList<submodule *> subs = submodules;
     submodules.clear();
     for (submodule *sub : subs) {
@@ -180,24 +180,14 @@ int module::outputTotalSize() const
     return total;
 }
 
-void module::buildIoChannels()
+void module::buildIoPoints()
 {
-    qDeleteAll(ioChannels);
-    ioChannels.clear();
-    const struct {
-        int count;
-        int direction;
-        const char *pattern;
-    } images[] = {{inputTotalSize(), 0, "%I%1%2"}, {outputTotalSize(), 1, "%Q%1%2"}};
-    for (const auto &image : images) {
-        for (int i = 0; i < image.count; ++i) {
-            auto *channel = new IoChannel;
-            channel->index = i;
-            channel->direction = image.direction;
-            channel->name = QString::fromLatin1(image.pattern).arg(QStringLiteral("B")).arg(i);
-            ioChannels.append(channel);
-        }
-    }
+    qDeleteAll(ioPoints);
+    ioPoints.clear();
+    const int lengths[] = {inputTotalSize(), outputTotalSize()};
+    for (int direction = 0; direction < 2; ++direction)
+        for (int offset = 0; offset < lengths[direction]; ++offset)
+            ioPoints.append(IoPoint::byteAt(direction, offset));
 }
 
 QByteArray module::parameterBlock() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IoChannel.h"
+#include "IoPoint.h"
 #include "moduleFrame.h"
 
 #include <QByteArray>
@@ -35,7 +35,7 @@ public:
     void moveSubmodule(int from, int to);
     void applySubmoduleOrder(const QList<submodule *> &order);
 
-    void buildIoChannels();
+    void buildIoPoints();
     int inputTotalSize() const;
     int outputTotalSize() const;
 
@@ -54,7 +54,7 @@ public:
     // toXmlBytes returns it as it came.
     void keepOriginalBlock(const QByteArray &block);
 
-    QList<IoChannel *> ioChannels;
+    QList<IoPoint *> ioPoints;
     QString ip;
     QString mask;
     QString gateway;

@@ -404,7 +404,7 @@ bool MainWindow::addCoupler(const QString &type, const QString &address, const Q
     } else {
         coupler->moduleFrame::setSlotNumber(number);
         coupler->subnum = 0;
-        coupler->buildIoChannels();
+        coupler->buildIoPoints();
         coupler->restoreAllDefaults();
     }
     if (askAddress) {
@@ -847,7 +847,7 @@ void MainWindow::Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST
         }
         appendCoupler(coupler);
     }
-    coupler->buildIoChannels();
+    coupler->buildIoPoints();
     matched.insert(coupler);
     ignoreParameterReplies = existed && runningScan && !runningScan->getParamChecked();
     coupler->setOnline();

@@ -37,8 +37,8 @@ private:
 QStringList channelNames(const module &coupler)
 {
     QStringList names;
-    for (const IoChannel *channel : coupler.ioChannels)
-        names.append(channel->name);
+    for (const IoPoint *channel : coupler.ioPoints)
+        names.append(channel->address);
     return names;
 }
 
@@ -78,7 +78,7 @@ TEST_F(ModuleModel, TheInputImageCountsTheCouplerAndEveryPage)
     coupler.outlen = "1";
     submodule *sub = coupler.addSubmodule("TR-16DI", "TR-EC16", 1);
     sub->pages.append(new InputPage(2));
-    coupler.buildIoChannels();
+    coupler.buildIoPoints();
     EXPECT_EQ(channelNames(coupler),
               (QStringList{"%IB0", "%IB1", "%IB2", "%IB3", "%IB4", "%IB5", "%QB0"}));
     EXPECT_EQ(coupler.inputTotalSize(), 6);
@@ -263,9 +263,10 @@ TEST(PageFactory, MakesThePagesItHoldsInMenuOrder)
                  "<c><m><x ModuleName=\"PAGES\"><menu><e menuname=\"General\"/><e menuname=\"I/O\"/>"
                  "<e menuname=\"Nothing\"/><e menuname=\"MQTTx\"/><e menuname=\"General\"/></menu></x></m></c>");
     modulebase entry("PAGES", "P");
-    ASSERT_EQ(entry.pages.size(), 2);
+    ASSERT_EQ(entry.pages.size(), 3);
     EXPECT_EQ(entry.pages.at(0)->pageModule(), &entry);
     EXPECT_EQ(entry.pages.at(0)->title, "基本设置");
+    EXPECT_EQ(entry.pages.at(1)->title, "监控表");
 
     const struct {
         const char *menu;

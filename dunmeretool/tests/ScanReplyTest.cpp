@@ -70,7 +70,7 @@ TEST_F(ScanReplies, ARepliedCouplerIsRefreshedWithItsSubmodules)
     EXPECT_EQ(coupler(0)->text(0), "TR-EC16(10.0.0.5) (在线)");
     EXPECT_EQ(coupler(0)->softwareVer, "V2.1");
     EXPECT_EQ(names(coupler(0)), QStringList{"1:TR-16DO"});
-    EXPECT_EQ(coupler(0)->ioChannels.size(), 6);
+    EXPECT_EQ(coupler(0)->ioPoints.size(), 6);
     window.Startnewscan("eth");
     EXPECT_EQ(coupler(0)->text(0), "TR-EC16(10.0.0.5)");
 }
