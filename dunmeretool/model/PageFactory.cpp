@@ -12,6 +12,7 @@
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 // Parameter-block and monitor pages
 #include <dunmeretool/pages/iomonitor/FormIO.h>
+#include <dunmeretool/pages/modbus/modbusconfig.h>
 
 namespace {
 
@@ -22,7 +23,7 @@ const PageKind kPageKinds[] = {
     {"General", PageKind::Exact, &make<General>, nullptr},
     {"I/O", PageKind::Exact, &make<FormIO>, nullptr},
     {"ModbusMonitor", PageKind::Exact, nullptr, nullptr},
-    {"ModbusConfig", PageKind::Exact, nullptr, nullptr},
+    {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits},
     {"EcatModbusConfig", PageKind::Exact, nullptr, nullptr},
     {"IoutlinkConfig", PageKind::Exact, nullptr, nullptr},
     {"MSCOM", PageKind::Prefix, nullptr, nullptr},

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <dunmeretool/model/menubase.h>
+
+// A page whose command table is limited by its module's catalogue: the slot,
+// input and output limits the page factory copies in after construction.
+class GatewayTablePage : public menubase
+{
+public:
+    using menubase::menubase;
+
+    // The page factory's step after attachModule.
+    static void copyLimits(menubase *page, const modulebase &entry);
+
+    int slotLimit = 255;
+    int inputLimit = 255;
+    int outputLimit = 255;
+};
