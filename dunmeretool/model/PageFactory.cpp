@@ -13,6 +13,7 @@
 // Parameter-block and monitor pages
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/modbus/modbusconfig.h>
+#include <dunmeretool/pages/serialgateway/mscomm_config.h>
 
 namespace {
 
@@ -26,7 +27,7 @@ const PageKind kPageKinds[] = {
     {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits},
     {"EcatModbusConfig", PageKind::Exact, nullptr, nullptr},
     {"IoutlinkConfig", PageKind::Exact, nullptr, nullptr},
-    {"MSCOM", PageKind::Prefix, nullptr, nullptr},
+    {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits},
     {"TEMP_CTL", PageKind::Prefix, nullptr, nullptr},
     {"WEIGT", PageKind::Prefix, &make<Weigh_Form>, nullptr},
     {"Factory_WEIGT", PageKind::Prefix, &make<weighing_Factory_calibForm>, nullptr},

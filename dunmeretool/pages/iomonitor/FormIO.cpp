@@ -85,6 +85,9 @@ FormIO::FormIO(QWidget *parent)
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setColumnCount(ColumnCount);
     treeWidget->header()->setDefaultAlignment(Qt::AlignCenter);
+    const int widths[] = {90, 90, 90, 100, 100, 90, 70};
+    for (int column = 0; column < Comment; ++column)
+        treeWidget->setColumnWidth(column, widths[column]);
     treeWidget->setStyleSheet(QStringLiteral(
         "QHeaderView::section{background-color:rgb(80, 80, 80);color:white;}"
         "QTreeWidget::item{border-right:1px solid black;border-bottom:1px solid black;}"
@@ -262,8 +265,8 @@ void FormIO::buildRow(IoPoint *point, int index)
 
 void FormIO::deleteRow(QTreeWidgetItem *row)
 {
-    if (IoPoint *point = pointOf(row); point && point->row == row)
-        point->row = nullptr;
+    // The row's point may be gone already: the serial gateway replaces the
+    // whole list before it asks the pages to show it again.
     delete row;
 }
 
