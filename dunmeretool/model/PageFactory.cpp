@@ -13,11 +13,15 @@
 // Parameter-block and monitor pages
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/modbus/modbusconfig.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/pages/serialgateway/mscomm_config.h>
 
 namespace {
 
 template <typename Page> menubase *make() { return new Page(nullptr); }
+
+// The linked-device page keeps one tab text in every language.
+void titleLinkedDevices(menubase *page, const modulebase &) { page->setPageTitle(QStringLiteral("IoutlinkConfig")); }
 
 // Tested in this order.
 const PageKind kPageKinds[] = {
@@ -26,7 +30,7 @@ const PageKind kPageKinds[] = {
     {"ModbusMonitor", PageKind::Exact, nullptr, nullptr},
     {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits},
     {"EcatModbusConfig", PageKind::Exact, nullptr, nullptr},
-    {"IoutlinkConfig", PageKind::Exact, nullptr, nullptr},
+    {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices},
     {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits},
     {"TEMP_CTL", PageKind::Prefix, nullptr, nullptr},
     {"WEIGT", PageKind::Prefix, &make<Weigh_Form>, nullptr},

@@ -200,11 +200,10 @@ QByteArray module::parameterBlock() const
 
 void module::setParameterBlock(const QByteArray &bytes)
 {
+    // A table page takes what it reads; a sub-module with one takes what follows.
     int position = setPagesParameterData(bytes);
-    for (submodule *sub : qAsConst(submodules)) {
-        sub->setPagesParameterData(bytes.mid(position, sub->paramLen));
-        position += sub->paramLen;
-    }
+    for (submodule *sub : qAsConst(submodules))
+        position += qMax(sub->setPagesParameterData(bytes.mid(position)), sub->paramLen);
 }
 
 void module::restoreAllDefaults()

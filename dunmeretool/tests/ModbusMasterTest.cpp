@@ -80,11 +80,11 @@ TEST_F(ModbusMasterPage, RowsNumberTheirBytesAfterTheHeaderWord)
     EXPECT_EQ(totals(), (QStringList{"1", "10", "2"}));
     EXPECT_EQ(page.parameterData().toHex(' '), "00 07 03 00 10 04");
 
-    page.setParameterData(QByteArray::fromHex("000101000001" "000102000009"));
+    page.setParameterData(QByteArray::fromHex("000101000001" "010102000009"));
     EXPECT_EQ(cell(0, InputBytes), "3");
     EXPECT_EQ(cell(1, InputBytes), "4...5");
 
-    page.setParameterData(QByteArray::fromHex("000110000002" "000105000001"));
+    page.setParameterData(QByteArray::fromHex("000110000002" "010105000001"));
     EXPECT_EQ(cell(0, OutputBytes), "3...6");
     EXPECT_EQ(cell(1, OutputBytes), "7");
     EXPECT_EQ(totals(), (QStringList{"2", "2", "7"}));
@@ -97,7 +97,8 @@ TEST_F(ModbusMasterPage, RowsNumberTheirBytesAfterTheHeaderWord)
 TEST_F(ModbusMasterPage, SingleWritesKeepStoredLengthsUntilChosen)
 {
     const QByteArray block = QByteArray::fromHex("000105000003" "010206000004" "0000FE000000");
-    EXPECT_EQ(page.setParameterData(block + "xy"), block.size() + 2);
+    // What follows the table's records is the next share's.
+    EXPECT_EQ(page.setParameterData(block + "xy"), block.size());
     EXPECT_EQ(page.parameterData(), block);
     EXPECT_EQ(spin(0, Length)->value(), 3);
     EXPECT_TRUE(page.cbxSlotCtrl->isChecked());
@@ -220,7 +221,7 @@ TEST_F(ModbusMasterSheets, TheTemplateFollowsTheLanguageAndAMissingOneKeepsTheTa
 
 TEST_F(ModbusMasterPage, ScreenshotOfTheTable)
 {
-    page.setParameterData(QByteArray::fromHex("000103000004" "000210000002" "0000FE000000"));
+    page.setParameterData(QByteArray::fromHex("000103000004" "010210000002" "0000FE000000"));
     page.show();
     EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_modbusconfig.png"));
 }

@@ -230,8 +230,11 @@ TEST_F(SerialGatewayPage, ABlockBeyondTheSlotLimitKeepsEveryRowAndSaysSo)
 {
     page->slotLimit = 1;
     QByteArray block = QByteArray::fromHex("0000");
-    for (int i = 0; i < 3; ++i)
-        block += QByteArray::fromHex("000001030100000000002c0100006400000000").left(18);
+    for (int i = 0; i < 3; ++i) {
+        QByteArray record = QByteArray::fromHex("000001030100000000002c0100006400000000").left(18);
+        record[1] = char(i);
+        block += record;
+    }
     page->setParameterData(block);
     EXPECT_EQ(page->tableWidget->rowCount(), 3);
     EXPECT_EQ(page->lineEdit_sumslots->toolTip(), "超出槽数量");

@@ -71,6 +71,16 @@ void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
         bytes.append(char(value >> (8 * i)));
 }
 
+// Whether the bytes at `at` are the record this page writes for that row: the
+// shares of the sub-modules follow the coupler's, so the table ends where its
+// records do.
+bool isRowRecord(const QByteArray &bytes, int at, int row)
+{
+    const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
+    const bool knownFunction = byte(3) == 0 || modbusFunctionIndex(byte(3)) >= 0;
+    return byte(0) <= 1 && byte(1) == (row & 0xFF) && knownFunction && byte(6) <= 1 && byte(7) <= 1;
+}
+
 int headerByte(const QCheckBox *enabled, const QCheckBox *swapped)
 {
     return enabled->isChecked() ? (swapped->isChecked() ? 2 : 1) : 0;
@@ -650,7 +660,8 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
     swapcheckBox->setEnabled(status > 0 || control > 0);
     swapcheckBox->setChecked(status > 1 || control > 1);
     clearRows();
-    for (int at = kHeaderSize; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    int at = kHeaderSize;
+    for (; at + kRecordSize <= bytes.size() && isRowRecord(bytes, at, tableWidget->rowCount()); at += kRecordSize) {
         const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
         const int row = tableWidget->rowCount();
         tableWidget->insertRow(row);
@@ -677,7 +688,7 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
         }
     }
     recalculate();
-    return bytes.size();
+    return qMin(at, bytes.size());
 }
 
 void mscomm_config::show_menu()

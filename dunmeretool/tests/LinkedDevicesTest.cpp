@@ -1,0 +1,198 @@
+#include "ModalScript.h"
+#include "ToolFolder.h"
+
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/model/moduleslot.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/shell/TreeWidgetBase.h>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using F = IOutlinkForm;
+
+QTreeWidgetItem *device(QTreeWidget *tree, const QString &name, const QString &ip, int slot,
+                        const QStringList &subs = {})
+{
+    auto *row = new QTreeWidgetItem(tree, {name, QString::number(slot), "0", ip, "4", "2", "10"});
+    for (int i = 0; i < subs.size(); ++i)
+        new QTreeWidgetItem(row, {subs.at(i), QString::number(slot), QString::number(i + 1), "", "1", "1", ""});
+    return row;
+}
+
+class LinkedDevicesPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.write("ModuleParameter/Sublistmap.map", "[1001:AI_A],[1002:DO_B],\n[5:AB],[1003:A]");
+        page = std::make_unique<IOutlinkForm>();
+        coupler.setNetwork("192.168.1.10");
+        page->attachModule(&coupler);
+    }
+    QTreeWidget *tree() { return page->treeWidget; }
+    QStringList column(int c)
+    {
+        QStringList texts;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            texts.append(tree()->topLevelItem(i)->text(c));
+        return texts;
+    }
+
+    ToolFolder folder;
+    module coupler{"TR-EC16", "TR-EC16"};
+    std::unique_ptr<IOutlinkForm> page;
+};
+
+TEST_F(LinkedDevicesPage, TheTypeCodesOfTheMapFile)
+{
+    EXPECT_EQ(page->catalogue.typeCodes.value(1001), "AI_A");
+    EXPECT_EQ(page->catalogue.typeCodes.value(1002), "DO_B");
+    EXPECT_FALSE(page->catalogue.typeCodes.contains(5)) << "shorter than an entry";
+    EXPECT_EQ(page->typeCodeOf("DO_B"), 1002);
+    EXPECT_EQ(page->typeCodeOf("nothing"), 65535);
+
+    folder.remove("ModuleParameter/Sublistmap.map");
+    ModalScript script;
+    IOutlinkForm without;
+    EXPECT_EQ(script.boxes, QStringList{"错误|Missing file"});
+    EXPECT_TRUE(without.catalogue.typeCodes.isEmpty());
+}
+
+TEST_F(LinkedDevicesPage, DevicesAndSubmodulesTravelAs33ByteRecords)
+{
+    EXPECT_TRUE(page->parameterData().isEmpty());
+    device(tree(), "A", "192.168.0.20", 1, {"AI_A", "DO_B"});
+    const QByteArray block = page->parameterData();
+    ASSERT_EQ(block.size(), 99);
+    EXPECT_EQ(block.mid(16, 4).toHex(' '), "14 00 a8 c0");
+    EXPECT_EQ(int(block.at(24)), 2);
+    EXPECT_EQ(block.mid(25, 4).toHex(), "ffff0000") << "a name without a code";
+    EXPECT_EQ(block.mid(29, 4).toHex(), "0a000000");
+    for (int record : {1, 2}) {
+        EXPECT_EQ(block.mid(33 * record + 16, 4).toHex(), "00000000");
+        EXPECT_EQ(int(block.at(33 * record + 20)), 1);
+        EXPECT_EQ(block.mid(33 * record + 29, 4).toHex(), "00000000");
+    }
+    EXPECT_EQ(block.mid(33 + 25, 4).toHex(), "e9030000");
+
+    QByteArray second = block.mid(0, 33);
+    second[20] = 2;
+    second[24] = 0;
+    IOutlinkForm other;
+    EXPECT_EQ(other.setParameterData(block + second), 132);
+    ASSERT_EQ(other.treeWidget->topLevelItemCount(), 2);
+    QTreeWidgetItem *first = other.treeWidget->topLevelItem(0);
+    EXPECT_EQ(first->childCount(), 2);
+    EXPECT_EQ(first->text(F::Address), "192.168.0.20");
+    EXPECT_EQ(first->child(1)->text(F::Name), "DO_B");
+    EXPECT_EQ(first->child(1)->text(F::SubSlot), "2");
+    EXPECT_EQ(other.parameterData(), block + second);
+    EXPECT_EQ(other.setParameterData({}), 0);
+    EXPECT_EQ(other.treeWidget->topLevelItemCount(), 0);
+}
+
+TEST_F(LinkedDevicesPage, LinkedDevicesAreFreshRecordsWithTypedColumns)
+{
+    device(tree(), "AI_A", "192.168.0.21", 1, {"DO_B"});
+    const QList<moduleslot *> devices = page->linkedDevices();
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices.at(0)->typeCode, 1001);
+    EXPECT_EQ(devices.at(0)->ip, "192.168.0.21");
+    EXPECT_EQ(devices.at(0)->inputLen, 4);
+    EXPECT_EQ(devices.at(0)->scanTime, 10);
+    ASSERT_EQ(devices.at(0)->children.size(), 1);
+    EXPECT_EQ(devices.at(0)->children.at(0)->typeCode, 1002);
+    EXPECT_EQ(devices.at(0)->children.at(0)->parentSlot, devices.at(0));
+    const QList<moduleslot *> again = page->linkedDevices();
+    EXPECT_NE(again.at(0), devices.at(0)) << "each call gives new records";
+    qDeleteAll(again);
+    qDeleteAll(devices);
+}
+
+TEST_F(LinkedDevicesPage, DuplicateAddressesAreRedUntilOneMoves)
+{
+    device(tree(), "A", "192.168.0.20", 1);
+    device(tree(), "B", "192.168.0.20", 2);
+    device(tree(), "C", "", 3);
+    page->setParameterData(page->parameterData());
+    page->checkAddresses();
+    const QColor red(0xEE, 0x63, 0x63);
+    EXPECT_EQ(tree()->topLevelItem(0)->background(F::Address).color(), red);
+    EXPECT_EQ(tree()->topLevelItem(1)->background(F::Address).color(), red);
+    EXPECT_EQ(tree()->topLevelItem(2)->text(F::Address), "0.0.0.0") << "a read-back empty address is all zeros";
+
+    page->show();
+    QCoreApplication::processEvents();
+    QTreeWidgetItem *second = tree()->topLevelItem(1);
+    tree()->scrollToItem(second);
+    const QRect cell = tree()->visualItemRect(second);
+    const QPoint at(tree()->header()->sectionViewportPosition(F::Address) + 5, cell.center().y());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, at);
+    auto *editor = qobject_cast<QLineEdit *>(tree()->itemWidget(second, F::Address));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "192.168.0.30");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(second->text(F::Address), "192.168.0.30");
+    EXPECT_TRUE(IOutlinkForm::recordOf(second)->modified);
+    EXPECT_NE(tree()->topLevelItem(0)->background(F::Address).color(), red);
+    EXPECT_NE(second->background(F::Address).color(), red);
+    EXPECT_TRUE(page->grab().save("/tmp/dunmeretool_linkeddevices.png"));
+}
+
+TEST_F(LinkedDevicesPage, AnEmptyAddressTakesTheModulesNetworkAndSlot)
+{
+    device(tree(), "A", "", 3);
+    page->setParameterData(page->parameterData());
+    tree()->topLevelItem(0)->setText(F::Address, "");
+    page->checkAddresses();
+    EXPECT_EQ(tree()->topLevelItem(0)->text(F::Address), "192.168.1.3");
+}
+
+TEST_F(LinkedDevicesPage, DeletingADeviceRenumbersTheOthers)
+{
+    device(tree(), "A", "10.0.0.1", 1, {"AI_A"});
+    device(tree(), "B", "10.0.0.2", 2, {"AI_A"});
+    device(tree(), "C", "10.0.0.3", 3, {"AI_A"});
+    tree()->setCurrentItem(tree()->topLevelItem(1));
+    ModalScript script;
+    script.onMenu = chooseAction("删除");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), tree()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(tree()->viewport(), &event);
+    EXPECT_EQ(column(F::Name), (QStringList{"A", "C"}));
+    EXPECT_EQ(column(F::Slot), (QStringList{"1", "2"}));
+    EXPECT_EQ(tree()->topLevelItem(1)->child(0)->text(F::Slot), "2");
+}
+
+TEST_F(LinkedDevicesPage, TheDeviceListReadsTheFamilyCataloguesAndLeavesOutTheUndescribed)
+{
+    folder.write("ModuleParameter/REMOTE/ModuleParameter.xml",
+                 "<c><m><x ModuleName=\"AI_A\" Text=\"coupler\" Maxslotnum=\"2\" Scantime=\"20\">"
+                 "<Data Inputsize=\"8\" Outputsize=\"2\"/></x>"
+                 "<x ModuleName=\"DO_B\"><Data Outputsize=\"1\"/></x></m></c>");
+    folder.write("ModuleParameter/TR-EC16/TR-EC16_Deviceslist.xml",
+                 "<list><d Name=\"AI_A\" Family=\"REMOTE\"><s SubName=\"DO_B\" Family=\"REMOTE\"/>"
+                 "<s SubName=\"NONE\" Family=\"REMOTE\"/><s SubName=\"\" Family=\"REMOTE\"/></d>"
+                 "<d Name=\"X\" Family=\"NOFAMILY\"/></list>");
+    page->catalogue.loadDeviceList("TR-EC16", "TR-EC16");
+    ASSERT_EQ(page->catalogue.devices.keys(), QStringList{"AI_A"});
+    const moduleslot *record = page->catalogue.devices.value("AI_A");
+    EXPECT_EQ(record->maxSlotNum, 2);
+    EXPECT_EQ(record->scanTime, 20);
+    EXPECT_EQ(record->inputLen, 8);
+    ASSERT_EQ(record->children.size(), 1);
+    EXPECT_EQ(record->children.at(0)->outputLen, 1);
+}
+
+} // namespace
