@@ -1,0 +1,127 @@
+// The device tool's road for the table pages: fill a coupler's pages, download
+// the block to a coupler, scan it back and find every page as it was.
+
+#include "ModalScript.h"
+#include "ModuleSimulator.h"
+#include "ToolFolder.h"
+
+#include <dunmeretool/link/TCPThread.h>
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/model/ValueItem.h>
+#include <dunmeretool/model/modulePrms.h>
+#include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/general/General.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/pages/serialgateway/mscomm_config.h>
+#include <dunmeretool/shell/TreeWidgetBase.h>
+
+#include <gtest/gtest.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+const char *const kCatalogue =
+    "<ModuleParameter><Modules>"
+    "<Module ModuleName=\"GW-C\" Maxslotnum=\"4\"><Param Len=\"2\">"
+    "<Item ParameterName=\"延时\" DataType=\"Unsigned16\" DefaultValue=\"0\"/></Param>"
+    "<menu><Page menuname=\"General\"/><Page menuname=\"MSCOM1\"/></menu></Module>"
+    "<Module ModuleName=\"GW-L\"><menu><Page menuname=\"IoutlinkConfig\"/></menu></Module>"
+    "</Modules></ModuleParameter>";
+
+// One gateway row: "03" from slave 7, register 0x0102, two registers, polled every 500 ms.
+const char *const kGatewayShare = "0000" "000007030200" "0000" "0201" "f4010000" "64000000";
+// Device "RA" at 192.168.0.20 in slot 1 with one sub-module "AI_A" (type code 1001).
+// Name, address (last octet first), slot, sub-slot, lengths, sub-modules, type code, scan period.
+const char *const kDeviceShare = "52410000000000000000000000000000" "1400a8c0" "01000402" "01" "ffff0000" "0a000000"
+                                 "41495f41000000000000000000000000" "00000000" "01010100" "00" "e9030000" "00000000";
+
+template <typename Page> Page *pageOf(modulebase &entry)
+{
+    for (menubase *page : entry.pages)
+        if (auto *typed = dynamic_cast<Page *>(page))
+            return typed;
+    return nullptr;
+}
+
+struct Station
+{
+    Station() : sub(coupler.addSubmodule("GW-L", "GW", 1)) { coupler.setNetwork("127.0.0.2"); }
+    module coupler{"GW-C", "GW"};
+    submodule *sub;
+};
+
+class ParameterBlockRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.write("ModuleParameter/GW/ModuleParameter.xml", kCatalogue);
+        folder.write("ModuleParameter/Sublistmap.map", "[1001:AI_A],[1002:DO_B]");
+        if (!simulator.startNetwork(QStringLiteral("127.0.0.2")))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+        ports.useSimulator(simulator);
+    }
+
+    ToolFolder folder;
+    ModuleSimulator simulator;
+    LinkPortsOverride ports;
+};
+
+TEST_F(ParameterBlockRoad, AFilledStationComesBackFromTheCouplerAsItWent)
+{
+    Station sent;
+    ASSERT_NE(pageOf<General>(sent.coupler), nullptr);
+    auto *gateway = pageOf<mscomm_config>(sent.coupler);
+    auto *devices = pageOf<IOutlinkForm>(*sent.sub);
+    ASSERT_TRUE(gateway && devices);
+
+    // Fill every page as a user would leave it.
+    sent.coupler.params.at(0)->value = 300;
+    gateway->additem();
+    gateway->setSlaveAddress(0, 7);
+    gateway->spinAt(0, mscomm_config::Register)->setValue(0x0102);
+    gateway->spinAt(0, mscomm_config::InputLength)->setValue(2);
+    gateway->spinAt(0, mscomm_config::PollTime)->setValue(500);
+    auto *row = new QTreeWidgetItem(devices->treeWidget, QStringList{"RA", "1", "0", "192.168.0.20", "4", "2", "10"});
+    new QTreeWidgetItem(row, QStringList{"AI_A", "1", "1", "", "1", "0", ""});
+
+    const QByteArray golden =
+        QByteArray::fromHex("012c") + QByteArray::fromHex(kGatewayShare) + QByteArray::fromHex(kDeviceShare);
+    ASSERT_EQ(sent.coupler.parameterBlock().toHex(' '), golden.toHex(' '));
+
+    TCPThread worker;
+    sent.coupler.downloadSelected = 1;
+    worker.couplers = {&sent.coupler};
+    worker.DownParamter();
+    EXPECT_EQ(simulator.bytes("params").toHex(' '), golden.toHex(' '));
+
+    QSignalSpy parameters(&worker, &TCPThread::SendmodulePrm);
+    worker.Scanmodulestart(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2"));
+    ASSERT_EQ(parameters.size(), 1);
+    const QByteArray reply = parameters.at(0).at(0).toByteArray();
+    const QByteArray block = reply.mid(4, reply.size() - 8);
+    EXPECT_EQ(block, golden);
+
+    Station read;
+    read.coupler.setParameterBlock(block);
+    EXPECT_EQ(read.coupler.params.at(0)->value, 300);
+    auto *gatewayBack = pageOf<mscomm_config>(read.coupler);
+    ASSERT_EQ(gatewayBack->tableWidget->rowCount(), 1);
+    EXPECT_EQ(gatewayBack->spinAt(0, mscomm_config::Slave)->value(), 7);
+    EXPECT_EQ(gatewayBack->tableWidget->item(0, mscomm_config::InputBytes)->text(), "1...4");
+    auto *devicesBack = pageOf<IOutlinkForm>(*read.sub);
+    ASSERT_EQ(devicesBack->treeWidget->topLevelItemCount(), 1);
+    EXPECT_EQ(devicesBack->treeWidget->topLevelItem(0)->text(IOutlinkForm::Address), "192.168.0.20");
+    EXPECT_EQ(devicesBack->treeWidget->topLevelItem(0)->child(0)->text(IOutlinkForm::Name), "AI_A");
+    EXPECT_EQ(read.coupler.parameterBlock(), golden);
+    EXPECT_EQ(read.coupler.inputTotalSize(), 4) << "the gateway's bytes";
+}
+
+} // namespace
