@@ -11,6 +11,7 @@
 #include <dunmeretool/pages/weighing/Weigh_Form.h>
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 // Parameter-block and monitor pages
+#include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/modbus/modbusconfig.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
@@ -29,7 +30,7 @@ const PageKind kPageKinds[] = {
     {"I/O", PageKind::Exact, &make<FormIO>, nullptr},
     {"ModbusMonitor", PageKind::Exact, nullptr, nullptr},
     {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits},
-    {"EcatModbusConfig", PageKind::Exact, nullptr, nullptr},
+    {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits},
     {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices},
     {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits},
     {"TEMP_CTL", PageKind::Prefix, nullptr, nullptr},

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <dunmeretool/pages/modbus/GatewayTablePage.h>
+
+#include <QObject>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+
+// The command table of an EtherCAT-to-Modbus gateway with its EtherCAT
+// identity. Its share: a 16-byte header (word switches, product code and
+// name) and one 49-byte record per row; the share takes every byte it is handed.
+class EcatModbusConfig : public GatewayTablePage
+{
+    Q_OBJECT
+public:
+    enum Column { Slave, Function, Register, Length, Trigger, PollTime, Timeout, Swap, BitAccess, Description,
+                  ColumnCount };
+    static constexpr int HeaderSize = 16;
+    static constexpr int RecordSize = 49;
+
+    explicit EcatModbusConfig(QWidget *parent = nullptr);
+
+    QByteArray parameterData() override;
+    int setParameterData(const QByteArray &bytes) override;
+    void retranslatePage(int language) override;
+
+    void additem();
+    void delitem();
+    QString rowName(int row) const;
+    int rowBitLength(int row) const;
+    int functionIndex(int row) const;
+    QSpinBox *spinAt(int row, int column) const;
+    QComboBox *comboAt(int row, int column) const;
+    QCheckBox *checkAt(int row, int column) const;
+    // The product code of the editor: 0 when it is not a hexadecimal number up to 7FFFFFFF.
+    qint32 productCode() const;
+
+    void setSlaveAddress(int row, int value);
+    void createFunctionBox(int row);
+    void setFunctionCode(int row, int code);
+    void setRegisterAddress(int row, int value);
+    void setDataLength(int row, int value);
+    void updateDataLengthCell(int row);
+    void setTriggerMode(int row, int index);
+    void resetTriggerModeCell(int row);
+    void setPollTime(int row, int ms);
+    void setTimeout(int row, int ms);
+    void setSwapBytes(int row, bool on);
+    void setBitAccess(int row, bool on);
+    void updateBitAccessCell(int row);
+    void setDescription(int row, const QString &text);
+    void newDescriptionEditor(int row);
+    void clearRows();
+
+    QTableWidget *tableWidget;
+    QCheckBox *checkBox_state;
+    QCheckBox *checkBox_ctl;
+    QLineEdit *lineEdit_name;
+    QLineEdit *lineEdit_code;
+    int language = 0;
+
+private:
+    void show_menu();
+    void functionChanged();
+    void putCheckBox(int row, int column, bool on);
+    void putDescription(int row, const QString &text, int longest);
+};

@@ -1,0 +1,154 @@
+#include "ModalScript.h"
+
+#include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+using E = EcatModbusConfig;
+
+class EcatGatewayPage : public ::testing::Test
+{
+protected:
+    void addRow()
+    {
+        ModalScript script;
+        script.onMenu = chooseAction("增加");
+        QWidget *viewport = page.tableWidget->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &event);
+        boxes += script.boxes;
+    }
+    QSpinBox *spin(int row, int column) { return page.spinAt(row, column); }
+    QLineEdit *description(int row)
+    {
+        return qobject_cast<QLineEdit *>(page.tableWidget->cellWidget(row, E::Description));
+    }
+
+    EcatModbusConfig page;
+    QStringList boxes;
+};
+
+TEST_F(EcatGatewayPage, NewRowsTakeTheirDefaultsAndCopyTheRowAbove)
+{
+    addRow();
+    EXPECT_EQ(spin(0, E::Slave)->value(), 1);
+    EXPECT_EQ(page.comboAt(0, E::Function)->currentText(), "03 读保持寄存器");
+    EXPECT_EQ(spin(0, E::Length)->value(), 1);
+    EXPECT_TRUE(spin(0, E::Length)->isEnabled());
+    EXPECT_FALSE(page.comboAt(0, E::Trigger)->isEnabled());
+    EXPECT_EQ(spin(0, E::PollTime)->value(), 300);
+    EXPECT_EQ(spin(0, E::Timeout)->value(), 100);
+    EXPECT_FALSE(page.checkAt(0, E::Swap)->isChecked());
+    EXPECT_FALSE(page.checkAt(0, E::BitAccess)->isChecked());
+    EXPECT_EQ(page.rowName(0), "Read_holding_Reg_ID_1");
+    spin(0, E::Length)->setValue(5);
+    addRow();
+    EXPECT_EQ(page.functionIndex(1), 2);
+    EXPECT_EQ(spin(1, E::Length)->value(), 5);
+    EXPECT_EQ(spin(1, E::Slave)->value(), 2);
+}
+
+TEST_F(EcatGatewayPage, TheFunctionSwitchesLengthTriggerAndBitAccess)
+{
+    addRow();
+    page.comboAt(0, E::Function)->setCurrentIndex(4);
+    EXPECT_EQ(spin(0, E::Length)->value(), 1);
+    EXPECT_FALSE(spin(0, E::Length)->isEnabled());
+    EXPECT_TRUE(page.comboAt(0, E::Trigger)->isEnabled());
+    EXPECT_TRUE(page.checkAt(0, E::BitAccess)->isChecked());
+    page.comboAt(0, E::Function)->setCurrentIndex(2);
+    EXPECT_TRUE(spin(0, E::Length)->isEnabled());
+    EXPECT_FALSE(page.comboAt(0, E::Trigger)->isEnabled());
+    EXPECT_TRUE(page.checkAt(0, E::BitAccess)->isChecked());
+}
+
+TEST_F(EcatGatewayPage, TheSlotLimitStopsAdding)
+{
+    page.slotLimit = 2;
+    addRow();
+    addRow();
+    addRow();
+    EXPECT_EQ(page.tableWidget->rowCount(), 2);
+    EXPECT_EQ(boxes, QStringList{"错误|超出了槽数量"});
+}
+
+TEST_F(EcatGatewayPage, TheShareWithItsHeaderAndProductCode)
+{
+    EXPECT_EQ(page.parameterData().size(), 16);
+    addRow();
+    addRow();
+    EXPECT_EQ(page.parameterData().size(), 114);
+    const struct {
+        const char *text;
+        const char *bytes;
+    } codes[] = {{"7FFFFFFF", "ffffff7f"}, {"80000000", "00000000"}, {"abc", "bc0a0000"}, {"", "00000000"}};
+    for (const auto &c : codes) {
+        page.lineEdit_code->setText(c.text);
+        EXPECT_EQ(page.parameterData().mid(2, 4).toHex(), c.bytes) << c.text;
+    }
+    page.lineEdit_name->setText("Gate");
+    page.lineEdit_code->setText("1234");
+    const QByteArray block = page.parameterData();
+    EXPECT_EQ(block.mid(6, 10), QByteArray("Gate").leftJustified(10, '\0'));
+    EcatModbusConfig other;
+    EXPECT_EQ(other.setParameterData(block), 114);
+    EXPECT_EQ(other.lineEdit_name->text(), "RED7384") << "four characters are written, not read back";
+    EXPECT_EQ(other.lineEdit_code->text(), "1234");
+    EXPECT_EQ(other.tableWidget->rowCount(), 2);
+    EXPECT_EQ(other.setParameterData({}), 0);
+    EXPECT_EQ(other.tableWidget->rowCount(), 2);
+}
+
+TEST_F(EcatGatewayPage, ADescriptionSurvivesRepeatedSaves)
+{
+    addRow();
+    spin(0, E::Slave)->setValue(3);
+    description(0)->setText("Temp");
+    const QByteArray block = page.parameterData();
+    EXPECT_EQ(block.mid(16 + 17, 9), "Temp_ID_3");
+    EcatModbusConfig other;
+    other.setParameterData(block);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(other.tableWidget->cellWidget(0, E::Description))->text(), "Temp");
+    EXPECT_EQ(other.parameterData(), block) << "no second _ID_ suffix";
+
+    EcatModbusConfig generated;
+    page.setDescription(0, QString());
+    generated.setParameterData(page.parameterData());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(generated.tableWidget->cellWidget(0, E::Description))->text(), "");
+    EXPECT_EQ(generated.rowName(0), "Read_holding_Reg_ID_3");
+}
+
+TEST_F(EcatGatewayPage, ATruncatedRecordIsLeftOut)
+{
+    addRow();
+    const QByteArray block = page.parameterData() + "x";
+    EcatModbusConfig other;
+    EXPECT_EQ(other.setParameterData(block), block.size());
+    EXPECT_EQ(other.tableWidget->rowCount(), 1);
+    other.retranslatePage(1);
+    EXPECT_EQ(other.lineEdit_name->text(), "RED7384");
+    EXPECT_EQ(other.lineEdit_code->text(), "73840001");
+}
+
+TEST_F(EcatGatewayPage, Screenshot)
+{
+    addRow();
+    addRow();
+    page.comboAt(1, E::Function)->setCurrentIndex(4);
+    page.show();
+    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_ecatgateway.png"));
+}
+
+} // namespace
