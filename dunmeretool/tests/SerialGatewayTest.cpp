@@ -6,7 +6,12 @@
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/serialgateway/mscomm_config.h>
 
+#include <dunmeretool/pages/serialgateway/SerialGatewaySheets.h>
+#include <platform/xlsx/tests/Openpyxl.h>
+
 #include <gtest/gtest.h>
+
+#include <MissingPeer.h>
 
 #include <PrintQt.h>
 
@@ -14,6 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -250,6 +258,145 @@ TEST_F(SerialGatewayPage, Screenshot)
     click(page->checkBox_state);
     page->show();
     EXPECT_TRUE(page->grab().save("/tmp/dunmeretool_serialgateway.png"));
+}
+
+class SerialGatewaySheetsTest : public SerialGatewayPage
+{
+protected:
+    void SetUp() override
+    {
+        SerialGatewayPage::SetUp();
+        if (!haveOpenpyxl())
+            QUORVANTIS_MISSING_PEER("python3-openpyxl");
+    }
+    QString python(const QString &script, const QStringList &args)
+    {
+        QString output;
+        EXPECT_TRUE(runPython("import sys, openpyxl\n" + script, args, &output)) << qPrintable(output);
+        return output.trimmed();
+    }
+    QString sheet(const QString &rows)
+    {
+        const QString path = dir.filePath("in.xlsx");
+        python("wb = openpyxl.Workbook(); ws = wb.active\n"
+               "for r in eval(sys.argv[2]): ws.append(r)\nwb.save(sys.argv[1])\n",
+               {path, rows});
+        return path;
+    }
+    // Answers the next file dialog with path, or cancels it when path is empty.
+    void answerFileDialog(ModalScript &script, const QString &path)
+    {
+        script.onDialog = [path](QDialog *d) {
+            auto *files = qobject_cast<QFileDialog *>(d);
+            ASSERT_TRUE(files);
+            if (path.isEmpty()) {
+                files->reject();
+                return;
+            }
+            auto *name = files->findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->clear();
+            QTest::keyClicks(name, path);
+            QMetaObject::invokeMethod(files, "accept");
+        };
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SerialGatewaySheetsTest, AnEmptyTableExportsItsHeadingsAndImportingThemClearsTheTable)
+{
+    const QString path = dir.filePath("empty.xlsx");
+    {
+        ModalScript script;
+        answerFileDialog(script, path);
+        QTest::mouseClick(page->pushButton_newExcel, Qt::LeftButton);
+        EXPECT_EQ(script.boxes, QStringList{"提示|导出成功"});
+    }
+    EXPECT_EQ(python("ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print(ws.max_row, ws.cell(1, 1).value, ws.cell(1, 12).value)\n",
+                     {path}),
+              "1 端口 Q.地址");
+    addRow();
+    ModalScript script;
+    answerFileDialog(script, path);
+    QTest::mouseClick(page->pushButton_Import, Qt::LeftButton);
+    EXPECT_EQ(page->tableWidget->rowCount(), 0);
+}
+
+TEST_F(SerialGatewaySheetsTest, ExportThenImportRestoresEveryRow)
+{
+    addRow(2);
+    page->comboAt(0, C::Port)->setCurrentIndex(1);
+    spin(0, C::Register)->setValue(4000);
+    spin(0, C::InputLength)->setValue(6);
+    spin(0, C::PollTime)->setValue(700);
+    page->swapAt(0)->setChecked(true);
+    addRow(7);
+    spin(1, C::OutputLength)->setValue(3);
+    page->comboAt(1, C::Trigger)->setCurrentIndex(1);
+    spin(1, C::Timeout)->setValue(900);
+    addRow(C::FreeProtocol);
+    spin(2, C::InputLength)->setValue(5);
+    const QByteArray before = page->parameterData();
+    const QString path = dir.filePath("table.xlsx");
+    ASSERT_TRUE(SerialGatewaySheets::exportTable(*page, path));
+    EXPECT_EQ(python("ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "print([c.value for c in ws[2]])\n",
+                     {path}),
+              "['端口2', 1, '03 读保持寄存器', 4000, '是', 6, 0, '时间轮询', 700, 100, '1...12', '']");
+    page->clearRows();
+    ASSERT_TRUE(SerialGatewaySheets::importTable(*page, path));
+    EXPECT_EQ(page->parameterData().toHex(' '), before.toHex(' '));
+}
+
+TEST_F(SerialGatewaySheetsTest, MissingTimesTakeTheirDefaultsAndTheOtherLanguageImports)
+{
+    ASSERT_TRUE(SerialGatewaySheets::importTable(
+        *page, sheet("[['Port','Slave Address','Fun Code','Reg Address','Swap','Input_Date_Len'],"
+                     " ['Port2', 4, '04 Read Input Reg', 10, 'True', 2],"
+                     " ['端口1', 5, '16 Write Multipe Regs', 20, '否', 0, 3, 'Change Trigger']]")));
+    ASSERT_EQ(page->tableWidget->rowCount(), 2);
+    EXPECT_EQ(page->comboAt(0, C::Port)->currentIndex(), 1);
+    EXPECT_EQ(page->functionIndex(0), 3);
+    EXPECT_TRUE(page->swapAt(0)->isChecked());
+    EXPECT_EQ(spin(0, C::PollTime)->value(), 200);
+    EXPECT_EQ(spin(0, C::Timeout)->value(), 100);
+    EXPECT_EQ(page->functionIndex(1), 7);
+    EXPECT_EQ(spin(1, C::OutputLength)->value(), 3);
+    EXPECT_EQ(page->comboAt(1, C::Trigger)->currentIndex(), 1);
+}
+
+TEST_F(SerialGatewaySheetsTest, TheSlotLimitBoundsTheSheetRowsRead)
+{
+    page->slotLimit = 3;
+    ModalScript script;
+    ASSERT_TRUE(SerialGatewaySheets::importTable(
+        *page, sheet("[['端口','从机地址','功能码','寄存器地址','交换字节','输入数据长度'],"
+                     " ['端口1',1,'03 读保持寄存器',1,'否',1], ['端口1',2,'03 读保持寄存器',2,'否',1],"
+                     " ['端口1',3,'03 读保持寄存器',3,'否',1], ['端口1',4,'03 读保持寄存器',4,'否',1], ['端口1',5,'03 读保持寄存器',5,'否',1]]")));
+    EXPECT_EQ(page->tableWidget->rowCount(), 3);
+    EXPECT_TRUE(script.boxes.isEmpty());
+}
+
+TEST_F(SerialGatewaySheetsTest, ACancelledDialogOrAnUnreadableFileKeepsTheTable)
+{
+    addRow();
+    {
+        ModalScript script;
+        answerFileDialog(script, QString());
+        QTest::mouseClick(page->pushButton_Import, Qt::LeftButton);
+    }
+    EXPECT_EQ(page->tableWidget->rowCount(), 1);
+    const QString broken = dir.filePath("broken.xlsx");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a workbook");
+    file.close();
+    ModalScript script;
+    answerFileDialog(script, broken);
+    QTest::mouseClick(page->pushButton_Import, Qt::LeftButton);
+    EXPECT_EQ(page->tableWidget->rowCount(), 1);
+    EXPECT_EQ(script.boxes, QStringList{"错误|导入失败"});
 }
 
 } // namespace

@@ -98,7 +98,7 @@ EcatModbusConfig::EcatModbusConfig(QWidget *parent)
     for (const char *name : {"label", "label_2"}) {
         auto *caption = new QLabel;
         caption->setObjectName(QLatin1String(name));
-        caption->setMaximumWidth(50);
+        caption->setMaximumWidth(70);
         identity->addWidget(caption);
         identity->addWidget(caption->objectName() == QLatin1String("label") ? lineEdit_name : lineEdit_code);
     }

@@ -1,5 +1,7 @@
 #include "mscomm_config.h"
 
+#include "SerialGatewaySheets.h"
+
 #include <dunmeretool/model/IoPoint.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/pages/modbus/ModbusFunctions.h>
@@ -168,8 +170,8 @@ mscomm_config::mscomm_config(QWidget *parent)
 
     connect(checkBox_state, &QCheckBox::stateChanged, this, &mscomm_config::wordBoxesChanged);
     connect(checkBox_ctl, &QCheckBox::stateChanged, this, &mscomm_config::wordBoxesChanged);
-    connect(pushButton_newExcel, &QPushButton::clicked, this, &mscomm_config::exportRequested);
-    connect(pushButton_Import, &QPushButton::clicked, this, &mscomm_config::importRequested);
+    connect(pushButton_newExcel, &QPushButton::clicked, this, [this] { SerialGatewaySheets::exportWithDialog(*this); });
+    connect(pushButton_Import, &QPushButton::clicked, this, [this] { SerialGatewaySheets::importWithDialog(*this); });
     retranslatePage(0);
     for (QLineEdit *total : {lineEdit_sumslots, lineEdit_suminsize, lineEdit_sumoutsize})
         total->setText(QStringLiteral("0"));

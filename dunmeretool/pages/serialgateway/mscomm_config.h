@@ -80,11 +80,6 @@ public:
     int statusBase = 0;
     int controlBase = 0;
 
-signals:
-    // The two spreadsheet buttons; the exchange connects to them.
-    void exportRequested();
-    void importRequested();
-
 private:
     void show_menu();
     void functionChanged();
