@@ -100,7 +100,8 @@ TEST_F(ParameterBlockRoad, AFilledStationComesBackFromTheCouplerAsItWent)
     sent.coupler.downloadSelected = 1;
     worker.couplers = {&sent.coupler};
     worker.DownParamter();
-    EXPECT_EQ(simulator.bytes("params").toHex(' '), golden.toHex(' '));
+    EXPECT_TRUE(waitFor([&] { return simulator.bytes("params") == golden; }, 3000))
+        << qPrintable(simulator.bytes("params").toHex(' '));
 
     QSignalSpy parameters(&worker, &TCPThread::SendmodulePrm);
     worker.Scanmodulestart(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2"));

@@ -23,12 +23,10 @@ namespace {
 
 constexpr int kNameField = 32;
 constexpr int kProductNameField = 10;
-const char *const kNoArrows = "QSpinBox::up-button,QSpinBox::down-button{width:0px;}";
 const char *const kDescriptionStyle = "QLineEdit{border-width:0;border-style:outset}";
 
 template <typename Editor> Editor *plain(Editor *editor)
 {
-    editor->setStyleSheet(QLatin1String(kNoArrows));
     editor->setContextMenuPolicy(Qt::NoContextMenu);
     return editor;
 }
@@ -67,7 +65,7 @@ EcatModbusConfig::EcatModbusConfig(QWidget *parent)
     setWindowTitle(QStringLiteral("Form"));
     resize(1116, 672);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
-    tableWidget->setStyleSheet(QStringLiteral("background-color: rgb(245, 245, 245);"));
+    tableWidget->setStyleSheet(tableStyleSheet());
     const int widths[] = {80, 150, 110, 80, 80, 80, 80, 80, 80, 250};
     for (int column = 0; column < ColumnCount; ++column)
         tableWidget->setColumnWidth(column, widths[column]);

@@ -9,3 +9,9 @@ void GatewayTablePage::copyLimits(menubase *page, const modulebase &entry)
     table->inputLimit = entry.maxInputSize;
     table->outputLimit = entry.maxOutputSize;
 }
+
+QString GatewayTablePage::tableStyleSheet()
+{
+    return QStringLiteral("QTableWidget{background-color: rgb(245, 245, 245);}"
+                          "QSpinBox::up-button,QSpinBox::down-button{width:0px;}");
+}

@@ -34,7 +34,6 @@ constexpr int kSlotControlBytes = 8;
 constexpr int kRecordSize = 6;
 constexpr char kSlotControlMark = char(0xFE);
 
-const char *const kNoArrows = "QSpinBox::up-button,QSpinBox::down-button{width:0px;}";
 
 void warn(const QString &text)
 {
@@ -46,7 +45,6 @@ QSpinBox *newSpin(int minimum, int maximum, int value)
     auto *box = new QSpinBox;
     box->setRange(minimum, maximum);
     box->setValue(value);
-    box->setStyleSheet(QLatin1String(kNoArrows));
     box->setContextMenuPolicy(Qt::NoContextMenu);
     return box;
 }
@@ -81,7 +79,7 @@ modbusconfig::modbusconfig(QWidget *parent)
         tableWidget->setColumnWidth(column, widths[column]);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableWidget->setStyleSheet(QStringLiteral("background-color: rgb(245, 245, 245);"));
+    tableWidget->setStyleSheet(tableStyleSheet());
     tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tableWidget, &QWidget::customContextMenuRequested, this, &modbusconfig::show_menu);
 

@@ -114,6 +114,7 @@ bool importTable(mscomm_config &page, const QString &path)
     QXlsx::Worksheet *sheet = document.isLoadPackage() ? document.currentWorksheet() : nullptr;
     if (!sheet)
         return false;
+    const mscomm_config::BatchEdit batch(page);
     page.clearRows();
     QTableWidget *table = page.tableWidget;
     const auto cell = [&](int r, int c) { return sheet->read(r, c).toString(); };
@@ -148,7 +149,6 @@ bool importTable(mscomm_config &page, const QString &path)
         if (const int swap = swapFlag(cell(r, 5)); swap >= 0)
             page.setSwapBytes(t, swap == 1);
     }
-    page.recalculate();
     return true;
 }
 

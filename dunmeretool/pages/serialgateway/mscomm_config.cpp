@@ -26,7 +26,6 @@ namespace {
 constexpr int kHeaderSize = 2;
 constexpr int kRecordSize = 18;
 constexpr int kDefaultFunction = 2;  // "03 读保持寄存器"
-const char *const kNoArrows = "QSpinBox::up-button,QSpinBox::down-button{width:0px;}";
 const char *const kTotalStyle = "background-color: rgb(255, 216, 189);";
 const char *const kOverLimitStyle = "background-color: rgb(255, 80, 80);color: rgb(255, 255, 255);";
 
@@ -37,7 +36,6 @@ void warn(const QString &text)
 
 template <typename Editor> Editor *plain(Editor *editor)
 {
-    editor->setStyleSheet(QLatin1String(kNoArrows));
     editor->setContextMenuPolicy(Qt::NoContextMenu);
     return editor;
 }
@@ -100,7 +98,7 @@ mscomm_config::mscomm_config(QWidget *parent)
     resize(1198, 684);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     tableWidget->setFrameShape(QFrame::NoFrame);
-    tableWidget->setStyleSheet(QStringLiteral("background-color: rgb(245, 245, 245);"));
+    tableWidget->setStyleSheet(tableStyleSheet());
     const int widths[] = {80, 80, 150, 110, 80, 80, 80, 80, 80, 80, 80, 80};
     for (int column = 0; column < ColumnCount; ++column)
         tableWidget->setColumnWidth(column, widths[column]);
@@ -494,6 +492,8 @@ QPair<int, int> mscomm_config::rowDataBytes(int row) const
 
 void mscomm_config::recalculate()
 {
+    if (batchDepth > 0)
+        return;
     int offsets[2] = {0, 0};
     int lastStarts[2] = {0, 0};
     const int rows = tableWidget->rowCount();
@@ -661,8 +661,10 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
     }
     swapcheckBox->setEnabled(status > 0 || control > 0);
     swapcheckBox->setChecked(status > 1 || control > 1);
-    clearRows();
     int at = kHeaderSize;
+    {
+    const BatchEdit batch(*this);
+    clearRows();
     for (; at + kRecordSize <= bytes.size() && isRowRecord(bytes, at, tableWidget->rowCount()); at += kRecordSize) {
         const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
         const int row = tableWidget->rowCount();
@@ -689,7 +691,7 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
             spinAt(row, Register)->setEnabled(false);
         }
     }
-    recalculate();
+    }
     return qMin(at, bytes.size());
 }
 

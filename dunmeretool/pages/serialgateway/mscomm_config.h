@@ -27,6 +27,23 @@ public:
                   InputBytes, OutputBytes, ColumnCount };
     static constexpr int FreeProtocol = 8;
 
+    // Holds back the recalculations of many row edits; the last one to go recalculates once.
+    class BatchEdit
+    {
+    public:
+        explicit BatchEdit(mscomm_config &page) : page(page) { ++page.batchDepth; }
+        ~BatchEdit()
+        {
+            if (--page.batchDepth == 0)
+                page.recalculate();
+        }
+        BatchEdit(const BatchEdit &) = delete;
+        BatchEdit &operator=(const BatchEdit &) = delete;
+
+    private:
+        mscomm_config &page;
+    };
+
     explicit mscomm_config(QWidget *parent = nullptr);
     ~mscomm_config() override;
 
@@ -90,4 +107,5 @@ private:
     void retranslateRow(int row);
 
     QList<IoPoint *> madePoints;
+    int batchDepth = 0;
 };
