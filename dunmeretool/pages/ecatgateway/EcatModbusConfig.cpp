@@ -1,6 +1,7 @@
 #include "EcatModbusConfig.h"
 
 #include <dunmeretool/link/ModuleLink.h>
+#include <dunmeretool/pages/modbus/LittleEndian.h>
 #include <dunmeretool/pages/modbus/ModbusFunctions.h>
 
 #include <QCheckBox>
@@ -33,23 +34,6 @@ template <typename Editor> Editor *plain(Editor *editor)
 
 bool isWrite(int index) { return index >= 4 && index <= 7; }
 
-// Bytes past the end read as 0: a share shorter than its header is still read.
-int byteAt(const QByteArray &bytes, int at) { return at < bytes.size() ? quint8(bytes.at(at)) : 0; }
-
-quint32 littleEndian(const QByteArray &bytes, int at, int size)
-{
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | quint32(byteAt(bytes, at + i));
-    return value;
-}
-
-void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.append(char(value >> (8 * i)));
-}
-
 QString nameWord(int index)
 {
     return index < 0 ? QString() : QLatin1String(modbusFunctions().at(index).english).mid(3);
@@ -58,14 +42,12 @@ QString nameWord(int index)
 } // namespace
 
 EcatModbusConfig::EcatModbusConfig(QWidget *parent)
-    : GatewayTablePage(parent), tableWidget(new QTableWidget(0, ColumnCount)), checkBox_state(new QCheckBox),
+    : GatewayTablePage(ColumnCount, parent), checkBox_state(new QCheckBox),
       checkBox_ctl(new QCheckBox), lineEdit_name(new QLineEdit), lineEdit_code(new QLineEdit)
 {
     setObjectName(QStringLiteral("EcatModbusConfig"));
     setWindowTitle(QStringLiteral("Form"));
     resize(1116, 672);
-    tableWidget->setObjectName(QStringLiteral("tableWidget"));
-    tableWidget->setStyleSheet(tableStyleSheet());
     const int widths[] = {80, 150, 110, 80, 80, 80, 80, 80, 80, 250};
     for (int column = 0; column < ColumnCount; ++column)
         tableWidget->setColumnWidth(column, widths[column]);
@@ -128,27 +110,9 @@ void EcatModbusConfig::retranslatePage(int code)
         if (QComboBox *function = comboAt(row, Function))
             for (int i = 0; i < function->count(); ++i)
                 function->setItemText(i, modbusFunctionText(modbusFunctions().at(i)));
-        if (QComboBox *trigger = comboAt(row, Trigger)) {
-            trigger->setItemText(0, tr("时间轮询"));
-            trigger->setItemText(1, tr("改变触发"));
-        }
+        if (QComboBox *trigger = comboAt(row, Trigger))
+            retranslateTrigger(trigger);
     }
-}
-
-QSpinBox *EcatModbusConfig::spinAt(int row, int column) const
-{
-    return qobject_cast<QSpinBox *>(tableWidget->cellWidget(row, column));
-}
-
-QComboBox *EcatModbusConfig::comboAt(int row, int column) const
-{
-    return qobject_cast<QComboBox *>(tableWidget->cellWidget(row, column));
-}
-
-QCheckBox *EcatModbusConfig::checkAt(int row, int column) const
-{
-    QWidget *cell = tableWidget->cellWidget(row, column);
-    return cell ? cell->findChild<QCheckBox *>() : nullptr;
 }
 
 int EcatModbusConfig::functionIndex(int row) const
@@ -256,43 +220,15 @@ void EcatModbusConfig::setTriggerMode(int row, int index)
 
 void EcatModbusConfig::resetTriggerModeCell(int row)
 {
-    if (!comboAt(row, Trigger)) {
-        auto *box = plain(new QComboBox);
-        box->addItem(tr("时间轮询"), 1);
-        box->addItem(tr("改变触发"), 2);
-        tableWidget->setCellWidget(row, Trigger, box);
-    }
+    triggerBox(row, Trigger);
     const int index = functionIndex(row);
     comboAt(row, Trigger)->setCurrentIndex(0);
     comboAt(row, Trigger)->setEnabled(index < 0 || isWrite(index));
 }
 
-void EcatModbusConfig::setPollTime(int row, int ms)
-{
-    auto *box = plain(new QSpinBox);
-    box->setRange(10, 10000);
-    box->setValue(ms);
-    tableWidget->setCellWidget(row, PollTime, box);
-}
+void EcatModbusConfig::setPollTime(int row, int ms) { putSpin(row, PollTime, 10, 10000, ms); }
 
-void EcatModbusConfig::setTimeout(int row, int ms)
-{
-    auto *box = plain(new QSpinBox);
-    box->setRange(100, 10000);
-    box->setValue(ms);
-    tableWidget->setCellWidget(row, Timeout, box);
-}
-
-void EcatModbusConfig::putCheckBox(int row, int column, bool on)
-{
-    auto *cell = new QWidget(tableWidget);
-    auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *box = new QCheckBox(cell);
-    box->setChecked(on);
-    layout->addWidget(box, 0, Qt::AlignCenter);
-    tableWidget->setCellWidget(row, column, cell);
-}
+void EcatModbusConfig::setTimeout(int row, int ms) { putSpin(row, Timeout, 100, 10000, ms); }
 
 void EcatModbusConfig::setSwapBytes(int row, bool on) { putCheckBox(row, Swap, on); }
 
@@ -387,7 +323,7 @@ QByteArray EcatModbusConfig::parameterData()
 {
     QByteArray bytes;
     bytes.append(char(checkBox_state->isChecked() ? 1 : 0)).append(char(checkBox_ctl->isChecked() ? 1 : 0));
-    appendLittleEndian(bytes, quint32(productCode()), 4);
+    LittleEndian::append(bytes, quint32(productCode()), 4);
     bytes += lineEdit_name->text().toLatin1().left(kProductNameField).leftJustified(kProductNameField, '\0');
     for (int row = 0; row < tableWidget->rowCount(); ++row) {
         const auto value = [&](int column) { return spinAt(row, column) ? spinAt(row, column)->value() : 0; };
@@ -397,9 +333,9 @@ QByteArray EcatModbusConfig::parameterData()
         bytes.append(char(value(Length)));
         bytes.append(char(comboAt(row, Trigger) ? comboAt(row, Trigger)->currentIndex() : 0));
         bytes.append(char(checked(Swap) ? 1 : 0)).append(char(checked(BitAccess) ? 1 : 0));
-        appendLittleEndian(bytes, quint32(value(Register)), 2);
-        appendLittleEndian(bytes, quint32(value(PollTime)), 4);
-        appendLittleEndian(bytes, quint32(value(Timeout)), 4);
+        LittleEndian::append(bytes, quint32(value(Register)), 2);
+        LittleEndian::append(bytes, quint32(value(PollTime)), 4);
+        LittleEndian::append(bytes, quint32(value(Timeout)), 4);
         bytes += rowName(row).toLatin1().left(kNameField).leftJustified(kNameField, '\0');
     }
     return bytes;
@@ -411,9 +347,9 @@ int EcatModbusConfig::setParameterData(const QByteArray &bytes)
         logPrm(QStringLiteral("EcatModbusConfig SetPrm value empty, skip"));
         return 0;
     }
-    checkBox_state->setChecked(byteAt(bytes, 0) == 1);
-    checkBox_ctl->setChecked(byteAt(bytes, 1) == 1);
-    const quint32 code = littleEndian(bytes, 2, 4);
+    checkBox_state->setChecked(LittleEndian::read(bytes, 0, 1) == 1);
+    checkBox_ctl->setChecked(LittleEndian::read(bytes, 1, 1) == 1);
+    const quint32 code = LittleEndian::read(bytes, 2, 4);
     if (code != 0)
         lineEdit_code->setText(QString::number(code, 16));
     QString name;
@@ -441,11 +377,11 @@ int EcatModbusConfig::setParameterData(const QByteArray &bytes)
         tableWidget->setCurrentCell(row, 0);
         setSlaveAddress(row, byte(1));
         setFunctionCode(row, byte(2));
-        setRegisterAddress(row, int(littleEndian(rows, at + 7, 2)));
+        setRegisterAddress(row, int(LittleEndian::read(rows, at + 7, 2)));
         setDataLength(row, byte(3));
         setTriggerMode(row, byte(4) & 3);
-        setPollTime(row, int(qMin<quint32>(littleEndian(rows, at + 9, 4), 10000)));
-        setTimeout(row, int(qMin<quint32>(littleEndian(rows, at + 13, 4), 10000)));
+        setPollTime(row, int(qMin<quint32>(LittleEndian::read(rows, at + 9, 4), 10000)));
+        setTimeout(row, int(qMin<quint32>(LittleEndian::read(rows, at + 13, 4), 10000)));
         setSwapBytes(row, byte(5) & 1);
         setBitAccess(row, byte(6) & 1);
         const QByteArray field = rows.mid(at + 17, kNameField);

@@ -33,9 +33,6 @@ public:
     QString rowName(int row) const;
     int rowBitLength(int row) const;
     int functionIndex(int row) const;
-    QSpinBox *spinAt(int row, int column) const;
-    QComboBox *comboAt(int row, int column) const;
-    QCheckBox *checkAt(int row, int column) const;
     // The product code of the editor: 0 when it is not a hexadecimal number up to 7FFFFFFF.
     qint32 productCode() const;
 
@@ -56,7 +53,6 @@ public:
     void newDescriptionEditor(int row);
     void clearRows();
 
-    QTableWidget *tableWidget;
     QCheckBox *checkBox_state;
     QCheckBox *checkBox_ctl;
     QLineEdit *lineEdit_name;
@@ -66,6 +62,5 @@ public:
 private:
     void show_menu();
     void functionChanged();
-    void putCheckBox(int row, int column, bool on);
     void putDescription(int row, const QString &text, int longest);
 };

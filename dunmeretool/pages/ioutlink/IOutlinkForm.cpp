@@ -2,6 +2,7 @@
 
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/moduleslot.h>
+#include <dunmeretool/pages/modbus/LittleEndian.h>
 #include <dunmeretool/shell/TreeWidgetBase.h>
 
 #include <QCursor>
@@ -25,14 +26,6 @@ void putLittleEndian(QByteArray &bytes, int at, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = char(value >> (8 * i));
-}
-
-quint32 littleEndian(const QByteArray &bytes, int at)
-{
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | quint8(bytes.at(at + i));
-    return value;
 }
 
 int number(const QTreeWidgetItem *row, int column) { return row->text(column).toInt(); }
@@ -163,8 +156,8 @@ moduleslot *IOutlinkForm::recordFromBytes(const QByteArray &bytes)
     record->subSlot = quint8(bytes.at(21));
     record->inputLen = quint8(bytes.at(22));
     record->outputLen = quint8(bytes.at(23));
-    record->typeCode = qint32(littleEndian(bytes, 25));
-    record->scanTime = int(littleEndian(bytes, 29));
+    record->typeCode = qint32(LittleEndian::read(bytes, 25, 4));
+    record->scanTime = int(LittleEndian::read(bytes, 29, 4));
     return record;
 }
 

@@ -2,6 +2,35 @@
 
 #include <dunmeretool/model/modulebase.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+GatewayTablePage::GatewayTablePage(int columns, QWidget *parent)
+    : menubase(parent), tableWidget(new QTableWidget(0, columns))
+{
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->setStyleSheet(tableStyleSheet());
+}
+
+QSpinBox *GatewayTablePage::spinAt(int row, int column) const
+{
+    return qobject_cast<QSpinBox *>(tableWidget->cellWidget(row, column));
+}
+
+QComboBox *GatewayTablePage::comboAt(int row, int column) const
+{
+    return qobject_cast<QComboBox *>(tableWidget->cellWidget(row, column));
+}
+
+QCheckBox *GatewayTablePage::checkAt(int row, int column) const
+{
+    QWidget *cell = tableWidget->cellWidget(row, column);
+    return cell ? cell->findChild<QCheckBox *>() : nullptr;
+}
+
 void GatewayTablePage::copyLimits(menubase *page, const modulebase &entry)
 {
     auto *table = static_cast<GatewayTablePage *>(page);
@@ -14,4 +43,45 @@ QString GatewayTablePage::tableStyleSheet()
 {
     return QStringLiteral("QTableWidget{background-color: rgb(245, 245, 245);}"
                           "QSpinBox::up-button,QSpinBox::down-button{width:0px;}");
+}
+
+QSpinBox *GatewayTablePage::putSpin(int row, int column, int minimum, int maximum, int value)
+{
+    auto *box = new QSpinBox;
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    tableWidget->setCellWidget(row, column, box);
+    return box;
+}
+
+QCheckBox *GatewayTablePage::putCheckBox(int row, int column, bool on)
+{
+    auto *cell = new QWidget(tableWidget);
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QCheckBox(cell);
+    box->setChecked(on);
+    layout->addWidget(box, 0, Qt::AlignCenter);
+    tableWidget->setCellWidget(row, column, cell);
+    return box;
+}
+
+QComboBox *GatewayTablePage::triggerBox(int row, int column)
+{
+    if (QComboBox *box = comboAt(row, column))
+        return box;
+    auto *box = new QComboBox;
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    box->addItem(QString(), 1);
+    box->addItem(QString(), 2);
+    retranslateTrigger(box);
+    tableWidget->setCellWidget(row, column, box);
+    return box;
+}
+
+void GatewayTablePage::retranslateTrigger(QComboBox *box)
+{
+    box->setItemText(0, tr("时间轮询"));
+    box->setItemText(1, tr("改变触发"));
 }

@@ -4,12 +4,32 @@
 
 #include <QString>
 
-// A page whose command table is limited by its module's catalogue: the slot,
-// input and output limits the page factory copies in after construction.
+class QCheckBox;
+class QComboBox;
+class QSpinBox;
+class QTableWidget;
+
+// A page whose command table of cell editors is limited by its module's
+// catalogue: the slot, input and output limits the page factory copies in
+// after construction.
 class GatewayTablePage : public menubase
 {
 public:
-    using menubase::menubase;
+    GatewayTablePage(int columns, QWidget *parent);
+
+    QSpinBox *spinAt(int row, int column) const;
+    QComboBox *comboAt(int row, int column) const;
+    // The check box that a cell holds in its container widget.
+    QCheckBox *checkAt(int row, int column) const;
+
+    // A new spin box in the cell, without arrows or a context menu.
+    QSpinBox *putSpin(int row, int column, int minimum, int maximum, int value);
+    // A new centred check box in a container in the cell.
+    QCheckBox *putCheckBox(int row, int column, bool on);
+    // The cell's trigger box ("时间轮询", "改变触发"), made when missing.
+    QComboBox *triggerBox(int row, int column);
+    // Sets the trigger texts of the interface language.
+    static void retranslateTrigger(QComboBox *box);
 
     // The table's ground and its editors without arrow buttons. The editors
     // take it from the table: a style sheet per cell editor costs more than
@@ -19,6 +39,7 @@ public:
     // The page factory's step after attachModule.
     static void copyLimits(menubase *page, const modulebase &entry);
 
+    QTableWidget *tableWidget;
     int slotLimit = 255;
     int inputLimit = 255;
     int outputLimit = 255;

@@ -59,7 +59,7 @@ QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::Desk
 } // namespace
 
 modbusconfig::modbusconfig(QWidget *parent)
-    : GatewayTablePage(parent), tableWidget(new QTableWidget(0, ColumnCount)), cbxSlotCtrl(new QCheckBox),
+    : GatewayTablePage(ColumnCount, parent), cbxSlotCtrl(new QCheckBox),
       lineEdit_sumslots(new QLineEdit(QStringLiteral("0"))), lineEdit_suminsize(new QLineEdit(QStringLiteral("0"))),
       lineEdit_sumoutsize(new QLineEdit(QStringLiteral("0"))), pushButton(new QPushButton),
       pushButton_2(new QPushButton), label(new QLabel), label_2(new QLabel), label_3(new QLabel),
@@ -67,7 +67,6 @@ modbusconfig::modbusconfig(QWidget *parent)
 {
     setObjectName(QStringLiteral("modbusconfig"));
     resize(1221, 721);
-    tableWidget->setObjectName(QStringLiteral("tableWidget"));
     cbxSlotCtrl->setObjectName(QStringLiteral("cbxSlotCtrl"));
     lineEdit_sumslots->setObjectName(QStringLiteral("lineEdit_sumslots"));
     lineEdit_suminsize->setObjectName(QStringLiteral("lineEdit_suminsize"));
@@ -79,7 +78,6 @@ modbusconfig::modbusconfig(QWidget *parent)
         tableWidget->setColumnWidth(column, widths[column]);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableWidget->setStyleSheet(tableStyleSheet());
     tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tableWidget, &QWidget::customContextMenuRequested, this, &modbusconfig::show_menu);
 
@@ -140,15 +138,7 @@ void modbusconfig::retranslatePage(int code)
                 box->setItemText(i, modbusFunctionText(modbusFunctions().at(i)));
 }
 
-QSpinBox *modbusconfig::spinAt(int row, int column) const
-{
-    return qobject_cast<QSpinBox *>(tableWidget->cellWidget(row, column));
-}
-
-QComboBox *modbusconfig::functionAt(int row) const
-{
-    return qobject_cast<QComboBox *>(tableWidget->cellWidget(row, Function));
-}
+QComboBox *modbusconfig::functionAt(int row) const { return comboAt(row, Function); }
 
 int modbusconfig::rowCode(int row) const
 {

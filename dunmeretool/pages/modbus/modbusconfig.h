@@ -34,7 +34,6 @@ public:
     // Copies the template of the interface language to path.
     bool createWorkbook(const QString &path);
 
-    QTableWidget *tableWidget;
     QCheckBox *cbxSlotCtrl;
     QLineEdit *lineEdit_sumslots;
     QLineEdit *lineEdit_suminsize;
@@ -51,7 +50,6 @@ private:
     void on_pushButton_clicked();
     void on_pushButton_2_clicked();
     int appendRow(int slave, int code, int registerAddress, int length, int minimumLength);
-    QSpinBox *spinAt(int row, int column) const;
     QComboBox *functionAt(int row) const;
     int rowCode(int row) const;
 

@@ -4,6 +4,7 @@
 
 #include <dunmeretool/model/IoPoint.h>
 #include <dunmeretool/model/module.h>
+#include <dunmeretool/pages/modbus/LittleEndian.h>
 #include <dunmeretool/pages/modbus/ModbusFunctions.h>
 
 #include <QCheckBox>
@@ -57,20 +58,6 @@ QString functionText(int index)
     return modbusFunctionText(modbusFunctions().at(index));
 }
 
-quint32 littleEndian(const QByteArray &bytes, int at, int size)
-{
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | quint8(bytes.at(at + i));
-    return value;
-}
-
-void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.append(char(value >> (8 * i)));
-}
-
 // Whether the bytes at `at` are the record this page writes for that row: the
 // shares of the sub-modules follow the coupler's, so the table ends where its
 // records do.
@@ -89,16 +76,14 @@ int headerByte(const QCheckBox *enabled, const QCheckBox *swapped)
 } // namespace
 
 mscomm_config::mscomm_config(QWidget *parent)
-    : GatewayTablePage(parent), tableWidget(new QTableWidget(0, ColumnCount)), checkBox_state(new QCheckBox),
+    : GatewayTablePage(ColumnCount, parent), checkBox_state(new QCheckBox),
       checkBox_ctl(new QCheckBox), swapcheckBox(new QCheckBox), lineEdit_sumslots(new QLineEdit),
       lineEdit_suminsize(new QLineEdit), lineEdit_sumoutsize(new QLineEdit), lineEdit_stateadd(new QLineEdit),
       lineEdit_ctladd(new QLineEdit), pushButton_newExcel(new QPushButton), pushButton_Import(new QPushButton)
 {
     setObjectName(QStringLiteral("mscomm_config"));
     resize(1198, 684);
-    tableWidget->setObjectName(QStringLiteral("tableWidget"));
     tableWidget->setFrameShape(QFrame::NoFrame);
-    tableWidget->setStyleSheet(tableStyleSheet());
     const int widths[] = {80, 80, 150, 110, 80, 80, 80, 80, 80, 80, 80, 80};
     for (int column = 0; column < ColumnCount; ++column)
         tableWidget->setColumnWidth(column, widths[column]);
@@ -203,27 +188,11 @@ void mscomm_config::retranslateRow(int row)
     if (QComboBox *function = comboAt(row, Function))
         for (int i = 0; i < function->count(); ++i)
             function->setItemText(i, functionText(i));
-    if (QComboBox *trigger = comboAt(row, Trigger)) {
-        trigger->setItemText(0, tr("时间轮询"));
-        trigger->setItemText(1, tr("改变触发"));
-    }
+    if (QComboBox *trigger = comboAt(row, Trigger))
+        retranslateTrigger(trigger);
 }
 
-QSpinBox *mscomm_config::spinAt(int row, int column) const
-{
-    return qobject_cast<QSpinBox *>(tableWidget->cellWidget(row, column));
-}
-
-QComboBox *mscomm_config::comboAt(int row, int column) const
-{
-    return qobject_cast<QComboBox *>(tableWidget->cellWidget(row, column));
-}
-
-QCheckBox *mscomm_config::swapAt(int row) const
-{
-    QWidget *cell = tableWidget->cellWidget(row, Swap);
-    return cell ? cell->findChild<QCheckBox *>() : nullptr;
-}
+QCheckBox *mscomm_config::swapAt(int row) const { return checkAt(row, Swap); }
 
 int mscomm_config::functionIndex(int row) const
 {
@@ -329,12 +298,7 @@ void mscomm_config::updateOutputLengthCell(int row)
 
 void mscomm_config::updateTriggerCell(int row)
 {
-    if (!comboAt(row, Trigger)) {
-        auto *box = plain(new QComboBox);
-        box->addItem(tr("时间轮询"), 1);
-        box->addItem(tr("改变触发"), 2);
-        tableWidget->setCellWidget(row, Trigger, box);
-    }
+    triggerBox(row, Trigger);
     const int index = functionIndex(row);
     comboAt(row, Trigger)->setCurrentIndex(0);
     comboAt(row, Trigger)->setEnabled(index < 0 || isWrite(index));
@@ -369,30 +333,13 @@ void mscomm_config::setTriggerMode(int row, int index)
     comboAt(row, Trigger)->setEnabled(choosable);
 }
 
-void mscomm_config::setPollTime(int row, int ms)
-{
-    QSpinBox *box = newSpin(10, 10000);
-    box->setValue(ms);
-    tableWidget->setCellWidget(row, PollTime, box);
-}
+void mscomm_config::setPollTime(int row, int ms) { putSpin(row, PollTime, 10, 10000, ms); }
 
-void mscomm_config::setTimeout(int row, int ms)
-{
-    QSpinBox *box = newSpin(100, 10000);
-    box->setValue(ms);
-    tableWidget->setCellWidget(row, Timeout, box);
-}
+void mscomm_config::setTimeout(int row, int ms) { putSpin(row, Timeout, 100, 10000, ms); }
 
 void mscomm_config::setSwapBytes(int row, bool on)
 {
-    auto *cell = new QWidget;
-    auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *box = new QCheckBox;
-    box->setChecked(on);
-    box->setEnabled(functionIndex(row) != FreeProtocol);
-    layout->addWidget(box, 0, Qt::AlignCenter);
-    tableWidget->setCellWidget(row, Swap, cell);
+    putCheckBox(row, Swap, on)->setEnabled(functionIndex(row) != FreeProtocol);
 }
 
 void mscomm_config::clearRows()
@@ -640,9 +587,9 @@ QByteArray mscomm_config::parameterData()
         bytes.append(char(value(InputLength))).append(char(value(OutputLength)));
         bytes.append(char(comboAt(row, Trigger) ? comboAt(row, Trigger)->currentIndex() : 0));
         bytes.append(char(swapAt(row) && swapAt(row)->isChecked() ? 1 : 0));
-        appendLittleEndian(bytes, quint32(value(Register)), 2);
-        appendLittleEndian(bytes, quint32(value(PollTime)), 4);
-        appendLittleEndian(bytes, quint32(value(Timeout)), 4);
+        LittleEndian::append(bytes, quint32(value(Register)), 2);
+        LittleEndian::append(bytes, quint32(value(PollTime)), 4);
+        LittleEndian::append(bytes, quint32(value(Timeout)), 4);
     }
     return bytes;
 }
@@ -677,12 +624,12 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
         // A function box that started at the stored function got no change signal.
         updateInputLengthCell(row);
         updateOutputLengthCell(row);
-        setRegisterAddress(row, int(littleEndian(bytes, at + 8, 2)));
+        setRegisterAddress(row, int(LittleEndian::read(bytes, at + 8, 2)));
         setInputLength(row, byte(4));
         setOutputLength(row, byte(5));
         setTriggerMode(row, byte(6) & 3);
-        setPollTime(row, int(qMin<quint32>(littleEndian(bytes, at + 10, 4), 10000)));
-        setTimeout(row, int(qMin<quint32>(littleEndian(bytes, at + 14, 4), 10000)));
+        setPollTime(row, int(qMin<quint32>(LittleEndian::read(bytes, at + 10, 4), 10000)));
+        setTimeout(row, int(qMin<quint32>(LittleEndian::read(bytes, at + 14, 4), 10000)));
         setSwapBytes(row, byte(7) & 1);
         if (functionIndex(row) == FreeProtocol) {
             spinAt(row, Slave)->setRange(0, 255);

@@ -79,11 +79,8 @@ public:
     void setTimeout(int row, int ms);
     void setSwapBytes(int row, bool on);
 
-    QSpinBox *spinAt(int row, int column) const;
-    QComboBox *comboAt(int row, int column) const;
     QCheckBox *swapAt(int row) const;
 
-    QTableWidget *tableWidget;
     QCheckBox *checkBox_state;
     QCheckBox *checkBox_ctl;
     QCheckBox *swapcheckBox;
