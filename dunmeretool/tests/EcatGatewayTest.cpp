@@ -1,6 +1,8 @@
 #include "ModalScript.h"
+#include "ToolFolder.h"
 
 #include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
+#include <dunmeretool/pages/ecatgateway/EcatSlaveInformation.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -149,6 +159,101 @@ TEST_F(EcatGatewayPage, Screenshot)
     page.comboAt(1, E::Function)->setCurrentIndex(4);
     page.show();
     EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_ecatgateway.png"));
+}
+
+class EcatSlaveInformationFile : public EcatGatewayPage
+{
+protected:
+    void addRow(int function, int length, bool bits = false)
+    {
+        EcatGatewayPage::addRow();
+        const int row = page.tableWidget->rowCount() - 1;
+        page.comboAt(row, E::Function)->setCurrentIndex(function);
+        spin(row, E::Length)->setValue(length);
+        page.checkAt(row, E::BitAccess)->setChecked(bits);
+    }
+    // "TxPdo #x1a00 Read_holding_Reg_ID_1: #x6000:1 UINT, #x6000:2 UINT" per PDO, read back from the file.
+    QStringList pdos()
+    {
+        const QString path = dir.filePath("esi.xml");
+        EXPECT_TRUE(EcatSlaveInformation::exportEsi(page, path));
+        if (!QStandardPaths::findExecutable("xmllint").isEmpty())
+            EXPECT_EQ(QProcess::execute("xmllint", {"--noout", path}), 0) << "well-formed";
+        QFile file(path);
+        QDomDocument document;
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && document.setContent(&file));
+        QStringList list;
+        const QDomElement device = document.documentElement().firstChildElement("Descriptions")
+                                       .firstChildElement("Devices").firstChildElement();
+        for (QDomElement pdo = device.firstChildElement(); !pdo.isNull(); pdo = pdo.nextSiblingElement()) {
+            if (pdo.tagName() != "TxPdo" && pdo.tagName() != "RxPdo")
+                continue;
+            QStringList entries;
+            for (QDomElement e = pdo.firstChildElement("Entry"); !e.isNull(); e = e.nextSiblingElement("Entry"))
+                entries.append(e.firstChildElement("Index").text() + ":" + e.firstChildElement("SubIndex").text() +
+                               " " + e.firstChildElement("DataType").text());
+            list.append(pdo.tagName() + " " + pdo.firstChildElement("Index").text() + " " +
+                        pdo.firstChildElement("Name").text() + ": " + entries.join(", "));
+        }
+        typeCode = device.firstChildElement("Type").attribute("ProductCode");
+        return list;
+    }
+
+    ToolFolder folder;
+    QTemporaryDir dir;
+    QString typeCode;
+};
+
+TEST_F(EcatSlaveInformationFile, OneReadRowGivesOneInputPdo)
+{
+    addRow(2, 2);
+    EXPECT_EQ(pdos(), QStringList{"TxPdo #x1a00 Read_holding_Reg_ID_1: #x6000:1 UINT, #x6000:2 UINT"});
+    EXPECT_EQ(typeCode, "#x73840001");
+}
+
+TEST_F(EcatSlaveInformationFile, PdosNumberEachKindInTableOrder)
+{
+    addRow(0, 17, true);
+    addRow(7, 1);
+    addRow(3, 1);
+    page.lineEdit_code->setText("abc");
+    // The template holds its output placeholder first.
+    EXPECT_EQ(pdos(), (QStringList{"RxPdo #x1600 Write_Multipe_Regs_ID_2: #x7000:1 UINT",
+                                   "TxPdo #x1a00 Read_Coid_ID_1: #x6000:1 BITARR16, #x6000:2 BITARR16",
+                                   "TxPdo #x1a01 Read_Input_Reg_ID_3: #x6001:1 UINT"}));
+    EXPECT_EQ(typeCode, "#xabc");
+}
+
+TEST_F(EcatSlaveInformationFile, TheWordSwitchesAloneGiveTheirPdos)
+{
+    page.checkBox_state->setChecked(true);
+    page.checkBox_ctl->setChecked(true);
+    EXPECT_EQ(pdos(), (QStringList{"RxPdo #x16ff slot_Ctl: #x2001:0 BITARR32",
+                                   "TxPdo #x1Aff slot_state: #x2002:0 BITARR32"}));
+}
+
+TEST_F(EcatSlaveInformationFile, AMissingTemplateKeepsTheChosenFile)
+{
+    const QString path = dir.filePath("mine.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<kept/>");
+    file.close();
+    folder.remove("Template/RED7384_Template.xml");
+    ModalScript script;
+    script.onDialog = [&](QDialog *d) {
+        auto *files = qobject_cast<QFileDialog *>(d);
+        ASSERT_TRUE(files);
+        auto *name = files->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->clear();
+        QTest::keyClicks(name, path);
+        QMetaObject::invokeMethod(files, "accept");
+    };
+    QTest::mouseClick(page.pushButton_ESI, Qt::LeftButton);
+    EXPECT_EQ(script.boxes, QStringList{"错误|模板文件丢失，创建文件失败"});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "<kept/>");
 }
 
 } // namespace

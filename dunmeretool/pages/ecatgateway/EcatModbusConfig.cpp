@@ -1,5 +1,7 @@
 #include "EcatModbusConfig.h"
 
+#include "EcatSlaveInformation.h"
+
 #include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/pages/modbus/LittleEndian.h>
 #include <dunmeretool/pages/modbus/ModbusFunctions.h>
@@ -42,7 +44,7 @@ QString nameWord(int index)
 } // namespace
 
 EcatModbusConfig::EcatModbusConfig(QWidget *parent)
-    : GatewayTablePage(ColumnCount, parent), checkBox_state(new QCheckBox),
+    : GatewayTablePage(ColumnCount, parent), pushButton_ESI(new QPushButton), checkBox_state(new QCheckBox),
       checkBox_ctl(new QCheckBox), lineEdit_name(new QLineEdit), lineEdit_code(new QLineEdit)
 {
     setObjectName(QStringLiteral("EcatModbusConfig"));
@@ -69,6 +71,10 @@ EcatModbusConfig::EcatModbusConfig(QWidget *parent)
     auto *column = new QVBoxLayout(panel);
     column->setSpacing(10);
     column->setContentsMargins(0, 0, 0, 0);
+    pushButton_ESI->setObjectName(QStringLiteral("pushButton_ESI"));
+    pushButton_ESI->setFixedSize(120, 28);
+    column->addWidget(pushButton_ESI);
+    connect(pushButton_ESI, &QPushButton::clicked, this, [this] { EcatSlaveInformation::exportWithDialog(*this); });
     for (QCheckBox *box : {checkBox_state, checkBox_ctl}) {
         box->setFixedHeight(24);
         column->addWidget(box);
@@ -97,6 +103,7 @@ void EcatModbusConfig::retranslatePage(int code)
 {
     language = code;
     title = tr("Modbus配置");
+    pushButton_ESI->setText(tr("导出ESI"));
     checkBox_state->setText(tr("状态字使能"));
     checkBox_ctl->setText(tr("控制字使能"));
     findChild<QLabel *>(QStringLiteral("label"))->setText(tr("产品名称"));

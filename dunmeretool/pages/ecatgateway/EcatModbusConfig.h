@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -53,6 +54,7 @@ public:
     void newDescriptionEditor(int row);
     void clearRows();
 
+    QPushButton *pushButton_ESI;
     QCheckBox *checkBox_state;
     QCheckBox *checkBox_ctl;
     QLineEdit *lineEdit_name;
