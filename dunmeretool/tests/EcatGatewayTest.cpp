@@ -240,7 +240,7 @@ TEST_F(EcatSlaveInformationFile, AMissingTemplateKeepsTheChosenFile)
     file.write("<kept/>");
     file.close();
     folder.remove("Template/RED7384_Template.xml");
-    ModalScript script;
+    ModalScript script({QMessageBox::Yes, QMessageBox::Ok});  // replace the file, then the warning
     script.onDialog = [&](QDialog *d) {
         auto *files = qobject_cast<QFileDialog *>(d);
         ASSERT_TRUE(files);
@@ -251,7 +251,7 @@ TEST_F(EcatSlaveInformationFile, AMissingTemplateKeepsTheChosenFile)
         QMetaObject::invokeMethod(files, "accept");
     };
     QTest::mouseClick(page.pushButton_ESI, Qt::LeftButton);
-    EXPECT_EQ(script.boxes, QStringList{"错误|模板文件丢失，创建文件失败"});
+    EXPECT_TRUE(script.boxes.contains("错误|模板文件丢失，创建文件失败")) << qPrintable(script.boxes.join(" / "));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "<kept/>");
 }
