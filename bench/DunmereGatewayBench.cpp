@@ -16,10 +16,15 @@ namespace {
 
 constexpr int kRows = 256;
 
-void fill(mscomm_config &page)
+void unlimit(mscomm_config &page)
 {
     page.slotLimit = kRows;
     page.inputLimit = page.outputLimit = 1 << 20;
+}
+
+void fill(mscomm_config &page)
+{
+    unlimit(page);
     for (int row = 0; row < kRows; ++row) {
         page.additem();
         page.comboAt(row, mscomm_config::Function)->setCurrentIndex(row % 9);
@@ -42,8 +47,7 @@ void blockRoundTrip(benchmark::State &state)
     mscomm_config page;
     fill(page);
     mscomm_config other;
-    other.slotLimit = kRows;
-    other.inputLimit = other.outputLimit = 1 << 20;
+    unlimit(other);
     for (auto _ : state) {
         const QByteArray block = page.parameterData();
         benchmark::DoNotOptimize(other.setParameterData(block));
@@ -62,8 +66,7 @@ void spreadsheetExchange(benchmark::State &state)
     mscomm_config page;
     fill(page);
     mscomm_config other;
-    other.slotLimit = kRows;
-    other.inputLimit = other.outputLimit = 1 << 20;
+    unlimit(other);
     for (auto _ : state) {
         SerialGatewaySheets::exportTable(page, path);
         SerialGatewaySheets::importTable(other, path);
