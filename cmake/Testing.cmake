@@ -12,8 +12,11 @@ target_link_libraries(quorvantis_test_headers INTERFACE GTest::gtest Qt5::Widget
 add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
 target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
 
+# quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>])
+# RESOURCE_LOCK keeps the program's tests from running at the same time, for
+# programs whose tests lay out one shared folder beside the program.
 function(quorvantis_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE quorvantis_testmain ${ARG_LIBS})
     quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
@@ -22,11 +25,16 @@ function(quorvantis_add_test name)
     target_compile_definitions(${name} PRIVATE
         QUORVANTIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QUORVANTIS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    set(lock_property)
+    if(ARG_RESOURCE_LOCK)
+        set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   TIMEOUT 300)
+                   TIMEOUT 300
+                   ${lock_property})
 endfunction()
 
 # quorvantis_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

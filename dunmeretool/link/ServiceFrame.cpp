@@ -1,5 +1,7 @@
 #include "ServiceFrame.h"
 
+#include "ModuleLink.h"
+
 namespace ServiceFrame {
 
 QByteArray build(quint8 frameClass, quint8 command, const QByteArray &payload)
@@ -19,10 +21,7 @@ QByteArray build(quint8 frameClass, quint8 command, const QByteArray &payload)
 
 void appendCheck(QByteArray &bytes)
 {
-    quint16 sum = 0;
-    for (char byte : bytes)
-        sum = quint16(sum + quint8(byte));
-    const quint16 check = quint16(0u - sum);
+    const quint16 check = byteSumComplement(bytes);
     bytes.append(char(check >> 8));
     bytes.append(char(check & 0xFF));
 }

@@ -177,8 +177,8 @@ protected:
     {
         const QString path = dir.filePath("esi.xml");
         EXPECT_TRUE(EcatSlaveInformation::exportEsi(page, path));
-        if (!QStandardPaths::findExecutable("xmllint").isEmpty())
-            EXPECT_EQ(QProcess::execute("xmllint", {"--noout", path}), 0) << "well-formed";
+        EXPECT_FALSE(QStandardPaths::findExecutable("xmllint").isEmpty()) << "missing peer: xmllint (libxml2-utils)";
+        EXPECT_EQ(QProcess::execute("xmllint", {"--noout", path}), 0) << "well-formed";
         QFile file(path);
         QDomDocument document;
         EXPECT_TRUE(file.open(QIODevice::ReadOnly) && document.setContent(&file));

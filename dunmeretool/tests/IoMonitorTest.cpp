@@ -94,8 +94,9 @@ TEST_F(IoMonitorPage, OneRowPerByteWithForceAndEnableOnOutputsOnly)
         EXPECT_EQ(force(i) != nullptr, output) << i;
         QWidget *cell = page.treeWidget->itemWidget(row(i), Enable);
         EXPECT_EQ(cell != nullptr, output) << i;
-        if (cell)
+        if (cell) {
             EXPECT_TRUE(cell->findChild<QCheckBox *>("checkBox")->isChecked());
+        }
     }
     EXPECT_EQ(page.title, "监控表");
     EXPECT_TRUE(page.pushButton->isEnabled());
