@@ -1,6 +1,6 @@
 #include "AttachDocIndexUtil.h"
+#include "ThreadSqlConnection.h"
 
-#include <QAtomicInteger>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,33 +17,9 @@ namespace {
 
 const QString kDriver = QStringLiteral("QSQLITE");
 
-// A thread's connection lives exactly as long as the thread: a pool thread
-// that ends takes its connection with it, and a name is never handed out
-// twice, so no thread ever talks through another thread's connection.
-class ThreadConnection
+ThreadSqlConnection &threadConnection()
 {
-public:
-    ThreadConnection()
-    {
-        static QAtomicInteger<quint64> next(0);
-        name = QStringLiteral("attach_index_rw_%1").arg(++next);
-    }
-    ~ThreadConnection()
-    {
-        if (!QSqlDatabase::contains(name))
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-    QString name;
-};
-
-ThreadConnection &threadConnection()
-{
-    thread_local ThreadConnection connection;
+    thread_local ThreadSqlConnection connection(QStringLiteral("attach_index_rw_"));
     return connection;
 }
 
