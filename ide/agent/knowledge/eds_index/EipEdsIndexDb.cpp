@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,20 +65,22 @@ QString databasePath() {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/eip_eds.db");
 }
 
+// The schema runs on every (re)open: a connection re-pointed to another file,
+// or to one deleted behind its back, must not write into a file without tables
+// or into an unlinked one that no reader will ever see.
 bool openConnection(const QString &path) {
   if (path.isEmpty())
     return false;
   const QString name = connectionOfThread().name;
+  QSqlDatabase db;
   if (QSqlDatabase::contains(name)) {
-    QSqlDatabase db = QSqlDatabase::database(name);
-    if (db.isOpen() && db.databaseName() == path)
+    db = QSqlDatabase::database(name, false);
+    if (db.isOpen() && db.databaseName() == path && QFileInfo::exists(path))
       return true;
-    if (db.isOpen())
-      db.close();
-    db.setDatabaseName(path);
-    return db.open();
+    db.close();
+  } else {
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
   }
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
   db.setDatabaseName(path);
   if (!db.open())
     return false;

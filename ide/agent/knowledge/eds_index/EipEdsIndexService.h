@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QMutex;
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -101,5 +102,32 @@ QString resolveAssemblyRef(const EdsDocument &document,
                            const QString &reference);
 QString resolveParamRef(const EdsDocument &document, const QString &field);
 QString sanitizeIdPart(const QString &text);
+
+// Library scan.
+// The installation folder the library lies in: the IDE's own unless another was
+// given (empty restores it).
+QString applicationFolder();
+void useApplicationFolder(const QString &folder);
+QString libraryFolder();
+QList<EdsSourceFile> scanLibrary();
+QString edsKeyFor(const QString &relativePath);
+QString fileSha256Hex(const QString &path);
+QString libraryRelativePath(const QString &libraryFolder,
+                            const QString &absolutePath);
+
+// Index passes on the index's own thread.
+enum class EdsIndexState { None = 0, Indexing = 1, Ready = 2, Failed = 3 };
+enum class EdsIndexStatus { Ready = 0, Indexing = 1, NotBuilt = 2, Failed = 3 };
+void requestRebuild(bool force);
+void ensureFresh();
+void forceRebuild();
+EdsIndexStatus waitUntilReady(int timeoutMs);
+EdsIndexStatus status();
+QString lastError();
+QString manifestHash(const QList<EdsSourceFile> &files);
+// Set by the search: a missing database reads as not built, a hit as ready.
+void setState(EdsIndexState state);
+// The lock a pass holds for its whole run; readers only try it.
+QMutex &indexLock();
 
 } // namespace EipEdsIndexService

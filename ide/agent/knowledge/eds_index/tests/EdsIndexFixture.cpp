@@ -25,7 +25,9 @@ QString EdsIndexTest::writeFile(const QString &name,
 QString EdsIndexTest::sqlite(const QString &database,
                              const QString &statement) {
   QProcess tool;
-  tool.start(QStringLiteral("sqlite3"), {database, statement});
+  tool.start(QStringLiteral("sqlite3"),
+             {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), database,
+              statement});
   tool.waitForFinished(30000);
   return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
