@@ -8,24 +8,27 @@
 // a pool thread that ends takes its connection with it, and a name is never
 // handed out twice, so no thread ever talks through another thread's
 // connection. Use one thread_local instance per database.
-class ThreadSqlConnection {
+class ThreadSqlConnection
+{
 public:
-  explicit ThreadSqlConnection(const QString &prefix) {
-    static QAtomicInteger<quint64> next(0);
-    name = prefix + QString::number(++next);
-  }
-  ~ThreadSqlConnection() { release(); }
-
-  // Closes and unregisters the connection; the next use registers it anew.
-  void release() {
-    if (!QSqlDatabase::contains(name))
-      return;
+    explicit ThreadSqlConnection(const QString &prefix)
     {
-      QSqlDatabase db = QSqlDatabase::database(name, false);
-      db.close();
+        static QAtomicInteger<quint64> next(0);
+        name = prefix + QString::number(++next);
     }
-    QSqlDatabase::removeDatabase(name);
-  }
+    ~ThreadSqlConnection() { release(); }
 
-  QString name;
+    // Closes and unregisters the connection; the next use registers it anew.
+    void release()
+    {
+        if (!QSqlDatabase::contains(name))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QString name;
 };

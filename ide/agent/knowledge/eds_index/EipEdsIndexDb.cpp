@@ -13,18 +13,19 @@
 
 #include <cstring>
 
-QString EdsSourceFile::sourceText() const {
-  return official ? QStringLiteral("official") : QStringLiteral("imported");
+QString EdsSourceFile::sourceText() const
+{
+    return official ? QStringLiteral("official") : QStringLiteral("imported");
 }
 
 namespace EipEdsIndexService {
 
 namespace {
 
-ThreadSqlConnection &connectionOfThread() {
-  thread_local ThreadSqlConnection connection(
-      QStringLiteral("eip_eds_index_rw_"));
-  return connection;
+ThreadSqlConnection &connectionOfThread()
+{
+    thread_local ThreadSqlConnection connection(QStringLiteral("eip_eds_index_rw_"));
+    return connection;
 }
 
 const char *const kSchema[] = {
@@ -49,112 +50,119 @@ const char *const kSchema[] = {
 
 // A cache of the user's: it lives beside the attachment index, not below the
 // read-only application folder.
-QString indexDirectory() {
-  const QString base =
-      QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-  if (base.isEmpty())
-    return QString();
-  const QString folder = base + QStringLiteral("/eip_eds_index");
-  if (!QDir().mkpath(folder))
-    return QString();
-  return folder;
+QString indexDirectory()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        return QString();
+    const QString folder = base + QStringLiteral("/eip_eds_index");
+    if (!QDir().mkpath(folder))
+        return QString();
+    return folder;
 }
 
-QString databasePath() {
-  const QString folder = indexDirectory();
-  return folder.isEmpty() ? QString() : folder + QStringLiteral("/eip_eds.db");
+QString databasePath()
+{
+    const QString folder = indexDirectory();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/eip_eds.db");
 }
 
 // The schema runs on every (re)open: a connection re-pointed to another file,
 // or to one deleted behind its back, must not write into a file without tables
 // or into an unlinked one that no reader will ever see.
-bool openConnection(const QString &path) {
-  if (path.isEmpty())
-    return false;
-  const QString name = connectionOfThread().name;
-  QSqlDatabase db;
-  if (QSqlDatabase::contains(name)) {
-    db = QSqlDatabase::database(name, false);
-    if (db.isOpen() && db.databaseName() == path && QFileInfo::exists(path))
-      return true;
-    db.close();
-  } else {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-  }
-  db.setDatabaseName(path);
-  if (!db.open())
-    return false;
-  QSqlQuery query(db);
-  for (const char *statement : kSchema)
-    query.exec(QLatin1String(statement));
-  return true;
-}
-
-QSqlDatabase threadConnection() {
-  return QSqlDatabase::database(connectionOfThread().name);
-}
-
-QString metaValue(QSqlDatabase &db, const QString &key) {
-  QSqlQuery query(db);
-  query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :k"));
-  query.bindValue(QStringLiteral(":k"), key);
-  if (!query.exec() || !query.next())
-    return QString();
-  return query.value(0).toString();
-}
-
-void setMetaValue(QSqlDatabase &db, const QString &key, const QString &value) {
-  QSqlQuery query(db);
-  query.prepare(QStringLiteral("INSERT INTO meta(key, value) VALUES(:k, :v) ON "
-                               "CONFLICT(key) DO UPDATE SET value = "
-                               "excluded.value"));
-  query.bindValue(QStringLiteral(":k"), key);
-  query.bindValue(QStringLiteral(":v"), value);
-  query.exec();
-}
-
-bool isCorrupt(const QString &path) {
-  if (path.isEmpty() || !QFileInfo::exists(path))
-    return false;
-  if (!openConnection(path))
+bool openConnection(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString name = connectionOfThread().name;
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(name)) {
+        db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && db.databaseName() == path && QFileInfo::exists(path))
+            return true;
+        db.close();
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    }
+    db.setDatabaseName(path);
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    for (const char *statement : kSchema)
+        query.exec(QLatin1String(statement));
     return true;
-  QSqlQuery query(threadConnection());
-  if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
-    return true;
-  return query.value(0).toString().compare(QLatin1String("ok"),
-                                           Qt::CaseInsensitive) != 0;
 }
 
-void removeDatabaseFiles(const QString &path) {
-  if (path.isEmpty())
-    return;
-  connectionOfThread().release();
-  QFile::remove(path);
-  QFile::remove(path + QStringLiteral("-wal"));
-  QFile::remove(path + QStringLiteral("-shm"));
+QSqlDatabase threadConnection()
+{
+    return QSqlDatabase::database(connectionOfThread().name);
 }
 
-QString sqlErrorText(const QSqlQuery &query) {
-  const QSqlError error = query.lastError();
-  for (const QString &text :
-       {error.text(), error.databaseText(), error.driverText()}) {
-    if (!text.trimmed().isEmpty())
-      return text.trimmed();
-  }
-  return QStringLiteral("SQL error type=%1").arg(int(error.type()));
+QString metaValue(QSqlDatabase &db, const QString &key)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :k"));
+    query.bindValue(QStringLiteral(":k"), key);
+    if (!query.exec() || !query.next())
+        return QString();
+    return query.value(0).toString();
 }
 
-QByteArray vectorBlob(const std::vector<float> &vector) {
-  return QByteArray(reinterpret_cast<const char *>(vector.data()),
-                    int(vector.size() * sizeof(float)));
+void setMetaValue(QSqlDatabase &db, const QString &key, const QString &value)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO meta(key, value) VALUES(:k, :v) ON "
+                                 "CONFLICT(key) DO UPDATE SET value = "
+                                 "excluded.value"));
+    query.bindValue(QStringLiteral(":k"), key);
+    query.bindValue(QStringLiteral(":v"), value);
+    query.exec();
 }
 
-std::vector<float> blobVector(const QByteArray &blob) {
-  if (blob.isEmpty() || blob.size() % int(sizeof(float)) != 0)
-    return {};
-  std::vector<float> vector(size_t(blob.size()) / sizeof(float));
-  std::memcpy(vector.data(), blob.constData(), size_t(blob.size()));
-  return vector;
+bool isCorrupt(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    if (!openConnection(path))
+        return true;
+    QSqlQuery query(threadConnection());
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
+        return true;
+    return query.value(0).toString().compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0;
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    connectionOfThread().release();
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+QString sqlErrorText(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    for (const QString &text : {error.text(), error.databaseText(), error.driverText()}) {
+        if (!text.trimmed().isEmpty())
+            return text.trimmed();
+    }
+    return QStringLiteral("SQL error type=%1").arg(int(error.type()));
+}
+
+QByteArray vectorBlob(const std::vector<float> &vector)
+{
+    return QByteArray(reinterpret_cast<const char *>(vector.data()), int(vector.size() * sizeof(float)));
+}
+
+std::vector<float> blobVector(const QByteArray &blob)
+{
+    if (blob.isEmpty() || blob.size() % int(sizeof(float)) != 0)
+        return {};
+    std::vector<float> vector(size_t(blob.size()) / sizeof(float));
+    std::memcpy(vector.data(), blob.constData(), size_t(blob.size()));
+    return vector;
 }
 
 } // namespace EipEdsIndexService
