@@ -31,6 +31,9 @@
 #include <agent/knowledge/CaptureHmiScreenFacadeTool.h>
 #include <agent/knowledge/ListAttachFolderFacadeTool.h>
 #include <agent/knowledge/SearchAttachDocFacadeTool.h>
+#include <agent/knowledge/eds_index/EipEdsIndexService.h>
+#include <agent/knowledge/eds_index/ReadEipEdsFacadeTool.h>
+#include <agent/knowledge/eds_index/SearchEipEdsFacadeTool.h>
 #include <agent/knowledge/ViewAttachImageFacadeTool.h>
 
 #include <agent/llm/AiAgentLog.h>
@@ -132,6 +135,10 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<ListAttachFolderFacadeTool>(context));
     m_toolTable->add(std::make_unique<ViewAttachImageFacadeTool>(context));
     m_toolTable->add(std::make_unique<CaptureHmiScreenFacadeTool>(context));
+    // EDS knowledge: the index is brought up to date in the background, not waited for.
+    m_toolTable->add(std::make_unique<SearchEipEdsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ReadEipEdsFacadeTool>(context));
+    EipEdsIndexService::ensureFresh();
     m_toolTable->add(std::make_unique<AskUserTool>(context));
     m_toolTable->add(std::make_unique<PlanAdvanceTool>(context));
     m_toolTable->add(std::make_unique<DeclareSubPlanStepsTool>(context));
