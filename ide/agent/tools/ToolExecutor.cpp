@@ -34,6 +34,7 @@
 #include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <agent/knowledge/eds_index/ReadEipEdsFacadeTool.h>
 #include <agent/knowledge/eds_index/SearchEipEdsFacadeTool.h>
+#include <agent/tools/EipEdsLibraryTools.h>
 #include <agent/knowledge/ViewAttachImageFacadeTool.h>
 
 #include <agent/llm/AiAgentLog.h>
@@ -138,6 +139,8 @@ ToolExecutor::ToolExecutor(QObject *parent)
     // EDS knowledge: the index is brought up to date in the background, not waited for.
     m_toolTable->add(std::make_unique<SearchEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<ReadEipEdsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<EipImportEdsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<EipUnloadEdsFacadeTool>(context));
     EipEdsIndexService::ensureFresh();
     m_toolTable->add(std::make_unique<AskUserTool>(context));
     m_toolTable->add(std::make_unique<PlanAdvanceTool>(context));

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include <agent/frameai/PluginFrameAi.h>
+#include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/review/AiChangeReviewDialog.h>
@@ -186,6 +187,8 @@ int runIde(int &argc, char **argv)
     // Before any project can open, in the language in force at start.
     FieldbusPluginManager::instance().ensureLoaded();
     qInfo().noquote() << "fieldbus plug-ins loaded:" << FieldbusPluginManager::instance().pluginKeys().size();
+    // The assistant's EDS knowledge follows the library in the background; nothing waits for it.
+    EipEdsIndexService::ensureFresh();
 
     Q_INIT_RESOURCE(ide_main);
     ensureAppResources();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QSqlQuery;
+
+// A chunk of the product manual, a device entry, or the answer of a read; an empty chunk_id is "nothing found".
+struct ManualHit
+{
+    QString chunk_id;
+    QString doc_id;
+    QString locale;
+    QString title;
+    QString heading;
+    QString anchor;
+    QString text;
+    QString citation;
+    QString keywords;
+    QString html_path;
+    QString image_refs;
+    int score = 0;
+};
+
+struct ManualVectorEntry
+{
+    QString key;
+    std::vector<float> values;
+};
+
+// The read-only manual database ide_manual.db of the installation: its tables
+// found by their columns, one read-only connection, and the stored vectors
+// cached once per database path. GUI thread only.
+namespace IdeManual {
+
+QString languageFolder();
+QStringList localeFolders();
+QString defaultLocale();
+QStringList documentationCandidates(const QString &fileName);
+QString databasePath();
+QStringList documentationFolders();
+
+bool openReadOnly(const QString &path);
+QStringList listTables();
+QSet<QString> tableColumns(const QString &table);
+bool isChunkTable(const QSet<QString> &columns);
+bool isDeviceTable(const QSet<QString> &columns);
+bool isEmbeddingTable(const QSet<QString> &columns);
+QStringList chunkTables();
+QStringList deviceTables();
+// A table name from the database's own list, quoted for a statement.
+QString quotedName(const QString &table);
+// Notes a failing statement once per database and table; the table then adds nothing.
+void noteFailure(const QString &table, const QSqlQuery &query);
+
+ManualHit hitFromRow(const QSqlQuery &query);
+QString deviceChunkId(const QString &catalog, const QString &version);
+ManualHit deviceHit(const QString &source, const QString &catalog, const QString &fold, const QString &type,
+                    const QString &version, const QString &description, const QString &reserved);
+
+bool ensureVectors(const QString &path);
+const QList<ManualVectorEntry> &cachedVectors();
+bool vectorSearchAvailable();
+
+} // namespace IdeManual

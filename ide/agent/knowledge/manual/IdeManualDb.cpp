@@ -1,0 +1,318 @@
+#include "IdeManual.h"
+
+#include <agent/knowledge/AttachDocIndexUtil.h>
+#include <agent/knowledge/EmbeddingEngine.h>
+#include <agent/knowledge/eds_index/EipEdsIndexService.h>
+#include <app/Global.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <cstring>
+
+namespace IdeManual {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcManual, "quorvantis.agent.manual")
+
+const QString kConnection = QStringLiteral("ide_manual_readonly");
+constexpr int kMinVectorBytes = 1536;
+
+struct VectorCache
+{
+    QList<ManualVectorEntry> entries;
+    QString path;
+    bool loaded = false;
+    bool hasEmbeddingTable = false;
+};
+
+VectorCache &cache()
+{
+    static VectorCache vectors;
+    return vectors;
+}
+
+QSqlDatabase connection()
+{
+    return QSqlDatabase::database(kConnection, false);
+}
+
+bool languageIsChinese()
+{
+    return Global::instance()->params.value(QStringLiteral("LANGUAGE")).toInt() != 0;
+}
+
+QStringList documentationFolderCandidates()
+{
+    const QString app = EipEdsIndexService::applicationFolder();
+    QStringList folders;
+    for (const QString &language : localeFolders()) {
+        for (const char *relative : {"documentation/%1", "../documentation/%1", "../CORVID/documentation/%1"})
+            folders << app + QLatin1Char('/') + QString::fromLatin1(relative).arg(language);
+    }
+    return folders;
+}
+
+void loadVectorTable(const QString &table, const QString &idColumn, const QString &prefix)
+{
+    QSqlQuery rows(connection());
+    if (!rows.exec(QStringLiteral("SELECT %1, embedding FROM %2").arg(quotedName(idColumn), quotedName(table)))) {
+        noteFailure(table, rows);
+        return;
+    }
+    while (rows.next()) {
+        const QString id = rows.value(0).toString().trimmed();
+        const QByteArray blob = rows.value(1).toByteArray();
+        if (id.isEmpty() || blob.size() < kMinVectorBytes)
+            continue;
+        std::vector<float> values(size_t(blob.size()) / sizeof(float));
+        std::memcpy(values.data(), blob.constData(), values.size() * sizeof(float));
+        cache().entries.append({prefix + id, std::move(values)});
+    }
+}
+
+} // namespace
+
+QString languageFolder()
+{
+    return languageIsChinese() ? QStringLiteral("CN") : QStringLiteral("EN");
+}
+
+QStringList localeFolders()
+{
+    return languageIsChinese() ? QStringList{"CN", "EN"} : QStringList{"EN", "CN"};
+}
+
+QString defaultLocale()
+{
+    return languageIsChinese() ? QStringLiteral("zh-CN") : QStringLiteral("en-US");
+}
+
+QStringList documentationCandidates(const QString &fileName)
+{
+    QStringList paths;
+    for (const QString &folder : documentationFolderCandidates())
+        paths << folder + QLatin1Char('/') + fileName;
+    return paths;
+}
+
+QString databasePath()
+{
+    for (const QString &candidate : documentationCandidates(QStringLiteral("ide_manual.db"))) {
+        const QFileInfo file(candidate);
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return QString();
+}
+
+QStringList documentationFolders()
+{
+    QStringList folders;
+    for (const QString &candidate : documentationFolderCandidates()) {
+        const QFileInfo folder(candidate);
+        if (folder.isDir() && !folders.contains(folder.absoluteFilePath()))
+            folders << folder.absoluteFilePath();
+    }
+    return folders;
+}
+
+bool openReadOnly(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (!QSqlDatabase::contains(kConnection)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    }
+    QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    if (db.databaseName() != path) {
+        db.close();
+        db.setDatabaseName(path);
+    }
+    return db.isOpen() || db.open();
+}
+
+QStringList listTables()
+{
+    QSqlQuery query(connection());
+    QStringList tables;
+    if (!query.exec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")))
+        return tables;
+    while (query.next()) {
+        const QString name = query.value(0).toString().trimmed();
+        if (!name.isEmpty())
+            tables << name;
+    }
+    return tables;
+}
+
+QString quotedName(const QString &table)
+{
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void noteFailure(const QString &table, const QSqlQuery &query)
+{
+    static QSet<QString> noted;
+    const QString key = connection().databaseName() + QLatin1Char('|') + table;
+    if (noted.contains(key))
+        return;
+    noted.insert(key);
+    qCWarning(lcManual).noquote() << "manual table" << table << "of" << connection().databaseName()
+                                  << "cannot be read:" << query.lastError().text();
+}
+
+QSet<QString> tableColumns(const QString &table)
+{
+    QSqlQuery query(connection());
+    QSet<QString> columns;
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(table)))) {
+        noteFailure(table, query);
+        return columns;
+    }
+    while (query.next()) {
+        const QString name = query.value(1).toString().trimmed().toLower();
+        if (!name.isEmpty())
+            columns.insert(name);
+    }
+    return columns;
+}
+
+bool isChunkTable(const QSet<QString> &columns)
+{
+    return columns.contains(QStringLiteral("chunk_id")) && columns.contains(QStringLiteral("text")) &&
+           !columns.contains(QStringLiteral("embedding"));
+}
+
+bool isDeviceTable(const QSet<QString> &columns)
+{
+    return columns.contains(QStringLiteral("catalog")) && columns.contains(QStringLiteral("type")) &&
+           columns.contains(QStringLiteral("version")) && !columns.contains(QStringLiteral("embedding"));
+}
+
+bool isEmbeddingTable(const QSet<QString> &columns)
+{
+    return columns.contains(QStringLiteral("embedding")) &&
+           (columns.contains(QStringLiteral("chunk_id")) || columns.contains(QStringLiteral("device_id")));
+}
+
+QStringList chunkTables()
+{
+    QStringList tables;
+    for (const QString &table : listTables()) {
+        if (isChunkTable(tableColumns(table)))
+            tables << table;
+    }
+    return tables;
+}
+
+QStringList deviceTables()
+{
+    QStringList tables;
+    for (const QString &table : listTables()) {
+        if (isDeviceTable(tableColumns(table)))
+            tables << table;
+    }
+    return tables;
+}
+
+ManualHit hitFromRow(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    const auto field = [&query, &record](const char *name) {
+        const int index = record.indexOf(QLatin1String(name));
+        return index < 0 ? QString() : query.value(index).toString();
+    };
+    ManualHit hit;
+    hit.chunk_id = field("chunk_id");
+    hit.doc_id = field("doc_id");
+    hit.locale = field("locale");
+    hit.title = field("title");
+    hit.heading = field("heading");
+    hit.anchor = field("anchor");
+    hit.text = field("text");
+    hit.citation = field("citation");
+    hit.keywords = field("keywords");
+    hit.html_path = field("html_path");
+    hit.image_refs = field("image_refs");
+    return hit;
+}
+
+QString deviceChunkId(const QString &catalog, const QString &version)
+{
+    return QStringLiteral("device.%1#%2").arg(catalog.trimmed(), version.trimmed());
+}
+
+ManualHit deviceHit(const QString &source, const QString &catalog, const QString &fold, const QString &type,
+                    const QString &version, const QString &description, const QString &reserved)
+{
+    ManualHit hit;
+    hit.chunk_id = deviceChunkId(catalog, version);
+    hit.doc_id = source;
+    hit.title = catalog;
+    hit.heading = type;
+    hit.anchor = version;
+    hit.text = QStringLiteral("catalog: %1\nfold: %2\ntype: %3\nversion: %4\ndescription: %5\nreserved: %6")
+                   .arg(catalog, fold, type, version, description, reserved);
+    hit.citation = QStringLiteral("%1:%2#%3").arg(source, catalog.trimmed(), version.trimmed());
+    QJsonArray keywords;
+    for (const QString &word : {catalog, type, version}) {
+        if (!word.isEmpty())
+            keywords.append(word);
+    }
+    hit.keywords = QString::fromUtf8(QJsonDocument(keywords).toJson(QJsonDocument::Compact));
+    hit.html_path = fold;
+    return hit;
+}
+
+bool ensureVectors(const QString &path)
+{
+    VectorCache &vectors = cache();
+    if (vectors.loaded && vectors.path == path)
+        return vectors.hasEmbeddingTable && !vectors.entries.isEmpty();
+    vectors = VectorCache();
+    vectors.path = path;
+    vectors.loaded = true;
+    if (!openReadOnly(path))
+        return false;
+    for (const QString &table : listTables()) {
+        const QSet<QString> columns = tableColumns(table);
+        if (!isEmbeddingTable(columns))
+            continue;
+        vectors.hasEmbeddingTable = true;
+        if (columns.contains(QStringLiteral("chunk_id")))
+            loadVectorTable(table, QStringLiteral("chunk_id"), QString());
+        else
+            loadVectorTable(table, QStringLiteral("device_id"), QStringLiteral("device."));
+    }
+    return !vectors.entries.isEmpty();
+}
+
+const QList<ManualVectorEntry> &cachedVectors()
+{
+    return cache().entries;
+}
+
+bool vectorSearchAvailable()
+{
+    const QString path = databasePath();
+    if (path.isEmpty() || !AttachDocIndexUtil::embeddingEngine().isReady())
+        return false;
+    return ensureVectors(path);
+}
+
+} // namespace IdeManual
