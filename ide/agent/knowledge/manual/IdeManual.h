@@ -62,6 +62,13 @@ QString deviceChunkId(const QString &catalog, const QString &version);
 ManualHit deviceHit(const QString &source, const QString &catalog, const QString &fold, const QString &type,
                     const QString &version, const QString &description, const QString &reserved);
 
+// Devicelist.xml of the installation: its stations as device entries.
+QString devicelistPath();
+QList<ManualHit> loadDevicelist();
+ManualHit findDevicelistEntry(const QString &catalog, const QString &version);
+// '-' and '_' alike, letter case ignored.
+bool sameNormalised(const QString &a, const QString &b);
+
 bool ensureVectors(const QString &path);
 const QList<ManualVectorEntry> &cachedVectors();
 bool vectorSearchAvailable();

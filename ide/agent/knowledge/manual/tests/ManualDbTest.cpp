@@ -128,3 +128,46 @@ TEST_F(ManualDb, DeviceHitsAndVectors)
 }
 
 } // namespace
+
+namespace {
+
+void writeList(const QString &path, const char *xml)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(xml);
+}
+
+TEST_F(ManualDb, TheDeviceListAnswersWithoutTheDatabase)
+{
+    writeList(box.filePath("inst/app/Devicelist/CN/Devicelist.xml"),
+              "<List><G Family=\"CNF\"><S name=\"CN-1\"/></G></List>");
+    writeList(box.filePath("inst/app/Devicelist/Eng/Devicelist.xml"),
+              "<List>"
+              "<Group Family=\"QV\"><Station name=\" QV_110 \" Module_id=\"7\">  A   small PLC </Station>"
+              "<Station name=\"\">skipped</Station><Station name=\"QV_110\">second</Station></Group>"
+              "<Group Family=\"Panels\" DeviceKind=\"hmi\"><Station name=\"HP-7\">Panel</Station></Group>"
+              "</List>");
+    language->value = 0;
+    const QList<ManualHit> entries = IdeManual::loadDevicelist();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.at(0).chunk_id, "device.QV_110#7");
+    EXPECT_EQ(entries.at(0).citation, "Devicelist:QV_110#7");
+    EXPECT_EQ(entries.at(0).heading, "PLC");
+    EXPECT_EQ(entries.at(0).html_path, "QV");
+    EXPECT_TRUE(entries.at(0).text.endsWith(
+        "description: A small PLC\nreserved: \nsource: Devicelist.xml (creatable station)\n"));
+    EXPECT_EQ(entries.at(1).anchor, "devicelist");
+    EXPECT_EQ(entries.at(2).heading, "HMI");
+
+    EXPECT_EQ(IdeManual::findDevicelistEntry("qv-110", "").chunk_id, "device.QV_110#7") << "the first in file order";
+    EXPECT_EQ(IdeManual::findDevicelistEntry("QV_110", "devicelist").text.contains("second"), true);
+    EXPECT_TRUE(IdeManual::findDevicelistEntry("QV_110", "8").chunk_id.isEmpty());
+    EXPECT_TRUE(IdeManual::findDevicelistEntry("  ", "").chunk_id.isEmpty());
+
+    language->value = 1;
+    EXPECT_EQ(IdeManual::loadDevicelist().first().title, "CN-1");
+}
+
+} // namespace
