@@ -69,6 +69,12 @@ ManualHit findDevicelistEntry(const QString &catalog, const QString &version);
 // '-' and '_' alike, letter case ignored.
 bool sameNormalised(const QString &a, const QString &b);
 
+// Chunk resolution: by chunk id, citation or device key (chunkByKey needs the connection open).
+ManualHit chunkByKey(const QString &key);
+ManualHit lookupDevice(const QString &key);
+ManualHit readByChunkId(const QString &chunkId);
+ManualHit readByCitation(const QString &citation);
+
 bool ensureVectors(const QString &path);
 const QList<ManualVectorEntry> &cachedVectors();
 bool vectorSearchAvailable();

@@ -3,6 +3,7 @@
 #include <app/Global.h>
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -168,6 +169,55 @@ TEST_F(ManualDb, TheDeviceListAnswersWithoutTheDatabase)
 
     language->value = 1;
     EXPECT_EQ(IdeManual::loadDevicelist().first().title, "CN-1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ManualDb, ChunksAndDevicesAreFoundByIdCitationOrKey)
+{
+    language->value = 0;
+    writeList(box.filePath("inst/app/Devicelist/Eng/Devicelist.xml"),
+              "<List><G Family=\"QV\"><S name=\"LIST_ONLY\" Module_id=\"3\">from the list</S></G></List>");
+    database("documentation/EN/ide_manual.db",
+             "CREATE TABLE a_chunks (chunk_id TEXT, doc_id TEXT, locale TEXT, title TEXT, heading TEXT, anchor TEXT, "
+             "text TEXT, citation TEXT, keywords TEXT, html_path TEXT, image_refs TEXT);"
+             "CREATE TABLE b_chunks AS SELECT * FROM a_chunks;"
+             "CREATE TABLE devices_list (catalog TEXT, fold TEXT, type TEXT, version TEXT, description TEXT, "
+             "reserved TEXT);"
+             "INSERT INTO a_chunks (chunk_id, text, citation) VALUES ('m.1', 'first table', 'man#1');"
+             "INSERT INTO b_chunks (chunk_id, text, citation) VALUES ('m.1', 'second table', 'x');"
+             "INSERT INTO a_chunks (chunk_id, text, citation) VALUES ('m.2', 'short', 'shared');"
+             "INSERT INTO b_chunks (chunk_id, text, citation) VALUES ('m.3', 'the longer text', 'shared');"
+             "INSERT INTO devices_list VALUES ('QV_110', 'QV', 'PLC', '1.0', 'a PLC', '');");
+    struct Case
+    {
+        const char *how;
+        std::function<ManualHit()> read;
+        const char *chunkId;
+    };
+    const Case cases[] = {
+        {"a chunk id in two tables", [] { return IdeManual::readByChunkId(" m.1 "); }, "m.1"},
+        {"a device key with '-' and another case", [] { return IdeManual::readByChunkId("DEVICE.qv-110#1.0"); },
+         "device.QV_110#1.0"},
+        {"a device citation", [] { return IdeManual::readByCitation("devices_list:QV_110#1.0"); }, "device.QV_110#1.0"},
+        {"another version falls through to the list", [] { return IdeManual::readByChunkId("device.QV_110#2.0"); }, ""},
+        {"a list entry by citation", [] { return IdeManual::readByCitation("Devicelist:LIST_ONLY#3"); },
+         "device.LIST_ONLY#3"},
+        {"the longer of a shared citation", [] { return IdeManual::readByCitation("shared"); }, "m.3"},
+        {"a citation with '#' naming a chunk", [] { return IdeManual::readByCitation("man#1"); }, "m.1"},
+        {"a dotted key that is no chunk", [] { return IdeManual::readByChunkId("no.such"); }, ""},
+        {"a catalog name alone", [] { return IdeManual::readByChunkId("QV_110"); }, "device.QV_110#1.0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.read().chunk_id, c.chunkId) << c.how;
+    EXPECT_EQ(IdeManual::readByChunkId("m.1").text, "first table");
+
+    // Without the database a device key still resolves through the list; a citation does not.
+    QDir(box.filePath("inst/app/documentation")).removeRecursively();
+    EXPECT_EQ(IdeManual::readByChunkId("device.LIST_ONLY#3").chunk_id, "device.LIST_ONLY#3");
+    EXPECT_TRUE(IdeManual::readByCitation("Devicelist:LIST_ONLY#3").chunk_id.isEmpty());
 }
 
 } // namespace
