@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -74,6 +75,18 @@ ManualHit chunkByKey(const QString &key);
 ManualHit lookupDevice(const QString &key);
 ManualHit readByChunkId(const QString &chunkId);
 ManualHit readByCitation(const QString &citation);
+
+// Hybrid ranking over the chunk tables, the device tables and the device list.
+QList<ManualHit> search(const QString &query, int limit, const QString &locale);
+QStringList queryTerms(const QString &query);
+bool isModelCodeTerm(const QString &term);
+bool isDeviceWord(const QString &term);
+bool termMatches(const QString &text, const QString &term);
+int chunkKeywordScore(const QString &title, const QString &keywords, const QString &text, const QStringList &terms,
+                      const QString &chunkId);
+int deviceScore(const QString &catalog, const QString &fold, const QString &type, const QString &version,
+                const QString &description, const QString &reserved, const QStringList &terms);
+QHash<QString, int> vectorScores(const QString &query, int limit);
 
 bool ensureVectors(const QString &path);
 const QList<ManualVectorEntry> &cachedVectors();

@@ -1,0 +1,117 @@
+#include <agent/knowledge/eds_index/EipEdsIndexService.h>
+#include <agent/knowledge/manual/IdeManual.h>
+#include <app/Global.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ManualRanking, TermsAndPoints)
+{
+    EXPECT_EQ(IdeManual::queryTerms("QV110 PLC qv110 如何 a"), (QStringList{"QV110", "PLC", "如何"}));
+    EXPECT_EQ(IdeManual::queryTerms(" a "), QStringList{"a"});
+    EXPECT_EQ(IdeManual::queryTerms(" ?! "), QStringList{"?!"});
+    EXPECT_TRUE(IdeManual::queryTerms("  ").isEmpty());
+    for (const char *code : {"QV110", "X2", "AB-CD", "io_module"})
+        EXPECT_TRUE(IdeManual::isModelCodeTerm(code)) << code;
+    for (const char *word : {"manual", "1234", "a"})
+        EXPECT_FALSE(IdeManual::isModelCodeTerm(word)) << word;
+    EXPECT_TRUE(IdeManual::termMatches("The QV_110 unit", "qv-110"));
+
+    struct Case
+    {
+        const char *what;
+        int points;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a chunk id ending in '#' plus the term", IdeManual::chunkKeywordScore("", "", "", {"Setup"}, "m#setup"), 300},
+        {"a model code in the title", IdeManual::chunkKeywordScore("QV110 wiring", "", "", {"QV110"}, "m.1"), 340},
+        {"a word in the title", IdeManual::chunkKeywordScore("Wiring", "", "", {"wiring"}, "m.1"), 8},
+        {"a word in keywords and text", IdeManual::chunkKeywordScore("", "[\"pump\"]", "pump", {"pump"}, "m.1"), 7},
+        {"no terms", IdeManual::chunkKeywordScore("x", "x", "x", {}, "x"), 0},
+        {"PLC against a PLC row", IdeManual::deviceScore("QV110", "", "PLC", "", "", "", {"PLC"}), 275},
+        {"PLC against an HMI row", IdeManual::deviceScore("HP7", "", "HMI", "", "", "", {"PLC"}), 35},
+        {"型号 against a typed row", IdeManual::deviceScore("HP7", "", "HMI", "", "", "", {"型号"}), 235},
+        {"the catalog itself", IdeManual::deviceScore("QV-110", "", "EIP", "", "", "", {"qv_110"}), 300},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.points, c.expected) << c.what;
+}
+
+// A manual database and a device list in an installation folder.
+class ManualSearch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EipEdsIndexService::useApplicationFolder(box.filePath("app"));
+        language = Global::instance()->params.item(QStringLiteral("LANGUAGE"));
+        saved = language->value;
+        language->value = 0;
+    }
+    void TearDown() override
+    {
+        language->value = saved;
+        EipEdsIndexService::useApplicationFolder(QString());
+    }
+    void database(const QString &statements)
+    {
+        const QString path = box.filePath("app/documentation/EN/ide_manual.db");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {path, statements});
+        tool.waitForFinished(30000);
+    }
+    void deviceList(const char *xml)
+    {
+        const QString path = box.filePath("app/Devicelist/Eng/Devicelist.xml");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(xml);
+    }
+    static QStringList ids(const QList<ManualHit> &hits)
+    {
+        QStringList list;
+        for (const ManualHit &hit : hits)
+            list << hit.chunk_id;
+        return list;
+    }
+
+    QTemporaryDir box;
+    GlobalParamItem *language = nullptr;
+    QVariant saved;
+};
+
+TEST_F(ManualSearch, LocalesDevicesAndTheDeviceList)
+{
+    database("CREATE TABLE chunks (chunk_id TEXT, doc_id TEXT, locale TEXT, title TEXT, heading TEXT, anchor TEXT, "
+             "text TEXT, citation TEXT, keywords TEXT, html_path TEXT, image_refs TEXT);"
+             "CREATE TABLE devices_list (catalog TEXT, fold TEXT, type TEXT, version TEXT, description TEXT, "
+             "reserved TEXT);"
+             "INSERT INTO chunks (chunk_id, locale, title, text, citation) VALUES "
+             "('m.1', 'zh-CN', 'QV110 接线', 'body', 'man:qv110');"
+             "INSERT INTO devices_list VALUES ('QV110', 'QV', 'PLC', '1.0', 'a PLC', '');");
+    deviceList("<L><G Family=\"QV\"><S name=\"QV110\" Module_id=\"1.0\">dup</S><S name=\"QV210\">other</S></G></L>");
+
+    EXPECT_EQ(ids(IdeManual::search("接线", 20, "en-US")), QStringList{"m.1"})
+        << "all locales when the wanted one has no hit";
+    const QList<ManualHit> hits = IdeManual::search("QV110", 20, "zh-CN");
+    EXPECT_EQ(ids(hits), (QStringList{"m.1", "device.QV110#1.0"})) << "340 for the code in the title, 300 the catalog";
+    EXPECT_EQ(hits.last().doc_id, "devices_list") << "the list's copy of a row already found is not added";
+    EXPECT_EQ(ids(IdeManual::search("QV210", 20, "")), QStringList{"device.QV210#devicelist"});
+    EXPECT_EQ(IdeManual::search("QV110", 1, "").size(), 1);
+    EXPECT_TRUE(IdeManual::search("  ", 20, "").isEmpty());
+    EXPECT_TRUE(IdeManual::search("QV110", 0, "").isEmpty());
+
+    QDir(box.filePath("app/documentation")).removeRecursively();
+    EXPECT_EQ(ids(IdeManual::search("QV110", 20, "")), QStringList{"device.QV110#1.0"}) << "the list alone";
+}
+
+} // namespace
