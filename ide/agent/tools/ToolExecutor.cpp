@@ -34,6 +34,8 @@
 #include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <agent/knowledge/eds_index/ReadEipEdsFacadeTool.h>
 #include <agent/knowledge/eds_index/SearchEipEdsFacadeTool.h>
+#include <agent/knowledge/manual/ReadManualFacadeTool.h>
+#include <agent/knowledge/manual/SearchManualFacadeTool.h>
 #include <agent/tools/EipEdsLibraryTools.h>
 #include <agent/knowledge/ViewAttachImageFacadeTool.h>
 
@@ -141,6 +143,8 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<ReadEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<EipImportEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<EipUnloadEdsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<SearchManualFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ReadManualFacadeTool>(context));
     EipEdsIndexService::ensureFresh();
     m_toolTable->add(std::make_unique<AskUserTool>(context));
     m_toolTable->add(std::make_unique<PlanAdvanceTool>(context));

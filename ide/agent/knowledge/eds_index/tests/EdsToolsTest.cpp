@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QMutex>
 
+#include <memory>
+
 namespace Eds = EipEdsIndexService;
 
 namespace {
@@ -37,6 +39,9 @@ protected:
             edsText(QStringLiteral("Acme"), QStringLiteral("Pump"), QStringLiteral("AP-100")));
         put(QStringLiteral("Zeta/valve.eds"),
             edsText(QStringLiteral("Zeta"), QStringLiteral("Valve"), QStringLiteral("ZV-1")));
+        executor = std::make_unique<ToolExecutor>();
+        Eds::waitUntilReady(12000);
+        QMutexLocker settled(&Eds::indexLock());
     }
     void TearDown() override
     {
@@ -49,11 +54,12 @@ protected:
     }
     QJsonObject call(const QString &tool, const QJsonObject &arguments)
     {
-        return QJsonDocument::fromJson(executor.executeTool(tool, compactJson(arguments)).toUtf8()).object();
+        return QJsonDocument::fromJson(executor->executeTool(tool, compactJson(arguments)).toUtf8()).object();
     }
     QJsonObject search(const QJsonObject &arguments) { return call(QStringLiteral("SearchEipEds"), arguments); }
 
-    ToolExecutor executor;
+    // Made after the folders are chosen: its start asks for an index pass.
+    std::unique_ptr<ToolExecutor> executor;
 };
 
 TEST_F(EdsTools, SearchFindsTheProductAndReadGivesItsText)
