@@ -91,7 +91,12 @@ TEST_F(EdsTools, ArgumentsLimitsAndSnippets)
     for (int i = 0; i < 45; ++i)
         put(QStringLiteral("Many/dev%1.eds").arg(i),
             edsText(QStringLiteral("Many"), QStringLiteral("Dev%1").arg(i), QStringLiteral("MD-%1").arg(i)));
+    Eds::setState(EipEdsIndexService::EdsIndexState::None);
     Eds::forceRebuild();
+    ASSERT_EQ(Eds::waitUntilReady(12000), Eds::EdsIndexStatus::Ready);
+    {
+        QMutexLocker settled(&Eds::indexLock());
+    }
     const std::pair<QJsonValue, int> limits[] = {{0, 20}, {-3, 20}, {QJsonValue(), 20}, {100, 40}, {5, 5}, {2.5, 20}};
     for (const auto &[limit, most] : limits) {
         QJsonObject arguments{{"query", "Many"}};
