@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 // A chunk of the product manual, a device entry, or the answer of a read; an empty chunk_id is "nothing found".
@@ -53,6 +54,10 @@ bool isDeviceTable(const QSet<QString> &columns);
 bool isEmbeddingTable(const QSet<QString> &columns);
 QStringList chunkTables();
 QStringList deviceTables();
+// The one read-only connection, and the column lists every reader selects from a table.
+QSqlDatabase manualConnection();
+QString chunkSelect(const QString &table);
+QString deviceSelect(const QString &table);
 // A table name from the database's own list, quoted for a statement.
 QString quotedName(const QString &table);
 // Notes a failing statement once per database and table; the table then adds nothing.

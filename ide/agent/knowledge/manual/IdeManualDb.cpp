@@ -43,7 +43,7 @@ VectorCache &cache()
 
 QSqlDatabase connection()
 {
-    return QSqlDatabase::database(kConnection, false);
+    return manualConnection();
 }
 
 bool languageIsChinese()
@@ -81,6 +81,24 @@ void loadVectorTable(const QString &table, const QString &idColumn, const QStrin
 }
 
 } // namespace
+
+QSqlDatabase manualConnection()
+{
+    return QSqlDatabase::database(kConnection, false);
+}
+
+QString chunkSelect(const QString &table)
+{
+    return QStringLiteral(
+               "SELECT chunk_id, doc_id, locale, title, heading, anchor, text, citation, keywords, html_path, "
+               "image_refs FROM %1 ")
+        .arg(quotedName(table));
+}
+
+QString deviceSelect(const QString &table)
+{
+    return QStringLiteral("SELECT catalog, fold, type, version, description, reserved FROM %1 ").arg(quotedName(table));
+}
 
 QString languageFolder()
 {

@@ -8,15 +8,6 @@ namespace IdeManual {
 
 namespace {
 
-const QString kChunkSelect = QStringLiteral(
-    "SELECT chunk_id, doc_id, locale, title, heading, anchor, text, citation, keywords, html_path, image_refs FROM %1");
-const QString kDeviceSelect = QStringLiteral("SELECT catalog, fold, type, version, description, reserved FROM %1");
-
-QSqlDatabase connection()
-{
-    return QSqlDatabase::database(QStringLiteral("ide_manual_readonly"), false);
-}
-
 QString withoutPrefix(const QString &text, const QString &prefix)
 {
     return text.startsWith(prefix, Qt::CaseInsensitive) ? text.mid(prefix.size()) : text;
@@ -39,8 +30,8 @@ ManualHit deviceOfRow(const QString &table, const QSqlQuery &row)
 
 ManualHit deviceInTable(const QString &table, const QString &catalog, const QString &version)
 {
-    QSqlQuery exact(connection());
-    exact.prepare(kDeviceSelect.arg(quotedName(table)) + QStringLiteral(" WHERE catalog = :catalog") +
+    QSqlQuery exact(manualConnection());
+    exact.prepare(deviceSelect(table) + QStringLiteral(" WHERE catalog = :catalog") +
                   (version.isEmpty() ? QString() : QStringLiteral(" AND version = :version")) +
                   QStringLiteral(" LIMIT 1"));
     exact.bindValue(QStringLiteral(":catalog"), catalog);
@@ -52,8 +43,8 @@ ManualHit deviceInTable(const QString &table, const QString &catalog, const QStr
     }
     if (exact.next())
         return deviceOfRow(table, exact);
-    QSqlQuery all(connection());
-    if (!all.exec(kDeviceSelect.arg(quotedName(table))))
+    QSqlQuery all(manualConnection());
+    if (!all.exec(deviceSelect(table)))
         return {};
     while (all.next()) {
         if (sameNormalised(all.value(0).toString(), catalog) &&
@@ -89,8 +80,8 @@ ManualHit chunkByKey(const QString &key)
         key.contains(QLatin1String("devices_list:"), Qt::CaseInsensitive))
         return lookupDevice(key);
     for (const QString &table : chunkTables()) {
-        QSqlQuery row(connection());
-        row.prepare(kChunkSelect.arg(quotedName(table)) + QStringLiteral(" WHERE chunk_id = :id LIMIT 1"));
+        QSqlQuery row(manualConnection());
+        row.prepare(chunkSelect(table) + QStringLiteral(" WHERE chunk_id = :id LIMIT 1"));
         row.bindValue(QStringLiteral(":id"), key);
         if (!row.exec()) {
             noteFailure(table, row);
@@ -131,8 +122,8 @@ ManualHit readByCitation(const QString &citation)
     ManualHit best;
     bool found = false;
     for (const QString &table : chunkTables()) {
-        QSqlQuery row(connection());
-        row.prepare(kChunkSelect.arg(quotedName(table)) +
+        QSqlQuery row(manualConnection());
+        row.prepare(chunkSelect(table) +
                     QStringLiteral(" WHERE citation = :key OR html_path = :key OR chunk_id = :key ORDER BY "
                                    "length(text) DESC LIMIT 1"));
         row.bindValue(QStringLiteral(":key"), key);

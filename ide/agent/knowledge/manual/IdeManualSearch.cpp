@@ -15,15 +15,6 @@ namespace IdeManual {
 
 namespace {
 
-const QString kChunkSelect = QStringLiteral("SELECT chunk_id, doc_id, locale, title, heading, anchor, text, citation, "
-                                            "keywords, html_path, image_refs FROM %1 ");
-const QString kDeviceSelect = QStringLiteral("SELECT catalog, fold, type, version, description, reserved FROM %1");
-
-QSqlDatabase connection()
-{
-    return QSqlDatabase::database(QStringLiteral("ide_manual_readonly"), false);
-}
-
 bool isTermChar(QChar c)
 {
     const ushort u = c.unicode();
@@ -213,8 +204,8 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
         const QHash<QString, int> vectors = ensureVectors(path) ? vectorScores(trimmed, limit) : QHash<QString, int>();
         const QStringList chunkTableNames = chunkTables();
         for (const QString &table : chunkTableNames) {
-            QSqlQuery rows(connection());
-            rows.prepare(kChunkSelect.arg(quotedName(table)) +
+            QSqlQuery rows(manualConnection());
+            rows.prepare(chunkSelect(table) +
                          (wanted.isEmpty() ? QString() : QStringLiteral("WHERE locale = :locale ")));
             if (!wanted.isEmpty())
                 rows.bindValue(QStringLiteral(":locale"), wanted);
@@ -231,8 +222,8 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
             }
         }
         for (const QString &table : deviceTables()) {
-            QSqlQuery rows(connection());
-            if (!rows.exec(kDeviceSelect.arg(quotedName(table)))) {
+            QSqlQuery rows(manualConnection());
+            if (!rows.exec(deviceSelect(table))) {
                 noteFailure(table, rows);
                 continue;
             }
