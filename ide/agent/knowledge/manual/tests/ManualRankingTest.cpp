@@ -115,3 +115,33 @@ TEST_F(ManualSearch, LocalesDevicesAndTheDeviceList)
 }
 
 } // namespace
+
+namespace {
+
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+TEST_F(ManualSearch, AnUnreadableTableIsLoggedOnceAndTheRestStillAnswers)
+{
+    database("CREATE TABLE broken (chunk_id TEXT, text TEXT);"
+             "CREATE TABLE devices_list (catalog TEXT, fold TEXT, type TEXT, version TEXT, description TEXT, "
+             "reserved TEXT);"
+             "INSERT INTO broken VALUES ('m.1', 'QV110');"
+             "INSERT INTO devices_list VALUES ('QV110', 'QV', 'PLC', '1.0', '', '');");
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const QList<ManualHit> first = IdeManual::search("QV110", 20, "");
+    const QList<ManualHit> second = IdeManual::search("QV110", 20, "");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(ids(first), QStringList{"device.QV110#1.0"});
+    EXPECT_EQ(ids(second), ids(first));
+    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join("\n").toStdString();
+    EXPECT_TRUE(g_warnings.first().contains("broken"));
+}
+
+} // namespace
