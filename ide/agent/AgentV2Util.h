@@ -165,6 +165,18 @@ QJsonArray unionJsonTexts(const QJsonArray &a, const QJsonArray &b);
 void appendUniqueJsonText(QJsonArray &array, const QString &text);
 bool manifestCoversPath(const QJsonObject &manifest, const QString &path);
 
+// ---- Checks and repairs of tool results ----
+
+// A raw JSON string body decoded; an escape without meaning gives its letter,
+// a backslash-u without four hex digits gives "u", a trailing backslash stays.
+QString unescapeJsonString(const QString &raw);
+// Block comments "(* *)" and "//" line comments removed, blank lines dropped, trimmed.
+QString stripStComments(const QString &text);
+// No code between the last END_VAR and END_FUNCTION_BLOCK (or END_FUNCTION); blank text counts as empty.
+bool isProgramBodyEmpty(const QString &text);
+// A successful write of a program block without a body gets "program_body_empty" and the fill hint.
+QString markEmptyProgramBody(const QJsonObject &call, const QString &resultText);
+
 // ---- LLM failures ----
 
 QString llmErrorMessage(const QString &code, const QString &detail);

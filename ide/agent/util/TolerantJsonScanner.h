@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// Reads a JSON object whose text may stop anywhere: what was complete before
+// the cut is handed out, the member or element that was cut is dropped.
+// The text belongs to the caller and must outlive the scanner. Every read
+// skips white space first; on failure the position stays where it failed.
+class TolerantJsonScanner
+{
+public:
+    TolerantJsonScanner(const QString &text, int position) : m_text(text), m_pos(position) {}
+
+    int position() const { return m_pos; }
+
+    bool parseValue(QJsonValue *out = nullptr);
+    // Writes out also when it fails: the members completed before the cut.
+    // With lenientElements an "elements" array keeps its complete objects.
+    bool parseObject(QJsonObject *out = nullptr, bool lenientElements = false);
+    bool parseArray(QJsonArray *out = nullptr);
+    // An array of objects; writes out also when it fails, without the cut object.
+    bool parseElementArray(QJsonArray *out = nullptr);
+    bool parseString(QString *out = nullptr);
+    bool parseLiteral(QJsonValue *out = nullptr);
+    bool parseNumber(QJsonValue *out = nullptr);
+
+private:
+    void skipSpace();
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar current() const { return m_text.at(m_pos); }
+    // After the opening quote; false when the text ends first or right after a backslash.
+    bool readRawString(QString *raw);
+
+    const QString &m_text;
+    int m_pos = 0;
+};
