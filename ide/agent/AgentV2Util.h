@@ -177,6 +177,22 @@ bool isProgramBodyEmpty(const QString &text);
 // A successful write of a program block without a body gets "program_body_empty" and the fill hint.
 QString markEmptyProgramBody(const QJsonObject &call, const QString &resultText);
 
+// Salvage of a Write, Create or Upsert whose argument text was cut at the
+// output limit: Structured Text up to the cut, or a screen with its complete
+// widgets. The salvaged call runs as a partial write; a later full rewrite of
+// the path in the same turn is refused until a StrReplace or a full write lands.
+bool salvageTruncatedToolArgs(const QString &argumentsText, QJsonObject *out);
+bool salvageScreenArgs(const QString &argumentsText, const QString &path, QJsonObject *out);
+// The "content" string up to the cut, decoded; empty when there is none.
+QString contentStringValue(const QString &text);
+// From the "{" of an object "content" to the end of the text.
+QString contentObjectText(const QString &text);
+bool looksLikeStSource(const QString &text);
+bool hasLandedTruncatedWrite(const QJsonArray &records, const QString &path);
+QString truncatedWriteBlockedResult(const QString &path);
+// "partial", "truncated_salvaged", the hint and the "mutate" that allows only the continuing tools.
+QString annotateSalvagedWrite(const QString &resultText, const QString &path);
+
 // ---- LLM failures ----
 
 QString llmErrorMessage(const QString &code, const QString &detail);
