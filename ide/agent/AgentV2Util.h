@@ -5,11 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QRegularExpression;
 
 struct TurnInput;
 namespace AgentV2 {
 struct ExecutionPlan;
+struct PlanDirectiveContext;
+struct ToolCall;
 }
 
 // The agent's shared text helpers: pure functions of JSON values and texts.
@@ -175,7 +179,7 @@ QString stripStComments(const QString &text);
 // No code between the last END_VAR and END_FUNCTION_BLOCK (or END_FUNCTION); blank text counts as empty.
 bool isProgramBodyEmpty(const QString &text);
 // A successful write of a program block without a body gets "program_body_empty" and the fill hint.
-QString markEmptyProgramBody(const QJsonObject &call, const QString &resultText);
+QString markEmptyProgramBody(const AgentV2::ToolCall &call, const QString &resultText);
 
 // Salvage of a Write, Create or Upsert whose argument text was cut at the
 // output limit: Structured Text up to the cut, or a screen with its complete
@@ -192,6 +196,24 @@ bool hasLandedTruncatedWrite(const QJsonArray &records, const QString &path);
 QString truncatedWriteBlockedResult(const QString &path);
 // "partial", "truncated_salvaged", the hint and the "mutate" that allows only the continuing tools.
 QString annotateSalvagedWrite(const QString &resultText, const QString &path);
+
+// Lint results of ReadLints and the compiling write tools, and the plan-step
+// directive ("mutate") that keeps the model on the current sub-step.
+// The interface hints read the open project, so the caller above hands them in.
+using InterfaceHintFunction = std::function<QJsonObject(const QJsonObject &result)>;
+bool lintHasErrors(const QString &resultText);
+// At most maximum (at least 1) error messages, "line N: " before those with a line, joined by "; ".
+QString lintErrorSummary(const QString &resultText, int maximum);
+bool toolResultPassesLint(const AgentV2::ToolCall &call, const QString &resultText);
+QJsonObject toolCallRecordObject(const AgentV2::ToolCall &call, const QString &resultText, bool ok);
+// The target was written since firstRecord, and for program code compiled cleanly.
+bool hasSubStepEvidence(const QJsonArray &records, const QString &target, int firstRecord);
+QString withMutateDirective(QJsonObject result, const QString &text, const QStringList &allowedTools);
+QString applyPlanStepDirective(const AgentV2::ToolCall &call, const QString &resultText,
+                               const AgentV2::PlanDirectiveContext &context, const QJsonArray &records,
+                               const InterfaceHintFunction &addHints = {});
+// A failing lint result of an earlier round shrunk to its summary, hints and directive.
+QString elideLintResult(const QString &resultText, const InterfaceHintFunction &addHints = {});
 
 // ---- LLM failures ----
 

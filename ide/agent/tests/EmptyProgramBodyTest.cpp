@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/loop/ToolCall.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QJsonObject call(const QString &name, const QString &path, const QString &content)
+AgentV2::ToolCall call(const QString &name, const QString &path, const QString &content)
 {
     QJsonObject arguments{{"path", path}};
     if (!content.isNull())
         arguments.insert("content", content);
-    return {{"name", name}, {"arguments", compact(arguments)}};
+    return {"call_1", name, compact(arguments)};
 }
 
 const char *kHeader = "FUNCTION_BLOCK FB_Motor\nVAR_INPUT\n  Start : BOOL;\nEND_VAR\n";
@@ -68,7 +69,7 @@ TEST(EmptyProgramBody, SuccessfulWriteOfAnEmptyBlockIsMarkedWithTheFillHint)
     const struct
     {
         const char *name;
-        QJsonObject call;
+        AgentV2::ToolCall call;
         QString result;
     } unchanged[]{
         {"failed write", call("Write", "PLC_0/FB/FB_Motor", skeleton), R"({"ok":false})"},

@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/loop/ToolCall.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -43,11 +44,11 @@ bool isProgramBodyEmpty(const QString &text)
     return stripStComments(trimmed.mid(bodyStart, end - bodyStart)).isEmpty();
 }
 
-QString markEmptyProgramBody(const QJsonObject &call, const QString &resultText)
+QString markEmptyProgramBody(const AgentV2::ToolCall &call, const QString &resultText)
 {
-    if (!isProjectWriteTool(call.value(QStringLiteral("name")).toString().trimmed()))
+    if (!isProjectWriteTool(call.name.trimmed()))
         return resultText;
-    const QString argumentsText = call.value(QStringLiteral("arguments")).toString();
+    const QString &argumentsText = call.arguments;
     const QString path = toolArgPath(argumentsText);
     if (!isPouPath(path))
         return resultText;
