@@ -4,7 +4,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
+#include <array>
 #include <functional>
 
 class QRegularExpression;
@@ -168,6 +170,47 @@ QJsonObject mergeManifestArtifacts(const QJsonObject &a, const QJsonObject &b);
 QJsonArray unionJsonTexts(const QJsonArray &a, const QJsonArray &b);
 void appendUniqueJsonText(QJsonArray &array, const QString &text);
 bool manifestCoversPath(const QJsonObject &manifest, const QString &path);
+
+// What a plan is expected to produce.
+struct PlanArtifact
+{
+    enum Kind { FunctionBlock = 1, UserType = 2, VariableTable = 3 };
+    QString name;
+    QString path;  // normalised, or empty
+    int kind = 0;
+};
+
+// Groups of the paths a compile error names.
+enum ArtifactGroup {
+    RepairablePaths = 0,  // program blocks, and types or tables the contract does not lock
+    LockedPaths = 1,      // types and tables under the locked address contract
+    OtherPaths = 2,
+    CurrentStepPaths = 3, // in the scope of the current plan step
+};
+using ArtifactGroups = std::array<QStringList, 4>;
+
+// The name, or the type name or last segment of the path; nothing when both are empty.
+void addPlanArtifact(QVector<PlanArtifact> *artifacts, const QString &name, const QString &path, int kind);
+void collectPlanArtifacts(const AgentV2::ExecutionPlan &plan, QVector<PlanArtifact> *artifacts);
+// The artifact's path, else its default path under plcName ("PLC_0" when empty).
+QString artifactDefaultPath(const PlanArtifact &artifact, const QString &plcName);
+void appendPathUnique(QStringList *paths, const QString &path);
+void bucketArtifactPath(ArtifactGroups *groups, const AgentV2::ExecutionPlan &plan, int stepIndex, const QString &path);
+// The entry replaces one of the same path and goes last; at most 20, oldest first.
+QJsonObject planStepUserTypes(const QJsonObject &previous, const QJsonObject &entry);
+QJsonArray userVarEntries(const QJsonObject &object);
+
+// Where a failing project build's errors lie.
+struct CompileErrorAttribution
+{
+    ArtifactGroups groups;
+    int unattributedErrors = 0;
+};
+// Blank, "error" or "fatal", ignoring case.
+bool isErrorSeverity(const QString &severity);
+void collectErrorDiagnostics(const QJsonArray &diagnostics, QStringList *paths, QStringList *messages, int *unattributed);
+CompileErrorAttribution attributeCompileErrors(const QString &buildResultText, const AgentV2::ExecutionPlan &plan,
+                                               int stepIndex);
 
 // ---- Checks and repairs of tool results ----
 

@@ -20,7 +20,7 @@ bool resultObject(const QString &text, QJsonObject *out)
     return parseJsonObject(text.trimmed(), out);
 }
 
-bool isErrorSeverity(const QJsonValue &diagnostic)
+bool isErrorDiagnostic(const QJsonValue &diagnostic)
 {
     return diagnostic.toObject().value(QStringLiteral("severity")).toString().trimmed().compare(
                QLatin1String("error"), Qt::CaseInsensitive)
@@ -32,7 +32,7 @@ bool hasErrorEntries(const QJsonObject &result)
     if (!result.value(QStringLiteral("errors")).toArray().isEmpty())
         return true;
     const QJsonArray diagnostics = result.value(QStringLiteral("diagnostics")).toArray();
-    return std::any_of(diagnostics.begin(), diagnostics.end(), isErrorSeverity);
+    return std::any_of(diagnostics.begin(), diagnostics.end(), isErrorDiagnostic);
 }
 
 bool nameIs(const QString &name, const char *wanted)
@@ -121,7 +121,7 @@ QString lintErrorSummary(const QString &resultText, int maximum)
     for (const QJsonValue &value : result.value(QStringLiteral("diagnostics")).toArray()) {
         if (entries.size() >= limit)
             break;
-        if (!isErrorSeverity(value))
+        if (!isErrorDiagnostic(value))
             continue;
         const QJsonObject diagnostic = value.toObject();
         const int line = diagnostic.value(QStringLiteral("line")).toInt();

@@ -1,5 +1,6 @@
 #include <agent/AgentV2Util.h>
 #include <agent/ExecutionPlan.h>
+#include <agent/PlanStepDomains.h>
 
 namespace AgentV2Util {
 
@@ -98,6 +99,132 @@ bool manifestCoversPath(const QJsonObject &manifest, const QString &path)
         return !manifest.value(QStringLiteral("type_names")).toArray().isEmpty()
                || !manifest.value(QStringLiteral("type_paths")).toArray().isEmpty();
     return false;
+}
+
+} // namespace AgentV2Util
+
+namespace AgentV2Util {
+
+void addPlanArtifact(QVector<PlanArtifact> *artifacts, const QString &name, const QString &path, int kind)
+{
+    if (!artifacts)
+        return;
+    QString artifactName = name.trimmed();
+    const QString artifactPath = normalizeToolPath(path);
+    if (artifactName.isEmpty() && artifactPath.isEmpty())
+        return;
+    if (artifactName.isEmpty())
+        artifactName = userTypeNameOfPath(artifactPath);
+    if (artifactName.isEmpty())
+        artifactName = lastPathSegment(artifactPath);
+    artifacts->append({artifactName, artifactPath, kind});
+}
+
+void collectPlanArtifacts(const AgentV2::ExecutionPlan &plan, QVector<PlanArtifact> *artifacts)
+{
+    if (!artifacts)
+        return;
+    const QJsonObject contract = lockedAddressContract(plan);
+    const auto addPairs = [&](const char *namesKey, const char *pathsKey, int kind) {
+        const QJsonArray names = contract.value(QLatin1String(namesKey)).toArray();
+        const QJsonArray paths = contract.value(QLatin1String(pathsKey)).toArray();
+        for (int i = 0; i < std::max(names.size(), paths.size()); ++i)
+            addPlanArtifact(artifacts, names.at(i).toString(), paths.at(i).toString(), kind);
+    };
+    addPairs("type_names", "type_paths", PlanArtifact::UserType);
+    addPairs("tab_names", "tab_paths", PlanArtifact::VariableTable);
+    for (const AgentV2::PlanStep &step : plan.steps) {
+        const QJsonObject typeManifest = step.artifacts.value(QStringLiteral("user_type_manifest")).toObject();
+        for (const QJsonValue &type : typeManifest.value(QStringLiteral("types")).toArray())
+            addPlanArtifact(artifacts, type.toObject().value(QStringLiteral("name")).toString(),
+                            type.toObject().value(QStringLiteral("path")).toString(), PlanArtifact::UserType);
+        if (step.layer.trimmed().compare(QLatin1String("task"), Qt::CaseInsensitive) == 0 && !step.scope.trimmed().isEmpty())
+            addPlanArtifact(artifacts, step.scope, QString(), PlanArtifact::FunctionBlock);
+    }
+    const QJsonObject taskFbs = plan.sharedArtifacts.value(QStringLiteral("task_fb_manifest")).toObject();
+    for (const QJsonValue &name : taskFbs.value(QStringLiteral("main_calls")).toArray())
+        addPlanArtifact(artifacts, name.toString(), QString(), PlanArtifact::FunctionBlock);
+    for (const QJsonValue &task : taskFbs.value(QStringLiteral("tasks")).toArray())
+        addPlanArtifact(artifacts, task.toObject().value(QStringLiteral("task_fb")).toString(), QString(),
+                        PlanArtifact::FunctionBlock);
+}
+
+QString artifactDefaultPath(const PlanArtifact &artifact, const QString &plcName)
+{
+    if (!artifact.path.isEmpty())
+        return artifact.path;
+    const QString plc = plcName.isEmpty() ? QStringLiteral("PLC_0") : plcName;
+    if (artifact.name.isEmpty())
+        return QString();
+    switch (artifact.kind) {
+    case PlanArtifact::UserType: return QStringLiteral("GLOBAL/UserStructForm/%1").arg(artifact.name);
+    case PlanArtifact::VariableTable: return QStringLiteral("%1/User variable/%2").arg(plc, artifact.name);
+    case PlanArtifact::FunctionBlock: return QStringLiteral("%1/FB/%2").arg(plc, artifact.name);
+    default: return QString();
+    }
+}
+
+void appendPathUnique(QStringList *paths, const QString &path)
+{
+    if (!paths)
+        return;
+    const QString normalized = normalizeToolPath(path);
+    if (normalized.isEmpty())
+        return;
+    for (const QString &existing : qAsConst(*paths)) {
+        if (equalsTrimmedNoCase(existing, normalized) || samePath(existing, normalized))
+            return;
+    }
+    paths->append(normalized);
+}
+
+void bucketArtifactPath(ArtifactGroups *groups, const AgentV2::ExecutionPlan &plan, int stepIndex, const QString &path)
+{
+    const QString normalized = normalizeToolPath(path);
+    if (!groups || normalized.isEmpty())
+        return;
+    int group = OtherPaths;
+    if (PlanOrchestrator::stepCoversPath(plan.steps, stepIndex, normalized))
+        group = CurrentStepPaths;
+    else if (isPouPath(normalized))
+        group = RepairablePaths;
+    else if (isUserTypeItemPath(normalized) || isUserVariablePath(normalized))
+        group = manifestCoversPath(lockedAddressContract(plan), normalized) ? LockedPaths : RepairablePaths;
+    appendPathUnique(&(*groups)[group], normalized);
+}
+
+QJsonObject planStepUserTypes(const QJsonObject &previous, const QJsonObject &entry)
+{
+    const QString path = entry.value(QStringLiteral("path")).toString().trimmed();
+    QJsonArray types;
+    for (const QJsonValue &value : previous.value(QStringLiteral("types")).toArray()) {
+        if (value.isObject() && value.toObject().value(QStringLiteral("path")).toString().trimmed() != path)
+            types.append(value);
+    }
+    if (!path.isEmpty())
+        types.append(entry);
+    while (types.size() > 20)
+        types.removeFirst();
+    return {{QStringLiteral("scope"), QStringLiteral("plan_step_user_types")}, {QStringLiteral("types"), types}};
+}
+
+QJsonArray userVarEntries(const QJsonObject &object)
+{
+    QJsonArray entries;
+    for (const QJsonValue &value : object.value(QStringLiteral("vars")).toArray()) {
+        const QJsonObject variable = value.toObject();
+        const QString name = variable.value(QStringLiteral("name")).toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        QJsonObject entry{{QStringLiteral("name"), name}};
+        for (const char *key : {"type", "comment", "at"}) {
+            const QString text = variable.value(QLatin1String(key)).toString().trimmed();
+            if (!text.isEmpty())
+                entry.insert(QLatin1String(key), text);
+        }
+        entries.append(entry);
+    }
+    return entries;
 }
 
 } // namespace AgentV2Util
