@@ -14,6 +14,7 @@ class QRegularExpression;
 struct TurnInput;
 namespace AgentV2 {
 struct ExecutionPlan;
+struct IntentExtraction;
 struct PlanDirectiveContext;
 struct ToolCall;
 }
@@ -257,6 +258,24 @@ QString applyPlanStepDirective(const AgentV2::ToolCall &call, const QString &res
                                const InterfaceHintFunction &addHints = {});
 // A failing lint result of an earlier round shrunk to its summary, hints and directive.
 QString elideLintResult(const QString &resultText, const InterfaceHintFunction &addHints = {});
+
+// ---- The turn outcome record (schema_version 2) and its two renderings ----
+
+// The previous record with this turn's changes, artifacts, build checks, request and conclusion folded in.
+QJsonObject buildTurnRecord(const QJsonArray &toolCalls, const QJsonObject &previous,
+                            const AgentV2::IntentExtraction &intent, const QString &status, const QString &requestText,
+                            const QJsonArray &attachedFiles, const QString &userBackupId, const QString &finalText);
+// Entries with a "path" or "local_path", keeping only the members the record stores.
+QJsonArray normalizeAttachedFiles(const QJsonArray &files);
+bool turnRecordHasContent(const QJsonObject &record);
+QStringList turnRecordArtifactPaths(const QJsonObject &record);
+// The text before an embedded outcome report, trimmed.
+QString stripOutcomeReport(const QString &text);
+const QString &userVariablesKey();
+// The table the user sees with the final answer; empty without changes.
+QString outcomeReportMarkdown(const QJsonObject &record);
+// The record as the next turn's model reads it, with the findings of earlier analyses.
+QString previousTurnReportText(const QJsonObject &record);
 
 // ---- LLM failures ----
 
