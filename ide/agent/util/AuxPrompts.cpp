@@ -1,6 +1,7 @@
 #include "AuxPrompts.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/util/PromptBodies.h>
 
 #include <QFile>
 
@@ -14,11 +15,7 @@ QString agentPromptText(const QString &relativePath)
 
 QString jsonOutputDiscipline()
 {
-    const QString text = agentPromptText(QStringLiteral("prompts/aux-json-discipline.md"));
-    if (!text.isEmpty())
-        return text;
-    return QStringLiteral("[Output discipline]\nEmit the JSON in one pass: no self-verification loops, no redrafts of "
-                          "the JSON, no process narration and no Markdown fences around the JSON.");
+    return PromptBodies::auxJsonDiscipline().trimmed();
 }
 
 } // namespace AgentV2

@@ -6,7 +6,7 @@ namespace AgentV2 {
 
 // The trimmed text of an agent resource file of the IDE language; empty when missing.
 QString agentPromptText(const QString &relativePath);
-// "prompts/aux-json-discipline.md" of the IDE language, else a built-in text.
+// The JSON output discipline of the auxiliary requests, trimmed.
 QString jsonOutputDiscipline();
 
 } // namespace AgentV2
