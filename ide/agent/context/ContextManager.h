@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace AgentV2 {
+
+// What the model sees of the session each round. The passes below work on the
+// copies of the messages that a round sends; the stored session keeps everything.
+class ContextManager
+{
+public:
+    // ---- Superseded tool results ----
+    static void elideCatalogResults(QJsonArray &messages);
+    static void elideHmiCatalogResults(QJsonArray &messages);
+    static void elideMutationResults(QJsonArray &messages);
+    static void elideCommandSnapshots(QJsonArray &messages);
+    // Whole or large Reads that a later Read or a successful write superseded: call and result removed.
+    static void elideSupersededReads(QJsonArray &messages);
+    static QStringList writeCallIdsWithBody(const QJsonObject &assistantMessage);
+    static void dropToolRounds(QJsonArray &messages, const QSet<QString> &callIds);
+
+    static bool isFileWriteTool(const QString &name);
+    static bool isSnapshotAction(const QString &action);
+    // "action:part..." of a Command call; empty for the actions that take no part.
+    static QString commandSnapshotKey(const QJsonObject &arguments);
+    static bool isCommentOnlyResult(const QString &content);
+    static bool resultCarriesBody(const QString &content);
+    static bool resultLintClean(const QString &content);
+    static bool writeResultMatchesPath(const QString &content, const QString &path);
+    static int resultContentBytes(const QString &content);
+
+    // ---- Written bodies of earlier write rounds ----
+    static void elideWrittenBodies(QJsonArray &messages);
+    static bool isLastWriteRoundOpen(const QJsonArray &messages, int assistantIndex);
+    static QString slimWriteResult(const QString &resultText);
+    static bool hasBodyKeys(const QJsonObject &arguments);
+    static bool stripBodyKeys(QJsonObject &arguments);
+    static bool hasNonEmptyContent(const QJsonObject &result);
+};
+
+} // namespace AgentV2
