@@ -5,8 +5,26 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace AgentV2 {
+
+// A turn's messages in wire form with the positions where plan steps began
+// and where the current step's sub-steps ended; built per round.
+struct HistoryView
+{
+    QJsonArray messages;
+    QVector<int> stepStarts;
+    QVector<int> subStepBoundaries;
+    int count = 0;
+    int lastStepStart = -1;
+};
+
+struct HistoryWindow
+{
+    QJsonArray messages;
+    QString subStepsNote;  // "[Sub-steps done]" and the summaries; empty when none is done
+};
 
 // What the model sees of the session each round. The passes below work on the
 // copies of the messages that a round sends; the stored session keeps everything.
@@ -32,6 +50,17 @@ public:
     static bool resultLintClean(const QString &content);
     static bool writeResultMatchesPath(const QString &content, const QString &path);
     static int resultContentBytes(const QString &content);
+
+    // ---- The window a round sends ----
+    // The current plan step, or the uncovered tail, never after the latest user message.
+    static HistoryWindow selectWindow(const HistoryView &view, int coveredCount, const QStringList &subStepSummaries);
+    // The messages of the step from its last finished sub-step on, the latest 16 tool rounds in full.
+    static QJsonArray currentStepWindow(const HistoryView &view, int stepStart, const QStringList &subStepSummaries,
+                                        QString *subStepsNote);
+    // Back to the assistant message of a tool result; an orphaned result is skipped.
+    static int alignToToolCall(const QJsonArray &messages, int position);
+    static void trimEarlierToolRounds(QJsonArray &messages, int limit);
+    static void dropRepeatedUserMessages(QJsonArray &messages);
 
     // ---- Written bodies of earlier write rounds ----
     static void elideWrittenBodies(QJsonArray &messages);
