@@ -62,6 +62,12 @@ public:
     static void trimEarlierToolRounds(QJsonArray &messages, int limit);
     static void dropRepeatedUserMessages(QJsonArray &messages);
 
+    // ---- Summary notes: "[[HISTORY_SUMMARY]]{"covered_count":N,"summary":"..."}" ----
+    static QString summaryNoteText(int coveredCount, const QString &summary);
+    static bool parseSummaryNote(const QString &content, int *coveredCount = nullptr, QString *summary = nullptr);
+    // A summary or guard-log system message, not part of the conversation proper.
+    static bool isInjectedNote(const QJsonObject &message);
+
     // ---- Written bodies of earlier write rounds ----
     static void elideWrittenBodies(QJsonArray &messages);
     static bool isLastWriteRoundOpen(const QJsonArray &messages, int assistantIndex);
