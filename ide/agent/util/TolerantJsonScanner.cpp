@@ -12,24 +12,18 @@ void TolerantJsonScanner::skipSpace()
 
 bool TolerantJsonScanner::readRawString(QString *raw)
 {
-    QString body;
-    while (!atEnd()) {
-        const QChar c = current();
-        if (c == QLatin1Char('"')) {
-            ++m_pos;
-            *raw = body;
+    // Found first and copied once: screen texts run to megabytes.
+    for (int end = m_pos; end < m_text.size(); ++end) {
+        const QChar c = m_text.at(end);
+        if (c == QLatin1Char('\\')) {
+            if (end + 1 >= m_text.size())
+                return false;
+            ++end;
+        } else if (c == QLatin1Char('"')) {
+            *raw = m_text.mid(m_pos, end - m_pos);
+            m_pos = end + 1;
             return true;
         }
-        if (c == QLatin1Char('\\')) {
-            if (m_pos + 1 >= m_text.size())
-                return false;
-            body += c;
-            body += m_text.at(m_pos + 1);
-            m_pos += 2;
-            continue;
-        }
-        body += c;
-        ++m_pos;
     }
     return false;
 }
@@ -260,6 +254,8 @@ int hexDigitValue(QChar c)
 
 QString unescapeJsonString(const QString &raw)
 {
+    if (!raw.contains(QLatin1Char('\\')))
+        return raw;
     QString text;
     text.reserve(raw.size());
     for (int i = 0; i < raw.size(); ++i) {
