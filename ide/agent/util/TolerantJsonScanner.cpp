@@ -10,6 +10,22 @@ void TolerantJsonScanner::skipSpace()
         ++m_pos;
 }
 
+TolerantJsonScanner::Next TolerantJsonScanner::nextItem(QChar close)
+{
+    for (;;) {
+        skipSpace();
+        if (atEnd())
+            return Next::TextEnded;
+        if (current() == close) {
+            ++m_pos;
+            return Next::Closed;
+        }
+        if (current() != QLatin1Char(','))
+            return Next::Item;
+        ++m_pos;
+    }
+}
+
 bool TolerantJsonScanner::readRawString(QString *raw)
 {
     // Found first and copied once: screen texts run to megabytes.
@@ -74,17 +90,9 @@ bool TolerantJsonScanner::parseObject(QJsonObject *out, bool lenientElements)
         return complete;
     };
     for (;;) {
-        skipSpace();
-        if (atEnd())
-            return finish(false);
-        if (current() == QLatin1Char('}')) {
-            ++m_pos;
-            return finish(true);
-        }
-        if (current() == QLatin1Char(',')) {
-            ++m_pos;
-            continue;
-        }
+        const Next next = nextItem(QLatin1Char('}'));
+        if (next != Next::Item)
+            return finish(next == Next::Closed);
         if (current() != QLatin1Char('"'))
             return finish(false);
         ++m_pos;
@@ -123,17 +131,9 @@ bool TolerantJsonScanner::parseElementArray(QJsonArray *out)
         return complete;
     };
     for (;;) {
-        skipSpace();
-        if (atEnd())
-            return finish(false);
-        if (current() == QLatin1Char(']')) {
-            ++m_pos;
-            return finish(true);
-        }
-        if (current() == QLatin1Char(',')) {
-            ++m_pos;
-            continue;
-        }
+        const Next next = nextItem(QLatin1Char(']'));
+        if (next != Next::Item)
+            return finish(next == Next::Closed);
         if (current() != QLatin1Char('{'))
             return finish(false);
         QJsonObject element;
@@ -151,18 +151,13 @@ bool TolerantJsonScanner::parseArray(QJsonArray *out)
     ++m_pos;
     QJsonArray built;
     for (;;) {
-        skipSpace();
-        if (atEnd())
+        const Next next = nextItem(QLatin1Char(']'));
+        if (next == Next::TextEnded)
             return false;
-        if (current() == QLatin1Char(']')) {
-            ++m_pos;
+        if (next == Next::Closed) {
             if (out)
                 *out = built;
             return true;
-        }
-        if (current() == QLatin1Char(',')) {
-            ++m_pos;
-            continue;
         }
         QJsonValue value;
         if (!parseValue(&value))

@@ -28,6 +28,9 @@ public:
     bool parseNumber(QJsonValue *out = nullptr);
 
 private:
+    enum class Next { TextEnded, Closed, Item };
+    // Past blanks and commas (which may stand anywhere) to the next item or the closing character.
+    Next nextItem(QChar close);
     void skipSpace();
     bool atEnd() const { return m_pos >= m_text.size(); }
     QChar current() const { return m_text.at(m_pos); }
