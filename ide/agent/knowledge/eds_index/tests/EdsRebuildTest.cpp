@@ -81,8 +81,9 @@ TEST_F(EdsLibrary, ScanListsMakerAndVendorFiles)
     EXPECT_EQ(pump.catalog, "pump_V2");
     EXPECT_FALSE(pump.official);
     EXPECT_EQ(pump.contentHash.size(), 64);
-    if (!QFileInfo(locked).isReadable()) // the administrator reads every file
+    if (!QFileInfo(locked).isReadable()) { // the administrator reads every file
         EXPECT_TRUE(files.at(1).contentHash.isEmpty()) << "an unreadable file is listed without a hash";
+    }
     EXPECT_EQ(files.at(2).catalog, "QV110-EIP") << "the catalogue's fold with backslashes";
     EXPECT_EQ(files.at(2).deviceRevision, "1.2");
     EXPECT_TRUE(files.at(2).official);
