@@ -4,6 +4,7 @@
 #include <agent/knowledge/EmbeddingEngine.h>
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -34,12 +35,22 @@ QMutex requestMutex;
 bool pendingForce = false;
 QAtomicInt running(0);
 
+QThreadPool &indexPool();
+
+// A pass still running when the program ends would use the database while
+// the application tears down: the application's end waits for it.
+void waitForPassAtExit()
+{
+    indexPool().waitForDone();
+}
+
 QThreadPool &indexPool()
 {
     static QThreadPool *pool = [] {
         auto *created = new QThreadPool;
         created->setMaxThreadCount(1);
         created->setExpiryTimeout(-1);
+        qAddPostRoutine(waitForPassAtExit);
         return created;
     }();
     return *pool;
