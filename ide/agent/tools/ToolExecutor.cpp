@@ -7,6 +7,8 @@
 #include "FindToolInfoTool.h"
 #include "GlobFacadeTool.h"
 #include "GrepFacadeTool.h"
+#include "ListCatalogFacadeTool.h"
+#include "LookupBlockPinsFacadeTool.h"
 #include "McpPluginRegistry.h"
 #include "PlanAdvanceTool.h"
 #include "PlanSubstepAdvanceTool.h"
@@ -18,6 +20,7 @@
 #include "RestoreProjectBackupFacadeTool.h"
 #include "StrReplaceFacadeTool.h"
 #include "TaskTool.h"
+#include "ToolCatalogUtil.h"
 #include "ToolContext.h"
 #include "ToolJson.h"
 #include "ToolNames.h"
@@ -93,27 +96,6 @@ bool commandChangesState(const QJsonObject &arguments)
     return applies && (action == QLatin1String("propose_breakpoint") || action == QLatin1String("propose_force"));
 }
 
-QStringList keywordsOf(const QJsonObject &arguments)
-{
-    QStringList keywords;
-    const QJsonValue list = arguments.value(QStringLiteral("keywords"));
-    if (list.isArray()) {
-        for (const QJsonValue &value : list.toArray()) {
-            const QString keyword = value.toString().trimmed();
-            if (!keyword.isEmpty())
-                keywords.append(keyword);
-        }
-    }
-    if (!keywords.isEmpty())
-        return keywords;
-    for (const char *key : {"keyword", "name"}) {
-        const QString single = arguments.value(QLatin1String(key)).toString().trimmed();
-        if (!single.isEmpty())
-            return {single};
-    }
-    return keywords;
-}
-
 } // namespace
 
 ToolExecutor::ToolExecutor(QObject *parent)
@@ -134,6 +116,8 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<RestoreProjectBackupFacadeTool>(context));
     m_toolTable->add(std::make_unique<GrepFacadeTool>(context));
     m_toolTable->add(std::make_unique<ReadLintsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ListCatalogFacadeTool>(context));
+    m_toolTable->add(std::make_unique<LookupBlockPinsFacadeTool>(context));
     m_toolTable->add(std::make_unique<SearchAttachDocFacadeTool>(context));
     m_toolTable->add(std::make_unique<ListAttachFolderFacadeTool>(context));
     m_toolTable->add(std::make_unique<ViewAttachImageFacadeTool>(context));
@@ -237,7 +221,7 @@ QString ToolExecutor::readOnlyRefusal(const QString &name, const QJsonObject &ar
 QString ToolExecutor::closedTopicRefusal(const QString &name, const QJsonObject &arguments) const
 {
     if (name == ToolNames::ListCatalog) {
-        const QStringList keywords = keywordsOf(arguments);
+        const QStringList keywords = ToolCatalogUtil::collectCatalogKeywords(arguments);
         if (keywords.size() == 1 && m_toolContext->isClosedTopic(keywords.first()))
             return discoveryClosedResult(keywords.first());
     } else if (name == ToolNames::SearchManual) {

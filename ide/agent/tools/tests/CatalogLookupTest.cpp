@@ -1,0 +1,154 @@
+#include "ProjectToolsFixture.h"
+
+#include <agent/tools/ToolCatalogUtil.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
+#include <plcmodel/userfunbase.h>
+#include <project/PLC_Project.h>
+#include <project/SubsManager.h>
+
+#include <PrintQt.h>
+
+#include <functional>
+
+namespace {
+
+// The installed instruction catalogue and the user FBs Motor, Valve and Motor_FB.
+class CatalogLookup : public ProjectToolsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectToolsFixture::SetUp();
+        addTextBlock(plc->getFBs(), QStringLiteral("Motor_FB"), QStringLiteral("st"), motorSource());
+    }
+    static QStringList names(const QJsonObject &answer)
+    {
+        QStringList list;
+        for (const QJsonValue &entry : answer.value("matches").toArray())
+            list.append(entry.toObject().value("name").toString());
+        return list;
+    }
+};
+
+TEST_F(CatalogLookup, KeywordArgumentsBecomeOneCleanTermList)
+{
+    struct Case
+    {
+        QJsonObject arguments;
+        QStringList terms;
+    };
+    const Case cases[] = {
+        {{{"keyword", "TON"}, {"keywords", QJsonArray{"ton", "Cylinder", " "}}}, {"TON", "Cylinder"}},
+        {{{"keywords", "TON"}, {"name", "Valve"}}, {"Valve"}},
+        {{{"keyword", "TON"}, {"name", "Valve"}}, {"TON"}},
+        {{{"keywords", QJsonArray{1, "Motor"}}}, {"Motor"}},
+        {{}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ToolCatalogUtil::collectCatalogKeywords(c.arguments), c.terms) << compactJson(c.arguments).toStdString();
+    EXPECT_EQ(ToolCatalogUtil::collectListArgument({{"name", "Motor_FB"}, {"names", QJsonArray{"motor_fb", "TON"}}},
+                                                   "name", "names"),
+              QStringList({"Motor_FB", "TON"}));
+}
+
+TEST_F(CatalogLookup, ListCatalogAnswersMatchesAliasesAndWorkspaceMisses)
+{
+    const QJsonObject ton = call("ListCatalog", {{"keyword", "'TON'"}});
+    ASSERT_TRUE(ton.value("ok").toBool()) << compactJson(ton).toStdString();
+    EXPECT_EQ(ton.value("keyword").toString(), "TON");
+    EXPECT_EQ(ton.value("match_mode").toString(), "fuzzy");
+    const QJsonObject record = ton.value("matches").toArray().first().toObject();
+    EXPECT_EQ(record.value("kind").toString(), "std_fb");
+    EXPECT_EQ(record.value("var_decl_example").toString(), "MyInst : TON;");
+    EXPECT_EQ(record.value("call_template").toString(), "TON");
+    EXPECT_EQ(record.value("pins").toArray().first().toObject(),
+              (QJsonObject{{"name", "IN"}, {"dir", "in"}, {"type", "BOOL"}}));
+    EXPECT_EQ(record.value("pins").toArray().size(), 4);
+
+    const QJsonObject conversion = call("ListCatalog", {{"keyword", "int_to_real"}});
+    const QJsonObject anyTo = conversion.value("matches").toArray().first().toObject();
+    EXPECT_EQ(anyTo.value("resolved_to").toString(), "ANYTO");
+    EXPECT_EQ(anyTo.value("st_call_example").toString(), "INT_TO_REAL(expr)");
+    EXPECT_TRUE(anyTo.contains("pins"));
+
+    const QJsonObject alias = call("ListCatalog", {{"keyword", "motorfb"}});
+    EXPECT_EQ(alias.value("alias").toObject(),
+              (QJsonObject{{"input", "motorfb"}, {"resolved", "Motor_FB"}, {"path", "PLC_0/FB/Motor_FB"}}));
+    EXPECT_FALSE(call("ListCatalog", {{"keyword", "Motor_FB"}}).contains("alias"));
+
+    const QJsonObject phrase = call("ListCatalog", {{"keyword", "motor valve"}});
+    EXPECT_EQ(names(phrase), QStringList({"Motor", "Motor_FB", "Valve"}));
+
+    const QJsonObject plc7 = call("ListCatalog", {{"keyword", "PLC7"}});
+    EXPECT_EQ(plc7.value("error").toString(), "not_found");
+    EXPECT_EQ(plc7.value("suggested_call").toObject(),
+              (QJsonObject{{"tool", "Glob"}, {"arguments", QJsonObject{{"path", "PLC7"}}}}));
+    EXPECT_TRUE(plc7.value("discovery_closed").toBool());
+    EXPECT_EQ(plc7.value("closed_topic").toString(), "PLC7");
+
+    const QJsonObject unknown = call("ListCatalog", {{"keyword", "Cylinder"}});
+    EXPECT_EQ(unknown.value("hint").toString(),
+              "Do not retry ListCatalog for this keyword. Create a user FB, or self-implement the algorithm.");
+    EXPECT_EQ(unknown.value("next").toArray(), QJsonArray({"Create a user FB", "Self-implement the algorithm"}));
+}
+
+TEST_F(CatalogLookup, ClosedTopicsAreRefusedWithoutSearching)
+{
+    EXPECT_EQ(call("ListCatalog", {{"keyword", "PID"}}).value("error").toString(), "not_found");
+    for (const char *keyword : {"pid", "pid_loop", "P I D"})
+        EXPECT_EQ(call("ListCatalog", {{"keyword", keyword}}).value("error").toString(), "discovery_closed") << keyword;
+    EXPECT_EQ(call("ListCatalog", {{"keyword", "PI"}}).value("error").toString(), "not_found");
+
+    const QJsonObject batch = call("ListCatalog", {{"keywords", QJsonArray{"TON", "pid_ctrl"}}});
+    EXPECT_TRUE(batch.value("batch").toBool());
+    EXPECT_EQ(batch.value("count").toInt(), 2);
+    EXPECT_EQ(batch.value("total_matches").toInt(), 1);
+    EXPECT_EQ(batch.value("results").toArray().at(1).toObject().value("error").toString(), "discovery_closed");
+    EXPECT_EQ(call("ListCatalog", {{"keywords", "TON"}}).value("message").toString(),
+              "keyword, keywords[], or name is required");
+}
+
+TEST_F(CatalogLookup, MatchListStopsAtTheCap)
+{
+    for (int i = 0; i < 60; ++i)
+        addTextBlock(plc->getFCs(), QStringLiteral("Pump%1").arg(i), QStringLiteral("st"), QString());
+    EXPECT_EQ(call("ListCatalog", {{"keyword", "pump"}}).value("count").toInt(), ToolCatalogUtil::matchCap);
+}
+
+TEST_F(CatalogLookup, LookupBlockPinsFindsExactNamesOnly)
+{
+    EXPECT_EQ(callText("LookupBlockPins", {}), R"({"error":"name_required","ok":false})");
+    const QJsonObject blank = ToolCatalogUtil::lookupBlockPins(project.get(), " ");
+    EXPECT_EQ(blank.value("message").toString(), "name or names[] is required");
+
+    const QJsonObject batch = call("LookupBlockPins", {{"name", "Motor_FB"}, {"names", QJsonArray{"motor_fb", "TON"}}});
+    EXPECT_EQ(batch.value("count").toInt(), 2);
+    EXPECT_EQ(batch.value("total_matches").toInt(), 2);
+    const QJsonObject user = batch.value("results").toArray().at(0).toObject();
+    EXPECT_EQ(names(user), QStringList({"Motor_FB"}));
+    EXPECT_EQ(user.value("matches").toArray().first().toObject().value("var_decl_example").toString(),
+              "MyInst : Motor_FB;");
+    EXPECT_TRUE(batch.value("results").toArray().at(1).toObject().value("matches").toArray().first().toObject().value(
+        "exact_match").toBool());
+
+    EXPECT_EQ(names(call("LookupBlockPins", {{"name", "PLC_0/FB/Motor_FB"}})), QStringList({"Motor_FB"}));
+    EXPECT_EQ(call("LookupBlockPins", {{"name", "Mot"}}).value("hint").toString(),
+              "Check spelling; use ListCatalog for fuzzy discover");
+}
+
+TEST(CatalogPins, UserBlockPinsComeInInOutInOutReturnOrder)
+{
+    userfunbase block(QStringLiteral("Motor_FB"), QStringLiteral("PLC_0/FB"), 0);
+    block.setVariables({std::make_shared<PLC_Var>(QStringLiteral("Done"), PLC_VarKind::Output, PLC_DataType(PLC_TypeKind::Bool)),
+                        std::make_shared<PLC_Var>(QStringLiteral("Local"), PLC_VarKind::Static, PLC_DataType(PLC_TypeKind::Int)),
+                        std::make_shared<PLC_Var>(QStringLiteral("Data"), PLC_VarKind::InOut, PLC_DataType(PLC_TypeKind::Int)),
+                        std::make_shared<PLC_Var>(QStringLiteral("Start"), PLC_VarKind::Input, PLC_DataType(PLC_TypeKind::Bool))});
+    QStringList order;
+    for (const QJsonValue &pin : ToolCatalogUtil::userBlockPins(&block))
+        order.append(pin.toObject().value("name").toString() + ":" + pin.toObject().value("dir").toString());
+    EXPECT_EQ(order, QStringList({"Start:in", "Data:io", "Done:out"}));
+    EXPECT_TRUE(ToolCatalogUtil::userBlockPins(nullptr).isEmpty());
+}
+
+} // namespace
