@@ -4,9 +4,11 @@
 #include "ToolJson.h"
 #include "ToolUtil.h"
 
+#include <frames/AiFrameAccess.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_Var.h>
 #include <plcmodel/userfunbase.h>
+#include <frames/Framebase.h>
 #include <project/ProjectMag.h>
 
 #include <QCoreApplication>
@@ -243,6 +245,7 @@ void collectMatches(ProjectMag *project, const QString &rawKeyword, QJsonArray &
         return;
     matchStdBlocks(keyword, matches);
     matchProgramBlocks(project, keyword, matches);
+    matchUserTypes(project, keyword, matches);
 }
 
 QString lookupBlockPinsBatchText(ProjectMag *project, const QStringList &names)
@@ -584,6 +587,95 @@ void addProgramPathEntry(QJsonArray &matches, ProjectMag *project, const QString
     if (!comment.trimmed().isEmpty())
         entry.insert(QStringLiteral("comment"), comment.trimmed());
     matches.append(entry);
+}
+
+void matchUserTypes(ProjectMag *project, const QString &rawKeyword, QJsonArray &matches)
+{
+    const QString keyword = rawKeyword.trimmed();
+    if (!project || keyword.isEmpty())
+        return;
+    matchUserTypeForm(project, project->structForm, QStringLiteral("user_struct"), keyword, matches);
+    matchUserTypeForm(project, project->enumForm, QStringLiteral("user_enum"), keyword, matches);
+}
+
+void matchUserTypeForm(ProjectMag *project, const Framebase *form, const QString &kind, const QString &rawKeyword,
+                       QJsonArray &matches)
+{
+    const QString keyword = rawKeyword.trimmed();
+    const auto *types = dynamic_cast<const UserTypeAccess *>(form);
+    if (!types || keyword.isEmpty())
+        return;
+    const QString formPath = ToolUtil::normalizePath(form->fullPath(true));
+    if (formPath.isEmpty())
+        return;
+    const bool namesForm = keywordNamesTypeForm(keyword, form, formPath);
+    int added = 0;
+    for (const QString &rawName : types->visibleTypeNames()) {
+        if (full(matches))
+            return;
+        const QString name = rawName.trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString path = formPath + QLatin1Char('/') + name;
+        const QString comment = typeMemberComments(form, name);
+        if (!namesForm && !programPathMatches(name, path, comment, keyword))
+            continue;
+        if (!hasPathEntry(matches, path)) {
+            addProgramPathEntry(matches, project, path, kind, comment);
+            ++added;
+        }
+    }
+    if (namesForm && added == 0)
+        addEmptyTypeFormEntry(matches, form, kind);
+}
+
+bool keywordNamesTypeForm(const QString &rawKeyword, const Framebase *form, const QString &formPath)
+{
+    const QString keyword = rawKeyword.trimmed();
+    const auto *types = dynamic_cast<const UserTypeAccess *>(form);
+    if (keyword.isEmpty() || !types)
+        return false;
+    const bool enumeration = types->isEnumerationForm();
+    const QString formName = enumeration ? QStringLiteral("UserEnumForm") : QStringLiteral("UserStructForm");
+    if (keyword.compare(formName, Qt::CaseInsensitive) == 0 || containsKeyword(formPath, keyword))
+        return true;
+    if (enumeration)
+        return keyword.compare(QLatin1String("enum"), Qt::CaseInsensitive) == 0 || keyword == QStringLiteral("枚举");
+    return keyword.compare(QLatin1String("struct"), Qt::CaseInsensitive) == 0 || keyword == QStringLiteral("结构体");
+}
+
+void addEmptyTypeFormEntry(QJsonArray &matches, const Framebase *form, const QString &kind)
+{
+    const auto *types = dynamic_cast<const UserTypeAccess *>(form);
+    if (!types)
+        return;
+    const QString path = ToolUtil::normalizePath(form->fullPath(true));
+    if (path.isEmpty() || hasPathEntry(matches, path))
+        return;
+    matches.append(QJsonObject{{kKind, kind},
+                               {QStringLiteral("type"), QStringLiteral("dir")},
+                               {kName, types->isEnumerationForm() ? QStringLiteral("UserEnumForm")
+                                                                  : QStringLiteral("UserStructForm")},
+                               {kPath, path},
+                               {QStringLiteral("empty"), true}});
+}
+
+QString typeMemberComments(const Framebase *form, const QString &typeName)
+{
+    QJsonObject description;
+    if (!form || form->metaObject()->indexOfMethod("describeType(QString)") < 0
+        || !QMetaObject::invokeMethod(const_cast<Framebase *>(form), "describeType", Qt::DirectConnection,
+                                      Q_RETURN_ARG(QJsonObject, description), Q_ARG(QString, typeName)))
+        return QString();
+    QStringList comments;
+    for (const char *key : {"fields", "members"}) {
+        for (const QJsonValue &entry : description.value(QLatin1String(key)).toArray()) {
+            const QString comment = entry.toObject().value(QStringLiteral("comment")).toString().trimmed();
+            if (!comment.isEmpty())
+                comments.append(comment);
+        }
+    }
+    return comments.join(QLatin1Char(' '));
 }
 
 QString noProjectText(const char *translationContext)

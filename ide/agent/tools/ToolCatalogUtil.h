@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class Framebase;
 class PLCFun;
 class ProjectMag;
 class ToolContext;
@@ -62,6 +63,15 @@ void addProgramPathEntry(QJsonArray &matches, ProjectMag *project, const QString
 
 // The tools' answer without an open project, its message translated in the tool's context.
 QString noProjectText(const char *translationContext);
+
+// The user types of the structure form ("user_struct") and the enumeration form ("user_enum").
+void matchUserTypes(ProjectMag *project, const QString &keyword, QJsonArray &matches);
+void matchUserTypeForm(ProjectMag *project, const Framebase *form, const QString &kind, const QString &keyword,
+                       QJsonArray &matches);
+bool keywordNamesTypeForm(const QString &keyword, const Framebase *form, const QString &formPath);
+void addEmptyTypeFormEntry(QJsonArray &matches, const Framebase *form, const QString &kind);
+// The member comments of a type as its form's AI adapter describes them, joined by blanks.
+QString typeMemberComments(const Framebase *form, const QString &typeName);
 
 // The terms of a list argument: the single key's string, then each string of
 // the array key; trimmed, blanks dropped, the first of two case variants kept.

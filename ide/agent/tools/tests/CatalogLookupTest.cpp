@@ -4,6 +4,8 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 #include <plcmodel/userfunbase.h>
+#include <project/ProjectMag.h>
+#include <project/tests/TestTypeFrames.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 
@@ -135,6 +137,37 @@ TEST_F(CatalogLookup, LookupBlockPinsFindsExactNamesOnly)
     EXPECT_EQ(names(call("LookupBlockPins", {{"name", "PLC_0/FB/Motor_FB"}})), QStringList({"Motor_FB"}));
     EXPECT_EQ(call("LookupBlockPins", {{"name", "Mot"}}).value("hint").toString(),
               "Check spelling; use ListCatalog for fuzzy discover");
+}
+
+TEST_F(CatalogLookup, TypeFormsListTheirTypesOrTheirPlaceholder)
+{
+    ProjectMag::setUserTypeFormFactory([](ProjectMag *, int mode) -> Framebase * { return new TestTypeForm(mode); });
+    std::unique_ptr<ProjectMag> typed = newProject();
+    ProjectMag::setUserTypeFormFactory({});
+    static_cast<TestTypeForm *>(typed->structForm)->types = {{"Recipe", "a : INT;"}, {"Batch", "b : INT;"}};
+    context->setProjectMag(typed.get());
+
+    struct Case
+    {
+        const char *keyword;
+        QStringList paths;
+        bool placeholder;
+    };
+    const Case cases[] = {
+        {"struct", {"GLOBAL/UserStructForm/Batch", "GLOBAL/UserStructForm/Recipe"}, false},
+        {"recipe", {"GLOBAL/UserStructForm/Recipe"}, false},
+        {"枚举", {"GLOBAL/UserEnumForm"}, true},
+        {"ENUM", {"GLOBAL/UserEnumForm"}, true},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject answer = call("ListCatalog", {{"keyword", c.keyword}});
+        QStringList found;
+        for (const QJsonValue &entry : answer.value("matches").toArray())
+            found.append(entry.toObject().value("path").toString());
+        EXPECT_EQ(found, c.paths) << c.keyword;
+        const QJsonObject first = answer.value("matches").toArray().first().toObject();
+        EXPECT_EQ(first.value("empty").toBool(), c.placeholder) << c.keyword;
+    }
 }
 
 TEST(CatalogPins, UserBlockPinsComeInInOutInOutReturnOrder)
