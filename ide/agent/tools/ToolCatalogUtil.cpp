@@ -246,6 +246,7 @@ void collectMatches(ProjectMag *project, const QString &rawKeyword, QJsonArray &
     matchStdBlocks(keyword, matches);
     matchProgramBlocks(project, keyword, matches);
     matchUserTypes(project, keyword, matches);
+    matchPlcVariables(project, keyword, matches);
 }
 
 QString lookupBlockPinsBatchText(ProjectMag *project, const QStringList &names)
@@ -346,6 +347,16 @@ bool hasNamedEntry(const QJsonArray &matches, const QString &name)
 {
     return std::any_of(matches.begin(), matches.end(), [&](const QJsonValue &entry) {
         return entry.toObject().value(kName).toString().compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool hasPlcEntry(const QJsonArray &matches, const QString &plcName, const QString &kind, const QString &name)
+{
+    return std::any_of(matches.begin(), matches.end(), [&](const QJsonValue &value) {
+        const QJsonObject entry = value.toObject();
+        return entry.value(kKind).toString() == kind
+            && entry.value(kName).toString().compare(name, Qt::CaseInsensitive) == 0
+            && entry.value(QStringLiteral("plc")).toString().compare(plcName, Qt::CaseInsensitive) == 0;
     });
 }
 

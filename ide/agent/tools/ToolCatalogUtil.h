@@ -6,6 +6,10 @@
 #include <QStringList>
 
 class Framebase;
+class PLC_Project;
+class PLC_Var;
+struct DeviceArea;
+struct HmiPlcPathInfo;
 class PLCFun;
 class ProjectMag;
 class ToolContext;
@@ -35,6 +39,7 @@ QString canonicalPlcName(const ProjectMag *project, const QString &keyword);
 
 bool hasPathEntry(const QJsonArray &matches, const QString &path);
 bool hasNamedEntry(const QJsonArray &matches, const QString &name);
+bool hasPlcEntry(const QJsonArray &matches, const QString &plcName, const QString &kind, const QString &name);
 
 QJsonObject notFoundResult(const QString &keyword);
 QJsonObject discoveryClosedResult(const QString &keyword);
@@ -72,6 +77,17 @@ bool keywordNamesTypeForm(const QString &keyword, const Framebase *form, const Q
 void addEmptyTypeFormEntry(QJsonArray &matches, const Framebase *form, const QString &kind);
 // The member comments of a type as its form's AI adapter describes them, joined by blanks.
 QString typeMemberComments(const Framebase *form, const QString &typeName);
+
+// The variables, device areas and flattened HMI binding paths of every PLC.
+void matchPlcVariables(ProjectMag *project, const QString &keyword, QJsonArray &matches);
+void matchPlcVariable(QJsonArray &matches, const PLC_Var *variable, const PLC_Project *plc, const QString &kind,
+                      const QString &keyword, const QString &monitorKey);
+QJsonObject plcVariableRecord(const PLC_Var &variable, const PLC_Project &plc, const QString &kind,
+                              const QString &monitorKey);
+QJsonObject deviceAreaRecord(const DeviceArea &area, const PLC_Project &plc);
+void matchBindingPaths(ProjectMag *project, const QString &keyword, QJsonArray &matches);
+void addBindingPathEntry(QJsonArray &matches, const HmiPlcPathInfo &record, const PLC_Project *plc, bool exact);
+QJsonObject bindingPathRecord(const HmiPlcPathInfo &record, const PLC_Project &plc, bool exact);
 
 // The terms of a list argument: the single key's string, then each string of
 // the array key; trimmed, blanks dropped, the first of two case variants kept.

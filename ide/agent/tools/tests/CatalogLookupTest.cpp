@@ -170,6 +170,97 @@ TEST_F(CatalogLookup, TypeFormsListTheirTypesOrTheirPlaceholder)
     }
 }
 
+PLC_VAR_PTR variable(const QString &name, const PLC_DataType &type, const QString &address = QString())
+{
+    auto var = std::make_shared<PLC_Var>(name, PLC_VarKind::Static, type);
+    if (!address.isEmpty())
+        var->setAddress(address);
+    return var;
+}
+
+PLC_DataType structOf(int members)
+{
+    PLC_NamedTypeList list;
+    for (int i = 0; i < members; ++i)
+        list.append({QStringLiteral("m%1").arg(i), PLC_DataType(PLC_TypeKind::Int)});
+    return PLC_DataType(QStringLiteral("Big"), list, PLC_TypeKind::Struct, true);
+}
+
+TEST_F(CatalogLookup, VariableRecordsTellHowAVariableBindsToAnHmiTag)
+{
+    struct Case
+    {
+        const char *name;
+        PLC_DataType type;
+        std::function<void(const QJsonObject &)> check;
+    };
+    const Case cases[] = {
+        {"bool", PLC_DataType(PLC_TypeKind::Bool),
+         [](const QJsonObject &r) {
+             EXPECT_TRUE(r.value("bindable").toBool());
+             EXPECT_EQ(r.value("hmi_type").toString(), "BOOL");
+             EXPECT_EQ(r.value("refvar").toString(), "X0");
+             EXPECT_EQ(r.value("address").toString(), "X0");
+         }},
+        {"lint", PLC_DataType(PLC_TypeKind::Lint), [](const QJsonObject &r) { EXPECT_EQ(r.value("hmi_type"), "DINT"); }},
+        {"ulint", PLC_DataType(PLC_TypeKind::Ulint), [](const QJsonObject &r) { EXPECT_EQ(r.value("hmi_type"), "UDINT"); }},
+        {"enum", PLC_DataType(QStringLiteral("Color"), PLC_EnumValueList{{QStringLiteral("Red"), 0}}),
+         [](const QJsonObject &r) { EXPECT_EQ(r.value("hmi_type"), "DINT"); }},
+        {"time", PLC_DataType(PLC_TypeKind::Time),
+         [](const QJsonObject &r) {
+             EXPECT_FALSE(r.value("bindable").toBool());
+             EXPECT_EQ(r.value("hint").toString(),
+                       "This type is not bindable to an HMI scalar; choose a scalar member/element.");
+         }},
+        {"reference", PLC_DataType(PLC_TypeKind::Reference, PLC_DataType(PLC_TypeKind::Int)),
+         [](const QJsonObject &r) { EXPECT_EQ(r.value("hmi_type"), "INT"); }},
+        {"struct", structOf(70),
+         [](const QJsonObject &r) {
+             EXPECT_EQ(r.value("container"), "struct");
+             EXPECT_EQ(r.value("members").toArray().size(), 64);
+             EXPECT_TRUE(r.value("members_truncated").toBool());
+             EXPECT_EQ(r.value("members").toArray().first().toObject().value("hmi_type"), "INT");
+         }},
+        {"array", PLC_DataType::fromDeclarationText(QStringLiteral("ARRAY[0..9] OF INT")),
+         [](const QJsonObject &r) {
+             EXPECT_EQ(r.value("container"), "array");
+             EXPECT_EQ(r.value("array_low").toInt(), 0);
+             EXPECT_EQ(r.value("array_high").toInt(), 9);
+             EXPECT_EQ(r.value("element_type"), "INT");
+             EXPECT_EQ(r.value("element_hmi_type"), "INT");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PLC_VAR_PTR var = variable(QString::fromUtf8(c.name), c.type, QStringLiteral("X0"));
+        c.check(ToolCatalogUtil::plcVariableRecord(*var, *plc, "plc_var", QString()));
+    }
+}
+
+TEST_F(CatalogLookup, VariablesAndBindingPathsAreFoundPerPlc)
+{
+    PLC_NamedTypeList members{{QStringLiteral("Speed"), PLC_DataType(PLC_TypeKind::Int)},
+                              {QStringLiteral("Run"), PLC_DataType(PLC_TypeKind::Bool)}};
+    plc->globalVars.push_back(
+        variable("Motor", PLC_DataType(QStringLiteral("Drive"), members, PLC_TypeKind::Struct, true), "D100"));
+    for (int i = 0; i < 60; ++i)
+        plc->globalVars.push_back(variable(QStringLiteral("Level%1").arg(i), PLC_DataType(PLC_TypeKind::Int)));
+
+    EXPECT_EQ(call("ListCatalog", {{"keyword", "Level"}}).value("count").toInt(), ToolCatalogUtil::matchCap);
+    const QJsonObject exact = call("ListCatalog", {{"keyword", "Motor.Speed"}});
+    const QJsonArray paths = exact.value("matches").toArray();
+    ASSERT_EQ(paths.size(), 1) << compactJson(exact).toStdString();
+    EXPECT_EQ(paths.first().toObject().value("kind"), "plc_var_path");
+    EXPECT_EQ(paths.first().toObject().value("root"), "Motor");
+    EXPECT_TRUE(paths.first().toObject().value("exact_match").toBool());
+
+    QStringList speedKinds;
+    for (const QJsonValue &entry : call("ListCatalog", {{"keyword", "Speed"}}).value("matches").toArray())
+        speedKinds.append(entry.toObject().value("kind").toString() + ":" + entry.toObject().value("name").toString());
+    EXPECT_TRUE(speedKinds.contains("plc_var_path:Motor.Speed")) << speedKinds.join(",").toStdString();
+    EXPECT_FALSE(speedKinds.contains("plc_var_path:Motor"));
+}
+
 TEST(CatalogPins, UserBlockPinsComeInInOutInOutReturnOrder)
 {
     userfunbase block(QStringLiteral("Motor_FB"), QStringLiteral("PLC_0/FB"), 0);
