@@ -209,6 +209,9 @@ QJsonObject lookupKeyword(ProjectMag *project, const QString &rawKeyword)
         setMatchMode(result);
         return result;
     }
+    const QString plcName = canonicalPlcName(project, keyword);
+    if (!plcName.isEmpty())
+        return workspaceResult(project, keyword, plcName);
     QJsonArray matches;
     collectMatches(project, keyword, matches);
     const QStringList tokens = keywordTokens(keyword);

@@ -8,6 +8,7 @@
 class Framebase;
 class PLC_Project;
 class PLC_Var;
+class SubsManager;
 struct DeviceArea;
 struct HmiPlcPathInfo;
 class PLCFun;
@@ -88,6 +89,11 @@ QJsonObject deviceAreaRecord(const DeviceArea &area, const PLC_Project &plc);
 void matchBindingPaths(ProjectMag *project, const QString &keyword, QJsonArray &matches);
 void addBindingPathEntry(QJsonArray &matches, const HmiPlcPathInfo &record, const PLC_Project *plc, bool exact);
 QJsonObject bindingPathRecord(const HmiPlcPathInfo &record, const PLC_Project &plc, bool exact);
+
+// A keyword naming a PLC answers with the PLC's writable places.
+QJsonObject workspaceResult(ProjectMag *project, const QString &keyword, const QString &plcName);
+QJsonObject workspaceSummary(ProjectMag *project, const QString &plcName);
+void addContainerPath(QJsonArray &paths, const SubsManager *manager);
 
 // The terms of a list argument: the single key's string, then each string of
 // the array key; trimmed, blanks dropped, the first of two case variants kept.

@@ -261,6 +261,32 @@ TEST_F(CatalogLookup, VariablesAndBindingPathsAreFoundPerPlc)
     EXPECT_FALSE(speedKinds.contains("plc_var_path:Motor"));
 }
 
+TEST_F(CatalogLookup, APlcNameAnswersThatPlcsWorkspaceOnly)
+{
+    PLC_Project *other = addPlc(*project, "PLC_01");
+    addTextBlock(other->getFBs(), "Other", "st", motorSource());
+    PLC_Project *empty = addPlc(*project, "PLC_2");
+    Q_UNUSED(empty);
+
+    const QJsonObject answer = call("ListCatalog", {{"keyword", "plc0"}});
+    EXPECT_EQ(answer.value("container"), "plc_workspace");
+    EXPECT_EQ(answer.value("plc"), "PLC_0");
+    EXPECT_EQ(answer.value("keyword"), "plc0");
+    EXPECT_EQ(answer.value("suggested_call").toObject().value("arguments").toObject().value("path"), "PLC_0");
+    const QJsonObject summary = answer.value("summary").toObject();
+    EXPECT_TRUE(summary.value("fb").toArray().contains(QJsonValue("PLC_0/FB/Motor")));
+    for (const char *key : {"fb", "fc", "sub", "irq", "user_var_tabs"}) {
+        for (const QJsonValue &path : summary.value(key).toArray())
+            EXPECT_TRUE(path.toString().startsWith("PLC_0/")) << path.toString().toStdString();
+    }
+
+    const QJsonObject bare = call("ListCatalog", {{"keyword", "PLC_2"}}).value("summary").toObject();
+    EXPECT_EQ(bare.value("containers").toArray(),
+              QJsonArray({"PLC_2/SUB", "PLC_2/FB", "PLC_2/FC", "PLC_2/IRQC"}));
+    for (const char *key : {"fb", "fc", "sub", "irq"})
+        EXPECT_EQ(bare.value(key).toArray(), QJsonArray()) << key;
+}
+
 TEST(CatalogPins, UserBlockPinsComeInInOutInOutReturnOrder)
 {
     userfunbase block(QStringLiteral("Motor_FB"), QStringLiteral("PLC_0/FB"), 0);
