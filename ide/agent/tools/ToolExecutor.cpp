@@ -8,6 +8,7 @@
 #include "GlobFacadeTool.h"
 #include "GrepFacadeTool.h"
 #include "ListCatalogFacadeTool.h"
+#include "ListEipEdsFacadeTool.h"
 #include "LookupBlockPinsFacadeTool.h"
 #include "McpPluginRegistry.h"
 #include "PlanAdvanceTool.h"
@@ -118,6 +119,7 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<ReadLintsFacadeTool>(context));
     m_toolTable->add(std::make_unique<ListCatalogFacadeTool>(context));
     m_toolTable->add(std::make_unique<LookupBlockPinsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ListEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<SearchAttachDocFacadeTool>(context));
     m_toolTable->add(std::make_unique<ListAttachFolderFacadeTool>(context));
     m_toolTable->add(std::make_unique<ViewAttachImageFacadeTool>(context));

@@ -100,11 +100,16 @@ public:
     }
     FieldbusAiResult aiImportEds(QWidget *, const QString &) override { return noted("import", writeAnswer); }
     FieldbusAiResult aiUnloadEds(QWidget *, const QString &) override { return noted("unload", writeAnswer); }
-    FieldbusAiReadResult aiListEds(QWidget *, const QString &) override { return noted("list", readAnswer); }
+    FieldbusAiReadResult aiListEds(QWidget *, const QString &query) override
+    {
+        listQuery = query;
+        return noted("list", readAnswer);
+    }
 
     QString key = QStringLiteral("K");
     QStringList aiCalls;
     QString written;
+    QString listQuery;
     FieldbusAiCapabilities capabilitiesAnswer;
     FieldbusAiReadResult readAnswer;
     FieldbusAiResult writeAnswer;
