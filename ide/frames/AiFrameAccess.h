@@ -48,6 +48,15 @@ public:
     virtual ~UserVarTabAccess() = default;
     // The container path, "/" and the tab text for every visible tab with a text.
     virtual QStringList listUserVarTabCanonicalPaths() const = 0;
+    // Locks or unlocks the named tab as one undo step; false with a code and message when there is no such tab.
+    virtual bool aiSetVarLocked(const QString &tabName, bool locked, QString *errorCode, QString *errorMessage)
+    {
+        Q_UNUSED(tabName);
+        Q_UNUSED(locked);
+        *errorCode = QStringLiteral("ai_not_supported");
+        *errorMessage = QStringLiteral("This frame cannot lock variable tabs");
+        return false;
+    }
     // The tab of the trimmed name, added when missing; null for an empty name.
     virtual QWidget *ensureUserVarTab(const QString &tabName, bool *created) = 0;
     virtual AiFrameRenameResult aiRenameUserVarTab(const QString &tabName, const QString &newName) = 0;
@@ -81,6 +90,15 @@ public:
     virtual ~UserTypeAccess() = default;
     virtual bool isEnumerationForm() const = 0;
     virtual QStringList visibleTypeNames() const = 0;
+    // Locks or unlocks the named type as one undo step; false with a code and message when there is no such type.
+    virtual bool aiSetTypeLocked(const QString &typeName, bool locked, QString *errorCode, QString *errorMessage)
+    {
+        Q_UNUSED(typeName);
+        Q_UNUSED(locked);
+        *errorCode = QStringLiteral("ai_not_supported");
+        *errorMessage = QStringLiteral("This frame cannot lock types");
+        return false;
+    }
     // The type tab of the trimmed name, created when missing; null for an empty name.
     virtual QWidget *ensureTypeTab(const QString &typeName, bool *created) = 0;
     virtual AiFrameRenameResult aiRenameType(const QString &typeName, const QString &newName) = 0;

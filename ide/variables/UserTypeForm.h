@@ -42,7 +42,7 @@ public:
     AiFramePatchResult aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context) override;
     AiFrameDeleteResult aiDeleteFrame(ProjectMag *project) override;
     AiFrameLintResult aiCollectDiagnostics(ProjectMag *project, bool doBuild, const AiFrameContext &context) override;
-    bool aiSetTypeLocked(const QString &name, bool locked, QString *errorCode, QString *errorMessage);
+    bool aiSetTypeLocked(const QString &name, bool locked, QString *errorCode, QString *errorMessage) override;
     // The page of the visible tab of exactly that (trimmed) name.
     TypeEditForm *findTypePage(const QString &name) const;
     TypeEditForm *findOrCreateTypePage(const QString &name, bool *created);

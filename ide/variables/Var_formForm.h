@@ -99,7 +99,7 @@ public:
     // tab (or replacing it), names checked across tabs, addresses allocated.
     AiFrameWriteResult aiWriteUserVarRows(const QJsonArray &rows, const QString &tabName, bool allowAt,
                                           bool replaceExisting, const QString &updatedByTool);
-    bool aiSetVarLocked(const QString &tabName, bool locked, QString *errorCode, QString *errorMessage);
+    bool aiSetVarLocked(const QString &tabName, bool locked, QString *errorCode, QString *errorMessage) override;
 
     QPushButton *addRowButton() const { return m_addRow; }
     QPushButton *deleteRowButton() const { return m_delRow; }

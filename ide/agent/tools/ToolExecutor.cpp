@@ -1,6 +1,7 @@
 #include "ToolExecutor.h"
 
 #include "AskUserTool.h"
+#include "CommandFacadeTool.h"
 #include "CreateFacadeTool.h"
 #include "DeclareSubPlanStepsTool.h"
 #include "DeleteFacadeTool.h"
@@ -120,6 +121,7 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<ListCatalogFacadeTool>(context));
     m_toolTable->add(std::make_unique<LookupBlockPinsFacadeTool>(context));
     m_toolTable->add(std::make_unique<ListEipEdsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<CommandFacadeTool>(context));
     m_toolTable->add(std::make_unique<SearchAttachDocFacadeTool>(context));
     m_toolTable->add(std::make_unique<ListAttachFolderFacadeTool>(context));
     m_toolTable->add(std::make_unique<ViewAttachImageFacadeTool>(context));

@@ -104,6 +104,11 @@ TEST_F(EditRoad, TheModelListsReadsEditsChecksRenamesAndDeletes)
     EXPECT_NE(plc->getFBs()->findBlockByPath(pump), nullptr);
     EXPECT_TRUE(call("Read", {{"path", pump}}).value("ok").toBool());
     EXPECT_EQ(call("Grep", {{"pattern", "TON"}}).value("match_count").toInt(), 1);
+    EXPECT_EQ(call("Command", {{"action", "set_user_var_lock"}, {"path", "PLC_0/User variable/Tab1"}, {"locked", true}})
+                  .value("error")
+                  .toString(),
+              "project_locked_by_runtime");
+    EXPECT_TRUE(call("Command", {{"action", "list_modules"}}).value("ok").toBool());
     plc->onPLCCloseConnest(false);
     ASSERT_EQ(plc->runtimeMode(), 0);
     EXPECT_TRUE(call("Write", {{"path", pump}, {"content", motorSource()}}).value("ok").toBool());
