@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace ToolCatalogUtil {
 
 namespace {
@@ -194,6 +196,12 @@ void matchBindingPaths(ProjectMag *project, const QString &rawKeyword, QJsonArra
             addBindingPathEntry(matches, resolved, plc, true);
             continue;
         }
+        // Only structures and arrays give member paths; a table of scalars needs no flattening.
+        const bool aggregates = std::any_of(plc->globalVars.begin(), plc->globalVars.end(), [](const PLC_VAR_PTR &var) {
+            return var && HmiPlcPath::isAggregateVariable(var.get());
+        });
+        if (!aggregates)
+            continue;
         for (const HmiPlcPathInfo &record : HmiPlcPath::collectVariables(plc, kBindingPathScan)) {
             if (full(matches))
                 return;
