@@ -36,7 +36,6 @@
 #include <agent/knowledge/CaptureHmiScreenFacadeTool.h>
 #include <agent/knowledge/ListAttachFolderFacadeTool.h>
 #include <agent/knowledge/SearchAttachDocFacadeTool.h>
-#include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <agent/knowledge/eds_index/ReadEipEdsFacadeTool.h>
 #include <agent/knowledge/eds_index/SearchEipEdsFacadeTool.h>
 #include <agent/knowledge/manual/ReadManualFacadeTool.h>
@@ -126,14 +125,13 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<ListAttachFolderFacadeTool>(context));
     m_toolTable->add(std::make_unique<ViewAttachImageFacadeTool>(context));
     m_toolTable->add(std::make_unique<CaptureHmiScreenFacadeTool>(context));
-    // EDS knowledge: the index is brought up to date in the background, not waited for.
+    // EDS knowledge: the IDE brings the index up to date at start; the tools wait for it.
     m_toolTable->add(std::make_unique<SearchEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<ReadEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<EipImportEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<EipUnloadEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<SearchManualFacadeTool>(context));
     m_toolTable->add(std::make_unique<ReadManualFacadeTool>(context));
-    EipEdsIndexService::ensureFresh();
     m_toolTable->add(std::make_unique<AskUserTool>(context));
     m_toolTable->add(std::make_unique<PlanAdvanceTool>(context));
     m_toolTable->add(std::make_unique<DeclareSubPlanStepsTool>(context));

@@ -35,25 +35,33 @@ QMutex requestMutex;
 bool pendingForce = false;
 QAtomicInt running(0);
 
-QThreadPool &indexPool();
+QMutex poolMutex;
+QThreadPool *poolInstance = nullptr;
 
 // A pass still running when the program ends would use the database while
-// the application tears down: the application's end waits for it.
-void waitForPassAtExit()
+// the application tears down: the application's end waits for it and ends
+// the pool's thread, which closes that thread's connection.
+void endPoolAtExit()
 {
-    indexPool().waitForDone();
+    QThreadPool *pool = nullptr;
+    {
+        QMutexLocker locker(&poolMutex);
+        pool = poolInstance;
+        poolInstance = nullptr;
+    }
+    delete pool;
 }
 
 QThreadPool &indexPool()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(1);
-        created->setExpiryTimeout(-1);
-        qAddPostRoutine(waitForPassAtExit);
-        return created;
-    }();
-    return *pool;
+    QMutexLocker locker(&poolMutex);
+    if (!poolInstance) {
+        poolInstance = new QThreadPool;
+        poolInstance->setMaxThreadCount(1);
+        poolInstance->setExpiryTimeout(-1);
+        qAddPostRoutine(endPoolAtExit);
+    }
+    return *poolInstance;
 }
 
 void setLastError(const QString &text)
