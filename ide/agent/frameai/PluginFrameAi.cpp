@@ -227,6 +227,24 @@ void eipElementView(AiFrameReadResult &result, const AiFrameContext &context)
     result.contentKind = QStringLiteral("json");
 }
 
+// The start of a transaction on the EtherNet/IP master: the plug-in's
+// checkpoint and the snapshot of its variable tab; a refusal names the operation.
+AiOutcome beginEipTransaction(const Bound &b, const char *operation, FieldbusAiCheckpoint &checkpoint,
+                              UserVarTabSnapshot &snapshot)
+{
+    const QString op = QLatin1String(operation);
+    QString message;
+    if (!saveCheckpoint(b, checkpoint, tr("Cannot checkpoint EIP configuration before %1").arg(op), &message))
+        return AiOutcome::failure(QStringLiteral("checkpoint_failed"), message);
+    snapshot = snapshotUserVarTab(b.plc, QLatin1String(kEipVarTab));
+    if (!snapshot.valid)
+        return AiOutcome::failure(QStringLiteral("checkpoint_failed"),
+                                  tr("Cannot checkpoint EtherNetIP_var before %1").arg(op));
+    AiOutcome begun;
+    begun.ok = true;
+    return begun;
+}
+
 bool rollbackEipTransaction(Fieldbusplugins *plugin, QWidget *widget, const FieldbusAiCheckpoint &checkpoint,
                             PLC_Project *plc, const UserVarTabSnapshot &snapshot, QString *message)
 {
@@ -284,15 +302,9 @@ AiFrameWriteResult PluginFrameAi::write(PluginFramebase *frame, const QString &c
     FieldbusAiCheckpoint checkpoint;
     UserVarTabSnapshot snapshot;
     if (master) {
-        QString message;
-        if (!saveCheckpoint(b, checkpoint, tr("Cannot checkpoint EIP configuration before Write"), &message)) {
-            AiOutcome::failure(QStringLiteral("checkpoint_failed"), message).fill(result);
-            return result;
-        }
-        snapshot = snapshotUserVarTab(b.plc, QLatin1String(kEipVarTab));
-        if (!snapshot.valid) {
-            AiOutcome::failure(QStringLiteral("checkpoint_failed"), tr("Cannot checkpoint EtherNetIP_var before Write"))
-                .fill(result);
+        const AiOutcome begun = beginEipTransaction(b, "Write", checkpoint, snapshot);
+        if (!begun.ok) {
+            begun.fill(result);
             return result;
         }
     }
@@ -345,15 +357,9 @@ AiFrameDeleteResult PluginFrameAi::remove(PluginFramebase *frame)
     FieldbusAiCheckpoint checkpoint;
     UserVarTabSnapshot snapshot;
     if (master) {
-        QString message;
-        if (!saveCheckpoint(b, checkpoint, tr("Cannot checkpoint EIP configuration before Delete"), &message)) {
-            AiOutcome::failure(QStringLiteral("checkpoint_failed"), message).fill(result);
-            return result;
-        }
-        snapshot = snapshotUserVarTab(b.plc, QLatin1String(kEipVarTab));
-        if (!snapshot.valid) {
-            AiOutcome::failure(QStringLiteral("checkpoint_failed"), tr("Cannot checkpoint EtherNetIP_var before Delete"))
-                .fill(result);
+        const AiOutcome begun = beginEipTransaction(b, "Delete", checkpoint, snapshot);
+        if (!begun.ok) {
+            begun.fill(result);
             return result;
         }
     }
