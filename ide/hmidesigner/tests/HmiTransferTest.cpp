@@ -744,8 +744,21 @@ TEST_F(HmiTransferTest, TheTransferPortMovesInTheCommunicationSettings)
     EXPECT_EQ(HmiManagerFrame::transferPort(), moved);
 }
 
+// The transfer ports of these runtimes come from a range of this test program's
+// own, so runtimes that other test programs start at the same time never take them.
 class HmiCosimulation : public HmiDesignerFixture
 {
+protected:
+    void SetUp() override
+    {
+        HmiDesignerFixture::SetUp();
+        SimProcessManager::instance()->setFirstTransferPort(30000 + int(QCoreApplication::applicationPid() % 100) * 100);
+    }
+    void TearDown() override
+    {
+        SimProcessManager::instance()->setFirstTransferPort(SimProcessManager::FirstTransferPort);
+        HmiDesignerFixture::TearDown();
+    }
 };
 
 TEST_F(HmiCosimulation, ThePlcStartsItsHmiOnlyInSimulationAndBehindTheValidationGate)
