@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IContextManager.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -8,6 +10,8 @@
 #include <QVector>
 
 namespace AgentV2 {
+
+class ILlmClient;
 
 // A turn's messages in wire form with the positions where plan steps began
 // and where the current step's sub-steps ended; built per round.
@@ -26,11 +30,61 @@ struct HistoryWindow
     QString subStepsNote;  // "[Sub-steps done]" and the summaries; empty when none is done
 };
 
-// What the model sees of the session each round. The passes below work on the
-// copies of the messages that a round sends; the stored session keeps everything.
-class ContextManager
+// What the model sees of the session each round: an optional "[History summary]"
+// system message and the window of the current turn in wire form. The passes
+// below work on copies of the messages; the stored session keeps everything
+// and only gains the summary notes that compaction writes.
+class ContextManager : public IContextManager
 {
 public:
+    // ---- A round's messages ----
+    void buildMessages(QJsonArray &out, const AgentSession &session, QString *coveredNote = nullptr) override;
+    // Compresses the queued batch into a summary note; done hears whether a note was written or nothing was due.
+    void updateRequirementHistory(AgentSession &session, const std::function<void(bool)> &done) override;
+    void setRoundHint(const QString &hint) override { m_roundHint = hint.trimmed(); }
+    void setTurnStartIndex(int index) override;
+    void setMainWiringStep(bool on) override;
+    void setHasStepManifest(bool on) override { m_hasStepManifest = on; }
+    void setHasPlanProgress(bool on) override { m_hasPlanProgress = on; }
+    // Reasoning replay mode 0 (true) for models that need their reasoning back, else 2.
+    bool configureForModel(const QString &endpoint, const QString &model) override;
+    void configureCompression(ILlmClient *client, const QString &model, const QString &fallbackModel);
+
+    int summaryCoveredCount() const { return m_summaryCoveredCount; }
+    QString historyNarrative() const { return m_historyNarrative; }
+    int compactionBatchSize() const { return m_compactionBatchSize; }
+    const QJsonArray &compactionBatch() const { return m_compactionBatch; }
+
+    // The session's messages of the turn from start on, rehydrated, with the step positions, elided.
+    static HistoryView buildHistoryView(const AgentSession &session, int start, bool elideCatalog, bool elideHmiCatalog);
+    // "[role] content" lines, contents cut to 400 characters.
+    static QString renderMessagesAsText(const QJsonArray &messages);
+    // Characters of text contents and tool-call names and arguments; image parts count nothing.
+    static int estimateWindowChars(const QJsonArray &messages);
+    // The summary of a batch from the compaction model, else its plain lines.
+    QString compressHistory(const QJsonArray &batch) const;
+    static QString userRequestHistoryText(const QJsonObject &state);
+
+    // ---- Stored messages in wire form ----
+    static QJsonObject rehydrateMessage(const QJsonObject &stored);
+    static QJsonObject rehydrateWithFramePaths(const QJsonObject &stored);
+    static QJsonObject withoutReasoning(const QJsonObject &message);
+    static QJsonValue stubInjectedContent(const QJsonValue &content);
+    static QString stubInjectedText(const QString &text);
+    // 0 keeps or adds reasoning, 1 (until the first configureForModel) blanks it, 2 removes it.
+    static int reasoningReplayMode();
+    static bool compactAttachments();
+
+    // ---- Attachments of a user message ----
+    // Null without attachments, a string without image parts, else text and image parts.
+    static QJsonValue buildUserContent(const QString &text, const QJsonObject &extras, bool compact);
+    static QString userContentText(const QString &text, const QJsonArray &files);
+    static QString injectAttachedFile(const QJsonObject &entry, int &budget, bool compact);
+    static QString injectAttachedFolders(const QJsonObject &extras, int &budget, bool compact);
+    static QString imageDataUrl(const QJsonObject &entry, QString *notes = nullptr);
+    static QString fileRef(const QString &file);
+    static QString localPathFromRef(const QString &reference);
+
     // ---- Superseded tool results ----
     static void elideCatalogResults(QJsonArray &messages);
     static void elideHmiCatalogResults(QJsonArray &messages);
@@ -75,6 +129,27 @@ public:
     static bool hasBodyKeys(const QJsonObject &arguments);
     static bool stripBodyKeys(QJsonObject &arguments);
     static bool hasNonEmptyContent(const QJsonObject &result);
+
+private:
+    void refreshSummaryState(const AgentSession &session, HistoryView *view, HistoryWindow *window);
+    int clampedStart(const AgentSession &session) const;
+    QString planStepSummaries(const HistoryView &view, const AgentSession &session) const;
+
+    int m_summaryCoveredCount = 0;
+    QString m_historyNarrative;
+    int m_compactionBase = 0;
+    int m_compactionBatchSize = 0;
+    QJsonArray m_compactionBatch;
+    QString m_roundHint;
+    int m_historyStartIndex = 0;
+    bool m_mainWiringStep = false;
+    bool m_hasStepManifest = false;
+    bool m_hasPlanProgress = false;
+    ILlmClient *m_compactionClient = nullptr;  // not owned
+    QString m_compactionModel;
+    QString m_compactionFallbackModel;
+    // A batch whose compression gave nothing is not sent again in the same turn.
+    int m_failedCompactionBase = -1;
 };
 
 } // namespace AgentV2
