@@ -1,9 +1,10 @@
 // What the model gets back and sees each round. The salvage of a 1 MB screen
-// Write cut in its last widget (target under 10 ms), and the window of a round
-// on a session of 2,000 messages with 300 tool rounds, 40 Reads and 60 Writes:
-// the elision passes and the window selection (target under 20 ms).
+// Write cut in its last widget (target under 10 ms), and the message list of a
+// round built from a session of 2,000 messages with 300 tool rounds, 40 Reads
+// and 60 Writes: rehydration, elision, the window and the summary (target under 20 ms).
 #include <agent/AgentV2Util.h>
 #include <agent/context/ContextManager.h>
+#include <agent/loop/AgentSession.h>
 
 #include <benchmark/benchmark.h>
 
@@ -39,10 +40,13 @@ QJsonObject call(const QString &id, const QString &name, const QJsonObject &argu
     return {{"id", id}, {"type", "function"}, {"function", QJsonObject{{"name", name}, {"arguments", compact(arguments)}}}};
 }
 
-AgentV2::HistoryView longTurn()
+// 2,000 messages with 300 tool rounds, 40 of them whole Reads and 60 Writes, in the second of two plan steps.
+void fillLongTurn(AgentV2::AgentSession &session)
 {
-    AgentV2::HistoryView view;
-    view.messages.append(QJsonObject{{"role", "user"}, {"content", "Build the conveyor program"}});
+    session.appendSystem(QStringLiteral("earlier turn"));
+    TurnInput input;
+    input.text = QStringLiteral("Build the conveyor program");
+    session.appendUser(input);
     const QString body(1500, 'x');
     for (int round = 0; round < 300; ++round) {
         const QString id = QStringLiteral("c%1").arg(round);
@@ -58,29 +62,34 @@ AgentV2::HistoryView longTurn()
             name = "Read";
             result = {{"ok", true}, {"content", body + body}, {"total_lines", 40}, {"start_line", 1}, {"end_line", 40}};
         }
-        view.messages.append(QJsonObject{{"role", "assistant"}, {"content", ""}, {"tool_calls", QJsonArray{call(id, name, arguments)}}});
-        view.messages.append(QJsonObject{{"role", "tool"}, {"tool_call_id", id}, {"content", compact(result)}});
-        for (int note = 0; note < 4 && view.messages.size() < 2000; ++note)
-            view.messages.append(QJsonObject{{"role", "assistant"}, {"content", QStringLiteral("Step note %1").arg(note)}});
+        session.appendAssistantToolCalls(QString(), QJsonArray{call(id, name, arguments)}, QStringLiteral("because"));
+        session.appendTool(id, compact(result));
+        for (int note = 0; note < 5 && session.messages().size() < 2001; ++note)
+            session.appendAssistant(QStringLiteral("Step note %1").arg(note), QString());
     }
-    view.count = view.messages.size();
-    view.stepStarts = {0, 400};
-    view.lastStepStart = 400;
-    view.subStepBoundaries = {600, 900};
-    return view;
+    session.appendSystem(AgentV2::ContextManager::summaryNoteText(200, QStringLiteral("Motor and pump written")));
+    session.beginPlanStep(1, QString());
+    session.beginPlanStep(400, QStringLiteral("Hardware step done"));
+    session.beginSubStep(600, QStringLiteral("FB_Motor done"));
+    session.beginSubStep(900, QStringLiteral("FB_Pump done"));
 }
 
-void BM_RoundWindow(benchmark::State &state)
+void BM_BuildMessages(benchmark::State &state)
 {
-    const AgentV2::HistoryView stored = longTurn();
+    AgentV2::AgentSession session;
+    fillLongTurn(session);
+    AgentV2::ContextManager manager;
+    manager.setTurnStartIndex(1);
+    manager.configureForModel(QString(), QStringLiteral("deepseek-chat"));
     for (auto _ : state) {
-        AgentV2::HistoryView view = stored;
-        AgentV2::ContextManager::elideMutationResults(view.messages);
-        AgentV2::ContextManager::elideCommandSnapshots(view.messages);
-        benchmark::DoNotOptimize(AgentV2::ContextManager::selectWindow(view, 0, {"one", "two"}));
+        manager.setRoundHint(QStringLiteral("[Round] 12; CURRENT target PLC_0/FB/FB_3"));
+        QJsonArray out;
+        manager.buildMessages(out, session);
+        benchmark::DoNotOptimize(out);
     }
+    state.counters["messages"] = session.messages().size();
 }
-BENCHMARK(BM_RoundWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildMessages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
