@@ -1,4 +1,5 @@
 #include <agent/context/ContextManager.h>
+#include <agent/context/ContextText.h>
 
 #include <agent/AgentV2Util.h>
 #include <agent/attachments/AttachFolderListing.h>
@@ -15,17 +16,9 @@ namespace AgentV2 {
 
 namespace {
 
+using namespace ContextText;
+
 constexpr int kContentBudget = 49152;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ContextManager", text);
-}
-
-QString trimmedMember(const QJsonObject &entry, const char *key)
-{
-    return entry.value(QLatin1String(key)).toString().trimmed();
-}
 
 // The file an entry names: its "local_path", else the file of its reference.
 QFileInfo entryFile(const QJsonObject &entry)

@@ -1,4 +1,5 @@
 #include <agent/context/ContextManager.h>
+#include <agent/context/ContextText.h>
 
 #include <agent/AgentV2Util.h>
 #include <agent/PlanPromptBlocks.h>
@@ -10,15 +11,12 @@ namespace AgentV2 {
 
 namespace {
 
+using namespace ContextText;
+
 constexpr int kCompactionThresholdChars = 50000;
 constexpr int kRawTailMessages = 5;
 constexpr int kMaxBatchMessages = 10;
 constexpr int kRenderedContentChars = 400;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ContextManager", text);
-}
 
 bool isSystemMessage(const QJsonObject &message)
 {

@@ -1,4 +1,5 @@
 #include <agent/context/ContextManager.h>
+#include <agent/context/ContextText.h>
 
 #include <agent/runtime/ILlmClient.h>
 #include <agent/util/LlmBlockingRequest.h>
@@ -12,15 +13,7 @@ namespace AgentV2 {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ContextManager", text);
-}
-
-QString trimmedMember(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString().trimmed();
-}
+using namespace ContextText;
 
 // The names of the attachments: "name", else the file name of "path" or "local_path".
 QStringList attachmentNames(const QJsonArray &files)

@@ -1,4 +1,5 @@
 #include <agent/context/ContextManager.h>
+#include <agent/context/ContextText.h>
 
 #include <agent/llm/LlmModels.h>
 
@@ -9,17 +10,14 @@ namespace AgentV2 {
 
 namespace {
 
+using namespace ContextText;
+
 // Shared by every chat: the last configureForModel and setMainWiringStep win.
 int g_reasoningReplayMode = 1;
 bool g_compactAttachments = false;
 
 const char *const kUserBookkeepingKeys[] = {"project_backup", "user_backup_id", "user_turn", "user_plain",
                                             "frame_paths",    "extras",         "ide_context"};
-
-QString roleOf(const QJsonObject &message)
-{
-    return message.value(QStringLiteral("role")).toString().trimmed().toLower();
-}
 
 QJsonArray rebuiltToolCalls(const QJsonArray &calls)
 {
@@ -148,9 +146,8 @@ QString ContextManager::stubInjectedText(const QString &text)
                        "file ---)"),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
     QString stubbed = text;
-    stubbed.replace(body, QCoreApplication::translate("ContextManager",
-                                                      "injected: stub\ntruncated: true\ncontent: omitted this round — use "
-                                                      "[Plan artifacts] / Read(file:…) if needed.\n"));
+    stubbed.replace(body, tr("injected: stub\ntruncated: true\ncontent: omitted this round — use [Plan artifacts] / "
+                             "Read(file:…) if needed.\n"));
     return stubbed;
 }
 

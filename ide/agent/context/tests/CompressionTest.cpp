@@ -32,19 +32,6 @@ QVector<int> largeAnswers(int count)
     return QVector<int>(count, 3000);
 }
 
-QJsonObject modelReply(const QString &content)
-{
-    const QJsonObject message{{"role", "assistant"}, {"content", content}};
-    return {{"body", compact({{"choices", QJsonArray{QJsonObject{{"message", message}}}}})}};
-}
-
-QString textOf(const QJsonValue &content)
-{
-    QString text = content.toString();
-    for (const QJsonValue &part : content.toArray())
-        text += part.toObject().value("text").toString();
-    return text;
-}
 
 } // namespace
 
@@ -203,7 +190,7 @@ protected:
 
 TEST_F(CompressionModel, TheSummaryBecomesANote)
 {
-    ASSERT_TRUE(server.push(modelReply("  User wants a filler FB; PLC_0/FB/FB_Fill written.  ")));
+    ASSERT_TRUE(server.push(completionReply("  User wants a filler FB; PLC_0/FB/FB_Fill written.  ")));
     AgentSession session;
     fillTurn(session, largeAnswers(19));
     session.setStateObject({{"user_requests", QJsonArray{QJsonObject{{"turn", 1}, {"text", "build the filler"}}}}});
@@ -222,7 +209,7 @@ TEST_F(CompressionModel, TheSummaryBecomesANote)
     EXPECT_FALSE(body["stream"].toBool(true));
     const QJsonArray messages = body["messages"].toArray();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(textOf(messages[0]["content"]),
+    EXPECT_EQ(messageText(messages[0]["content"]),
               "Compress the following PLC IDE assistant conversation history.\nKeep all file paths verbatim. Summarize user "
               "goals, decisions, and tool outcomes briefly.\n\n"
                   + PromptBodies::historyCompressionDiscipline() + "\n" + PromptBodies::auxTextDiscipline());

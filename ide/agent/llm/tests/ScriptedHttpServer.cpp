@@ -109,6 +109,21 @@ QJsonObject sseDelta(const QJsonObject &delta)
     return {{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}}}}};
 }
 
+QJsonObject completionReply(const QString &content)
+{
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), content}};
+    const QJsonObject body{{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}};
+    return {{QStringLiteral("body"), QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}};
+}
+
+QString messageText(const QJsonValue &content)
+{
+    QString text = content.toString();
+    for (const QJsonValue &part : content.toArray())
+        text += part.toObject().value(QStringLiteral("text")).toString();
+    return text;
+}
+
 quint16 unusedLoopbackPort()
 {
     QTcpServer probe;

@@ -50,5 +50,9 @@ private:
 QString sseEvent(const QJsonObject &payload);
 // A chunk of a streamed completion whose first choice carries this delta.
 QJsonObject sseDelta(const QJsonObject &delta);
+// A scripted reply: a chat completion whose assistant message has this content.
+QJsonObject completionReply(const QString &content);
+// The text of a message content: a string, or the "text" of its parts.
+QString messageText(const QJsonValue &content);
 // A 127.0.0.1 port that nothing listened on a moment ago.
 quint16 unusedLoopbackPort();

@@ -17,26 +17,6 @@ using namespace AgentV2;
 
 namespace {
 
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject modelReply(const QString &content)
-{
-    const QJsonObject message{{"role", "assistant"}, {"content", content}};
-    return {{"body", compact({{"choices", QJsonArray{QJsonObject{{"message", message}}}}})}};
-}
-
-// The platform's adapter sends a system text as one cached text part.
-QString textOf(const QJsonValue &content)
-{
-    QString text = content.toString();
-    for (const QJsonValue &part : content.toArray())
-        text += part.toObject().value("text").toString();
-    return text;
-}
-
 TurnInput turn(const QString &text, const QStringList &framePaths = {}, const QJsonObject &extras = {})
 {
     TurnInput input;
@@ -90,7 +70,7 @@ const char kStartStop[] =
 
 TEST_F(ScriptedRouting, TheRoadOfARoutedRequest)
 {
-    ASSERT_TRUE(server.push(modelReply(kStartStop)));
+    ASSERT_TRUE(server.push(completionReply(kStartStop)));
     AuxModel model;
     RecordingModel recorder(&model.adapter);
     IntentSkillRouter router(&skills, SkillRouterConfig());
@@ -112,7 +92,7 @@ TEST_F(ScriptedRouting, TheRoadOfARoutedRequest)
     EXPECT_FALSE(body.contains("tools"));
     const QJsonArray messages = body.value("messages").toArray();
     ASSERT_EQ(messages.size(), 2);
-    const QString system = textOf(messages[0].toObject().value("content"));
+    const QString system = messageText(messages[0].toObject().value("content"));
     EXPECT_EQ(messages[0].toObject().value("role").toString(), "system");
     EXPECT_TRUE(system.startsWith(IntentExtractRoutingLoader::systemPrompt() + "\n\n[Candidates]\n- attach-doc: "));
     EXPECT_TRUE(system.contains("\n- st-edit: ")) << qPrintable(system);
@@ -146,7 +126,7 @@ TEST_F(ScriptedRouting, TheRoadOfARoutedRequest)
 TEST_F(ScriptedRouting, ThreeEmptyRepliesFailTheTurnAfterWaitsThatKeepTheWindowAlive)
 {
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(server.push(modelReply("")));
+        ASSERT_TRUE(server.push(completionReply("")));
     AuxModel model;
     IntentSkillRouter router(&skills, SkillRouterConfig());
     router.setLlm(&model.adapter, "kestrel-aux");
@@ -217,7 +197,7 @@ TEST_F(ScriptedRouting, RepliesOfTheModelValidatedAgainstTheSkills)
     int requestsBefore = 0;
     for (const Case &c : cases) {
         for (const QString &reply : c.replies)
-            ASSERT_TRUE(server.push(modelReply(reply)));
+            ASSERT_TRUE(server.push(completionReply(reply)));
         const SkillRouteResult result = router.route(turn(c.text), AgentMode);
         EXPECT_FALSE(result.route_failed) << qPrintable(c.replies.first());
         EXPECT_EQ(result.matched_skill_ids, c.matched) << qPrintable(c.replies.first());
@@ -271,7 +251,7 @@ TEST_F(ShippedSkills, RoutingWithoutAModel)
 
 TEST_F(ScriptedRouting, AChangeWithASkillThatKeepsEveryToolClearsBothFlags)
 {
-    ASSERT_TRUE(server.push(modelReply(R"({"skills":["project-optimize"]})")));
+    ASSERT_TRUE(server.push(completionReply(R"({"skills":["project-optimize"]})")));
     AuxModel model;
     IntentSkillRouter router(&skills, SkillRouterConfig());
     router.setLlm(&model.adapter, "kestrel-aux");
