@@ -76,7 +76,9 @@ QString ContextManager::imageDataUrl(const QJsonObject &entry, QString *notes)
         return QString();
     }
     QFile input(file.filePath());
-    const QByteArray bytes = input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+    if (!input.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = input.readAll();
     QString mime = trimmedMember(entry, "mime");
     if (mime.isEmpty())
         mime = QMimeDatabase().mimeTypeForFile(file).name();
