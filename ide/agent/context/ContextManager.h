@@ -43,6 +43,7 @@ public:
     void updateRequirementHistory(AgentSession &session, const std::function<void(bool)> &done) override;
     void setRoundHint(const QString &hint) override { m_roundHint = hint.trimmed(); }
     void setTurnStartIndex(int index) override;
+    // The flag is process-wide: rehydration reads it to send attachments compact.
     void setMainWiringStep(bool on) override;
     void setHasStepManifest(bool on) override { m_hasStepManifest = on; }
     void setHasPlanProgress(bool on) override { m_hasPlanProgress = on; }
@@ -50,8 +51,6 @@ public:
     bool configureForModel(const QString &endpoint, const QString &model) override;
     void configureCompression(ILlmClient *client, const QString &model, const QString &fallbackModel);
 
-    int summaryCoveredCount() const { return m_summaryCoveredCount; }
-    QString historyNarrative() const { return m_historyNarrative; }
     int compactionBatchSize() const { return m_compactionBatchSize; }
     const QJsonArray &compactionBatch() const { return m_compactionBatch; }
 
@@ -73,7 +72,6 @@ public:
     static QString stubInjectedText(const QString &text);
     // 0 keeps or adds reasoning, 1 (until the first configureForModel) blanks it, 2 removes it.
     static int reasoningReplayMode();
-    static bool compactAttachments();
 
     // ---- Attachments of a user message ----
     // Null without attachments, a string without image parts, else text and image parts.
@@ -142,7 +140,6 @@ private:
     QJsonArray m_compactionBatch;
     QString m_roundHint;
     int m_historyStartIndex = 0;
-    bool m_mainWiringStep = false;
     bool m_hasStepManifest = false;
     bool m_hasPlanProgress = false;
     ILlmClient *m_compactionClient = nullptr;  // not owned

@@ -67,14 +67,8 @@ int ContextManager::reasoningReplayMode()
     return g_reasoningReplayMode;
 }
 
-bool ContextManager::compactAttachments()
-{
-    return g_compactAttachments;
-}
-
 void ContextManager::setMainWiringStep(bool on)
 {
-    m_mainWiringStep = on;
     g_compactAttachments = on;
 }
 
