@@ -105,6 +105,25 @@ protected:
     PLC_Project *plc = nullptr;
 };
 
+// The turn's executor, with what the resolver told it beside each batch.
+class RecordingExecutor : public IToolExecutor
+{
+public:
+    explicit RecordingExecutor(IToolExecutor *executor) : m_executor(executor) {}
+    QList<ToolCallResult> executeCalls(const QList<ToolCall> &calls, const ToolExecutionContext &context) override
+    {
+        contexts << context;
+        for (const ToolCall &call : calls)
+            names << call.name;
+        return m_executor->executeCalls(calls, context);
+    }
+    QList<ToolExecutionContext> contexts;
+    QStringList names;
+
+private:
+    IToolExecutor *m_executor;
+};
+
 QStringList toolNames(const QJsonArray &schemas)
 {
     QStringList names;
@@ -160,11 +179,13 @@ TEST_F(SituationTest, ProbesOfAReadOnlyTurnUnderASimulatingPlcGoThroughTheTurnsE
     plc->online = true;
     plc->simulating = true;
     const QJsonObject attached{{"attached_files", QJsonArray{QJsonObject{{"path", "/nowhere/io.xlsx"}}}}};
-    ASSERT_TRUE(server().push(toolReply({call("c1", "Glob", {{"path", "PLC_0/FB"}}),
+    ASSERT_TRUE(server().push(toolReply({call("c1", "GLOB", {{"path", "PLC_0/FB"}}),
                                          call("c2", "Delete", {{"path", "PLC_0/FB/Motor"}}),
                                          call("c3", "Command", {{"action", "hmi_interact"}})})));
     ASSERT_TRUE(server().push(contentReply(R"({"dispatch":"direct_answer","reply":"Motor is there."})")));
-    const SituationResult result = resolve(turn("is Motor there?", attached), ChatMode);
+    RecordingExecutor turnExecutor(&executorAdapter);
+    const SituationResult result = SituationResolver::resolve(&model, "kestrel-aux", &registryAdapter, &turnExecutor,
+                                                              turn("is Motor there?", attached), ChatMode);
 
     ASSERT_FALSE(result.degraded) << qPrintable(result.degradeReason);
     EXPECT_EQ(result.decision.reply, "Motor is there.");
@@ -180,6 +201,10 @@ TEST_F(SituationTest, ProbesOfAReadOnlyTurnUnderASimulatingPlcGoThroughTheTurnsE
     EXPECT_TRUE(messages[5].toObject().value("content").toString().contains("PLC_0/FB/Motor"))
         << "reads run while the PLC simulates";
     ASSERT_EQ(plc->getFBs()->blocks().size(), 1) << "nothing was deleted";
+    ASSERT_EQ(turnExecutor.contexts.size(), 1);
+    EXPECT_EQ(turnExecutor.contexts[0].mode, 0);
+    EXPECT_EQ(turnExecutor.contexts[0].userPlainText, "is Motor there?");
+    EXPECT_EQ(turnExecutor.names, QStringList{"Glob"});
     EXPECT_TRUE(registry.readOnlyMode());
 }
 
@@ -228,7 +253,7 @@ TEST_F(SituationTest, FailuresDegradeSoftly)
     ASSERT_TRUE(server().push({{"drop", true}}));
     const SituationResult dropped = resolve(input);
     EXPECT_TRUE(dropped.degraded);
-    EXPECT_FALSE(dropped.degradeReason.isEmpty());
+    EXPECT_EQ(dropped.degradeReason, "http_error") << "the transport's own code";
 }
 
 TEST(SituationReplies, TheSituationObjectOfAReply)
