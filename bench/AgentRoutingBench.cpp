@@ -5,11 +5,11 @@
 // beyond the model's reply time. Targets: rule routing under 1 ms, the intent
 // router's overhead under 5 ms.
 #include "CoreBenchMain.h"
+#include "ShippedSkills.h"
 
 #include <agent/AgentV2Util.h>
 #include <agent/runtime/ILlmClient.h>
 #include <agent/util/IntentSkillRouter.h>
-#include <agent/util/SkillLoader.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,16 +18,6 @@
 namespace {
 
 using namespace AgentV2;
-
-const SkillList &shippedSkills()
-{
-    static const SkillList skills = [] {
-        SkillList loaded;
-        SkillLoader::loadDirectory(AgentV2Util::agentSkillsDir(), loaded);
-        return loaded;
-    }();
-    return skills;
-}
 
 TurnInput request()
 {

@@ -6,6 +6,7 @@
 // gate and the clarifier's question, with a model that answers at once.
 // Targets: the assembly under 2 ms, the settling overhead under 5 ms.
 #include "QtBenchMain.h"
+#include "ShippedSkills.h"
 
 #include <agent/AgentV2Util.h>
 #include <agent/loop/AgentSession.h>
@@ -18,7 +19,6 @@
 #include <agent/util/PlcTargetGate.h>
 #include <agent/util/PromptAssembler.h>
 #include <agent/util/SituationResolver.h>
-#include <agent/util/SkillLoader.h>
 #include <agent/util/SkillRouteClarifier.h>
 #include <agent/util/SkillRouter.h>
 #include <frames/tests/TestProgramEditor.h>
@@ -36,16 +36,6 @@ namespace {
 using namespace AgentV2;
 
 constexpr int kRequests = 40;
-
-const SkillList &shippedSkills()
-{
-    static const SkillList skills = [] {
-        SkillList loaded;
-        SkillLoader::loadDirectory(AgentV2Util::agentSkillsDir(), loaded);
-        return loaded;
-    }();
-    return skills;
-}
 
 // The first request of a resolve asks for one Glob; the next one gets the verdict.
 class ProbingModel : public ILlmClient

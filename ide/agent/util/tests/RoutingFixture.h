@@ -11,26 +11,36 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
-// The English edition of the shipped skills, with the IDE language set in a
-// parameter file of the test's own.
+// English as the IDE language, in a parameter file of its own, while the object lives.
+class EnglishIdeLanguage
+{
+public:
+    EnglishIdeLanguage()
+    {
+        Global_Param &params = Global::instance()->params;
+        m_oldParams = params.filePath();
+        params.setFilePath(m_dir.filePath("global_params.xml"));
+        (void)params.setValue("LANGUAGE", 0);
+    }
+    ~EnglishIdeLanguage() { Global::instance()->params.setFilePath(m_oldParams); }
+    EnglishIdeLanguage(const EnglishIdeLanguage &) = delete;
+    EnglishIdeLanguage &operator=(const EnglishIdeLanguage &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldParams;
+};
+
+// The English edition of the shipped skills.
 class ShippedSkills : public ::testing::Test
 {
 protected:
-    void SetUp() override { loadSkills(); }
-    void TearDown() override { restoreParams(); }
-
-    void loadSkills()
+    void SetUp() override
     {
-        ASSERT_TRUE(paramsDir.isValid());
-        Global_Param &params = Global::instance()->params;
-        oldParams = params.filePath();
-        params.setFilePath(paramsDir.filePath("global_params.xml"));
-        (void)params.setValue("LANGUAGE", 0);
         QString error;
         ASSERT_TRUE(AgentV2::SkillLoader::loadDirectory(AgentV2Util::agentSkillsDir(), skills, &error)) << error.toStdString();
         ASSERT_EQ(skills.size(), 18);
     }
-    void restoreParams() { Global::instance()->params.setFilePath(oldParams); }
 
     static TurnInput request(const QString &text, const QStringList &framePaths = {})
     {
@@ -42,8 +52,7 @@ protected:
         return input;
     }
 
-    QTemporaryDir paramsDir;
-    QString oldParams;
+    EnglishIdeLanguage english;
     AgentV2::SkillList skills;
 };
 
@@ -54,20 +63,8 @@ protected:
     void SetUp() override
     {
         TransportFixture::SetUp();
-        ASSERT_TRUE(paramsDir.isValid());
-        Global_Param &params = Global::instance()->params;
-        oldParams = params.filePath();
-        params.setFilePath(paramsDir.filePath("global_params.xml"));
-        (void)params.setValue("LANGUAGE", 0);
         ASSERT_TRUE(AgentV2::SkillLoader::loadDirectory(AgentV2Util::agentSkillsDir(), skills));
     }
-    void TearDown() override
-    {
-        Global::instance()->params.setFilePath(oldParams);
-        TransportFixture::TearDown();
-    }
-
-    QTemporaryDir paramsDir;
-    QString oldParams;
+    EnglishIdeLanguage english;
     AgentV2::SkillList skills;
 };
