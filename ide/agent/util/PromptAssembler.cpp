@@ -1,5 +1,6 @@
 #include "PromptAssembler.h"
 
+#include "PlcTargetGate.h"
 #include "PromptBodies.h"
 
 #include <agent/AgentV2Util.h>
@@ -81,11 +82,6 @@ bool PromptAssembler::needsPlcAddon(const QStringList &matched)
     });
 }
 
-bool PromptAssembler::hasHmiSkill(const QStringList &matched)
-{
-    return containsSkill(matched, "hmi-edit") || containsSkill(matched, "hmi-preview");
-}
-
 QString PromptAssembler::coreSection(const QStringList &matched, InteractionMode mode)
 {
     if (mode == ChatMode)
@@ -93,7 +89,7 @@ QString PromptAssembler::coreSection(const QStringList &matched, InteractionMode
     QString text = PromptBodies::agentCorePrompt().trimmed();
     if (needsPlcAddon(matched))
         appendAddon(text, PromptBodies::plcAddonPrompt().trimmed());
-    if (hasHmiSkill(matched))
+    if (PlcTargetGate::hasHmiSkill(matched))
         appendAddon(text, PromptBodies::hmiAddonPrompt().trimmed());
     if (text.isEmpty())
         return PromptBodies::combinedAgentPrompt();

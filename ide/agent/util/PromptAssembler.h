@@ -59,7 +59,6 @@ public:
     // The read-only prompt in chat mode; otherwise the core prompt with the add-ons the skills ask for.
     static QString coreSection(const QStringList &matched, InteractionMode mode);
     static bool needsPlcAddon(const QStringList &matched);
-    static bool hasHmiSkill(const QStringList &matched);
     // "[This turn targets ...]" from target_plc, target_hmi_root, target_hmi_mode and frame_paths.
     static QString targetSection(const QJsonObject &extras);
     QString matchedSkillsSection(const QStringList &matched) const;

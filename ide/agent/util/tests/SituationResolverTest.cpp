@@ -254,6 +254,32 @@ TEST_F(SituationTest, FailuresDegradeSoftly)
     const SituationResult dropped = resolve(input);
     EXPECT_TRUE(dropped.degraded);
     EXPECT_EQ(dropped.degradeReason, "http_error") << "the transport's own code";
+
+    LlmRequestOptions quick;
+    quick.timeoutMs = 400;
+    client.setRequestOptions(quick);
+    ASSERT_TRUE(server().push({{"stall_ms", 3000}}));
+    EXPECT_EQ(resolve(input).degradeReason, "timeout") << "a stalled model ends the resolve, not the turn";
+}
+
+TEST_F(SituationTest, ALongProbeResultIsCut)
+{
+    struct LongAnswers : IToolExecutor
+    {
+        QList<ToolCallResult> executeCalls(const QList<ToolCall> &calls, const ToolExecutionContext &) override
+        {
+            QList<ToolCallResult> results;
+            for (const ToolCall &call : calls)
+                results.append({call.id, call.name, call.arguments, QString(5000, 'g'), true});
+            return results;
+        }
+    } longAnswers;
+    ASSERT_TRUE(server().push(toolReply({call("g1", "Glob", {{"path", "PLC_0"}})})));
+    ASSERT_TRUE(server().push(contentReply(kRoute)));
+    ASSERT_FALSE(SituationResolver::resolve(&model, "aux", &registryAdapter, &longAnswers, turn("x"), AgentMode).degraded);
+    const QJsonArray messages = bodies().value(1).value("messages").toArray();
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages[3].toObject().value("content").toString(), QString(4096, 'g') + "\n…[truncated]");
 }
 
 TEST(SituationReplies, TheSituationObjectOfAReply)
