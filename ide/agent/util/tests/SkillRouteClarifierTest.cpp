@@ -1,8 +1,12 @@
 #include "SettlingFixture.h"
 
+#include <agent/util/PlcTargetGate.h>
 #include <agent/util/SkillRouteClarifier.h>
 
 #include <PrintQt.h>
+
+#include <QCoreApplication>
+#include <QTranslator>
 
 using namespace AgentV2;
 using namespace SkillRouteClarifier;
@@ -128,4 +132,17 @@ TEST(SkillRouteClarifierLabel, ShortLabels)
     };
     for (const Case &c : cases)
         EXPECT_EQ(shortLabel(c.text), c.label) << qPrintable(c.text);
+}
+
+TEST_F(ClarifierTest, TheQuestionsFollowTheInterfaceLanguage)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    const QString fixed = fallbackQuestion();
+    const QString noHmi = PlcTargetGate::resolveHmi(turn("x"), {}).question;
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_TRUE(fixed.startsWith(QString::fromUtf8("我无法判断您需要哪类任务。"))) << qPrintable(fixed.left(80));
+    EXPECT_TRUE(fixed.endsWith(QString::fromUtf8("请回复您的选择，或清楚描述需求。")));
+    EXPECT_EQ(noHmi, QString::fromUtf8("本工程还没有 HMI 设备。请点击下方按钮创建一个，然后继续。"));
 }

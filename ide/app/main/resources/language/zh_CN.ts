@@ -879,4 +879,130 @@ This PLAN uses this section as the requirement source of truth; [History narrati
         <translation>意图路由在 %1 次尝试后失败（%2）。本轮已中止，未对工程做任何修改。请检查辅助模型/网络后重试。</translation>
     </message>
 </context>
+<context>
+    <name>PlcTargetGate</name>
+    <message>
+        <source>This project has no PLC yet. Click the button below to create one, then continue.</source>
+        <translation>本工程还没有 PLC。请点击下方按钮创建一个，然后继续。</translation>
+    </message>
+    <message>
+        <source>Explicit paths point to different PLCs. Please choose the target PLC (click a button or type the name).</source>
+        <translation>明确引用的路径指向不同的 PLC。请选择目标 PLC（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>Multiple PLCs were mentioned with high confidence. Please choose the target (click a button or type the name).</source>
+        <translation>请求以较高置信度提到了多个 PLC。请选择目标（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>This project has multiple PLCs. Please choose the target PLC (click a button or type the name).</source>
+        <translation>本工程有多个 PLC。请选择目标 PLC（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>This project has multiple PLCs. A candidate was mentioned in the request — please confirm the target (click a button or type the name).</source>
+        <translation>本工程有多个 PLC。请求中提到了一个候选 — 请确认目标（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>This project has no HMI device yet. Click the button below to create one, then continue.</source>
+        <translation>本工程还没有 HMI 设备。请点击下方按钮创建一个，然后继续。</translation>
+    </message>
+    <message>
+        <source>Explicit paths point to different HMI owners. Please choose the target (click a button or type the name).</source>
+        <translation>明确引用的路径指向不同的 HMI 所属。请选择目标（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>This project has multiple HMI owners. Please choose the target (PLC_x/HMI or a standalone HMI device).</source>
+        <translation>本工程有多个 HMI 所属。请选择目标（PLC_x/HMI 或独立 HMI 设备）。</translation>
+    </message>
+</context>
+<context>
+    <name>SkillRouteClarifier</name>
+    <message>
+        <source>I could not tell which kind of task you need. Please state your goal in one sentence, for example:</source>
+        <translation>我无法判断您需要哪类任务。请用一句话说明您的目标，例如：</translation>
+    </message>
+    <message>
+        <source>Still unclear. Please be more specific about which kind of task you need, for example:</source>
+        <translation>仍不明确。请更具体地说明您需要哪类任务，例如：</translation>
+    </message>
+    <message>
+        <source>Reply with your choice, or describe the requirement clearly.</source>
+        <translation>请回复您的选择，或清楚描述需求。</translation>
+    </message>
+    <message>
+        <source>You attached file(s) or folder(s). Please also choose:</source>
+        <translation>您附加了文件或文件夹。请同时选择：</translation>
+    </message>
+    <message>
+        <source>• Implement in the project according to the attachment (pick a skill above, e.g. Modbus / ST / hardware)</source>
+        <translation>• 按附件在工程中实现（选择上面的一项技能，例如 Modbus / ST / 硬件）</translation>
+    </message>
+    <message>
+        <source>• If you attached a requirements file: say whether to implement it fully or only part of it</source>
+        <translation>• 如果附加的是需求文件：请说明是全部实现还是只实现其中一部分</translation>
+    </message>
+    <message>
+        <source>Based on your input, the closer matches may be: %1.</source>
+        <translation>根据您的输入，较接近的可能是：%1。</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>• [Attached document Q&amp;A] Only look up / summarize the attachment (do not change the project)</source>
+        <translation>• [附件文档问答] 只查阅/总结附件（不修改工程）</translation>
+    </message>
+    <message>
+        <source>• [ST program edit] Create or modify FB/FC logic or pins</source>
+        <translation>• [ST 程序编辑] 创建或修改 FB/FC 逻辑或引脚</translation>
+    </message>
+    <message>
+        <source>• [Hardware &amp; user variables] Configure slots, IO, and variable tables</source>
+        <translation>• [硬件与用户变量] 配置槽位、IO 和变量表</translation>
+    </message>
+    <message>
+        <source>• [Industrial communication] Configure Modbus or EtherNet/IP masters and devices</source>
+        <translation>• [工业通信] 配置 Modbus 或 EtherNet/IP 主站与设备</translation>
+    </message>
+    <message>
+        <source>• [Interrupt config] Create IRQC service programs and bind Xn edge triggers</source>
+        <translation>• [中断配置] 创建 IRQC 服务程序并绑定 Xn 边沿触发</translation>
+    </message>
+    <message>
+        <source>• [HMI screens] Create or edit operator screens under PLC_x/HMI or a standalone HMI device</source>
+        <translation>• [HMI 画面] 在 PLC_x/HMI 或独立 HMI 设备下创建或编辑操作画面</translation>
+    </message>
+    <message>
+        <source>• [HMI simulation] Inspect palisade --sim values or click symptoms (do not edit screens)</source>
+        <translation>• [HMI 仿真] 检查 palisade --sim 的数值或点击现象（不编辑画面）</translation>
+    </message>
+    <message>
+        <source>• Do both hardware configuration and program code</source>
+        <translation>• 同时完成硬件配置和程序代码</translation>
+    </message>
+    <message>
+        <source>• [Main wiring] Instantiate task blocks in Main and wire pins</source>
+        <translation>• [Main 接线] 在 Main 中实例化任务块并连接引脚</translation>
+    </message>
+    <message>
+        <source>• [User types] Define structs or enums</source>
+        <translation>• [用户类型] 定义结构体或枚举</translation>
+    </message>
+    <message>
+        <source>• [Project explore] Browse project structure (read-only)</source>
+        <translation>• [工程浏览] 浏览工程结构（只读）</translation>
+    </message>
+    <message>
+        <source>• [Project optimize] Evaluate or reorganize existing programs</source>
+        <translation>• [工程优化] 评估或重组现有程序</translation>
+    </message>
+    <message>
+        <source>• [IDE manual] Look up menus, download, compile, and usage</source>
+        <translation>• [IDE 手册] 查询菜单、下载、编译和用法</translation>
+    </message>
+    <message>
+        <source>• [Simulation &amp; online] Simulation, monitoring, or force</source>
+        <translation>• [仿真与在线] 仿真、监控或强制</translation>
+    </message>
+</context>
 </TS>
