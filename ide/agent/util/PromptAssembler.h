@@ -50,8 +50,6 @@ public:
                     RequestHistoryText requestHistory = {});
 
     void setOptions(const PromptAssemblerOptions &options) { m_options = options; }
-    const PromptAssemblerOptions &options() const { return m_options; }
-    void setRequestHistoryText(RequestHistoryText requestHistory) { m_requestHistory = std::move(requestHistory); }
 
     AssembledPrompt assemble(const AgentSession &session, const TurnInput &input, const SkillRouteResult &route,
                              InteractionMode mode) override;

@@ -282,6 +282,21 @@ TEST_F(SituationTest, ALongProbeResultIsCut)
     EXPECT_EQ(messages[3].toObject().value("content").toString(), QString(4096, 'g') + "\n…[truncated]");
 }
 
+TEST_F(SituationTest, ACallTheExecutorLeftUnansweredStillGetsAnAnswer)
+{
+    struct Silent : IToolExecutor
+    {
+        QList<ToolCallResult> executeCalls(const QList<ToolCall> &, const ToolExecutionContext &) override { return {}; }
+    } silent;
+    ASSERT_TRUE(server().push(toolReply({call("s1", "Glob", {{"path", "PLC_0"}})})));
+    ASSERT_TRUE(server().push(contentReply(kRoute)));
+    ASSERT_FALSE(SituationResolver::resolve(&model, "aux", &registryAdapter, &silent, turn("x"), AgentMode).degraded);
+    const QJsonArray messages = bodies().value(1).value("messages").toArray();
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages[3].toObject(),
+              (QJsonObject{{"role", "tool"}, {"tool_call_id", "s1"}, {"content", R"({"ok":false,"error":"tool_not_executed"})"}}));
+}
+
 TEST(SituationReplies, TheSituationObjectOfAReply)
 {
     struct Case
