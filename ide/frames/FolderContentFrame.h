@@ -11,4 +11,7 @@ public:
     virtual ~FolderContentFrame() = default;
     virtual bool saveProject(const QString &projectFolder, QString *error, bool projectForm) = 0;
     virtual bool loadProject(const QString &projectFolder, QString *error) = 0;
+    // The content read again after the project's files were replaced under
+    // it; the editors it had open are open again afterwards.
+    virtual bool reloadFromDisk(const QString &projectFolder, QString *error) = 0;
 };

@@ -6,6 +6,7 @@
 #include "HmiScreenEditor.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/FrameHost.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
@@ -424,6 +425,40 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     refreshListPages();
     if (store.index.screens.isEmpty())
         ensureStartupScreen();
+    return true;
+}
+
+bool HmiManagerFrame::reloadFromDisk(const QString &folder, QString *error)
+{
+    ProjectMag *project = ownerProject();
+    FrameHost *host = project ? FrameHost::of(project->mainWindow) : nullptr;
+    if (!host)
+        return loadProject(folder, error);
+    const QList<Framebase *> shown = host->openFrames();
+    Framebase *current = host->currentFrame();
+    auto screenOf = [this](Framebase *frame) {
+        auto *editor = qobject_cast<HmiScreenEditor *>(frame);
+        return editor ? screenEditors.key(editor) : QString();
+    };
+    // The screens of the editors shown, in the order of their tabs.
+    QStringList reopened;
+    for (Framebase *frame : shown) {
+        const QString id = screenOf(frame);
+        if (!id.isEmpty())
+            reopened.append(id);
+    }
+    const QString currentScreen = screenOf(current);
+    if (!loadProject(folder, error))
+        return false;
+    for (const QString &id : qAsConst(reopened)) {
+        if (HmiScreenEditor *editor = screenEditors.value(id))
+            host->activateFrame(editor);
+    }
+    // Showing the editors again moved the current tab; it goes back where it was.
+    if (!currentScreen.isEmpty())
+        current = screenEditors.value(currentScreen);
+    if (current && host->openFrames().contains(current) && host->currentFrame() != current)
+        host->activateFrame(current);
     return true;
 }
 

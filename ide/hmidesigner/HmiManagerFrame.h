@@ -295,6 +295,9 @@ public:
     // The HMI project folder below a project or pack folder.
     bool saveProject(const QString &folder, QString *error, bool projectForm) override;
     bool loadProject(const QString &folder, QString *error) override;
+    // A load that keeps the screen editors the main window showed: those
+    // whose screens the folder still has are shown again, the current tab stays.
+    bool reloadFromDisk(const QString &folder, QString *error) override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
     void refreshRuntimePage();

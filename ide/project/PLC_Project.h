@@ -265,6 +265,9 @@ public:
     QMenu *createFbMonitorMenu();
     // Every function-block monitor frame resolves its instance again and its node shows whether it did.
     void refreshFbMonitorFrames();
+    // The same after the project's blocks were read again from disk: a frame
+    // whose block is gone closes, the others stay, marked as they resolved.
+    void refreshFbMonitorFramesClosingOrphans();
     void showFbMonitorMenu();
     void removeFbMonitorFrame(QTreeWidgetItem *item);
     void showPlcNodeMenu();
@@ -381,6 +384,8 @@ protected:
 private:
     void addFbMonitorNode(FBVarMonitorForm *frame);
     static void markFbMonitorItem(QTreeWidgetItem *item, bool resolved);
+    // The tree items of the function-block monitor frames under the Var monitor node.
+    QList<QTreeWidgetItem *> fbMonitorItems() const;
     Framebase *addStandardFrame(const QString &name, const QString &title);
     void resetWithConfirmation(int command, const QString &title, const QString &text);
     bool failSimulation(QWidget *progress, const QString &text);

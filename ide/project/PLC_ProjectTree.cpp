@@ -281,20 +281,53 @@ void PLC_Project::markFbMonitorItem(QTreeWidgetItem *item, bool resolved)
     item->setIcon(0, QIcon(treeIcon(resolved ? "LDMon.png" : "LDMonLost.png")));
 }
 
-void PLC_Project::refreshFbMonitorFrames()
+QList<QTreeWidgetItem *> PLC_Project::fbMonitorItems() const
 {
     QTreeWidgetItem *monitorNode = m_projectTree ? ProjectTree::findItemOfFrame(
                                                        m_projectTree, findSimpleFrame(QStringLiteral("Var monitor")))
                                                  : nullptr;
-    std::function<void(QTreeWidgetItem *)> visit = [&visit](QTreeWidgetItem *item) {
+    QList<QTreeWidgetItem *> items;
+    std::function<void(QTreeWidgetItem *)> visit = [&visit, &items](QTreeWidgetItem *item) {
         treeItemData *data = ProjectTree::itemData(item);
-        if (auto *monitor = data ? qobject_cast<FBVarMonitorForm *>(data->frame) : nullptr)
-            markFbMonitorItem(item, monitor->reloadCallPaths());
+        if (data && qobject_cast<FBVarMonitorForm *>(data->frame))
+            items.append(item);
         for (int i = 0; i < item->childCount(); ++i)
             visit(item->child(i));
     };
     if (monitorNode)
         visit(monitorNode);
+    return items;
+}
+
+namespace {
+
+FBVarMonitorForm *fbMonitorOf(QTreeWidgetItem *item)
+{
+    return qobject_cast<FBVarMonitorForm *>(ProjectTree::itemData(item)->frame);
+}
+
+} // namespace
+
+void PLC_Project::refreshFbMonitorFrames()
+{
+    for (QTreeWidgetItem *item : fbMonitorItems())
+        markFbMonitorItem(item, fbMonitorOf(item)->reloadCallPaths());
+}
+
+void PLC_Project::refreshFbMonitorFramesClosingOrphans()
+{
+    QList<QTreeWidgetItem *> orphans;
+    for (QTreeWidgetItem *item : fbMonitorItems()) {
+        FBVarMonitorForm *monitor = fbMonitorOf(item);
+        const bool resolved = monitor->reloadCallPaths();
+        // A block that is there but not called (yet) keeps its monitor, as "Refresh all" does.
+        if (!monitor->sourceFrame() && !monitor->pouPath().isEmpty())
+            orphans.append(item);
+        else
+            markFbMonitorItem(item, resolved);
+    }
+    for (QTreeWidgetItem *item : orphans)
+        removeFbMonitorFrame(item);
 }
 
 QMenu *PLC_Project::createFbMonitorMenu()

@@ -132,7 +132,11 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
             QDir().rename(aside.path() + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
         return false;
     };
-    for (const QString &name : ownEntryNames()) {
+    const QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // A staged entry also replaces a folder left by a device the project no longer has.
+    QStringList replaced = ownEntryNames() + staged;
+    replaced.removeDuplicates();
+    for (const QString &name : qAsConst(replaced)) {
         if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
             continue;
         const QFileInfo entry(target + QLatin1Char('/') + name);
@@ -142,7 +146,6 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
             return rollBack();
         movedAside.append(name);
     }
-    const QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : staged) {
         if (!QDir().rename(staging + QLatin1Char('/') + name, target + QLatin1Char('/') + name))
             return rollBack();

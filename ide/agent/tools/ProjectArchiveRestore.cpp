@@ -159,7 +159,7 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
 
     QStringList failures;
     m_project->reloadUserTypes();
-    ProjectXmlReloads::reloadProjectInfo(m_project, document);
+    ProjectXmlReloads::reloadProjectInfoAndPeerExchange(m_project, document);
     TreeMergePasses passes(m_project, document);
     if (record.keys.isEmpty()) {
         // Without the backup's keys every PLC is read again from the file.
@@ -175,19 +175,23 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         passes.applyProgramEditorFrameOperations(operations);
     }
     failures += passes.failures();
+    const QSet<QString> readWhole = passes.readWholePlcs();
+    failures += ProjectXmlReloads::refreshPluginFrames(m_project, document, readWhole);
     ProjectXmlReloads::reloadMainPrograms(m_project);
     emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());
-    ProjectXmlReloads::reloadWorkspaceFrames(m_project, document, passes.readWholePlcs());
+    ProjectXmlReloads::reloadWorkspaceFrames(m_project, document, readWhole);
+    failures += ProjectXmlReloads::restoreHmi(m_project, document, readWhole);
     emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
     m_project->refreshShadows();
-    if (tree)
-        tree->rebuild();
 
     if (!password.isEmpty()) {
         m_project->folder = savedFolder;
         if (!m_project->saveProject())
             failures.append(tr("the restored project could not be saved to its folder"));
     }
+    // After the folder is the project's own again: the tree's root names it.
+    if (tree)
+        tree->rebuild();
     if (!failures.isEmpty())
         return fail(text, code, QStringLiteral("restore_partial"),
                     tr("The backup's files were restored, but these parts of the open project could not be read "

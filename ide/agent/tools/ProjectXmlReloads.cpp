@@ -4,6 +4,7 @@
 
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/frame/Hardwareconfig.h>
+#include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
@@ -144,12 +145,14 @@ void reloadProgramBlocks(ProjectMag *project, const QDomDocument &document)
     }
 }
 
-void reloadProjectInfo(ProjectMag *project, const QDomDocument &document)
+void reloadProjectInfoAndPeerExchange(ProjectMag *project, const QDomDocument &document)
 {
-    const QDomElement info = document.documentElement().firstChildElement(QStringLiteral("project_info"));
-    const QDomElement comment = info.firstChildElement(QStringLiteral("comment"));
-    if (!comment.isNull())
-        project->comment = comment.text();
+    const QDomElement root = document.documentElement();
+    const QDomElement info = root.lastChildElement(QStringLiteral("project_info"));
+    project->comment = info.firstChildElement(QStringLiteral("comment")).text();
+    PeerExchangeConfig settings;
+    readPeerExchangeElement(root.lastChildElement(QStringLiteral("peer_exchange")), &settings);
+    project->setPeerExchangeConfig(settings);
 }
 
 void reloadMainPrograms(ProjectMag *project)
@@ -173,6 +176,7 @@ void reloadWorkspaceFrames(ProjectMag *project, const QDomDocument &document, co
             if (frame && frame->storedAsWorkspaceFrame())
                 FrameUiState::reloadFrameKeepingUiState(frame, element);
         }
+        plc->refreshFbMonitorFramesClosingOrphans();
     }
 }
 

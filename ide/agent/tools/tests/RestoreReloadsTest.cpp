@@ -1,0 +1,290 @@
+#include <agent/tools/ProjectArchiveRestore.h>
+#include <agent/tools/SessionSnapshot.h>
+#include <agent/tools/tests/ProjectToolsFixture.h>
+
+#include <app/FolderArchive.h>
+#include <hardware/FieldbusPluginManager.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <ladder/userFunInfo.h>
+#include <project/FBVarMonitorForm.h>
+#include <project/HmiDevice.h>
+#include <project/PLC_Project.h>
+#include <project/PluginFramebase.h>
+#include <project/ProjectTree.h>
+#include <project/SubsManager.h>
+#include <project/tests/TestBusPlugin.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The main window as far as the restore sees it: the tabs it shows, in
+// order, and the current one.
+class ShowingHost : public RecordingHost
+{
+public:
+    void activateFrame(Framebase *frame, const QString &text = QString()) override
+    {
+        RecordingHost::activateFrame(frame, text);
+        if (!shown.contains(frame))
+            shown.append(frame);
+    }
+    void closeFrame(Framebase *frame) override
+    {
+        RecordingHost::closeFrame(frame);
+        shown.removeAll(frame);
+    }
+    QList<Framebase *> openFrames() const override { return shown; }
+
+    QList<Framebase *> shown;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A snapshot taken, the project changed, and the snapshot put back: what
+// lives beside the program blocks follows the restored files.
+class RestoreReloads : public ProjectToolsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectToolsFixture::SetUp();
+        project->mainWindow = &host;
+        tree = std::make_unique<ProjectTree>(project.get());
+        QDir().mkpath(temp.filePath("backups"));
+        archive = temp.filePath("backups/b1.prj.data");
+    }
+    void TearDown() override
+    {
+        tree.reset();
+        ProjectToolsFixture::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void snapshot()
+    {
+        tree->rebuild();
+        ASSERT_TRUE(snapshotToArchive(project.get(), archive));
+    }
+    void restore()
+    {
+        QString text;
+        QString code;
+        ASSERT_TRUE(ProjectArchiveRestore(project.get()).restoreWholeProjectFromArchiveFile(archive, &text, &code, false))
+            << qPrintable(code + ": " + text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The archive's project file changed in place (a plain project's archive).
+    void editArchivedProjectFile(const std::function<void(QByteArray &)> &edit)
+    {
+        QTemporaryDir unpacked;
+        ASSERT_TRUE(extractAndClean(archive, unpacked.path(), QString()));
+        QByteArray xml = fileBytes(unpacked.filePath("PRJ/Project.xml"));
+        edit(xml);
+        QFile file(unpacked.filePath("PRJ/Project.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml);
+        file.close();
+        ASSERT_TRUE(compressDirectory(unpacked.path(), archive, QString(), QString()));
+    }
+    HmiScreenEditor *screen(HmiManagerFrame *frame, const QString &id, const QString &kind)
+    {
+        bool created = false;
+        return frame->ensureScreenEditor(id, &created, kind);
+    }
+    HmiDevice *addHmiDevice(const QString &name)
+    {
+        auto *device = new HmiDevice(project.get(), name, "QH700", "QH707", 0x707);
+        project->appendHmiDevice(device);
+        return device;
+    }
+
+    ShowingHost host;
+    std::unique_ptr<ProjectTree> tree;
+    QString archive;
+};
+
+// The HMI frames read their folders again on the plain and on the protected
+// road: screens and templates come back in their tree groups, their shown
+// editors are shown again with the current tab kept, and HMI devices added
+// or removed since the snapshot follow the project file.
+TEST_F(RestoreReloads, ScreensTemplatesTheirEditorsAndHmiDevicesComeBack)
+{
+    for (const char *password : {"", "s3cret-pass"}) {
+        SCOPED_TRACE(password);
+        project->password = password;
+        hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+        for (const QString &id : hmi->screenIds())
+            hmi->deleteScreen(id);
+        host.activateFrame(screen(hmi, "Home", "page"));
+        host.activateFrame(screen(hmi, "Frame", "template"));
+        ASSERT_NE(screen(hmi, "Popup", "popup"), nullptr);
+        host.activateFrame(screen(deviceHmi, "Start", "page"));
+        deviceHmi->hmiDevice()->label = "Line 1";
+        if (!project->findHmiDevice("HMI_3"))
+            addHmiDevice("HMI_3");
+        snapshot();
+
+        // The turn: a dialog deleted, a screen added and shown, a device added, one removed, a label changed.
+        hmi->deleteScreen("Popup");
+        host.activateFrame(screen(hmi, "Later", "page"));
+        host.activateFrame(hmi->openEditors().value("Frame"));
+        addHmiDevice("HMI_2");
+        project->removeHmiDevice(project->findHmiDevice("HMI_3"));
+        deviceHmi->hmiDevice()->label = "Changed";
+        tree->rebuild();
+        restore();
+
+        EXPECT_EQ(hmi->screenIds(), QStringList({"Home", "Frame", "Popup"}));
+        EXPECT_EQ(hmi->screenDocument("Frame").kind, "template");
+        EXPECT_EQ(hmi->screenDocument("Popup").kind, "popup");
+        ASSERT_TRUE(hmi->screenTreeItem("Frame") && hmi->screenTreeItem("Popup"));
+        EXPECT_EQ(hmi->screenTreeItem("Frame")->parent(), hmi->groupItem("template"));
+        EXPECT_EQ(hmi->screenTreeItem("Popup")->parent(), hmi->groupItem("popup"));
+        EXPECT_EQ(hmi->screenTreeItem("Home")->parent(), hmi->groupItem("page"));
+        EXPECT_NE(hmi->screenTreeItem("Home")->treeWidget(), nullptr);
+        HmiScreenEditor *home = hmi->openEditors().value("Home");
+        HmiScreenEditor *frame = hmi->openEditors().value("Frame");
+        ASSERT_TRUE(home && frame);
+        EXPECT_FALSE(hmi->openEditors().contains("Later"));
+        EXPECT_TRUE(host.shown.contains(home));
+        EXPECT_TRUE(host.shown.contains(frame));
+        EXPECT_FALSE(host.shown.contains(hmi->openEditors().value("Popup")));
+        EXPECT_EQ(host.current, frame);
+        EXPECT_EQ(project->findFrameByFullPath(frame->fullPath(true)), frame);
+
+        EXPECT_EQ(project->findHmiDevice("HMI_2"), nullptr);
+        HmiDevice *back = project->findHmiDevice("HMI_3");
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back->treeItem, nullptr);
+        EXPECT_EQ(project->hmiDevices.size(), 2u);
+        EXPECT_EQ(deviceHmi->hmiDevice()->label, "Line 1");
+        EXPECT_EQ(deviceHmi->screenIds(), QStringList({"Start"}));
+        EXPECT_TRUE(host.shown.contains(deviceHmi->openEditors().value("Start")));
+        // A protected project keeps only its encrypted archive in its folder.
+        EXPECT_EQ(QFileInfo::exists(project->folder + "PLC_0/HMI/index.json"), QString(password).isEmpty());
+        EXPECT_EQ(tree->topLevelItem(0)->toolTip(0), project->folder);
+    }
+}
+
+// The fieldbus plug-in frames follow their "plugin_frame" elements, also
+// when the tag is spelled in other letter case and the key comes from the
+// frame's path, and a frame the backup did not have closes; the data
+// sharing settings come back with them.
+TEST_F(RestoreReloads, PluginFramesAndDataSharingSettingsFollowTheProjectFile)
+{
+    TestBusPlugin plugin;
+    ASSERT_TRUE(FieldbusPluginManager::instance().registerPlugin(&plugin));
+    struct Case
+    {
+        const char *name;
+        bool inBackup;
+        std::function<void(QByteArray &)> edit;
+    };
+    const QList<Case> cases{
+        {"as saved", true, {}},
+        {"the tag in other case, the key from the path", true,
+         [](QByteArray &xml) {
+             xml.replace("<plugin_frame", "<Plugin_Frame");
+             xml.replace("</plugin_frame>", "</Plugin_Frame>");
+             xml.replace("pluginName=\"K\"", "pluginName=\"\"");
+         }},
+        {"a frame made after the snapshot", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Framebase *frame : plc->frames())
+            if (qobject_cast<PluginFramebase *>(frame))
+                plc->removePluginFrame(frame);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.inBackup)
+            ASSERT_NE(plc->createPluginFrame("K"), nullptr);
+        PeerExchangeConfig sharing;
+        sharing.enabled = true;
+        sharing.udpPort = 55200;
+        project->setPeerExchangeConfig(sharing);
+        snapshot();
+        if (c.edit)
+            editArchivedProjectFile(c.edit);
+
+        Framebase *later = nullptr;
+        if (c.inBackup) {
+            for (Framebase *frame : plc->frames())
+                if (qobject_cast<PluginFramebase *>(frame))
+                    plc->removePluginFrame(frame);
+        } else {
+            later = plc->createPluginFrame("K");
+            host.activateFrame(later);
+        }
+        sharing.enabled = false;
+        sharing.udpPort = 60000;
+        project->setPeerExchangeConfig(sharing);
+        plugin.opened.clear();
+        restore();
+
+        auto *frame = qobject_cast<PluginFramebase *>(project->findFrameByFullPath("PLC_0/plugins/K/K"));
+        EXPECT_EQ(frame != nullptr, c.inBackup);
+        EXPECT_EQ(plugin.opened, c.inBackup ? "bus settings" : "");
+        if (later)
+            EXPECT_TRUE(host.closed.contains(later));
+        EXPECT_TRUE(project->peerExchange().enabled);
+        EXPECT_EQ(project->peerExchange().udpPort, 55200);
+        ASSERT_EQ(project->peerExchange().stations.size(), 1);
+        EXPECT_EQ(project->peerExchange().stations.at(0).plc, "PLC_0");
+    }
+    for (Framebase *frame : plc->frames())
+        if (qobject_cast<PluginFramebase *>(frame))
+            plc->removePluginFrame(frame);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FieldbusPluginManager::instance().unregisterPlugin("K");
+}
+
+// A function-block monitor whose block the restore removed closes; one
+// whose block is still there stays under the Var monitor node.
+TEST_F(RestoreReloads, AMonitorOfABlockThatIsGoneCloses)
+{
+    snapshot();
+    addTextBlock(plc->getFBs(), "Pump", "st", "FUNCTION_BLOCK Pump\nEND_FUNCTION_BLOCK");
+    tree->rebuild();
+    auto monitorOf = [this](const QString &name, const QString &block) {
+        FBVarMonitorForm *monitor = plc->fbMonitorFrame(name);
+        auto site = std::make_shared<userFunInfo>();
+        site->funpath = block;
+        site->instname = name;
+        // Nothing is built, so no call path resolves; the monitor still names its block.
+        monitor->openCallPath(site);
+        host.activateFrame(monitor);
+        return monitor;
+    };
+    QPointer<FBVarMonitorForm> pump = monitorOf("Pump_1", "PLC_0/FB/Pump");
+    QPointer<FBVarMonitorForm> motorMonitor = monitorOf("Motor_1", "PLC_0/FB/Motor");
+    ASSERT_NE(ProjectTree::findItemOfFrame(tree.get(), pump), nullptr);
+
+    restore();
+    EXPECT_EQ(plc->getFBs()->findBlockByPath("PLC_0/FB/Pump"), nullptr);
+    EXPECT_TRUE(pump.isNull());
+    EXPECT_EQ(plc->findSimpleFrame("Pump_1"), nullptr);
+    ASSERT_FALSE(motorMonitor.isNull());
+    EXPECT_EQ(plc->findSimpleFrame("Motor_1"), motorMonitor.data());
+    EXPECT_TRUE(host.shown.contains(motorMonitor.data()));
+    EXPECT_NE(ProjectTree::findItemOfFrame(tree.get(), motorMonitor), nullptr);
+}
