@@ -57,6 +57,8 @@ QStringList refreshPlcPluginFrames(PLC_Project *plc, const QDomElement &device, 
             failures.append(QStringLiteral("PLC %1: the plug-in frame %2 could not be opened: %3").arg(plc->name, key, error));
             continue;
         }
+        if (!error.isEmpty())
+            qWarning().noquote() << "refreshPluginFramesFromProjectXml:" << key << error;
         kept.insert(normalizeTreePath(frame->fullPath(true)).toLower());
         frame->open(element);
     }

@@ -93,16 +93,16 @@ protected:
             << qPrintable(code + ": " + text);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The archive's project file changed in place (a plain project's archive).
-    void editArchivedProjectFile(const std::function<void(QByteArray &)> &edit)
+    // A file of a plain project's archive changed in place.
+    void editArchivedFile(const QString &path, const std::function<void(QByteArray &)> &edit)
     {
         QTemporaryDir unpacked;
         ASSERT_TRUE(extractAndClean(archive, unpacked.path(), QString()));
-        QByteArray xml = fileBytes(unpacked.filePath("PRJ/Project.xml"));
-        edit(xml);
-        QFile file(unpacked.filePath("PRJ/Project.xml"));
+        QByteArray bytes = fileBytes(unpacked.filePath(path));
+        edit(bytes);
+        QFile file(unpacked.filePath(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(xml);
+        file.write(bytes);
         file.close();
         ASSERT_TRUE(compressDirectory(unpacked.path(), archive, QString(), QString()));
     }
@@ -186,6 +186,23 @@ TEST_F(RestoreReloads, ScreensTemplatesTheirEditorsAndHmiDevicesComeBack)
     }
 }
 
+// An HMI whose restored files cannot be read keeps the screens it has, and
+// the restore says so instead of answering success.
+TEST_F(RestoreReloads, AnHmiThatCannotBeReadAgainKeepsItsScreensAndIsReported)
+{
+    ASSERT_NE(screen(hmi, "Home", "page"), nullptr);
+    snapshot();
+    editArchivedFile("PLC_0/HMI/index.json", [](QByteArray &bytes) { bytes = "{ broken"; });
+    ASSERT_NE(screen(hmi, "Later", "page"), nullptr);
+
+    QString text;
+    QString code;
+    EXPECT_FALSE(ProjectArchiveRestore(project.get()).restoreWholeProjectFromArchiveFile(archive, &text, &code, false));
+    EXPECT_EQ(code, "restore_partial");
+    EXPECT_TRUE(text.contains("the HMI of PLC_0 could not be read again")) << qPrintable(text);
+    EXPECT_EQ(hmi->screenIds(), QStringList({"Home", "Later"}));
+}
+
 // The fieldbus plug-in frames follow their "plugin_frame" elements, also
 // when the tag is spelled in other letter case and the key comes from the
 // frame's path, and a frame the backup did not have closes; the data
@@ -224,7 +241,7 @@ TEST_F(RestoreReloads, PluginFramesAndDataSharingSettingsFollowTheProjectFile)
         project->setPeerExchangeConfig(sharing);
         snapshot();
         if (c.edit)
-            editArchivedProjectFile(c.edit);
+            editArchivedFile("PRJ/Project.xml", c.edit);
 
         Framebase *later = nullptr;
         if (c.inBackup) {
