@@ -1,5 +1,5 @@
-// The undo of an AI turn on a project of 300 Structured Text blocks and 20
-// user variable tables: the turn snapshot (save, pack, tree path file and AI
+// The undo of an AI turn on a project of 300 Structured Text blocks, 20
+// user variable tables and an HMI of 30 screens: the turn snapshot (save, pack, tree path file and AI
 // views), packing the same folder with zip as the floor, and the whole-project
 // restore of that snapshot into the open project. Targets: a snapshot under
 // 1.5 s and within twice the zip floor, a restore under 3 s.
@@ -10,6 +10,8 @@
 #include <agent/tools/SessionSnapshot.h>
 #include <agent/tools/tests/AiTextBlock.h>
 #include <frames/tests/TestProgramEditor.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kBlocks = 300;
 constexpr int kTables = 20;
+constexpr int kScreens = 30;
 
 QString blockText(int block)
 {
@@ -43,6 +46,7 @@ struct Workspace
     {
         registerTestEditors();
         installVariableFrames();
+        installHmiDesigner();
         project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
         project->setFolder(folder.filePath(QStringLiteral("project/")));
         QDir().mkpath(project->folder);
@@ -59,6 +63,11 @@ struct Workspace
                                             {QStringLiteral("type"), QStringLiteral("INT")}});
                 users->aiWriteUserVarRows(rows, QStringLiteral("Table%1").arg(table), false, true, QString());
             }
+        }
+        if (auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame())) {
+            bool created = false;
+            for (int screen = 0; screen < kScreens; ++screen)
+                hmi->ensureScreenEditor(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
         }
         tree = std::make_unique<ProjectTree>(project.get());
         archive = folder.filePath(QStringLiteral("b1.prj.data"));
