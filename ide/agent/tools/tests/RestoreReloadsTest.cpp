@@ -186,6 +186,21 @@ TEST_F(RestoreReloads, ScreensTemplatesTheirEditorsAndHmiDevicesComeBack)
     }
 }
 
+// A device removed since the snapshot left its folder behind; the backup's
+// folder takes its place and the device is back.
+TEST_F(RestoreReloads, APlcRemovedSinceTheSnapshotComesBackOverItsOldFolder)
+{
+    PLC_Project *second = addPlc(*project, "PLC_1");
+    AiTextBlock::addTo(second->getFBs(), second, project.get(), "Lift", "st", "FUNCTION_BLOCK Lift\nEND_FUNCTION_BLOCK");
+    snapshot();
+    project->removePlc(second);
+    ASSERT_TRUE(QFileInfo(project->folder + "PLC_1").isDir());
+    restore();
+    PLC_Project *back = project->findPlc("PLC_1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->getFBs()->findBlockByPath("PLC_1/FB/Lift"), nullptr);
+}
+
 // An HMI whose restored files cannot be read keeps the screens it has, and
 // the restore says so instead of answering success.
 TEST_F(RestoreReloads, AnHmiThatCannotBeReadAgainKeepsItsScreensAndIsReported)
