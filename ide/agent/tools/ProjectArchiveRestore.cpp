@@ -159,7 +159,6 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
 
     QStringList failures;
     m_project->reloadUserTypes();
-    ProjectXmlReloads::reloadProjectInfoAndPeerExchange(m_project, document);
     TreeMergePasses passes(m_project, document);
     if (record.keys.isEmpty()) {
         // Without the backup's keys every PLC is read again from the file.
@@ -175,6 +174,8 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         passes.applyProgramEditorFrameOperations(operations);
     }
     failures += passes.failures();
+    // After the PLC pass: the data sharing stations are those of the PLCs the project has now.
+    ProjectXmlReloads::reloadProjectInfoAndPeerExchange(m_project, document);
     const QSet<QString> readWhole = passes.readWholePlcs();
     failures += ProjectXmlReloads::refreshPluginFrames(m_project, document, readWhole);
     ProjectXmlReloads::reloadMainPrograms(m_project);

@@ -186,19 +186,29 @@ TEST_F(RestoreReloads, ScreensTemplatesTheirEditorsAndHmiDevicesComeBack)
     }
 }
 
-// A device removed since the snapshot left its folder behind; the backup's
-// folder takes its place and the device is back.
+// A PLC removed since the snapshot left its folder behind; the backup's
+// folder takes its place and the PLC is back with its data sharing station.
 TEST_F(RestoreReloads, APlcRemovedSinceTheSnapshotComesBackOverItsOldFolder)
 {
     PLC_Project *second = addPlc(*project, "PLC_1");
     AiTextBlock::addTo(second->getFBs(), second, project.get(), "Lift", "st", "FUNCTION_BLOCK Lift\nEND_FUNCTION_BLOCK");
+    project->refreshPeerExchangeStations();
+    PeerExchangeConfig sharing = project->peerExchange();
+    ASSERT_EQ(sharing.stations.size(), 2);
+    sharing.stations[1].stationId = 7;
+    project->setPeerExchangeConfig(sharing);
     snapshot();
     project->removePlc(second);
+    project->refreshPeerExchangeStations();
     ASSERT_TRUE(QFileInfo(project->folder + "PLC_1").isDir());
     restore();
     PLC_Project *back = project->findPlc("PLC_1");
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back->getFBs()->findBlockByPath("PLC_1/FB/Lift"), nullptr);
+    // Its data sharing station is read once the PLC is there again.
+    ASSERT_EQ(project->peerExchange().stations.size(), 2);
+    EXPECT_EQ(project->peerExchange().stations.at(1).plc, "PLC_1");
+    EXPECT_EQ(project->peerExchange().stations.at(1).stationId, 7);
 }
 
 // An HMI whose restored files cannot be read keeps the screens it has, and
