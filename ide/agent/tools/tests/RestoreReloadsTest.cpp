@@ -258,8 +258,9 @@ TEST_F(RestoreReloads, PluginFramesAndDataSharingSettingsFollowTheProjectFile)
             if (qobject_cast<PluginFramebase *>(frame))
                 plc->removePluginFrame(frame);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (c.inBackup)
+        if (c.inBackup) {
             ASSERT_NE(plc->createPluginFrame("K"), nullptr);
+        }
         PeerExchangeConfig sharing;
         sharing.enabled = true;
         sharing.udpPort = 55200;
@@ -286,8 +287,9 @@ TEST_F(RestoreReloads, PluginFramesAndDataSharingSettingsFollowTheProjectFile)
         auto *frame = qobject_cast<PluginFramebase *>(project->findFrameByFullPath("PLC_0/plugins/K/K"));
         EXPECT_EQ(frame != nullptr, c.inBackup);
         EXPECT_EQ(plugin.opened, c.inBackup ? "bus settings" : "");
-        if (later)
+        if (later) {
             EXPECT_TRUE(host.closed.contains(later));
+        }
         EXPECT_TRUE(project->peerExchange().enabled);
         EXPECT_EQ(project->peerExchange().udpPort, 55200);
         ASSERT_EQ(project->peerExchange().stations.size(), 1);
