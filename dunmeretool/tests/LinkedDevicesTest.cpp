@@ -4,6 +4,7 @@
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/moduleslot.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
 #include <dunmeretool/shell/TreeWidgetBase.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 
 namespace {
 
-using F = IOutlinkForm;
+namespace F = LinkedDeviceRows;
 
 QTreeWidgetItem *device(QTreeWidget *tree, const QString &name, const QString &ip, int slot,
                         const QStringList &subs = {})
@@ -145,7 +146,7 @@ TEST_F(LinkedDevicesPage, DuplicateAddressesAreRedUntilOneMoves)
     QTest::keyClicks(editor, "192.168.0.30");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(second->text(F::Address), "192.168.0.30");
-    EXPECT_TRUE(IOutlinkForm::recordOf(second)->modified);
+    EXPECT_TRUE(LinkedDeviceRows::recordOf(second)->modified);
     EXPECT_NE(tree()->topLevelItem(0)->background(F::Address).color(), red);
     EXPECT_NE(second->background(F::Address).color(), red);
     EXPECT_TRUE(page->grab().save("/tmp/dunmeretool_linkeddevices.png"));

@@ -12,6 +12,7 @@
 #include <dunmeretool/model/submodule.h>
 #include <dunmeretool/pages/general/General.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
 #include <dunmeretool/pages/serialgateway/mscomm_config.h>
 #include <dunmeretool/shell/TreeWidgetBase.h>
 
@@ -119,8 +120,8 @@ TEST_F(ParameterBlockRoad, AFilledStationComesBackFromTheCouplerAsItWent)
     EXPECT_EQ(gatewayBack->tableWidget->item(0, mscomm_config::InputBytes)->text(), "1...4");
     auto *devicesBack = pageOf<IOutlinkForm>(*read.sub);
     ASSERT_EQ(devicesBack->treeWidget->topLevelItemCount(), 1);
-    EXPECT_EQ(devicesBack->treeWidget->topLevelItem(0)->text(IOutlinkForm::Address), "192.168.0.20");
-    EXPECT_EQ(devicesBack->treeWidget->topLevelItem(0)->child(0)->text(IOutlinkForm::Name), "AI_A");
+    EXPECT_EQ(devicesBack->treeWidget->topLevelItem(0)->text(LinkedDeviceRows::Address), "192.168.0.20");
+    EXPECT_EQ(devicesBack->treeWidget->topLevelItem(0)->child(0)->text(LinkedDeviceRows::Name), "AI_A");
     EXPECT_EQ(read.coupler.parameterBlock(), golden);
     EXPECT_EQ(read.coupler.inputTotalSize(), 4) << "the gateway's bytes";
 }

@@ -1,5 +1,11 @@
 #include "IOutlinkForm.h"
 
+#include "IOlinkDevicelistDialog.h"
+#include "LinkedDeviceRows.h"
+#include "LinkedDeviceScan.h"
+
+#include <dunmeretool/link/SCANDialog.h>
+#include <dunmeretool/model/ToolSettings.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/moduleslot.h>
 #include <dunmeretool/pages/modbus/LittleEndian.h>
@@ -7,20 +13,21 @@
 
 #include <QCursor>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegExpValidator>
 #include <QVBoxLayout>
+
+#include <memory>
+
+using namespace LinkedDeviceRows;
 
 namespace {
 
-const char *const kPresentIcon = ":/new/prefix1/img/v.png";
-const char *const kMissingIcon = ":/new/prefix1/img/-.png";
-const char *const kModifiedIcon = ":/new/prefix1/img/modify.png";
 const QColor kDuplicate(0xEE, 0x63, 0x63);
+const char *const kScanGroup = "ioutlink_scanip";
 
 void putLittleEndian(QByteArray &bytes, int at, quint32 value)
 {
@@ -29,6 +36,15 @@ void putLittleEndian(QByteArray &bytes, int at, quint32 value)
 }
 
 int number(const QTreeWidgetItem *row, int column) { return row->text(column).toInt(); }
+
+// The stored end of the scan range, or the dialog's own when none is stored.
+QString storedAddress(const char *key, const QString &fallback)
+{
+    QString value;
+    readToolSetting(QLatin1String(kScanGroup), QLatin1String(key), value);
+    QHostAddress address;
+    return address.setAddress(value) && address.protocol() == QAbstractSocket::IPv4Protocol ? value : fallback;
+}
 
 } // namespace
 
@@ -61,6 +77,8 @@ IOutlinkForm::IOutlinkForm(QWidget *parent)
 
     connect(treeWidget, &QWidget::customContextMenuRequested, this, &IOutlinkForm::show_menu);
     connect(treeWidget, &QTreeWidget::itemDoubleClicked, this, &IOutlinkForm::on_treeWidget_itemDoubleClicked);
+    connect(pushButton, &QPushButton::clicked, this, &IOutlinkForm::on_pushButton_clicked);
+    connect(pushButton_3, &QPushButton::clicked, this, &IOutlinkForm::on_pushButton_3_clicked);
     if (!catalogue.loadSublistMap())
         QMessageBox::critical(nullptr, tr("错误"), QStringLiteral("Missing file"), QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Yes);
@@ -74,11 +92,8 @@ void IOutlinkForm::clearRecords()
         if (!record->parentSlot)
             delete record;
     records.clear();
-}
-
-moduleslot *IOutlinkForm::recordOf(const QTreeWidgetItem *row)
-{
-    return row ? static_cast<moduleslot *>(row->data(Name, RecordRole).value<void *>()) : nullptr;
+    qDeleteAll(madeRecords);
+    madeRecords.clear();
 }
 
 QByteArray IOutlinkForm::recordBytes(const QTreeWidgetItem *row, bool device) const
@@ -113,32 +128,20 @@ QByteArray IOutlinkForm::parameterData()
     return bytes;
 }
 
-moduleslot *IOutlinkForm::recordFromRow(const QTreeWidgetItem *row) const
-{
-    auto *record = new moduleslot(row->text(Name));
-    record->ip = row->text(Address);
-    record->slot = number(row, Slot) & 0xFF;
-    record->subSlot = number(row, SubSlot) & 0xFF;
-    record->inputLen = number(row, InputLength) & 0xFF;
-    record->outputLen = number(row, OutputLength) & 0xFF;
-    record->scanTime = int(row->text(ScanPeriod).toUInt());
-    return record;
-}
-
 void IOutlinkForm::commitRows()
 {
     clearRecords();
     for (int i = 0; i < treeWidget->topLevelItemCount(); ++i) {
         QTreeWidgetItem *device = treeWidget->topLevelItem(i);
         moduleslot *record = recordFromRow(device);
-        device->setData(Name, RecordRole, QVariant::fromValue<void *>(record));
-        device->setIcon(Name, QIcon(QLatin1String(kPresentIcon)));
+        attach(device, record);
+        setIcon(device, PresentIcon);
         records.append(record);
         for (int k = 0; k < device->childCount(); ++k) {
             moduleslot *child = recordFromRow(device->child(k));
             child->parentSlot = record;
             record->children.append(child);
-            device->child(k)->setData(Name, RecordRole, QVariant::fromValue<void *>(child));
+            attach(device->child(k), child);
         }
     }
 }
@@ -175,21 +178,16 @@ int IOutlinkForm::setParameterData(const QByteArray &bytes)
             row = new QTreeWidgetItem(device);
             record->parentSlot = deviceRecord;
             deviceRecord->children.append(record);
+            showSubmodule(row, record);
         } else {
             row = new QTreeWidgetItem(treeWidget);
-            row->setIcon(Name, QIcon(QLatin1String(kPresentIcon)));
-            row->setText(Address, record->ip);
-            row->setText(ScanPeriod, QString::number(quint32(record->scanTime)));
+            setIcon(row, PresentIcon);
+            showDevice(row, record);
             lastSlot = record->slot;
             device = row;
             deviceRecord = record;
         }
-        row->setData(Name, RecordRole, QVariant::fromValue<void *>(record));
-        row->setText(Slot, QString::number(record->slot));
-        row->setText(SubSlot, QString::number(record->subSlot));
-        row->setText(Name, record->name);
-        row->setText(InputLength, QString::number(record->inputLen));
-        row->setText(OutputLength, QString::number(record->outputLen));
+        attach(row, record);
         records.append(record);
     }
     treeWidget->expandAll();
@@ -198,30 +196,13 @@ int IOutlinkForm::setParameterData(const QByteArray &bytes)
 
 QList<moduleslot *> IOutlinkForm::linkedDevices()
 {
-    QList<moduleslot *> devices;
-    for (int i = 0; i < treeWidget->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = treeWidget->topLevelItem(i);
-        moduleslot *device = recordFromRow(row);
+    const QList<moduleslot *> devices = recordsFromRows(treeWidget, false);
+    for (moduleslot *device : devices) {
         device->typeCode = typeCodeOf(device->name);
-        for (int k = 0; k < row->childCount(); ++k) {
-            moduleslot *child = recordFromRow(row->child(k));
+        for (moduleslot *child : qAsConst(device->children))
             child->typeCode = typeCodeOf(child->name);
-            child->parentSlot = device;
-            device->children.append(child);
-        }
-        devices.append(device);
     }
     return devices;
-}
-
-void IOutlinkForm::updateRowIcon(QTreeWidgetItem *row)
-{
-    const moduleslot *record = recordOf(row);
-    if (!record)
-        return;
-    row->setIcon(Name, QIcon(QLatin1String(record->missing    ? kMissingIcon
-                                           : record->modified ? kModifiedIcon
-                                                              : kPresentIcon)));
 }
 
 bool IOutlinkForm::rowDiffers(const moduleslot *record, const QTreeWidgetItem *row) const
@@ -233,65 +214,32 @@ bool IOutlinkForm::rowDiffers(const moduleslot *record, const QTreeWidgetItem *r
 
 void IOutlinkForm::checkAddresses()
 {
-    if (treeWidget->topLevelItemCount() == 0)
-        return;
-    const QBrush normal = treeWidget->topLevelItem(0)->background(Name);
-    QMap<QString, QTreeWidgetItem *> unique;
     const QStringList own = attachedModule && attachedModule->kind == 0
                                 ? static_cast<module *>(attachedModule)->ip.split(QLatin1Char('.'))
                                 : QStringList();
-    for (int i = 0; i < treeWidget->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = treeWidget->topLevelItem(i);
-        const QString address = row->text(Address);
-        if (address.isEmpty()) {
-            row->setBackground(Address, kDuplicate);
-            if (own.size() >= 3)
-                row->setText(Address, QStringList(own.mid(0, 3)).join(QLatin1Char('.')) + QLatin1Char('.') +
-                                          row->text(Slot));
-        } else if (QTreeWidgetItem *first = unique.take(address)) {
-            first->setBackground(Address, kDuplicate);
-            row->setBackground(Address, kDuplicate);
-        } else {
-            unique.insert(address, row);
-        }
-    }
-    for (QTreeWidgetItem *row : qAsConst(unique))
-        row->setBackground(Address, normal);
+    markDuplicateAddresses(treeWidget, kDuplicate, [&own](QTreeWidgetItem *row) {
+        if (own.size() >= 3)
+            row->setText(Address,
+                         QStringList(own.mid(0, 3)).join(QLatin1Char('.')) + QLatin1Char('.') + row->text(Slot));
+    });
 }
 
 void IOutlinkForm::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column)
 {
     const moduleslot *record = recordOf(item);
-    if (!record || record->parentSlot || (column != Address && column != ScanPeriod))
+    if (!record || record->parentSlot)
         return;
-    auto *editor = new QLineEdit(item->text(column));
-    editor->setStyleSheet(QStringLiteral("QLineEdit {border: 0.5px solid rgb(255, 255, 255)}"));
-    const QString pattern = column == Address
-                                ? QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)")
-                                : QStringLiteral("[1-9]\\d{0,5}");
-    editor->setValidator(new QRegExpValidator(QRegExp(pattern), editor));
-    treeWidget->setCurrentItem(item, column);
-    treeWidget->setItemWidget(item, column, editor);
-    editor->setFocus();
-    connect(editor, &QLineEdit::editingFinished, this, &IOutlinkForm::editingfinishslot);
+    if (QLineEdit *editor = openEditor(treeWidget, item, column))
+        connect(editor, &QLineEdit::editingFinished, this, &IOutlinkForm::editingfinishslot);
 }
 
 void IOutlinkForm::editingfinishslot()
 {
-    QTreeWidgetItem *row = treeWidget->currentItem();
-    const int column = treeWidget->currentColumn();
-    auto *editor = row ? qobject_cast<QLineEdit *>(treeWidget->itemWidget(row, column)) : nullptr;
-    if (!editor)
-        return;
-    const QString text = editor->text();
-    disconnect(editor, nullptr, this, nullptr);
-    treeWidget->removeItemWidget(row, column);
-    if (!text.isEmpty())
-        row->setText(column, text);
+    QTreeWidgetItem *row = closeEditor(treeWidget);
     moduleslot *record = recordOf(row);
     if (record && rowDiffers(record, row)) {
         record->modified = true;
-        updateRowIcon(row);
+        updateIcon(row);
         checkAddresses();
     }
 }
@@ -305,23 +253,90 @@ void IOutlinkForm::show_menu()
 
 void IOutlinkForm::delitem()
 {
-    QTreeWidgetItem *row = treeWidget->currentItem();
-    if (!row)
-        return;
-    QTreeWidgetItem *device = row->parent();
-    delete row;
-    if (device) {
-        for (int k = 0; k < device->childCount(); ++k)
-            device->child(k)->setText(SubSlot, QString::number(k + 1));
+    if (QTreeWidgetItem *device = deleteCurrentRow(treeWidget, false)) {
         if (moduleslot *record = recordOf(device); record && device->childCount() > 0)
             record->modified = true;
-        updateRowIcon(device);
-        return;
+        updateIcon(device);
     }
-    for (int i = 0; i < treeWidget->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *other = treeWidget->topLevelItem(i);
-        other->setText(Slot, QString::number(i + 1));
-        for (int k = 0; k < other->childCount(); ++k)
-            other->child(k)->setText(Slot, QString::number(i + 1));
+}
+
+void IOutlinkForm::loadDeviceList()
+{
+    if (attachedModule)
+        catalogue.loadDeviceList(attachedModule->folder, attachedModule->name);
+}
+
+void IOutlinkForm::on_pushButton_clicked()
+{
+    SCANDialog dialog;
+    LinkedDeviceScan scan(treeWidget, records, catalogue, madeRecords);
+    connect(&dialog, &SCANDialog::Sendmodule, this, [&scan](const QByteArray &reply) { scan.apply(reply); });
+    loadDeviceList();
+    dialog.setScanRange(storedAddress("StartIP", dialog.startAddress()), storedAddress("EndIP", dialog.endAddress()));
+    dialog.exec();
+    scan.markMissing();
+    writeToolSetting(QLatin1String(kScanGroup), QStringLiteral("StartIP"), dialog.startAddress());
+    writeToolSetting(QLatin1String(kScanGroup), QStringLiteral("EndIP"), dialog.endAddress());
+}
+
+void IOutlinkForm::on_pushButton_3_clicked()
+{
+    IOlinkDevicelistDialog dialog;
+    dialog.setDevices(recordsFromRows(treeWidget, false));
+    loadDeviceList();
+    dialog.setCatalog(catalogue.devices);
+    if (dialog.exec() == QDialog::Accepted)
+        mergeDevices(dialog.devices());
+}
+
+void IOutlinkForm::mergeDevices(QList<moduleslot *> devices)
+{
+    int i = 0;
+    while (i < treeWidget->topLevelItemCount()) {
+        QTreeWidgetItem *row = treeWidget->topLevelItem(i);
+        if (devices.isEmpty()) {
+            delete row;
+            continue;
+        }
+        moduleslot *const r = recordOf(row);
+        const auto changed = [r, row] {
+            if (r) {
+                r->modified = true;
+                updateIcon(row);
+            }
+        };
+        const std::unique_ptr<moduleslot> s(devices.takeFirst());
+        showDevice(row, s.get());
+        if (r && rowDiffers(r, row))
+            changed();
+        for (int j = 0; j < row->childCount();) {
+            if (s->children.isEmpty()) {
+                delete row->child(j);
+                changed();
+                continue;
+            }
+            const std::unique_ptr<moduleslot> e(s->children.takeFirst());
+            showSubmodule(row->child(j), e.get());
+            const moduleslot *before = r ? r->children.value(j) : nullptr;
+            if (!before || before->name != e->name || before->inputLen != e->inputLen ||
+                before->outputLen != e->outputLen)
+                changed();
+            ++j;
+        }
+        if (!s->children.isEmpty()) {
+            changed();
+            for (const moduleslot *e : qAsConst(s->children))
+                showSubmodule(new QTreeWidgetItem(row), e);
+        }
+        row->setExpanded(true);
+        ++i;
     }
+    for (moduleslot *s : qAsConst(devices)) {
+        QTreeWidgetItem *row = addDevice(treeWidget, s);
+        attach(row, s);
+        setIcon(row, AddedIcon);
+        row->setExpanded(true);
+        madeRecords.append(s);
+    }
+    checkAddresses();
 }

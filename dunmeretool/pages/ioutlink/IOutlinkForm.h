@@ -18,8 +18,6 @@ class IOutlinkForm : public menubase
 {
     Q_OBJECT
 public:
-    enum Column { Name, Slot, SubSlot, Address, InputLength, OutputLength, ScanPeriod, ColumnCount };
-    static constexpr int RecordRole = Qt::UserRole + 1;
     static constexpr int RecordSize = 33;
 
     explicit IOutlinkForm(QWidget *parent = nullptr);
@@ -29,11 +27,11 @@ public:
     int setParameterData(const QByteArray &bytes) override;
     QList<moduleslot *> linkedDevices() override;
 
-    void updateRowIcon(QTreeWidgetItem *row);
     bool rowDiffers(const moduleslot *record, const QTreeWidgetItem *row) const;
     void checkAddresses();
     int typeCodeOf(const QString &name) const { return catalogue.typeCodeOf(name); }
-    static moduleslot *recordOf(const QTreeWidgetItem *row);
+    // Takes the composed list of the device list dialog into the rows, row by row.
+    void mergeDevices(QList<moduleslot *> devices);
 
     TreeWidgetBase *treeWidget;
     QPushButton *pushButton;
@@ -46,9 +44,15 @@ private:
     void delitem();
     void on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column);
     void editingfinishslot();
+    void on_pushButton_clicked();
+    void on_pushButton_3_clicked();
+    void loadDeviceList();
     void commitRows();
     void clearRecords();
-    moduleslot *recordFromRow(const QTreeWidgetItem *row) const;
     QByteArray recordBytes(const QTreeWidgetItem *row, bool device) const;
     static moduleslot *recordFromBytes(const QByteArray &bytes);
+
+    // Records of rows added by a scan or the device list dialog, until the
+    // rows are committed or replaced.
+    QList<moduleslot *> madeRecords;
 };
