@@ -34,23 +34,6 @@ namespace {
 
 QPushButton *button(QWidget *dialog, const char *name) { return dialog->findChild<QPushButton *>(name); }
 
-// Runs a scan in the open scan dialog through the interface 127.0.0.1 and closes it.
-std::function<void(QDialog *)> scanAndClose(bool getParameters = true)
-{
-    return [getParameters](QDialog *dialog) {
-        auto *local = dialog->findChild<QComboBox *>("comboBox_Local");
-        local->addItem("127.0.0.1");
-        local->setCurrentText("127.0.0.1");
-        dialog->findChild<QCheckBox *>("checkBoxGetParam")->setChecked(getParameters);
-        QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
-        EXPECT_TRUE(pumpUntil([dialog] {
-            return button(dialog, "pushButton")->text() == "重新开始" && QApplication::activeModalWidget() == dialog;
-        }));
-        saveScreenshot(dialog, "scan");
-        closeWithTitleBar(dialog);
-    };
-}
-
 // The state column of the row whose connection column shows this address.
 QString stateOf(QTableWidget *table, const QString &address)
 {

@@ -4,8 +4,12 @@
 #include <dunmeretool/model/modulePrms.h>
 #include <dunmeretool/shell/MainWindow.h>
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -90,6 +95,30 @@ void clickRow(MainWindow *window, QTreeWidgetItem *row)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
 }
 
+namespace {
+
+QPoint cellCentre(QTreeWidget *tree, QTreeWidgetItem *row, int column)
+{
+    tree->scrollToItem(row);
+    const QRect line = tree->visualItemRect(row);
+    return {tree->header()->sectionViewportPosition(column) + tree->header()->sectionSize(column) / 2,
+            line.center().y()};
+}
+
+} // namespace
+
+void clickItem(QTreeWidget *tree, QTreeWidgetItem *row, int column)
+{
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cellCentre(tree, row, column));
+}
+
+void doubleClickItem(QTreeWidget *tree, QTreeWidgetItem *row, int column)
+{
+    const QPoint at = cellCentre(tree, row, column);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
 void typeIntoPage(MainWindow *window, const QString &label, const QString &text)
 {
     moduleFrame *shown = window->highlightedModule();
@@ -103,4 +132,22 @@ void typeIntoPage(MainWindow *window, const QString &label, const QString &text)
         QTest::keyClick(box, Qt::Key_Enter);
         return;
     }
+}
+
+std::function<void(QDialog *)> scanAndClose(bool getParameters)
+{
+    return [getParameters](QDialog *dialog) {
+        auto *local = dialog->findChild<QComboBox *>("comboBox_Local");
+        local->addItem("127.0.0.1");
+        local->setCurrentText("127.0.0.1");
+        dialog->findChild<QCheckBox *>("checkBoxGetParam")->setChecked(getParameters);
+        auto *start = dialog->findChild<QPushButton *>("pushButton");
+        QTest::mouseClick(start, Qt::LeftButton);
+        const bool ended = pumpUntil(
+            [dialog, start] { return start->text() == "重新开始" && QApplication::activeModalWidget() == dialog; });
+        if (!ended)
+            ADD_FAILURE() << "the scan did not end";
+        saveScreenshot(dialog, "scan");
+        closeWithTitleBar(dialog);
+    };
 }

@@ -48,8 +48,9 @@ IOlinkDevicelistDialog::IOlinkDevicelistDialog(QWidget *parent)
     treeWidget->setColumnCount(ColumnCount);
     treeWidget->setHeaderLabels({tr("模块名称"), tr("槽"), tr("子槽"), tr("IP地址"), tr("输入长度"), tr("输出长度"),
                                  tr("扫描时间")});
-    treeWidget->setColumnWidth(Name, 160);
-    treeWidget->setColumnWidth(Address, 120);
+    const int widths[] = {140, 50, 50, 120, 80, 80, 80};
+    for (int column = 0; column < ColumnCount; ++column)
+        treeWidget->setColumnWidth(column, widths[column]);
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     treeWidgetsrc->setMaximumWidth(180);
     treeWidgetsrc->expandAll();
@@ -58,7 +59,8 @@ IOlinkDevicelistDialog::IOlinkDevicelistDialog(QWidget *parent)
     buttonBox->button(QDialogButtonBox::Ok)->setText(tr("确定"));
     buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
 
-    auto *title = TitleForm::forDialog(this, "widget", QString(), tr("编辑模块"));
+    // A bar of 20 pixels leaves no room for a title text.
+    auto *title = TitleForm::forDialog(this, "widget", QString(), QString());
     title->setMaximumHeight(20);
     auto *catalogue = new QSplitter(Qt::Vertical);
     catalogue->setObjectName(QStringLiteral("splitter"));

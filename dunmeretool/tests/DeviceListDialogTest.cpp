@@ -1,0 +1,186 @@
+#include "ModalScript.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
+
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/model/moduleslot.h>
+#include <dunmeretool/pages/ioutlink/IOlinkDevicelistDialog.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
+#include <dunmeretool/shell/TreeWidgetBase.h>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+namespace F = LinkedDeviceRows;
+
+QTreeWidgetItem *device(QTreeWidget *tree, const QString &name, const QString &ip, int slot,
+                        const QStringList &subs = {})
+{
+    auto *row = new QTreeWidgetItem(tree, {name, QString::number(slot), "0", ip, "0", "0", "10"});
+    for (int i = 0; i < subs.size(); ++i)
+        new QTreeWidgetItem(row, {subs.at(i), QString::number(slot), QString::number(i + 1), "", "0", "0", ""});
+    return row;
+}
+
+QTreeWidgetItem *catalogueItem(QTreeWidget *tree, const QString &name)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void press(QDialog *dialog, QDialogButtonBox::StandardButton which)
+{
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(which), Qt::LeftButton);
+}
+
+// The linked devices page of a TR-EC16 with the installed device list: an
+// SVY-EC8 takes at most two sub-modules, a TR-EC16 any number.
+class DeviceListDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        coupler.setNetwork("192.168.1.10");
+        page = std::make_unique<IOutlinkForm>();
+        page->attachModule(&coupler);
+        page->show();
+    }
+    // Commits hand-made rows as the page's own, with their records.
+    void fill(int devices)
+    {
+        for (int i = 1; i <= devices; ++i)
+            device(page->treeWidget, "TR-EC16", QStringLiteral("192.168.1.%1").arg(20 + i), i, {"TR-16DI"});
+        page->setParameterData(page->parameterData());
+    }
+    QTreeWidget *pageTree() { return page->treeWidget; }
+
+    ToolFolder folder;
+    module coupler{"TR-EC16", "TR-EC16"};
+    std::unique_ptr<IOutlinkForm> page;
+};
+
+TEST_F(DeviceListDialog, ComposesADeviceFromTheCatalogueAndMergesItIn)
+{
+    fill(5);
+    ModalScript modals;
+    modals.onDialog = [&](QDialog *shown) {
+        auto *dialog = qobject_cast<IOlinkDevicelistDialog *>(shown);
+        ASSERT_NE(dialog, nullptr);
+        QTreeWidget *table = dialog->treeWidget;
+        EXPECT_EQ(table->topLevelItemCount(), 33);
+        EXPECT_EQ(table->indexOfTopLevelItem(table->currentItem()), 5);
+        EXPECT_EQ(table->topLevelItem(0)->child(0)->text(F::Name), "TR-16DI");
+        QStringList names;
+        for (int i = 0; i < dialog->treeWidgetsrc->topLevelItemCount(); ++i)
+            names << dialog->treeWidgetsrc->topLevelItem(i)->text(0);
+        EXPECT_EQ(names, (QStringList{"SVY-EC8", "TR-EC16"}));
+
+        QTreeWidgetItem *svy = catalogueItem(dialog->treeWidgetsrc, "SVY-EC8");
+        clickItem(dialog->treeWidgetsrc, svy);
+        EXPECT_EQ(dialog->treeWidget_sub->topLevelItemCount(), 2);
+        doubleClickItem(dialog->treeWidgetsrc, svy);
+        QTreeWidgetItem *added = table->topLevelItem(5);
+        EXPECT_EQ(added->text(F::Name), "SVY-EC8");
+        EXPECT_EQ(added->text(F::Slot), "6");
+        EXPECT_EQ(added->text(F::ScanPeriod), "10");
+        for (const char *name : {"SVY-8DI", "SVY-8DO", "SVY-8DI"})
+            doubleClickItem(dialog->treeWidget_sub, catalogueItem(dialog->treeWidget_sub, name));
+        ASSERT_EQ(added->childCount(), 2) << "an SVY-EC8 has two sub-slots";
+        EXPECT_EQ(added->child(1)->text(F::SubSlot), "2");
+        EXPECT_EQ(added->child(1)->text(F::Slot), "6");
+        saveScreenshot(dialog, "devicelist-dialog");
+        press(dialog, QDialogButtonBox::Ok);
+    };
+    QTest::mouseClick(page->pushButton_3, Qt::LeftButton);
+    EXPECT_EQ(modals.boxes, QStringList{"提示|超过了最大子槽数量"});
+    ASSERT_EQ(pageTree()->topLevelItemCount(), 6);
+    QTreeWidgetItem *added = pageTree()->topLevelItem(5);
+    EXPECT_EQ(added->text(F::Name), "SVY-EC8");
+    EXPECT_EQ(added->childCount(), 2);
+    EXPECT_EQ(added->text(F::Address), "192.168.1.6") << "an empty address is filled by the check";
+    EXPECT_EQ(added->background(F::Address).color(), QColor(0xEE, 0x63, 0x63));
+    saveScreenshot(page.get(), "devicelist-merged");
+    EXPECT_EQ(page->parameterData().size(), 13 * 33);
+}
+
+TEST_F(DeviceListDialog, CancelLeavesThePageAndAFullTableHasNoFreeRow)
+{
+    fill(33);
+    const QByteArray before = page->parameterData();
+    ModalScript modals;
+    modals.onDialog = [&](QDialog *shown) {
+        auto *dialog = qobject_cast<IOlinkDevicelistDialog *>(shown);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->treeWidget->topLevelItemCount(), 33);
+        EXPECT_EQ(dialog->treeWidget->currentItem(), nullptr);
+        doubleClickItem(dialog->treeWidgetsrc, catalogueItem(dialog->treeWidgetsrc, "SVY-EC8"));
+        dialog->treeWidget->setCurrentItem(nullptr);
+        clickItem(dialog->treeWidgetsrc, catalogueItem(dialog->treeWidgetsrc, "SVY-EC8"));
+        doubleClickItem(dialog->treeWidget_sub, catalogueItem(dialog->treeWidget_sub, "SVY-8DI"));
+        press(dialog, QDialogButtonBox::Cancel);
+    };
+    QTest::mouseClick(page->pushButton_3, Qt::LeftButton);
+    EXPECT_EQ(modals.boxes.size(), 2);
+    for (const QString &box : modals.boxes)
+        EXPECT_EQ(box, "提示|鼠标选择需要插入或者替换的行");
+    EXPECT_EQ(page->parameterData(), before);
+}
+
+TEST_F(DeviceListDialog, TheMergeUpdatesRowsInPlaceAndDropsDeletedOnes)
+{
+    fill(3);
+    IOlinkDevicelistDialog dialog;
+    dialog.setDevices(F::recordsFromRows(pageTree(), false));
+    page->catalogue.loadDeviceList("TR-EC16", "TR-EC16");
+    dialog.setCatalog(page->catalogue.devices);
+    dialog.show();
+    QTreeWidget *table = dialog.treeWidget;
+
+    // The first device gains a sub-module; the second is deleted from the context menu.
+    table->setCurrentItem(table->topLevelItem(0));
+    clickItem(table, table->topLevelItem(0));
+    ASSERT_EQ(dialog.treeWidget_sub->topLevelItemCount(), 4) << "a TR-EC16's sub-modules";
+    doubleClickItem(dialog.treeWidget_sub, catalogueItem(dialog.treeWidget_sub, "TR-4AI"));
+    table->setCurrentItem(table->topLevelItem(1));
+    {
+        ModalScript modals;
+        modals.onMenu = chooseAction("删除");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), table->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(table->viewport(), &event);
+    }
+    EXPECT_EQ(table->topLevelItem(1)->text(F::Address), "192.168.1.23");
+    EXPECT_EQ(table->topLevelItem(1)->text(F::Slot), "2");
+    EXPECT_EQ(table->topLevelItem(2)->text(F::Slot), "") << "free rows stay unnumbered";
+
+    // Two devices now share an address: painted, never refused.
+    doubleClickItem(table, table->topLevelItem(1), F::Address);
+    auto *editor = qobject_cast<QLineEdit *>(table->itemWidget(table->topLevelItem(1), F::Address));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "192.168.1.21");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(table->topLevelItem(0)->background(F::Address).color(), QColor(0xB0, 0xC4, 0xDE));
+
+    page->mergeDevices(dialog.devices());
+    ASSERT_EQ(pageTree()->topLevelItemCount(), 2);
+    EXPECT_EQ(pageTree()->topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(F::recordOf(pageTree()->topLevelItem(0))->modified);
+    // The third device merged into the second row: its address differs from that row's record.
+    EXPECT_EQ(pageTree()->topLevelItem(1)->text(F::Slot), "2");
+    EXPECT_EQ(pageTree()->topLevelItem(1)->text(F::Address), "192.168.1.21");
+    EXPECT_TRUE(F::recordOf(pageTree()->topLevelItem(1))->modified);
+    saveScreenshot(&dialog, "devicelist-edited");
+}
+
+} // namespace
