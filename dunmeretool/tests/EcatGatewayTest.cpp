@@ -1,12 +1,14 @@
 #include "ModalScript.h"
 #include "ToolFolder.h"
 
+#include <dunmeretool/pages/ecatgateway/EcatCommandSheets.h>
 #include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
 #include <dunmeretool/pages/ecatgateway/EcatSlaveInformation.h>
 
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <platform/xlsx/tests/Openpyxl.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -254,6 +256,147 @@ TEST_F(EcatSlaveInformationFile, AMissingTemplateKeepsTheChosenFile)
     EXPECT_TRUE(script.boxes.contains("错误|模板文件丢失，创建文件失败")) << qPrintable(script.boxes.join(" / "));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "<kept/>");
+}
+
+// Command sheets written by openpyxl: None leaves a cell out, '' makes a cell
+// that holds a format and no text.
+class EcatCommandSheet : public EcatGatewayPage
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveOpenpyxl())
+            GTEST_SKIP() << "missing peer: python3-openpyxl";
+    }
+    QString sheet(const QString &rows)
+    {
+        const QString path = dir.filePath("commands.xlsx");
+        QString output;
+        EXPECT_TRUE(runPython("import sys, openpyxl\nfrom openpyxl.styles import PatternFill\n"
+                              "wb = openpyxl.Workbook(); ws = wb.active\n"
+                              "for r, row in enumerate(eval(sys.argv[2]), 1):\n"
+                              "    for c, v in enumerate(row, 1):\n"
+                              "        if v is None: continue\n"
+                              "        cell = ws.cell(r, c)\n"
+                              "        if v == '': cell.fill = PatternFill('solid', fgColor='FFFF00')\n"
+                              "        else: cell.value = v\n"
+                              "wb.save(sys.argv[1])\n",
+                              {path, rows}, &output))
+            << qPrintable(output);
+        return path;
+    }
+    // "slave fn register length(- when disabled) trigger poll timeout swap bits description" of each row.
+    QStringList rows()
+    {
+        QStringList list;
+        for (int row = 0; row < page.tableWidget->rowCount(); ++row) {
+            QStringList cells;
+            for (int column : {E::Slave, E::Function, E::Register, E::Length, E::Trigger, E::PollTime, E::Timeout}) {
+                if (column == E::Function)
+                    cells << page.comboAt(row, column)->currentData().toString();
+                else if (column == E::Trigger)
+                    cells << QString::number(page.comboAt(row, column)->currentIndex());
+                else
+                    cells << QString::number(spin(row, column)->value()) +
+                                 (spin(row, column)->isEnabled() ? "" : "-");
+            }
+            cells << (page.checkAt(row, E::Swap)->isChecked() ? "swap" : "no") << (page.checkAt(row, E::BitAccess)->isChecked() ? "bits" : "no")
+                  << description(row)->text();
+            list << cells.join(' ');
+        }
+        return list;
+    }
+    void importWithButton(const QString &path)
+    {
+        ModalScript script;
+        script.onDialog = chooseFile(path);
+        QTest::mouseClick(page.pushButton_Import, Qt::LeftButton);
+        boxes += script.boxes;
+    }
+
+    ToolFolder folder;
+    QTemporaryDir dir;
+};
+
+TEST_F(EcatCommandSheet, TheImportReadsEachColumnThroughTheRowRules)
+{
+    const struct Case
+    {
+        const char *sheetRow;
+        const char *row;
+    } cases[] = {
+        {"[3, '03 读保持寄存器', 100, 4, 1, 500, 300, '是', '否', 'Temp_A']", "3 3 100 4 0 500 300 swap no Temp_A"},
+        {"[1, '06 写单个寄存器', 7, 9]", "1 6 7 1- 0 200 100 no no "},
+        {"[2, '01 读线圈', 0, 17, '', '', '', '', '']", "2 1 0 17 0 200 100 no bits "},
+        {"[2, '15 写多个线圈', 0, 3, 1, 50, 1000, '否', '否']", "2 15 0 3 1 50 1000 no no "},
+        {"['', '16 写多个寄存器', '', '', 1, 'x']", "1 16 0 1 1 10 100 no no "},
+        {"[4, '03 Read holding Reg', 1, 2, 0, 200, 80, 'True', 'False', 'Read_holding_Reg_ID_4']",
+         "4 3 1 2 0 200 100 swap no "},
+    };
+    for (const Case &c : cases) {
+        importWithButton(sheet(QStringLiteral("[['heading'], %1]").arg(c.sheetRow)));
+        EXPECT_EQ(rows(), QStringList{c.row}) << c.sheetRow;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(" / "));
+}
+
+TEST_F(EcatCommandSheet, TheSlotLimitAMissingCellAndUnknownFunctionsEndOrSkipRows)
+{
+    page.slotLimit = 3;
+    const QString five = "[1, '03 读保持寄存器', 0, 1], [2, '03 读保持寄存器', 0, 1], [3, '03 读保持寄存器', 0, 1], "
+                         "[4, '03 读保持寄存器', 0, 1], [5, '03 读保持寄存器', 0, 1]";
+    const struct Case
+    {
+        QString sheetRows;
+        QStringList slaves;
+    } cases[] = {
+        {five, {"1", "2", "3"}},
+        {QString(five).replace("[2, '03 读保持寄存器'", "[2, 'no function'"), {"1", "3"}},
+        {"[1, '03 读保持寄存器', 0, 1], [2, '03 读保持寄存器', None, 1], [3, '03 读保持寄存器', 0, 1]", {"1"}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        importWithButton(sheet("[['heading'], " + c.sheetRows + "]"));
+        QStringList slaves;
+        for (int row = 0; row < page.tableWidget->rowCount(); ++row)
+            slaves << QString::number(spin(row, E::Slave)->value());
+        EXPECT_EQ(slaves, c.slaves) << qPrintable(c.sheetRows);
+    }
+}
+
+TEST_F(EcatCommandSheet, ACancelledDialogKeepsTheTable)
+{
+    addRow();
+    importWithButton({});
+    EXPECT_EQ(page.tableWidget->rowCount(), 1);
+}
+
+TEST_F(EcatCommandSheet, TheNewSheetIsTheTemplateOfTheLanguage)
+{
+    QString target;
+    for (int language : {1, 0}) {
+        target = dir.filePath(QStringLiteral("mine%1.xlsx").arg(language));
+        page.retranslatePage(language);
+        ModalScript script;
+        script.onDialog = chooseFile(target);
+        QTest::mouseClick(page.pushButton_newExcel, Qt::LeftButton);
+        EXPECT_TRUE(script.boxes.isEmpty());
+        QString output;
+        ASSERT_TRUE(runPython("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                              "print(ws.cell(1, 2).value, ws.max_column)\n",
+                              {target}, &output));
+        EXPECT_EQ(output.trimmed(), language ? "Fun Code 10" : "功能码 10");
+    }
+    // The blank sheet imports as an empty table.
+    addRow();
+    importWithButton(target);
+    EXPECT_EQ(page.tableWidget->rowCount(), 0);
+
+    folder.remove("Template/ecatmodbusconfig_Zh.xlsx");
+    ModalScript script;
+    EXPECT_FALSE(EcatCommandSheets::createSheet(page, target));
+    EXPECT_EQ(script.boxes, QStringList{"错误|模板文件丢失，创建文件失败"});
+    EXPECT_TRUE(QFile::exists(target)) << "the chosen file stays";
 }
 
 } // namespace

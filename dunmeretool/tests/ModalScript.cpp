@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -109,5 +111,20 @@ std::function<void(QDialog *)> checkRows(const QStringList &names, const QString
             if (names.contains(table->item(row, 1)->text()))
                 QTest::mouseClick(table->cellWidget(row, 0)->findChild<QCheckBox *>(), Qt::LeftButton);
         pressButton(dialog, button);
+    };
+}
+
+std::function<void(QDialog *)> chooseFile(const QString &path)
+{
+    return [path](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        auto *name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name || files->windowTitle() != QStringLiteral("选择文件") || path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        name->clear();
+        QTest::keyClicks(name, path);
+        QMetaObject::invokeMethod(files, "accept");
     };
 }

@@ -41,5 +41,7 @@ private:
 // there is none); check the named rows of a selection dialog and press a button.
 std::function<void(QMenu *)> chooseAction(const QString &text);
 std::function<void(QDialog *)> checkRows(const QStringList &names, const QString &button = QStringLiteral("确定"));
+// Answers a file dialog titled "选择文件" with the path, or cancels it for an empty path.
+std::function<void(QDialog *)> chooseFile(const QString &path);
 // Presses the button of the dialog that shows this text.
 void pressButton(QWidget *dialog, const QString &text);

@@ -1,5 +1,6 @@
 #include "EcatModbusConfig.h"
 
+#include "EcatCommandSheets.h"
 #include "EcatSlaveInformation.h"
 
 #include <dunmeretool/link/ModuleLink.h>
@@ -44,7 +45,8 @@ QString nameWord(int index)
 } // namespace
 
 EcatModbusConfig::EcatModbusConfig(QWidget *parent)
-    : GatewayTablePage(ColumnCount, parent), pushButton_ESI(new QPushButton), checkBox_state(new QCheckBox),
+    : GatewayTablePage(ColumnCount, parent), pushButton_newExcel(new QPushButton), pushButton_Import(new QPushButton),
+      pushButton_ESI(new QPushButton), checkBox_state(new QCheckBox),
       checkBox_ctl(new QCheckBox), lineEdit_name(new QLineEdit), lineEdit_code(new QLineEdit)
 {
     setObjectName(QStringLiteral("EcatModbusConfig"));
@@ -71,9 +73,15 @@ EcatModbusConfig::EcatModbusConfig(QWidget *parent)
     auto *column = new QVBoxLayout(panel);
     column->setSpacing(10);
     column->setContentsMargins(0, 0, 0, 0);
+    pushButton_newExcel->setObjectName(QStringLiteral("pushButton_newExcel"));
+    pushButton_Import->setObjectName(QStringLiteral("pushButton_Import"));
     pushButton_ESI->setObjectName(QStringLiteral("pushButton_ESI"));
-    pushButton_ESI->setFixedSize(120, 28);
-    column->addWidget(pushButton_ESI);
+    for (QPushButton *button : {pushButton_newExcel, pushButton_Import, pushButton_ESI}) {
+        button->setFixedSize(120, 28);
+        column->addWidget(button);
+    }
+    connect(pushButton_newExcel, &QPushButton::clicked, this, [this] { EcatCommandSheets::createWithDialog(*this); });
+    connect(pushButton_Import, &QPushButton::clicked, this, [this] { EcatCommandSheets::importWithDialog(*this); });
     connect(pushButton_ESI, &QPushButton::clicked, this, [this] { EcatSlaveInformation::exportWithDialog(*this); });
     for (QCheckBox *box : {checkBox_state, checkBox_ctl}) {
         box->setFixedHeight(24);
@@ -103,6 +111,8 @@ void EcatModbusConfig::retranslatePage(int code)
 {
     language = code;
     title = tr("Modbus配置");
+    pushButton_newExcel->setText(tr("创建新Excel"));
+    pushButton_Import->setText(tr("导入Excel"));
     pushButton_ESI->setText(tr("导出ESI"));
     checkBox_state->setText(tr("状态字使能"));
     checkBox_ctl->setText(tr("控制字使能"));

@@ -54,6 +54,8 @@ public:
     void newDescriptionEditor(int row);
     void clearRows();
 
+    QPushButton *pushButton_newExcel;
+    QPushButton *pushButton_Import;
     QPushButton *pushButton_ESI;
     QCheckBox *checkBox_state;
     QCheckBox *checkBox_ctl;

@@ -1,15 +1,13 @@
 #include "modbusconfig.h"
 
 #include "ModbusFunctions.h"
+#include "TemplateWorkbook.h"
 
-#include <dunmeretool/shell/ToolState.h>
 #include <platform/xlsx/Document.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -333,21 +331,17 @@ bool modbusconfig::importWorkbook(const QString &path)
 bool modbusconfig::createWorkbook(const QString &path)
 {
     const QString name = language != 0 ? QStringLiteral("modbusconfig_En.xlsx") : QStringLiteral("modbusconfig_Zh.xlsx");
-    const QString templatePath = QDir(toolBaseDir()).filePath(QStringLiteral("Template/") + name);
-    if (!QFile::exists(templatePath)) {
+    switch (copyTemplateWorkbook(name, path)) {
+    case TemplateCopy::Copied:
+        return true;
+    case TemplateCopy::TemplateMissing:
         warn(tr("模板文件丢失，创建文件失败"));
         return false;
-    }
-    // The old file goes only once the copy beside it is whole.
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(templatePath, partial) || (QFile::exists(path) && !QFile::remove(path)) ||
-        !QFile::rename(partial, path)) {
-        QFile::remove(partial);
+    case TemplateCopy::Failed:
         warn(tr("创建文件失败"));
         return false;
     }
-    return true;
+    return false;
 }
 
 void modbusconfig::on_pushButton_clicked()
