@@ -3,6 +3,7 @@
 #include "ToolSession.h"
 
 #include <dunmeretool/model/module.h>
+#include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
 #include <dunmeretool/model/moduleslot.h>
 #include <dunmeretool/pages/ioutlink/IOlinkDevicelistDialog.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
@@ -19,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
+
+void initToolTranslations();
 
 namespace {
 
@@ -181,6 +185,41 @@ TEST_F(DeviceListDialog, TheMergeUpdatesRowsInPlaceAndDropsDeletedOnes)
     EXPECT_EQ(pageTree()->topLevelItem(1)->text(F::Address), "192.168.1.21");
     EXPECT_TRUE(F::recordOf(pageTree()->topLevelItem(1))->modified);
     saveScreenshot(&dialog, "devicelist-edited");
+}
+
+// The English catalogue holds the texts of the gateway and linked device pages.
+TEST(PageTranslations, TheEnglishCatalogueHoldsThePagesTexts)
+{
+    ToolFolder folder;
+    initToolTranslations();
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/voruze/language/en_US.qm"));
+    QCoreApplication::installTranslator(&english);
+    const struct Case
+    {
+        const char *context;
+        const char *source;
+        const char *shown;
+    } cases[] = {
+        {"IOutlinkForm", "扫描子模块", "Scan sub-modules"},
+        {"IOlinkDevicelistDialog", "超过了最大子槽数量", "The maximum number of sub-slots is exceeded"},
+        {"modbusconfig", "03 读保持寄存器", "03 Read holding Reg"},
+        {"mscomm_config", "自由协议", "Free Message"},
+        {"FormIO", "监控表", "Monitor table"},
+        {"GatewayTablePage", "改变触发", "Change Trigger"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), c.shown) << c.source;
+
+    IOutlinkForm devices;
+    EXPECT_EQ(devices.pushButton_3->text(), "Edit modules");
+    IOlinkDevicelistDialog dialog;
+    EXPECT_EQ(dialog.treeWidget->headerItem()->text(F::ScanPeriod), "Scan Time");
+    EcatModbusConfig gateway;
+    gateway.retranslatePage(1);
+    EXPECT_EQ(gateway.pushButton_newExcel->text(), "Create new Excel");
+    EXPECT_EQ(gateway.title, "Modbus Configure");
+    QCoreApplication::removeTranslator(&english);
 }
 
 } // namespace

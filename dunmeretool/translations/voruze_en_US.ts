@@ -56,10 +56,357 @@
     </message>
 </context>
 <context>
+    <name>EcatModbusConfig</name>
+    <message>
+        <source>Modbus配置</source>
+        <translation>Modbus Configure</translation>
+    </message>
+    <message>
+        <source>创建新Excel</source>
+        <translation>Create new Excel</translation>
+    </message>
+    <message>
+        <source>导入Excel</source>
+        <translation>Import Excel</translation>
+    </message>
+    <message>
+        <source>导出ESI</source>
+        <translation>Ethercat ESI</translation>
+    </message>
+    <message>
+        <source>状态字使能</source>
+        <translation>Status word</translation>
+    </message>
+    <message>
+        <source>控制字使能</source>
+        <translation>Control word</translation>
+    </message>
+    <message>
+        <source>产品名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>产品代码</source>
+        <translation>ProductCode</translation>
+    </message>
+    <message>
+        <source>RED7384</source>
+        <translation>RED7384</translation>
+    </message>
+    <message>
+        <source>73840001</source>
+        <translation>73840001</translation>
+    </message>
+    <message>
+        <source>从机地址</source>
+        <translation>Slave Address</translation>
+    </message>
+    <message>
+        <source>功能码</source>
+        <translation>Fun Code</translation>
+    </message>
+    <message>
+        <source>寄存器地址</source>
+        <translation>Reg Address</translation>
+    </message>
+    <message>
+        <source>数据长度</source>
+        <translation>Data Length</translation>
+    </message>
+    <message>
+        <source>触发方式</source>
+        <translation>Trigger Mode</translation>
+    </message>
+    <message>
+        <source>轮询时间</source>
+        <translation>Poll Time</translation>
+    </message>
+    <message>
+        <source>超时时间</source>
+        <translation>Timeout Time</translation>
+    </message>
+    <message>
+        <source>交换字节</source>
+        <translation>Swap</translation>
+    </message>
+    <message>
+        <source>位访问</source>
+        <translation>BITARR</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>超出了槽数量</source>
+        <translation>Slot count exceeded</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>模板文件丢失，创建文件失败</source>
+        <translation>Template file is missing, creating file failed</translation>
+    </message>
+    <message>
+        <source>XML文件格式错误,打开失败</source>
+        <translation>The XML file is malformed and cannot be opened</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>False</translation>
+    </message>
+    <message>
+        <source>创建文件失败</source>
+        <translation>Failed to create file</translation>
+    </message>
+</context>
+<context>
+    <name>FormIO</name>
+    <message>
+        <source>10进制</source>
+        <translation>Decimal</translation>
+    </message>
+    <message>
+        <source>16进制</source>
+        <translation>Hexadecimal</translation>
+    </message>
+    <message>
+        <source>2进制</source>
+        <translation>Binary</translation>
+    </message>
+    <message>
+        <source>不交换</source>
+        <translation>No swap</translation>
+    </message>
+    <message>
+        <source>交换</source>
+        <translation>Swap</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>数据类型</source>
+        <translation>Data Type</translation>
+    </message>
+    <message>
+        <source>显示格式</source>
+        <translation>Display Format</translation>
+    </message>
+    <message>
+        <source>当前值</source>
+        <translation>Current Value</translation>
+    </message>
+    <message>
+        <source>修改值</source>
+        <translation>Force Value</translation>
+    </message>
+    <message>
+        <source>字节交换</source>
+        <translation>Byte Swap</translation>
+    </message>
+    <message>
+        <source>使能修改</source>
+        <translation>Enable Force</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>监控表</source>
+        <translation>Monitor table</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>Curve</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>地址长度不够</source>
+        <translation>The address is too short for this type</translation>
+    </message>
+    <message>
+        <source>地址冲突</source>
+        <translation>Address conflict</translation>
+    </message>
+    <message>
+        <source>端口%1不可用</source>
+        <translation>Port %1 is not available</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>连接断开</source>
+        <translation>Disconnected</translation>
+    </message>
+</context>
+<context>
+    <name>GatewayTablePage</name>
+    <message>
+        <source>时间轮询</source>
+        <translation>Poll Mode</translation>
+    </message>
+    <message>
+        <source>改变触发</source>
+        <translation>Change Trigger</translation>
+    </message>
+</context>
+<context>
     <name>General</name>
     <message>
         <source>基本设置</source>
         <translation>Basic Settings</translation>
+    </message>
+</context>
+<context>
+    <name>IOlinkDevicelistDialog</name>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>子模块</source>
+        <translation>Sub-module</translation>
+    </message>
+    <message>
+        <source>模块名称</source>
+        <translation>Module Name</translation>
+    </message>
+    <message>
+        <source>槽</source>
+        <translation>Slot</translation>
+    </message>
+    <message>
+        <source>子槽</source>
+        <translation>Sub-slot</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>IP Address</translation>
+    </message>
+    <message>
+        <source>输入长度</source>
+        <translation>Input Length</translation>
+    </message>
+    <message>
+        <source>输出长度</source>
+        <translation>Output Length</translation>
+    </message>
+    <message>
+        <source>扫描时间</source>
+        <translation>Scan Time</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>鼠标选择需要插入或者替换的行</source>
+        <translation>Select the row to insert or replace with the mouse</translation>
+    </message>
+    <message>
+        <source>超过了最大子槽数量</source>
+        <translation>The maximum number of sub-slots is exceeded</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>IOutlinkForm</name>
+    <message>
+        <source>模块名称</source>
+        <translation>Module Name</translation>
+    </message>
+    <message>
+        <source>槽</source>
+        <translation>Slot</translation>
+    </message>
+    <message>
+        <source>子槽</source>
+        <translation>Sub-slot</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>IP Address</translation>
+    </message>
+    <message>
+        <source>输入长度</source>
+        <translation>Input Length</translation>
+    </message>
+    <message>
+        <source>输出长度</source>
+        <translation>Output Length</translation>
+    </message>
+    <message>
+        <source>扫描周期</source>
+        <translation>Scan Period</translation>
+    </message>
+    <message>
+        <source>扫描子模块</source>
+        <translation>Scan sub-modules</translation>
+    </message>
+    <message>
+        <source>编辑模块</source>
+        <translation>Edit modules</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -247,6 +594,137 @@
     <message>
         <source>请勾选要添加的子模块（可多选）</source>
         <translation>Select submodules to add (multiple allowed)</translation>
+    </message>
+</context>
+<context>
+    <name>modbusconfig</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Modbus配置</source>
+        <translation>Modbus Configure</translation>
+    </message>
+    <message>
+        <source>统计</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>槽控制（长度64Bit）</source>
+        <translation>Slot control (64 bits)</translation>
+    </message>
+    <message>
+        <source>总计槽数</source>
+        <translation>Total slots</translation>
+    </message>
+    <message>
+        <source>输入数据总长度</source>
+        <translation>Total input length</translation>
+    </message>
+    <message>
+        <source>输出数据总长度</source>
+        <translation>Total output length</translation>
+    </message>
+    <message>
+        <source>  包含：状态寄存器(1 Word)   控制寄存器(1 Word)</source>
+        <translation>  Includes: status register (1 word)   control register (1 word)</translation>
+    </message>
+    <message>
+        <source>创建新Excel</source>
+        <translation>Create new Excel</translation>
+    </message>
+    <message>
+        <source>导入Excel</source>
+        <translation>Import Excel</translation>
+    </message>
+    <message>
+        <source>从机地址</source>
+        <translation>Slave Address</translation>
+    </message>
+    <message>
+        <source>功能码</source>
+        <translation>Fun Code</translation>
+    </message>
+    <message>
+        <source>寄存器地址</source>
+        <translation>Reg Address</translation>
+    </message>
+    <message>
+        <source>数据长度</source>
+        <translation>Data Length</translation>
+    </message>
+    <message>
+        <source>I.地址</source>
+        <translation>I.Address</translation>
+    </message>
+    <message>
+        <source>Q.地址</source>
+        <translation>Q.Address</translation>
+    </message>
+    <message>
+        <source>超出了槽数量</source>
+        <translation>Slot count exceeded</translation>
+    </message>
+    <message>
+        <source>超出了输入数据长度</source>
+        <translation>Input data length exceeded</translation>
+    </message>
+    <message>
+        <source>超出了输出数据长度</source>
+        <translation>Output data length exceeded</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>模板文件丢失，创建文件失败</source>
+        <translation>Template file is missing, creating file failed</translation>
+    </message>
+    <message>
+        <source>创建文件失败</source>
+        <translation>Failed to create file</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>01 读线圈</source>
+        <translation>01 Read Coid</translation>
+    </message>
+    <message>
+        <source>02 读离散输入</source>
+        <translation>02 Read Discrete inputs</translation>
+    </message>
+    <message>
+        <source>03 读保持寄存器</source>
+        <translation>03 Read holding Reg</translation>
+    </message>
+    <message>
+        <source>04 读输入寄存器</source>
+        <translation>04 Read Input Reg</translation>
+    </message>
+    <message>
+        <source>05 写单个线圈</source>
+        <translation>05 Write Single Coil</translation>
+    </message>
+    <message>
+        <source>06 写单个寄存器</source>
+        <translation>06 Wirte Single Reg</translation>
+    </message>
+    <message>
+        <source>15 写多个线圈</source>
+        <translation>15 Write Multiple Coils</translation>
+    </message>
+    <message>
+        <source>16 写多个寄存器</source>
+        <translation>16 Write Multipe Regs</translation>
     </message>
 </context>
 <context>
@@ -647,6 +1125,173 @@
     <message>
         <source>读取ISDU数据成功</source>
         <translation>Read the ISDU data successfully</translation>
+    </message>
+</context>
+<context>
+    <name>mscomm_config</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>自由协议</source>
+        <translation>Free Message</translation>
+    </message>
+    <message>
+        <source>通讯配置</source>
+        <translation>Communication</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>从机地址</source>
+        <translation>Slave Address</translation>
+    </message>
+    <message>
+        <source>功能码</source>
+        <translation>Fun Code</translation>
+    </message>
+    <message>
+        <source>寄存器地址</source>
+        <translation>Reg Address</translation>
+    </message>
+    <message>
+        <source>交换字节</source>
+        <translation>Swap</translation>
+    </message>
+    <message>
+        <source>输入数据长度</source>
+        <translation>Input Length</translation>
+    </message>
+    <message>
+        <source>输出数据长度</source>
+        <translation>Output Length</translation>
+    </message>
+    <message>
+        <source>触发方式</source>
+        <translation>Trigger Mode</translation>
+    </message>
+    <message>
+        <source>轮询时间</source>
+        <translation>Poll Time</translation>
+    </message>
+    <message>
+        <source>超时时间</source>
+        <translation>Timeout Time</translation>
+    </message>
+    <message>
+        <source>I.地址</source>
+        <translation>I.Address</translation>
+    </message>
+    <message>
+        <source>Q.地址</source>
+        <translation>Q.Address</translation>
+    </message>
+    <message>
+        <source>创建新Excel</source>
+        <translation>Create new Excel</translation>
+    </message>
+    <message>
+        <source>导入Excel</source>
+        <translation>Import Excel</translation>
+    </message>
+    <message>
+        <source>状态字使能</source>
+        <translation>Status word</translation>
+    </message>
+    <message>
+        <source>控制字使能</source>
+        <translation>Control word</translation>
+    </message>
+    <message>
+        <source>字节交换</source>
+        <translation>Swap bytes</translation>
+    </message>
+    <message>
+        <source>总计槽数</source>
+        <translation>Total slots</translation>
+    </message>
+    <message>
+        <source>输入数据总长度</source>
+        <translation>Total input length</translation>
+    </message>
+    <message>
+        <source>输出数据总长度</source>
+        <translation>Total output length</translation>
+    </message>
+    <message>
+        <source>状态字地址(2BIT/Slot)</source>
+        <translation>Status word address (2 bits/slot)</translation>
+    </message>
+    <message>
+        <source>控制字地址(1BIT/Slot)</source>
+        <translation>Control word address (1 bit/slot)</translation>
+    </message>
+    <message>
+        <source>端口1</source>
+        <translation>Port1</translation>
+    </message>
+    <message>
+        <source>端口2</source>
+        <translation>Port2</translation>
+    </message>
+    <message>
+        <source>超出槽数量</source>
+        <translation>Slot count exceeded</translation>
+    </message>
+    <message>
+        <source>超出了输入数据长度</source>
+        <translation>Input data length exceeded</translation>
+    </message>
+    <message>
+        <source>超出了输出数据长度</source>
+        <translation>Output data length exceeded</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>False</translation>
+    </message>
+    <message>
+        <source>端口%1</source>
+        <translation>Port%1</translation>
+    </message>
+    <message>
+        <source>改变触发</source>
+        <translation>Change Trigger</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>导出成功</source>
+        <translation>Export succeeded</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
     </message>
 </context>
 </TS>

@@ -15,19 +15,18 @@ namespace EcatCommandSheets {
 
 namespace {
 
-using C = EcatModbusConfig;
 
 QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 
-void warn(const QString &text) { QMessageBox::warning(nullptr, C::tr("错误"), text, QMessageBox::Ok); }
+void warn(const QString &text) { QMessageBox::warning(nullptr, EcatModbusConfig::tr("错误"), text, QMessageBox::Ok); }
 
 // 1 for the yes word, 0 for the no word, of either language; -1 for any other text.
 int yesNo(const QString &text)
 {
     const QString word = text.trimmed();
-    if (word == QStringLiteral("是") || word == QLatin1String("True") || word == C::tr("是"))
+    if (word == QStringLiteral("是") || word == QLatin1String("True") || word == EcatModbusConfig::tr("是"))
         return 1;
-    if (word == QStringLiteral("否") || word == QLatin1String("False") || word == C::tr("否"))
+    if (word == QStringLiteral("否") || word == QLatin1String("False") || word == EcatModbusConfig::tr("否"))
         return 0;
     return -1;
 }
@@ -45,10 +44,10 @@ bool createSheet(const EcatModbusConfig &page, const QString &path)
     case TemplateCopy::Copied:
         return true;
     case TemplateCopy::TemplateMissing:
-        warn(C::tr("模板文件丢失，创建文件失败"));
+        warn(EcatModbusConfig::tr("模板文件丢失，创建文件失败"));
         return false;
     case TemplateCopy::Failed:
-        warn(C::tr("创建文件失败"));
+        warn(EcatModbusConfig::tr("创建文件失败"));
         return false;
     }
     return false;
@@ -96,7 +95,7 @@ void importSheet(EcatModbusConfig &page, const QString &path)
 
 void createWithDialog(EcatModbusConfig &page)
 {
-    const QString path = QFileDialog::getSaveFileName(&page, C::tr("选择文件"),
+    const QString path = QFileDialog::getSaveFileName(&page, EcatModbusConfig::tr("选择文件"),
                                                       desktop() + QStringLiteral("/modbusmasterconfig.xlsx"),
                                                       QStringLiteral("BOM Files(*.xlsx)"));
     if (!path.isEmpty())
@@ -106,7 +105,7 @@ void createWithDialog(EcatModbusConfig &page)
 void importWithDialog(EcatModbusConfig &page)
 {
     const QString path =
-        QFileDialog::getOpenFileName(&page, C::tr("选择文件"), desktop(), QStringLiteral("BOM Files(*.xlsx)"));
+        QFileDialog::getOpenFileName(&page, EcatModbusConfig::tr("选择文件"), desktop(), QStringLiteral("BOM Files(*.xlsx)"));
     if (!path.isEmpty())
         importSheet(page, path);
 }
