@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "LinkedDeviceTree.h"
 #include "ToolFolder.h"
 #include "ToolSession.h"
 
@@ -28,15 +29,6 @@ namespace {
 
 namespace F = LinkedDeviceRows;
 
-QTreeWidgetItem *device(QTreeWidget *tree, const QString &name, const QString &ip, int slot,
-                        const QStringList &subs = {})
-{
-    auto *row = new QTreeWidgetItem(tree, {name, QString::number(slot), "0", ip, "0", "0", "10"});
-    for (int i = 0; i < subs.size(); ++i)
-        new QTreeWidgetItem(row, {subs.at(i), QString::number(slot), QString::number(i + 1), "", "0", "0", ""});
-    return row;
-}
-
 QTreeWidgetItem *catalogueItem(QTreeWidget *tree, const QString &name)
 {
     const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly);
@@ -64,7 +56,7 @@ protected:
     void fill(int devices)
     {
         for (int i = 1; i <= devices; ++i)
-            device(page->treeWidget, "TR-EC16", QStringLiteral("192.168.1.%1").arg(20 + i), i, {"TR-16DI"});
+            addDeviceRow(page->treeWidget, "TR-EC16", QStringLiteral("192.168.1.%1").arg(20 + i), i, {"TR-16DI"});
         page->setParameterData(page->parameterData());
     }
     QTreeWidget *pageTree() { return page->treeWidget; }

@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "LinkedDeviceTree.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/model/module.h>
@@ -20,15 +21,6 @@
 namespace {
 
 namespace F = LinkedDeviceRows;
-
-QTreeWidgetItem *device(QTreeWidget *tree, const QString &name, const QString &ip, int slot,
-                        const QStringList &subs = {})
-{
-    auto *row = new QTreeWidgetItem(tree, {name, QString::number(slot), "0", ip, "4", "2", "10"});
-    for (int i = 0; i < subs.size(); ++i)
-        new QTreeWidgetItem(row, {subs.at(i), QString::number(slot), QString::number(i + 1), "", "1", "1", ""});
-    return row;
-}
 
 class LinkedDevicesPage : public ::testing::Test
 {
@@ -72,7 +64,7 @@ TEST_F(LinkedDevicesPage, TheTypeCodesOfTheMapFile)
 TEST_F(LinkedDevicesPage, DevicesAndSubmodulesTravelAs33ByteRecords)
 {
     EXPECT_TRUE(page->parameterData().isEmpty());
-    device(tree(), "A", "192.168.0.20", 1, {"AI_A", "DO_B"});
+    addDeviceRow(tree(), "A", "192.168.0.20", 1, {"AI_A", "DO_B"});
     const QByteArray block = page->parameterData();
     ASSERT_EQ(block.size(), 99);
     EXPECT_EQ(block.mid(16, 4).toHex(' '), "14 00 a8 c0");
@@ -104,7 +96,7 @@ TEST_F(LinkedDevicesPage, DevicesAndSubmodulesTravelAs33ByteRecords)
 
 TEST_F(LinkedDevicesPage, LinkedDevicesAreFreshRecordsWithTypedColumns)
 {
-    device(tree(), "AI_A", "192.168.0.21", 1, {"DO_B"});
+    addDeviceRow(tree(), "AI_A", "192.168.0.21", 1, {"DO_B"});
     const QList<moduleslot *> devices = page->linkedDevices();
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices.at(0)->typeCode, 1001);
@@ -122,9 +114,9 @@ TEST_F(LinkedDevicesPage, LinkedDevicesAreFreshRecordsWithTypedColumns)
 
 TEST_F(LinkedDevicesPage, DuplicateAddressesAreRedUntilOneMoves)
 {
-    device(tree(), "A", "192.168.0.20", 1);
-    device(tree(), "B", "192.168.0.20", 2);
-    device(tree(), "C", "", 3);
+    addDeviceRow(tree(), "A", "192.168.0.20", 1);
+    addDeviceRow(tree(), "B", "192.168.0.20", 2);
+    addDeviceRow(tree(), "C", "", 3);
     page->setParameterData(page->parameterData());
     page->checkAddresses();
     const QColor red(0xEE, 0x63, 0x63);
@@ -154,7 +146,7 @@ TEST_F(LinkedDevicesPage, DuplicateAddressesAreRedUntilOneMoves)
 
 TEST_F(LinkedDevicesPage, AnEmptyAddressTakesTheModulesNetworkAndSlot)
 {
-    device(tree(), "A", "", 3);
+    addDeviceRow(tree(), "A", "", 3);
     page->setParameterData(page->parameterData());
     tree()->topLevelItem(0)->setText(F::Address, "");
     page->checkAddresses();
@@ -163,9 +155,9 @@ TEST_F(LinkedDevicesPage, AnEmptyAddressTakesTheModulesNetworkAndSlot)
 
 TEST_F(LinkedDevicesPage, DeletingADeviceRenumbersTheOthers)
 {
-    device(tree(), "A", "10.0.0.1", 1, {"AI_A"});
-    device(tree(), "B", "10.0.0.2", 2, {"AI_A"});
-    device(tree(), "C", "10.0.0.3", 3, {"AI_A"});
+    addDeviceRow(tree(), "A", "10.0.0.1", 1, {"AI_A"});
+    addDeviceRow(tree(), "B", "10.0.0.2", 2, {"AI_A"});
+    addDeviceRow(tree(), "C", "10.0.0.3", 3, {"AI_A"});
     tree()->setCurrentItem(tree()->topLevelItem(1));
     ModalScript script;
     script.onMenu = chooseAction("删除");

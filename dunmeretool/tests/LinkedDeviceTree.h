@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+#include <QTreeWidget>
+
+// A device row of a linked device list as the user would see it: input 4,
+// output 2 and scan period 10, its sub-modules 1 and 1 in sub-slots 1, 2, ….
+inline QTreeWidgetItem *addDeviceRow(QTreeWidget *tree, const QString &name, const QString &ip, int slot,
+                                     const QStringList &subs = {})
+{
+    auto *row = new QTreeWidgetItem(tree, {name, QString::number(slot), "0", ip, "4", "2", "10"});
+    for (int i = 0; i < subs.size(); ++i)
+        new QTreeWidgetItem(row, {subs.at(i), QString::number(slot), QString::number(i + 1), "", "1", "1", ""});
+    return row;
+}
