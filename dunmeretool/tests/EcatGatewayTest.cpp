@@ -330,6 +330,7 @@ TEST_F(EcatCommandSheet, TheImportReadsEachColumnThroughTheRowRules)
         {"[2, '01 读线圈', 0, 17, '', '', '', '', '']", "2 1 0 17 0 200 100 no bits "},
         {"[2, '15 写多个线圈', 0, 3, 1, 50, 1000, '否', '否']", "2 15 0 3 1 50 1000 no no "},
         {"['', '16 写多个寄存器', '', '', 1, 'x']", "1 16 0 1 1 10 100 no no "},
+        {"[1, '16 写多个寄存器', 0, 1, 5]", "1 16 0 1 0 200 100 no no "},
         {"[4, '03 Read holding Reg', 1, 2, 0, 200, 80, 'True', 'False', 'Read_holding_Reg_ID_4']",
          "4 3 1 2 0 200 100 swap no "},
     };
@@ -364,11 +365,20 @@ TEST_F(EcatCommandSheet, TheSlotLimitAMissingCellAndUnknownFunctionsEndOrSkipRow
     }
 }
 
-TEST_F(EcatCommandSheet, ACancelledDialogKeepsTheTable)
+TEST_F(EcatCommandSheet, ACancelledDialogOrAFileThatIsNoWorkbookKeepsTheTable)
 {
     addRow();
     importWithButton({});
     EXPECT_EQ(page.tableWidget->rowCount(), 1);
+    EXPECT_TRUE(boxes.isEmpty());
+
+    QFile text(dir.filePath("notes.xlsx"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a workbook");
+    text.close();
+    importWithButton(text.fileName());
+    EXPECT_EQ(page.tableWidget->rowCount(), 1);
+    EXPECT_EQ(boxes, QStringList{"错误|导入失败"});
 }
 
 TEST_F(EcatCommandSheet, TheNewSheetIsTheTemplateOfTheLanguage)

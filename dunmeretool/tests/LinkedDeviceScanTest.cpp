@@ -115,19 +115,23 @@ TEST_F(LinkedDeviceScan, ANewDeviceComesWithItsSubmodulesAndStaysNewUntilCommitt
     readToolSetting("ioutlink_scanip", "EndIP", end);
     EXPECT_EQ(start + "|" + end, "127.0.0.2|127.0.0.2");
 
-    // Not yet committed: a second scan adds the device once more.
+    // Met again before the rows were committed: the row's record knows it.
     scan("127.0.0.2", "127.0.0.2");
-    ASSERT_EQ(page->treeWidget->topLevelItemCount(), 2);
-    EXPECT_EQ(row(1)->text(F::Slot), "2");
-    EXPECT_EQ(row(1)->child(1)->text(F::Slot), "2");
+    ASSERT_EQ(page->treeWidget->topLevelItemCount(), 1);
+    EXPECT_EQ(row(0)->childCount(), 2);
+    EXPECT_EQ(iconOf(row(0)), "+.png");
 
     const QByteArray block = page->parameterData();
-    EXPECT_EQ(block.size(), 6 * 33);
+    EXPECT_EQ(block.size(), 3 * 33);
     scan("127.0.0.2", "127.0.0.2");
-    EXPECT_EQ(page->treeWidget->topLevelItemCount(), 2) << "a committed device is known";
     EXPECT_EQ(iconOf(row(0)), "v.png");
-    EXPECT_EQ(iconOf(row(1)), "v.png");
     EXPECT_EQ(page->parameterData(), block);
+
+    // A deleted row does not hide its device from the next scan.
+    delete row(0);
+    scan("127.0.0.2", "127.0.0.2");
+    ASSERT_EQ(page->treeWidget->topLevelItemCount(), 1);
+    EXPECT_EQ(iconOf(row(0)), "+.png");
 }
 
 TEST_F(LinkedDeviceScan, AKnownDeviceGetsItsReportedSubmodules)

@@ -177,6 +177,10 @@
         <source>创建文件失败</source>
         <translation>Failed to create file</translation>
     </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
+    </message>
 </context>
 <context>
     <name>FormIO</name>

@@ -177,6 +177,10 @@
         <source>创建文件失败</source>
         <translation>创建文件失败</translation>
     </message>
+    <message>
+        <source>导入失败</source>
+        <translation>导入失败</translation>
+    </message>
 </context>
 <context>
     <name>FormIO</name>

@@ -53,13 +53,13 @@ bool createSheet(const EcatModbusConfig &page, const QString &path)
     return false;
 }
 
-void importSheet(EcatModbusConfig &page, const QString &path)
+bool importSheet(EcatModbusConfig &page, const QString &path)
 {
     QXlsx::Document document(path);
     const QXlsx::Worksheet *sheet = document.isLoadPackage() ? document.currentWorksheet() : nullptr;
-    page.clearRows();
     if (!sheet)
-        return;
+        return false;
+    page.clearRows();
     QTableWidget *table = page.tableWidget;
     const auto present = [sheet](int r, int c) { return sheet->cells().contains({r, c}); };
     const auto text = [sheet](int r, int c) { return sheet->read(r, c).toString(); };
@@ -78,7 +78,10 @@ void importSheet(EcatModbusConfig &page, const QString &path)
         page.setFunctionCode(row, code);
         page.setRegisterAddress(row, number(text(r, 3)));
         page.setDataLength(row, number(text(r, 4)));
-        page.setTriggerMode(row, number(text(r, 5)));
+        // Only time polling (0) and change trigger (1) exist; anything else
+        // would leave the box empty and send 0xFF.
+        const int trigger = number(text(r, 5));
+        page.setTriggerMode(row, trigger <= 1 ? trigger : 0);
         page.setPollTime(row, text(r, 6).isEmpty() ? 200 : number(text(r, 6)));
         page.setTimeout(row, text(r, 7).isEmpty() ? 80 : number(text(r, 7)));
         page.setSwapBytes(row, yesNo(text(r, 8)) == 1);
@@ -91,6 +94,7 @@ void importSheet(EcatModbusConfig &page, const QString &path)
         else
             page.newDescriptionEditor(row);
     }
+    return true;
 }
 
 void createWithDialog(EcatModbusConfig &page)
@@ -106,8 +110,8 @@ void importWithDialog(EcatModbusConfig &page)
 {
     const QString path =
         QFileDialog::getOpenFileName(&page, EcatModbusConfig::tr("选择文件"), desktop(), QStringLiteral("BOM Files(*.xlsx)"));
-    if (!path.isEmpty())
-        importSheet(page, path);
+    if (!path.isEmpty() && !importSheet(page, path))
+        warn(EcatModbusConfig::tr("导入失败"));
 }
 
 } // namespace EcatCommandSheets

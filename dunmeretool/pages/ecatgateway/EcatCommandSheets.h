@@ -12,7 +12,8 @@ namespace EcatCommandSheets {
 bool createSheet(const EcatModbusConfig &page, const QString &path);
 // Replaces the table by the commands of the first sheet, from row 2 on, at
 // most the slot limit of sheet rows; texts of either interface language count.
-void importSheet(EcatModbusConfig &page, const QString &path);
+// False, with the table kept, when the file is no readable workbook.
+bool importSheet(EcatModbusConfig &page, const QString &path);
 
 // The buttons' actions: ask for the file, then create or import.
 void createWithDialog(EcatModbusConfig &page);

@@ -269,7 +269,7 @@ void IOutlinkForm::loadDeviceList()
 void IOutlinkForm::on_pushButton_clicked()
 {
     SCANDialog dialog;
-    LinkedDeviceScan scan(treeWidget, records, catalogue, madeRecords);
+    LinkedDeviceScan scan(treeWidget, catalogue, madeRecords);
     connect(&dialog, &SCANDialog::Sendmodule, this, [&scan](const QByteArray &reply) { scan.apply(reply); });
     loadDeviceList();
     dialog.setScanRange(storedAddress("StartIP", dialog.startAddress()), storedAddress("EndIP", dialog.endAddress()));

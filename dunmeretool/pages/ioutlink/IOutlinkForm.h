@@ -37,7 +37,6 @@ public:
     QPushButton *pushButton;
     QPushButton *pushButton_3;
     RemoteDeviceCatalogue catalogue;
-    QList<moduleslot *> records;
 
 private:
     void show_menu();
@@ -52,7 +51,9 @@ private:
     QByteArray recordBytes(const QTreeWidgetItem *row, bool device) const;
     static moduleslot *recordFromBytes(const QByteArray &bytes);
 
-    // Records of rows added by a scan or the device list dialog, until the
-    // rows are committed or replaced.
+    // The rows' records as read from the block or committed, devices and
+    // sub-modules; and those of rows a scan or the device list dialog added.
+    // Both are kept until the rows are committed or replaced.
+    QList<moduleslot *> records;
     QList<moduleslot *> madeRecords;
 };

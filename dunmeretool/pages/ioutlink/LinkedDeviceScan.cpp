@@ -12,9 +12,9 @@
 
 using namespace LinkedDeviceRows;
 
-LinkedDeviceScan::LinkedDeviceScan(QTreeWidget *deviceTree, const QList<moduleslot *> &knownRecords,
-                                   const RemoteDeviceCatalogue &deviceCatalogue, QList<moduleslot *> &madeRecords)
-    : tree(deviceTree), records(knownRecords), catalogue(deviceCatalogue), made(madeRecords)
+LinkedDeviceScan::LinkedDeviceScan(QTreeWidget *deviceTree, const RemoteDeviceCatalogue &deviceCatalogue,
+                                   QList<moduleslot *> &madeRecords)
+    : tree(deviceTree), catalogue(deviceCatalogue), made(madeRecords)
 {
 }
 
@@ -29,15 +29,10 @@ void LinkedDeviceScan::apply(const QByteArray &reply)
         codes.append(submodule.code);
     auto *candidate = new moduleslot(entry);
     candidate->ip = parsed.address;
-    moduleslot *known = nullptr;
-    for (moduleslot *record : records)
-        if (record->ip == candidate->ip && record->name == candidate->name && record->inputLen == candidate->inputLen &&
-            record->outputLen == candidate->outputLen)
-            known = record;
-    if (known) {
+    if (QTreeWidgetItem *row = knownRow(candidate)) {
         delete candidate;
-        found.append(known);
-        updateDevice(known, entry, codes);
+        found.append(recordOf(row));
+        updateDevice(row, entry, codes);
         return;
     }
     made.append(candidate);
@@ -68,23 +63,24 @@ void LinkedDeviceScan::addDevice(moduleslot *device, const moduleslot *entry, co
     row->setExpanded(true);
 }
 
-QTreeWidgetItem *LinkedDeviceScan::rowOf(const moduleslot *device) const
+// The device is known by the record of its row, so that a device added by an
+// earlier scan is not added again and a deleted row does not hide its device.
+QTreeWidgetItem *LinkedDeviceScan::knownRow(const moduleslot *candidate) const
 {
     QTreeWidgetItem *match = nullptr;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = tree->topLevelItem(i);
-        if (row->text(Address) == device->ip && row->text(Name) == device->name)
+        const moduleslot *record = recordOf(row);
+        if (record && record->ip == candidate->ip && record->name == candidate->name &&
+            record->inputLen == candidate->inputLen && record->outputLen == candidate->outputLen)
             match = row;
     }
     return match;
 }
 
-void LinkedDeviceScan::updateDevice(moduleslot *device, const moduleslot *entry, const QList<int> &codes)
+void LinkedDeviceScan::updateDevice(QTreeWidgetItem *row, const moduleslot *entry, const QList<int> &codes)
 {
-    // A known device whose row was edited away has no row to put sub-modules under.
-    QTreeWidgetItem *row = rowOf(device);
-    if (!row)
-        return;
+    moduleslot *device = recordOf(row);
     for (int t = 1; t <= codes.size(); ++t) {
         const moduleslot *accepted = entry->findChild(catalogue.typeCodes.value(codes.at(t - 1)));
         if (!accepted)

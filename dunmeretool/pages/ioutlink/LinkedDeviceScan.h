@@ -14,21 +14,18 @@ class moduleslot;
 class LinkedDeviceScan
 {
 public:
-    // records: the list's known device records; records the scan makes and
-    // no row's record owns go to made.
-    LinkedDeviceScan(QTreeWidget *tree, const QList<moduleslot *> &records, const RemoteDeviceCatalogue &catalogue,
-                     QList<moduleslot *> &made);
+    // Records the scan makes and no row's record owns go to made.
+    LinkedDeviceScan(QTreeWidget *tree, const RemoteDeviceCatalogue &catalogue, QList<moduleslot *> &made);
 
     void apply(const QByteArray &reply);
     void markMissing() const;
 
 private:
     void addDevice(moduleslot *device, const moduleslot *entry, const QList<int> &codes);
-    void updateDevice(moduleslot *device, const moduleslot *entry, const QList<int> &codes);
-    QTreeWidgetItem *rowOf(const moduleslot *device) const;
+    void updateDevice(QTreeWidgetItem *row, const moduleslot *entry, const QList<int> &codes);
+    QTreeWidgetItem *knownRow(const moduleslot *candidate) const;
 
     QTreeWidget *tree;
-    const QList<moduleslot *> &records;
     const RemoteDeviceCatalogue &catalogue;
     QList<moduleslot *> &made;
     QList<const moduleslot *> found;
