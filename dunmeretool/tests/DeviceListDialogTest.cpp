@@ -104,6 +104,8 @@ TEST_F(DeviceListDialog, ComposesADeviceFromTheCatalogueAndMergesItIn)
     QTreeWidgetItem *added = pageTree()->topLevelItem(5);
     EXPECT_EQ(added->text(F::Name), "SVY-EC8");
     EXPECT_EQ(added->childCount(), 2);
+    EXPECT_EQ(iconOf(added), "+.png");
+    EXPECT_EQ(iconOf(pageTree()->topLevelItem(4)), "v.png") << "an unchanged device";
     EXPECT_EQ(added->text(F::Address), "192.168.1.6") << "an empty address is filled by the check";
     EXPECT_EQ(added->background(F::Address).color(), QColor(0xEE, 0x63, 0x63));
     saveScreenshot(page.get(), "devicelist-merged");
@@ -171,7 +173,7 @@ TEST_F(DeviceListDialog, TheMergeUpdatesRowsInPlaceAndDropsDeletedOnes)
     page->mergeDevices(dialog.devices());
     ASSERT_EQ(pageTree()->topLevelItemCount(), 2);
     EXPECT_EQ(pageTree()->topLevelItem(0)->childCount(), 2);
-    EXPECT_TRUE(F::recordOf(pageTree()->topLevelItem(0))->modified);
+    EXPECT_EQ(iconOf(pageTree()->topLevelItem(0)), "modify.png") << "it gained a sub-module";
     // The third device merged into the second row: its address differs from that row's record.
     EXPECT_EQ(pageTree()->topLevelItem(1)->text(F::Slot), "2");
     EXPECT_EQ(pageTree()->topLevelItem(1)->text(F::Address), "192.168.1.21");

@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "ModuleSimulator.h"
+#include "LinkedDeviceTree.h"
 #include "ToolFolder.h"
 #include "ToolSession.h"
 
@@ -15,27 +16,12 @@
 #include <MissingPeer.h>
 #include <PrintQt.h>
 
-#include <QIcon>
 #include <QPushButton>
 #include <QTest>
-
-static void initToolResources() { Q_INIT_RESOURCE(dunmeretool); }
 
 namespace {
 
 namespace F = LinkedDeviceRows;
-
-// The icon the row shows, as one of the page's four icon files.
-QString iconOf(const QTreeWidgetItem *row)
-{
-    const QImage shown = row->icon(F::Name).pixmap(16).toImage();
-    for (const char *file : {F::PresentIcon, F::MissingIcon, F::ModifiedIcon, F::AddedIcon}) {
-        const QImage image = QIcon(QLatin1String(file)).pixmap(16).toImage();
-        if (!image.isNull() && image == shown)
-            return QString::fromLatin1(file).section('/', -1);
-    }
-    return shown.isNull() ? "none" : "another";
-}
 
 QStringList texts(const QTreeWidgetItem *row)
 {
@@ -67,7 +53,6 @@ class LinkedDeviceScan : public ::testing::Test
 protected:
     void SetUp() override
     {
-        initToolResources();
         if (!listed.startNetwork("127.0.0.2", {"--type", "SVY-EC8", "--submodules", "8193,8194"}))
             QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(listed.startFailure()));
         ports.useSimulator(listed);

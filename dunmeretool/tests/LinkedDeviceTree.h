@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QTreeWidget>
+
+class QTreeWidgetItem;
 
 // A device row of a linked device list as the user would see it: input 4,
 // output 2 and scan period 10, its sub-modules 1 and 1 in sub-slots 1, 2, ….
@@ -13,3 +16,6 @@ inline QTreeWidgetItem *addDeviceRow(QTreeWidget *tree, const QString &name, con
         new QTreeWidgetItem(row, {subs.at(i), QString::number(slot), QString::number(i + 1), "", "1", "1", ""});
     return row;
 }
+
+// The icon a linked device row shows, by its file name ("+.png"), "none" or "another".
+QString iconOf(const QTreeWidgetItem *row);
