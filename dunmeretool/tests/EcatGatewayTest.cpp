@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "OpenpyxlSheet.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/pages/ecatgateway/EcatCommandSheets.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <MissingPeer.h>
 #include <PrintQt.h>
 #include <platform/xlsx/tests/Openpyxl.h>
 
@@ -258,33 +260,16 @@ TEST_F(EcatSlaveInformationFile, AMissingTemplateKeepsTheChosenFile)
     EXPECT_EQ(file.readAll(), "<kept/>");
 }
 
-// Command sheets written by openpyxl: None leaves a cell out, '' makes a cell
-// that holds a format and no text.
+// Command sheets written by openpyxl.
 class EcatCommandSheet : public EcatGatewayPage
 {
 protected:
     void SetUp() override
     {
         if (!haveOpenpyxl())
-            GTEST_SKIP() << "missing peer: python3-openpyxl";
+            QUORVANTIS_MISSING_PEER("python3-openpyxl");
     }
-    QString sheet(const QString &rows)
-    {
-        const QString path = dir.filePath("commands.xlsx");
-        QString output;
-        EXPECT_TRUE(runPython("import sys, openpyxl\nfrom openpyxl.styles import PatternFill\n"
-                              "wb = openpyxl.Workbook(); ws = wb.active\n"
-                              "for r, row in enumerate(eval(sys.argv[2]), 1):\n"
-                              "    for c, v in enumerate(row, 1):\n"
-                              "        if v is None: continue\n"
-                              "        cell = ws.cell(r, c)\n"
-                              "        if v == '': cell.fill = PatternFill('solid', fgColor='FFFF00')\n"
-                              "        else: cell.value = v\n"
-                              "wb.save(sys.argv[1])\n",
-                              {path, rows}, &output))
-            << qPrintable(output);
-        return path;
-    }
+    QString sheet(const QString &rows) { return writeOpenpyxlSheet(dir.filePath("commands.xlsx"), rows); }
     // "slave fn register length(- when disabled) trigger poll timeout swap bits description" of each row.
     QStringList rows()
     {

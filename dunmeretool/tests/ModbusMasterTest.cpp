@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "OpenpyxlSheet.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/pages/modbus/modbusconfig.h>
@@ -148,18 +149,7 @@ protected:
         if (!haveOpenpyxl())
             QUORVANTIS_MISSING_PEER("python3-openpyxl");
     }
-    QString sheet(const QString &rows)
-    {
-        const QString path = dir.filePath("sheet.xlsx");
-        QString output;
-        EXPECT_TRUE(runPython("import sys, openpyxl\n"
-                              "wb = openpyxl.Workbook(); ws = wb.active\n"
-                              "for r in eval(sys.argv[2]): ws.append(r)\n"
-                              "wb.save(sys.argv[1])\n",
-                              {path, rows}, &output))
-            << qPrintable(output);
-        return path;
-    }
+    QString sheet(const QString &rows) { return writeOpenpyxlSheet(dir.filePath("sheet.xlsx"), rows); }
     QTemporaryDir dir;
 };
 
