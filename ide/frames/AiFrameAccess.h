@@ -99,6 +99,20 @@ public:
         *errorMessage = QStringLiteral("This frame cannot lock types");
         return false;
     }
+    // {"path", "kind", "name", "locked", "members" or "fields"} of the named type; empty when there is none.
+    virtual QJsonObject typeSnapshotJson(const QString &typeName) const
+    {
+        Q_UNUSED(typeName);
+        return QJsonObject();
+    }
+    // Locks or unlocks the editing of the named type's page at once, without an
+    // undo step (the assistant's own writes do this); false when there is no such page.
+    virtual bool setTypeNameLocked(const QString &typeName, bool locked)
+    {
+        Q_UNUSED(typeName);
+        Q_UNUSED(locked);
+        return false;
+    }
     // The type tab of the trimmed name, created when missing; null for an empty name.
     virtual QWidget *ensureTypeTab(const QString &typeName, bool *created) = 0;
     virtual AiFrameRenameResult aiRenameType(const QString &typeName, const QString &newName) = 0;

@@ -46,8 +46,8 @@ public:
     // The page of the visible tab of exactly that (trimmed) name.
     TypeEditForm *findTypePage(const QString &name) const;
     TypeEditForm *findOrCreateTypePage(const QString &name, bool *created);
-    // {"path","kind","name","locked","members"|"fields"}; empty when there is no such type.
-    QJsonObject typeJson(const QString &name) const;
+    QJsonObject typeSnapshotJson(const QString &name) const override;
+    bool setTypeNameLocked(const QString &name, bool locked) override;
     QString typeMemberCommentText(const QString &name) const;
 
     void open(QDomElement &domnode) override;

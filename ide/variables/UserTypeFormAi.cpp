@@ -516,7 +516,17 @@ bool UserTypeForm::aiSetTypeLocked(const QString &name, bool locked, QString *er
     return true;
 }
 
-QJsonObject UserTypeForm::typeJson(const QString &name) const
+bool UserTypeForm::setTypeNameLocked(const QString &name, bool locked)
+{
+    TypeEditForm *page = findTypePage(name);
+    if (!page)
+        return false;
+    if (page->isLocked() != locked)
+        setTypeLocked(page, locked);
+    return true;
+}
+
+QJsonObject UserTypeForm::typeSnapshotJson(const QString &name) const
 {
     TypeEditForm *page = findTypePage(name);
     if (!page || fullPath(true).trimmed().isEmpty())

@@ -217,7 +217,7 @@ TEST_F(UserTypeAi, RequestsAndAnswers)
          },
          {{"ok", true}, {"pushed", 0}, {"write", "type_locked"}}},
         {"an enumeration member without init has only its name", [&] { typeText(enums(), "Color", "(Red, Green := 5)"); },
-         [&] { return enums()->typeJson("Color"); },
+         [&] { return enums()->typeSnapshotJson("Color"); },
          {{"kind", "enum"}, {"members", QJsonArray{QJsonObject{{"name", "Red"}}, QJsonObject{{"name", "Green"}, {"value", "5"}}}}}},
         {"delete is refused", {},
          [&] { return QJsonObject{{"error", structs()->aiDeleteFrame(project.get()).errorCode}}; },
