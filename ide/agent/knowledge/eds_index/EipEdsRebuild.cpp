@@ -220,10 +220,11 @@ void runPass(bool force)
     }
     const QList<EdsSourceFile> files = scanLibrary();
     const QString hash = manifestHash(files);
-    if (needsRebuild(force, path, hash, files.size()))
-        setState(rebuildIndex(files, hash) ? EdsIndexState::Ready : EdsIndexState::Failed);
-    else
-        setState(EdsIndexState::Ready);
+    const bool built = !needsRebuild(force, path, hash, files.size()) || rebuildIndex(files, hash);
+    // A forced request that came during this pass keeps the index busy for the pass that serves it.
+    QMutexLocker requests(&requestMutex);
+    if (!pendingForce)
+        setState(built ? EdsIndexState::Ready : EdsIndexState::Failed);
 }
 
 class RebuildTask : public QRunnable
@@ -285,8 +286,12 @@ void requestRebuild(bool force)
 {
     {
         QMutexLocker locker(&requestMutex);
-        if (force)
+        if (force) {
             pendingForce = true;
+            // The library changed: until a pass has run the index is stale, and a
+            // search must say "indexing" rather than miss what was just imported.
+            setState(EdsIndexState::Indexing);
+        }
     }
     if (running.fetchAndStoreAcquire(1) != 0)
         return;

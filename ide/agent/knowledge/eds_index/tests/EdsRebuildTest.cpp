@@ -181,6 +181,30 @@ TEST_F(EdsLibrary, RequestsDuringAPass)
     EXPECT_EQ(pass(), Eds::EdsIndexStatus::Ready);
 }
 
+// An import or unload forces a pass: until it has run, a search is told the index is busy, not that the
+// new product is missing.
+TEST_F(EdsLibrary, AForcedRequestIsBusyUntilItsPassRan)
+{
+    put(QStringLiteral("Acme/pump.eds"), edsText("Acme", "Pump", "AP-1", "1.0"));
+    ASSERT_EQ(pass(), Eds::EdsIndexStatus::Ready);
+    put(QStringLiteral("Zeta/valve.eds"), edsText("Zeta", "Valve", "ZV-1", "1.0"));
+    {
+        QMutexLocker held(&Eds::indexLock());
+        Eds::forceRebuild();
+        EXPECT_EQ(Eds::status(), Eds::EdsIndexStatus::Indexing);
+        EXPECT_EQ(Eds::waitUntilReady(0), Eds::EdsIndexStatus::Indexing);
+        bool busy = false;
+        EXPECT_TRUE(Eds::search(QStringLiteral("ZV-1"), 20, nullptr, &busy).isEmpty());
+        EXPECT_TRUE(busy);
+    }
+    ASSERT_EQ(Eds::waitUntilReady(12000), Eds::EdsIndexStatus::Ready);
+    QMutexLocker settled(&Eds::indexLock());
+    settled.unlock();
+    const QList<EdsChunk> hits = Eds::search(QStringLiteral("ZV-1"), 5);
+    ASSERT_FALSE(hits.isEmpty());
+    EXPECT_EQ(hits.first().catalog, "ZV-1");
+}
+
 TEST_F(EdsLibrary, AFailedPassIsRetriedByTheNextWait)
 {
     put(QStringLiteral("Acme/pump.eds"), edsText("Acme", "Pump", "AP-1", "1.0"));
