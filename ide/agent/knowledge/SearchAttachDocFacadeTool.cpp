@@ -74,10 +74,7 @@ QString SearchAttachDocFacadeTool::execute(const QJsonObject &arguments)
                          tr("path is a folder reference; SearchAttachDoc searches one file at a time."),
                          tr("Use ListAttachFolder first, pick a file: path, then SearchAttachDoc(query, "
                             "path=\"file:...\")."));
-    const QJsonValue limitValue = arguments.value(QStringLiteral("limit"));
-    int limit = limitValue.isDouble() && limitValue.toDouble() == double(limitValue.toInt()) ? limitValue.toInt()
-                                                                                           : kDefaultLimit;
-    limit = limit <= 0 ? kDefaultLimit : std::min(limit, kMaxLimit);
+    const int limit = toolArgLimit(arguments, kDefaultLimit, kMaxLimit);
 
     const QString local = fileRefLocalPath(path);
     // Hit lines go to the model's provider: only what the user attached to this turn is searched.

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 // The result texts of the tools: compact JSON (keys in ascending order, no white space).
 inline QString compactJson(const QJsonObject &object)
 {
@@ -54,4 +56,12 @@ inline bool toolArgHasText(const QJsonObject &arguments, const QString &key)
 {
     const QJsonValue value = arguments.value(key);
     return arguments.contains(key) && !value.isNull() && !value.toString().trimmed().isEmpty();
+}
+
+// The "limit" of a search: a whole number from 1 up, at most maximum; anything else gives the default.
+inline int toolArgLimit(const QJsonObject &arguments, int defaultLimit, int maximum)
+{
+    const QJsonValue value = arguments.value(QStringLiteral("limit"));
+    const int limit = value.isDouble() && value.toDouble() == double(value.toInt()) ? value.toInt() : defaultLimit;
+    return limit < 1 ? defaultLimit : std::min(limit, maximum);
 }

@@ -22,13 +22,6 @@ QString tr(const char *text)
     return QCoreApplication::translate(kContext, text);
 }
 
-int limitOf(const QJsonObject &arguments)
-{
-    const QJsonValue value = arguments.value(QStringLiteral("limit"));
-    const int limit = value.isDouble() && value.toDouble() == double(value.toInt()) ? value.toInt() : kDefaultLimit;
-    return limit <= 0 ? kDefaultLimit : std::min(limit, kMaxLimit);
-}
-
 QJsonObject matchJson(const EdsChunk &hit)
 {
     return QJsonObject{{QStringLiteral("chunk_id"), hit.chunk_id},
@@ -65,7 +58,7 @@ QString SearchEipEdsFacadeTool::execute(const QJsonObject &arguments)
         return AiFrameToolOps::errorText(QStringLiteral("missing_required_params"),
                                          tr("Missing required parameter: query"));
     const QString query = arguments.value(QStringLiteral("query")).toString().trimmed();
-    const int limit = limitOf(arguments);
+    const int limit = toolArgLimit(arguments, kDefaultLimit, kMaxLimit);
     const QString notReady = EdsToolAnswers::waitAnswer(kContext, kRetryHint, true);
     if (!notReady.isEmpty())
         return notReady;

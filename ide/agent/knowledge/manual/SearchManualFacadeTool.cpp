@@ -22,13 +22,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("SearchManualFacadeTool", text);
 }
 
-int limitOf(const QJsonObject &arguments)
-{
-    const QJsonValue value = arguments.value(QStringLiteral("limit"));
-    const int limit = value.isDouble() && value.toDouble() == double(value.toInt()) ? value.toInt() : kDefaultLimit;
-    return limit < 1 ? kDefaultLimit : std::min(limit, kMaxLimit);
-}
-
 QJsonObject manualMatch(const ManualHit &hit)
 {
     QJsonObject match{{QStringLiteral("source"), QStringLiteral("manual")},
@@ -104,7 +97,7 @@ QString SearchManualFacadeTool::execute(const QJsonObject &arguments)
         return AiFrameToolOps::errorText(QStringLiteral("missing_required_params"),
                                          tr("Missing required parameter: query"));
     const QString query = arguments.value(QStringLiteral("query")).toString().trimmed();
-    const int limit = limitOf(arguments);
+    const int limit = toolArgLimit(arguments, kDefaultLimit, kMaxLimit);
     const QString path = IdeManual::databasePath();
     QString locale = arguments.value(QStringLiteral("locale")).toString().trimmed();
     if (locale.isEmpty())
