@@ -209,18 +209,23 @@ bool needsRebuild(bool force, const QString &path, const QString &hash, int file
 
 void runPass(bool force)
 {
+    // The library is read before the index is taken: a pass that finds the
+    // index fresh holds it only for the check, so that the search which asked
+    // for the pass is not told to wait for it.
+    const QList<EdsSourceFile> files = scanLibrary();
+    const QString hash = manifestHash(files);
     QMutexLocker locker(&indexLock());
-    setState(EdsIndexState::Indexing);
     setLastError(QString());
     const QString path = databasePath();
     if (!path.isEmpty() && QFileInfo::exists(path) && isCorrupt(path)) {
         removeDatabaseFiles(path);
-        setLastError(QString());
         force = true;
     }
-    const QList<EdsSourceFile> files = scanLibrary();
-    const QString hash = manifestHash(files);
-    const bool built = !needsRebuild(force, path, hash, files.size()) || rebuildIndex(files, hash);
+    bool built = true;
+    if (needsRebuild(force, path, hash, files.size())) {
+        setState(EdsIndexState::Indexing);
+        built = rebuildIndex(files, hash);
+    }
     // A forced request that came during this pass keeps the index busy for the pass that serves it.
     QMutexLocker requests(&requestMutex);
     if (!pendingForce)
@@ -310,9 +315,8 @@ void forceRebuild()
 
 EdsIndexStatus waitUntilReady(int timeoutMs)
 {
-    ensureFresh();
-    if (status() == EdsIndexStatus::Failed)
-        forceRebuild();
+    // Decided before any pass starts, so that a plain pass cannot hide the failure first.
+    requestRebuild(status() == EdsIndexStatus::Failed);
     QElapsedTimer timer;
     timer.start();
     const qint64 limit = qMax(0, timeoutMs);

@@ -42,13 +42,16 @@ bool indexing()
     return status() == EdsIndexStatus::Indexing;
 }
 
-// The index lock tried without waiting; *busy tells a held lock from other
-// failures.
+// A pass that only checks the index holds it for moments.
+constexpr int kCheckWaitMs = 1000;
+
+// The index lock, not waited for while a pass rebuilds; *busy tells a held
+// lock from other failures.
 class TryIndexLock
 {
 public:
     explicit TryIndexLock(bool *busy)
-        : m_locked(!indexing() && indexLock().tryLock())
+        : m_locked(!indexing() && indexLock().tryLock(kCheckWaitMs))
     {
         if (m_locked && indexing()) {
             indexLock().unlock();

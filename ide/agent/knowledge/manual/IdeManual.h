@@ -63,6 +63,7 @@ QString quotedName(const QString &table);
 // Notes a failing statement once per database and table; the table then adds nothing.
 void noteFailure(const QString &table, const QSqlQuery &query);
 
+// A row of chunkSelect.
 ManualHit hitFromRow(const QSqlQuery &query);
 QString deviceChunkId(const QString &catalog, const QString &version);
 ManualHit deviceHit(const QString &source, const QString &catalog, const QString &fold, const QString &type,

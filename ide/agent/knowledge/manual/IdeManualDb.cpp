@@ -250,23 +250,19 @@ QStringList deviceTables()
 
 ManualHit hitFromRow(const QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    const auto field = [&query, &record](const char *name) {
-        const int index = record.indexOf(QLatin1String(name));
-        return index < 0 ? QString() : query.value(index).toString();
-    };
+    // The columns in the order of chunkSelect; read by place, as a search reads every row.
     ManualHit hit;
-    hit.chunk_id = field("chunk_id");
-    hit.doc_id = field("doc_id");
-    hit.locale = field("locale");
-    hit.title = field("title");
-    hit.heading = field("heading");
-    hit.anchor = field("anchor");
-    hit.text = field("text");
-    hit.citation = field("citation");
-    hit.keywords = field("keywords");
-    hit.html_path = field("html_path");
-    hit.image_refs = field("image_refs");
+    hit.chunk_id = query.value(0).toString();
+    hit.doc_id = query.value(1).toString();
+    hit.locale = query.value(2).toString();
+    hit.title = query.value(3).toString();
+    hit.heading = query.value(4).toString();
+    hit.anchor = query.value(5).toString();
+    hit.text = query.value(6).toString();
+    hit.citation = query.value(7).toString();
+    hit.keywords = query.value(8).toString();
+    hit.html_path = query.value(9).toString();
+    hit.image_refs = query.value(10).toString();
     return hit;
 }
 

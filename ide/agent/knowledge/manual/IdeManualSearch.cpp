@@ -86,6 +86,9 @@ bool termMatches(const QString &text, const QString &term)
         return false;
     if (text.contains(term, Qt::CaseInsensitive))
         return true;
+    // Without '-' or '_' in the term, the spelling with '_' for '-' matches nowhere else.
+    if (!term.contains(QLatin1Char('-')) && !term.contains(QLatin1Char('_')))
+        return false;
     QString a = text;
     QString b = term;
     return a.replace(QLatin1Char('-'), QLatin1Char('_'))
@@ -99,7 +102,6 @@ int chunkKeywordScore(const QString &title, const QString &keywords, const QStri
         return 0;
     const int hash = chunkId.lastIndexOf(QLatin1Char('#'));
     const QString tail = hash < 0 ? QString() : chunkId.mid(hash + 1).trimmed();
-    const QString joined = title + QLatin1Char('\n') + keywords + QLatin1Char('\n') + text;
     int score = 0;
     for (const QString &term : terms) {
         if (term.isEmpty())
@@ -117,7 +119,7 @@ int chunkKeywordScore(const QString &title, const QString &keywords, const QStri
             score += code ? 20 : 5;
         if (termMatches(text, term))
             score += code ? 10 : 2;
-        if (score == 0 && termMatches(joined, term))
+        if (score == 0 && termMatches(title + QLatin1Char('\n') + keywords + QLatin1Char('\n') + text, term))
             score = 1;
     }
     return score;
