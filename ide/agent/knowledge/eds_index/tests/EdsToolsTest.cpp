@@ -111,6 +111,25 @@ TEST_F(EdsTools, ArgumentsLimitsAndSnippets)
     EXPECT_EQ(SearchEipEdsFacadeTool::snippetOf(long400.left(360), 360), long400.left(360));
 }
 
+// Each search asks for a freshness check of the library; the check of an unchanged library never makes
+// the search that asked for it answer "indexing".
+TEST_F(EdsTools, SearchesAreNotHeldUpByTheirOwnFreshnessCheck)
+{
+    for (int i = 0; i < 150; ++i)
+        put(QStringLiteral("Many/dev%1.eds").arg(i),
+            edsText(QStringLiteral("Many"), QStringLiteral("Dev%1").arg(i), QStringLiteral("MD-%1").arg(i)));
+    Eds::setState(EipEdsIndexService::EdsIndexState::None);
+    Eds::forceRebuild();
+    ASSERT_EQ(Eds::waitUntilReady(12000), Eds::EdsIndexStatus::Ready);
+    {
+        QMutexLocker settled(&Eds::indexLock());
+    }
+    for (int i = 0; i < 10; ++i) {
+        const QJsonObject answer = search({{"query", "AP-100"}});
+        EXPECT_TRUE(answer.value("ok").toBool()) << i << compactJson(answer).toStdString();
+    }
+}
+
 TEST_F(EdsTools, ABusyOrFailedIndexIsNeverNoHit)
 {
     ASSERT_TRUE(search({{"query", "AP-100"}}).value("ok").toBool());
