@@ -198,8 +198,9 @@ TEST_F(EdsLibrary, AForcedRequestIsBusyUntilItsPassRan)
         EXPECT_TRUE(busy);
     }
     ASSERT_EQ(Eds::waitUntilReady(12000), Eds::EdsIndexStatus::Ready);
-    QMutexLocker settled(&Eds::indexLock());
-    settled.unlock();
+    {
+        QMutexLocker settled(&Eds::indexLock());
+    }
     const QList<EdsChunk> hits = Eds::search(QStringLiteral("ZV-1"), 5);
     ASSERT_FALSE(hits.isEmpty());
     EXPECT_EQ(hits.first().catalog, "ZV-1");
