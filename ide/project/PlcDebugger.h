@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class ProgramEditorFrame;
+
 // The breakpoint manager of one PLC as the PLC project drives it. The
 // debugging library installs the class (PLC_Project::setDebuggerFactory).
 class PlcDebugger
@@ -24,6 +26,8 @@ public:
     // The link can no longer take commands (its monitor thread ended): nothing more is sent over it.
     virtual void forgetLink() = 0;
     virtual void onBreakpointsHit(uint step) = 0;
+    // The frame whose editor shows where the PLC halted; null when it runs.
+    virtual ProgramEditorFrame *markedFrame() const { return nullptr; }
     // Asks the user for a conditional breakpoint over these variables; false when cancelled.
     virtual bool askConditionalBreakpoint(const std::vector<PLC_VAR_PTR> &vars, BreakpointEntry &entry)
     {

@@ -1,5 +1,8 @@
 #include "CommandFacadeTool.h"
 
+#include "DebugDiagnosisActions.h"
+#include "HmiSimCommandActions.h"
+
 #include "ToolJson.h"
 #include "ToolNames.h"
 #include "ToolUtil.h"
@@ -50,6 +53,8 @@ QString CommandActionRegistry::execute(const QString &name, ToolContext *context
 CommandFacadeTool::CommandFacadeTool(ToolContext *context) : BaseTool(context)
 {
     CommandActions::registerCommandActions(m_registry);
+    DebugDiagnosisActions::registerDiagnosisActions(m_registry);
+    HmiSimCommandActions::registerHmiSimCommandActions(m_registry);
 }
 
 QString CommandFacadeTool::name() const

@@ -3,6 +3,7 @@
 #include "ToolUtil.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -24,6 +25,20 @@ void ToolContext::note(QSet<QString> &set, const QString &path)
     if (!normalized.isEmpty())
         set.insert(normalized);
     m_turnChanged = true;
+}
+
+QString ToolContext::grantConfirmation()
+{
+    m_confirmationToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return m_confirmationToken;
+}
+
+bool ToolContext::consumeConfirmation(const QString &token)
+{
+    if (m_confirmationToken.isEmpty() || token.trimmed() != m_confirmationToken)
+        return false;
+    m_confirmationToken.clear();
+    return true;
 }
 
 void ToolContext::noteWritten(const QString &path)

@@ -33,7 +33,7 @@ public:
     QJsonObject scratch;
     // The chat session the tools serve, with its copy of the agent state
     // ("user_requests"); the turn backups are found through them.
-    const AgentSession *agentSession = nullptr;
+    AgentSession *agentSession = nullptr;
     QJsonObject agentState;
 
     // Each path normalised; the turn counts as changed even for an empty path.
@@ -53,6 +53,12 @@ public:
 
     void rememberContentKind(const QString &kind);
     bool hasContentKind(const QString &kind) const;
+
+    // The user's yes to a confirmation question: a fresh one-time token that
+    // the asking side hands to the model; one consume spends it, and only the
+    // token last granted is accepted.
+    QString grantConfirmation();
+    bool consumeConfirmation(const QString &token);
 
     void closeDiscoveryTopic(const QString &topic);
     bool isClosedTopic(const QString &text) const;
@@ -74,6 +80,7 @@ private:
     QObject *m_owner;
     ProjectMag *m_project = nullptr;
     bool m_turnChanged = false;
+    QString m_confirmationToken;
     QStringList m_contentKinds;
     QSet<QString> m_written;
     QSet<QString> m_created;

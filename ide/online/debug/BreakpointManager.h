@@ -41,7 +41,7 @@ public:
 
     bool isDebugging() const { return m_debugging; }
     const QMap<QString, QList<BreakpointEntry>> &breakpointLists() const { return m_breakpointLists; }
-    ProgramEditorFrame *markedFrame() const;
+    ProgramEditorFrame *markedFrame() const override;
     QString plcName() const { return m_plcName; }
 
     // The payload of a breakpoint list as sent; the stored entries get their global steps.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CommandAction.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+class HmiManagerFrame;
+class ToolContext;
+
+// The Command actions that inspect and operate a running HMI simulation
+// through the gateway of palisade, at the runtime host of the HMI's own
+// settings; tags are never written directly. Texts use the context "HmiSimCommandActions".
+namespace HmiSimCommandActions {
+
+void registerHmiSimCommandActions(CommandActionRegistry &registry);
+
+QJsonObject errorResult(const QString &action, const QString &code, const QString &message,
+                        const QString &hint = QString());
+// Null with the error filled when the root is missing or unknown.
+HmiManagerFrame *resolveHmiRoot(ToolContext *context, const QString &action, const QJsonObject &arguments,
+                                QJsonObject *error, QString *rootName);
+bool httpGetJson(const QUrl &url, QJsonObject *answer = nullptr, QString *error = nullptr);
+QUrl httpBaseUrl(const HmiManagerFrame *frame);
+QUrl webSocketUrl(const QUrl &baseUrl, const QJsonObject &health);
+QJsonArray summarizeElements(const QJsonObject &screen);
+QJsonObject summarizeScene(const QJsonObject &element);
+QJsonArray filterTagValues(const QJsonArray &items, const QSet<QString> &ids);
+bool svgHasElementId(const QString &svg, const QString &id);
+QString targetHmiRoot(const ToolContext *context);
+
+} // namespace HmiSimCommandActions
