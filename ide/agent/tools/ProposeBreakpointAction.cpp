@@ -188,8 +188,11 @@ bool parseBreakpointCondition(const QString &text, QString *variable, int *code,
     } operators[] = {{"==", 1}, {"!=", 2}, {"<>", 2}, {">=", 5}, {"<=", 6}, {">", 3}, {"<", 4}, {"=", 1}};
     for (const auto &candidate : operators) {
         const int at = text.indexOf(QLatin1String(candidate.op));
-        if (at <= 0)
+        if (at < 0)
             continue;
+        // A condition that begins with its operator names no variable.
+        if (at == 0)
+            return false;
         *variable = text.left(at).trimmed();
         *value = text.mid(at + int(qstrlen(candidate.op))).trimmed();
         *code = candidate.code;

@@ -114,7 +114,7 @@ private:
         QJsonObject entry = item;
         entry.insert(QStringLiteral("error"), code);
         entry.insert(QStringLiteral("message"), message);
-        if (!candidates.isUndefined())
+        if (!candidates.isUndefined() && !candidates.isNull())
             entry.insert(QStringLiteral("candidates"), candidates);
         skipped.append(entry);
     }
@@ -148,6 +148,17 @@ private:
         release.append(held);
     }
 
+    // A device operand that no variable declares, as a bit or a word of its area.
+    PLC_VAR_PTR softElement(const QString &operand) const
+    {
+        if (!isDeviceOperand(operand) || !m_plc->operandInRange(operand))
+            return nullptr;
+        auto var = std::make_shared<PLC_Var>(
+            m_plc, operand.toUpper(), PLC_DataType(isBitOperand(operand) ? PLC_TypeKind::Bool : PLC_TypeKind::Int));
+        var->setAddress(operand.toUpper());
+        return var;
+    }
+
     void applyGlobal(const QJsonObject &item)
     {
         const QString name = text(item, "name");
@@ -156,6 +167,8 @@ private:
             var = m_plc->findVar(name, false);
         if (!var)
             var = m_plc->findVar(name, true);
+        if (!var)
+            var = softElement(name);
         if (!var)
             return skip(item, QStringLiteral("var_not_found"),
                         tr("Global or soft-element variable \"%1\" was not found.").arg(name));

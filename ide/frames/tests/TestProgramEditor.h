@@ -3,6 +3,7 @@
 #include <frames/IProgramEditor.h>
 
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ public:
     bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
     std::vector<PLC_VAR_PTR> panelVariables() const override { return panel; }
+    void collectMonitorVars(std::vector<PLC_VAR_PTR> &vars) override { vars.insert(vars.end(), monitored.begin(), monitored.end()); }
     bool hasVarPanel() const override { return true; }
     int varPanelIndex() const override { return panelIndex; }
     void setVarPanelIndex(int index) override { panelIndex = index; }
@@ -33,6 +35,14 @@ public:
     void insertPaletteBlock(const QString &path) override { insertedBlocks << path; }
     int callPathCount(const QString &path) const override { return callPaths.count(path); }
     QString fullSourceText() const override { return m_language == 1 ? program : QString(); }
+    int bodyStartLine() const override { return bodyStart; }
+    bool resolveBreakpointEntry(BreakpointEntry &entry) override { return steps.contains(entry.line); }
+    void addBreakpoint(const BreakpointEntry &entry) override
+    {
+        if (steps.contains(entry.line))
+            breakpoints << entry;
+    }
+    QList<BreakpointEntry> breakpointEntries() const override { return breakpoints; }
     int replaceCallPath(const QString &oldPath, const QString &newPath) override
     {
         int count = 0;
@@ -76,6 +86,10 @@ public:
     ProgramCompileDiagnostics compiled;  // what the build lint finds
     QString varText;  // written beside the program as its variable file when set
     std::vector<PLC_VAR_PTR> panel;
+    std::vector<PLC_VAR_PTR> monitored;  // what the monitor reads while online
+    int bodyStart = 1;  // where the body begins in the merged text
+    QSet<int> steps;    // the lines with a compiled step
+    QList<BreakpointEntry> breakpoints;
     int panelIndex = 0;
     int returnType = 0;
     bool readOnly = false;

@@ -10,7 +10,9 @@ namespace {
 
 using CommandTool = ProjectToolsFixture;
 
-const char *const kProjectActions = "list_modules, set_user_type_lock, set_user_var_lock";
+const QStringList kActions{"debug_list_call_paths", "debug_runtime_env", "debug_snapshot", "hmi_interact",
+                           "hmi_runtime_env", "hmi_snapshot", "list_modules", "propose_breakpoint", "propose_force",
+                           "set_user_type_lock", "set_user_var_lock", "submit_diagnosis_report"};
 
 TEST_F(CommandTool, ActionsAreFoundByTheirTrimmedLowerCaseName)
 {
@@ -18,7 +20,7 @@ TEST_F(CommandTool, ActionsAreFoundByTheirTrimmedLowerCaseName)
     for (const QJsonObject &arguments : {QJsonObject{{"action", 3}}, QJsonObject{}}) {
         const QJsonObject answer = call("Command", arguments);
         EXPECT_EQ(answer.value("error"), "missing_action");
-        EXPECT_TRUE(answer.value("hint").toString().contains(kProjectActions)) << answer.value("hint").toString().toStdString();
+        EXPECT_EQ(answer.value("hint"), "Supported: " + kActions.join(", "));
     }
     const QJsonObject unknown = call("Command", {{"action", " Fly_Away "}});
     EXPECT_EQ(unknown.value("error"), "unknown_action");
