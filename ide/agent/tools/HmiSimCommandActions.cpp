@@ -4,7 +4,6 @@
 #include "ToolJson.h"
 #include "ToolUtil.h"
 
-#include <agent/session/AgentSession.h>
 #include <hmidesigner/HmiManagerFrame.h>
 
 #include <QCoreApplication>
@@ -257,13 +256,6 @@ QJsonObject errorResult(const QString &action, const QString &code, const QStrin
     return result;
 }
 
-QString targetHmiRoot(const ToolContext *context)
-{
-    if (!context || !context->agentSession)
-        return QString();
-    return context->agentSession->lastUserMessage().value(QStringLiteral("target_hmi_root")).toString().trimmed();
-}
-
 HmiManagerFrame *resolveHmiRoot(ToolContext *context, const QString &action, const QJsonObject &arguments,
                                 QJsonObject *error, QString *rootName)
 {
@@ -274,7 +266,7 @@ HmiManagerFrame *resolveHmiRoot(ToolContext *context, const QString &action, con
     }
     QString root = argument(arguments, "hmi_root");
     if (root.isEmpty())
-        root = targetHmiRoot(context);
+        root = ToolUtil::turnTargetHmiRoot(context);
     const QStringList roots = ToolUtil::hmiRootPaths(project);
     const QString hint = tr("Available HMI roots: %1").arg(roots.join(QStringLiteral(", ")));
     if (root.isEmpty()) {

@@ -30,6 +30,5 @@ QJsonArray summarizeElements(const QJsonObject &screen);
 QJsonObject summarizeScene(const QJsonObject &element);
 QJsonArray filterTagValues(const QJsonArray &items, const QSet<QString> &ids);
 bool svgHasElementId(const QString &svg, const QString &id);
-QString targetHmiRoot(const ToolContext *context);
 
 } // namespace HmiSimCommandActions

@@ -9,6 +9,7 @@
 #include "GlobFacadeTool.h"
 #include "GrepFacadeTool.h"
 #include "ListCatalogFacadeTool.h"
+#include "ListHmiCatalogFacadeTool.h"
 #include "ListEipEdsFacadeTool.h"
 #include "LookupBlockPinsFacadeTool.h"
 #include "McpPluginRegistry.h"
@@ -119,6 +120,7 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<ReadLintsFacadeTool>(context));
     m_toolTable->add(std::make_unique<ListCatalogFacadeTool>(context));
     m_toolTable->add(std::make_unique<LookupBlockPinsFacadeTool>(context));
+    m_toolTable->add(std::make_unique<ListHmiCatalogFacadeTool>(context));
     m_toolTable->add(std::make_unique<ListEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<CommandFacadeTool>(context));
     m_toolTable->add(std::make_unique<SearchAttachDocFacadeTool>(context));

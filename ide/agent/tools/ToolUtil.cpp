@@ -4,6 +4,7 @@
 #include "ToolJson.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/session/AgentSession.h>
 #include <frames/Framebase.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
@@ -248,6 +249,13 @@ Framebase *hmiFrameForRoot(const ProjectMag *project, const QString &root)
         return true;
     });
     return found;
+}
+
+QString turnTargetHmiRoot(const ToolContext *context)
+{
+    if (!context || !context->agentSession)
+        return QString();
+    return context->agentSession->lastUserMessage().value(QStringLiteral("target_hmi_root")).toString().trimmed();
 }
 
 QString matchPathIgnoringCase(const ProjectMag *project, const QString &rawPath)

@@ -63,6 +63,8 @@ QString hmiPathString(const QString &root, bool standaloneDevice, int kind, cons
 QStringList hmiRootPaths(const ProjectMag *project);
 // The HMI frame of one of those roots, letter case ignored; null when there is none.
 Framebase *hmiFrameForRoot(const ProjectMag *project, const QString &root);
+// The "target_hmi_root" of the chat's last user message, trimmed; empty without a session.
+QString turnTargetHmiRoot(const ToolContext *context);
 QString matchPathIgnoringCase(const ProjectMag *project, const QString &path);
 bool pathExistsOrIsPrefix(const ProjectMag *project, const QString &path);
 // A loosely typed path resolved segment by segment to the project's own spelling.
