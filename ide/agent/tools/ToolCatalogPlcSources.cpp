@@ -1,5 +1,7 @@
 #include "ToolCatalogUtil.h"
+#include "ToolUtil.h"
 
+#include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hmidesigner/HmiPlcPath.h>
 #include <plcmodel/DeviceArea.h>
 #include <plcmodel/PLC_DataType.h>
@@ -100,6 +102,37 @@ void addArrayKeys(QJsonObject &record, const PLC_DataType &type)
 }
 
 } // namespace
+
+void matchHardwareModules(ProjectMag *project, const QString &rawKeyword, QJsonArray &matches)
+{
+    const QString keyword = rawKeyword.trimmed();
+    if (!project || keyword.isEmpty())
+        return;
+    for (const PLC_Project *plc : project->plcs) {
+        if (full(matches))
+            return;
+        const QJsonObject catalog = HardwareCatalogUtil::listModules(plc);
+        if (!catalog.value(QStringLiteral("ok")).toBool())
+            continue;
+        for (const QJsonValue &value : catalog.value(QStringLiteral("modules")).toArray()) {
+            if (full(matches))
+                return;
+            const QJsonObject module = value.toObject();
+            const QString name = module.value(QStringLiteral("name")).toString().trimmed();
+            const QString text = module.value(QStringLiteral("text")).toString().trimmed();
+            const bool matched = ToolUtil::looseNameEquals(name, keyword) || name.contains(keyword, Qt::CaseInsensitive)
+                || text.contains(keyword, Qt::CaseInsensitive);
+            if (name.isEmpty() || !matched || hasPlcEntry(matches, plc->name, QStringLiteral("hardware_module"), name))
+                continue;
+            matches.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("hardware_module")},
+                                       {QStringLiteral("name"), name},
+                                       {QStringLiteral("text"), text},
+                                       {QStringLiteral("channels"), module.value(QStringLiteral("channels"))},
+                                       {QStringLiteral("plc"), plc->name},
+                                       {QStringLiteral("detail"), QStringLiteral("hardware_module:%1:%2").arg(plc->name, name)}});
+        }
+    }
+}
 
 void matchPlcVariables(ProjectMag *project, const QString &rawKeyword, QJsonArray &matches)
 {

@@ -5,6 +5,7 @@
 #include "ToolUtil.h"
 
 #include <frames/AiFrameAccess.h>
+#include <hardware/ops/HardwareCatalogResources.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_Var.h>
 #include <plcmodel/userfunbase.h>
@@ -204,6 +205,16 @@ QString lookupCatalogText(ProjectMag *project, const QStringList &keywords, cons
 QJsonObject lookupKeyword(ProjectMag *project, const QString &rawKeyword)
 {
     const QString keyword = stripQuotes(rawKeyword);
+    QString catalogAnswer;
+    if (hardwareCatalogResource(project, keyword, &catalogAnswer)) {
+        const QJsonDocument document = QJsonDocument::fromJson(catalogAnswer.trimmed().toUtf8());
+        QJsonObject result = document.isObject()
+            ? document.object()
+            : QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("keyword"), keyword},
+                          {QStringLiteral("raw"), catalogAnswer}};
+        setMatchMode(result);
+        return result;
+    }
     if (keyword.isEmpty()) {
         QJsonObject result{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("keyword_required")}};
         setMatchMode(result);
@@ -249,6 +260,7 @@ void collectMatches(ProjectMag *project, const QString &rawKeyword, QJsonArray &
     matchStdBlocks(keyword, matches);
     matchProgramBlocks(project, keyword, matches);
     matchUserTypes(project, keyword, matches);
+    matchHardwareModules(project, keyword, matches);
     matchPlcVariables(project, keyword, matches);
 }
 

@@ -79,6 +79,8 @@ void addEmptyTypeFormEntry(QJsonArray &matches, const Framebase *form, const QSt
 // The member comments of a type as its form's AI adapter describes them, joined by blanks.
 QString typeMemberComments(const Framebase *form, const QString &typeName);
 
+// The modules of each PLC's family catalogue, by name or description.
+void matchHardwareModules(ProjectMag *project, const QString &keyword, QJsonArray &matches);
 // The variables, device areas and flattened HMI binding paths of every PLC.
 void matchPlcVariables(ProjectMag *project, const QString &keyword, QJsonArray &matches);
 void matchPlcVariable(QJsonArray &matches, const PLC_Var *variable, const PLC_Project *plc, const QString &kind,

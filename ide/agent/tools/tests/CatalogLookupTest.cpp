@@ -1,5 +1,6 @@
 #include "ProjectToolsFixture.h"
 
+#include <agent/tools/IoKindCatalog.h>
 #include <agent/tools/ToolCatalogUtil.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
@@ -299,6 +300,33 @@ TEST(CatalogPins, UserBlockPinsComeInInOutInOutReturnOrder)
         order.append(pin.toObject().value("name").toString() + ":" + pin.toObject().value("dir").toString());
     EXPECT_EQ(order, QStringList({"Start:in", "Data:io", "Done:out"}));
     EXPECT_TRUE(ToolCatalogUtil::userBlockPins(nullptr).isEmpty());
+}
+
+TEST_F(CatalogLookup, HardwareModulesAndCatalogueQueriesAnswerFromTheFamilyCatalogue)
+{
+    // Found by the description text: the entry names the detail keyword, which answers the module.
+    const QJsonObject thermo = call("ListCatalog", {{"keyword", "thermocouple"}});
+    ASSERT_EQ(thermo.value("count").toInt(), 1) << compactJson(thermo).toStdString();
+    const QJsonObject module = thermo.value("matches").toArray().first().toObject();
+    EXPECT_EQ(module, (QJsonObject{{"kind", "hardware_module"},
+                                   {"name", "QV-4TC"},
+                                   {"text", "4 thermocouple inputs"},
+                                   {"channels", module.value("channels")},
+                                   {"plc", "PLC_0"},
+                                   {"detail", "hardware_module:PLC_0:QV-4TC"}}));
+    const QJsonObject detail = call("ListCatalog", {{"keyword", module.value("detail")}});
+    EXPECT_TRUE(detail.value("ok").toBool()) << compactJson(detail).toStdString();
+    EXPECT_EQ(detail.value("module").toObject().value("name"), "QV-4TC");
+    EXPECT_EQ(detail.value("match_mode"), "fuzzy");
+
+    const QJsonObject modules = call("ListCatalog", {{"keyword", "'hardware_modules:PLC_0'"}});
+    EXPECT_GE(modules.value("count").toInt(), 8) << compactJson(modules).toStdString();
+    const QJsonObject kinds = call("ListCatalog", {{"keyword", "Hardware:IO_kinds"}});
+    EXPECT_EQ(kinds.value("io_kinds").toArray(), IoKindCatalog::instance().kinds());
+    EXPECT_EQ(kinds.value("match_mode"), "fuzzy");
+    const QJsonObject modbus = call("ListCatalog", {{"keyword", "PLC_0/MB TCP Master"}});
+    EXPECT_TRUE(modbus.value("ok").toBool()) << compactJson(modbus).toStdString();
+    EXPECT_EQ(modbus.value("keyword"), "PLC_0/MB TCP Master");
 }
 
 } // namespace
