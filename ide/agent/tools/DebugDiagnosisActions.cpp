@@ -130,7 +130,7 @@ public:
         const PLC_Project *plc = DebugDiagnosisActions::resolveTargetPlc(context, name(), arguments, &failure);
         if (!plc)
             return compactJson(failure);
-        const QString environment = DebugDiagnosisActions::runtimeModeWord(plc);
+        const QString environment = ToolUtil::runtimeEnvironment(plc);
         QJsonObject result = environmentResult(environment, lock);
         result.insert(QStringLiteral("plc_name"), plc->name);
         result.insert(QStringLiteral("note"), note(plc->name, environment, lock));
@@ -251,16 +251,15 @@ PLC_Project *resolveTargetPlc(ToolContext *context, const QString &action, const
     return nullptr;
 }
 
-QString runtimeModeWord(const PLC_Project *plc)
+bool readProposeOrApply(const QString &action, const QJsonObject &arguments, QString *mode, QJsonObject *failure)
 {
-    switch (plc->runtimeMode()) {
-    case 1:
-        return QStringLiteral("simulation");
-    case 2:
-        return QStringLiteral("online");
-    default:
-        return QStringLiteral("idle");
-    }
+    *mode = arguments.value(QStringLiteral("mode")).toString().trimmed().toLower();
+    if (mode->isEmpty())
+        *mode = QStringLiteral("propose");
+    if (*mode == QLatin1String("propose") || *mode == QLatin1String("apply"))
+        return true;
+    *failure = actionErrorObject(action, QStringLiteral("invalid_mode"), tr("mode must be either propose or apply."));
+    return false;
 }
 
 bool isMainModulePath(const PLC_Project *plc, const QString &path)

@@ -36,7 +36,8 @@ QJsonObject actionErrorObject(const QString &action, const QString &code, const 
 // Null with the failure filled when "plc_name" names no PLC or is needed.
 PLC_Project *resolveTargetPlc(ToolContext *context, const QString &action, const QJsonObject &arguments,
                               QJsonObject *failure);
-QString runtimeModeWord(const PLC_Project *plc);
+// "mode" trimmed and lower-cased, empty meaning "propose"; false with the failure for any other word.
+bool readProposeOrApply(const QString &action, const QJsonObject &arguments, QString *mode, QJsonObject *failure);
 bool isMainModulePath(const PLC_Project *plc, const QString &path);
 // The names of a call path joined by " > ", blanks and empty pieces dropped.
 QString normalizeCallPath(const QString &text);

@@ -1,6 +1,7 @@
 #include "DebugDiagnosisActions.h"
 
 #include "ToolJson.h"
+#include "ToolUtil.h"
 
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorFrame.h>
@@ -69,7 +70,7 @@ public:
         PLC_Project *plc = resolveTargetPlc(context, name(), arguments, &failure);
         if (!plc)
             return compactJson(failure);
-        const QString environment = runtimeModeWord(plc);
+        const QString environment = ToolUtil::runtimeEnvironment(plc);
         if (environment == QLatin1String("idle"))
             return compactJson(actionErrorObject(
                 name(), QStringLiteral("not_running"),

@@ -80,14 +80,11 @@ public:
     {
         using namespace HmiSimCommandActions;
         QJsonObject error;
-        QString root;
-        const HmiManagerFrame *frame = resolveHmiRoot(context, name(), arguments, &error, &root);
-        if (!frame)
+        RunningRuntime runtime;
+        if (!reachRuntime(context, name(), arguments, &runtime, &error))
             return compactJson(error);
-        const QUrl base = httpBaseUrl(frame);
-        if (!httpGetJson(base.resolved(QUrl(QStringLiteral("/api/health")))))
-            return compactJson(errorResult(name(), QStringLiteral("hmi_sim_idle"), tr("HMI simulation is not running."),
-                                           idleHint(root)));
+        const QUrl &base = runtime.baseUrl;
+        const QString &root = runtime.root;
         QSet<QString> filter;
         for (const QJsonValue &value : arguments.value(QStringLiteral("include_tags")).toArray())
             if (!value.toString().trimmed().isEmpty())
@@ -178,15 +175,10 @@ public:
     {
         using namespace HmiSimCommandActions;
         QJsonObject error;
-        QString root;
-        const HmiManagerFrame *frame = resolveHmiRoot(context, name(), arguments, &error, &root);
-        if (!frame)
+        RunningRuntime runtime;
+        if (!reachRuntime(context, name(), arguments, &runtime, &error))
             return compactJson(error);
-        const QUrl base = httpBaseUrl(frame);
-        QJsonObject health;
-        if (!httpGetJson(base.resolved(QUrl(QStringLiteral("/api/health"))), &health))
-            return compactJson(errorResult(name(), QStringLiteral("hmi_sim_idle"), tr("HMI simulation is not running."),
-                                           idleHint(root)));
+        const QString &root = runtime.root;
         const QString event = argument(arguments, "event").toLower();
         const QString element = argument(arguments, "element_id");
         const QString screen = argument(arguments, "screen_id");
@@ -216,7 +208,7 @@ public:
             message = QJsonObject{{QStringLiteral("t"), QStringLiteral("action")},
                                   {QStringLiteral("event"), QStringLiteral("click")},
                                   {QStringLiteral("elementId"), element}};
-        const QUrl url = webSocketUrl(base, health);
+        const QUrl url = webSocketUrl(runtime.baseUrl, runtime.health);
         RuntimeExchange exchange(message, screen);
         if (!exchange.run(url))
             return compactJson(errorResult(name(), QStringLiteral("ws_failed"),
@@ -283,6 +275,20 @@ HmiManagerFrame *resolveHmiRoot(ToolContext *context, const QString &action, con
     }
     *rootName = frame->hmiRootDir();
     return frame;
+}
+
+bool reachRuntime(ToolContext *context, const QString &action, const QJsonObject &arguments, RunningRuntime *runtime,
+                  QJsonObject *error)
+{
+    const HmiManagerFrame *frame = resolveHmiRoot(context, action, arguments, error, &runtime->root);
+    if (!frame)
+        return false;
+    runtime->baseUrl = httpBaseUrl(frame);
+    if (httpGetJson(runtime->baseUrl.resolved(QUrl(QStringLiteral("/api/health"))), &runtime->health))
+        return true;
+    *error = errorResult(action, QStringLiteral("hmi_sim_idle"), tr("HMI simulation is not running."),
+                         idleHint(runtime->root));
+    return false;
 }
 
 bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error)

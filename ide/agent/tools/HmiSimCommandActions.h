@@ -23,6 +23,16 @@ QJsonObject errorResult(const QString &action, const QString &code, const QStrin
 // Null with the error filled when the root is missing or unknown.
 HmiManagerFrame *resolveHmiRoot(ToolContext *context, const QString &action, const QJsonObject &arguments,
                                 QJsonObject *error, QString *rootName);
+// The gateway of a root's runtime that answered its health request.
+struct RunningRuntime
+{
+    QString root;
+    QUrl baseUrl;
+    QJsonObject health;
+};
+// False with the error: the root's failure, or "hmi_sim_idle" when the runtime does not answer.
+bool reachRuntime(ToolContext *context, const QString &action, const QJsonObject &arguments, RunningRuntime *runtime,
+                  QJsonObject *error);
 bool httpGetJson(const QUrl &url, QJsonObject *answer = nullptr, QString *error = nullptr);
 QUrl httpBaseUrl(const HmiManagerFrame *frame);
 QUrl webSocketUrl(const QUrl &baseUrl, const QJsonObject &health);

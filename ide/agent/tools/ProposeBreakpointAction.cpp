@@ -1,6 +1,7 @@
 #include "DebugDiagnosisActions.h"
 
 #include "ToolJson.h"
+#include "ToolUtil.h"
 
 #include <agent/BreakpointEntry.h>
 #include <frames/IProgramEditor.h>
@@ -212,17 +213,14 @@ public:
         PLC_Project *plc = resolveTargetPlc(context, name(), arguments, &failure);
         if (!plc)
             return compactJson(failure);
-        QString mode = arguments.value(QStringLiteral("mode")).toString().trimmed().toLower();
-        if (mode.isEmpty())
-            mode = QStringLiteral("propose");
-        if (mode != QLatin1String("propose") && mode != QLatin1String("apply"))
-            return compactJson(actionErrorObject(name(), QStringLiteral("invalid_mode"),
-                                                 tr("mode must be either propose or apply.")));
+        QString mode;
+        if (!readProposeOrApply(name(), arguments, &mode, &failure))
+            return compactJson(failure);
         const QJsonArray items = arguments.value(QStringLiteral("items")).toArray();
         if (items.isEmpty())
             return compactJson(actionErrorObject(name(), QStringLiteral("missing_items"),
                                                  tr("items[] is required and each item needs module_path and line.")));
-        const QString environment = runtimeModeWord(plc);
+        const QString environment = ToolUtil::runtimeEnvironment(plc);
         QJsonArray proposals;
         for (int i = 0; i < items.size() && i < kProposalCap; ++i)
             proposals.append(proposal(plc, items.at(i).toObject()));

@@ -2,6 +2,7 @@
 
 #include "ToolContext.h"
 #include "ToolJson.h"
+#include "ToolUtil.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/OperandSyntax.h>
@@ -227,11 +228,9 @@ public:
         PLC_Project *plc = resolveTargetPlc(context, name(), arguments, &failure);
         if (!plc)
             return compactJson(failure);
-        const QString mode = text(arguments, "mode").toLower().isEmpty() ? QStringLiteral("propose")
-                                                                         : text(arguments, "mode").toLower();
-        if (mode != QLatin1String("propose") && mode != QLatin1String("apply"))
-            return compactJson(actionErrorObject(name(), QStringLiteral("invalid_mode"),
-                                                 tr("mode must be either propose or apply.")));
+        QString mode;
+        if (!readProposeOrApply(name(), arguments, &mode, &failure))
+            return compactJson(failure);
         if (text(arguments, "purpose").isEmpty())
             return compactJson(actionErrorObject(name(), QStringLiteral("missing_purpose"),
                                                  tr("purpose is required: state which hypothesis the experiment "
@@ -240,7 +239,7 @@ public:
         if (items.isEmpty())
             return compactJson(actionErrorObject(name(), QStringLiteral("missing_items"),
                                                  tr("items[] is required and each item needs name and to_value.")));
-        const QString environment = runtimeModeWord(plc);
+        const QString environment = ToolUtil::runtimeEnvironment(plc);
         QJsonArray forceList;
         QJsonArray blocked;
         for (int i = 0; i < items.size() && i < kForceItemCap; ++i) {

@@ -20,8 +20,6 @@
 
 namespace ToolUtil {
 
-namespace {
-
 QString runtimeEnvironment(const PLC_Project *plc)
 {
     switch (plc ? plc->runtimeMode() : 0) {
@@ -33,6 +31,8 @@ QString runtimeEnvironment(const PLC_Project *plc)
         return QStringLiteral("idle");
     }
 }
+
+namespace {
 
 bool lessIgnoringCase(const QString &a, const QString &b)
 {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Framebase;
+class PLC_Project;
 class ProjectMag;
 class ToolContext;
 struct ToolPathTarget;
@@ -75,6 +76,8 @@ QString resolveTarget(const ProjectMag *project, const QString &path, ToolPathTa
 // The frame's whole AI text; empty without a frame or when its read fails.
 QString frameText(const ToolPathTarget &target);
 
+// "idle", "simulation" or "online" by the PLC's runtime mode; "idle" without a PLC.
+QString runtimeEnvironment(const PLC_Project *plc);
 RuntimeLockState projectRuntimeLock(const ToolContext *context);
 // The "project_locked_by_runtime" answer while a PLC runs; empty otherwise.
 QString projectLockError(const ToolContext *context);
