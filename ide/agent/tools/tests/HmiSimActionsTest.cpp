@@ -3,6 +3,7 @@
 // ports; the gateway's address comes from the HMI's runtime settings.
 #include "ProjectToolsFixture.h"
 
+#include <agent/tools/HmiSimCommandActions.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/tests/HmiTransferSupport.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -172,6 +173,38 @@ TEST_F(HmiSimActions, AGatewayThatNeverGreetsFailsWithTheUrlTried)
     const QJsonObject failed = command("hmi_interact", {{"event", "click"}, {"element_id", "start"}});
     EXPECT_EQ(failed.value("error"), "ws_failed") << compactJson(failed).toStdString();
     EXPECT_EQ(failed.value("hint"), QStringLiteral("Tried ws://127.0.0.1:%1/.").arg(silent.serverPort()));
+}
+
+TEST(HmiSimAnswers, WebSocketPortsScenesAndTagFilters)
+{
+    using namespace HmiSimCommandActions;
+    const QUrl base("http://127.0.0.1:8080");
+    EXPECT_EQ(webSocketUrl(base, {{"httpPort", 9000}}).toString(), "ws://127.0.0.1:9001/");
+    EXPECT_EQ(webSocketUrl(base, {{"httpPort", 9000}, {"wsPort", 9100}}).toString(), "ws://127.0.0.1:9100/");
+    EXPECT_EQ(webSocketUrl(QUrl("http://127.0.0.1"), {}).toString(), "ws://127.0.0.1:8081/");
+
+    QJsonArray drivers;
+    for (int i = 0; i < 30; ++i)
+        drivers.append(QJsonObject{{"node", i == 1 ? "missing" : "lamp"}, {"map", "fill"}, {"value", i}, {"on", true}});
+    const QJsonObject scene{{"id", "s1"},
+                            {"type", "scene_tank"},
+                            {"svgText", "<svg><rect id='lamp'/></svg>"},
+                            {"drivers", drivers}};
+    const QJsonArray elements = summarizeElements({{"elements", QJsonArray{scene, 7, QJsonObject{{"id", "b"}, {"type", "Button"}}}}});
+    ASSERT_EQ(elements.size(), 2);
+    const QJsonArray summary = elements.first().toObject().value("scene").toObject().value("drivers").toArray();
+    EXPECT_EQ(summary.size(), 24);
+    EXPECT_TRUE(summary.at(0).toObject().value("nodeFound").toBool());
+    EXPECT_FALSE(summary.at(1).toObject().value("nodeFound").toBool(true));
+    EXPECT_FALSE(summary.at(0).toObject().contains("var"));
+    EXPECT_FALSE(elements.at(1).toObject().contains("scene"));
+    EXPECT_FALSE(svgHasElementId("<g id=\"Lamp\"/>", "lamp")) << "ids compare with case";
+
+    QJsonArray tags;
+    for (int i = 0; i < 120; ++i)
+        tags.append(QJsonObject{{"id", QStringLiteral("T%1").arg(i)}, {"v", i}});
+    EXPECT_EQ(filterTagValues(tags, {}).size(), 80);
+    EXPECT_EQ(filterTagValues(tags, {"T3", "T119", "t4"}).size(), 2);
 }
 
 } // namespace
