@@ -170,6 +170,10 @@ QString ListHmiCatalogFacadeTool::execute(const QJsonObject &arguments)
             result.insert(QStringLiteral("import_ok"), false);
             result.insert(QStringLiteral("import_error"), QStringLiteral("missing_types"));
             result.insert(QStringLiteral("hint"), tr("import=true requires types[] skin ids."));
+        } else if (!ToolUtil::projectLockError(context()).isEmpty()) {
+            // The import writes the HMI project, which stays untouched while a PLC runs.
+            result.insert(QStringLiteral("import_ok"), false);
+            result.insert(QStringLiteral("import_error"), QStringLiteral("project_locked_by_runtime"));
         } else {
             result.insert(QStringLiteral("imported"), frame->addControlSkins(types, true));
             result.insert(QStringLiteral("import_ok"), true);

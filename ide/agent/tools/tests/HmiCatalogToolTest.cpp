@@ -3,6 +3,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <project/HmiDevice.h>
+#include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
 #include <QDir>
@@ -53,6 +54,23 @@ TEST_F(HmiCatalogTool, TheKindAndTheHmiRootDecideTheCatalogue)
     EXPECT_EQ(noTypes.value("import_ok"), false);
     EXPECT_EQ(noTypes.value("import_error"), "missing_types");
     EXPECT_EQ(noTypes.value("hint"), "import=true requires types[] skin ids.");
+    QString skin;
+    for (const QJsonValue &entry : call("ListHmiCatalog", arguments("skin")).value("matches").toArray())
+        if (skin.isEmpty())
+            skin = entry.toObject().value("id").toString();
+    ASSERT_FALSE(skin.isEmpty());
+    {
+        // While a PLC runs the import leaves the HMI project alone.
+        plc->online = plc->simulating = true;
+        const QJsonObject locked =
+            call("ListHmiCatalog", arguments("skin", {{"hmi_root", "HMI_1"}, {"import", true}, {"types", QJsonArray{skin}}}));
+        plc->online = plc->simulating = false;
+        EXPECT_EQ(locked.value("import_error"), "project_locked_by_runtime") << compactJson(locked).toStdString();
+        EXPECT_FALSE(locked.contains("imported"));
+        const QJsonObject imported =
+            call("ListHmiCatalog", arguments("skin", {{"hmi_root", "HMI_1"}, {"import", true}, {"types", QJsonArray{skin}}}));
+        EXPECT_EQ(imported.value("import_ok"), true) << compactJson(imported).toStdString();
+    }
 
     // With one HMI left no root is needed; with none the hint lists nothing.
     project->removeHmiDevice(project->findHmiDevice("HMI_1"));
