@@ -59,17 +59,20 @@ inline bool checked(const PredecodedStep &s, int i)
     return (s.bits >> (3 + i)) & 1;
 }
 
-// A source of the relocating shapes: its constant, or the data word at its
-// offset, relocated as the decode relocates it where checked. False where
-// the decode would refuse the operand.
+// A source of the relocating shapes: its constant, the data word at its
+// offset, relocated as the decode relocates it where checked, or a variable
+// (-1 - its number) read as `kind`. False where the decode would refuse the
+// operand or must judge it.
 template <typename T>
-inline bool relocatedSource(const VmContext &ctx, const quint8 *memory, const PredecodedStep &s, int i, T &v)
+inline bool relocatedSource(VmContext &ctx, const quint8 *memory, const PredecodedStep &s, int i, T &v, int kind = 0)
 {
     if ((s.bits >> i) & 1) {
         v = T(s.operand[i]);
         return true;
     }
     int at = s.operand[i];
+    if (at < 0)
+        return ctx.variables && ctx.variables->readPlain(ctx, quint16(-1 - at), kind, &v);
     if (checked(s, i)) {
         at = vmDataOffset(ctx, at);
         if (at < 0 || at + int(sizeof(T)) > Device::kImageSize)
@@ -80,12 +83,18 @@ inline bool relocatedSource(const VmContext &ctx, const quint8 *memory, const Pr
 }
 
 // The destination word of a relocating shape, `width` bytes as decoded and
-// `extraWords` more after it, or nullptr where the handler would refuse it.
-inline quint8 *relocatedDestination(const VmContext &ctx, quint8 *memory, const PredecodedStep &s, int width,
-                                    int extraWords)
+// `extraWords` more after it, or nullptr where the handler would refuse it
+// (or decode it: a variable that is no plain `kind`).
+inline quint8 *relocatedDestination(VmContext &ctx, quint8 *memory, const PredecodedStep &s, int width,
+                                    int extraWords, int kind = 0)
 {
     if (!checked(s, 2))
         return memory + s.operand[2];
+    if (s.operand[2] < 0) {
+        // A variable, -1 - its number.
+        quint8 *place = ctx.variables ? ctx.variables->plainPlace(ctx, quint16(-1 - s.operand[2]), kind) : nullptr;
+        return vmDestinationFits(place, extraWords) ? place : nullptr;
+    }
     const int at = vmDataOffset(ctx, s.operand[2]);
     if (at < 0 || at + width > Device::kImageSize || !vmDestinationFits(memory + at, extraWords))
         return nullptr;
@@ -276,12 +285,14 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         bool holds;
         if (s.mode & 1) {
             qint32 a = 0, b = 0;
-            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
+            if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Dword)
+                || !relocatedSource(ctx, memory, s, 1, b, IecKind::Dword))
                 return 0;
             holds = vmIntegerRelationHolds(s.mode, a, b);
         } else {
             qint16 a = 0, b = 0;
-            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
+            if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Word)
+                || !relocatedSource(ctx, memory, s, 1, b, IecKind::Word))
                 return 0;
             holds = vmIntegerRelationHolds(s.mode, a, b);
         }
@@ -342,14 +353,16 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         // are those of the handler's unsigned 64-bit accumulation.
         if (s.mode & 1) {
             quint32 a = 0, b = 0;
-            quint8 *d = relocatedDestination(ctx, memory, s, 4, 1);
-            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b) || !d)
+            quint8 *d = relocatedDestination(ctx, memory, s, 4, 1, IecKind::Dword);
+            if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Dword)
+                || !relocatedSource(ctx, memory, s, 1, b, IecKind::Dword) || !d)
                 return 0;
             storeResult(ctx, s, d, quint32(s.mode & 2 ? a * b : a + b));
         } else {
             quint16 a = 0, b = 0;
-            quint8 *d = relocatedDestination(ctx, memory, s, 2, 0);
-            if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b) || !d)
+            quint8 *d = relocatedDestination(ctx, memory, s, 2, 0, IecKind::Word);
+            if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Word)
+                || !relocatedSource(ctx, memory, s, 1, b, IecKind::Word) || !d)
                 return 0;
             storeResult(ctx, s, d, quint16(s.mode & 2 ? quint32(a) * b : quint32(a) + b));
         }
@@ -358,8 +371,9 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         if (!(acc & 1))
             return s.words;
         quint32 a = 0, b = 0;
-        quint8 *d = relocatedDestination(ctx, memory, s, 4, 1);
-        if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b) || !d)
+        quint8 *d = relocatedDestination(ctx, memory, s, 4, 1, IecKind::Real);
+        if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Real) || !relocatedSource(ctx, memory, s, 1, b, IecKind::Real)
+            || !d)
             return 0;
         const float x = vmRealOf(a), y = vmRealOf(b);
         // A zero divisor (also -0; a NaN is accepted) is the handler's to report.
@@ -367,6 +381,18 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             return 0;
         const float r = s.mode == 0 ? x + y : s.mode == 1 ? x - y : s.mode == 2 ? x * y : x / y;
         storeResult(ctx, s, d, vmBitsOf(r));
+        return s.words;
+    }
+    case Step::WordArithmetic: {
+        if (!(acc & 1))
+            return s.words;
+        qint16 a = 0, b = 0;
+        quint8 *d = relocatedDestination(ctx, memory, s, 2, 0, IecKind::Word);
+        if (!d || !relocatedSource(ctx, memory, s, 0, a, IecKind::Word)
+            || (s.mode != 2 && !relocatedSource(ctx, memory, s, 1, b, IecKind::Word)))
+            return 0;
+        const qint32 x = a, y = b;
+        storeResult(ctx, s, d, quint16(s.mode == 0 ? x + y : s.mode == 1 ? x - y : x));
         return s.words;
     }
     case Step::MultiplyWord:

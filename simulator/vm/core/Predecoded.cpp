@@ -146,8 +146,11 @@ bool isWordComparison(quint16 w)
 // word. A D word whose bytes all lie below the system words is never
 // relocated, always inside the image and free of write rules: it keeps its
 // offset. Any other word keeps its offset before relocation and is marked
-// checked (bit 3 + i). `at` moves past the operand.
-bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool wide, int bytes)
+// checked (bit 3 + i). With `variables`, a variable of the current unit is
+// taken too, checked, as -1 - its number: its place is found at every run.
+// `at` moves past the operand.
+bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool wide, int bytes,
+                       bool variables = false)
 {
     if (room - at < 2)
         return false;
@@ -167,6 +170,12 @@ bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool
         at += 4;
         return true;
     }
+    if (variables && kind == OperandKind::PouVariable) {
+        s.operand[i] = -1 - int(value);
+        s.bits |= quint8(8u << i);
+        at += 2;
+        return true;
+    }
     if (kind != OperandKind::DataWord)
         return false;
     const int raw = value + Device::kDataBytes;
@@ -180,10 +189,13 @@ bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool
     return true;
 }
 
-bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i, int bytes)
+bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i, int bytes, bool variables = false)
 {
-    return room - at >= 2 && operandKind(p[at], p[at + 1]) == OperandKind::DataWord
-           && relocatingOperand(s, p, room, at, i, false, bytes);
+    if (room - at < 2)
+        return false;
+    const quint16 kind = operandKind(p[at], p[at + 1]);
+    return (kind == OperandKind::DataWord || (variables && kind == OperandKind::PouVariable))
+           && relocatingOperand(s, p, room, at, i, false, bytes, variables);
 }
 
 // A bit operand, kept as its address before relocation; marked checked
@@ -208,8 +220,9 @@ bool isCompareToBit(quint16 w)
 
 // JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
 // comparison contacts, LEA, integer ANYTO, the gated multiply and divide,
-// the typed two-input ADD and MUL, and the REAL arithmetic on words; false when an operand is left to the
-// run-time decode.
+// the typed two-input ADD and MUL, the REAL arithmetic on words and the
+// 16-bit ADD, SUB and MOV beyond the plain D registers; false when an
+// operand is left to the run-time decode.
 bool decodeRelocating(Step &s, const quint16 *p, int room)
 {
     const quint16 w = p[0];
@@ -226,8 +239,8 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
     } else if (isCompareToBit(w)) {
         s.shape = Step::CompareToBit;
         s.mode = quint8(w & 0xFF);
-        ok = relocatingOperand(s, p, room, at, 0, wide, bytes) && relocatingOperand(s, p, room, at, 1, wide, bytes)
-             && relocatingBit(s, p, room, at, 2, true);
+        ok = relocatingOperand(s, p, room, at, 0, wide, bytes, true)
+             && relocatingOperand(s, p, room, at, 1, wide, bytes, true) && relocatingBit(s, p, room, at, 2, true);
     } else if (isIntegerComparison(w) && wide) {
         s.shape = Step::CompareDouble;
         s.mode = quint8(w & 0xFF);
@@ -269,15 +282,30 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
         at = 3;
         const int width = dword ? 4 : 2;
         ok = room >= 3 && operandKind(p[1], p[2]) == OperandKind::Const16 && operandValue(p[1], p[2]) == 2
-             && relocatingOperand(s, p, room, at, 0, dword, width) && relocatingOperand(s, p, room, at, 1, dword, width)
-             && relocatingDestination(s, p, room, at, 2, width);
+             && relocatingOperand(s, p, room, at, 0, dword, width, true)
+             && relocatingOperand(s, p, room, at, 1, dword, width, true)
+             && relocatingDestination(s, p, room, at, 2, width, true);
     } else if (w == 0x0101 || w == 0x0103 || w == 0x0105 || w == 0x0107) {
-        // Words only: what a constant means as a REAL is the decode's to say.
-        const auto dataWord = [p, room](int i) { return room - i >= 2 && operandKind(p[i], p[i + 1]) == OperandKind::DataWord; };
+        // Words and variables only: what a constant means as a REAL is the
+        // decode's to say.
+        const auto notConstant = [p, room](int i) {
+            return room - i >= 2
+                   && (operandKind(p[i], p[i + 1]) == OperandKind::DataWord
+                       || operandKind(p[i], p[i + 1]) == OperandKind::PouVariable);
+        };
         s.shape = Step::RealArithmetic;
         s.mode = quint8((w - 0x0101) / 2);
-        ok = dataWord(at) && relocatingOperand(s, p, room, at, 0, true, 4) && dataWord(at)
-             && relocatingOperand(s, p, room, at, 1, true, 4) && relocatingDestination(s, p, room, at, 2, 4);
+        ok = notConstant(at) && relocatingOperand(s, p, room, at, 0, true, 4, true) && notConstant(at)
+             && relocatingOperand(s, p, room, at, 1, true, 4, true)
+             && relocatingDestination(s, p, room, at, 2, 4, true);
+    } else if (w == 0x0038 || w == 0x003A || w == 0x0028) {
+        // The 16-bit ADD, SUB and MOV whose operands the plain shapes refuse;
+        // a move's destination is operand 2 as for the others.
+        s.shape = Step::WordArithmetic;
+        s.mode = quint8(w == 0x0038 ? 0 : w == 0x003A ? 1 : 2);
+        ok = relocatingOperand(s, p, room, at, 0, false, 2, true)
+             && (s.mode == 2 || relocatingOperand(s, p, room, at, 1, false, 2, true))
+             && relocatingDestination(s, p, room, at, 2, 2, true);
     } else if (w >= 0x003C && w <= 0x003F) {
         const bool multiply = w < 0x003E;
         s.shape = multiply ? (wide ? Step::MultiplyDouble : Step::MultiplyWord)
@@ -321,11 +349,15 @@ Step decodeAt(const quint16 *p, int room)
         if (room >= shapeWords(Step::AddWord) && wordSource(s, p + 1, 0) && wordSource(s, p + 3, 1)
             && wordDestination(s, p + 5, 2)) {
             s.shape = w == 0x0038 ? Step::AddWord : Step::SubtractWord;
+        } else if (s = Step(); !decodeRelocating(s, p, room)) {
+            s.shape = Step::Decode;
         }
         break;
     case 0x0028:  // MOV
         if (room >= shapeWords(Step::MoveWord) && wordSource(s, p + 1, 0) && wordDestination(s, p + 3, 1)) {
             s.shape = Step::MoveWord;
+        } else if (s = Step(); !decodeRelocating(s, p, room)) {
+            s.shape = Step::Decode;
         }
         break;
     case 0x0040:  // INC

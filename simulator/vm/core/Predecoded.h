@@ -15,8 +15,10 @@ struct OpcodeEntry;
 // window: their operands keep the address as coded, relocated at every run
 // by the decode's own functions, and every bound check and write rule of
 // the handler runs on them; where one would fail, the instruction is handed
-// back to its handler. Index registers, pointers and program variables stay
-// with the run-time decode.
+// back to its handler. The arithmetic, move and compare-to-bit shapes of
+// words also take variables of the current unit, found at every run and
+// handed back where the decode alone can judge them. Index registers,
+// pointers and the other variable operands stay with the run-time decode.
 struct PredecodedStep
 {
     enum Shape : quint8 {
@@ -53,6 +55,7 @@ struct PredecodedStep
         ConvertInteger, // ANYTO from INT or DINT (`mode`) to INT, DINT or REAL (operand[1])
         TypedArithmetic,// ADD/MUL_WORD/_DWORD of two inputs: `mode` bit 0 DWORD, bit 1 MUL
         RealArithmetic, // gated REAL add, subtract, multiply, divide (`mode` 0..3) of D/SD words
+        WordArithmetic, // gated 16-bit add, subtract, move (`mode` 0..2) of D/SD words; a move's destination is operand[2]
     };
 
     Shape shape = Decode;

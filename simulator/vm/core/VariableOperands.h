@@ -19,6 +19,15 @@ public:
     virtual bool readElementBit(VmContext &ctx, quint16 number, quint16 bitOffset) = 0;
     // Text of variable `number` of the current unit, at most 128 bytes.
     virtual bool readText(VmContext &ctx, quint16 number, char *text) = 0;
+    // The value bytes of variable `number` of the current unit where an
+    // operand of `kind` (WORD, DWORD or REAL) writes them as they are: a
+    // variable the decode accepts for that kind and whose type check passes,
+    // at bit position 0, its bytes inside instance memory. nullptr where only
+    // the decode can say what happens.
+    virtual quint8 *plainPlace(VmContext &ctx, quint16 number, int kind) = 0;
+    // The bytes of such a variable read into `out`, under the variable's
+    // lock; false where only the decode can say what happens.
+    virtual bool readPlain(VmContext &ctx, quint16 number, int kind, void *out) = 0;
 };
 
 bool vmDecodeVariableOperand(VmContext &ctx, OperandSlot &slot, quint16 kind, quint16 value);

@@ -3,6 +3,8 @@
 #include <vm/program/InstanceMemory.h>
 #include <vm/program/ProgramModel.h>
 
+#include <QMutexLocker>
+
 #include <cstring>
 
 namespace {
@@ -88,6 +90,25 @@ bool deliverVariable(VmContext &ctx, OperandSlot &slot, ProgramVariable *v)
     }
     slot.value = variableData(v);
     return slot.value != nullptr || (operandError(ctx), false);
+}
+
+// Variable `number` of the current unit where an operand of `kind` reads
+// and writes its bytes as they are, as ProgramVariableAccess::plainPlace says.
+const ProgramVariable *plainVariable(VmContext &ctx, quint16 number, int kind)
+{
+    if (ctx.currentPou == 0)
+        return nullptr;
+    const ProgramVariable *v = vmUnitVariable(vmCurrentUnitInstance(ctx), number);
+    if (!v || v->bitPosition != 0 || !vmKindCompatibility(v->kind(), kind))
+        return nullptr;
+    OperandSlot slot = OperandSlot::valueOf(kind, nullptr);
+    slot.source = v->kind();
+    const quint32 bytes = quint32(vmTypeBits(kind) / 8);
+    const quint8 *data = variableData(v);
+    if (!vmOperandTypesMatch(ctx, &slot, 2, 1) || bytes == 0 || v->byteLength < bytes || !plcIsInstanceMemory(data)
+        || !plcIsInstanceMemory(data + bytes - 1))
+        return nullptr;
+    return v;
 }
 
 } // namespace
@@ -276,6 +297,23 @@ bool ProgramVariableAccess::readText(VmContext &ctx, quint16 number, char *text)
     const int limit = std::min<int>(kMaxText, int(v->byteLength));
     for (int i = 0; i < limit && src[i]; ++i)
         text[i] = char(src[i]);
+    return true;
+}
+
+quint8 *ProgramVariableAccess::plainPlace(VmContext &ctx, quint16 number, int kind)
+{
+    const ProgramVariable *v = plainVariable(ctx, number, kind);
+    return v ? variableData(v) : nullptr;
+}
+
+bool ProgramVariableAccess::readPlain(VmContext &ctx, quint16 number, int kind, void *out)
+{
+    const ProgramVariable *v = plainVariable(ctx, number, kind);
+    if (!v)
+        return false;
+    // As readAs: under the variable's lock.
+    QMutexLocker lock(v->mutex);
+    std::memcpy(out, variableData(v), size_t(vmTypeBits(kind) / 8));
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
     void writeBit(VmContext &ctx, quint16 kind, quint16 value, bool on) override;
     bool readElementBit(VmContext &ctx, quint16 number, quint16 bitOffset) override;
     bool readText(VmContext &ctx, quint16 number, char *text) override;
+    quint8 *plainPlace(VmContext &ctx, quint16 number, int kind) override;
+    bool readPlain(VmContext &ctx, quint16 number, int kind, void *out) override;
 };
 
 // The unit whose variables the variable operands address, its instance

@@ -1,6 +1,8 @@
+#include "BlockInstances.h"
 #include "VmFixture.h"
 
 #include <vm/core/OpcodeTable.h>
+#include <vm/program/ProgramVariable.h>
 
 #include <limits>
 #include <string>
@@ -12,6 +14,8 @@ namespace {
 
 constexpr quint16 ADD = 0x0038, SUB = 0x003A, MOV = 0x0028, INC = 0x0040, MC = 0x000A, MCR = CodeWord::Mcr,
                   JMP = CodeWord::Jmp, JMPN = CodeWord::Jmpn;
+// The last SD word: a product or a pair there reaches past the image.
+constexpr int kLastSd = (Device::kImageSize - Device::kSystemWordBytes) / 2 - 1;
 
 // What the scans leave behind, for comparing the pre-decoded scan with the
 // run-time decode of the same program.
@@ -22,11 +26,12 @@ struct Outcome
     quint8 accumulator = 0;
     quint32 state = 0;
     std::vector<std::pair<quint16, quint16>> errors;
+    std::vector<quint8> variables;  // the value bytes of the current unit's variables
 
     bool operator==(const Outcome &o) const
     {
         return image == o.image && edges == o.edges && accumulator == o.accumulator && state == o.state
-               && errors == o.errors;
+               && errors == o.errors && variables == o.variables;
     }
 };
 
@@ -42,9 +47,17 @@ protected:
         ctx->accumulator = 0;
         ctx->predecode = predecode;
         quint8 *image = vmImage();
-        for (int i = 0; i < Device::kImageSize; ++i) {
+        auto next = [&seed] {
             seed = seed * 1103515245u + 12345u;
-            image[i] = quint8(seed >> 16);
+            return quint8(seed >> 16);
+        };
+        for (int i = 0; i < Device::kImageSize; ++i)
+            image[i] = next();
+        if (unit) {
+            for (ProgramVariable *v : unit->variables) {
+                for (quint32 i = 0; i < v->byteLength; ++i)
+                    v->value[i] = next();
+            }
         }
         // Index registers stay small, so indexed forms land inside the image;
         // SM0 is on, as in Run.
@@ -66,6 +79,10 @@ protected:
         o.state = ctx->state;
         for (const TestHost::Error &e : host.errors)
             o.errors.push_back({e.bit, e.code});
+        if (unit) {
+            for (const ProgramVariable *v : unit->variables)
+                o.variables.insert(o.variables.end(), v->value, v->value + v->byteLength);
+        }
         return o;
     }
 
@@ -83,6 +100,7 @@ protected:
     }
 
     quint16 windowBase = 0;
+    FbInstance *unit = nullptr;  // the current unit, whose variables start random too
 };
 
 // Every pre-decoded shape, beside the operands and states it leaves to the
@@ -154,7 +172,6 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                      op(OperandKind::DataWord, 0xFFFE), k(1), B(M(12)), w({END})});
     }
     constexpr quint16 MUL = 0x003C, DMUL = 0x003D, DIV = 0x003E, DDIV = 0x003F;
-    constexpr int kLastSd = (Device::kImageSize - Device::kSystemWordBytes) / 2 - 1;  // a product reaches past it
     expectBothPathsAgree("multiply and divide",
                          Program{w({LD, SM(0), MUL}), D(0), k(3), D(2), w({DIV}), D(4), D(5), D(6), w({DIV}), D(7),
                                  k(0), D(8), w({DIV}), k(-32768), k(-1), D(9), w({MUL}), D(10), D(11), D(7999),
@@ -222,6 +239,54 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                          k(5), k(5), w({OUT, M(3), END})});
         }
     }
+}
+
+// The word shapes on variables of the current unit: the kinds read and
+// written as they are, and those only the decode can judge (a narrower
+// variable, another size class, a BOOL, a number beyond the unit's list,
+// no unit at all); inside a block's local window too.
+TEST_F(Predecoded, VariableOperandsLeaveWhatTheRuntimeDecodeLeaves)
+{
+    enum { Int, Word, Dint, Real, Byte, Dword, Bool, Uint, Missing = 40 };
+    unit = addBlockInstance(*ctx, 1,
+                            {{IecKind::Int, 3}, {IecKind::Word, 3}, {IecKind::Dint, 3}, {IecKind::Real, 3},
+                             {IecKind::Byte, 3}, {IecKind::Dword, 3}, {IecKind::Bool, 3}, {IecKind::Uint, 3}});
+    ASSERT_NE(instantiateOnFirstUse(ctx->pouNodes.last()), nullptr);
+    const auto var = [](int n) { return op(OperandKind::PouVariable, quint16(n)); };
+    constexpr quint16 ADD = 0x0038, SUB = 0x003A, MOV = 0x0028, ADDR = 0x0101, SUBR = 0x0103, MULR = 0x0105,
+                      DIVR = 0x0107, ADD_WORD = 0x9143, ADD_DWORD = 0x9144, MUL_WORD = 0x9151,
+                      MUL_DWORD = 0x9152, GT_BIT = 0x0402, GT_BIT_D = 0x0403, LT_BIT = 0x0400;
+    const std::vector<std::pair<std::string, Program>> cases = {
+        {"word add, subtract, move",
+         Program{w({LD, SM(0), ADD}), var(Int), k(1), var(Int), w({SUB}), var(Word), var(Uint), SD(100), w({MOV}),
+                 var(Int), var(Word), w({MOV}), SD(510), var(Uint), w({ADD}), D(0), SD(512), D(1), w({MOV}), k(5),
+                 var(Byte), w({MOV}), var(Real), D(2), w({ADD}), var(Bool), k(1), D(3), w({MOV}), var(Missing),
+                 D(4), w({SUB}), k(1), var(Dint), var(Int), w({LDI, SM(0), ADD}), var(Int), k(1), var(Int),
+                 w({END})}},
+        {"typed add and multiply",
+         Program{w({LD, SM(0), ADD_WORD}), k(2), var(Int), var(Word), var(Int), w({MUL_WORD}), k(2), var(Uint),
+                 k(3), D(0), w({ADD_DWORD}), k(2), var(Dint), var(Dword), var(Dint), w({MUL_DWORD}), k(2),
+                 var(Dword), SD(510), SD(520), w({MUL_DWORD}), k(2), var(Dint), var(Real), D(2), w({ADD_WORD}),
+                 k(2), var(Byte), k(1), D(4), w({ADD_WORD}), k(2), D(6), var(Missing), var(Int), w({ADD_WORD}),
+                 k(2), k(1), k(1), var(Dint), w({END})}},
+        {"compare to bit",
+         Program{w({LD, SM(0), GT_BIT}), var(Int), k(10), B(M(5)), w({GT_BIT_D}), var(Dint), var(Dword), B(M(6)),
+                 w({LT_BIT}), var(Byte), k(1), B(M(7)), w({GT_BIT}), var(Real), var(Word), B(M(8)), w({LT_BIT}),
+                 k(0), var(Missing), B(SM(520)), w({GT_BIT_D}), var(Int), k(1), B(M(9)), w({END})}},
+        {"real arithmetic",
+         Program{w({LD, SM(0), ADDR}), var(Real), var(Real), var(Real), w({SUBR}), var(Real), D(0), D(2),
+                 w({MULR}), D(4), var(Real), var(Real), w({DIVR}), var(Real), D(6), var(Real), w({ADDR}),
+                 var(Dint), var(Real), D(8), w({SUBR}), var(Real), var(Int), D(10), w({MULR}), var(Missing),
+                 var(Real), D(12), w({DIVR}), var(Real), var(Real), SD(kLastSd), w({END})}},
+    };
+    for (int pou : {1, 0}) {
+        ctx->currentPou = pou;
+        ctx->pous[1] = ctx->pouNodes.last();
+        for (const auto &c : cases)
+            expectBothPathsAgree(c.first + ", unit " + std::to_string(pou), c.second);
+    }
+    ctx->currentPou = 0;
+    unit = nullptr;
 }
 
 // Every table instruction, run through its pre-resolved entry, does what the
