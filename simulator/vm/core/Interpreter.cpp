@@ -59,20 +59,42 @@ inline bool checked(const PredecodedStep &s, int i)
     return (s.bits >> (3 + i)) & 1;
 }
 
+// The place `bytes` wide a pointer operand (IndirectOperand) points at, as
+// the decode finds it, or nullptr where the decode refuses it.
+inline quint8 *pointedPlace(const VmContext &ctx, quint8 *memory, qint32 operand, int bytes)
+{
+    const int pair = vmDataOffset(ctx, IndirectOperand::pointerRaw(operand));
+    if (pair < 0 || pair + 4 > Device::kImageSize)
+        return nullptr;
+    const quint32 bit = readLe32(memory + pair);
+    if (bit >= quint32(Device::kInstanceMemorySize) * 8)
+        return nullptr;
+    // A pointer to the upper byte of a word starts there.
+    const int offset = int((bit >> 4) * 2) + ((bit & 8) ? 1 : 0);
+    return offset + std::max(bytes, 2) <= Device::kInstanceMemorySize ? memory + offset : nullptr;
+}
+
 // A source of the relocating shapes: its constant, the data word at its
-// offset, relocated as the decode relocates it where checked, or a variable
-// (-1 - its number) read as `kind`. False where the decode would refuse the
-// operand or must judge it.
+// offset, relocated as the decode relocates it where checked, a variable
+// read as `kind`, or what a pointer points at. False where the decode would
+// refuse the operand or must judge it.
 template <typename T>
-inline bool relocatedSource(VmContext &ctx, const quint8 *memory, const PredecodedStep &s, int i, T &v, int kind = 0)
+inline bool relocatedSource(VmContext &ctx, quint8 *memory, const PredecodedStep &s, int i, T &v, int kind = 0)
 {
     if ((s.bits >> i) & 1) {
         v = T(s.operand[i]);
         return true;
     }
     int at = s.operand[i];
-    if (at < 0)
-        return ctx.variables && ctx.variables->readPlain(ctx, quint16(-1 - at), kind, &v);
+    if (IndirectOperand::isVariable(at))
+        return ctx.variables && ctx.variables->readPlain(ctx, quint16(IndirectOperand::variableNumber(at)), kind, &v);
+    if (at < 0) {
+        const quint8 *place = pointedPlace(ctx, memory, at, sizeof(T));
+        if (!place)
+            return false;
+        std::memcpy(&v, place, sizeof(T));
+        return true;
+    }
     if (checked(s, i)) {
         at = vmDataOffset(ctx, at);
         if (at < 0 || at + int(sizeof(T)) > Device::kImageSize)
@@ -84,15 +106,18 @@ inline bool relocatedSource(VmContext &ctx, const quint8 *memory, const Predecod
 
 // The destination word of a relocating shape, `width` bytes as decoded and
 // `extraWords` more after it, or nullptr where the handler would refuse it
-// (or decode it: a variable that is no plain `kind`).
+// (or decode it: a variable that is no plain `kind`). A variable or pointer
+// is found as IndirectOperand codes it.
 inline quint8 *relocatedDestination(VmContext &ctx, quint8 *memory, const PredecodedStep &s, int width,
                                     int extraWords, int kind = 0)
 {
     if (!checked(s, 2))
         return memory + s.operand[2];
     if (s.operand[2] < 0) {
-        // A variable, -1 - its number.
-        quint8 *place = ctx.variables ? ctx.variables->plainPlace(ctx, quint16(-1 - s.operand[2]), kind) : nullptr;
+        const qint32 operand = s.operand[2];
+        quint8 *place = !IndirectOperand::isVariable(operand) ? pointedPlace(ctx, memory, operand, width)
+                        : ctx.variables ? ctx.variables->plainPlace(ctx, quint16(IndirectOperand::variableNumber(operand)), kind)
+                                        : nullptr;
         return vmDestinationFits(place, extraWords) ? place : nullptr;
     }
     const int at = vmDataOffset(ctx, s.operand[2]);

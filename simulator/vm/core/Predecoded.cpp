@@ -146,11 +146,12 @@ bool isWordComparison(quint16 w)
 // word. A D word whose bytes all lie below the system words is never
 // relocated, always inside the image and free of write rules: it keeps its
 // offset. Any other word keeps its offset before relocation and is marked
-// checked (bit 3 + i). With `variables`, a variable of the current unit is
-// taken too, checked, as -1 - its number: its place is found at every run.
-// `at` moves past the operand.
+// checked (bit 3 + i). With `indirect`, a variable of the current unit and
+// a pointer in a D/SD pair are taken too, checked and coded as
+// IndirectOperand says: their place is found at every run. `at` moves past
+// the operand.
 bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool wide, int bytes,
-                       bool variables = false)
+                       bool indirect = false)
 {
     if (room - at < 2)
         return false;
@@ -170,8 +171,9 @@ bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool
         at += 4;
         return true;
     }
-    if (variables && kind == OperandKind::PouVariable) {
-        s.operand[i] = -1 - int(value);
+    if (indirect && (kind == OperandKind::PouVariable || kind == OperandKind::WordPointer)) {
+        s.operand[i] = kind == OperandKind::PouVariable ? IndirectOperand::variable(value)
+                                                        : IndirectOperand::pointer(value + Device::kDataBytes);
         s.bits |= quint8(8u << i);
         at += 2;
         return true;
@@ -189,13 +191,14 @@ bool relocatingOperand(Step &s, const quint16 *p, int room, int &at, int i, bool
     return true;
 }
 
-bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i, int bytes, bool variables = false)
+bool relocatingDestination(Step &s, const quint16 *p, int room, int &at, int i, int bytes, bool indirect = false)
 {
     if (room - at < 2)
         return false;
     const quint16 kind = operandKind(p[at], p[at + 1]);
-    return (kind == OperandKind::DataWord || (variables && kind == OperandKind::PouVariable))
-           && relocatingOperand(s, p, room, at, i, false, bytes, variables);
+    return (kind == OperandKind::DataWord
+            || (indirect && (kind == OperandKind::PouVariable || kind == OperandKind::WordPointer)))
+           && relocatingOperand(s, p, room, at, i, false, bytes, indirect);
 }
 
 // A bit operand, kept as its address before relocation; marked checked
@@ -286,12 +289,11 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
              && relocatingOperand(s, p, room, at, 1, dword, width, true)
              && relocatingDestination(s, p, room, at, 2, width, true);
     } else if (w == 0x0101 || w == 0x0103 || w == 0x0105 || w == 0x0107) {
-        // Words and variables only: what a constant means as a REAL is the
-        // decode's to say.
+        // No constants: what a constant means as a REAL is the decode's to say.
         const auto notConstant = [p, room](int i) {
-            return room - i >= 2
-                   && (operandKind(p[i], p[i + 1]) == OperandKind::DataWord
-                       || operandKind(p[i], p[i + 1]) == OperandKind::PouVariable);
+            const quint16 kind = room - i >= 2 ? operandKind(p[i], p[i + 1]) : 0;
+            return kind == OperandKind::DataWord || kind == OperandKind::PouVariable
+                   || kind == OperandKind::WordPointer;
         };
         s.shape = Step::RealArithmetic;
         s.mode = quint8((w - 0x0101) / 2);

@@ -16,9 +16,10 @@ struct OpcodeEntry;
 // by the decode's own functions, and every bound check and write rule of
 // the handler runs on them; where one would fail, the instruction is handed
 // back to its handler. The arithmetic, move and compare-to-bit shapes of
-// words also take variables of the current unit, found at every run and
-// handed back where the decode alone can judge them. Index registers,
-// pointers and the other variable operands stay with the run-time decode.
+// words also take variables of the current unit and D/SD pairs used as
+// pointers, found at every run and handed back where the decode alone can
+// judge them. Index registers and the other variable operands stay with the
+// run-time decode.
 struct PredecodedStep
 {
     enum Shape : quint8 {
@@ -66,6 +67,18 @@ struct PredecodedStep
     quint8 words = 0;
     qint32 operand[3] = {};  // image byte offsets, or constants
 };
+
+// A checked operand of the word shapes that take variables and pointers:
+// a D/SD word keeps its offset before relocation (>= 0); a variable of the
+// current unit and the place a D/SD pair points at are coded below zero.
+namespace IndirectOperand {
+constexpr qint32 kPointerBase = -0x20000;
+constexpr qint32 variable(int number) { return -1 - number; }
+constexpr qint32 pointer(int raw) { return kPointerBase - raw; }  // raw: the pair's offset before relocation
+constexpr bool isVariable(qint32 operand) { return operand < 0 && operand > kPointerBase; }
+constexpr int variableNumber(qint32 operand) { return -1 - operand; }
+constexpr int pointerRaw(qint32 operand) { return kPointerBase - operand; }
+} // namespace IndirectOperand
 
 // Code words of an instruction of each shape that runs without its handler,
 // its own included; 0 where they vary (the 32-bit shapes).

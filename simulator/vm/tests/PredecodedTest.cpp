@@ -27,11 +27,12 @@ struct Outcome
     quint32 state = 0;
     std::vector<std::pair<quint16, quint16>> errors;
     std::vector<quint8> variables;  // the value bytes of the current unit's variables
+    std::vector<quint8> tail;       // bytes of instance memory beyond the image: the first and the last
 
     bool operator==(const Outcome &o) const
     {
         return image == o.image && edges == o.edges && accumulator == o.accumulator && state == o.state
-               && errors == o.errors && variables == o.variables;
+               && errors == o.errors && variables == o.variables && tail == o.tail;
     }
 };
 
@@ -52,6 +53,10 @@ protected:
             return quint8(seed >> 16);
         };
         for (int i = 0; i < Device::kImageSize; ++i)
+            image[i] = next();
+        // Zero past the image: a pair across its end would point inside.
+        std::fill(image + Device::kImageSize, image + Device::kImageSize + kTailBytes, quint8(0));
+        for (int i = Device::kInstanceMemorySize - kTailBytes; i < Device::kInstanceMemorySize; ++i)
             image[i] = next();
         if (unit) {
             for (ProgramVariable *v : unit->variables) {
@@ -75,6 +80,8 @@ protected:
         Outcome o;
         o.image.assign(image, image + Device::kImageSize);
         o.edges.assign(ctx->edgeMemory.begin(), ctx->edgeMemory.end());
+        o.tail.assign(image + Device::kImageSize, image + Device::kImageSize + kTailBytes);
+        o.tail.insert(o.tail.end(), image + Device::kInstanceMemorySize - kTailBytes, image + Device::kInstanceMemorySize);
         o.accumulator = ctx->accumulator;
         o.state = ctx->state;
         for (const TestHost::Error &e : host.errors)
@@ -99,6 +106,7 @@ protected:
         windowBase = 0;
     }
 
+    static constexpr int kTailBytes = 16;
     quint16 windowBase = 0;
     FbInstance *unit = nullptr;  // the current unit, whose variables start random too
 };
@@ -287,6 +295,33 @@ TEST_F(Predecoded, VariableOperandsLeaveWhatTheRuntimeDecodeLeaves)
     }
     ctx->currentPou = 0;
     unit = nullptr;
+}
+
+// The same shapes through D/SD pairs used as pointers: to a word, to the
+// upper byte of one, to the last word of instance memory (a pair there too)
+// and across its end, beyond it, to a word under a write rule, and pointers
+// left random; a pair on the local window and one across the image's end.
+TEST_F(Predecoded, PointerOperandsLeaveWhatTheRuntimeDecodeLeaves)
+{
+    const auto ptr = [](const Words &pair) { return op(OperandKind::WordPointer, operandValue(pair[0], pair[1])); };
+    const auto bitOf = [](const Words &word) { return qint32((Device::kDataBytes + operandValue(word[0], word[1])) * 8); };
+    constexpr qint32 kEnd = Device::kInstanceMemorySize * 8;
+    constexpr quint16 ADD = 0x0038, MOV = 0x0028, DMOV = 0x0029, ADDR = 0x0101, ADD_WORD = 0x9143,
+                      ADD_DWORD = 0x9144, GT_BIT = 0x0402, GT_BIT_D = 0x0403;
+    host.protectedWords = {11072 + 100};
+    expectBothPathsAgree(
+        "pointers",
+        Program{w({LD, SM(0), DMOV}), k32(bitOf(D(100))), D(50), w({DMOV}), k32(bitOf(D(100)) + 8), D(52),
+                w({DMOV}), k32(kEnd - 16), D(54), w({DMOV}), k32(kEnd - 8), D(56), w({DMOV}), k32(kEnd), D(58),
+                w({DMOV}), k32(bitOf(SD(100))), D(60), w({DMOV}), k32(bitOf(D(200))), SD(520), w({ADD_WORD}), k(2),
+                D(0), k(1), ptr(D(50)), w({ADD_WORD}), k(2), ptr(D(52)), k(1), ptr(D(52)), w({ADD}), ptr(D(54)),
+                k(1), D(6), w({MOV}), k(7), ptr(D(54)), w({MOV}), k(7), ptr(D(56)), w({MOV}), ptr(D(58)), D(1), w({MOV}), D(2),
+                ptr(D(60)), w({ADD_DWORD}), k(2), ptr(D(50)), ptr(D(52)), ptr(D(54)), w({ADD_DWORD}), k(2),
+                ptr(D(50)), k(1), ptr(D(52)), w({ADDR}), ptr(D(50)), ptr(D(52)), D(4), w({GT_BIT}), ptr(D(50)),
+                k(0), B(M(3)), w({GT_BIT_D}), ptr(D(54)), k(0), B(M(4)), w({MOV}), ptr(D(62)), D(5), w({MOV}),
+                k(3), ptr(SD(520)), w({ADD}), ptr(D(64)), ptr(D(66)), ptr(D(68)), w({MOV}), ptr(SD(kLastSd)), D(7),
+                w({END})});
+    host.protectedWords.clear();
 }
 
 // Every table instruction, run through its pre-resolved entry, does what the
