@@ -23,18 +23,10 @@ bool relationOf(quint16 word, T a, T b)
     return vmIntegerRelationHolds(word, a, b);
 }
 
-// The ordering relations of REAL are exact; the equality tests use the tolerance.
 template <>
 bool relationOf<float>(quint16 word, float a, float b)
 {
-    switch ((word & 0xF) >> 1) {
-    case 0: return a < b;
-    case 1: return a > b;
-    case 2: return !std::isnan(a) && !std::isnan(b) && !realEqual(a, b);
-    case 3: return a <= b;
-    case 4: return a >= b;
-    default: return realEqual(a, b);
-    }
+    return vmRealRelationHolds(word, a, b);
 }
 
 template <typename T, int kind>
@@ -106,6 +98,23 @@ void zoneCompare(VmContext &ctx, quint16)
     }
     writeThreeBits(ctx, slots[3], flags);
 }
+
+} // namespace
+
+// The ordering relations of REAL are exact; the equality tests use the tolerance.
+bool vmRealRelationHolds(quint16 word, float a, float b)
+{
+    switch ((word & 0xF) >> 1) {
+    case 0: return a < b;
+    case 1: return a > b;
+    case 2: return !std::isnan(a) && !std::isnan(b) && !realEqual(a, b);
+    case 3: return a <= b;
+    case 4: return a >= b;
+    default: return realEqual(a, b);
+    }
+}
+
+namespace {
 
 constexpr OpcodeTraits wordBit(const char *n) { return {n, ExecForm::Gated, SkipBy::Words, 6}; }
 constexpr OpcodeTraits wideBit(const char *n) { return {n, ExecForm::Gated, SkipBy::Operands, 3}; }

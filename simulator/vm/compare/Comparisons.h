@@ -37,3 +37,7 @@ inline bool vmIntegerRelationHolds(quint16 word, T a, T b)
     default: return a == b;
     }
 }
+
+// Whether the relation of a REAL compare to bit holds for a and b: ordering
+// exact, equality within a tolerance (false with a NaN).
+bool vmRealRelationHolds(quint16 word, float a, float b);

@@ -308,7 +308,13 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         if (checked(s, 2) && !vmDestinationFits(word, 0))
             return 0;
         bool holds;
-        if (s.mode & 1) {
+        if (s.mode & 0x10) {
+            quint32 a = 0, b = 0;
+            if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Real)
+                || !relocatedSource(ctx, memory, s, 1, b, IecKind::Real))
+                return 0;
+            holds = vmRealRelationHolds(s.mode, vmRealOf(a), vmRealOf(b));
+        } else if (s.mode & 1) {
             qint32 a = 0, b = 0;
             if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Dword)
                 || !relocatedSource(ctx, memory, s, 1, b, IecKind::Dword))
@@ -397,9 +403,13 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             return s.words;
         quint32 a = 0, b = 0;
         quint8 *d = relocatedDestination(ctx, memory, s, 4, 1, IecKind::Real);
-        if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Real) || !relocatedSource(ctx, memory, s, 1, b, IecKind::Real)
-            || !d)
+        if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Real)
+            || (s.mode != 4 && !relocatedSource(ctx, memory, s, 1, b, IecKind::Real)) || !d)
             return 0;
+        if (s.mode == 4) {
+            storeResult(ctx, s, d, a);
+            return s.words;
+        }
         const float x = vmRealOf(a), y = vmRealOf(b);
         // A zero divisor (also -0; a NaN is accepted) is the handler's to report.
         if (s.mode == 3 && y == 0.0f)

@@ -216,9 +216,18 @@ bool relocatingBit(Step &s, const quint16 *p, int room, int &at, int i, bool wri
     return true;
 }
 
+// The integer forms 0x0400..0x040B, the REAL ones odd from 0x0411.
+// A REAL operand at p[at] that is no constant: what a constant means as a
+// REAL is the decode's to say.
+bool notConstant(const quint16 *p, int room, int at)
+{
+    const quint16 kind = room - at >= 2 ? operandKind(p[at], p[at + 1]) : 0;
+    return kind == OperandKind::DataWord || kind == OperandKind::PouVariable || kind == OperandKind::WordPointer;
+}
+
 bool isCompareToBit(quint16 w)
 {
-    return w >= 0x0400 && w <= 0x040B;
+    return (w >= 0x0400 && w <= 0x040B) || (w >= 0x0411 && w <= 0x041B && (w & 1));
 }
 
 // JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
@@ -242,8 +251,10 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
     } else if (isCompareToBit(w)) {
         s.shape = Step::CompareToBit;
         s.mode = quint8(w & 0xFF);
-        ok = relocatingOperand(s, p, room, at, 0, wide, bytes, true)
-             && relocatingOperand(s, p, room, at, 1, wide, bytes, true) && relocatingBit(s, p, room, at, 2, true);
+        const bool real = w & 0x10;
+        ok = (!real || notConstant(p, room, at)) && relocatingOperand(s, p, room, at, 0, wide, bytes, true)
+             && (!real || notConstant(p, room, at)) && relocatingOperand(s, p, room, at, 1, wide, bytes, true)
+             && relocatingBit(s, p, room, at, 2, true);
     } else if (isIntegerComparison(w) && wide) {
         s.shape = Step::CompareDouble;
         s.mode = quint8(w & 0xFF);
@@ -289,16 +300,16 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
              && relocatingOperand(s, p, room, at, 1, dword, width, true)
              && relocatingDestination(s, p, room, at, 2, width, true);
     } else if (w == 0x0101 || w == 0x0103 || w == 0x0105 || w == 0x0107) {
-        // No constants: what a constant means as a REAL is the decode's to say.
-        const auto notConstant = [p, room](int i) {
-            const quint16 kind = room - i >= 2 ? operandKind(p[i], p[i + 1]) : 0;
-            return kind == OperandKind::DataWord || kind == OperandKind::PouVariable
-                   || kind == OperandKind::WordPointer;
-        };
         s.shape = Step::RealArithmetic;
         s.mode = quint8((w - 0x0101) / 2);
-        ok = notConstant(at) && relocatingOperand(s, p, room, at, 0, true, 4, true) && notConstant(at)
-             && relocatingOperand(s, p, room, at, 1, true, 4, true)
+        ok = notConstant(p, room, at) && relocatingOperand(s, p, room, at, 0, true, 4, true)
+             && notConstant(p, room, at) && relocatingOperand(s, p, room, at, 1, true, 4, true)
+             && relocatingDestination(s, p, room, at, 2, 4, true);
+    } else if (w == 0x00F1) {
+        // MOVR: the bits as they are; its destination is operand 2.
+        s.shape = Step::RealArithmetic;
+        s.mode = 4;
+        ok = notConstant(p, room, at) && relocatingOperand(s, p, room, at, 0, true, 4, true)
              && relocatingDestination(s, p, room, at, 2, 4, true);
     } else if (w == 0x0038 || w == 0x003A || w == 0x0028) {
         // The 16-bit ADD, SUB and MOV whose operands the plain shapes refuse;

@@ -46,7 +46,7 @@ struct PredecodedStep
         // an address; where `bits` marks it checked (bit 3 + i), before
         // relocation. `words` is the instruction's length.
         JumpIfBit,      // JMP/JMPN on a bit: `mode` 1 jumps when on; operand[1] the skip
-        CompareToBit,   // compare to bit, 16 or 32 bits: `mode` the code word's low byte
+        CompareToBit,   // compare to bit, 16 or 32 bits or REAL: `mode` the code word's low byte
         CompareDouble,  // 32-bit comparison contacts: `mode` the code word's low byte
         MultiplyWord,
         DivideWord,
@@ -55,7 +55,7 @@ struct PredecodedStep
         LoadAddress,    // LEA of a D/SD word, a 16-bit or D/SD offset, into a D/SD pair
         ConvertInteger, // ANYTO from INT or DINT (`mode`) to INT, DINT or REAL (operand[1])
         TypedArithmetic,// ADD/MUL_WORD/_DWORD of two inputs: `mode` bit 0 DWORD, bit 1 MUL
-        RealArithmetic, // gated REAL add, subtract, multiply, divide (`mode` 0..3) of D/SD words
+        RealArithmetic, // gated REAL add, subtract, multiply, divide, move (`mode` 0..4); a move's destination is operand[2]
         WordArithmetic, // gated 16-bit add, subtract, move (`mode` 0..2) of D/SD words; a move's destination is operand[2]
     };
 

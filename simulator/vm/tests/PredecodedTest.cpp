@@ -234,6 +234,19 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                  k32(70000), D(28), w({MULR}), D(0), D(2), D(7999), w({ADDR}), D(0), D(2),
                                  SD(kLastSd), w({DIVR}), op(OperandKind::DataWord, 0xFFFE), D(0), D(30), w({ADDR}),
                                  D(0), D(2), SD(100), w({LDI, SM(0), DIVR}), D(0), D(20), D(32), w({END})});
+    // REAL moves and compares to bit: equal within the tolerance, NaN operands.
+    constexpr quint16 MOVR = 0x00F1;
+    expectBothPathsAgree("real moves", Program{w({LD, SM(0), MOVR}), D(0), D(2), w({MOVR}), SD(510), SD(520),
+                                               w({MOVR}), D(4), SD(kLastSd), w({MOVR}), k32(1), D(6), w({MOVR}),
+                                               D(8), SD(100), w({LDI, SM(0), MOVR}), D(0), D(10), w({END})});
+    for (quint16 code = 0x0411; code <= 0x041B; code += 2) {
+        expectBothPathsAgree("real compare to bit " + std::to_string(code),
+                             Program{w({LD, SM(0), DMOV}), k32(0x3F800000), D(40), w({DMOV}), k32(0x3F800001),
+                                     D(42), w({code}), D(40), D(42), B(M(10)), w({code}), D(0), D(2), B(M(11)),
+                                     w({code}), SD(510), D(4), B(SM(520)), w({code}), D(6), D(6), B(SM(300)),
+                                     w({code}), k32(1), D(8), B(M(12)), w({code}), D(10), D(12), B(Y(7)),
+                                     w({LDI, SM(0), code}), D(40), D(40), B(M(13)), w({END})});
+    }
     host.protectedBits.clear();
     host.protectedWords.clear();
 
@@ -285,7 +298,9 @@ TEST_F(Predecoded, VariableOperandsLeaveWhatTheRuntimeDecodeLeaves)
          Program{w({LD, SM(0), ADDR}), var(Real), var(Real), var(Real), w({SUBR}), var(Real), D(0), D(2),
                  w({MULR}), D(4), var(Real), var(Real), w({DIVR}), var(Real), D(6), var(Real), w({ADDR}),
                  var(Dint), var(Real), D(8), w({SUBR}), var(Real), var(Int), D(10), w({MULR}), var(Missing),
-                 var(Real), D(12), w({DIVR}), var(Real), var(Real), SD(kLastSd), w({END})}},
+                 var(Real), D(12), w({DIVR}), var(Real), var(Real), SD(kLastSd), w({0x00F1}), var(Real), var(Real),
+                 w({0x00F1}), var(Dword), D(14), w({0x0413}), var(Real), D(0), B(M(3)), w({0x041B}), var(Int),
+                 var(Real), B(M(4)), w({END})}},
     };
     for (int pou : {1, 0}) {
         ctx->currentPou = pou;
@@ -317,7 +332,8 @@ TEST_F(Predecoded, PointerOperandsLeaveWhatTheRuntimeDecodeLeaves)
                 D(0), k(1), ptr(D(50)), w({ADD_WORD}), k(2), ptr(D(52)), k(1), ptr(D(52)), w({ADD}), ptr(D(54)),
                 k(1), D(6), w({MOV}), k(7), ptr(D(54)), w({MOV}), k(7), ptr(D(56)), w({MOV}), ptr(D(58)), D(1), w({MOV}), D(2),
                 ptr(D(60)), w({ADD_DWORD}), k(2), ptr(D(50)), ptr(D(52)), ptr(D(54)), w({ADD_DWORD}), k(2),
-                ptr(D(50)), k(1), ptr(D(52)), w({ADDR}), ptr(D(50)), ptr(D(52)), D(4), w({GT_BIT}), ptr(D(50)),
+                ptr(D(50)), k(1), ptr(D(52)), w({ADDR}), ptr(D(50)), ptr(D(52)), D(4), w({0x00F1}), ptr(D(52)),
+                ptr(D(50)), w({0x0411}), ptr(D(50)), ptr(D(52)), B(M(5)), w({GT_BIT}), ptr(D(50)),
                 k(0), B(M(3)), w({GT_BIT_D}), ptr(D(54)), k(0), B(M(4)), w({MOV}), ptr(D(62)), D(5), w({MOV}),
                 k(3), ptr(SD(520)), w({ADD}), ptr(D(64)), ptr(D(66)), ptr(D(68)), w({MOV}), ptr(SD(kLastSd)), D(7),
                 w({END})});
