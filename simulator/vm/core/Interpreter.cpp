@@ -61,7 +61,7 @@ inline bool checked(const PredecodedStep &s, int i)
 
 // The place `bytes` wide a pointer operand (IndirectOperand) points at, as
 // the decode finds it, or nullptr where the decode refuses it.
-inline quint8 *pointedPlace(const VmContext &ctx, quint8 *memory, qint32 operand, int bytes)
+quint8 *pointedPlace(const VmContext &ctx, quint8 *memory, qint32 operand, int bytes)
 {
     const int pair = vmDataOffset(ctx, IndirectOperand::pointerRaw(operand));
     if (pair < 0 || pair + 4 > Device::kImageSize)
@@ -72,6 +72,31 @@ inline quint8 *pointedPlace(const VmContext &ctx, quint8 *memory, qint32 operand
     // A pointer to the upper byte of a word starts there.
     const int offset = int((bit >> 4) * 2) + ((bit & 8) ? 1 : 0);
     return offset + std::max(bytes, 2) <= Device::kInstanceMemorySize ? memory + offset : nullptr;
+}
+
+// The `bytes` of a variable or pointer operand (IndirectOperand) read into
+// `out`; false where the handler must decode it. Out of line: the scan's
+// loop stays small for the shapes it runs most.
+Q_NEVER_INLINE bool readIndirect(VmContext &ctx, quint8 *memory, qint32 operand, int kind, void *out, int bytes)
+{
+    if (IndirectOperand::isVariable(operand))
+        return ctx.variables && ctx.variables->readPlain(ctx, quint16(IndirectOperand::variableNumber(operand)), kind, out);
+    const quint8 *place = pointedPlace(ctx, memory, operand, bytes);
+    if (!place)
+        return false;
+    std::memcpy(out, place, size_t(bytes));
+    return true;
+}
+
+// The destination of a variable or pointer operand, `width` bytes and
+// `extraWords` more, or nullptr where the handler must decode it.
+Q_NEVER_INLINE quint8 *indirectDestination(VmContext &ctx, quint8 *memory, qint32 operand, int width, int extraWords,
+                                           int kind)
+{
+    quint8 *place = !IndirectOperand::isVariable(operand) ? pointedPlace(ctx, memory, operand, width)
+                    : ctx.variables ? ctx.variables->plainPlace(ctx, quint16(IndirectOperand::variableNumber(operand)), kind)
+                                    : nullptr;
+    return vmDestinationFits(place, extraWords) ? place : nullptr;
 }
 
 // A source of the relocating shapes: its constant, the data word at its
@@ -86,15 +111,8 @@ inline bool relocatedSource(VmContext &ctx, quint8 *memory, const PredecodedStep
         return true;
     }
     int at = s.operand[i];
-    if (IndirectOperand::isVariable(at))
-        return ctx.variables && ctx.variables->readPlain(ctx, quint16(IndirectOperand::variableNumber(at)), kind, &v);
-    if (at < 0) {
-        const quint8 *place = pointedPlace(ctx, memory, at, sizeof(T));
-        if (!place)
-            return false;
-        std::memcpy(&v, place, sizeof(T));
-        return true;
-    }
+    if (at < 0)
+        return readIndirect(ctx, memory, at, kind, &v, sizeof(T));
     if (checked(s, i)) {
         at = vmDataOffset(ctx, at);
         if (at < 0 || at + int(sizeof(T)) > Device::kImageSize)
@@ -113,13 +131,8 @@ inline quint8 *relocatedDestination(VmContext &ctx, quint8 *memory, const Predec
 {
     if (!checked(s, 2))
         return memory + s.operand[2];
-    if (s.operand[2] < 0) {
-        const qint32 operand = s.operand[2];
-        quint8 *place = !IndirectOperand::isVariable(operand) ? pointedPlace(ctx, memory, operand, width)
-                        : ctx.variables ? ctx.variables->plainPlace(ctx, quint16(IndirectOperand::variableNumber(operand)), kind)
-                                        : nullptr;
-        return vmDestinationFits(place, extraWords) ? place : nullptr;
-    }
+    if (s.operand[2] < 0)
+        return indirectDestination(ctx, memory, s.operand[2], width, extraWords, kind);
     const int at = vmDataOffset(ctx, s.operand[2]);
     if (at < 0 || at + width > Device::kImageSize || !vmDestinationFits(memory + at, extraWords))
         return nullptr;
