@@ -160,35 +160,44 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
     const ModbusArea area = r.is(Function::ReadHoldingRegisters) ? ModbusArea::Holding : ModbusArea::Input;
     if (!map.entryAt(area, start))
         return addressError(function);
-    QByteArray data(quantity * 2, '\0');
+    // The registers are encoded straight into the response, behind its two header bytes.
+    const int bytes = quantity * 2;
+    QByteArray response(2 + bytes, '\0');
+    char *const data = response.data() + 2;
+    response[0] = char(function);
+    response[1] = char(bytes);
+    const bool refuseBadQuality = config.badQuality == QLatin1String("exception");
     int lastServed = -1;
     // Neighbouring registers are mostly of one type: its format is resolved once for them.
     const QString *formatType = nullptr;
     ModbusRegisterFormat format;
+    int formatRegisters = 0;
     for (int a = start; a < start + quantity; ++a) {
         const ModbusMapEntry *entry = map.entryAt(area, a);
         if (!entry || entry->address == lastServed)
             continue;
         lastServed = entry->address;
         const ServiceTagValue value = readValue(hooks, entry->tag);
-        if (badQualityRefused(config, value))
+        if (refuseBadQuality && badQualityRefused(config, value))
             return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
-        if (!formatType || *formatType != entry->type) {
+        if (!formatType || (formatType != &entry->type && *formatType != entry->type)) {
             format = modbusRegisterFormat(entry->type, config.wordOrder);
-            formatType = &entry->type;
+            formatRegisters = modbusRegisterCount(format);
         }
-        QVarLengthArray<char, 16> image(modbusRegisterCount(format) * 2);
+        formatType = &entry->type;
+        const int at = (entry->address - start) * 2;
+        if (at >= 0 && at + formatRegisters * 2 <= bytes) {
+            modbusEncodeRegisters(format, value.value, data + at);
+            continue;
+        }
+        // A value reaching past either end of the request: only its registers inside go out.
+        QVarLengthArray<char, 16> image(formatRegisters * 2);
         modbusEncodeRegisters(format, value.value, image.data());
         for (int k = 0; k < image.size(); ++k) {
-            const int at = (entry->address - start) * 2 + k;
-            if (at >= 0 && at < data.size())
-                data[at] = image[k];
+            if (at + k >= 0 && at + k < bytes)
+                data[at + k] = image[k];
         }
     }
-    QByteArray response;
-    response.append(char(function));
-    response.append(char(data.size()));
-    response.append(data);
     return ok(response);
 }
 

@@ -364,8 +364,11 @@ void ModbusWorker::onClientReady()
         if (result.status == 1)
             continue;
         note(result.status == 0, result.status == 2 ? result.error : QString());
-        if (!result.response.isEmpty())
+        if (!result.response.isEmpty()) {
             socket->write(modbusWrapTcp(transaction, unit, result.response));
+            // Out now, not after another turn of the event loop: the client waits for it.
+            socket->flush();
+        }
     }
 }
 

@@ -82,6 +82,8 @@ TEST(ModbusPdu, RequestsAndReplies)
     struct Case { const char *request; const char *reply; const char *error; int answer; bool readOnly; };
     const Case cases[] = {
         {"03 00 65 00 03", "03 06 00 00 00 07 00 00", "", 0, false},   // float's 2nd register, INT16, unmapped 0
+        {"03 00 64 00 01", "03 02 3F 80", "", 0, false},                // the float's 1st register only
+        {"03 00 64 00 03", "03 06 3F 80 00 00 00 07", "", 0, false},   // the whole float, then INT16
         {"03 00 63 00 02", "83 02", "address", 0, false},
         {"03 00 64 00 7E", "83 03", "quantity", 0, false},
         {"03 00 64", "83 03", "short pdu", 0, false},
