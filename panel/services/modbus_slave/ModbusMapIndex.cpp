@@ -1,5 +1,7 @@
 #include "ModbusMapIndex.h"
 
+#include <hmi-schema/HmiTagTypes.h>
+
 #include <algorithm>
 
 namespace Hmi {
@@ -25,6 +27,9 @@ int areaSlot(const QString &area)
 
 ModbusMapIndex::ModbusMapIndex(const QVector<ModbusMapEntry> &maps) : entries(maps)
 {
+    types.reserve(size_t(entries.size()));
+    for (const ModbusMapEntry &e : qAsConst(entries))
+        types.push_back(findTagType(e.type));
     // Filled from the last entry to the first, so that the first of overlapping ones stays.
     for (int i = entries.size() - 1; i >= 0; --i) {
         const ModbusMapEntry &e = entries[i];
@@ -38,14 +43,6 @@ ModbusMapIndex::ModbusMapIndex(const QVector<ModbusMapEntry> &maps) : entries(ma
             table.resize(size_t(end), 0);
         std::fill(table.begin() + first, table.begin() + end, i + 1);
     }
-}
-
-const ModbusMapEntry *ModbusMapIndex::entryAt(ModbusArea area, int address) const
-{
-    const std::vector<int> &table = tables[size_t(area)];
-    if (address < 0 || address >= int(table.size()) || table[size_t(address)] == 0)
-        return nullptr;
-    return &entries[table[size_t(address)] - 1];
 }
 
 } // namespace Hmi

@@ -168,9 +168,8 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
     response[1] = char(bytes);
     const bool refuseBadQuality = config.badQuality == QLatin1String("exception");
     int lastServed = -1;
-    // Neighbouring registers are mostly of one type: its format is resolved once for them.
-    const QString *formatType = nullptr;
-    ModbusRegisterFormat format;
+    // Neighbouring registers are mostly of one type: its register count is found once for them.
+    ModbusRegisterFormat format{nullptr, modbusWordOrder(config.wordOrder)};
     int formatRegisters = 0;
     for (int a = start; a < start + quantity; ++a) {
         const ModbusMapEntry *entry = map.entryAt(area, a);
@@ -180,11 +179,10 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
         const ServiceTagValue value = readValue(hooks, entry->tag);
         if (refuseBadQuality && badQualityRefused(config, value))
             return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
-        if (!formatType || (formatType != &entry->type && *formatType != entry->type)) {
-            format = modbusRegisterFormat(entry->type, config.wordOrder);
+        if (const TagTypeRow *type = map.typeOf(entry); type != format.type) {
+            format.type = type;
             formatRegisters = modbusRegisterCount(format);
         }
-        formatType = &entry->type;
         const int at = (entry->address - start) * 2;
         if (at >= 0 && at + formatRegisters * 2 <= bytes) {
             modbusEncodeRegisters(format, value.value, data + at);

@@ -40,6 +40,9 @@ qint64 clampSigned(qint64 v, qint64 low, qint64 high)
 
 qint64 saturatedInt64(const QVariant &value)
 {
+    // The integers tags mostly hold, read without the variant's conversion.
+    if (value.userType() == QMetaType::Int)
+        return *static_cast<const int *>(value.constData());
     if (isSignedInteger(value))
         return value.toLongLong();
     if (isUnsignedInteger(value)) {
@@ -82,14 +85,17 @@ QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrde
     return out;
 }
 
+ModbusWire::WordOrder modbusWordOrder(const QString &wordOrder)
+{
+    ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
+    if (!ModbusWire::parseWordOrder(wordOrder.toLatin1().constData(), &order))
+        order = ModbusWire::WordOrder::Abcd;
+    return order;
+}
+
 ModbusRegisterFormat modbusRegisterFormat(const QString &type, const QString &wordOrder)
 {
-    ModbusRegisterFormat format;
-    format.type = findTagType(type);
-    // An unknown word order leaves the registers as they are, like ABCD.
-    if (!ModbusWire::parseWordOrder(wordOrder.toLatin1().constData(), &format.order))
-        format.order = ModbusWire::WordOrder::Abcd;
-    return format;
+    return ModbusRegisterFormat{findTagType(type), modbusWordOrder(wordOrder)};
 }
 
 int modbusRegisterCount(const ModbusRegisterFormat &format)

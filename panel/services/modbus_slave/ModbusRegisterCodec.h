@@ -17,6 +17,8 @@ struct ModbusRegisterFormat
     ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
 };
 ModbusRegisterFormat modbusRegisterFormat(const QString &type, const QString &wordOrder);
+// The word order of a configuration; an unknown one leaves the registers as they are, like ABCD.
+ModbusWire::WordOrder modbusWordOrder(const QString &wordOrder);
 // The registers a value of the format takes (0: it has no place in a register area).
 int modbusRegisterCount(const ModbusRegisterFormat &format);
 
