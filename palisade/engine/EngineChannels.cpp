@@ -377,8 +377,10 @@ void Engine::requestViewSnapshots(const QStringList &channels, quint64 firstRequ
         const auto same = shareable.constFind(key);
         ViewSnapshot snapshot =
             buildViewSnapshot(channel, requestId++, same == shareable.constEnd() ? nullptr : &*same, withTags);
+        // The set of the view's tags is built only where a session tag could be among them.
         if (same == shareable.constEnd()
-            && !m_tagBus.anySessionTag(QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend())))
+            && !(m_tagBus.hasSessionTags()
+                 && m_tagBus.anySessionTag(QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend()))))
             shareable.insert(key, snapshot);
         emit viewSnapshotReady(snapshot);
     }
