@@ -77,10 +77,13 @@ quint8 *pointedPlace(const VmContext &ctx, quint8 *memory, qint32 operand, int b
 // The `bytes` of a variable or pointer operand (IndirectOperand) read into
 // `out`; false where the handler must decode it. Out of line: the scan's
 // loop stays small for the shapes it runs most.
-Q_NEVER_INLINE bool readIndirect(VmContext &ctx, quint8 *memory, qint32 operand, int kind, void *out, int bytes)
+Q_NEVER_INLINE Q_DECL_COLD_FUNCTION bool readIndirect(VmContext &ctx, quint8 *memory, qint32 operand, int kind,
+                                                      void *out, int bytes)
 {
-    if (IndirectOperand::isVariable(operand))
-        return ctx.variables && ctx.variables->readPlain(ctx, quint16(IndirectOperand::variableNumber(operand)), kind, out);
+    if (IndirectOperand::isVariable(operand)) {
+        const quint16 number = quint16(IndirectOperand::variableNumber(operand));
+        return ctx.variables && ctx.variables->readPlain(ctx, number, kind, out);
+    }
     const quint8 *place = pointedPlace(ctx, memory, operand, bytes);
     if (!place)
         return false;
@@ -90,12 +93,14 @@ Q_NEVER_INLINE bool readIndirect(VmContext &ctx, quint8 *memory, qint32 operand,
 
 // The destination of a variable or pointer operand, `width` bytes and
 // `extraWords` more, or nullptr where the handler must decode it.
-Q_NEVER_INLINE quint8 *indirectDestination(VmContext &ctx, quint8 *memory, qint32 operand, int width, int extraWords,
-                                           int kind)
+Q_NEVER_INLINE Q_DECL_COLD_FUNCTION quint8 *indirectDestination(VmContext &ctx, quint8 *memory, qint32 operand,
+                                                                int width, int extraWords, int kind)
 {
-    quint8 *place = !IndirectOperand::isVariable(operand) ? pointedPlace(ctx, memory, operand, width)
-                    : ctx.variables ? ctx.variables->plainPlace(ctx, quint16(IndirectOperand::variableNumber(operand)), kind)
-                                    : nullptr;
+    quint8 *place = nullptr;
+    if (!IndirectOperand::isVariable(operand))
+        place = pointedPlace(ctx, memory, operand, width);
+    else if (ctx.variables)
+        place = ctx.variables->plainPlace(ctx, quint16(IndirectOperand::variableNumber(operand)), kind);
     return vmDestinationFits(place, extraWords) ? place : nullptr;
 }
 
@@ -111,9 +116,10 @@ inline bool relocatedSource(VmContext &ctx, quint8 *memory, const PredecodedStep
         return true;
     }
     int at = s.operand[i];
-    if (at < 0)
-        return readIndirect(ctx, memory, at, kind, &v, sizeof(T));
     if (checked(s, i)) {
+        // Variables and pointers are always checked.
+        if (at < 0)
+            return readIndirect(ctx, memory, at, kind, &v, sizeof(T));
         at = vmDataOffset(ctx, at);
         if (at < 0 || at + int(sizeof(T)) > Device::kImageSize)
             return false;

@@ -55,8 +55,8 @@ struct PredecodedStep
         LoadAddress,    // LEA of a D/SD word, a 16-bit or D/SD offset, into a D/SD pair
         ConvertInteger, // ANYTO from INT or DINT (`mode`) to INT, DINT or REAL (operand[1])
         TypedArithmetic,// ADD/MUL_WORD/_DWORD of two inputs: `mode` bit 0 DWORD, bit 1 MUL
-        RealArithmetic, // gated REAL add, subtract, multiply, divide, move (`mode` 0..4); a move's destination is operand[2]
-        WordArithmetic, // gated 16-bit add, subtract, move (`mode` 0..2) of D/SD words; a move's destination is operand[2]
+        RealArithmetic, // gated REAL add, subtract, multiply, divide, move (`mode` 0..4)
+        WordArithmetic, // gated 16-bit add, subtract, move (`mode` 0..2); a move's destination is operand[2] in both
     };
 
     Shape shape = Decode;

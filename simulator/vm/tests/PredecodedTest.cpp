@@ -81,7 +81,8 @@ protected:
         o.image.assign(image, image + Device::kImageSize);
         o.edges.assign(ctx->edgeMemory.begin(), ctx->edgeMemory.end());
         o.tail.assign(image + Device::kImageSize, image + Device::kImageSize + kTailBytes);
-        o.tail.insert(o.tail.end(), image + Device::kInstanceMemorySize - kTailBytes, image + Device::kInstanceMemorySize);
+        o.tail.insert(o.tail.end(), image + Device::kInstanceMemorySize - kTailBytes,
+                      image + Device::kInstanceMemorySize);
         o.accumulator = ctx->accumulator;
         o.state = ctx->state;
         for (const TestHost::Error &e : host.errors)
@@ -319,7 +320,9 @@ TEST_F(Predecoded, VariableOperandsLeaveWhatTheRuntimeDecodeLeaves)
 TEST_F(Predecoded, PointerOperandsLeaveWhatTheRuntimeDecodeLeaves)
 {
     const auto ptr = [](const Words &pair) { return op(OperandKind::WordPointer, operandValue(pair[0], pair[1])); };
-    const auto bitOf = [](const Words &word) { return qint32((Device::kDataBytes + operandValue(word[0], word[1])) * 8); };
+    const auto bitOf = [](const Words &word) {
+        return qint32((Device::kDataBytes + operandValue(word[0], word[1])) * 8);
+    };
     constexpr qint32 kEnd = Device::kInstanceMemorySize * 8;
     constexpr quint16 ADD = 0x0038, MOV = 0x0028, DMOV = 0x0029, ADDR = 0x0101, ADD_WORD = 0x9143,
                       ADD_DWORD = 0x9144, GT_BIT = 0x0402, GT_BIT_D = 0x0403;
@@ -330,8 +333,8 @@ TEST_F(Predecoded, PointerOperandsLeaveWhatTheRuntimeDecodeLeaves)
                 w({DMOV}), k32(kEnd - 16), D(54), w({DMOV}), k32(kEnd - 8), D(56), w({DMOV}), k32(kEnd), D(58),
                 w({DMOV}), k32(bitOf(SD(100))), D(60), w({DMOV}), k32(bitOf(D(200))), SD(520), w({ADD_WORD}), k(2),
                 D(0), k(1), ptr(D(50)), w({ADD_WORD}), k(2), ptr(D(52)), k(1), ptr(D(52)), w({ADD}), ptr(D(54)),
-                k(1), D(6), w({MOV}), k(7), ptr(D(54)), w({MOV}), k(7), ptr(D(56)), w({MOV}), ptr(D(58)), D(1), w({MOV}), D(2),
-                ptr(D(60)), w({ADD_DWORD}), k(2), ptr(D(50)), ptr(D(52)), ptr(D(54)), w({ADD_DWORD}), k(2),
+                k(1), D(6), w({MOV}), k(7), ptr(D(54)), w({MOV}), k(7), ptr(D(56)), w({MOV}), ptr(D(58)), D(1),
+                w({MOV}), D(2), ptr(D(60)), w({ADD_DWORD}), k(2), ptr(D(50)), ptr(D(52)), ptr(D(54)), w({ADD_DWORD}), k(2),
                 ptr(D(50)), k(1), ptr(D(52)), w({ADDR}), ptr(D(50)), ptr(D(52)), D(4), w({0x00F1}), ptr(D(52)),
                 ptr(D(50)), w({0x0411}), ptr(D(50)), ptr(D(52)), B(M(5)), w({GT_BIT}), ptr(D(50)),
                 k(0), B(M(3)), w({GT_BIT_D}), ptr(D(54)), k(0), B(M(4)), w({MOV}), ptr(D(62)), D(5), w({MOV}),
