@@ -17,17 +17,19 @@ void ElementViewCache::clear()
     m_tagStamps.clear();
 }
 
-QVector<ElementViewCache::Entry> &ElementViewCache::layer(const QString &key, int elementCount)
+ElementViewCache::Layer &ElementViewCache::layer(const QString &key, int elementCount)
 {
     auto it = m_layers.find(key);
     if (it == m_layers.end()) {
         if (m_layers.size() >= kMaxLayers)
             clear();
-        it = m_layers.insert(key, QVector<Entry>());
+        it = m_layers.insert(key, Layer());
     }
-    if (it->size() != elementCount) {
-        it->clear();
-        it->resize(elementCount);
+    if (it->entries.size() != elementCount) {
+        it->entries.clear();
+        it->entries.resize(elementCount);
+        it->tags.clear();
+        it->tagsKnown = false;
     }
     return *it;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -23,11 +24,19 @@ public:
         bool reusable = false;
     };
 
+    // The entries of one layer (screen, side, language), one per element, and
+    // the union of their tags while `tagsKnown`.
+    struct Layer
+    {
+        QVector<Entry> entries;
+        QSet<QString> tags;
+        bool tagsKnown = false;
+    };
+
     void noteTagsChanged(const QStringList &ids);
     void clear();
-    // The entries of one layer (screen, side, language), one per element;
-    // emptied when the element count differs.
-    QVector<Entry> &layer(const QString &key, int elementCount);
+    // A layer's entries are emptied when the element count differs.
+    Layer &layer(const QString &key, int elementCount);
     bool fresh(const Entry &entry) const;
     quint64 stamp() const { return m_stamp; }
 
@@ -35,7 +44,7 @@ private:
     // Layers kept at most: navigation over many screens must not grow the cache without bound.
     static constexpr int kMaxLayers = 16;
 
-    QHash<QString, QVector<Entry>> m_layers;
+    QHash<QString, Layer> m_layers;
     QHash<QString, quint64> m_tagStamps;
     quint64 m_stamp = 0;
 };

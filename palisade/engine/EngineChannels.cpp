@@ -342,7 +342,7 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
         snapshot.popup = screenView(top);
     m_viewCollector = nullptr;
     m_viewChannel.clear();
-    snapshot.viewTags = collector.tags.values();
+    snapshot.viewTags = collector.tags;
     snapshot.trendInView = collector.trend;
     snapshot.viewId = ++m_viewBuildCounter;
     return snapshot;
@@ -377,10 +377,7 @@ void Engine::requestViewSnapshots(const QStringList &channels, quint64 firstRequ
         const auto same = shareable.constFind(key);
         ViewSnapshot snapshot =
             buildViewSnapshot(channel, requestId++, same == shareable.constEnd() ? nullptr : &*same, withTags);
-        // The set of the view's tags is built only where a session tag could be among them.
-        if (same == shareable.constEnd()
-            && !(m_tagBus.hasSessionTags()
-                 && m_tagBus.anySessionTag(QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend()))))
+        if (same == shareable.constEnd() && !m_tagBus.anySessionTag(snapshot.viewTags))
             shareable.insert(key, snapshot);
         emit viewSnapshotReady(snapshot);
     }

@@ -282,7 +282,8 @@ QVariantList Engine::screenElementViews(const QString &screenId)
     const QString key = screenId + QLatin1Char('\n') + QString::number(int(Session::sideOf(channel))) + QLatin1Char('\n')
                         + m_channelLanguages.value(channel, m_config.operatorLocale).trimmed();
     const QVector<Element> elements = effectiveElements(screenId);
-    QVector<ElementViewCache::Entry> &entries = m_elementViews.layer(key, elements.size());
+    ElementViewCache::Layer &layer = m_elementViews.layer(key, elements.size());
+    QVector<ElementViewCache::Entry> &entries = layer.entries;
     ViewCollector *outer = m_viewCollector;
     views.reserve(elements.size());
     for (int i = 0; i < elements.size(); ++i) {
@@ -292,20 +293,36 @@ QVariantList Engine::screenElementViews(const QString &screenId)
             ViewCollector own;
             m_viewCollector = &own;
             entry.view = elementView(element);
-            entry.tags = own.tags.values();
+            QStringList tags = own.tags.values();
+            if (tags != entry.tags) {
+                entry.tags = tags;
+                layer.tagsKnown = false;
+            }
             entry.stamp = m_elementViews.stamp();
             // Panels and calendars read more than their tags; a session tag differs per channel.
             entry.reusable = !own.trend && !kLiveTypes.contains(element.type) && !m_tagBus.anySessionTag(own.tags);
             if (outer)
                 outer->trend = outer->trend || own.trend;
         }
-        if (outer) {
-            for (const QString &tag : qAsConst(entry.tags))
-                outer->tags.insert(tag);
-        }
         views.append(entry.view);
     }
     m_viewCollector = outer;
+    if (outer) {
+        // The union of the layer's tags is kept while no element's tags change: a screen of
+        // thousands of tags would otherwise gather them again at every change.
+        if (!layer.tagsKnown) {
+            layer.tags.clear();
+            for (const ElementViewCache::Entry &entry : qAsConst(entries)) {
+                for (const QString &tag : entry.tags)
+                    layer.tags.insert(tag);
+            }
+            layer.tagsKnown = true;
+        }
+        if (outer->tags.isEmpty())
+            outer->tags = layer.tags;
+        else
+            outer->tags.unite(layer.tags);
+    }
     m_renderScreen.clear();
     return views;
 }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -24,7 +25,7 @@ struct ViewSnapshot
     QJsonObject sessionInfo;
     QJsonArray tags;
     QJsonArray alarms;
-    QStringList viewTags;
+    QSet<QString> viewTags;
     bool trendInView = false;
     // Snapshots of one batch with the same number share their screen and popup
     // views, so a display may encode them once.

@@ -307,7 +307,7 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
         return;
     // Channels that share a view share its set of tags too.
     if (snapshot.viewId == 0 || snapshot.viewId != m_viewTagsId) {
-        m_viewTags = QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend());
+        m_viewTags = snapshot.viewTags;
         m_viewTagsId = snapshot.viewId;
     }
     channelTags.insert(channel, m_viewTags);

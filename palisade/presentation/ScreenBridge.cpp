@@ -154,7 +154,7 @@ void ScreenBridge::onViewSnapshot(const ViewSnapshot &snapshot)
     bool full = false;
     if (snapshot.requestId >= m_lastApplied) {
         m_lastApplied = snapshot.requestId;
-        m_dependencyTags = QSet<QString>(snapshot.viewTags.cbegin(), snapshot.viewTags.cend());
+        m_dependencyTags = snapshot.viewTags;
         m_hasView = snapshot.packOk;
         m_live = snapshot.trendInView;
         if (!snapshot.packOk) {

@@ -21,10 +21,16 @@ protected:
     void SetUp() override
     {
         const QString pack = box.path(QStringLiteral("pack"));
-        writePack(pack, {"A", "B", "C", "P1", "P2", "T", "F", "High", "n1", "n2", "n3", "n4", "n5", "n6", "S"},
+        writePack(pack, {"A", "B", "C", "P1", "P2", "T", "F", "High", "n1", "n2", "n3", "n4", "n5", "n6", "S", "V"},
                   {screenFile("P1", "popup", "", ""), screenFile("P2", "popup", "", ""), screenFile("T", "template", "", ""),
                    screenFile("F", "faceplate", "", ""),
-                   QStringLiteral("tags.json={\"tags\":[{\"id\":\"Speed\",\"type\":\"INT\"}]}"),
+                   QStringLiteral("tags.json={\"tags\":[{\"id\":\"Speed\",\"type\":\"INT\"},"
+                                  "{\"id\":\"Sel\",\"type\":\"INT\"},{\"id\":\"X\",\"type\":\"INT\"},"
+                                  "{\"id\":\"Y\",\"type\":\"INT\"}]}"),
+                   // An element whose tags depend on a value: the branch not taken is not read.
+                   screenFile("V", "page", "",
+                              "{\"id\":\"v\",\"type\":\"Label\",\"bindings\":[{\"prop\":\"visible\","
+                              "\"expr\":\"Sel ? X : Y\"}]}"),
                    QStringLiteral("screens/High.json={\"screenId\":\"High\",\"minLevel\":3,\"elements\":[]}"),
                    screenFile("S", "page", "",
                               "{\"id\":\"sc\",\"type\":\"Scene\",\"props\":{\"varPrefix\":\" Line1. \","
@@ -182,7 +188,7 @@ TEST_F(Channels, SnapshotsTagsAndDiagnostics)
     onEngine([&]() { open = engine->buildViewSnapshot(local, 8); });
     EXPECT_EQ(open.screen.value(QStringLiteral("screenId")).toString(), QStringLiteral("S"));
     EXPECT_EQ(open.popup.value(QStringLiteral("screenId")).toString(), QStringLiteral("P1"));
-    EXPECT_EQ(open.viewTags, QStringList({"Line1.Speed"}));
+    EXPECT_EQ(open.viewTags, QSet<QString>({"Line1.Speed"}));
 
     QJsonObject report;
     onEngine([&]() { report = engine->diagnostics(); });
@@ -193,6 +199,22 @@ TEST_F(Channels, SnapshotsTagsAndDiagnostics)
     ASSERT_EQ(channels.size(), 1);
     EXPECT_EQ(channels.at(0).toObject().value(QStringLiteral("popups")).toArray(), QJsonArray({"P1"}));
     EXPECT_FALSE(report.value(QStringLiteral("services")).toObject().value(QStringLiteral("filePresent")).toBool());
+
+    // The tags in view follow an element whose read tags change, over snapshots that
+    // reuse the views of the elements that did not change.
+    onEngine([&]() {
+        engine->closeAllPopups(local);
+        engine->gotoScreen(local, QStringLiteral("V"));
+        engine->tagBus().set(QStringLiteral("Sel"), 0);
+    });
+    onEngine([&]() { open = engine->buildViewSnapshot(local, 9); });
+    EXPECT_EQ(open.viewTags, QSet<QString>({"Sel", "Y"}));
+    onEngine([&]() { engine->tagBus().set(QStringLiteral("Speed"), 3); });
+    onEngine([&]() { open = engine->buildViewSnapshot(local, 10); });
+    EXPECT_EQ(open.viewTags, QSet<QString>({"Sel", "Y"}));
+    onEngine([&]() { engine->tagBus().set(QStringLiteral("Sel"), 1); });
+    onEngine([&]() { open = engine->buildViewSnapshot(local, 11); });
+    EXPECT_EQ(open.viewTags, QSet<QString>({"Sel", "X"}));
 }
 
 TEST(ChannelsWithoutPack, SnapshotCarriesTheLoadError)

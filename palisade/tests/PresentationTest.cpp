@@ -47,7 +47,7 @@ ViewSnapshot snapshot(quint64 requestId, const QString &screenId, const QVariant
                            {QStringLiteral("elements"), elements}};
     s.popup = popup;
     s.sessionInfo = session;
-    s.viewTags = QStringList{QStringLiteral("Seen")};
+    s.viewTags = QSet<QString>{QStringLiteral("Seen")};
     return s;
 }
 
