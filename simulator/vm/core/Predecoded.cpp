@@ -216,7 +216,6 @@ bool relocatingBit(Step &s, const quint16 *p, int room, int &at, int i, bool wri
     return true;
 }
 
-// The integer forms 0x0400..0x040B, the REAL ones odd from 0x0411.
 // A REAL operand at p[at] that is no constant: what a constant means as a
 // REAL is the decode's to say.
 bool notConstant(const quint16 *p, int room, int at)
@@ -225,6 +224,7 @@ bool notConstant(const quint16 *p, int room, int at)
     return kind == OperandKind::DataWord || kind == OperandKind::PouVariable || kind == OperandKind::WordPointer;
 }
 
+// The integer forms 0x0400..0x040B, the REAL ones odd from 0x0411.
 bool isCompareToBit(quint16 w)
 {
     return (w >= 0x0400 && w <= 0x040B) || (w >= 0x0411 && w <= 0x041B && (w & 1));
