@@ -7,6 +7,7 @@
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/iomonitor/IoMonitorFrames.h>
+#include <dunmeretool/pages/iomonitor/IO_Monitor_Curve_Dialog.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSpinBox>
@@ -438,6 +442,163 @@ TEST_F(IoMonitorPage, SerialPollsCarryTheirCheck)
     far.waitForBytesWritten(500);
     EXPECT_TRUE(whileRunning([&] { return row(0)->text(Value) == "11"; }, 2000));
     QTest::mouseClick(page.pushButton, Qt::LeftButton);
+}
+
+// The curve window of a station of ten input bytes, fed by the coupler's replies.
+class IoMonitorCurves : public IoMonitorExchange
+{
+protected:
+    void SetUp() override
+    {
+        IoMonitorExchange::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        station(10, 2);
+        press(page.pushButton_2);
+        dialog = page.curveWindow();
+        ASSERT_NE(dialog, nullptr);
+        plot = dialog->widget;
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->close();
+    }
+    // Clicks the tick box of a row of the window's list.
+    void tick(int index)
+    {
+        QTreeWidget *tree = dialog->treeWidget;
+        QTreeWidgetItem *item = tree->topLevelItem(index);
+        tree->scrollToItem(item);
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(item);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    }
+    // One reply of the coupler with these input bytes, waited for until the window sampled it.
+    void reply(const QByteArray &inputs)
+    {
+        const int before = plot->history().at(0).first.size();
+        nextRequest();
+        answer(QByteArray::fromHex("a50000") + inputs + QByteArray(2, '\0') + QByteArray::fromHex("5a"));
+        EXPECT_TRUE(whileRunning([&] { return plot->history().at(0).first.size() > before; }, 2000));
+    }
+    QLineEdit *curveEdit(int index) { return dialog->findChild<QLineEdit *>(QStringLiteral("curve_lineEdit_%1").arg(index)); }
+    QStringList graphNames()
+    {
+        QStringList names;
+        for (int i = 0; i < plot->graphCount(); ++i)
+            names.append(plot->graph(i)->name());
+        return names;
+    }
+
+    QPointer<IO_Monitor_Curve_Dialog> dialog;
+    dunmere::MultiCurvesPlot *plot = nullptr;
+};
+
+TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
+{
+    EXPECT_FALSE(page.pushButton_2->isEnabled());
+    EXPECT_EQ(dialog->windowTitle(), "变量曲线");
+    ASSERT_EQ(dialog->treeWidget->topLevelItemCount(), 10);
+    EXPECT_EQ(dialog->treeWidget->topLevelItem(9)->text(0), "%IB9");
+    for (int index : {0, 2, 5})
+        tick(index);
+    EXPECT_EQ(graphNames(), (QStringList{"%IB0", "%IB2", "%IB5"}));
+    for (int index : {0, 2, 5})
+        EXPECT_NE(curveEdit(index), nullptr) << index;
+    EXPECT_EQ(curveEdit(1), nullptr);
+    EXPECT_EQ(dialog->comboBox_diff2->count(), 3);
+
+    press(page.pushButton);
+    reply(QByteArray::fromHex("01000300000600000000"));
+    tick(2);  // unticked: hidden, still recorded
+    EXPECT_EQ(graphNames(), (QStringList{"%IB0", "%IB5"}));
+    EXPECT_EQ(curveEdit(2), nullptr);
+    reply(QByteArray::fromHex("0a000b00000c00000000"));
+    tick(2);
+    ASSERT_NE(plot->graphOf(2), nullptr);
+    EXPECT_EQ(plot->graphOf(2)->dataCount(), 2);
+    EXPECT_EQ(plot->history().at(2).second, (QVector<double>{3, 11}));
+    EXPECT_TRUE(plot->history().at(1).first.isEmpty());  // never ticked: never sampled
+
+    // The cursor left of every sample reads the first ones, and their difference.
+    QTest::mouseClick(dialog->checkBox, Qt::LeftButton);
+    EXPECT_TRUE(dialog->widget_show->isEnabled());
+    ASSERT_TRUE(plot->cursorVisible());
+    dialog->comboBox_diff2->setCurrentIndex(2);  // %IB5 after %IB0 and %IB2
+    plot->replot();
+    const int y = plot->axisRect()->rect().center().y();
+    const QPoint grab(int(plot->xAxis->coordToPixel(plot->cursorLine()->point1->key())), y);
+    const QPoint drop(int(plot->xAxis->coordToPixel(plot->history().at(0).first.first() - 1)), y);
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, drop);
+    EXPECT_EQ(curveEdit(0)->text(), "1.0");
+    EXPECT_EQ(curveEdit(2)->text(), "3.0");
+    EXPECT_EQ(curveEdit(5)->text(), "6.0");
+    EXPECT_EQ(dialog->lineEdit_value->text(), "-5.0");
+    EXPECT_EQ(dialog->lineEdit_time->text(),
+              QDateTime::fromMSecsSinceEpoch(qint64(plot->history().at(0).first.first() * 1000)).toString("hh:mm:ss"));
+    EXPECT_TRUE(dialog->grab().save("/tmp/dunmeretool_iomonitor_curves.png"));
+
+    press(page.pushButton);
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(page.pushButton_2->isEnabled());
+    EXPECT_EQ(page.curveWindow(), nullptr);
+}
+
+TEST_F(IoMonitorCurves, ANinthTickIsRefusedWithAWarning)
+{
+    ModalScript script;
+    for (int index = 0; index < 9; ++index)
+        tick(index);
+    EXPECT_EQ(script.boxes, QStringList{"错误|超过最大监控数量"});
+    EXPECT_EQ(plot->graphCount(), 8);
+    EXPECT_EQ(dialog->treeWidget->topLevelItem(8)->checkState(0), Qt::Checked);
+    EXPECT_EQ(curveEdit(8), nullptr);
+}
+
+// Each key typed over the selected text changes the entry once.
+void typeOver(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(IoMonitorCurves, TheYAxisEntries)
+{
+    plot->yAxis->setRange(0, 50);
+    typeOver(dialog->lineEdit_Y, "0");
+    EXPECT_EQ(dialog->lineEdit_Y->text(), "自动");
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 50));
+    typeOver(dialog->lineEdit_Y, "80");
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 80));
+
+    typeOver(dialog->lineEdit_YMIN, "20");
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(20, 80));
+    plot->yAxis->setRange(2, 7);
+    typeOver(dialog->lineEdit_YMIN, "7");
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(2, 7));
+    typeOver(dialog->lineEdit_YMIN, "9");
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(2, 7));
+    typeOver(dialog->lineEdit_YMIN, "5");
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(5, 7));
+}
+
+TEST_F(IoMonitorCurves, TheCurveButtonShowsTheOpenWindowAgain)
+{
+    dialog->hide();
+    page.pushButton_2->setEnabled(true);
+    press(page.pushButton_2);
+    EXPECT_EQ(page.curveWindow(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FormIO.h"
 
 #include "IoMonitorFrames.h"
+#include "IO_Monitor_Curve_Dialog.h"
 
 #include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/link/TCPThread.h>
@@ -8,6 +9,7 @@
 #include <dunmeretool/model/IoPoint.h>
 #include <dunmeretool/model/module.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
@@ -121,8 +124,6 @@ FormIO::FormIO(QWidget *parent)
     buttons->addLayout(state);
     grid->addLayout(buttons, 0, 1);
 
-    // The curve window is not part of this page yet.
-    pushButton_2->setEnabled(false);
     pushButton->setEnabled(false);
     pushButton_write->setEnabled(false);
     retranslatePage(0);
@@ -137,11 +138,47 @@ FormIO::FormIO(QWidget *parent)
             disconnectCoupler();
     });
     connect(pushButton_write, &QPushButton::clicked, this, &FormIO::writeForcedValues);
+    connect(pushButton_2, &QPushButton::clicked, this, &FormIO::on_pushButton_2_clicked);
 }
 
 FormIO::~FormIO()
 {
     disconnectCoupler();
+}
+
+void FormIO::on_pushButton_2_clicked()
+{
+    if (!curveDialog) {
+        QWidget *parent = nullptr;
+        for (QWidget *candidate : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow *>(candidate)) {
+                parent = candidate;
+                break;
+            }
+        curveDialog = new IO_Monitor_Curve_Dialog(parent);
+        curveDialog->setAttribute(Qt::WA_DeleteOnClose);
+        curveDialog->setWindowModality(Qt::NonModal);
+        curveDialog->setIoPoints(coupler());
+        connect(curveDialog, &IO_Monitor_Curve_Dialog::closeDialog, this, &FormIO::colse_curvedialogs);
+        connect(this, &FormIO::updataiovalue, curveDialog, &IO_Monitor_Curve_Dialog::updatavalue);
+    }
+    curveDialog->show();
+    pushButton_2->setEnabled(false);
+}
+
+IO_Monitor_Curve_Dialog *FormIO::curveWindow() const
+{
+    return curveDialog;
+}
+
+void FormIO::colse_curvedialogs()
+{
+    if (curveDialog) {
+        disconnect(curveDialog, nullptr, this, nullptr);
+        disconnect(this, nullptr, curveDialog, nullptr);
+    }
+    curveDialog = nullptr;
+    pushButton_2->setEnabled(true);
 }
 
 module *FormIO::coupler() const

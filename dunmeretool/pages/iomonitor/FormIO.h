@@ -4,8 +4,10 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
+class IO_Monitor_Curve_Dialog;
 class IoReplyReader;
 class QLabel;
 class QPushButton;
@@ -31,6 +33,7 @@ public:
     void activatePage() override;
     void deactivatePage() override;
     void retranslatePage(int language) override;
+    IO_Monitor_Curve_Dialog *curveWindow() const;
 
     QTreeWidget *treeWidget;
     QPushButton *pushButton;
@@ -46,6 +49,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void on_pushButton_2_clicked();
+    void colse_curvedialogs();
     module *coupler() const;
     QList<IoPoint *> shownOrder() const;
     void buildRow(IoPoint *point, int index);
@@ -79,4 +84,5 @@ private:
     uartthread *serial = nullptr;
     QHostAddress couplerAddress;
     std::unique_ptr<IoReplyReader> replies;
+    QPointer<IO_Monitor_Curve_Dialog> curveDialog;
 };
