@@ -1,3 +1,4 @@
+#include "DebugLines.h"
 #include "ModalScript.h"
 
 #include <dunmeretool/widgets/MultiCurvesPlot.h>
@@ -14,27 +15,6 @@ using dunmere::MultiCurvesPlot;
 using dunmere::Tracer_Data;
 
 namespace {
-
-// The debug lines written while it lives.
-class DebugLines
-{
-public:
-    DebugLines() : previous(qInstallMessageHandler(&DebugLines::record)) { lines().clear(); }
-    ~DebugLines() { qInstallMessageHandler(previous); }
-    static QStringList &lines()
-    {
-        static QStringList recorded;
-        return recorded;
-    }
-    int startingWith(const QString &text) const
-    {
-        return int(std::count_if(lines().begin(), lines().end(), [&](const QString &l) { return l.startsWith(text); }));
-    }
-
-private:
-    static void record(QtMsgType, const QMessageLogContext &, const QString &message) { lines().append(message); }
-    QtMessageHandler previous;
-};
 
 double nowSeconds()
 {

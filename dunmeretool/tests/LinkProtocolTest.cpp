@@ -1,3 +1,4 @@
+#include "DebugLines.h"
 #include "ModuleSimulator.h"
 
 #include <dunmeretool/link/TCPThread.h>
@@ -14,27 +15,6 @@
 #include <QUdpSocket>
 
 namespace {
-
-// The debug lines written while it lives.
-class DebugLines
-{
-public:
-    DebugLines() { previous = qInstallMessageHandler(&DebugLines::collect); }
-    ~DebugLines() { qInstallMessageHandler(previous); }
-    bool contains(const QString &text) const
-    {
-        return std::any_of(lines().begin(), lines().end(), [&](const QString &l) { return l.contains(text); });
-    }
-
-private:
-    static QStringList &lines()
-    {
-        static QStringList all;
-        return all;
-    }
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
-    QtMessageHandler previous;
-};
 
 class ModuleLink : public ::testing::Test
 {

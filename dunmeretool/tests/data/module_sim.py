@@ -2,7 +2,8 @@
 """A coupler of the device tool's module link, for the tests.
 
 Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
-'D', 'T'), the firmware port (header checked; the old image stays unless a
+'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
+sub-identifier), the firmware port (header checked; the old image stays unless a
 whole, correct image arrived) and the datagram port ('C' and 'U' answered).
 Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged;
 'C' with a function module's frame (0xA5, class, command, 32-bit length,
@@ -44,6 +45,7 @@ class Module:
         self.plug_header = b""
         self.plug_chunks = []
         self.plug_upload = bytes.fromhex(args.plug_upload)
+        self.plugs = {}  # (plug, sub) -> the block last downloaded, uploaded in its place
         self.log = []
         self.flags = {"close_after_p": "0", "drop_firmware_half": "0", "silent": "0",
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
@@ -167,24 +169,27 @@ def serve_command(module, conn):
                     module.plug_header = header
                     module.plug_chunks = []
                 conn.sendall(b"ok")
-                received = len(buffer)
+                stored = buffer
                 if buffer:
                     module.plug_chunks.append(len(buffer))
                     conn.sendall(b"ok")
                 buffer = b""
-                while received < length:
+                while len(stored) < length:
                     # The tool's pieces are 1000 bytes, the last one the rest.
-                    piece = read_exact(conn, min(1000, length - received))
+                    piece = read_exact(conn, min(1000, length - len(stored)))
                     if not piece:
                         return
-                    received += len(piece)
+                    stored += piece
                     with lock:
                         module.plug_chunks.append(len(piece))
                     conn.sendall(b"ok")
+                with lock:
+                    module.plugs[header[1:3]] = stored
             elif head == b"U" and len(buffer) >= 3:
-                buffer = buffer[3:]
+                key, buffer = buffer[1:3], buffer[3:]
                 module.note("U")
-                data = module.plug_upload
+                with lock:
+                    data = module.plugs.get(key, module.plug_upload)
                 conn.sendall(b"SIZE" + struct.pack(">I", len(data)) + b" end")
                 extra = int(module.flag("upload_extra"))
                 pieces = [data[i:i + 100] for i in range(0, len(data), 100)]
