@@ -14,6 +14,7 @@
 #include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/modbus/modbusconfig.h>
+#include <dunmeretool/pages/mqtt/MQTT_Form.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/pages/serialgateway/mscomm_config.h>
 
@@ -36,7 +37,7 @@ const PageKind kPageKinds[] = {
     {"TEMP_CTL", PageKind::Prefix, nullptr, nullptr},
     {"WEIGT", PageKind::Prefix, &make<Weigh_Form>, nullptr},
     {"Factory_WEIGT", PageKind::Prefix, &make<weighing_Factory_calibForm>, nullptr},
-    {"MQTT", PageKind::Prefix, nullptr, nullptr},
+    {"MQTT", PageKind::Prefix, &make<MQTT_Form>, nullptr},
     {"PARAM_IOLink", PageKind::Prefix, &make<IoLinkParamForm>, nullptr},
     {"DATA_IOLink", PageKind::Prefix, &make<IoLinkPortSetform>, nullptr},
     {"INFO_IOLink", PageKind::Prefix, &make<IoLinkInfoForm>, nullptr},

@@ -25,7 +25,7 @@ MqttGeneralSettings gatewaySettings()
 {
     MqttGeneralSettings settings;
     settings.clientId = "ClientID";
-    settings.serverAddress = MqttGeneralSettings::serverAddressOf({"10", "0", "0", "1"});
+    settings.serverAddress = "010.000.000.001";
     settings.port = "1883";
     settings.keepAlive = 60;
     settings.autoReconnect = true;
@@ -55,8 +55,6 @@ struct OwnedEntries
 TEST(MqttRecords, TheGeneralText)
 {
     const MqttGeneralSettings settings = gatewaySettings();
-    EXPECT_EQ(settings.serverAddress, "010.000.000.001");
-    EXPECT_EQ(MqttGeneralSettings::serverAddressOf({"192", "168", "1", ""}), "192.168.001.000");
     EXPECT_EQ(settings.toText(), fields({"ClientID", "010.000.000.001", "1883", B, B, "60", "1", "5", "1"}));
 
     struct Case {

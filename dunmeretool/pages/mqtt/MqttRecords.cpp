@@ -87,14 +87,6 @@ void MqttGeneralSettings::fromText(const QString &text)
     enabled = parts.at(8).toInt() != 0;
 }
 
-QString MqttGeneralSettings::serverAddressOf(const QStringList &octets)
-{
-    QStringList padded;
-    for (int i = 0; i < 4; ++i)
-        padded.append(octets.value(i).rightJustified(3, QLatin1Char('0')));
-    return padded.join(QLatin1Char('.'));
-}
-
 QString MqttTopicEntry::toText() const
 {
     QString text;

@@ -34,9 +34,6 @@ struct MqttGeneralSettings
     QString toText() const;
     // Leaves the record unchanged when the text holds fewer than nine fields.
     void fromText(const QString &text);
-
-    // "%1.%2.%3.%4" with each octet three digits wide: 10.0.0.1 is 010.000.000.001.
-    static QString serverAddressOf(const QStringList &octets);
 };
 
 struct MqttPlaceholderMapping

@@ -3,7 +3,8 @@
 
 Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
 'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
-sub-identifier), the firmware port (header checked; the old image stays unless a
+sub-identifier; "refuse_upload" names a plug and sub-identifier in hexadecimal
+whose upload ends the connection), the firmware port (header checked; the old image stays unless a
 whole, correct image arrived) and the datagram port ('C' and 'U' answered).
 Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged;
 'C' with a function module's frame (0xA5, class, command, 32-bit length,
@@ -49,7 +50,8 @@ class Module:
         self.log = []
         self.flags = {"close_after_p": "0", "drop_firmware_half": "0", "silent": "0",
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
-                      "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0"}
+                      "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
+                      "refuse_upload": ""}
         self.factory_name = args.factory_name
         self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
@@ -188,6 +190,8 @@ def serve_command(module, conn):
             elif head == b"U" and len(buffer) >= 3:
                 key, buffer = buffer[1:3], buffer[3:]
                 module.note("U")
+                if key.hex() == module.flag("refuse_upload"):
+                    return
                 with lock:
                     data = module.plugs.get(key, module.plug_upload)
                 conn.sendall(b"SIZE" + struct.pack(">I", len(data)) + b" end")
