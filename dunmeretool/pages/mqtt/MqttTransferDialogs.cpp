@@ -29,7 +29,7 @@ QFont rowFont()
 
 } // namespace
 
-MqttTransferDialog::MqttTransferDialog(const Texts &texts, QWidget *parent) : QDialog(parent)
+MqttTransferDialog::MqttTransferDialog(const Texts &texts, QWidget *parent) : QDialog(parent), pauseMs(texts.pauseMs)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setStyleSheet(styledDialogSheet());
@@ -68,6 +68,16 @@ MqttTransferDialog::MqttTransferDialog(const Texts &texts, QWidget *parent) : QD
     layout->addWidget(widget);
     layout->addWidget(group);
     pushButton_subscribe->setEnabled(false);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void MqttTransferDialog::on_pushButton_clicked()
+{
+    on_pushButton_General_clicked();
+    waitMs(pauseMs);
+    on_pushButton_Lastwill_clicked();
+    waitMs(pauseMs);
+    on_pushButton_publish_clicked();
 }
 
 bool MqttTransferDialog::overNetwork() const
@@ -83,11 +93,10 @@ QString MqttTransferDialog::targetAddress() const
 MQTT_Down_Dialog::MQTT_Down_Dialog(QWidget *parent)
     : MqttTransferDialog({tr("MQTT下载"), QStringLiteral(":/new/prefix1/img/down.png"),
                           {tr("基本配置下载"), tr("遗嘱配置下载"), tr("发布配置下载"), tr("订阅配置下载"), tr("全部下载")},
-                          tr("未下载")},
+                          tr("未下载"), kDownloadPauseMs},
                          parent)
 {
     resize(311, 292);
-    QMetaObject::connectSlotsByName(this);
 }
 
 void MQTT_Down_Dialog::sendBlock(int subIdentifier, const QString &text, QLabel *status)
@@ -126,23 +135,13 @@ void MQTT_Down_Dialog::on_pushButton_subscribe_clicked()
     sendBlock(kSubscribeBlock, entriesText(subscribeEntries), label_subscribe);
 }
 
-void MQTT_Down_Dialog::on_pushButton_clicked()
-{
-    on_pushButton_General_clicked();
-    waitMs(kDownloadPauseMs);
-    on_pushButton_Lastwill_clicked();
-    waitMs(kDownloadPauseMs);
-    on_pushButton_publish_clicked();
-}
-
 MQTT_Upload_Dialog::MQTT_Upload_Dialog(QWidget *parent)
     : MqttTransferDialog({tr("MQTT上传"), QStringLiteral(":/new/prefix1/img/up.png"),
                           {tr("基本配置上传"), tr("遗嘱配置上传"), tr("发布配置上传"), tr("订阅配置上传"), tr("全部上传")},
-                          tr("未开始")},
+                          tr("未开始"), kUploadPauseMs},
                          parent)
 {
     resize(268, 301);
-    QMetaObject::connectSlotsByName(this);
 }
 
 void MQTT_Upload_Dialog::receiveBlock(int subIdentifier, QLabel *status)
@@ -162,12 +161,3 @@ void MQTT_Upload_Dialog::on_pushButton_General_clicked() { receiveBlock(kGeneral
 void MQTT_Upload_Dialog::on_pushButton_Lastwill_clicked() { receiveBlock(kLastWillBlock, label_Lastwill); }
 void MQTT_Upload_Dialog::on_pushButton_publish_clicked() { receiveBlock(kPublishBlock, label_publish); }
 void MQTT_Upload_Dialog::on_pushButton_subscribe_clicked() { receiveBlock(kSubscribeBlock, label_subscribe); }
-
-void MQTT_Upload_Dialog::on_pushButton_clicked()
-{
-    on_pushButton_General_clicked();
-    waitMs(kUploadPauseMs);
-    on_pushButton_Lastwill_clicked();
-    waitMs(kUploadPauseMs);
-    on_pushButton_publish_clicked();
-}

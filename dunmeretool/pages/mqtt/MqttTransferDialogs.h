@@ -29,18 +29,31 @@ public:
     QLabel *label_publish;
     QLabel *label_subscribe;
 
+protected slots:
+    // Bound by name to the buttons, one block each.
+    virtual void on_pushButton_General_clicked() = 0;
+    virtual void on_pushButton_Lastwill_clicked() = 0;
+    virtual void on_pushButton_publish_clicked() = 0;
+    virtual void on_pushButton_subscribe_clicked() = 0;
+    // General settings, last will and publish entries, each whatever the one before gave.
+    void on_pushButton_clicked();
+
 protected:
     struct Texts
     {
         QString title, icon;
         QStringList buttons;  // general, last will, publish, subscribe, all
         QString status;
+        int pauseMs;  // between the blocks of "all", while the labels repaint
     };
     MqttTransferDialog(const Texts &texts, QWidget *parent);
     bool overNetwork() const;
     QString targetAddress() const;
 
     modulebase *targetModule = nullptr;
+
+private:
+    int pauseMs;
 };
 
 // Writes the page's MQTT blocks to the gateway.
@@ -55,14 +68,12 @@ public:
     void setPublishEntries(const QList<MqttTopicEntry *> &entries) { publishEntries = entries; }
     void setSubscribeEntries(const QList<MqttTopicEntry *> &entries) { subscribeEntries = entries; }
 
-private slots:
-    void on_pushButton_General_clicked();
-    void on_pushButton_Lastwill_clicked();
-    void on_pushButton_publish_clicked();
-    void on_pushButton_subscribe_clicked();
-    void on_pushButton_clicked();
-
 private:
+    void on_pushButton_General_clicked() override;
+    void on_pushButton_Lastwill_clicked() override;
+    void on_pushButton_publish_clicked() override;
+    void on_pushButton_subscribe_clicked() override;
+
     void sendBlock(int subIdentifier, const QString &text, QLabel *status);
 
     MqttGeneralSettings *general = nullptr;
@@ -81,13 +92,11 @@ public:
 signals:
     void upload_generl(int id, QString info);
 
-private slots:
-    void on_pushButton_General_clicked();
-    void on_pushButton_Lastwill_clicked();
-    void on_pushButton_publish_clicked();
-    void on_pushButton_subscribe_clicked();
-    void on_pushButton_clicked();
-
 private:
+    void on_pushButton_General_clicked() override;
+    void on_pushButton_Lastwill_clicked() override;
+    void on_pushButton_publish_clicked() override;
+    void on_pushButton_subscribe_clicked() override;
+
     void receiveBlock(int subIdentifier, QLabel *status);
 };
