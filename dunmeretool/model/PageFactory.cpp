@@ -15,6 +15,7 @@
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/modbus/modbusconfig.h>
 #include <dunmeretool/pages/mqtt/MQTT_Form.h>
+#include <dunmeretool/pages/temperature/TempCtlForm.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/pages/serialgateway/mscomm_config.h>
 
@@ -34,7 +35,7 @@ const PageKind kPageKinds[] = {
     {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits},
     {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices},
     {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits},
-    {"TEMP_CTL", PageKind::Prefix, nullptr, nullptr},
+    {"TEMP_CTL", PageKind::Prefix, &make<TempCtlForm>, nullptr},
     {"WEIGT", PageKind::Prefix, &make<Weigh_Form>, nullptr},
     {"Factory_WEIGT", PageKind::Prefix, &make<weighing_Factory_calibForm>, nullptr},
     {"MQTT", PageKind::Prefix, &make<MQTT_Form>, nullptr},

@@ -1,0 +1,149 @@
+#include "TempCtlForm.h"
+
+#include "TempTables.h"
+
+#include <dunmeretool/link/TCPThread.h>
+#include <dunmeretool/model/module.h>
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPauseMs = 100;
+
+QPushButton *pageButton(const char *name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(100, 40);
+    return button;
+}
+
+} // namespace
+
+TempCtlForm::TempCtlForm(QWidget *parent)
+    : menubase(parent),
+      tabWidget(new QTabWidget(this)),
+      pushButton(pageButton("pushButton", tr("曲线"), this)),
+      pushButton_manual(pageButton("pushButton_manual", tr("手动模式"), this)),
+      pushButton_import(pageButton("pushButton_import", tr("导入参数"), this)),
+      pushButton_export(pageButton("pushButton_export", tr("导出参数"), this)),
+      pushButton_5(pageButton("pushButton_5", tr("上传参数"), this)),
+      pushButton_4(pageButton("pushButton_4", tr("下载参数"), this))
+{
+    setObjectName(QStringLiteral("TempCtlForm"));
+    resize(940, 683);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    auto *buttons = new QVBoxLayout;
+    buttons->setObjectName(QStringLiteral("verticalLayout"));
+    for (QPushButton *button : {pushButton, pushButton_manual, pushButton_import, pushButton_export})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(pushButton_5);
+    buttons->addWidget(pushButton_4);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(tabWidget, 1);
+    layout->addLayout(buttons);
+    retranslatePage(0);
+    pushButton_import->hide();
+    pushButton_export->hide();
+    // The monitor and curve windows are not part of this page yet.
+    pushButton->setEnabled(false);
+    pushButton_manual->setEnabled(false);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void TempCtlForm::retranslatePage(int)
+{
+    title = tr("PID设置");
+}
+
+// The tables are built once, for a coupler; a later scan refreshes the channel choices.
+void TempCtlForm::moduleScanned(modulebase *entry)
+{
+    if (!entry || entry->kind != 0)
+        return;
+    if (!inputForm) {
+        inputForm = new Tempctl_input_Form(entry, tabWidget);
+        tabWidget->addTab(inputForm, tr("输入输出设置"));
+        pidForm = new Tempctl_PID_Form(entry, tabWidget);
+        tabWidget->addTab(pidForm, tr("PID参数设置"));
+    }
+    inputForm->fillChannelOptions(*static_cast<module *>(entry));
+}
+
+bool TempCtlForm::ready() const
+{
+    return inputForm && attachedModule && attachedModule->connesttype == modulebase::CONNEST_NET;
+}
+
+QString TempCtlForm::address() const
+{
+    return attachedModule ? attachedModule->connAddr : QString();
+}
+
+void TempCtlForm::fail(const QString &title, const QString &text)
+{
+    QMessageBox::critical(this, title, text.arg(address()), QMessageBox::Ok);
+}
+
+bool TempCtlForm::downloadParameters()
+{
+    TCPThread link;
+    if (link.DownPlugConfig(address(), kPlug, kIoBlock, inputForm->settingsData()) < 0) {
+        fail(tr("下载错误"), tr("下载PID的输入输出设置错误 IP:%1"));
+        return false;
+    }
+    waitMs(kPauseMs);
+    if (link.DownPlugConfig(address(), kPlug, kPidBlock, pidForm->pidData()) < 0) {
+        fail(tr("下载错误"), tr("下载PID参数错误 IP:%1"));
+        return false;
+    }
+    return true;
+}
+
+bool TempCtlForm::uploadParameters()
+{
+    TCPThread link;
+    QByteArray io;
+    if (link.UploadPlugConfig(address(), kPlug, kIoBlock, io) < 0) {
+        fail(tr("上传失败"), tr("上传输入输出设置错误 IP:%1"));
+        return false;
+    }
+    inputForm->applySettingsData(io);
+    waitMs(kPauseMs);
+    QByteArray pid;
+    if (link.UploadPlugConfig(address(), kPlug, kPidBlock, pid) < 0) {
+        fail(tr("上传失败"), tr("上传PID参数错误 IP:%1"));
+        return false;
+    }
+    pidForm->applyPidData(pid);
+    return true;
+}
+
+// A serial module or a page without tables has nothing to exchange: it says so.
+void TempCtlForm::on_pushButton_4_clicked()
+{
+    if (!ready()) {
+        QMessageBox::warning(this, tr("下载错误"), tr("温控参数只能通过以太网传输"), QMessageBox::Ok);
+        return;
+    }
+    if (downloadParameters())
+        QMessageBox::information(this, tr("下载完成"), tr("下载PID参数与报警配置完成 IP:%1").arg(address()),
+                                 QMessageBox::Ok);
+}
+
+void TempCtlForm::on_pushButton_5_clicked()
+{
+    if (!ready()) {
+        QMessageBox::warning(this, tr("上传失败"), tr("温控参数只能通过以太网传输"), QMessageBox::Ok);
+        return;
+    }
+    if (uploadParameters())
+        QMessageBox::information(this, tr("读取完成"), tr("读取PID参数与报警配置完成 IP:%1").arg(address()),
+                                 QMessageBox::Ok);
+}

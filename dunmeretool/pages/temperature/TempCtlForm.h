@@ -1,0 +1,50 @@
+#pragma once
+
+#include <dunmeretool/model/menubase.h>
+
+class QPushButton;
+class QTabWidget;
+class Tempctl_PID_Form;
+class Tempctl_input_Form;
+
+// The page of the eight-channel temperature controller: its input/output
+// and PID settings, moved to and from the module as plug 19 blocks over TCP.
+// They are not part of the parameter block.
+class TempCtlForm : public menubase
+{
+    Q_OBJECT
+public:
+    static constexpr int kPlug = 19;
+    static constexpr int kPidBlock = 16;
+    static constexpr int kIoBlock = 18;
+
+    explicit TempCtlForm(QWidget *parent = nullptr);
+
+    void moduleScanned(modulebase *entry) override;
+    void retranslatePage(int language) override;
+
+    Tempctl_input_Form *ioTable() const { return inputForm; }
+    Tempctl_PID_Form *pidTable() const { return pidForm; }
+
+    QTabWidget *tabWidget;
+    QPushButton *pushButton;
+    QPushButton *pushButton_manual;
+    QPushButton *pushButton_import;
+    QPushButton *pushButton_export;
+    QPushButton *pushButton_5;
+    QPushButton *pushButton_4;
+
+private slots:
+    void on_pushButton_5_clicked();
+    void on_pushButton_4_clicked();
+
+private:
+    bool ready() const;
+    QString address() const;
+    bool downloadParameters();
+    bool uploadParameters();
+    void fail(const QString &title, const QString &text);
+
+    Tempctl_input_Form *inputForm = nullptr;
+    Tempctl_PID_Form *pidForm = nullptr;
+};

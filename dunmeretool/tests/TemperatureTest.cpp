@@ -1,0 +1,232 @@
+#include "ModalScript.h"
+#include "ModuleSimulator.h"
+#include "ToolFolder.h"
+
+#include <dunmeretool/link/TCPThread.h>
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/temperature/TempCtlForm.h>
+#include <dunmeretool/pages/temperature/TempTables.h>
+
+#include <gtest/gtest.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+DataItem item(const char *name, int direction, int valueType, int bits = 16)
+{
+    DataItem d;
+    d.name = QString::fromLatin1(name);
+    d.direction = direction;
+    d.valueType = valueType;
+    d.bitLen = bits;
+    return d;
+}
+
+enum PidRow { Mode, Upper, Lower, Period, DeadBand, Band, Integral, Derivative, Identify, Fuzzy, FuzzyP, FuzzyI, FuzzyD };
+
+class TemperatureTables : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        coupler.dataPoints = {item("AI1", 0, 1), item("DI1", 0, 0, 8), item("DO1", 1, 0, 8), item("AO1", 1, 1)};
+        submodule *sub = coupler.addSubmodule("TR-16DI", "TR-EC16", 3);
+        sub->dataPoints = {item("T1", 0, 1)};
+        page.attachModule(&coupler);
+        page.moduleScanned(&coupler);
+        io = page.ioTable();
+        pid = page.pidTable();
+    }
+    QComboBox *ioCombo(int row, int channel) const
+    {
+        return qobject_cast<QComboBox *>(io->tableWidget->cellWidget(row, channel));
+    }
+    QWidget *pidCell(int row, int channel) const { return pid->tableWidget->cellWidget(row, channel); }
+    QDoubleSpinBox *pidBox(int row, int channel) const { return qobject_cast<QDoubleSpinBox *>(pidCell(row, channel)); }
+    QComboBox *pidCombo(int row, int channel) const { return qobject_cast<QComboBox *>(pidCell(row, channel)); }
+
+    ToolFolder folder;
+    module coupler{"TR-EC16", "TR-EC16"};
+    TempCtlForm page;
+    Tempctl_input_Form *io = nullptr;
+    Tempctl_PID_Form *pid = nullptr;
+};
+
+TEST_F(TemperatureTables, ChoicesOfTheCouplerAndItsSubModules)
+{
+    const TempChannelChoices choices = TempChannelChoices::of(coupler);
+    EXPECT_EQ(choices.inputs, (QMap<QString, QString>{{"slot0>AI1", "I#000#000#000"}, {"slot3>T1", "I#003#000#000"}}));
+    ASSERT_EQ(choices.outputs.size(), 9);
+    EXPECT_EQ(choices.outputs.value("slot0>DO1:0"), "Q#000#000#000");
+    EXPECT_EQ(choices.outputs.value("slot0>DO1:7"), "Q#000#000#007");
+    EXPECT_EQ(choices.outputs.value("slot0>AO1"), "Q#000#001#000");
+
+    ASSERT_EQ(page.tabWidget->count(), 2);
+    EXPECT_EQ(page.tabWidget->tabText(0), "输入输出设置");
+    EXPECT_EQ(page.tabWidget->tabText(1), "PID参数设置");
+    EXPECT_EQ(page.title, "PID设置");
+    // Two inputs: channels 1 and 2 take one each, the others the first.
+    EXPECT_EQ(ioCombo(0, 1)->currentText(), "slot0>AI1");
+    EXPECT_EQ(ioCombo(0, 2)->currentText(), "slot3>T1");
+    EXPECT_EQ(ioCombo(0, 3)->currentText(), "slot0>AI1");
+    EXPECT_EQ(ioCombo(1, 3)->currentText(), "slot0>DO1:1");
+    EXPECT_EQ(ioCombo(1, 8)->currentText(), "slot0>DO1:6");
+}
+
+TEST_F(TemperatureTables, ThreeInputsPreselectTheFirstThreeChannels)
+{
+    coupler.dataPoints = {item("A", 0, 1), item("B", 0, 1), item("C", 0, 1)};
+    coupler.removeSubmodule(coupler.submodules.first());
+    page.moduleScanned(&coupler);
+    QStringList chosen;
+    for (int channel = 1; channel <= 8; ++channel)
+        chosen.append(ioCombo(0, channel)->currentText());
+    EXPECT_EQ(chosen, (QStringList{"slot0>A", "slot0>B", "slot0>C", "slot0>A", "slot0>A", "slot0>A", "slot0>A", "slot0>A"}));
+}
+
+TEST_F(TemperatureTables, TheIoBlockRoundTripsAndMarksVanishedCodes)
+{
+    ioCombo(1, 4)->setCurrentIndex(ioCombo(1, 4)->findText("slot0>AO1"));
+    qobject_cast<QDoubleSpinBox *>(io->tableWidget->cellWidget(3, 2))->setValue(-200);
+    const QByteArray block = io->settingsData();
+    ASSERT_EQ(block.size(), 272);
+    EXPECT_EQ(block.mid(34 * 3 + 13, 13), "Q#000#001#000");
+    EXPECT_EQ(block.mid(34 + 28, 2).toHex(), "38ff");
+
+    Tempctl_input_Form other(&coupler);
+    other.fillChannelOptions(coupler);
+    other.applySettingsData(block);
+    EXPECT_EQ(other.settingsData(), block);
+
+    QByteArray changed = block;
+    changed.replace(0, 13, "I#009#000#000");
+    changed.replace(34 * 7 + 30, 2, QByteArray::fromHex("409c"));  // 40000
+    other.applySettingsData(changed);
+    auto *input1 = qobject_cast<QComboBox *>(other.tableWidget->cellWidget(0, 1));
+    EXPECT_EQ(input1->currentText(), "Invalid");
+    EXPECT_EQ(qobject_cast<QDoubleSpinBox *>(other.tableWidget->cellWidget(4, 8))->value(), 32767);
+    EXPECT_EQ(other.settingsData().left(13), QByteArray(13, '\0'));
+    other.applySettingsData({});
+    EXPECT_EQ(input1->currentText(), "Invalid");
+}
+
+TEST_F(TemperatureTables, ThePidBlock)
+{
+    const QByteArray defaults = pid->pidData();
+    ASSERT_EQ(defaults.size(), 192);
+    const QByteArray record = QByteArray::fromHex("00" "e803" "0a00" "0000" "0100" "0000" "e8030000" "0500" "00" "00"
+                                                  "0a" "0a" "0a" "0000");
+    for (int channel = 0; channel < 8; ++channel)
+        EXPECT_EQ(defaults.mid(24 * channel, 24).toHex(), record.toHex()) << channel;
+
+    pidBox(Upper, 2)->setValue(85.5);
+    pidBox(Band, 2)->setValue(1.25);
+    pidBox(Integral, 2)->setValue(0.29);
+    pidBox(Period, 2)->setValue(100);
+    EXPECT_EQ(pidBox(Period, 2)->value(), 500);
+    const QByteArray block = pid->pidData();
+    EXPECT_EQ(block.mid(24 + 1, 2).toHex(), "5703");  // 855
+    EXPECT_EQ(block.mid(24 + 5, 2).toHex(), "7d00");  // 125
+    EXPECT_EQ(block.mid(24 + 7, 2).toHex(), "1d00");  // 29, not 28
+    Tempctl_PID_Form other(&coupler);
+    other.applyPidData(block);
+    EXPECT_EQ(qobject_cast<QDoubleSpinBox *>(other.tableWidget->cellWidget(Upper, 2))->value(), 85.5);
+    EXPECT_EQ(qobject_cast<QDoubleSpinBox *>(other.tableWidget->cellWidget(Band, 2))->value(), 1.25);
+    EXPECT_EQ(other.pidData(), block);
+}
+
+TEST_F(TemperatureTables, OnOffDisablesThePidRowsOfItsOwnChannel)
+{
+    page.show();
+    QComboBox *mode = pidCombo(Mode, 3);
+    mode->setCurrentIndex(1);  // ON/OFF
+    for (int row : {Upper, Lower, Band, Integral, Derivative, Fuzzy, FuzzyP, FuzzyI, FuzzyD})
+        EXPECT_FALSE(pidCell(row, 3)->isEnabled()) << row;
+    EXPECT_TRUE(pidCell(Period, 3)->isEnabled());
+    EXPECT_TRUE(pidCell(Upper, 1)->isEnabled()) << "another channel";
+
+    mode->setCurrentIndex(0);
+    EXPECT_TRUE(pidCell(Upper, 3)->isEnabled());
+    EXPECT_FALSE(pidCell(FuzzyP, 3)->isEnabled());
+    pidCombo(Fuzzy, 3)->setCurrentIndex(1);
+    EXPECT_TRUE(pidCell(FuzzyP, 3)->isEnabled());
+
+    // A loaded block sets the rows of every channel it loads.
+    QByteArray block = pid->pidData();
+    block[24 * 5] = 1;
+    pid->applyPidData(block);
+    EXPECT_FALSE(pidCell(Upper, 6)->isEnabled());
+}
+
+TEST(TemperaturePage, ASubModulesPageShowsNoTabs)
+{
+    ToolFolder folder;
+    module coupler{"TR-EC16", "TR-EC16"};
+    submodule *sub = coupler.addSubmodule("TR-16DI", "TR-EC16", 1);
+    TempCtlForm page;
+    page.attachModule(sub);
+    page.moduleScanned(sub);
+    page.moduleScanned(sub);
+    EXPECT_EQ(page.tabWidget->count(), 0);
+}
+
+// The controller on 127.0.0.2 that keeps the blocks it is given.
+class TemperatureTransfer : public TemperatureTables
+{
+protected:
+    void SetUp() override
+    {
+        TemperatureTables::SetUp();
+        if (!simulator.startNetwork(QStringLiteral("127.0.0.2")))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+        ports.useSimulator(simulator);
+        coupler.setNetwork("127:0:0:2");
+        page.show();
+    }
+    QStringList press(QPushButton *button)
+    {
+        ModalScript script;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return script.boxes;
+    }
+    ModuleSimulator simulator;
+    LinkPortsOverride ports;
+};
+
+TEST_F(TemperatureTransfer, DownloadAndUploadBothBlocks)
+{
+    pidBox(Upper, 1)->setValue(42.5);
+    const QByteArray io = page.ioTable()->settingsData();
+    const QByteArray pidBlock = page.pidTable()->pidData();
+    EXPECT_EQ(press(page.pushButton_4), QStringList{"下载完成|下载PID参数与报警配置完成 IP:127.0.0.2"});
+    QByteArray stored;
+    TCPThread().UploadPlugConfig("127.0.0.2", 19, 18, stored);
+    EXPECT_EQ(stored, io);
+    stored.clear();
+    TCPThread().UploadPlugConfig("127.0.0.2", 19, 16, stored);
+    EXPECT_EQ(stored, pidBlock);
+
+    pidBox(Upper, 1)->setValue(10);
+    EXPECT_EQ(press(page.pushButton_5), QStringList{"读取完成|读取PID参数与报警配置完成 IP:127.0.0.2"});
+    EXPECT_EQ(pidBox(Upper, 1)->value(), 42.5);
+}
+
+TEST_F(TemperatureTransfer, AFailingFirstDownloadSendsNothingElse)
+{
+    coupler.setNetwork("127:0:0:9");
+    EXPECT_EQ(press(page.pushButton_4), QStringList{"下载错误|下载PID的输入输出设置错误 IP:127.0.0.9"});
+    EXPECT_EQ(press(page.pushButton_5), QStringList{"上传失败|上传输入输出设置错误 IP:127.0.0.9"});
+    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_temperature.png"));
+}
+
+} // namespace
