@@ -15,6 +15,8 @@ struct ModuleLinkPorts
     quint16 factoryModule = 8091;
     quint16 monitorLocal = 65010;   // UDP: the I/O monitor's polls
     quint16 monitorModule = 65011;
+    quint16 modbusMonitorLocal = 65000;   // UDP: the gateway's Modbus communication log
+    quint16 modbusMonitorModule = 65001;
 };
 ModuleLinkPorts &moduleLinkPorts();
 

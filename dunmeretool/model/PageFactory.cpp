@@ -13,6 +13,7 @@
 // Parameter-block and monitor pages
 #include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
 #include <dunmeretool/pages/iomonitor/FormIO.h>
+#include <dunmeretool/pages/modbus/ModbusMonitor.h>
 #include <dunmeretool/pages/modbus/modbusconfig.h>
 #include <dunmeretool/pages/mqtt/MQTT_Form.h>
 #include <dunmeretool/pages/temperature/TempCtlForm.h>
@@ -30,7 +31,7 @@ void titleLinkedDevices(menubase *page, const modulebase &) { page->setPageTitle
 const PageKind kPageKinds[] = {
     {"General", PageKind::Exact, &make<General>, nullptr},
     {"I/O", PageKind::Exact, &make<FormIO>, nullptr},
-    {"ModbusMonitor", PageKind::Exact, nullptr, nullptr},
+    {"ModbusMonitor", PageKind::Exact, &make<ModbusMonitor>, nullptr},
     {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits},
     {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits},
     {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices},

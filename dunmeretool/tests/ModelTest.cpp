@@ -263,10 +263,11 @@ TEST(PageFactory, MakesThePagesItHoldsInMenuOrder)
                  "<c><m><x ModuleName=\"PAGES\"><menu><e menuname=\"General\"/><e menuname=\"I/O\"/>"
                  "<e menuname=\"Nothing\"/><e menuname=\"MQTTx\"/><e menuname=\"General\"/></menu></x></m></c>");
     modulebase entry("PAGES", "P");
-    ASSERT_EQ(entry.pages.size(), 3);
+    ASSERT_EQ(entry.pages.size(), 4);
     EXPECT_EQ(entry.pages.at(0)->pageModule(), &entry);
     EXPECT_EQ(entry.pages.at(0)->title, "基本设置");
     EXPECT_EQ(entry.pages.at(1)->title, "监控表");
+    EXPECT_EQ(entry.pages.at(2)->title, "MQTT");
 
     const struct {
         const char *menu;
