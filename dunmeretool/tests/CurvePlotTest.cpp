@@ -89,12 +89,12 @@ TEST(CurvePlot, SamplesWidenTheAxesAndBadOnesAreRefused)
     }
     plot.addData(0, 1000, 2e10);
     plot.addData(0, 1000, -2e10);
-    for (const auto &curve : plot.history())
-        EXPECT_TRUE(curve.first.isEmpty());
+    for (int curve = 0; curve < 16; ++curve)
+        EXPECT_TRUE(plot.keys(curve).isEmpty());
 
     const double t = 1700000000;
     plot.addData(15, t, 250);
-    EXPECT_EQ(plot.history().at(15).second, QVector<double>{250});
+    EXPECT_EQ(plot.values(15), QVector<double>{250});
     EXPECT_DOUBLE_EQ(plot.xAxis->range().lower, t);
     EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, t + 100);
     EXPECT_DOUBLE_EQ(plot.yAxis->range().lower, 0);
@@ -144,13 +144,13 @@ TEST(CurvePlot, ClearingAsksFirstAndStartsTheTimeAxisAgain)
         plot.actions().at(1)->trigger();
         EXPECT_EQ(script.boxes, QStringList{"请再次确认|确认清空吗？"});
     }
-    EXPECT_EQ(plot.history().at(1).first.size(), 1);
+    EXPECT_EQ(plot.keys(1).size(), 1);
     EXPECT_EQ(plot.graphOf(1)->dataCount(), 1);
     {
         ModalScript script({QMessageBox::Yes});
         plot.actions().at(1)->trigger();
     }
-    EXPECT_TRUE(plot.history().at(1).first.isEmpty());
+    EXPECT_TRUE(plot.keys(1).isEmpty());
     EXPECT_EQ(plot.graphOf(1)->dataCount(), 0);
     EXPECT_EQ(plot.curveName(1), "curve 1");
     plot.addData(1, 900, 1);

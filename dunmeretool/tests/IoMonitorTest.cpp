@@ -480,10 +480,10 @@ protected:
     // One reply of the coupler with these input bytes, waited for until the window sampled it.
     void reply(const QByteArray &inputs)
     {
-        const int before = plot->history().at(0).first.size();
+        const int before = plot->keys(0).size();
         nextRequest();
         answer(QByteArray::fromHex("a50000") + inputs + QByteArray(2, '\0') + QByteArray::fromHex("5a"));
-        EXPECT_TRUE(whileRunning([&] { return plot->history().at(0).first.size() > before; }, 2000));
+        EXPECT_TRUE(whileRunning([&] { return plot->keys(0).size() > before; }, 2000));
     }
     QLineEdit *curveEdit(int index) { return dialog->findChild<QLineEdit *>(QStringLiteral("curve_lineEdit_%1").arg(index)); }
     QStringList graphNames()
@@ -521,8 +521,8 @@ TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
     tick(2);
     ASSERT_NE(plot->graphOf(2), nullptr);
     EXPECT_EQ(plot->graphOf(2)->dataCount(), 2);
-    EXPECT_EQ(plot->history().at(2).second, (QVector<double>{3, 11}));
-    EXPECT_TRUE(plot->history().at(1).first.isEmpty());  // never ticked: never sampled
+    EXPECT_EQ(plot->values(2), (QVector<double>{3, 11}));
+    EXPECT_TRUE(plot->keys(1).isEmpty());  // never ticked: never sampled
 
     // The cursor left of every sample reads the first ones, and their difference.
     QTest::mouseClick(dialog->checkBox, Qt::LeftButton);
@@ -532,7 +532,7 @@ TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
     plot->replot();
     const int y = plot->axisRect()->rect().center().y();
     const QPoint grab(int(plot->xAxis->coordToPixel(plot->cursorLine()->point1->key())), y);
-    const QPoint drop(int(plot->xAxis->coordToPixel(plot->history().at(0).first.first() - 1)), y);
+    const QPoint drop(int(plot->xAxis->coordToPixel(plot->keys(0).first() - 1)), y);
     QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, grab);
     QMouseEvent move(QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &move);
@@ -542,7 +542,7 @@ TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
     EXPECT_EQ(curveEdit(5)->text(), "6.0");
     EXPECT_EQ(dialog->lineEdit_value->text(), "-5.0");
     EXPECT_EQ(dialog->lineEdit_time->text(),
-              QDateTime::fromMSecsSinceEpoch(qint64(plot->history().at(0).first.first() * 1000)).toString("hh:mm:ss"));
+              QDateTime::fromMSecsSinceEpoch(qint64(plot->keys(0).first() * 1000)).toString("hh:mm:ss"));
     EXPECT_TRUE(dialog->grab().save("/tmp/dunmeretool_iomonitor_curves.png"));
 
     press(page.pushButton);

@@ -30,6 +30,8 @@ MultiCurvesPlot::MultiCurvesPlot(QWidget *parent)
       showAllAction(new QAction(this)),
       tracer(new QCPItemTracer(this))
 {
+    for (auto &curve : curveData)
+        curve.reset(new QCPGraphDataContainer);
     // The name Qt knows the readout by must not be the IDE plot's "Tracer_Data".
     qRegisterMetaType<Tracer_Data>("dunmere::Tracer_Data");
 
@@ -96,10 +98,8 @@ void MultiCurvesPlot::addData(int curve, double key, double value)
         xAxis->setRange(key, key + xAxis->range().size());
         firstPoint = false;
     }
-    curveData[curve].first.append(key);
-    curveData[curve].second.append(value);
-    if (QCPGraph *graph = curveGraphs.value(curve))
-        graph->addData(key, value);
+    // Shown or not, a curve keeps one store, which its graph shares.
+    curveData[curve]->add(QCPGraphData(key, value));
     if (value > yAxis->range().upper) {
         yAxis->setRange(yAxis->range().lower, value + kValueHeadroom);
         replot(rpQueuedRefresh);
@@ -124,7 +124,7 @@ void MultiCurvesPlot::showCurves(QList<uint16_t> _idxList)
         QCPGraph *graph = addGraph(xAxis, yAxis);
         curveGraphs.insert(index, graph);
         graphCurves.insert(graph, index);
-        graph->setData(curveData[index].first, curveData[index].second, false);
+        graph->setData(curveData[index]);
         graph->setPen(QPen(curveColors[index]));
         graph->setLineStyle(QCPGraph::lsStepLeft);
         graph->setName(curveNames[index]);
@@ -139,6 +139,24 @@ void MultiCurvesPlot::setCurveName(int idx, QString newName)
         return;
     }
     curveNames[idx] = newName;
+}
+
+QVector<double> MultiCurvesPlot::keys(int curve) const
+{
+    QVector<double> keys;
+    if (const auto store = history(curve))
+        for (auto it = store->constBegin(); it != store->constEnd(); ++it)
+            keys.append(it->key);
+    return keys;
+}
+
+QVector<double> MultiCurvesPlot::values(int curve) const
+{
+    QVector<double> values;
+    if (const auto store = history(curve))
+        for (auto it = store->constBegin(); it != store->constEnd(); ++it)
+            values.append(it->value);
+    return values;
 }
 
 QString MultiCurvesPlot::curveName(int curve) const
@@ -194,12 +212,8 @@ void MultiCurvesPlot::clearAllData()
                                  QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    for (QCPGraph *graph : qAsConst(curveGraphs))
-        graph->data()->clear();
-    for (auto &curve : curveData) {
-        curve.first.clear();
-        curve.second.clear();
-    }
+    for (auto &curve : curveData)
+        curve->clear();
     firstPoint = true;
 }
 

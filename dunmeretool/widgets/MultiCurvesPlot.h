@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMap>
 #include <QMetaType>
-#include <QPair>
 #include <QVector>
 
 // The tool's classes of the same names as the IDE's trend plot live in a
@@ -38,7 +37,10 @@ public:
     void setColors(const QVector<QColor> &colors);
     void setCursorVisible(bool on);
 
-    const QVector<QPair<QVector<double>, QVector<double>>> &history() const { return curveData; }
+    // A curve's samples in key order; a shown curve's graph draws this very store.
+    QSharedPointer<const QCPGraphDataContainer> history(int curve) const { return curveData.value(curve); }
+    QVector<double> keys(int curve) const;
+    QVector<double> values(int curve) const;
     const QVector<QColor> &colors() const { return curveColors; }
     const QList<uint16_t> &shown() const { return shownCurves; }
     QCPGraph *graphOf(int curve) const { return curveGraphs.value(curve); }
@@ -70,7 +72,7 @@ private:
     void placeCursor(double key);
     void reportSamplesAt(double key);
 
-    QVector<QPair<QVector<double>, QVector<double>>> curveData;
+    QVector<QSharedPointer<QCPGraphDataContainer>> curveData;
     int curveCount;
     QMap<int, QCPGraph *> curveGraphs;
     QMap<QCPGraph *, int> graphCurves;

@@ -63,7 +63,6 @@ ModbusMonitor::ModbusMonitor(QWidget *parent)
     textEdit->setReadOnly(true);
     textEdit->setUndoRedoEnabled(false);
     textEdit->setPlaceholderText(QString());
-    textEdit->document()->setMaximumBlockCount(kMaxLines);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(textEdit);
@@ -247,27 +246,52 @@ QColor ModbusMonitor::colourOf(const QByteArray &message)
     return Qt::black;
 }
 
-// Each message is one plain paragraph: markup in it is shown, not applied.
+// Messages wait for the end of the event loop's turn and go in together, one
+// layout pass for a burst; of a burst only the newest 200 can be seen, so only
+// they are kept. Each message is one plain paragraph: markup in it is shown, not applied.
 void ModbusMonitor::showMessage(const QByteArray &message)
 {
     if (message.isEmpty() || filteredOut(lineEdit_fiter->text(), message))
         return;
-    const QColor colour = colourOf(message);
-    QTextCursor cursor(textEdit->document());
+    if (pendingLines.size() == kMaxLines)
+        pendingLines.removeFirst();
+    pendingLines.append({QString::fromUtf8(message), colourOf(message)});
+    if (pendingLines.size() == 1)
+        QTimer::singleShot(0, this, &ModbusMonitor::appendPendingLines);
+}
+
+void ModbusMonitor::appendPendingLines()
+{
+    if (pendingLines.isEmpty())
+        return;
+    QTextDocument *document = textEdit->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    if (!textEdit->document()->isEmpty())
-        cursor.insertBlock();
-    QTextCharFormat format;
-    format.setForeground(colour);
-    cursor.insertText(QString::fromUtf8(message), format);
-    if (colour == QColor(Qt::black))
+    for (const PendingLine &line : qAsConst(pendingLines)) {
+        if (!document->isEmpty())
+            cursor.insertBlock();
+        QTextCharFormat format;
+        format.setForeground(line.colour);
+        cursor.insertText(line.text, format);
+    }
+    const int surplus = document->blockCount() - kMaxLines;
+    if (surplus > 0) {
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, surplus);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    if (pendingLines.last().colour == QColor(Qt::black))
         textEdit->setTextColor(Qt::black);
+    pendingLines.clear();
     textEdit->moveCursor(QTextCursor::End);
     textEdit->ensureCursorVisible();
 }
 
 void ModbusMonitor::on_clean_pushButton_clicked()
 {
+    pendingLines.clear();
     textEdit->clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,8 @@ public:
     // Whether the filter drops this message: its first "=n" names a filtered slot.
     static bool filteredOut(const QString &filter, const QByteArray &message);
     static QColor colourOf(const QByteArray &message);
+    // One received message as a line of the log, unless it is empty or filtered out.
+    void showMessage(const QByteArray &message);
 
     QTextEdit *textEdit;
     QPushButton *open_pushButton;
@@ -53,7 +56,7 @@ protected:
 private:
     void start();
     void stop();
-    void showMessage(const QByteArray &message);
+    void appendPendingLines();
     QString moduleAddress() const;
     bool overSerial() const;
 
@@ -61,5 +64,11 @@ private:
     uartthread *serial = nullptr;
     QTimer *keepAlive;
     QByteArray serialBuffer;
+    struct PendingLine
+    {
+        QString text;
+        QColor colour;
+    };
+    QList<PendingLine> pendingLines;
     bool monitoring = false;
 };
