@@ -510,7 +510,7 @@ TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
     for (int index : {0, 2, 5})
         EXPECT_NE(curveEdit(index), nullptr) << index;
     EXPECT_EQ(curveEdit(1), nullptr);
-    EXPECT_EQ(dialog->comboBox_diff2->count(), 3);
+    EXPECT_EQ(dialog->widget_show->comboBox_diff2->count(), 3);
 
     press(page.pushButton);
     reply(QByteArray::fromHex("01000300000600000000"));
@@ -528,7 +528,7 @@ TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
     QTest::mouseClick(dialog->checkBox, Qt::LeftButton);
     EXPECT_TRUE(dialog->widget_show->isEnabled());
     ASSERT_TRUE(plot->cursorVisible());
-    dialog->comboBox_diff2->setCurrentIndex(2);  // %IB5 after %IB0 and %IB2
+    dialog->widget_show->comboBox_diff2->setCurrentIndex(2);  // %IB5 after %IB0 and %IB2
     plot->replot();
     const int y = plot->axisRect()->rect().center().y();
     const QPoint grab(int(plot->xAxis->coordToPixel(plot->cursorLine()->point1->key())), y);
@@ -540,8 +540,8 @@ TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
     EXPECT_EQ(curveEdit(0)->text(), "1.0");
     EXPECT_EQ(curveEdit(2)->text(), "3.0");
     EXPECT_EQ(curveEdit(5)->text(), "6.0");
-    EXPECT_EQ(dialog->lineEdit_value->text(), "-5.0");
-    EXPECT_EQ(dialog->lineEdit_time->text(),
+    EXPECT_EQ(dialog->widget_show->lineEdit_value->text(), "-5.0");
+    EXPECT_EQ(dialog->widget_show->lineEdit_time->text(),
               QDateTime::fromMSecsSinceEpoch(qint64(plot->keys(0).first() * 1000)).toString("hh:mm:ss"));
     EXPECT_TRUE(dialog->grab().save("/tmp/dunmeretool_iomonitor_curves.png"));
 

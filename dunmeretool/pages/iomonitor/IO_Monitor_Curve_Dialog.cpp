@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,21 +13,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
-QLabel *namedLabel(const QString &name, QWidget *parent)
+QLineEdit *namedEdit(const char *name, const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLineEdit *namedEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaximumWidth(100);
     return edit;
 }
 
@@ -38,15 +30,11 @@ IO_Monitor_Curve_Dialog::IO_Monitor_Curve_Dialog(QWidget *parent)
     : QDialog(parent),
       treeWidget(new QTreeWidget(this)),
       widget(new dunmere::MultiCurvesPlot(this)),
-      widget_show(new QWidget(this)),
-      lineEdit_time(namedEdit(QStringLiteral("lineEdit_time"), widget_show)),
-      comboBox_diff1(new QComboBox(widget_show)),
-      comboBox_diff2(new QComboBox(widget_show)),
-      lineEdit_value(namedEdit(QStringLiteral("lineEdit_value"), widget_show)),
-      groupBox(new QGroupBox(this)),
-      lineEdit_YMIN(namedEdit(QStringLiteral("lineEdit_YMIN"), groupBox)),
-      lineEdit_Y(namedEdit(QStringLiteral("lineEdit_Y"), groupBox)),
-      checkBox(new QCheckBox(groupBox))
+      widget_show(new CurveReadoutPanel(this)),
+      groupBox(new QGroupBox(tr("曲线设置"), this)),
+      lineEdit_YMIN(namedEdit("lineEdit_YMIN", QStringLiteral("0"), groupBox)),
+      lineEdit_Y(namedEdit("lineEdit_Y", tr("自动"), groupBox)),
+      checkBox(new QCheckBox(tr("游标"), groupBox))
 {
     setObjectName(QStringLiteral("IO_Monitor_Curve_Dialog"));
     resize(796, 437);
@@ -59,62 +47,16 @@ IO_Monitor_Curve_Dialog::IO_Monitor_Curve_Dialog(QWidget *parent)
     treeWidget->setColumnCount(1);
     treeWidget->setHeaderLabels({tr("变量列表")});
     widget->setObjectName(QStringLiteral("widget"));
-    widget_show->setObjectName(QStringLiteral("widget_show"));
-    widget_show->setMaximumWidth(210);
-    comboBox_diff1->setObjectName(QStringLiteral("comboBox_diff1"));
-    comboBox_diff1->setFixedWidth(99);
-    comboBox_diff2->setObjectName(QStringLiteral("comboBox_diff2"));
-    comboBox_diff2->setMinimumWidth(99);
-    lineEdit_time->setReadOnly(true);
     groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setTitle(tr("曲线设置"));
     groupBox->setMaximumHeight(110);
-    lineEdit_YMIN->setMaximumWidth(100);
-    lineEdit_YMIN->setText(QStringLiteral("0"));
-    lineEdit_Y->setMaximumWidth(100);
-    lineEdit_Y->setText(tr("自动"));
     lineEdit_Y->setToolTip(tr(" 0 代表自动"));
     checkBox->setObjectName(QStringLiteral("checkBox"));
-    checkBox->setText(tr("游标"));
-
-    panelLayout = new QVBoxLayout(widget_show);
-    panelLayout->setObjectName(QStringLiteral("verticalLayout"));
-    panelLayout->setContentsMargins(panelLayout->contentsMargins().left(), 0, 0, 0);
-    auto *timeRow = new QHBoxLayout;
-    timeRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    QLabel *timeLabel = namedLabel(QStringLiteral("label_3"), widget_show);
-    timeLabel->setText(tr("当前时间："));
-    timeLabel->setMaximumWidth(50);
-    timeRow->addWidget(timeLabel);
-    timeRow->addWidget(lineEdit_time);
-    panelLayout->addLayout(timeRow);
-    panelLayout->addStretch();
-    auto *diffGrid = new QGridLayout;
-    diffGrid->setObjectName(QStringLiteral("gridLayout_2"));
-    diffGrid->setHorizontalSpacing(0);
-    diffGrid->setVerticalSpacing(3);
-    diffGrid->setContentsMargins(0, 0, 0, 6);
-    QLabel *diffLabel = namedLabel(QStringLiteral("label_4"), widget_show);
-    diffLabel->setText(tr("求差："));
-    diffLabel->setMinimumHeight(20);
-    diffGrid->addWidget(diffLabel, 0, 0);
-    diffGrid->addWidget(comboBox_diff1, 1, 0, 1, 2);
-    diffGrid->addWidget(comboBox_diff2, 1, 2);
-    QLabel *valueLabel = namedLabel(QStringLiteral("label_5"), widget_show);
-    valueLabel->setText(tr("值："));
-    diffGrid->addWidget(valueLabel, 2, 0);
-    diffGrid->addWidget(lineEdit_value, 2, 1, 1, 2);
-    panelLayout->addLayout(diffGrid);
 
     auto *settings = new QHBoxLayout(groupBox);
     settings->setObjectName(QStringLiteral("horizontalLayout"));
-    QLabel *minLabel = namedLabel(QStringLiteral("label_6"), groupBox);
-    minLabel->setText(tr("Y轴最小值"));
-    QLabel *rangeLabel = namedLabel(QStringLiteral("label_7"), groupBox);
-    rangeLabel->setText(tr("Y轴范围"));
-    settings->addWidget(minLabel);
+    settings->addWidget(new QLabel(tr("Y轴最小值"), groupBox));
     settings->addWidget(lineEdit_YMIN);
-    settings->addWidget(rangeLabel);
+    settings->addWidget(new QLabel(tr("Y轴范围"), groupBox));
     settings->addWidget(lineEdit_Y);
     settings->addWidget(checkBox);
     settings->addStretch();
@@ -127,14 +69,9 @@ IO_Monitor_Curve_Dialog::IO_Monitor_Curve_Dialog(QWidget *parent)
     grid->addWidget(groupBox, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
-    widget_show->setEnabled(false);
     QMetaObject::connectSlotsByName(this);
     connect(checkBox, &QCheckBox::stateChanged, this, &IO_Monitor_Curve_Dialog::showdiffvaule);
     connect(widget, &dunmere::MultiCurvesPlot::sendTracer_Data, this, &IO_Monitor_Curve_Dialog::getTracer_Data);
-    connect(comboBox_diff1, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &IO_Monitor_Curve_Dialog::calcdiffvalue);
-    connect(comboBox_diff2, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &IO_Monitor_Curve_Dialog::calcdiffvalue);
 }
 
 void IO_Monitor_Curve_Dialog::setIoPoints(module *coupler)
@@ -171,35 +108,7 @@ void IO_Monitor_Curve_Dialog::on_treeWidget_itemClicked(QTreeWidgetItem *, int)
         widget->setCurveName(index, point->address);
     }
     widget->showCurves(ticked);
-    rebuildCurveRows();
-}
-
-void IO_Monitor_Curve_Dialog::rebuildCurveRows()
-{
-    qDeleteAll(curveRows);
-    curveRows.clear();
-    const QSignalBlocker block1(comboBox_diff1);
-    const QSignalBlocker block2(comboBox_diff2);
-    comboBox_diff1->clear();
-    comboBox_diff2->clear();
-    for (uint16_t index : qAsConst(ticked)) {
-        auto *row = new QWidget(widget_show);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setObjectName(QStringLiteral("curve_Layout"));
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        QLabel *name = namedLabel(QStringLiteral("curve_label"), row);
-        name->setText(widget->curveName(index));
-        QLineEdit *value = namedEdit(QStringLiteral("curve_lineEdit_%1").arg(index), row);
-        value->setReadOnly(true);
-        rowLayout->addWidget(name);
-        rowLayout->addWidget(value);
-        panelLayout->insertWidget(1 + curveRows.size(), row);
-        row->show();
-        curveRows.append(row);
-        comboBox_diff1->addItem(widget->curveName(index), index);
-        comboBox_diff2->addItem(widget->curveName(index), index);
-    }
-    calcdiffvalue(0);
+    widget_show->setCurves(ticked, *widget);
 }
 
 // Only points still in the coupler's list are sampled: a widening or a
@@ -215,22 +124,7 @@ void IO_Monitor_Curve_Dialog::updatavalue()
 
 void IO_Monitor_Curve_Dialog::getTracer_Data(dunmere::Tracer_Data data)
 {
-    lineEdit_time->setText(QDateTime::fromMSecsSinceEpoch(qint64(data.key * 1000)).toString(QStringLiteral("hh:mm:ss")));
-    if (auto *edit = widget_show->findChild<QLineEdit *>(QStringLiteral("curve_lineEdit_%1").arg(data.curveIndex)))
-        edit->setText(QString::number(data.value, 'f', 1));
-    calcdiffvalue(0);
-}
-
-double IO_Monitor_Curve_Dialog::shownValue(const QComboBox *box) const
-{
-    const int curve = box->count() > 0 ? box->currentData().toInt() : 0;
-    const auto *edit = widget_show->findChild<QLineEdit *>(QStringLiteral("curve_lineEdit_%1").arg(curve));
-    return edit ? edit->text().toDouble() : 0;
-}
-
-void IO_Monitor_Curve_Dialog::calcdiffvalue(int)
-{
-    lineEdit_value->setText(QString::number(shownValue(comboBox_diff1) - shownValue(comboBox_diff2), 'f', 1));
+    widget_show->showTracer(data);
 }
 
 void IO_Monitor_Curve_Dialog::showdiffvaule(int state)
@@ -241,24 +135,12 @@ void IO_Monitor_Curve_Dialog::showdiffvaule(int state)
 
 void IO_Monitor_Curve_Dialog::on_lineEdit_YMIN_textChanged(const QString &text)
 {
-    const int minimum = text.toInt();
-    const double upper = widget->yAxis->range().upper;
-    if (upper <= minimum)
-        return;
-    widget->yAxis->setRange(minimum, upper);
-    widget->replot();
+    CurveAxisEntries::applyMinimum(widget, text);
 }
 
 void IO_Monitor_Curve_Dialog::on_lineEdit_Y_textChanged(const QString &text)
 {
-    const int upper = text.toInt();
-    if (upper == 0) {
-        if (text != tr("自动"))
-            lineEdit_Y->setText(tr("自动"));
-        return;
-    }
-    widget->yAxis->setRange(widget->yAxis->range().lower, upper);
-    widget->replot();
+    CurveAxisEntries::applyRange(widget, lineEdit_Y, text);
 }
 
 void IO_Monitor_Curve_Dialog::closeEvent(QCloseEvent *event)

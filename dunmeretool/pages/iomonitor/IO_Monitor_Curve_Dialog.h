@@ -1,19 +1,15 @@
 #pragma once
 
-#include <dunmeretool/widgets/MultiCurvesPlot.h>
+#include <dunmeretool/widgets/CurveReadoutPanel.h>
 
 #include <QDialog>
 #include <QMap>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QVBoxLayout;
-class QWidget;
 class module;
 struct IoPoint;
 
@@ -32,11 +28,7 @@ public:
 
     QTreeWidget *treeWidget;
     dunmere::MultiCurvesPlot *widget;
-    QWidget *widget_show;
-    QLineEdit *lineEdit_time;
-    QComboBox *comboBox_diff1;
-    QComboBox *comboBox_diff2;
-    QLineEdit *lineEdit_value;
+    CurveReadoutPanel *widget_show;
     QGroupBox *groupBox;
     QLineEdit *lineEdit_YMIN;
     QLineEdit *lineEdit_Y;
@@ -49,7 +41,6 @@ public slots:
     void updatavalue();
     void getTracer_Data(dunmere::Tracer_Data data);
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
-    void calcdiffvalue(int index);
     void showdiffvaule(int state);
     void on_lineEdit_YMIN_textChanged(const QString &text);
     void on_lineEdit_Y_textChanged(const QString &text);
@@ -58,12 +49,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void rebuildCurveRows();
-    double shownValue(const QComboBox *box) const;
-
     module *station = nullptr;
     QList<uint16_t> ticked;
     QMap<int, IoPoint *> sampled;
-    QVBoxLayout *panelLayout;
-    QList<QWidget *> curveRows;
 };
