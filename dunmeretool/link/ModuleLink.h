@@ -17,6 +17,8 @@ struct ModuleLinkPorts
     quint16 monitorModule = 65011;
     quint16 modbusMonitorLocal = 65000;   // UDP: the gateway's Modbus communication log
     quint16 modbusMonitorModule = 65001;
+    quint16 temperatureCurveLocal = 65020;  // UDP: the temperature controller's curve stream
+    quint16 temperatureCurveModule = 65021;
 };
 ModuleLinkPorts &moduleLinkPorts();
 

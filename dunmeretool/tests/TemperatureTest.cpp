@@ -5,7 +5,9 @@
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/submodule.h>
+#include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/pages/temperature/TempCtlForm.h>
+#include <dunmeretool/pages/temperature/TempCurveDialog.h>
 #include <dunmeretool/pages/temperature/TempTables.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,10 @@
 #include <PrintQt.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QUdpSocket>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -227,6 +233,143 @@ TEST_F(TemperatureTransfer, AFailingFirstDownloadSendsNothingElse)
     EXPECT_EQ(press(page.pushButton_4), QStringList{"下载错误|下载PID的输入输出设置错误 IP:127.0.0.9"});
     EXPECT_EQ(press(page.pushButton_5), QStringList{"上传失败|上传输入输出设置错误 IP:127.0.0.9"});
     EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_temperature.png"));
+}
+
+// The curve window against a controller on 127.0.0.2: the simulator takes the
+// start and stop commands, the test plays the curve port or lets the simulator answer.
+class TemperatureCurves : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!simulator.startNetwork(QStringLiteral("127.0.0.2")))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+        ports.useSimulator(simulator);
+        moduleLinkPorts().temperatureCurveLocal = freeDatagramPort();
+        ASSERT_TRUE(moduleSide.bind(QHostAddress("127.0.0.2"), 0));
+        moduleLinkPorts().temperatureCurveModule = moduleSide.localPort();
+        controller.setNetwork("127:0:0:2");
+        window.setTargetModule(&controller);
+        window.show();
+    }
+    QComboBox *cell(int row, int curve) { return qobject_cast<QComboBox *>(window.tableWidget->cellWidget(row, curve + 1)); }
+    QByteArray nextRequest(int timeoutMs = 2500)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!moduleSide.hasPendingDatagrams() && clock.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        if (!moduleSide.hasPendingDatagrams())
+            return {};
+        QByteArray datagram(int(moduleSide.pendingDatagramSize()), '\0');
+        moduleSide.readDatagram(datagram.data(), datagram.size());
+        return datagram;
+    }
+    void answer(const QByteArray &hex, QUdpSocket *from = nullptr)
+    {
+        (from ? from : &moduleSide)->writeDatagram(QByteArray::fromHex(hex), QHostAddress("127.0.0.1"),
+                                                   moduleLinkPorts().temperatureCurveLocal);
+        QTest::qWait(100);
+    }
+
+    ToolFolder folder;
+    ModuleSimulator simulator;
+    LinkPortsOverride ports;
+    QUdpSocket moduleSide;
+    module controller{"TR-EC16", "TR-EC16"};
+    TempCurveDialog window;
+};
+
+TEST_F(TemperatureCurves, RequestsAndFramesOfTheEnabledCurves)
+{
+    EXPECT_EQ(window.requestFrame().toHex(), "a55a");
+    cell(2, 0)->setCurrentIndex(1);  // curve 1: PV of CH1
+    cell(2, 3)->setCurrentIndex(3);  // curve 4: output of CH2
+    EXPECT_EQ(window.requestFrame().toHex(), "a50000010003010300" "5a");
+    EXPECT_EQ(window.widget->curveName(0), "CH1_PV值");
+    EXPECT_EQ(window.widget->curveName(3), "CH2_输出值");
+    ASSERT_EQ(window.widget->graphCount(), 2);
+
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    EXPECT_EQ(window.pushButton->text(), "停止");
+    EXPECT_EQ(nextRequest().toHex(), "a50000010003010300" "5a");
+    EXPECT_TRUE(simulator.text("log").contains("540001")) << qPrintable(simulator.text("log"));
+
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress("127.0.0.2"), 0));
+    answer("a50200640000000364000000" "5a", &stranger);
+    EXPECT_TRUE(window.widget->values(0).isEmpty()) << "a datagram of another sender";
+    answer("a50200fb00000003e8030000" "5a");
+    EXPECT_EQ(window.widget->values(0), QVector<double>{25.1});
+    EXPECT_EQ(window.widget->values(3), QVector<double>{100.0});
+    EXPECT_EQ(window.widget->keys(0), window.widget->keys(3));
+
+    cell(2, 5)->setCurrentIndex(2);  // a third curve: frames of two entries are dropped now
+    answer("a50200fb00000003e8030000" "5a");
+    EXPECT_EQ(window.widget->values(0).size(), 1);
+    EXPECT_EQ(nextRequest().size(), 1 + 12 + 1);
+    EXPECT_TRUE(window.grab().save("/tmp/dunmeretool_temperature_curves.png"));
+
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    EXPECT_EQ(window.pushButton->text(), "打开");
+    EXPECT_TRUE(waitFor([&] { return simulator.text("log").contains("540000"); }, 3000));
+}
+
+TEST_F(TemperatureCurves, ThreeSilentPeriodsStopTheStream)
+{
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (window.pushButton->text() != "打开" && clock.elapsed() < 6000)
+        QTest::qWait(20);
+    EXPECT_EQ(window.pushButton->text(), "打开");
+    EXPECT_TRUE(window.pushButton->isChecked());
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);  // unchecks, nothing else
+    EXPECT_FALSE(window.pushButton->isChecked());
+    EXPECT_EQ(window.pushButton->text(), "打开");
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    EXPECT_EQ(window.pushButton->text(), "停止");
+}
+
+TEST_F(TemperatureCurves, TheSimulatorAnswersEachRequest)
+{
+    moduleLinkPorts().temperatureCurveModule = simulator.datagramPort;
+    cell(2, 1)->setCurrentIndex(2);
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (window.widget->values(1).size() < 2 && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    ASSERT_GE(window.widget->values(1).size(), 2);
+    EXPECT_EQ(window.widget->values(1).first(), 25.1);
+    EXPECT_EQ(window.pushButton->text(), "停止") << "answers keep the stream running";
+}
+
+TEST(TemperaturePage, TheCurveButtonKeepsOneWindow)
+{
+    ToolFolder folder;
+    QMainWindow main;
+    module controller{"TR-EC16", "TR-EC16"};
+    TempCtlForm page;
+    page.attachModule(&controller);
+    page.show();
+    page.activatePage();
+    QTest::mouseClick(page.pushButton, Qt::LeftButton);
+    QPointer<TempCurveDialog> window = page.curveWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(page.pushButton->isEnabled());
+    page.deactivatePage();
+    EXPECT_FALSE(window->isVisible());
+    page.activatePage();
+    QTest::mouseClick(page.pushButton, Qt::LeftButton);
+    EXPECT_EQ(page.curveWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(page.pushButton->isEnabled());
+    QTest::mouseClick(page.pushButton, Qt::LeftButton);
+    EXPECT_NE(page.curveWindow(), nullptr);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "TempCtlForm.h"
 
+#include "TempCurveDialog.h"
 #include "TempTables.h"
 
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/model/module.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,10 +54,65 @@ TempCtlForm::TempCtlForm(QWidget *parent)
     retranslatePage(0);
     pushButton_import->hide();
     pushButton_export->hide();
-    // The monitor and curve windows are not part of this page yet.
-    pushButton->setEnabled(false);
+    // The monitor and debug window is not part of this page yet.
     pushButton_manual->setEnabled(false);
     QMetaObject::connectSlotsByName(this);
+}
+
+// The curve window holds the page's module: it goes with the page.
+TempCtlForm::~TempCtlForm()
+{
+    if (curveDialog) {
+        disconnect(curveDialog, nullptr, this, nullptr);
+        delete curveDialog;
+    }
+}
+
+TempCurveDialog *TempCtlForm::curveWindow() const
+{
+    return curveDialog;
+}
+
+void TempCtlForm::activatePage()
+{
+    pushButton->setEnabled(true);
+}
+
+// A hidden window keeps running; the next press shows it again.
+void TempCtlForm::deactivatePage()
+{
+    if (curveDialog)
+        curveDialog->hide();
+}
+
+void TempCtlForm::on_pushButton_clicked()
+{
+    if (curveDialog) {
+        curveDialog->show();
+        pushButton->setEnabled(false);
+        return;
+    }
+    QMainWindow *mainWindow = nullptr;
+    for (QWidget *candidate : QApplication::topLevelWidgets())
+        if ((mainWindow = qobject_cast<QMainWindow *>(candidate)))
+            break;
+    if (!mainWindow)
+        return;
+    curveDialog = new TempCurveDialog(attachedModule, mainWindow);
+    curveDialog->setTargetModule(attachedModule);
+    curveDialog->setAttribute(Qt::WA_DeleteOnClose);
+    curveDialog->setWindowModality(Qt::NonModal);
+    connect(curveDialog, &TempCurveDialog::closeDialog, this, &TempCtlForm::colse_curvedialogs);
+    curveDialog->show();
+    pushButton->setEnabled(false);
+}
+
+void TempCtlForm::colse_curvedialogs()
+{
+    if (curveDialog)
+        disconnect(curveDialog, nullptr, this, nullptr);
+    curveDialog = nullptr;
+    pushButton->setEnabled(true);
 }
 
 void TempCtlForm::retranslatePage(int)

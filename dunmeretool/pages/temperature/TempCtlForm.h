@@ -2,7 +2,10 @@
 
 #include <dunmeretool/model/menubase.h>
 
+#include <QPointer>
+
 class QPushButton;
+class TempCurveDialog;
 class QTabWidget;
 class Tempctl_PID_Form;
 class Tempctl_input_Form;
@@ -19,12 +22,16 @@ public:
     static constexpr int kIoBlock = 18;
 
     explicit TempCtlForm(QWidget *parent = nullptr);
+    ~TempCtlForm() override;
 
     void moduleScanned(modulebase *entry) override;
+    void activatePage() override;
+    void deactivatePage() override;
     void retranslatePage(int language) override;
 
     Tempctl_input_Form *ioTable() const { return inputForm; }
     Tempctl_PID_Form *pidTable() const { return pidForm; }
+    TempCurveDialog *curveWindow() const;
 
     QTabWidget *tabWidget;
     QPushButton *pushButton;
@@ -35,6 +42,8 @@ public:
     QPushButton *pushButton_4;
 
 private slots:
+    void on_pushButton_clicked();
+    void colse_curvedialogs();
     void on_pushButton_5_clicked();
     void on_pushButton_4_clicked();
 
@@ -47,4 +56,5 @@ private:
 
     Tempctl_input_Form *inputForm = nullptr;
     Tempctl_PID_Form *pidForm = nullptr;
+    QPointer<TempCurveDialog> curveDialog;
 };
