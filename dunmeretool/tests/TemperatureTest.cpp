@@ -8,14 +8,20 @@
 #include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/pages/temperature/TempCtlForm.h>
 #include <dunmeretool/pages/temperature/TempCurveDialog.h>
+#include <dunmeretool/pages/temperature/TempRegisterWidgets.h>
+#include <dunmeretool/pages/temperature/Tempctl_Manual_Dialog.h>
 #include <dunmeretool/pages/temperature/TempTables.h>
 
 #include <gtest/gtest.h>
 
 #include <MissingPeer.h>
+#include <TestPeers.h>
 #include <PrintQt.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -370,6 +376,175 @@ TEST(TemperaturePage, TheCurveButtonKeepsOneWindow)
     EXPECT_TRUE(page.pushButton->isEnabled());
     QTest::mouseClick(page.pushButton, Qt::LeftButton);
     EXPECT_NE(page.curveWindow(), nullptr);
+}
+
+TEST(TemperatureRegisters, StatusAndControlRegisterButtons)
+{
+    Regshowline state;
+    state.setValue(5);
+    EXPECT_EQ(state.text(), "16#0005");
+    EXPECT_EQ(state.stateForm()->label_enable->text(), "1");
+    EXPECT_EQ(state.stateForm()->label_inputalarm->text(), "0");
+    EXPECT_EQ(state.stateForm()->label_tunestate->text(), "1");
+    state.show();
+    QTest::mousePress(&state, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(state.stateForm()->isVisible());
+    QTest::mouseRelease(&state, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(state.stateForm()->isVisible());
+
+    Ctrlshowline shown(true);
+    shown.setValue(0xF);
+    shown.show();
+    QTest::mousePress(&shown, Qt::LeftButton, {}, QPoint(2, 2));
+    const QPoint where = shown.editor()->pos();
+    QTest::mousePress(&shown, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(shown.editor()->pos(), where) << "a second press does not move the popup";
+    EXPECT_FALSE(shown.editor()->pushButton_OK->isVisible());
+    QTest::mouseRelease(&shown, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_FALSE(shown.editor()->isVisible());
+
+    Ctrlshowline edited(false);
+    edited.setValue(0x00F0);
+    edited.show();
+    qRegisterMetaType<uint16_t>("uint16_t");
+    QSignalSpy emitted(&edited, &Ctrlshowline::modfiyvalue);
+    {
+        ModalScript script;
+        script.onDialog = [](QDialog *dialog) { pressButton(dialog, "取消"); };
+        QTest::mouseClick(&edited, Qt::LeftButton);
+    }
+    EXPECT_TRUE(emitted.isEmpty());
+    EXPECT_EQ(edited.text(), "16#00F0");
+    {
+        ModalScript script;
+        script.onDialog = [](QDialog *dialog) {
+            auto *editor = static_cast<TempCtrlRegDialog *>(dialog);
+            QTest::keyClick(editor->checkBox_enable, Qt::Key_Space);
+            QTest::keyClick(editor->checkBox_tune, Qt::Key_Space);
+            pressButton(dialog, "写入");
+        };
+        QTest::mouseClick(&edited, Qt::LeftButton);
+    }
+    ASSERT_EQ(emitted.size(), 1);
+    EXPECT_EQ(emitted.at(0).at(0).value<uint16_t>(), 0x00F5);
+    EXPECT_EQ(edited.text(), "16#00F5");
+}
+
+// A status block: channel 2 with P 1.00, target 25.0 and the given mode.
+QByteArray statusBlock(int mode)
+{
+    QByteArray block(192, '\0');
+    const int at = 24;
+    block[at] = char(mode);
+    block[at + 2] = 0x05;              // status register
+    block[at + 6] = 100;               // P 1.00
+    block[at + 12] = char(250 & 0xFF); // target 25.0
+    block[at + 14] = char(251 & 0xFF);
+    return block;
+}
+
+// Waits with the event loop running, so the window's timer ticks.
+template <typename Predicate> bool runUntil(Predicate done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class TemperatureManual : public ::testing::Test
+{
+protected:
+    void start(const QByteArray &status)
+    {
+        if (!simulator.startNetwork(QStringLiteral("127.0.0.2"), {"--plug-upload", QString::fromLatin1(status.toHex())}))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+        ports.useSimulator(simulator);
+        controller.setNetwork("127:0:0:2");
+        window.show();
+    }
+    // The debug blocks the controller was sent, in order.
+    QStringList debugWrites()
+    {
+        QStringList writes;
+        for (const QString &entry : simulator.text("log").split(' '))
+            if (entry.startsWith("udp:43131400000080"))
+                writes.append(entry.mid(QString("udp:43131400000080").size()));
+        return writes;
+    }
+    QDoubleSpinBox *debugBox(int row, int channel)
+    {
+        return qobject_cast<QDoubleSpinBox *>(window.tableWidget_modfiy->cellWidget(row, channel));
+    }
+
+    ToolFolder folder;
+    ModuleSimulator simulator;
+    LinkPortsOverride ports;
+    module controller{"TR-EC16", "TR-EC16"};
+    Tempctl_Manual_Dialog window{&controller};
+};
+
+TEST_F(TemperatureManual, DebugModeAndAnEditGoOutAtTheNextTick)
+{
+    start(statusBlock(0));
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    EXPECT_EQ(window.pushButton->text(), "断开连接");
+    EXPECT_EQ(window.tableWidget->item(6, 2)->text(), "25.0");
+    EXPECT_EQ(window.tableWidget->item(0, 2)->text(), "自动模式");
+    EXPECT_EQ(debugBox(2, 2)->value(), 1.0);
+
+    window.comboBox->setCurrentIndex(1);
+    EXPECT_TRUE(window.tableWidget_modfiy->isEnabled());
+    EXPECT_TRUE(runUntil([&] { return debugWrites().size() == 1; }, 3000)) << qPrintable(simulator.text("log"));
+    const QString enabled = debugWrites().value(0);
+    for (int channel = 0; channel < 8; ++channel)
+        EXPECT_EQ(enabled.mid(32 * channel, 4), "0100") << channel;
+
+    debugBox(2, 2)->setValue(1.25);  // 设置P of channel 2
+    EXPECT_TRUE(runUntil([&] { return debugWrites().size() == 2; }, 3000));
+    EXPECT_EQ(debugWrites().value(1).mid(32 + 12, 4), "7d00");
+    debugBox(2, 2)->setValue(1.25);
+    QTest::qWait(1200);
+    EXPECT_EQ(debugWrites().size(), 2) << "an unchanged value writes nothing";
+
+    auto *mode = qobject_cast<QComboBox *>(window.tableWidget_modfiy->cellWidget(0, 3));
+    EXPECT_FALSE(debugBox(6, 3)->isEnabled());
+    QTest::keyClick(mode, Qt::Key_Down);
+    QTest::keyClick(mode, Qt::Key_Down);  // 手动模式
+    EXPECT_EQ(mode->currentIndex(), 2);
+    EXPECT_TRUE(debugBox(6, 3)->isEnabled());
+    EXPECT_FALSE(debugBox(6, 2)->isEnabled());
+    EXPECT_TRUE(window.grab().save("/tmp/dunmeretool_temperature_manual.png"));
+
+    window.comboBox->setCurrentIndex(0);  // with the mode edit: one write at the next tick
+    EXPECT_TRUE(runUntil([&] { return debugWrites().size() == 3; }, 3000));
+    const QString back = debugWrites().value(2);
+    for (int channel = 0; channel < 8; ++channel)
+        EXPECT_EQ(back.mid(32 * channel, 4), "0000") << channel;
+    EXPECT_EQ(back.mid(64 + 4, 4), "0200") << "channel 3 in manual mode";
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    EXPECT_EQ(window.pushButton->text(), "重新连接");
+    EXPECT_EQ(debugWrites().size(), 4) << "a disconnection writes the block once more";
+}
+
+TEST(TemperatureManualSerial, EveryReadFailsSoItDisconnectsAfterFiveTicks)
+{
+    ToolFolder folder;
+    module controller{"TR-EC16", "TR-EC16"};
+    controller.setSerial("/dev/null");
+    Tempctl_Manual_Dialog window(&controller);
+    window.show();
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    EXPECT_TRUE(window.pushButton->isChecked());
+    QTest::qWait(5 * Tempctl_Manual_Dialog::kPollMs - 200);
+    EXPECT_TRUE(window.pushButton->isChecked());
+    EXPECT_TRUE(runUntil([&] { return !window.pushButton->isChecked(); }, 1500));
+    EXPECT_EQ(window.pushButton->text(), "重新连接");
+    EXPECT_FALSE(window.comboBox->isEnabled());
 }
 
 } // namespace

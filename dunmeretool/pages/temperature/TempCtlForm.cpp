@@ -2,6 +2,7 @@
 
 #include "TempCurveDialog.h"
 #include "TempTables.h"
+#include "Tempctl_Manual_Dialog.h"
 
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/model/module.h>
@@ -54,18 +55,18 @@ TempCtlForm::TempCtlForm(QWidget *parent)
     retranslatePage(0);
     pushButton_import->hide();
     pushButton_export->hide();
-    // The monitor and debug window is not part of this page yet.
-    pushButton_manual->setEnabled(false);
     QMetaObject::connectSlotsByName(this);
 }
 
-// The curve window holds the page's module: it goes with the page.
+// Both windows hold the page's module: they go with the page.
 TempCtlForm::~TempCtlForm()
 {
-    if (curveDialog) {
-        disconnect(curveDialog, nullptr, this, nullptr);
-        delete curveDialog;
-    }
+    for (QDialog *window : {static_cast<QDialog *>(curveDialog), static_cast<QDialog *>(manualDialog)})
+        if (window) {
+            disconnect(window, nullptr, this, nullptr);
+            window->close();
+            delete window;
+        }
 }
 
 TempCurveDialog *TempCtlForm::curveWindow() const
@@ -73,23 +74,29 @@ TempCurveDialog *TempCtlForm::curveWindow() const
     return curveDialog;
 }
 
+Tempctl_Manual_Dialog *TempCtlForm::manualWindow() const
+{
+    return manualDialog;
+}
+
 void TempCtlForm::activatePage()
 {
     pushButton->setEnabled(true);
 }
 
-// A hidden window keeps running; the next press shows it again.
+// A hidden curve window keeps running; the next press shows it again.
 void TempCtlForm::deactivatePage()
 {
     if (curveDialog)
         curveDialog->hide();
 }
 
-void TempCtlForm::on_pushButton_clicked()
+template <typename Window>
+void TempCtlForm::openWindow(QPointer<Window> &window, QPushButton *button, void (TempCtlForm::*closed)())
 {
-    if (curveDialog) {
-        curveDialog->show();
-        pushButton->setEnabled(false);
+    if (window) {
+        window->show();
+        button->setEnabled(false);
         return;
     }
     QMainWindow *mainWindow = nullptr;
@@ -98,22 +105,30 @@ void TempCtlForm::on_pushButton_clicked()
             break;
     if (!mainWindow)
         return;
-    curveDialog = new TempCurveDialog(attachedModule, mainWindow);
-    curveDialog->setTargetModule(attachedModule);
-    curveDialog->setAttribute(Qt::WA_DeleteOnClose);
-    curveDialog->setWindowModality(Qt::NonModal);
-    connect(curveDialog, &TempCurveDialog::closeDialog, this, &TempCtlForm::colse_curvedialogs);
-    curveDialog->show();
-    pushButton->setEnabled(false);
+    window = new Window(attachedModule, mainWindow);
+    window->setTargetModule(attachedModule);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::NonModal);
+    connect(window, &Window::closeDialog, this, closed);
+    window->show();
+    button->setEnabled(false);
 }
 
-void TempCtlForm::colse_curvedialogs()
+template <typename Window> void TempCtlForm::forgetWindow(QPointer<Window> &window, QPushButton *button)
 {
-    if (curveDialog)
-        disconnect(curveDialog, nullptr, this, nullptr);
-    curveDialog = nullptr;
-    pushButton->setEnabled(true);
+    if (window)
+        disconnect(window, nullptr, this, nullptr);
+    window = nullptr;
+    button->setEnabled(true);
 }
+
+void TempCtlForm::on_pushButton_clicked() { openWindow(curveDialog, pushButton, &TempCtlForm::colse_curvedialogs); }
+void TempCtlForm::on_pushButton_manual_clicked()
+{
+    openWindow(manualDialog, pushButton_manual, &TempCtlForm::colse_manualdialogs);
+}
+void TempCtlForm::colse_curvedialogs() { forgetWindow(curveDialog, pushButton); }
+void TempCtlForm::colse_manualdialogs() { forgetWindow(manualDialog, pushButton_manual); }
 
 void TempCtlForm::retranslatePage(int)
 {

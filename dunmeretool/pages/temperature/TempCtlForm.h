@@ -6,6 +6,7 @@
 
 class QPushButton;
 class TempCurveDialog;
+class Tempctl_Manual_Dialog;
 class QTabWidget;
 class Tempctl_PID_Form;
 class Tempctl_input_Form;
@@ -32,6 +33,7 @@ public:
     Tempctl_input_Form *ioTable() const { return inputForm; }
     Tempctl_PID_Form *pidTable() const { return pidForm; }
     TempCurveDialog *curveWindow() const;
+    Tempctl_Manual_Dialog *manualWindow() const;
 
     QTabWidget *tabWidget;
     QPushButton *pushButton;
@@ -43,7 +45,9 @@ public:
 
 private slots:
     void on_pushButton_clicked();
+    void on_pushButton_manual_clicked();
     void colse_curvedialogs();
+    void colse_manualdialogs();
     void on_pushButton_5_clicked();
     void on_pushButton_4_clicked();
 
@@ -56,5 +60,9 @@ private:
 
     Tempctl_input_Form *inputForm = nullptr;
     Tempctl_PID_Form *pidForm = nullptr;
+    template <typename Window> void openWindow(QPointer<Window> &window, QPushButton *button, void (TempCtlForm::*closed)());
+    template <typename Window> void forgetWindow(QPointer<Window> &window, QPushButton *button);
+
     QPointer<TempCurveDialog> curveDialog;
+    QPointer<Tempctl_Manual_Dialog> manualDialog;
 };
