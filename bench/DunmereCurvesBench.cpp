@@ -1,14 +1,13 @@
 #include "QtBenchMain.h"
+#include "ResidentBytes.h"
 
 #include <dunmeretool/pages/modbus/ModbusMonitor.h>
 #include <dunmeretool/widgets/MultiCurvesPlot.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include <unistd.h>
 
 // The device tool's live views at their sizes of a long run: the 16-curve
 // plot after an 8-hour run at 5 Hz, and the Modbus monitor after 100,000 messages.
@@ -17,15 +16,6 @@ namespace {
 constexpr int kCurves = 16;
 constexpr int kSamples = 8 * 3600 * 5;
 constexpr int kMessages = 100000;
-
-long residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLong() * sysconf(_SC_PAGESIZE) : 0;
-}
 
 // Fills every curve of the plot and shows them all; returns the bytes it took.
 long fillPlot(dunmere::MultiCurvesPlot &plot)

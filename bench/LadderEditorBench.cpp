@@ -12,6 +12,7 @@
 #include <plcmodel/InstructionCatalogue.h>
 
 #include "LadderBenchApp.h"
+#include "ResidentBytes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,15 +60,6 @@ QByteArray programText()
         text += "</network>";
     }
     return text + "</ldprogram></root>";
-}
-
-long residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
 struct Program

@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "ModalScript.h"
 #include "ModuleSimulator.h"
 #include "ToolFolder.h"
@@ -32,20 +33,6 @@
 #include <QUdpSocket>
 
 namespace {
-
-// Polls the condition while the event loop runs, so the page's timers and sockets work.
-template <typename Predicate> bool whileRunning(Predicate done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 enum Column { Address, Type, Format, Value, Force, Swap, Enable, Comment };
 enum TypeIndex { USINT, UINT, UDINT, SINT, INT, DINT };

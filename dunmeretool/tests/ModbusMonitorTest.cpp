@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/link/ModuleLink.h>
@@ -24,19 +25,6 @@
 #include <QUdpSocket>
 
 namespace {
-
-template <typename Predicate> bool whileRunning(Predicate done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QStringList lines(const ModbusMonitor &page)
 {

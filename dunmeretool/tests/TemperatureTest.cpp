@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "ModalScript.h"
 #include "ModuleSimulator.h"
 #include "ToolFolder.h"
@@ -443,19 +444,6 @@ QByteArray statusBlock(int mode)
     return block;
 }
 
-// Waits with the event loop running, so the window's timer ticks.
-template <typename Predicate> bool runUntil(Predicate done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 class TemperatureManual : public ::testing::Test
 {
 protected:
@@ -499,13 +487,13 @@ TEST_F(TemperatureManual, DebugModeAndAnEditGoOutAtTheNextTick)
 
     window.comboBox->setCurrentIndex(1);
     EXPECT_TRUE(window.tableWidget_modfiy->isEnabled());
-    EXPECT_TRUE(runUntil([&] { return debugWrites().size() == 1; }, 3000)) << qPrintable(simulator.text("log"));
+    EXPECT_TRUE(whileRunning([&] { return debugWrites().size() == 1; }, 3000)) << qPrintable(simulator.text("log"));
     const QString enabled = debugWrites().value(0);
     for (int channel = 0; channel < 8; ++channel)
         EXPECT_EQ(enabled.mid(32 * channel, 4), "0100") << channel;
 
     debugBox(2, 2)->setValue(1.25);  // 设置P of channel 2
-    EXPECT_TRUE(runUntil([&] { return debugWrites().size() == 2; }, 3000));
+    EXPECT_TRUE(whileRunning([&] { return debugWrites().size() == 2; }, 3000));
     EXPECT_EQ(debugWrites().value(1).mid(32 + 12, 4), "7d00");
     debugBox(2, 2)->setValue(1.25);
     QTest::qWait(1200);
@@ -521,7 +509,7 @@ TEST_F(TemperatureManual, DebugModeAndAnEditGoOutAtTheNextTick)
     EXPECT_TRUE(window.grab().save("/tmp/dunmeretool_temperature_manual.png"));
 
     window.comboBox->setCurrentIndex(0);  // with the mode edit: one write at the next tick
-    EXPECT_TRUE(runUntil([&] { return debugWrites().size() == 3; }, 3000));
+    EXPECT_TRUE(whileRunning([&] { return debugWrites().size() == 3; }, 3000));
     const QString back = debugWrites().value(2);
     for (int channel = 0; channel < 8; ++channel)
         EXPECT_EQ(back.mid(32 * channel, 4), "0000") << channel;
@@ -542,7 +530,7 @@ TEST(TemperatureManualSerial, EveryReadFailsSoItDisconnectsAfterFiveTicks)
     EXPECT_TRUE(window.pushButton->isChecked());
     QTest::qWait(5 * Tempctl_Manual_Dialog::kPollMs - 200);
     EXPECT_TRUE(window.pushButton->isChecked());
-    EXPECT_TRUE(runUntil([&] { return !window.pushButton->isChecked(); }, 1500));
+    EXPECT_TRUE(whileRunning([&] { return !window.pushButton->isChecked(); }, 1500));
     EXPECT_EQ(window.pushButton->text(), "重新连接");
     EXPECT_FALSE(window.comboBox->isEnabled());
 }

@@ -1,5 +1,6 @@
 #include "CurveReadoutPanel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -121,6 +122,30 @@ double CurveReadoutPanel::shownValue(const QComboBox *box) const
 void CurveReadoutPanel::calcdiffvalue()
 {
     lineEdit_value->setText(QString::number(shownValue(comboBox_diff1) - shownValue(comboBox_diff2), 'f', 1));
+}
+
+CurveSettingsBox::CurveSettingsBox(QWidget *parent)
+    : QGroupBox(tr("曲线设置"), parent),
+      row(new QHBoxLayout(this)),
+      lineEdit_YMIN(namedEdit(QStringLiteral("lineEdit_YMIN"), this)),
+      lineEdit_Y(namedEdit(QStringLiteral("lineEdit_Y"), this)),
+      checkBox(new QCheckBox(tr("游标"), this))
+{
+    setObjectName(QStringLiteral("groupBox"));
+    setMaximumHeight(110);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    lineEdit_YMIN->setText(QStringLiteral("0"));
+    lineEdit_YMIN->setMaximumWidth(100);
+    lineEdit_Y->setText(QCoreApplication::translate("CurveAxisEntries", "自动"));
+    lineEdit_Y->setToolTip(tr(" 0 代表自动"));
+    lineEdit_Y->setMaximumWidth(100);
+    checkBox->setObjectName(QStringLiteral("checkBox"));
+    row->addWidget(namedLabel("label_6", tr("Y轴最小值"), this));
+    row->addWidget(lineEdit_YMIN);
+    row->addWidget(namedLabel("label_7", tr("Y轴范围"), this));
+    row->addWidget(lineEdit_Y);
+    row->addWidget(checkBox);
+    row->addStretch();
 }
 
 void CurveAxisEntries::applyMinimum(dunmere::MultiCurvesPlot *plot, const QString &text)

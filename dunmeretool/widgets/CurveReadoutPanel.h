@@ -2,10 +2,13 @@
 
 #include "MultiCurvesPlot.h"
 
+#include <QGroupBox>
 #include <QList>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -35,6 +38,20 @@ private:
 
     QVBoxLayout *panelLayout;
     QList<QWidget *> curveRows;
+};
+
+// "曲线设置" below a curve window's plot: the y-axis minimum and range and the
+// cursor switch, in a row that a window may add its own controls to.
+class CurveSettingsBox : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit CurveSettingsBox(QWidget *parent = nullptr);
+
+    QHBoxLayout *row;
+    QLineEdit *lineEdit_YMIN;
+    QLineEdit *lineEdit_Y;
+    QCheckBox *checkBox;
 };
 
 // The two y-axis entries of a curve window: a minimum below the upper bound

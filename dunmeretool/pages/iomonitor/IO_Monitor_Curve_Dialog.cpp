@@ -14,27 +14,15 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
-namespace {
-
-QLineEdit *namedEdit(const char *name, const QString &text, QWidget *parent)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaximumWidth(100);
-    return edit;
-}
-
-} // namespace
-
 IO_Monitor_Curve_Dialog::IO_Monitor_Curve_Dialog(QWidget *parent)
     : QDialog(parent),
       treeWidget(new QTreeWidget(this)),
       widget(new dunmere::MultiCurvesPlot(this)),
       widget_show(new CurveReadoutPanel(this)),
-      groupBox(new QGroupBox(tr("曲线设置"), this)),
-      lineEdit_YMIN(namedEdit("lineEdit_YMIN", QStringLiteral("0"), groupBox)),
-      lineEdit_Y(namedEdit("lineEdit_Y", tr("自动"), groupBox)),
-      checkBox(new QCheckBox(tr("游标"), groupBox))
+      groupBox(new CurveSettingsBox(this)),
+      lineEdit_YMIN(groupBox->lineEdit_YMIN),
+      lineEdit_Y(groupBox->lineEdit_Y),
+      checkBox(groupBox->checkBox)
 {
     setObjectName(QStringLiteral("IO_Monitor_Curve_Dialog"));
     resize(796, 437);
@@ -47,20 +35,6 @@ IO_Monitor_Curve_Dialog::IO_Monitor_Curve_Dialog(QWidget *parent)
     treeWidget->setColumnCount(1);
     treeWidget->setHeaderLabels({tr("变量列表")});
     widget->setObjectName(QStringLiteral("widget"));
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setMaximumHeight(110);
-    lineEdit_Y->setToolTip(tr(" 0 代表自动"));
-    checkBox->setObjectName(QStringLiteral("checkBox"));
-
-    auto *settings = new QHBoxLayout(groupBox);
-    settings->setObjectName(QStringLiteral("horizontalLayout"));
-    settings->addWidget(new QLabel(tr("Y轴最小值"), groupBox));
-    settings->addWidget(lineEdit_YMIN);
-    settings->addWidget(new QLabel(tr("Y轴范围"), groupBox));
-    settings->addWidget(lineEdit_Y);
-    settings->addWidget(checkBox);
-    settings->addStretch();
-
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->addWidget(treeWidget, 0, 0, 2, 1);

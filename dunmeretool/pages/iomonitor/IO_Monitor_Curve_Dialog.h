@@ -29,7 +29,7 @@ public:
     QTreeWidget *treeWidget;
     dunmere::MultiCurvesPlot *widget;
     CurveReadoutPanel *widget_show;
-    QGroupBox *groupBox;
+    CurveSettingsBox *groupBox;
     QLineEdit *lineEdit_YMIN;
     QLineEdit *lineEdit_Y;
     QCheckBox *checkBox;

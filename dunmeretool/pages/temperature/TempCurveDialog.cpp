@@ -44,15 +44,6 @@ QVector<QColor> curveColours()
             QColor(255, 136, 0), QColor(102, 134, 192)};
 }
 
-QLineEdit *axisEdit(const char *name, const QString &text, QWidget *parent)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaximumWidth(100);
-    edit->setValidator(new QIntValidator(0, 500, edit));
-    return edit;
-}
-
 } // namespace
 
 TempCurveDialog::TempCurveDialog(modulebase *module, QWidget *parent)
@@ -60,11 +51,11 @@ TempCurveDialog::TempCurveDialog(modulebase *module, QWidget *parent)
       tableWidget(new QTableWidget(this)),
       widget(new dunmere::MultiCurvesPlot(this)),
       widget_show(new CurveReadoutPanel(this)),
-      groupBox(new QGroupBox(tr("曲线设置"), this)),
+      groupBox(new CurveSettingsBox(this)),
       comboBox_sampletime(new QComboBox(groupBox)),
-      lineEdit_YMIN(axisEdit("lineEdit_YMIN", QStringLiteral("0"), groupBox)),
-      lineEdit_Y(axisEdit("lineEdit_Y", tr("自动"), groupBox)),
-      checkBox(new QCheckBox(tr("游标"), groupBox)),
+      lineEdit_YMIN(groupBox->lineEdit_YMIN),
+      lineEdit_Y(groupBox->lineEdit_Y),
+      checkBox(groupBox->checkBox),
       pushButton(new QPushButton(tr("开始监控"), groupBox)),
       targetModule(module),
       sampleTimer(new QTimer(this))
@@ -75,28 +66,18 @@ TempCurveDialog::TempCurveDialog(modulebase *module, QWidget *parent)
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     widget->setObjectName(QStringLiteral("widget"));
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setMaximumHeight(110);
     comboBox_sampletime->setObjectName(QStringLiteral("comboBox_sampletime"));
     for (int seconds : {1, 2, 5, 10, 20, 30, 50})
         comboBox_sampletime->addItem(QStringLiteral("%1S").arg(seconds), seconds * 1000);
-    lineEdit_Y->setToolTip(tr(" 0 代表自动"));
-    checkBox->setObjectName(QStringLiteral("checkBox"));
+    for (QLineEdit *entry : {lineEdit_YMIN, lineEdit_Y})
+        entry->setValidator(new QIntValidator(0, 500, entry));
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setCheckable(true);
     pushButton->setMinimumSize(75, 35);
 
-    auto *settings = new QHBoxLayout(groupBox);
-    settings->setObjectName(QStringLiteral("horizontalLayout"));
-    settings->addWidget(new QLabel(tr("采集周期"), groupBox));
-    settings->addWidget(comboBox_sampletime);
-    settings->addWidget(new QLabel(tr("Y轴最小值"), groupBox));
-    settings->addWidget(lineEdit_YMIN);
-    settings->addWidget(new QLabel(tr("Y轴范围"), groupBox));
-    settings->addWidget(lineEdit_Y);
-    settings->addWidget(checkBox);
-    settings->addStretch();
-    settings->addWidget(pushButton);
+    groupBox->row->insertWidget(0, new QLabel(tr("采集周期"), groupBox));
+    groupBox->row->insertWidget(1, comboBox_sampletime);
+    groupBox->row->addWidget(pushButton);
 
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     tableWidget->setMaximumHeight(117);

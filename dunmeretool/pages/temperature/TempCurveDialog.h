@@ -36,7 +36,7 @@ public:
     QTableWidget *tableWidget;
     dunmere::MultiCurvesPlot *widget;
     CurveReadoutPanel *widget_show;
-    QGroupBox *groupBox;
+    CurveSettingsBox *groupBox;
     QComboBox *comboBox_sampletime;
     QLineEdit *lineEdit_YMIN;
     QLineEdit *lineEdit_Y;
