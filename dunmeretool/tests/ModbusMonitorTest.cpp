@@ -136,6 +136,29 @@ TEST_F(ModbusMonitorLink, TheLogKeepsTwoHundredLinesAndTheFilter)
     EXPECT_TRUE(lines(page).isEmpty());
 }
 
+TEST(ModbusMonitorGateway, TheSimulatedGatewayAnswersItsKeepAlives)
+{
+    ModuleSimulator simulator;
+    if (!simulator.startNetwork(QStringLiteral("127.0.0.2")))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+    LinkPortsOverride ports;
+    moduleLinkPorts().modbusMonitorLocal = freeDatagramPort();
+    moduleLinkPorts().modbusMonitorModule = simulator.datagramPort;
+    simulator.set("modbus_log", QString::fromLatin1(QByteArray("Rx slot=1,ok").toHex() + "," + QByteArray("Err slot=2").toHex()));
+    ToolFolder folder;
+    module gateway{"TR-EC16", "TR-EC16"};
+    gateway.setNetwork("127.0.0.2");
+    ModbusMonitor page;
+    page.attachModule(&gateway);
+    page.show();
+    QTest::mouseClick(page.open_pushButton, Qt::LeftButton);
+    EXPECT_TRUE(whileRunning([&] { return lines(page).size() >= 4; }, 3000));
+    EXPECT_EQ(lines(page).mid(0, 4), (QStringList{"Rx slot=1,ok", "Err slot=2", "Rx slot=1,ok", "Err slot=2"}));
+    EXPECT_EQ(colourOfLine(page, 1), QColor(Qt::red));
+    QTest::mouseClick(page.open_pushButton, Qt::LeftButton);
+    EXPECT_TRUE(simulator.text("log").contains("udp:49414d4f4b"));
+}
+
 TEST(ModbusMonitorSerial, MessagesEndAtTheirHash)
 {
     SocatPair pair;

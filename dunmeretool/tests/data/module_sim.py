@@ -6,7 +6,8 @@ Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
 sub-identifier; "refuse_upload" names a plug and sub-identifier in hexadecimal
 whose upload ends the connection), the firmware port (header checked; the old image stays unless a
 whole, correct image arrived) and the datagram port ('C' and 'U' answered; a temperature curve request
-0xA5 ... 0x5A answered with a frame of its curves).
+0xA5 ... 0x5A answered with a frame of its curves; the Modbus monitor's
+"IAMOK" answered with the lines set as "modbus_log").
 Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged;
 'C' with a function module's frame (0xA5, class, command, 32-bit length,
 payload, check): noted with its arrival time ("frames"), answered with the
@@ -52,7 +53,8 @@ class Module:
         self.flags = {"close_after_p": "0", "drop_firmware_half": "0", "silent": "0",
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
-                      "refuse_upload": "", "curve_tenths": "251"}
+                      "refuse_upload": "", "curve_tenths": "251",
+                      "modbus_log": ""}
         self.factory_name = args.factory_name
         self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
@@ -240,6 +242,10 @@ def serve_datagrams(module, sock):
             sock.sendto(module.flag("udp_answer").encode(), peer)
         elif data[:1] == b"U":
             sock.sendto(module.plug_upload, peer)
+        elif data == b"IAMOK":
+            # The Modbus monitor's keep-alive: the log lines set as "modbus_log" (hexadecimal), one datagram each.
+            for line in filter(None, module.flag("modbus_log").split(",")):
+                sock.sendto(bytes.fromhex(line), peer)
         elif data[:1] == b"\xa5" and data[-1:] == b"Z":
             # A temperature curve request: each named curve gets the value set as "curve_tenths".
             curves = data[1:-1:4]
