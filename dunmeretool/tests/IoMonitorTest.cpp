@@ -579,6 +579,19 @@ TEST_F(IoMonitorCurves, TheYAxisEntries)
     EXPECT_EQ(plot->yAxis->range(), QCPRange(5, 7));
 }
 
+TEST_F(IoMonitorCurves, APointMergedAwayIsNoLongerSampled)
+{
+    tick(0);
+    tick(1);
+    combo(0, Type)->setCurrentIndex(UINT);  // %IW0 takes %IB1's byte: its point is released
+    ASSERT_EQ(pointAddresses().mid(0, 2), (QStringList{"%IW0", "%IB2"}));
+    press(page.pushButton);
+    reply(QByteArray::fromHex("01000300000600000000"));
+    EXPECT_EQ(plot->values(0).size(), 1);
+    EXPECT_TRUE(plot->values(1).isEmpty());
+    press(page.pushButton);
+}
+
 TEST_F(IoMonitorCurves, TheCurveButtonShowsTheOpenWindowAgain)
 {
     dialog->hide();
