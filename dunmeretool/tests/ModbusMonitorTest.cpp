@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -157,6 +158,19 @@ TEST(ModbusMonitorGateway, TheSimulatedGatewayAnswersItsKeepAlives)
     EXPECT_EQ(colourOfLine(page, 1), QColor(Qt::red));
     QTest::mouseClick(page.open_pushButton, Qt::LeftButton);
     EXPECT_TRUE(simulator.text("log").contains("udp:49414d4f4b"));
+}
+
+TEST(ModbusMonitorTexts, TheEnglishInterface)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/voruze/language/en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    ModbusMonitor page;
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(page.title, "Message monitor");
+    EXPECT_EQ(page.open_pushButton->text(), "Connect");
+    EXPECT_EQ(page.clean_pushButton->text(), "Clean Data");
+    EXPECT_EQ(page.slave_pushButton->text(), "Save Data");
 }
 
 TEST(ModbusMonitorSerial, MessagesEndAtTheirHash)

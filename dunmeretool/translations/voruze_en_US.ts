@@ -1133,6 +1133,83 @@
 </context>
 <context>
     <name>mscomm_config</name>
+    <name>dunmere::MultiCurvesPlot</name>
+    <message>
+        <source>全显</source>
+        <translation>Show all</translation>
+    </message>
+    <message>
+        <source>清空历史数据</source>
+        <translation>Clear history data</translation>
+    </message>
+    <message>
+        <source>确认清空吗？</source>
+        <translation>Confirm clear?</translation>
+    </message>
+    <message>
+        <source>请再次确认</source>
+        <translation>Please confirm again</translation>
+    </message>
+</context>
+<context>
+    <name>CurveReadoutPanel</name>
+    <message>
+        <source>值：</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>当前时间：</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>求差：</source>
+        <translation>Difference:</translation>
+    </message>
+</context>
+<context>
+    <name>CurveSettingsBox</name>
+    <message>
+        <source> 0 代表自动</source>
+        <translation> 0 means auto</translation>
+    </message>
+    <message>
+        <source>Y轴最小值</source>
+        <translation>Y-axis minimum</translation>
+    </message>
+    <message>
+        <source>Y轴范围</source>
+        <translation>Y-axis range</translation>
+    </message>
+    <message>
+        <source>曲线设置</source>
+        <translation>Curve setting</translation>
+    </message>
+    <message>
+        <source>游标</source>
+        <translation>Cursor</translation>
+    </message>
+</context>
+<context>
+    <name>CurveAxisEntries</name>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>IO_Monitor_Curve_Dialog</name>
+    <message>
+        <source>变量列表</source>
+        <translation>Var List</translation>
+    </message>
+    <message>
+        <source>变量曲线</source>
+        <translation>Var Curve</translation>
+    </message>
+    <message>
+        <source>超过最大监控数量</source>
+        <translation>Exceeding the maximum</translation>
+    </message>
     <message>
         <source>错误</source>
         <translation>Error</translation>
@@ -1256,6 +1333,161 @@
     <message>
         <source>增加</source>
         <translation>Add</translation>
+</context>
+<context>
+    <name>Mqtt_Subscribe_Dialog</name>
+    <message>
+        <source>MQTT参数</source>
+        <translation>MQTT parameters</translation>
+    </message>
+    <message>
+        <source>json 文本超过%1</source>
+        <translation>json text exceeds %1</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>参数名称</source>
+        <translation>Parameter name</translation>
+    </message>
+    <message>
+        <source>参数映射</source>
+        <translation>Parameter mapping</translation>
+    </message>
+    <message>
+        <source>发送周期</source>
+        <translation>Send period</translation>
+    </message>
+    <message>
+        <source>寄存器地址</source>
+        <translation>Register address</translation>
+    </message>
+    <message>
+        <source>寄存器地址不能为空</source>
+        <translation>The register address must not be empty</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>消息保留</source>
+        <translation>Retain message</translation>
+    </message>
+    <message>
+        <source>编码格式</source>
+        <translation>Encoding</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>MQTT_Down_Dialog</name>
+    <message>
+        <source>MQTT下载</source>
+        <translation>MQTT download</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download complete</translation>
+    </message>
+    <message>
+        <source>全部下载</source>
+        <translation>Download all</translation>
+    </message>
+    <message>
+        <source>发布配置下载</source>
+        <translation>Download publish entries</translation>
+    </message>
+    <message>
+        <source>基本配置下载</source>
+        <translation>Download general settings</translation>
+    </message>
+    <message>
+        <source>未下载</source>
+        <translation>Not downloaded</translation>
+    </message>
+    <message>
+        <source>订阅配置下载</source>
+        <translation>Download subscribe entries</translation>
+    </message>
+    <message>
+        <source>遗嘱配置下载</source>
+        <translation>Download last will</translation>
+    </message>
+</context>
+<context>
+    <name>MQTT_Upload_Dialog</name>
+    <message>
+        <source>MQTT上传</source>
+        <translation>MQTT upload</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>上传完成</source>
+        <translation>Upload complete</translation>
+    </message>
+    <message>
+        <source>全部上传</source>
+        <translation>Upload all</translation>
+    </message>
+    <message>
+        <source>发布配置上传</source>
+        <translation>Upload publish entries</translation>
+    </message>
+    <message>
+        <source>基本配置上传</source>
+        <translation>Upload general settings</translation>
+    </message>
+    <message>
+        <source>未开始</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>订阅配置上传</source>
+        <translation>Upload subscribe entries</translation>
+    </message>
+    <message>
+        <source>遗嘱配置上传</source>
+        <translation>Upload last will</translation>
+    </message>
+</context>
+<context>
+    <name>MQTT_Form</name>
+    <message>
+        <source>MQTT 使能</source>
+        <translation>MQTT enable</translation>
+    </message>
+    <message>
+        <source>上传配置</source>
+        <translation>Upload configuration</translation>
+    </message>
+    <message>
+        <source>下载配置</source>
+        <translation>Download configuration</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
     </message>
     <message>
         <source>删除</source>
@@ -1296,6 +1528,503 @@
     <message>
         <source>导入失败</source>
         <translation>Import failed</translation>
+        <source>发布</source>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>发布设置</source>
+        <translation>Publish settings</translation>
+    </message>
+    <message>
+        <source>密码:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>服务器地址:</source>
+        <translation>Server address:</translation>
+    </message>
+    <message>
+        <source>添加发布</source>
+        <translation>Add publish entry</translation>
+    </message>
+    <message>
+        <source>添加订阅</source>
+        <translation>Add subscribe entry</translation>
+    </message>
+    <message>
+        <source>用户名:</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <source>端口:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>网关最多保存%1个条目</source>
+        <translation>The gateway keeps at most %1 entries</translation>
+    </message>
+    <message>
+        <source>自动重连</source>
+        <translation>Automatic reconnection</translation>
+    </message>
+    <message>
+        <source>订阅</source>
+        <translation>Subscribe</translation>
+    </message>
+    <message>
+        <source>订阅设置</source>
+        <translation>Subscribe settings</translation>
+    </message>
+    <message>
+        <source>设置遗嘱消息</source>
+        <translation>Set last will message</translation>
+    </message>
+    <message>
+        <source>超时重连周期:</source>
+        <translation>Reconnection period:</translation>
+    </message>
+    <message>
+        <source>遗嘱消息</source>
+        <translation>Last will message</translation>
+    </message>
+    <message>
+        <source>遗嘱设置</source>
+        <translation>Last will settings</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>TempSettingsTable</name>
+    <message>
+        <source>参数名称</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel </translation>
+    </message>
+</context>
+<context>
+    <name>Tempctl_input_Form</name>
+    <message>
+        <source>控制输入通道</source>
+        <translation>Control input</translation>
+    </message>
+    <message>
+        <source>控制输出通道</source>
+        <translation>Control output</translation>
+    </message>
+    <message>
+        <source>输入有效上限</source>
+        <translation>Input upper limit</translation>
+    </message>
+    <message>
+        <source>输入有效下限</source>
+        <translation>Input lower limit</translation>
+    </message>
+    <message>
+        <source>输出上限</source>
+        <translation>Output upper limit</translation>
+    </message>
+    <message>
+        <source>输出下限</source>
+        <translation>Output lower limit</translation>
+    </message>
+</context>
+<context>
+    <name>Tempctl_PID_Form</name>
+    <message>
+        <source>使用设置参数</source>
+        <translation>Use set parameters</translation>
+    </message>
+    <message>
+        <source>使用识别参数</source>
+        <translation>Use identified parameters</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>参数识别使能</source>
+        <translation>Parameter identification</translation>
+    </message>
+    <message>
+        <source>如果模块没有进行过PID识别，模块启动PID参数识别</source>
+        <translation>If the module has not identified its PID parameters yet, it starts the identification</translation>
+    </message>
+    <message>
+        <source>微分时间</source>
+        <translation>Derivative time</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>控制周期(ms)</source>
+        <translation>Control period (ms)</translation>
+    </message>
+    <message>
+        <source>控制方式</source>
+        <translation>Control mode</translation>
+    </message>
+    <message>
+        <source>模糊pid使能</source>
+        <translation>Fuzzy PID</translation>
+    </message>
+    <message>
+        <source>模糊微分调整度</source>
+        <translation>Fuzzy derivative adjustment</translation>
+    </message>
+    <message>
+        <source>模糊比例调整度</source>
+        <translation>Fuzzy proportional adjustment</translation>
+    </message>
+    <message>
+        <source>模糊积分调整度</source>
+        <translation>Fuzzy integral adjustment</translation>
+    </message>
+    <message>
+        <source>死区宽度</source>
+        <translation>Dead band</translation>
+    </message>
+    <message>
+        <source>比例带</source>
+        <translation>Proportional band</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>Integral time</translation>
+    </message>
+    <message>
+        <source>过程控制上限</source>
+        <translation>Process upper limit</translation>
+    </message>
+    <message>
+        <source>过程控制下限</source>
+        <translation>Process lower limit</translation>
+    </message>
+</context>
+<context>
+    <name>TempCtlForm</name>
+    <message>
+        <source>PID参数设置</source>
+        <translation>PID parameters</translation>
+    </message>
+    <message>
+        <source>PID设置</source>
+        <translation>PID settings</translation>
+    </message>
+    <message>
+        <source>上传PID参数错误 IP:%1</source>
+        <translation>Uploading the PID parameters failed IP:%1</translation>
+    </message>
+    <message>
+        <source>上传参数</source>
+        <translation>Upload parameters</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>上传输入输出设置错误 IP:%1</source>
+        <translation>Uploading the input/output settings failed IP:%1</translation>
+    </message>
+    <message>
+        <source>下载PID参数与报警配置完成 IP:%1</source>
+        <translation>PID parameters and alarm settings downloaded IP:%1</translation>
+    </message>
+    <message>
+        <source>下载PID参数错误 IP:%1</source>
+        <translation>Downloading the PID parameters failed IP:%1</translation>
+    </message>
+    <message>
+        <source>下载PID的输入输出设置错误 IP:%1</source>
+        <translation>Downloading the PID input/output settings failed IP:%1</translation>
+    </message>
+    <message>
+        <source>下载参数</source>
+        <translation>Download parameters</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download complete</translation>
+    </message>
+    <message>
+        <source>下载错误</source>
+        <translation>Download error</translation>
+    </message>
+    <message>
+        <source>导入参数</source>
+        <translation>Import parameters</translation>
+    </message>
+    <message>
+        <source>导出参数</source>
+        <translation>Export parameters</translation>
+    </message>
+    <message>
+        <source>手动模式</source>
+        <translation>Manual mode</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>Curve</translation>
+    </message>
+    <message>
+        <source>温控参数只能通过以太网传输</source>
+        <translation>The temperature settings travel over Ethernet only</translation>
+    </message>
+    <message>
+        <source>读取PID参数与报警配置完成 IP:%1</source>
+        <translation>PID parameters and alarm settings read IP:%1</translation>
+    </message>
+    <message>
+        <source>读取完成</source>
+        <translation>Read complete</translation>
+    </message>
+    <message>
+        <source>输入输出设置</source>
+        <translation>Input/output settings</translation>
+    </message>
+</context>
+<context>
+    <name>TempCurveDialog</name>
+    <message>
+        <source>PV值</source>
+        <translation>PV</translation>
+    </message>
+    <message>
+        <source>SV值</source>
+        <translation>SV</translation>
+    </message>
+    <message>
+        <source>不使能</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>开始监控</source>
+        <translation>Start monitoring</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>Curve </translation>
+    </message>
+    <message>
+        <source>温度曲线</source>
+        <translation>Temperature curves</translation>
+    </message>
+    <message>
+        <source>监控值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>输出值</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>采集周期</source>
+        <translation>Sample period</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Colour</translation>
+    </message>
+</context>
+<context>
+    <name>TempCtrlRegDialog</name>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>参数识别启动</source>
+        <translation>Start identification</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>启动</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>手动模式</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>自动模式</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>获取变化量最大值</source>
+        <translation>Finding the largest change</translation>
+    </message>
+    <message>
+        <source>获取响应延时</source>
+        <translation>Finding the response delay</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel </translation>
+    </message>
+</context>
+<context>
+    <name>Tempctl_Manual_Dialog</name>
+    <message>
+        <source>Tip: 写入界面可以修改数据，但是数据不保存，临时调试使用</source>
+        <translation>Tip: values written here are for temporary debugging and are not saved</translation>
+    </message>
+    <message>
+        <source>修改目标值</source>
+        <translation>Target value</translation>
+    </message>
+    <message>
+        <source>实时值</source>
+        <translation>Real-time value</translation>
+    </message>
+    <message>
+        <source>当前D</source>
+        <translation>Current D</translation>
+    </message>
+    <message>
+        <source>当前I</source>
+        <translation>Current I</translation>
+    </message>
+    <message>
+        <source>当前P</source>
+        <translation>Current P</translation>
+    </message>
+    <message>
+        <source>当前输出量</source>
+        <translation>Current output</translation>
+    </message>
+    <message>
+        <source>手动设置输出量</source>
+        <translation>Manual output</translation>
+    </message>
+    <message>
+        <source>控制寄存器</source>
+        <translation>Control register</translation>
+    </message>
+    <message>
+        <source>控制方式</source>
+        <translation>Control mode</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>状态寄存器</source>
+        <translation>Status register</translation>
+    </message>
+    <message>
+        <source>监控参数名称</source>
+        <translation>Monitor parameter</translation>
+    </message>
+    <message>
+        <source>监控模式</source>
+        <translation>Monitor mode</translation>
+    </message>
+    <message>
+        <source>目标值</source>
+        <translation>Target value</translation>
+    </message>
+    <message>
+        <source>自动识别状态</source>
+        <translation>Auto-tune state</translation>
+    </message>
+    <message>
+        <source>设置D</source>
+        <translation>Set D</translation>
+    </message>
+    <message>
+        <source>设置I</source>
+        <translation>Set I</translation>
+    </message>
+    <message>
+        <source>设置P</source>
+        <translation>Set P</translation>
+    </message>
+    <message>
+        <source>识别参数I</source>
+        <translation>Identified I</translation>
+    </message>
+    <message>
+        <source>识别参数P</source>
+        <translation>Identified P</translation>
+    </message>
+    <message>
+        <source>调试参数名称</source>
+        <translation>Debug parameter</translation>
+    </message>
+    <message>
+        <source>调试模式</source>
+        <translation>Debug mode</translation>
+    </message>
+    <message>
+        <source>调试页面</source>
+        <translation>Debug page</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusMonitor</name>
+    <message>
+        <source>保存数据</source>
+        <translation>Save Data</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>清空数据</source>
+        <translation>Clean Data</translation>
+    </message>
+    <message>
+        <source>过滤设置(不显示slot=):</source>
+        <translation>Filter (No Show slot = )</translation>
+    </message>
+    <message>
+        <source>通讯监控</source>
+        <translation>Message monitor</translation>
     </message>
 </context>
 </TS>

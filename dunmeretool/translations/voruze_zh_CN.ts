@@ -961,6 +961,14 @@
     <message>
         <source>导入失败</source>
         <translation>导入失败</translation>
+    <name>ModbusMonitor</name>
+    <message>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt)</source>
+        <translation>文本文件 (*.txt)</translation>
     </message>
 </context>
 </TS>
