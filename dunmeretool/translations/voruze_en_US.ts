@@ -1133,83 +1133,6 @@
 </context>
 <context>
     <name>mscomm_config</name>
-    <name>dunmere::MultiCurvesPlot</name>
-    <message>
-        <source>全显</source>
-        <translation>Show all</translation>
-    </message>
-    <message>
-        <source>清空历史数据</source>
-        <translation>Clear history data</translation>
-    </message>
-    <message>
-        <source>确认清空吗？</source>
-        <translation>Confirm clear?</translation>
-    </message>
-    <message>
-        <source>请再次确认</source>
-        <translation>Please confirm again</translation>
-    </message>
-</context>
-<context>
-    <name>CurveReadoutPanel</name>
-    <message>
-        <source>值：</source>
-        <translation>Value:</translation>
-    </message>
-    <message>
-        <source>当前时间：</source>
-        <translation>Time:</translation>
-    </message>
-    <message>
-        <source>求差：</source>
-        <translation>Difference:</translation>
-    </message>
-</context>
-<context>
-    <name>CurveSettingsBox</name>
-    <message>
-        <source> 0 代表自动</source>
-        <translation> 0 means auto</translation>
-    </message>
-    <message>
-        <source>Y轴最小值</source>
-        <translation>Y-axis minimum</translation>
-    </message>
-    <message>
-        <source>Y轴范围</source>
-        <translation>Y-axis range</translation>
-    </message>
-    <message>
-        <source>曲线设置</source>
-        <translation>Curve setting</translation>
-    </message>
-    <message>
-        <source>游标</source>
-        <translation>Cursor</translation>
-    </message>
-</context>
-<context>
-    <name>CurveAxisEntries</name>
-    <message>
-        <source>自动</source>
-        <translation>Auto</translation>
-    </message>
-</context>
-<context>
-    <name>IO_Monitor_Curve_Dialog</name>
-    <message>
-        <source>变量列表</source>
-        <translation>Var List</translation>
-    </message>
-    <message>
-        <source>变量曲线</source>
-        <translation>Var Curve</translation>
-    </message>
-    <message>
-        <source>超过最大监控数量</source>
-        <translation>Exceeding the maximum</translation>
-    </message>
     <message>
         <source>错误</source>
         <translation>Error</translation>
@@ -1333,6 +1256,130 @@
     <message>
         <source>增加</source>
         <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>False</translation>
+    </message>
+    <message>
+        <source>端口%1</source>
+        <translation>Port%1</translation>
+    </message>
+    <message>
+        <source>改变触发</source>
+        <translation>Change Trigger</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>导出成功</source>
+        <translation>Export succeeded</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
+    </message>
+</context>
+<context>
+    <name>dunmere::MultiCurvesPlot</name>
+    <message>
+        <source>全显</source>
+        <translation>Show all</translation>
+    </message>
+    <message>
+        <source>清空历史数据</source>
+        <translation>Clear history data</translation>
+    </message>
+    <message>
+        <source>确认清空吗？</source>
+        <translation>Confirm clear?</translation>
+    </message>
+    <message>
+        <source>请再次确认</source>
+        <translation>Please confirm again</translation>
+    </message>
+</context>
+<context>
+    <name>CurveReadoutPanel</name>
+    <message>
+        <source>值：</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>当前时间：</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>求差：</source>
+        <translation>Difference:</translation>
+    </message>
+</context>
+<context>
+    <name>CurveSettingsBox</name>
+    <message>
+        <source> 0 代表自动</source>
+        <translation> 0 means auto</translation>
+    </message>
+    <message>
+        <source>Y轴最小值</source>
+        <translation>Y-axis minimum</translation>
+    </message>
+    <message>
+        <source>Y轴范围</source>
+        <translation>Y-axis range</translation>
+    </message>
+    <message>
+        <source>曲线设置</source>
+        <translation>Curve setting</translation>
+    </message>
+    <message>
+        <source>游标</source>
+        <translation>Cursor</translation>
+    </message>
+</context>
+<context>
+    <name>CurveAxisEntries</name>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>IO_Monitor_Curve_Dialog</name>
+    <message>
+        <source>变量列表</source>
+        <translation>Var List</translation>
+    </message>
+    <message>
+        <source>变量曲线</source>
+        <translation>Var Curve</translation>
+    </message>
+    <message>
+        <source>超过最大监控数量</source>
+        <translation>Exceeding the maximum</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>Mqtt_Subscribe_Dialog</name>
@@ -1494,40 +1541,6 @@
         <translation>Delete</translation>
     </message>
     <message>
-        <source>是</source>
-        <translation>True</translation>
-    </message>
-    <message>
-        <source>否</source>
-        <translation>False</translation>
-    </message>
-    <message>
-        <source>端口%1</source>
-        <translation>Port%1</translation>
-    </message>
-    <message>
-        <source>改变触发</source>
-        <translation>Change Trigger</translation>
-    </message>
-    <message>
-        <source>选择文件</source>
-        <translation>Choose file</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Tip</translation>
-    </message>
-    <message>
-        <source>导出成功</source>
-        <translation>Export succeeded</translation>
-    </message>
-    <message>
-        <source>导出失败</source>
-        <translation>Export failed</translation>
-    </message>
-    <message>
-        <source>导入失败</source>
-        <translation>Import failed</translation>
         <source>发布</source>
         <translation>Publish</translation>
     </message>

@@ -961,6 +961,9 @@
     <message>
         <source>导入失败</source>
         <translation>导入失败</translation>
+    </message>
+</context>
+<context>
     <name>ModbusMonitor</name>
     <message>
         <source>Save File</source>
