@@ -361,7 +361,7 @@ TEST_F(MqttPage, TheLastWillSwitchOffSendsAnEmptyBlock)
 TEST_F(MqttPage, UploadingAllAppliesWhatTheGatewayGives)
 {
     startGateway({"--plug-upload", QString::fromUtf8(fields({"w", "0", "0", "0", "1", "{}"}).toUtf8().toHex())});
-    for (const QString &topic : {"p1", "p2", "p3"})
+    for (const char *topic : {"p1", "p2", "p3"})
         addPublish(topic);
     ASSERT_EQ(publishTopics(), (QStringList{"p1", "p2", "p3"}));
     // The gateway holds two publish entries and refuses its last will.
@@ -411,7 +411,7 @@ TEST_F(MqttPage, AnUnreachableGatewayFailsEachRowTried)
 
 TEST_F(MqttPage, EntriesAreDeletedFromTheirMenuAndLimitedToFive)
 {
-    for (const QString &topic : {"a", "b", "c"})
+    for (const char *topic : {"a", "b", "c"})
         addPublish(topic);
     QListWidget *list = page.listWidget_Publish;
     {
@@ -433,7 +433,7 @@ TEST_F(MqttPage, EntriesAreDeletedFromTheirMenuAndLimitedToFive)
     ASSERT_EQ(page.publishList().size(), 2);
     EXPECT_EQ(page.publishList()[1]->topic, "c");
 
-    for (const QString &topic : {"d", "e", "f"})
+    for (const char *topic : {"d", "e", "f"})
         addPublish(topic);
     {
         ModalScript script;

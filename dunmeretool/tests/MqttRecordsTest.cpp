@@ -125,8 +125,9 @@ TEST(MqttRecords, PublishAndSubscribeEntriesKeepTheirEmptyFields)
         OwnedEntries entries(c.subscribe ? MqttTransfer::readSubscribeEntries(text)
                                          : MqttTransfer::readPublishEntries(text));
         EXPECT_EQ(entries.list.size(), c.entries) << c.fieldCount;
-        if (c.subscribe && entries.list.size() == 2)
+        if (c.subscribe && entries.list.size() == 2) {
             EXPECT_EQ(entries.list[1]->topic, "0") << "the seventh field is skipped";
+        }
     }
     EXPECT_EQ(MqttTransfer::entriesText({}), "");
 }

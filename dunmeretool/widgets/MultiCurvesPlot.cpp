@@ -1,5 +1,7 @@
 #include "MultiCurvesPlot.h"
 
+#include <QRandomGenerator>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QMessageBox>
@@ -74,10 +76,12 @@ MultiCurvesPlot::MultiCurvesPlot(QWidget *parent)
 
     curveColors.resize(curveCount);
     for (QColor &color : curveColors) {
-        const int d1 = qrand();
-        const int d2 = qrand();
-        const int d3 = qrand();
-        color = QColor(d3 % 255, d2 % 255, d1 % 255, 255);
+        // Below 255 in every component, so no curve is pure white, red, green or blue.
+        QRandomGenerator *random = QRandomGenerator::global();
+        const int red = random->bounded(255);
+        const int green = random->bounded(255);
+        const int blue = random->bounded(255);
+        color = QColor(red, green, blue, 255);
     }
     curveNames.resize(curveCount);
     for (int i = 0; i < curveCount; ++i)
