@@ -63,7 +63,7 @@ bool sourceType(const LdAiBuildContext *context, const QString &source, PLC_Data
         return true;
     }
     if (isNumberLiteral(source) || isConstantLiteral(source)) {
-        type = PLC_DataType(qint32(guessLiteralTypeKind(source)));
+        type = PLC_DataType(qint32(literalTypeKind(source)));
         return true;
     }
     return context->resolveOperandType(source, type);

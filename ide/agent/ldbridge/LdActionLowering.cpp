@@ -163,7 +163,7 @@ void lowerConversionAction(QStringList &lines, const LdAction &action, const LdE
         return;
     PLC_DataType sourceType;
     if (isNumberLiteral(source))
-        sourceType = PLC_DataType(qint32(guessLiteralTypeKind(source)));
+        sourceType = PLC_DataType(qint32(literalTypeKind(source)));
     else if (!context->resolveOperandType(source, sourceType)) {
         context->addSemanticError(
             QStringLiteral("[LD-Safe ST] ")
@@ -246,22 +246,3 @@ bool parseBoolLiteral(const QString &text, bool *value)
     return true;
 }
 
-quint32 guessLiteralTypeKind(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (isRealLiteral(t))
-        return K::Real;
-    if (isStringLiteral(t))
-        return K::String;
-    if (isDateLiteral(t))
-        return K::Date;
-    if (isDateTimeLiteral(t))
-        return K::Dt;
-    if (isTimeOfDayLiteral(t))
-        return K::Tod;
-    if (isTimeLiteral(t)) {
-        const QString upper = t.toUpper();
-        return upper.startsWith(QLatin1String("T#")) || upper.startsWith(QLatin1String("TIME#")) ? K::Time : K::Tod;
-    }
-    return K::Int;
-}

@@ -22,4 +22,3 @@ QString moveMnemonicForKind(quint32 kind);
 // A numeric literal as an IL constant: E1.5 for REAL kinds, else K-5.
 QString formatIlConstant(const QString &text, quint32 kind);
 bool parseBoolLiteral(const QString &text, bool *value);
-quint32 guessLiteralTypeKind(const QString &text);

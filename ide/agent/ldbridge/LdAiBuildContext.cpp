@@ -2,6 +2,7 @@
 #include "LdAiBuildContext.h"
 
 #include "LdActionLowering.h"
+#include "LdSafeStLiterals.h"
 
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/LadderProgram.h>
@@ -143,7 +144,7 @@ quint32 LdAiBuildContext::operandTypeKind(const QString &text) const
     if (t.isEmpty())
         return K::Int;
     if (isNumberLiteral(t) || isConstantLiteral(t))
-        return guessLiteralTypeKind(t);
+        return literalTypeKind(t);
     PLC_DataType type;
     return resolveOperandType(t, type) ? quint32(type.kind()) : quint32(K::Int);
 }

@@ -230,7 +230,7 @@ PLC_VAR_PTR resolveCallArgumentOperand(const LdAiBuildContext *context, const QS
     if (context->resolveOperandType(t, type))
         return std::make_shared<PLC_Var>(static_cast<PLC *>(nullptr), t, type);
     if (isCallConstant(t))
-        return makeConstantFromText(t, qint32(guessLiteralTypeKind(t)));
+        return makeConstantFromText(t, qint32(literalTypeKind(t)));
     errors->append(tr("Call argument error: operand '%1' is undefined or its type cannot be resolved").arg(t));
     return nullptr;
 }

@@ -56,6 +56,8 @@ quint32 literalTypeKind(const QString &text)
         return K::Date;
     if (isDateTimeLiteral(t))
         return K::Dt;
+    if (isTimeOfDayLiteral(t))
+        return K::Tod;
     if (isTimeLiteral(t)) {
         const QString upper = t.toUpper();
         return upper.startsWith(QLatin1String("T#")) || upper.startsWith(QLatin1String("TIME#")) ? K::Time : K::Tod;

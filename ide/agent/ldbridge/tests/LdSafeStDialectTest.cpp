@@ -382,7 +382,9 @@ TEST(LdSafeStDialect, TextTests)
         quint32 kind;
     } kinds[] = {{"3.5", K::Real},          {"16#FF", K::Int},    {"12", K::Int},     {"'abc'", K::String},
                  {"d#2024-01-31", K::Date}, {"T#5s", K::Time},    {"TOD#12:00:00", K::Tod}, {"Speed", K::Int},
-                 {"DT#2024-01-02-03:04:05", K::Dt}, {"ns::D#2024-01-02", K::Date}};
+                 {"DT#2024-01-02-03:04:05", K::Dt}, {"ns::D#2024-01-02", K::Date},
+                 {"DT#2024-01-02-03:04:05.678", K::Dt}, {"dt#2024-01-02-03:04:05", K::Dt},
+                 {"DT#2024-1-02-03:04:05", K::Int}, {"TOD#12:30:00.5", K::Tod}, {"1.5", K::Real}, {"'on'", K::String}};
     for (const auto &k : kinds)
         EXPECT_EQ(literalTypeKind(k.text), k.kind) << k.text;
 

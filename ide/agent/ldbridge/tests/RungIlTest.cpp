@@ -185,16 +185,6 @@ TEST(RungIlText, ConstantsMnemonicsAndLiteralForms)
     for (const char *other : {"OUT Y0", "SET Y0", "RST Y0", "MOV K1 D0", ""})
         EXPECT_FALSE(isContactInstructionLine(other)) << other;
 
-    const struct
-    {
-        const char *text;
-        quint32 kind;
-    } literals[] = {{"DT#2024-01-02-03:04:05.678", K::Dt}, {"dt#2024-01-02-03:04:05", K::Dt},
-                    {"DT#2024-1-02-03:04:05", K::Int},    {"TOD#12:30:00.5", K::Tod},
-                    {"ns::D#2024-01-02", K::Date},        {"T#1s", K::Time},
-                    {"1.5", K::Real},                     {"'on'", K::String}};
-    for (const auto &l : literals)
-        EXPECT_EQ(guessLiteralTypeKind(l.text), l.kind) << l.text;
     bool value = false;
     EXPECT_TRUE(parseBoolLiteral(" true ", &value) && value);
     EXPECT_TRUE(parseBoolLiteral("0", &value) && !value);
