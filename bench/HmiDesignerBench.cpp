@@ -209,6 +209,24 @@ void listingPlcVariables(benchmark::State &state)
 }
 BENCHMARK(listingPlcVariables)->Unit(benchmark::kMillisecond);
 
+// A table of 5,000 variables, every other one a structure: one lookup per
+// path against the whole table made this quadratic.
+void listingFiveThousandVariables(benchmark::State &state)
+{
+    Designer designer;
+    const PLC_DataType pump(QStringLiteral("PumpT"), {{QStringLiteral("run"), PLC_DataType(K::Bool)}, {QStringLiteral("speed"), PLC_DataType(K::Int)}},
+                            K::Struct, false);
+    for (int i = 0; i < 5000; ++i)
+        designer.declare(QStringLiteral("V%1").arg(i), i % 2 ? PLC_DataType(K::Int) : pump, QStringLiteral("D%1").arg(i * 4));
+    int listed = 0;
+    for (auto _ : state) {
+        listed = HmiPlcPath::collectVariables(designer.plc, 10000).size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["entries"] = listed;
+}
+BENCHMARK(listingFiveThousandVariables)->Unit(benchmark::kMillisecond);
+
 void checkingProjectBindings(benchmark::State &state)
 {
     Designer designer;

@@ -7,9 +7,14 @@
 #include <project/PLC_Project.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
+
+using VariableLookup = std::function<const PLC_Var *(const QString &name)>;
 
 QString tr(const char *text)
 {
@@ -51,12 +56,104 @@ bool fail(HmiPlcPathInfo *info, const QString &error)
     return false;
 }
 
+bool resolveWith(const VariableLookup &findVariable, const QString &text, HmiPlcPathInfo *info)
+{
+    if (!info)
+        return false;
+    *info = HmiPlcPathInfo();
+    const QString trimmed = text.trimmed();
+    info->path = trimmed;
+    if (trimmed.isEmpty())
+        return fail(info, tr("PLC path is empty"));
+    const QString root = HmiPlcPath::rootName(trimmed);
+    if (root.isEmpty())
+        return fail(info, tr("PLC path is missing a root variable"));
+    const PLC_Var *variable = findVariable(root);
+    if (!variable)
+        return fail(info, tr("Root variable %1 is not declared in the PLC variable table").arg(root));
+    if (HmiPlcPath::isSystemName(variable->name()))
+        return fail(info, tr("System variable %1 cannot be used in HMI bindings").arg(variable->name()));
+    const QString rest = trimmed.mid(rootLength(trimmed)).trimmed();
+    info->path = variable->name() + rest;
+    const PLC_DataType rootType = variable->dataType();
+    if (!isAggregateType(rootType) && !rest.isEmpty())
+        return fail(info, tr("Variable %1 is not a structure or array").arg(variable->name()));
+
+    QStringList messages;
+    const AccessStep step = rest.isEmpty() ? AccessStep{QString(), rootType, true, false, QString()}
+                                           : resolveAccessStep(rootType, rest, &messages);
+    if (!step.ok) {
+        QStringList kept;
+        for (const QString &message : messages) {
+            if (!message.trimmed().isEmpty())
+                kept.append(message.trimmed());
+        }
+        return fail(info, kept.isEmpty() ? tr("Cannot resolve path %1").arg(trimmed) : kept.join(QStringLiteral("; ")));
+    }
+    if (step.dereferenced || !step.rest.trimmed().isEmpty())
+        return fail(info, tr("HMI bindings do not support pointer or reference dereference"));
+    const QString offsetText = step.offset.trimmed();
+    bool constant = offsetText.isEmpty();
+    const qint64 offset = constant ? 0 : offsetText.toLongLong(&constant);
+    if (!constant)
+        return fail(info, tr("HMI bindings only support constant array indices (%1)").arg(offsetText));
+    info->aggregate = isAggregateType(step.type);
+    if (!info->aggregate)
+        info->tagType = hmiPlcTypeToTagType(step.type.kind());
+    if (info->tagType.isEmpty()) {
+        return fail(info, info->aggregate
+                              ? tr("\"%1\" is still a structure or array; select one of its members or elements").arg(trimmed)
+                              : tr("Type %2 of \"%1\" cannot be used in HMI bindings").arg(trimmed, step.type.toText()));
+    }
+    if (info->tagType.compare(QLatin1String("BOOL"), Qt::CaseInsensitive) != 0 && offset % 16 != 0) {
+        return fail(info, tr("\"%1\" is not word-aligned (bit offset %2); the current HMI scalar address cannot represent it")
+                              .arg(trimmed)
+                              .arg(offset));
+    }
+    const QString address = variable->address().trimmed();
+    if (address.isEmpty())
+        return fail(info, tr("PLC variable %1 has no register address assigned").arg(variable->name()));
+    if (!addressInKnownArea(address))
+        return fail(info, tr("Cannot derive a flattened member address from address %2 of PLC variable %1")
+                              .arg(variable->name(), address));
+    QString element;
+    if (!applyOperandOffset(address, step, element) || element.isEmpty() || element.contains(QLatin1Char('[')))
+        return fail(info, tr("Cannot compute the register address of %1").arg(trimmed));
+    info->address = element;
+    info->description = step.type.comment().trimmed();
+    if (info->description.isEmpty())
+        info->description = variable->comment();
+    info->resolved = true;
+    info->error.clear();
+    return true;
+}
+
+// The table's names, case folded, to the variable HmiPlcPath::findVariable
+// picks for them (the first of a name), so a whole table resolves in one pass.
+class VariableIndex
+{
+public:
+    explicit VariableIndex(const PLC_Project *plc)
+    {
+        for (const PLC_VAR_PTR &variable : plc->globalVars) {
+            const QString key = variable ? variable->name().trimmed().toCaseFolded() : QString();
+            if (!key.isEmpty() && !m_byName.contains(key))
+                m_byName.insert(key, variable.get());
+        }
+    }
+
+    const PLC_Var *find(const QString &name) const { return m_byName.value(name.trimmed().toCaseFolded()); }
+
+private:
+    QHash<QString, const PLC_Var *> m_byName;
+};
+
 // Depth-first expansion of a structure or array into its bindable scalars.
 class Expansion
 {
 public:
-    Expansion(const PLC_Project *plc, QList<HmiPlcPathInfo> *out, int allowance)
-        : m_plc(plc), m_out(out), m_allowance(allowance)
+    Expansion(const VariableLookup &lookup, QList<HmiPlcPathInfo> *out, int allowance)
+        : m_lookup(lookup), m_out(out), m_allowance(allowance)
     {
     }
 
@@ -93,7 +190,7 @@ private:
             return;
         }
         HmiPlcPathInfo info;
-        if (!HmiPlcPath::resolve(m_plc, path, &info))
+        if (!resolveWith(m_lookup, path, &info))
             return;
         if (info.description.isEmpty())
             info.description = type.comment().trimmed();
@@ -102,7 +199,7 @@ private:
         m_out->append(info);
     }
 
-    const PLC_Project *m_plc;
+    const VariableLookup &m_lookup;
     QList<HmiPlcPathInfo> *m_out;
     int m_allowance;
 };
@@ -172,74 +269,7 @@ bool isAggregateVariable(const PLC_Var *variable)
 
 bool resolve(const PLC_Project *plc, const QString &text, HmiPlcPathInfo *info)
 {
-    if (!info)
-        return false;
-    *info = HmiPlcPathInfo();
-    const QString trimmed = text.trimmed();
-    info->path = trimmed;
-    if (trimmed.isEmpty())
-        return fail(info, tr("PLC path is empty"));
-    const QString root = rootName(trimmed);
-    if (root.isEmpty())
-        return fail(info, tr("PLC path is missing a root variable"));
-    const PLC_Var *variable = findVariable(plc, root);
-    if (!variable)
-        return fail(info, tr("Root variable %1 is not declared in the PLC variable table").arg(root));
-    if (isSystemName(variable->name()))
-        return fail(info, tr("System variable %1 cannot be used in HMI bindings").arg(variable->name()));
-    const QString rest = trimmed.mid(rootLength(trimmed)).trimmed();
-    info->path = variable->name() + rest;
-    const PLC_DataType rootType = variable->dataType();
-    if (!isAggregateType(rootType) && !rest.isEmpty())
-        return fail(info, tr("Variable %1 is not a structure or array").arg(variable->name()));
-
-    QStringList messages;
-    const AccessStep step = rest.isEmpty() ? AccessStep{QString(), rootType, true, false, QString()}
-                                           : resolveAccessStep(rootType, rest, &messages);
-    if (!step.ok) {
-        QStringList kept;
-        for (const QString &message : messages) {
-            if (!message.trimmed().isEmpty())
-                kept.append(message.trimmed());
-        }
-        return fail(info, kept.isEmpty() ? tr("Cannot resolve path %1").arg(trimmed) : kept.join(QStringLiteral("; ")));
-    }
-    if (step.dereferenced || !step.rest.trimmed().isEmpty())
-        return fail(info, tr("HMI bindings do not support pointer or reference dereference"));
-    const QString offsetText = step.offset.trimmed();
-    bool constant = offsetText.isEmpty();
-    const qint64 offset = constant ? 0 : offsetText.toLongLong(&constant);
-    if (!constant)
-        return fail(info, tr("HMI bindings only support constant array indices (%1)").arg(offsetText));
-    info->aggregate = isAggregateType(step.type);
-    if (!info->aggregate)
-        info->tagType = hmiPlcTypeToTagType(step.type.kind());
-    if (info->tagType.isEmpty()) {
-        return fail(info, info->aggregate
-                              ? tr("\"%1\" is still a structure or array; select one of its members or elements").arg(trimmed)
-                              : tr("Type %2 of \"%1\" cannot be used in HMI bindings").arg(trimmed, step.type.toText()));
-    }
-    if (info->tagType.compare(QLatin1String("BOOL"), Qt::CaseInsensitive) != 0 && offset % 16 != 0) {
-        return fail(info, tr("\"%1\" is not word-aligned (bit offset %2); the current HMI scalar address cannot represent it")
-                              .arg(trimmed)
-                              .arg(offset));
-    }
-    const QString address = variable->address().trimmed();
-    if (address.isEmpty())
-        return fail(info, tr("PLC variable %1 has no register address assigned").arg(variable->name()));
-    if (!addressInKnownArea(address))
-        return fail(info, tr("Cannot derive a flattened member address from address %2 of PLC variable %1")
-                              .arg(variable->name(), address));
-    QString element;
-    if (!applyOperandOffset(address, step, element) || element.isEmpty() || element.contains(QLatin1Char('[')))
-        return fail(info, tr("Cannot compute the register address of %1").arg(trimmed));
-    info->address = element;
-    info->description = step.type.comment().trimmed();
-    if (info->description.isEmpty())
-        info->description = variable->comment();
-    info->resolved = true;
-    info->error.clear();
-    return true;
+    return resolveWith([plc](const QString &name) { return findVariable(plc, name); }, text, info);
 }
 
 QList<HmiPlcPathInfo> collectVariables(const PLC_Project *plc, int limit)
@@ -248,16 +278,18 @@ QList<HmiPlcPathInfo> collectVariables(const PLC_Project *plc, int limit)
     if (!plc)
         return list;
     const int allowance = limit < 1 ? 4096 : limit;
+    const VariableIndex index(plc);
+    const VariableLookup lookup = [&index](const QString &name) { return index.find(name); };
     for (const PLC_VAR_PTR &variable : plc->globalVars) {
         if (list.size() >= allowance)
             break;
         if (!variable || variable->name().trimmed().isEmpty() || isSystemName(variable->name()))
             continue;
         if (isAggregateVariable(variable.get())) {
-            Expansion(plc, &list, allowance).expand(variable->dataType(), variable->name(), variable->comment(), 0);
+            Expansion(lookup, &list, allowance).expand(variable->dataType(), variable->name(), variable->comment(), 0);
         } else {
             HmiPlcPathInfo info;
-            if (resolve(plc, variable->name(), &info))
+            if (resolveWith(lookup, variable->name(), &info))
                 list.append(info);
         }
     }

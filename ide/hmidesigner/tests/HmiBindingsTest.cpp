@@ -133,6 +133,83 @@ TEST_F(HmiBindingsTest, ListingExpandsAggregatesUpToTheLimit)
         EXPECT_FALSE(entry.path.startsWith(QLatin1String("SmokeAlarm")));
 }
 
+// A generated table of structures, arrays of structures, nested arrays,
+// scalars, unbindable and unaddressed variables and names declared twice in
+// other case; each variable's scalar leaves in declaration order beside it.
+class GeneratedTable
+{
+public:
+    explicit GeneratedTable(PLC_Project *plc) : m_plc(plc)
+    {
+        PLC_DataType inner(QStringLiteral("InnerT"), {{QStringLiteral("x"), PLC_DataType(K::Real)}, {QStringLiteral("y"), PLC_DataType(K::Dint)}},
+                           K::Struct, false);
+        inner.setComment(QStringLiteral("inner record"));
+        const PLC_DataType outer(QStringLiteral("OuterT"),
+                                 {{QStringLiteral("on"), PLC_DataType(K::Bool)},
+                                  {QStringLiteral("grid"), PLC_DataType::arrayOf(PLC_DataType::arrayOf(PLC_DataType(K::Int), 0, 1), 1, 2)},
+                                  {QStringLiteral("inner"), inner},
+                                  {QStringLiteral("when"), PLC_DataType(K::Time)}},
+                                 K::Struct, false);
+        const std::initializer_list<const char *> outerLeaves = {".on", ".grid[1][0]", ".grid[1][1]", ".grid[2][0]", ".grid[2][1]", ".inner.x", ".inner.y", ".when"};
+        const std::initializer_list<const char *> innersLeaves = {"[3].x", "[3].y", "[4].x", "[4].y"};
+        for (int i = 0; i < 400; ++i) {
+            const QString name = QStringLiteral("V%1").arg(i);
+            const QString address = QStringLiteral("D%1").arg(i * 40);
+            switch (i % 6) {
+            case 0: add(name, outer, address, outerLeaves); break;
+            case 1: add(name, PLC_DataType::arrayOf(inner, 3, 4), address, innersLeaves); break;
+            case 2: add(name, PLC_DataType(K::Int), address, {""}); break;
+            // Declared again in lower case: its paths resolve against the first of that name.
+            case 3: add(QStringLiteral("v%1").arg(i - 2), PLC_DataType::arrayOf(inner, 3, 4), address, innersLeaves); break;
+            case 4: add(name, outer, QString(), outerLeaves); break;
+            default: add(QStringLiteral("SM%1").arg(i), PLC_DataType(K::Bool), QStringLiteral("SM%1").arg(i), {""}); break;
+            }
+        }
+    }
+
+    // The leaves the old one-lookup-a-path listing gave: each leaf path that resolves on its own.
+    QList<HmiPlcPathInfo> resolvableLeaves() const
+    {
+        QList<HmiPlcPathInfo> leaves;
+        for (const QString &path : m_leaves) {
+            HmiPlcPathInfo info;
+            if (HmiPlcPath::resolve(m_plc, path, &info))
+                leaves.append(info);
+        }
+        return leaves;
+    }
+
+private:
+    void add(const QString &name, const PLC_DataType &type, const QString &address, std::initializer_list<const char *> leaves)
+    {
+        auto variable = std::make_shared<PLC_Var>(m_plc, name, type);
+        variable->setAddress(address);
+        if (m_plc->globalVars.size() % 2 == 0)
+            variable->setComment(QStringLiteral("comment of %1").arg(name));
+        m_plc->globalVars.push_back(variable);
+        for (const char *leaf : leaves)
+            m_leaves.append(name + QLatin1String(leaf));
+    }
+
+    PLC_Project *m_plc;
+    QStringList m_leaves;
+};
+
+TEST_F(HmiDesignerFixture, ListingAGeneratedTableGivesWhatResolvingEachPathGives)
+{
+    const QList<HmiPlcPathInfo> expected = GeneratedTable(plc).resolvableLeaves();
+    const QList<HmiPlcPathInfo> listed = HmiPlcPath::collectVariables(plc, 100000);
+    ASSERT_GT(expected.size(), 1000);
+    ASSERT_EQ(listed.size(), expected.size());
+    for (int i = 0; i < listed.size(); ++i) {
+        const HmiPlcPathInfo &got = listed.at(i);
+        const HmiPlcPathInfo &want = expected.at(i);
+        EXPECT_EQ(std::tie(got.path, got.tagType, got.address, got.description, got.resolved, got.aggregate, got.error),
+                  std::tie(want.path, want.tagType, want.address, want.description, want.resolved, want.aggregate, want.error))
+            << i << ": " << got.path.toStdString() << " / " << want.path.toStdString();
+    }
+}
+
 TEST_F(HmiBindingsTest, BindingNamesAreRewrittenToWhatTheRuntimeReads)
 {
     HmiManagerFrame *f = frame();
