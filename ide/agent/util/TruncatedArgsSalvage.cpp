@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/util/PlainJsonPrefix.h>
 #include <agent/util/TolerantJsonScanner.h>
 
 #include <QCoreApplication>
@@ -109,8 +110,12 @@ bool salvageScreenArgs(const QString &argumentsText, const QString &path, QJsonO
         return false;
     QJsonObject screen;
     const int brace = screenText.indexOf(QLatin1Char('{'));
-    if (brace >= 0)
-        TolerantJsonScanner(screenText, brace).parseObject(&screen, true);
+    if (brace >= 0) {
+        // A plain prefix is built by the strict parser in one pass; the tolerant scanner builds value by value.
+        const QString plain = PlainJsonPrefix::closedObject(screenText, brace);
+        if (plain.isEmpty() || !parseJsonObject(plain, &screen))
+            TolerantJsonScanner(screenText, brace).parseObject(&screen, true);
+    }
     if (!isScreenObject(screen))
         return false;
     *out = QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("content"), screen}};
@@ -124,7 +129,7 @@ bool salvageTruncatedToolArgs(const QString &argumentsText, QJsonObject *out)
     *out = QJsonObject();
     const QString text = argumentsText.trimmed();
     QJsonObject parsed;
-    if (parseJsonObject(text, &parsed))
+    if (!PlainJsonPrefix::endsCut(text) && parseJsonObject(text, &parsed))
         return false;
     if (text.size() < 16 || !text.startsWith(QLatin1Char('{')))
         return false;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Fast companions of TolerantJsonScanner for texts that are plain JSON up to
+// where they stop: they read without building anything, so a strict parser
+// can build the salvaged object in one pass.
+namespace PlainJsonPrefix {
+
+// True when the text ends inside a string or with a bracket open: no JSON
+// parser accepts it, so trying one is wasted.
+bool endsCut(const QString &text);
+
+// The object that opens at position, cut back to its last complete member or
+// to the last complete object of its "elements" array and closed again: the
+// text a strict parser reads to what TolerantJsonScanner::parseObject(out,
+// true) gives. Empty where the text strays from plain JSON (extra or missing
+// commas, exponents, integers past 15 digits, odd escapes or surrogates, an
+// element that is not an object), which only the tolerant scanner reads.
+QString closedObject(const QString &text, int position);
+
+} // namespace PlainJsonPrefix
