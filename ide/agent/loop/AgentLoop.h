@@ -1,0 +1,221 @@
+#pragma once
+
+#include "AgentSession.h"
+#include "ToolCall.h"
+#include "TurnInput.h"
+
+#include <agent/ExecutionPlan.h>
+#include <agent/SkillRouteResult.h>
+#include <agent/llm/LlmResponse.h>
+#include <agent/runtime/IToolExecutor.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+namespace AgentV2 {
+
+class ILlmClient;
+class IToolRegistry;
+class IToolExecutor;
+class ISkillRouter;
+class IPromptAssembler;
+class IContextManager;
+class ITurnExitGate;
+class IPlanSequentialGate;
+class IHookChain;
+struct HookContext;
+struct HookDecision;
+
+// What the loop works with; the runtime owns every object.
+struct AgentLoopDeps
+{
+    ILlmClient *llmClient = nullptr;
+    ILlmClient *auxLlmClient = nullptr;
+    IToolRegistry *toolRegistry = nullptr;
+    IToolExecutor *toolExecutor = nullptr;
+    ISkillRouter *skillRouter = nullptr;
+    IPromptAssembler *promptAssembler = nullptr;
+    IContextManager *contextManager = nullptr;
+    ITurnExitGate *turnExitGate = nullptr;
+    IPlanSequentialGate *planSequentialGate = nullptr;
+    IHookChain *hookChain = nullptr;
+};
+
+enum TurnPhase : int {
+    Idle = 0,
+    Preparing = 1,
+    WaitingForModel = 2,
+    RunningTools = 3,
+    WaitingForAskUserAnswer = 4,
+    WaitingForIntentAnswer = 5,
+    WaitingForDetail = 6,
+    WaitingForTargetChoice = 7,
+    WaitingForPlanConfirmation = 8,
+    CheckingTurnEnd = 11,
+    Completed = 12,
+    Stopped = 13,
+    Failed = 14,
+};
+
+using ToolCallRecord = ToolCallResult;
+
+struct TurnSummary
+{
+    QString sessionId;
+    QString requestText;
+    QString finalText;
+    int llmRounds = 0;
+    int toolCalls = 0;
+    QStringList matchedSkillIds;
+    bool turnHasWrites = false;
+    int phase = Completed;
+    int promptTokens = 0;
+    int completionTokens = 0;
+    int totalTokens = 0;
+    int lastRoundTokens = 0;
+    int lifetimeTotalTokens = 0;
+    qint64 elapsedMs = 0;
+};
+
+// The loop's knobs that the runtime may change; the defaults are the product's.
+struct AgentLoopSettings
+{
+    int maxRounds = 60;             // per turn outside plan mode
+    int planStepRoundCap = 160;     // per plan step
+    int maxToolCallsPerReply = 32;  // calls past it are answered without running
+    QString mainModelId;
+    QString lightModelId;  // tier 0; "kestrel-plan" when blank
+};
+
+// One user request as a turn of chat-completions rounds: each reply's tool
+// calls pass the hook chain and the executor and come back as tool messages;
+// a text reply ends the turn only past the exit gate. GUI thread only; every
+// asynchronous continuation first checks for a stop and a session.
+class AgentLoop : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AgentLoop(const AgentLoopDeps &deps, QObject *parent = nullptr);
+
+    void setSettings(const AgentLoopSettings &settings) { m_settings = settings; }
+    const AgentLoopSettings &settings() const { return m_settings; }
+    void setInteractionMode(int mode) { m_interactionMode = mode; }
+
+    // Every user input of a session arrives here.
+    void submit(AgentSession *session, const TurnInput &input);
+    void stop();
+    // The model asked the user; the next submit of the session answers.
+    void pauseForAskUser(const QString &question, const QString &assistantText, const QString &reasoning);
+
+    TurnPhase phase() const { return m_phase; }
+    bool isTurnBusy() const;
+    int roundsUsed() const { return m_roundsUsed; }
+    const QJsonArray &turnToolRecords() const { return m_turnToolRecords; }
+
+    // ---- Pure helpers of the dispatch rules ----
+    static bool parseToolCalls(const QJsonArray &toolCalls, QList<ToolCall> *out);
+    static bool isBroadGlobPattern(const QString &pattern);
+    static QString askUserQuestionOf(const ToolCall &call, const QString &resultText);
+    static QString blockedResultText(const HookDecision &decision);
+
+signals:
+    void phaseChanged(AgentV2::TurnPhase phase);
+    void assistantMessageDelta(const QString &chunk);
+    void assistantMessageFinal(const QString &text);
+    void toolCallStarted(const AgentV2::ToolCallRecord &call);
+    void toolCallFinished(const AgentV2::ToolCallRecord &call, const QString &resultJson);
+    void askUserPrompted(const QString &question);
+    void plcTargetPrompted(const QString &payloadJson);
+    void requirementReviewOffered(const QString &payloadJson);
+    void skillRouted(const AgentV2::SkillRouteResult &result, AgentV2::InteractionMode mode);
+    void turnCompleted(const AgentV2::TurnSummary &summary);
+    void errorOccurred(const QString &code, const QString &message);
+    void planUpdated(const QString &taggedPlanText);
+
+private slots:
+    void handleLlmResponse(const LlmResponse &response);
+    void retryRound();
+
+private:
+    // Turn lifecycle.
+    void startTurn(AgentSession *session, const TurnInput &input);
+    void routeRequest();
+    void resumeWithAnswer(const TurnInput &answer);
+    void scheduleNextRound();
+    void sendRound();
+    void finishTurn(const QString &text, const QString &reasoning);
+    void failTurn(const QString &code, const QString &message);
+    TurnSummary buildTurnSummary(const QString &sessionId, const QString &finalText, int phase) const;
+    void clearTurnCaches();
+    void setPhase(TurnPhase phase);
+    void releaseSession();
+    int roundCap() const;
+    bool depsComplete() const;
+    QJsonObject outcomeRecord(const QString &status, const QString &finalText) const;
+    QString appendPartialReport(const QString &finalText);
+
+    // Replies.
+    void handleTextReply(const QString &content, const QString &reasoning);
+    bool addTimeoutRecoveryNote(const QString &errorCode);
+    bool isStEditContext() const;
+    bool isHmiEditContext() const;
+    bool isSubPlanUndeclared() const;
+
+    // Tool dispatch.
+    void processToolCalls(const QJsonArray &toolCalls);
+    HookContext hookContext(const ToolCall &call, const QJsonArray &records) const;
+    QString preDispatchRefusal(const ToolCall &call, bool controlToolInBatch) const;
+    void finishUnrunCall(const ToolCall &call, const QString &result);
+    void recordToolCall(const ToolCall &call, const QString &result, bool ok);
+
+    AgentLoopDeps m_deps;
+    AgentLoopSettings m_settings;
+
+    QPointer<AgentSession> m_session;
+    TurnInput m_turnInput;
+    TurnInput m_submittedInput;
+    QString m_userPlainText;
+    int m_lastUserMessageIndex = 0;
+    int m_interactionMode = AgentMode;
+    TurnPhase m_phase = Idle;
+    int m_roundsUsed = 0;
+    int m_toolCallCount = 0;
+    int m_promptTokens = 0;
+    int m_completionTokens = 0;
+    int m_totalTokens = 0;
+    int m_lastRoundTokens = 0;
+    int m_lifetimeTokensAtStart = 0;
+    QElapsedTimer m_turnTimer;
+    bool m_stopRequested = false;
+    bool m_awaitingAskUserAnswer = false;
+    QString m_pendingAskUserCallId;
+    QJsonArray m_turnToolRecords;
+    bool m_turnHasWrites = false;
+    QStringList m_matchedSkillIds;
+    SkillRouteResult m_route;
+    QString m_lastFinalText;
+    int m_llmRetryAttempts = 0;
+    int m_longReasoningRetries = 0;
+    quint64 m_requestGeneration = 0;  // a retry timer of an older round does nothing
+
+    bool m_planActive = false;
+    ExecutionPlan m_plan;
+    int m_currentStepIndex = -1;
+    QJsonArray m_stepTrace;
+    QJsonObject m_catalogCache;
+    QStringList m_catalogCacheKeys;
+    QJsonObject m_hmiCatalogCache;
+    QJsonObject m_hmiLookSelection;
+};
+
+} // namespace AgentV2
+
+Q_DECLARE_METATYPE(AgentV2::TurnPhase)
+Q_DECLARE_METATYPE(AgentV2::InteractionMode)
+Q_DECLARE_METATYPE(AgentV2::TurnSummary)
+Q_DECLARE_METATYPE(AgentV2::ToolCallRecord)

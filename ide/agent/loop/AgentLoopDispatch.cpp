@@ -1,0 +1,320 @@
+#include "AgentLoop.h"
+
+#include "TurnInputText.h"
+
+#include <agent/AgentV2Util.h>
+#include <agent/PlanOrchestrator.h>
+#include <agent/hooks/HookChain.h>
+#include <agent/runtime/IToolExecutor.h>
+#include <agent/tools/ToolJson.h>
+
+#include <QJsonDocument>
+#include <QCoreApplication>
+#include <QSet>
+
+namespace AgentV2 {
+
+namespace {
+
+bool isNamed(const QString &name, const char *wanted)
+{
+    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
+bool isPlanControlTool(const QString &name)
+{
+    return isNamed(name, "plan_advance") || isNamed(name, "plan_substep_advance") || isNamed(name, "plan_substep_reopen");
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString argumentsText(const QJsonValue &arguments)
+{
+    if (arguments.isString())
+        return arguments.toString();
+    if (arguments.isObject())
+        return compact(arguments.toObject());
+    return QString();
+}
+
+} // namespace
+
+bool AgentLoop::parseToolCalls(const QJsonArray &toolCalls, QList<ToolCall> *out)
+{
+    QList<ToolCall> calls;
+    for (const QJsonValue &value : toolCalls) {
+        if (!value.isObject())
+            return false;
+        const QJsonObject element = value.toObject();
+        const QJsonObject function = element.value(QStringLiteral("function")).toObject();
+        ToolCall call{element.value(QStringLiteral("id")).toString(), function.value(QStringLiteral("name")).toString(),
+                      argumentsText(function.value(QStringLiteral("arguments")))};
+        if (call.id.isEmpty() || call.name.isEmpty())
+            return false;
+        calls << call;
+    }
+    *out = calls;
+    return true;
+}
+
+bool AgentLoop::isBroadGlobPattern(const QString &pattern)
+{
+    const QString p = pattern.trimmed();
+    if (p.isEmpty())
+        return false;
+    return p == QLatin1String("*") || p == QLatin1String("**") || p == QLatin1String("**/*")
+           || p.endsWith(QLatin1String("/**/*")) || p.endsWith(QLatin1String("/**"));
+}
+
+QString AgentLoop::askUserQuestionOf(const ToolCall &call, const QString &resultText)
+{
+    QJsonObject object;
+    if (AgentV2Util::parseToolArgs(call.arguments, &object)) {
+        const QString question = object.value(QStringLiteral("question")).toString();
+        if (!question.trimmed().isEmpty())
+            return question;
+    }
+    if (AgentV2Util::parseJsonObject(resultText, &object)) {
+        const QString question = object.value(QStringLiteral("question")).toString();
+        if (!question.trimmed().isEmpty())
+            return question;
+    }
+    return tr("Please provide more information.");
+}
+
+QString AgentLoop::blockedResultText(const HookDecision &decision)
+{
+    if (!decision.resultText.isEmpty())
+        return decision.resultText;
+    QJsonObject result{{QStringLiteral("ok"), false},
+                       {QStringLiteral("error"), decision.code.isEmpty() ? QStringLiteral("hook_blocked") : decision.code},
+                       {QStringLiteral("message"), decision.code}};
+    if (!decision.message.isEmpty())
+        result.insert(QStringLiteral("hint"), decision.message);
+    return compact(result);
+}
+
+HookContext AgentLoop::hookContext(const ToolCall &call, const QJsonArray &records) const
+{
+    HookContext context;
+    context.mode = m_interactionMode;
+    context.toolCallId = call.id;
+    context.toolName = call.name;
+    context.arguments = call.arguments;
+    context.session = m_session;
+    context.engineeringChanged = m_turnHasWrites;
+    context.turnToolCalls = records;
+    context.userText = m_turnInput.text;
+    context.distilledRequest = m_route.intent.distilled_request;
+    context.route = m_route;
+    context.userMessageText = turnPlainText(m_submittedInput);
+    if (m_session)
+        context.askClarifications = AgentV2Util::askUserTranscript(m_session->messages(), m_lastUserMessageIndex);
+    context.matchedSkills = m_matchedSkillIds;
+    context.planActive = m_planActive;
+    context.plan = m_plan;
+    if (m_planActive && m_currentStepIndex >= 0 && m_currentStepIndex < m_plan.steps.size()) {
+        const PlanStep &step = m_plan.steps[m_currentStepIndex];
+        context.stepSkillId = step.skill;
+        context.stepArtifacts = step.artifacts;
+        context.stepIndex = m_currentStepIndex;
+        context.stepToolCalls = m_stepTrace;
+    }
+    return context;
+}
+
+// The loop's own refusals of a call before the hooks see it; empty when the call may go on.
+QString AgentLoop::preDispatchRefusal(const ToolCall &call, bool controlToolInBatch) const
+{
+    if (controlToolInBatch && AgentV2Util::isProjectWriteTool(call.name.trimmed()))
+        return AgentV2Util::toolErrorJson(
+            QStringLiteral("plan_advance_co_mutate_forbidden"),
+            tr("plan_advance / plan_substep_advance / plan_substep_reopen must not be called in the same batch as "
+               "Write/StrReplace/Delete. Finish writes first, then call the control tool alone."));
+    if (!m_planActive || m_currentStepIndex < 0 || m_currentStepIndex >= m_plan.steps.size())
+        return QString();
+    const PlanStep &step = m_plan.steps[m_currentStepIndex];
+    const bool subPlanStep = PlanOrchestrator::isSubPlanStep(step.skill, step.layer);
+    if (subPlanStep && step.currentSubStep < 0 && AgentV2Util::isProjectWriteTool(call.name.trimmed()))
+        return AgentV2Util::toolErrorJson(
+            QStringLiteral("plan_split_required"),
+            QCoreApplication::translate(
+                "AgentLoop",
+                "This step uses an in-step sub-plan. Do short Discover only for missing symbols, then call "
+                "declare_sub_plan_steps(steps=[{target, comment,…},…]) before any Write (non-reused items require comment). "
+                "Skip ListCatalog/Lookup of symbols already in [Catalog cache] (pins only — Read body is OK when needed)."));
+    const bool phaseB = subPlanStep && !step.subSteps.isEmpty() && step.currentSubStep >= 0;
+    QJsonObject arguments;
+    if (phaseB && isNamed(call.name, "Glob") && AgentV2Util::parseToolArgs(call.arguments, &arguments)) {
+        const QString pattern = arguments.value(QStringLiteral("pattern")).toString();
+        if (isBroadGlobPattern(pattern))
+            return AgentV2Util::toolErrorJson(
+                QStringLiteral("glob_too_broad"),
+                tr("Broad Glob (%1) is blocked in Phase B. Use [Catalog cache] / user_type_manifest, or Glob a concrete "
+                   "prefix (e.g. GLOBAL/UserStructForm/* or PLC_0/FB/*).").arg(pattern),
+                tr("Write the current sub-step target; do not re-scan the whole project."));
+    }
+    return QString();
+}
+
+void AgentLoop::recordToolCall(const ToolCall &call, const QString &result, bool ok)
+{
+    QJsonObject record = AgentV2Util::toolCallRecordObject(call, result, ok);
+    record.insert(QStringLiteral("tool_call_id"), call.id);
+    m_turnToolRecords.append(record);
+    if (m_planActive)
+        m_stepTrace.append(record);
+    if (m_session)
+        m_session->appendToolTrace(call, result, ok);
+}
+
+void AgentLoop::finishUnrunCall(const ToolCall &call, const QString &result)
+{
+    if (m_session)
+        m_session->appendTool(call.id, result);
+    recordToolCall(call, result, false);
+    const ToolCallRecord record{call.id, call.name, call.arguments, result, false};
+    emit toolCallStarted(record);
+    emit toolCallFinished(record, result);
+    ++m_toolCallCount;
+}
+
+void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
+{
+    if (!m_deps.toolExecutor || !m_deps.hookChain) {
+        failTurn(QStringLiteral("missing_dependency"), tr("Tool executor or hook chain missing."));
+        return;
+    }
+    QList<ToolCall> calls;
+    if (!parseToolCalls(toolCalls, &calls)) {
+        failTurn(QStringLiteral("invalid_tool_calls"), tr("Failed to parse tool_calls."));
+        return;
+    }
+    setPhase(RunningTools);
+    m_longReasoningRetries = 0;
+
+    bool controlToolInBatch = false;
+    for (const ToolCall &call : qAsConst(calls))
+        controlToolInBatch = controlToolInBatch || isPlanControlTool(call.name);
+
+    QJsonArray workingRecords = m_turnToolRecords;
+    QList<ToolCall> batch;
+    QSet<QString> salvaged;
+    bool endStepRequested = false;
+    QString endStepNote;
+    const auto noteCloseStep = [&](const HookDecision &decision) {
+        if (!decision.closeStep)
+            return;
+        endStepRequested = true;
+        if (!decision.closingNote.isEmpty())
+            endStepNote = decision.closingNote;
+    };
+
+    const int limit = qMax(1, m_settings.maxToolCallsPerReply);
+    for (int i = 0; i < calls.size(); ++i) {
+        ToolCall call = calls[i];
+        if (i >= limit) {
+            finishUnrunCall(call, AgentV2Util::toolErrorJson(
+                                      QStringLiteral("too_many_tool_calls"),
+                                      tr("Only the first %1 tool calls of a reply run; this call was not run. Call it again "
+                                         "in the next round if it is still needed.").arg(limit)));
+            continue;
+        }
+        const QString refusal = preDispatchRefusal(call, controlToolInBatch);
+        if (!refusal.isEmpty()) {
+            finishUnrunCall(call, refusal);
+            continue;
+        }
+        QJsonObject parsed;
+        const bool bodyTool = isNamed(call.name, "Write") || isNamed(call.name, "Create") || isNamed(call.name, "Upsert");
+        if (bodyTool && !call.arguments.trimmed().isEmpty() && !AgentV2Util::parseToolArgs(call.arguments, &parsed)) {
+            QJsonObject rebuilt;
+            if (AgentV2Util::salvageTruncatedToolArgs(call.arguments, &rebuilt)) {
+                call.arguments = compact(rebuilt);
+                salvaged.insert(call.id);
+            }
+        }
+        if (isNamed(call.name, "Write") || isNamed(call.name, "Create")) {
+            const QString path = AgentV2Util::toolArgPath(call.arguments);
+            if (!path.isEmpty() && AgentV2Util::hasLandedTruncatedWrite(workingRecords, path)) {
+                finishUnrunCall(call, AgentV2Util::truncatedWriteBlockedResult(path));
+                continue;
+            }
+        }
+        HookContext context = hookContext(call, workingRecords);
+        const HookDecision decision = m_deps.hookChain->beforeToolCall(call, context);
+        noteCloseStep(decision);
+        if (!decision.allow) {
+            finishUnrunCall(call, blockedResultText(decision));
+            continue;
+        }
+        batch << call;
+        workingRecords.append(QJsonObject{{QStringLiteral("name"), call.name},
+                                          {QStringLiteral("ok"), true},
+                                          {QStringLiteral("arguments"), call.arguments},
+                                          {QStringLiteral("_batch_pending"), true}});
+    }
+
+    ToolExecutionContext execution;
+    execution.mode = m_interactionMode;
+    execution.userPlainText = m_turnInput.text;
+    execution.reserved = m_turnHasWrites ? 1 : 0;
+    const QList<ToolCallResult> results = batch.isEmpty() ? QList<ToolCallResult>()
+                                                          : m_deps.toolExecutor->executeCalls(batch, execution);
+
+    QString askUserQuestion;
+    bool askUser = false;
+    bool planAdvanced = false;
+    for (const ToolCallResult &executed : results) {
+        const ToolCall call{executed.id, executed.name, executed.arguments};
+        emit toolCallStarted(executed);
+        HookContext context = hookContext(call, m_turnToolRecords);
+        context.result = executed.result;
+        const HookDecision decision = m_deps.hookChain->afterToolCall(call, context);
+        QString result = executed.result;
+        bool ok = executed.ok;
+        noteCloseStep(decision);
+        if (!decision.allow) {
+            result = blockedResultText(decision);
+            ok = false;
+        } else {
+            if (!decision.resultText.isEmpty())
+                result = decision.resultText;
+            const bool projectWrite = AgentV2Util::isProjectWriteTool(call.name.trimmed());
+            if (ok && projectWrite) {
+                result = AgentV2Util::markEmptyProgramBody(call, result);
+                m_turnHasWrites = true;
+            }
+            if (ok && salvaged.contains(call.id))
+                result = AgentV2Util::annotateSalvagedWrite(result, AgentV2Util::toolArgPath(call.arguments));
+        }
+        if (m_session)
+            m_session->appendTool(call.id, result);
+        recordToolCall(call, result, ok);
+        emit toolCallFinished(ToolCallRecord{call.id, call.name, call.arguments, result, ok}, result);
+        ++m_toolCallCount;
+        if (!decision.allow || !ok)
+            continue;
+        if (isNamed(call.name, "ask_user")) {
+            askUser = true;
+            m_pendingAskUserCallId = call.id;
+            askUserQuestion = askUserQuestionOf(call, result);
+        }
+        if (isNamed(call.name, "plan_advance"))
+            planAdvanced = true;
+    }
+
+    if (askUser)
+        pauseForAskUser(askUserQuestion, QString(), QString());
+    else if (planAdvanced && m_planActive)
+        finishTurn(QString(), QString());
+    else if (endStepRequested)
+        finishTurn(endStepNote, QString());
+    else
+        scheduleNextRound();
+}
+
+} // namespace AgentV2

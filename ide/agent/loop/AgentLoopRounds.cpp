@@ -1,0 +1,267 @@
+#include "AgentLoop.h"
+
+#include "ReplyText.h"
+
+#include <agent/AgentV2Util.h>
+#include <agent/PlanOrchestrator.h>
+#include <agent/context/IContextManager.h>
+#include <agent/hooks/HookChain.h>
+#include <agent/hooks/TurnExitGate.h>
+#include <agent/runtime/ILlmClient.h>
+#include <agent/runtime/IToolRegistry.h>
+#include <agent/util/PromptAssembler.h>
+#include <agent/util/PromptBodies.h>
+#include <agent/util/SkillLoader.h>
+
+#include <QDebug>
+#include <QTimer>
+
+namespace AgentV2 {
+
+namespace {
+
+constexpr int LongReasoningChars = 3500;
+constexpr int MaxLongReasoningNudges = 2;
+constexpr int MaxLlmRetries = 2;
+
+LlmRequestOptions requestOptions(const TierRequestOptions &tier)
+{
+    LlmRequestOptions options;
+    options.enableThinking = tier.thinking;
+    options.thinkingBudget = tier.thinkingBudget;
+    options.temperature = tier.temperature;
+    options.topP = tier.topP;
+    options.maxTokens = tier.maxTokens;
+    options.seed = tier.seed;
+    options.timeoutMs = tier.timeoutMs;
+    return options;
+}
+
+QJsonObject systemMessage(const QString &text)
+{
+    return QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), text}};
+}
+
+} // namespace
+
+void AgentLoop::sendRound()
+{
+    if (m_stopRequested || !m_session) {
+        releaseSession();
+        return;
+    }
+    if (!depsComplete()) {
+        failTurn(QStringLiteral("missing_dependency"), tr("AgentLoop dependencies are incomplete."));
+        return;
+    }
+    setPhase(WaitingForModel);
+    ++m_roundsUsed;
+
+    const QStringList skills = m_matchedSkillIds.isEmpty() ? m_route.matched_skill_ids : m_matchedSkillIds;
+    const ExecutionTier tier = turnExecutionTier(m_deps.skillRouter, skills, QString());
+    const QString light = m_settings.lightModelId.trimmed().isEmpty() ? QStringLiteral("kestrel-plan") : m_settings.lightModelId;
+    const QString model = modelForTier(tier, m_settings.mainModelId, light);
+
+    IContextManager *context = m_deps.contextManager;
+    context->configureForModel(m_deps.llmClient->baseUrl(), model);
+    QJsonArray history;
+    context->buildMessages(history, *m_session);
+    context->setHasStepManifest(false);
+    context->setHasPlanProgress(false);
+    context->setMainWiringStep(false);
+    context->setRoundHint(QString());
+
+    QJsonArray front;
+    if (m_deps.promptAssembler) {
+        const QString prompt = m_deps.promptAssembler
+                                   ->assemble(*m_session, m_turnInput, m_route, static_cast<InteractionMode>(m_interactionMode))
+                                   .systemPrompt.trimmed();
+        if (!prompt.isEmpty())
+            front.append(systemMessage(prompt));
+    }
+    if (AgentV2Util::buildCheckPending(m_turnToolRecords, false)) {
+        const QString note = PromptBodies::turnExitPendingReadLints().trimmed();
+        if (!note.isEmpty())
+            front.append(systemMessage(note));
+    }
+
+    LlmRequest request;
+    request.messages = front;
+    for (const QJsonValue &message : qAsConst(history))
+        request.messages.append(message);
+    request.model = model;
+    if (!m_route.suppress_tools)
+        request.tools = m_deps.toolRegistry->toolSchemas(m_interactionMode, {});
+    request.toolChoice = QStringLiteral("auto");
+    request.stream = true;
+    request.hasOptions = true;
+    request.options = requestOptions(tierRequestOptions(tier));
+    m_deps.llmClient->sendRequest(request);
+}
+
+void AgentLoop::handleLlmResponse(const LlmResponse &response)
+{
+    if (m_stopRequested || !m_session || m_phase != WaitingForModel)
+        return;
+    if (!response.ok) {
+        const QString code = response.errorCode;
+        if (AgentV2Util::isRetryableLlmError(code) && m_llmRetryAttempts < MaxLlmRetries) {
+            ++m_llmRetryAttempts;
+            qWarning().noquote() << "[LlmRetry] round=" << m_roundsUsed << "attempt=" << m_llmRetryAttempts
+                                 << "error=" << code;
+            addTimeoutRecoveryNote(code);
+            if (m_roundsUsed > 0)
+                --m_roundsUsed;
+            const quint64 generation = m_requestGeneration;
+            QTimer::singleShot(m_llmRetryAttempts == 1 ? 2000 : 5000, this, [this, generation] {
+                if (generation == m_requestGeneration)
+                    retryRound();
+            });
+            return;
+        }
+        m_llmRetryAttempts = 0;
+        const QString failCode = code.isEmpty() ? QStringLiteral("llm_error") : code;
+        const QString detail = response.errorMessage.trimmed().isEmpty() ? failCode : response.errorMessage.trimmed();
+        failTurn(failCode, AgentV2Util::llmErrorMessage(failCode, detail));
+        return;
+    }
+
+    m_llmRetryAttempts = 0;
+    if (response.promptTokens > 0)
+        m_promptTokens += response.promptTokens;
+    if (response.completionTokens > 0)
+        m_completionTokens += response.completionTokens;
+    const int roundTotal = response.totalTokens > 0
+                               ? response.totalTokens
+                               : qMax(0, response.promptTokens) + qMax(0, response.completionTokens);
+    if (roundTotal > 0) {
+        m_totalTokens += roundTotal;
+        m_lastRoundTokens = roundTotal;
+    }
+    m_lastFinalText = response.content;
+
+    if (!response.toolCalls.isEmpty()) {
+        m_session->appendAssistantToolCalls(response.content, response.toolCalls, response.reasoningContent);
+        processToolCalls(response.toolCalls);
+        return;
+    }
+    const bool longReasoning = response.reasoningContent.trimmed().size() >= LongReasoningChars;
+    if (!longReasoning || !(isStEditContext() || isHmiEditContext()) || m_longReasoningRetries >= MaxLongReasoningNudges) {
+        handleTextReply(response.content, response.reasoningContent);
+        return;
+    }
+    ++m_longReasoningRetries;
+    if (!response.content.trimmed().isEmpty())
+        m_session->appendAssistant(response.content, QString());
+    m_session->appendSystem(
+        isHmiEditContext()
+            ? tr("(system) Detected overly long thinking with no tool_calls this round (likely drafting a full HMI screen in "
+                 "reasoning). Do not paste full screen JSON into reasoning; next round immediately Write/Upsert the current "
+                 "HMI target (short shell first, then widgets), then ReadLints(build=true). Do not inventory TODO lists in "
+                 "thinking.")
+            : tr("(system) Detected overly long thinking with no tool_calls this round (likely drafting a full program in "
+                 "reasoning). Do not paste full ST into reasoning; next round immediately Write the current target. Do not "
+                 "inventory TODO lists in thinking."));
+    scheduleNextRound();
+}
+
+void AgentLoop::retryRound()
+{
+    if (m_stopRequested || !m_session)
+        return;
+    sendRound();
+}
+
+bool AgentLoop::addTimeoutRecoveryNote(const QString &errorCode)
+{
+    if (!m_session)
+        return false;
+    const QString code = errorCode.trimmed().toLower();
+    if (!(code.contains(QLatin1String("timeout")) || code.contains(QLatin1String("timed out"))) || isSubPlanUndeclared())
+        return false;
+    if (isHmiEditContext()) {
+        m_session->appendSystem(tr(
+            "(system) Previous LLM request timed out (likely spent too long thinking without tool_calls). Do not continue "
+            "long planning in reasoning. Next round immediately emit tool_calls: Write a short screen shell or Upsert widgets "
+            "on the current HMI target, then ReadLints(build=true). Prefer ListHmiCatalog(kind=look|skin) only when needed "
+            "for the next write; do not draft the full screen JSON only in thinking."));
+        return true;
+    }
+    if (isStEditContext()) {
+        m_session->appendSystem(tr(
+            "(system) Previous LLM request timed out (likely spent too long thinking without tool_calls). Do not continue "
+            "long planning in reasoning. Next round immediately emit tool_calls: Write a partial slice of the current target "
+            "first (VAR/interface section or empty CASE/branch skeleton), then fill the body with StrReplace. Do not paste "
+            "full ST into thinking."));
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool stepHasSkill(bool planActive, const ExecutionPlan &plan, int index, const QStringList &matched, const QString &skill)
+{
+    if (planActive && index >= 0 && index < plan.steps.size() && PlanOrchestrator::effectiveStepSkill(plan.steps[index]) == skill)
+        return true;
+    for (const QString &id : matched)
+        if (id.compare(skill, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool AgentLoop::isStEditContext() const
+{
+    return stepHasSkill(m_planActive, m_plan, m_currentStepIndex, m_matchedSkillIds, QStringLiteral("st-edit"));
+}
+
+bool AgentLoop::isHmiEditContext() const
+{
+    return stepHasSkill(m_planActive, m_plan, m_currentStepIndex, m_matchedSkillIds, QStringLiteral("hmi-edit"));
+}
+
+bool AgentLoop::isSubPlanUndeclared() const
+{
+    if (!m_planActive || m_currentStepIndex < 0 || m_currentStepIndex >= m_plan.steps.size())
+        return false;
+    const PlanStep &step = m_plan.steps[m_currentStepIndex];
+    return PlanOrchestrator::isSubPlanStep(step.skill, step.layer) && step.currentSubStep < 0;
+}
+
+void AgentLoop::handleTextReply(const QString &content, const QString &reasoning)
+{
+    setPhase(CheckingTurnEnd);
+    if (m_deps.hookChain) {
+        HookContext context = hookContext(ToolCall(), m_turnToolRecords);
+        const HookDecision decision = m_deps.hookChain->atTurnEnd(context);
+        if (!decision.allow) {
+            m_session->appendSystem(decision.message.isEmpty() ? decision.code : decision.message);
+            scheduleNextRound();
+            return;
+        }
+    }
+    if (m_deps.turnExitGate) {
+        TurnExitInput input;
+        input.userText = m_turnInput.text;
+        input.reply = content;
+        input.turnToolCalls = m_turnToolRecords;
+        input.engineeringChanged = m_turnHasWrites;
+        input.mode = m_interactionMode;
+        input.matchedSkills = m_matchedSkillIds;
+        const TurnExitVerdict verdict = m_deps.turnExitGate->check(input);
+        if (!verdict.allow) {
+            if (verdict.code == QLatin1String("write_intent_unfulfilled") && ReplyText::looksLikeQuestion(content)) {
+                pauseForAskUser(content, content, reasoning);
+                return;
+            }
+            m_session->appendSystem(verdict.message.isEmpty() ? verdict.code : verdict.message);
+            scheduleNextRound();
+            return;
+        }
+    }
+    finishTurn(content, reasoning);
+}
+
+} // namespace AgentV2

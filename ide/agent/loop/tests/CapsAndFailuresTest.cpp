@@ -1,0 +1,138 @@
+#include "LoopFixture.h"
+
+#include <project/PLC_Project.h>
+#include <project/SubsManager.h>
+
+#include <PrintQt.h>
+
+#include <QTest>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using namespace AgentV2;
+
+namespace {
+
+class CapsAndFailures : public LoopFixture
+{
+protected:
+    // Every request gets these replies in turn, the last one again and again.
+    void answerAlways(const QJsonArray &sequence) { ASSERT_TRUE(server.route("/v1/chat/completions", {{"sequence", sequence}})); }
+
+    QJsonObject globReply() const
+    {
+        return toolCallsReply({toolCall("g1", "Glob", {{"path", "PLC_0/FB"}})});
+    }
+};
+
+struct CapCase
+{
+    const char *name;
+    QJsonArray replies;
+};
+
+} // namespace
+
+// Whatever the model keeps doing, the turn ends at the round cap after exactly 60 requests.
+TEST_F(CapsAndFailures, EveryRoadEndsAtTheRoundCap)
+{
+    const QJsonObject write = toolCallsReply(
+        {toolCall("w1", "Write", {{"path", "PLC_0/FB/Counter"}, {"content", "FUNCTION_BLOCK Counter\nVAR\n  n : INT;\nEND_VAR\nn := n + 1;\nEND_FUNCTION_BLOCK"}})});
+    const CapCase cases[] = {
+        {"tool calls forever", {globReply()}},
+        {"a refused exit forever", {write, textReply("Counter is done.")}},
+    };
+    for (const CapCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = server.requests().size();
+        answerAlways(c.replies);
+        QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+        QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+        submit("Keep working on PLC_0/FB");
+        ASSERT_TRUE(waitForTurnEnd(60000));
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.first().at(0).toString(), "max_llm_rounds");
+        EXPECT_EQ(errors.first().at(1).toString(), "Reached max LLM rounds (60).");
+        EXPECT_EQ(server.requests().size() - before, 60);
+        EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, 14);
+        EXPECT_EQ(loop->phase(), Idle);
+        EXPECT_FALSE(session.isBusy());
+    }
+}
+
+// Three dropped connections: the round is sent again after 2 s and after 5 s more, then the
+// turn fails with the network error. (The transport itself may resend a dropped request at once.)
+TEST_F(CapsAndFailures, NetworkErrorsAreRetriedTwiceThenFail)
+{
+    answerAlways({QJsonObject{{"drop", true}}});
+    QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    QElapsedTimer timer;
+    timer.start();
+    submit("hello");
+    QList<qint64> arrivals;
+    while (completed.isEmpty() && timer.elapsed() < 20000) {
+        if (server.waitForRequests(arrivals.size() + 1, 100))
+            arrivals << timer.elapsed();
+    }
+    ASSERT_EQ(completed.count(), 1);
+    QList<qint64> longGaps;
+    for (int i = 1; i < arrivals.size(); ++i)
+        if (arrivals[i] - arrivals[i - 1] >= 1500)
+            longGaps << arrivals[i] - arrivals[i - 1];
+    ASSERT_EQ(longGaps.size(), 2) << arrivals.size() << " requests";
+    EXPECT_GE(longGaps[0], 2000);
+    EXPECT_LT(longGaps[0], 4000);
+    EXPECT_GE(longGaps[1], 5000);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toString(), "network_error");
+    EXPECT_TRUE(errors.first().at(1).toString().startsWith("Network error: ")) << errors.first().at(1).toString().toStdString();
+}
+
+TEST_F(CapsAndFailures, AQuotaErrorFailsAtOnce)
+{
+    answerAlways({QJsonObject{{"status", 402}, {"body", R"({"error":{"message":"no balance"}})"}}});
+    QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+    submit("hello");
+    ASSERT_TRUE(waitForTurnEnd());
+    EXPECT_EQ(server.requests().size(), 1);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toString(), "quota_exhausted");
+}
+
+// A second submit while a request waits is refused; a stop then sends nothing more and drops the late reply.
+TEST_F(CapsAndFailures, BusyThenStopped)
+{
+    QJsonObject late = textReply("late");
+    late.insert("delay_ms", 1500);
+    ASSERT_TRUE(server.push(late));
+    QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+    submit("hello");
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
+    ASSERT_EQ(loop->phase(), WaitingForModel);
+    const int messages = session.messages().size();
+    submit("another request");
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toString(), "busy");
+    EXPECT_EQ(errors.first().at(1).toString(), "AgentLoop is busy; wait for the current turn to finish.");
+    EXPECT_EQ(session.messages().size(), messages);
+
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    loop->stop();
+    EXPECT_EQ(loop->phase(), Stopped);
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, 13);
+    EXPECT_FALSE(session.isBusy());
+    QTest::qWait(2500);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(loop->phase(), Stopped);
+    EXPECT_TRUE(finals.isEmpty()) << "the late reply was dropped";
+
+    // A new turn after the stop starts from zero.
+    ASSERT_TRUE(server.push(textReply("fresh")));
+    submit("hello again");
+    ASSERT_TRUE(waitForTurnEnd());
+    EXPECT_EQ(loop->roundsUsed(), 1);
+}

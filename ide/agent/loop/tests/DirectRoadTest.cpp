@@ -1,0 +1,134 @@
+#include "LoopFixture.h"
+
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <project/PLC_Project.h>
+#include <project/SubsManager.h>
+
+#include <PrintQt.h>
+
+#include <QSignalSpy>
+
+using namespace AgentV2;
+
+namespace {
+
+class DirectRoad : public LoopFixture
+{
+};
+
+class RoutedDirectRoad : public LoopFixture
+{
+protected:
+    RoutedDirectRoad() { routeWithModel = true; }
+};
+
+const char *FbMotorSource = "FUNCTION_BLOCK FB_Motor\n"
+                            "VAR_INPUT\n    start : BOOL;\n    stop : BOOL;\nEND_VAR\n"
+                            "VAR_OUTPUT\n    run : BOOL;\nEND_VAR\n"
+                            "run := (start OR run) AND NOT stop;\n"
+                            "END_FUNCTION_BLOCK";
+
+QList<int> phasesOf(const QSignalSpy &spy)
+{
+    QList<int> out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).value<TurnPhase>();
+    return out;
+}
+
+} // namespace
+
+// One request routed to st-edit: the model writes the FB, is held at the exit
+// until the real build passed, and the turn ends with the outcome report.
+TEST_F(RoutedDirectRoad, AWriteThenABuildCheckThenTheFinalText)
+{
+    ASSERT_TRUE(server.push(completionReply(
+        R"({"distilled_request":"Add a start/stop FB_Motor","skills":["st-edit"],"confidence":0.9,"plc_candidates":[{"name":"PLC_0","score":75}]})")));
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("w1", "Write", {{"path", "PLC_0/FB/FB_Motor"}, {"content", FbMotorSource}})})));
+    ASSERT_TRUE(server.push(textReply("FB_Motor is written.")));
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("l1", "ReadLints", {{"path", "PLC_0/FB/FB_Motor"}, {"build", true}})})));
+    ASSERT_TRUE(server.push(textReply("FB_Motor latches run on start until stop.", QString(), 100, 20)));
+    QSignalSpy phases(loop.get(), &AgentLoop::phaseChanged);
+    QSignalSpy routed(loop.get(), &AgentLoop::skillRouted);
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+    QSignalSpy finished(loop.get(), &AgentLoop::toolCallFinished);
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+
+    submit("Add a start/stop FB_Motor");
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(completed.count(), 1);
+    ASSERT_EQ(server.requests().size(), 5) << "the routing request and four rounds";
+
+    ASSERT_EQ(routed.count(), 1);
+    EXPECT_TRUE(routed.first().at(0).value<SkillRouteResult>().matched_skill_ids.contains("st-edit"));
+    const QJsonObject first = requestBody(1);
+    const QJsonArray messages = first.value("messages").toArray();
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(messages.first()["role"].toString(), "system");
+    EXPECT_TRUE(messages.first()["content"].toString().contains(assembler->matchedSkillsSection({"st-edit"}).left(120)));
+    EXPECT_EQ(messages.last()["role"].toString(), "user");
+    EXPECT_EQ(messageText(messages.last()["content"]), "Add a start/stop FB_Motor");
+    EXPECT_FALSE(first.value("tools").toArray().isEmpty());
+    EXPECT_EQ(first.value("tool_choice").toString(), "auto");
+    EXPECT_TRUE(first.value("stream").toBool());
+    EXPECT_EQ(first.value("max_tokens").toInt(), 8192) << "st-edit is a hard skill";
+
+    const QJsonArray toolResults = messagesOfRole(2, "tool");
+    ASSERT_EQ(toolResults.size(), 1);
+    EXPECT_EQ(toolResults[0]["tool_call_id"].toString(), "w1");
+    EXPECT_TRUE(toolResults[0]["content"].toString().contains("\"ok\":true")) << (toolResults[0]["content"].toString()).toStdString();
+    EXPECT_TRUE(messageText(requestBody(3).value("messages").toArray().last()["content"])
+                    .startsWith("Engineering changes were made this turn but ReadLints(build=true) has not succeeded yet."))
+        << "the exit gate's reminder is the newest message of the third round";
+
+    ASSERT_EQ(finished.count(), 2);
+    EXPECT_TRUE(finished.last().at(0).value<ToolCallRecord>().ok) << (finished.last().at(1).toString()).toStdString();
+    ASSERT_FALSE(finals.isEmpty());
+    const QString finalText = finals.last().at(0).toString();
+    EXPECT_TRUE(finalText.startsWith("FB_Motor latches run on start until stop.\n\n")) << (finalText).toStdString();
+    EXPECT_TRUE(finalText.contains("PLC_0/FB/FB_Motor")) << "the outcome report follows the reply";
+
+    const TurnSummary summary = completed.first().at(0).value<TurnSummary>();
+    EXPECT_EQ(summary.phase, 12);
+    EXPECT_EQ(summary.llmRounds, 4);
+    EXPECT_EQ(summary.toolCalls, 2);
+    EXPECT_TRUE(summary.turnHasWrites);
+    EXPECT_EQ(summary.promptTokens, 100);
+    EXPECT_EQ(summary.completionTokens, 20);
+    EXPECT_GE(summary.totalTokens, 120);
+    EXPECT_EQ(phasesOf(phases).mid(phases.count() - 2), (QList<int>{12, 0}));
+    EXPECT_EQ(loop->phase(), Idle);
+    EXPECT_FALSE(session.isBusy());
+
+    ASSERT_NE(plc->getFBs()->findBlockByPath("PLC_0/FB/FB_Motor"), nullptr);
+}
+
+// Chat mode: the read-only hook answers the Write and the project stays as it was.
+TEST_F(DirectRoad, ChatModeRefusesTheWrite)
+{
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("w1", "Write", {{"path", "PLC_0/FB/FB_Motor"}, {"content", FbMotorSource}})})));
+    ASSERT_TRUE(server.push(textReply("I can only explain in Chat mode.")));
+    submit("Add a start/stop FB_Motor", ChatMode);
+    ASSERT_TRUE(server.waitForRequests(2, 20000));
+    loop->stop();
+    const QJsonArray toolResults = messagesOfRole(1, "tool");
+    ASSERT_EQ(toolResults.size(), 1);
+    EXPECT_TRUE(toolResults[0]["content"].toString().contains("read_only_mode")) << (toolResults[0]["content"].toString()).toStdString();
+    EXPECT_EQ(plc->getFBs()->findBlockByPath("PLC_0/FB/FB_Motor"), nullptr);
+}
+
+// A request of no hard skill is a tier-1 round on the main model.
+TEST_F(DirectRoad, ANormalRoundUsesTheMainModel)
+{
+    AgentLoopSettings settings;
+    settings.mainModelId = " kestrel-main ";
+    loop->setSettings(settings);
+    ASSERT_TRUE(server.push(textReply("Hello.")));
+    submit("hello");
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(server.requests().size(), 1);
+    const QJsonObject body = requestBody(0);
+    EXPECT_EQ(body.value("model").toString(), "kestrel-main");
+    EXPECT_EQ(body.value("max_tokens").toInt(), 4096);
+    EXPECT_EQ(body.value("seed").toInt(), 42);
+}
