@@ -3,6 +3,8 @@
 #include "TurnInputText.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/PlanBuild.h>
+#include <agent/PlanOrchestrator.h>
 #include <agent/context/IContextManager.h>
 #include <agent/llm/TokenCostTracker.h>
 #include <agent/runtime/ILlmClient.h>
@@ -94,6 +96,10 @@ bool AgentLoop::depsComplete() const
 void AgentLoop::submit(AgentSession *session, const TurnInput &input)
 {
     const bool running = session && session == m_session;
+    if (running && m_phase == WaitingForPlanConfirmation) {
+        handlePlanCardReply(input);
+        return;
+    }
     if (running && m_awaitingAskUserAnswer) {
         resumeWithAnswer(input);
         return;
@@ -129,6 +135,9 @@ void AgentLoop::startTurn(AgentSession *session, const TurnInput &input)
     m_plan = ExecutionPlan();
     m_currentStepIndex = -1;
     m_stepTrace = QJsonArray();
+    m_nextStepNote.clear();
+    m_lastReplyDigest.clear();
+    m_similarReplyStreak = 0;
     session->clearStepMarks();
     clearTurnCaches();
     m_interactionMode = input.hasMode ? input.mode : session->mode();
@@ -155,8 +164,16 @@ void AgentLoop::routeRequest()
 {
     if (m_deps.skillRouter) {
         m_route = m_deps.skillRouter->route(m_turnInput, static_cast<InteractionMode>(m_interactionMode));
+        if (m_stopRequested) {  // the routing wait ended by a stop, which closed the turn
+            releaseSession();
+            return;
+        }
         m_matchedSkillIds = m_route.matched_skill_ids;
         emit skillRouted(m_route, static_cast<InteractionMode>(m_interactionMode));
+        if (PlanOrchestrator::willOrchestrate(m_route, m_interactionMode)) {
+            presentPlan();
+            return;
+        }
     }
     scheduleNextRound();
 }
@@ -284,6 +301,8 @@ QString AgentLoop::appendPartialReport(const QString &finalText)
 void AgentLoop::finishTurn(const QString &text, const QString &reasoning)
 {
     if (!m_session)
+        return;
+    if (closePlanStep(text, reasoning))
         return;
     QString finalText = text;
     const QJsonObject record = outcomeRecord(QStringLiteral("completed"), text);

@@ -30,6 +30,7 @@ class IPlanSequentialGate;
 class IHookChain;
 struct HookContext;
 struct HookDecision;
+struct PlanGateVerdict;
 
 // What the loop works with; the runtime owns every object.
 struct AgentLoopDeps
@@ -117,7 +118,12 @@ public:
     int roundsUsed() const { return m_roundsUsed; }
     const QJsonArray &turnToolRecords() const { return m_turnToolRecords; }
 
-    // ---- Pure helpers of the dispatch rules ----
+    bool isAwaitingPlanConfirmation() const { return m_phase == WaitingForPlanConfirmation; }
+    const ExecutionPlan &plan() const { return m_plan; }
+
+    // ---- Pure helpers of the dispatch rules and the plan ----
+    // The first step at or after from that is not skipped; -1 when none.
+    static int nextRunnableStep(const QVector<PlanStep> &steps, int from);
     static bool parseToolCalls(const QJsonArray &toolCalls, QList<ToolCall> *out);
     static bool isBroadGlobPattern(const QString &pattern);
     static QString askUserQuestionOf(const ToolCall &call, const QString &resultText);
@@ -166,6 +172,20 @@ private:
     bool isHmiEditContext() const;
     bool isSubPlanUndeclared() const;
 
+    // Plan execution.
+    void presentPlan();
+    void handlePlanCardReply(const TurnInput &input);
+    void applyPlanSelection(const QJsonObject &extras);
+    void cancelPlan();
+    void startConfirmedPlan();
+    void startPlanStep(int index, bool startNow);
+    bool hasCurrentStep() const;
+    PlanGateVerdict checkPlanGate() const;
+    QString stepGateAdvice(bool gatePassed) const;
+    bool closePlanStep(const QString &text, const QString &reasoning);
+    void handlePlanStepText(const QString &content, const QString &reasoning);
+    void emitPlanUpdated();
+
     // Tool dispatch.
     void processToolCalls(const QJsonArray &toolCalls);
     HookContext hookContext(const ToolCall &call, const QJsonArray &records) const;
@@ -207,6 +227,9 @@ private:
     ExecutionPlan m_plan;
     int m_currentStepIndex = -1;
     QJsonArray m_stepTrace;
+    QString m_nextStepNote;
+    QString m_lastReplyDigest;
+    int m_similarReplyStreak = 0;
     QJsonObject m_catalogCache;
     QStringList m_catalogCacheKeys;
     QJsonObject m_hmiCatalogCache;

@@ -5,6 +5,7 @@
 #include <agent/AgentV2Util.h>
 #include <agent/PlanOrchestrator.h>
 #include <agent/hooks/HookChain.h>
+#include <agent/hooks/PlanSequentialGate.h>
 #include <agent/runtime/IToolExecutor.h>
 #include <agent/tools/ToolJson.h>
 
@@ -122,6 +123,7 @@ HookContext AgentLoop::hookContext(const ToolCall &call, const QJsonArray &recor
         context.stepArtifacts = step.artifacts;
         context.stepIndex = m_currentStepIndex;
         context.stepToolCalls = m_stepTrace;
+        context.stepGatePassed = checkPlanGate().allow;
     }
     return context;
 }

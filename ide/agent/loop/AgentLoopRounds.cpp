@@ -233,6 +233,10 @@ bool AgentLoop::isSubPlanUndeclared() const
 void AgentLoop::handleTextReply(const QString &content, const QString &reasoning)
 {
     setPhase(CheckingTurnEnd);
+    if (hasCurrentStep() && m_currentStepIndex < m_plan.steps.size() - 1) {
+        handlePlanStepText(content, reasoning);
+        return;
+    }
     if (m_deps.hookChain) {
         HookContext context = hookContext(ToolCall(), m_turnToolRecords);
         const HookDecision decision = m_deps.hookChain->atTurnEnd(context);

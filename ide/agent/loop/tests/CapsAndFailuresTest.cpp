@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QSignalSpy>
 
 using namespace AgentV2;
@@ -135,4 +136,32 @@ TEST_F(CapsAndFailures, BusyThenStopped)
     submit("hello again");
     ASSERT_TRUE(waitForTurnEnd());
     EXPECT_EQ(loop->roundsUsed(), 1);
+}
+
+namespace {
+
+class RoutedStop : public LoopFixture
+{
+protected:
+    RoutedStop() { routeWithModel = true; }
+};
+
+} // namespace
+
+// A stop while the routing request of the auxiliary model waits on a server that never
+// answers ends that wait, and the loop sends no round.
+TEST_F(RoutedStop, AStopDuringRoutingSendsNothingMore)
+{
+    ASSERT_TRUE(server.push(QJsonObject{{"stall_ms", 20000}}));
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(500, loop.get(), [this] { loop->stop(); });
+    submit("Add a start/stop FB_Motor");
+    EXPECT_LT(timer.elapsed(), 10000) << "the stop ended the routing wait";
+    QTest::qWait(500);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(loop->phase(), Stopped);
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_FALSE(session.isBusy());
 }

@@ -1,0 +1,115 @@
+#include "LoopFixture.h"
+
+#include <agent/PlanOrchestrator.h>
+#include <project/PLC_Project.h>
+#include <project/SubsManager.h>
+
+#include <PrintQt.h>
+
+#include <QSignalSpy>
+
+using namespace AgentV2;
+
+namespace {
+
+class PlanRoad : public LoopFixture
+{
+protected:
+    PlanRoad() { routeWithModel = true; }
+
+    void offerPlan()
+    {
+        ASSERT_TRUE(server.push(completionReply(
+            R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
+                "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
+                                     {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
+                            "main_calls":["FB_A","FB_B"]}})")));
+        submit("Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
+    }
+    void reply(const QString &action, const QJsonObject &extras = {})
+    {
+        TurnInput input;
+        input.text = action;
+        input.plainText = action;
+        input.extras = extras;
+        input.extras.insert("plan_ui_action", action);
+        loop->submit(&session, input);
+    }
+    int stepOfSkill(const QString &skill) const
+    {
+        const QVector<PlanStep> &steps = loop->plan().steps;
+        for (int i = 0; i < steps.size(); ++i)
+            if (steps[i].skill == skill)
+                return i;
+        return -1;
+    }
+};
+
+} // namespace
+
+// A route to two domains offers a plan card and waits; a confirmation without the
+// hardware step skips it and starts the task step, which refuses a Write before its sub-plan.
+TEST_F(PlanRoad, TheCardWaitsThenTheConfirmedPlanRunsWithoutTheDeselectedStep)
+{
+    QSignalSpy plans(loop.get(), &AgentLoop::planUpdated);
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+    offerPlan();
+    ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    EXPECT_FALSE(session.isBusy());
+    ASSERT_EQ(server.requests().size(), 1) << "only the routing request";
+    ASSERT_FALSE(finals.isEmpty());
+    const QString card = finals.last().at(0).toString();
+    EXPECT_TRUE(card.startsWith("Execution plan (confirm to run step by step)")) << card.toStdString();
+    EXPECT_TRUE(card.endsWith("Check steps then click Start or Cancel; or enter revision notes and click Revise plan."));
+    ASSERT_FALSE(plans.isEmpty());
+    EXPECT_TRUE(plans.last().at(0).toString().startsWith("[ExecutionPlan]"));
+
+    const int hardware = stepOfSkill("hardware-config");
+    ASSERT_GE(hardware, 0);
+    const int firstTask = hardware + 1;
+    ASSERT_LT(firstTask, loop->plan().steps.size());
+    EXPECT_EQ(loop->plan().steps[firstTask].scope, "FB_A");
+    QJsonArray selected;
+    for (int i = 0; i < loop->plan().steps.size(); ++i)
+        if (i != hardware)
+            selected.append(i);
+
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("w1", "Write", {{"path", "PLC_0/FB/FB_A"},
+                                                                      {"content", "FUNCTION_BLOCK FB_A\nEND_FUNCTION_BLOCK"}})})));
+    reply("confirm", {{"plan_selected_indices", selected}});
+    ASSERT_TRUE(server.waitForRequests(3, 20000));
+    loop->stop();
+    EXPECT_EQ(loop->plan().steps[hardware].status, PlanStepStatus::Skipped);
+    EXPECT_EQ(loop->plan().steps[firstTask].status, PlanStepStatus::Running);
+    QString result;
+    for (const QJsonValue &message : messagesOfRole(2, "tool"))
+        result = message["content"].toString();
+    EXPECT_TRUE(result.contains("plan_split_required")) << result.toStdString();
+    EXPECT_EQ(plc->getFBs()->findBlockByPath("PLC_0/FB/FB_A"), nullptr);
+}
+
+TEST_F(PlanRoad, CancelEndsTheTurnWithoutChanges)
+{
+    offerPlan();
+    ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    reply("cancel");
+    ASSERT_EQ(finals.count(), 1);
+    EXPECT_EQ(finals.first().at(0).toString(), "Plan cancelled; no project changes were made.");
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, 12);
+    EXPECT_EQ(loop->phase(), Idle);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(PlanSteps, NextRunnableStepSkipsSkippedSteps)
+{
+    QVector<PlanStep> steps(4);
+    steps[0].status = PlanStepStatus::Skipped;
+    steps[2].status = PlanStepStatus::Skipped;
+    steps[3].status = PlanStepStatus::Skipped;
+    EXPECT_EQ(AgentLoop::nextRunnableStep(steps, 0), 1);
+    EXPECT_EQ(AgentLoop::nextRunnableStep(steps, 2), -1);
+    EXPECT_EQ(AgentLoop::nextRunnableStep({}, 0), -1);
+}
