@@ -132,3 +132,34 @@ TEST_F(DirectRoad, ANormalRoundUsesTheMainModel)
     EXPECT_EQ(body.value("max_tokens").toInt(), 4096);
     EXPECT_EQ(body.value("seed").toInt(), 42);
 }
+
+namespace {
+
+int countMessagesStartingWith(const AgentV2::AgentSession &session, const QString &prefix)
+{
+    int count = 0;
+    for (const QJsonValue &message : session.messages())
+        if (message["content"].toString().startsWith(prefix))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+// Long reasoning without tool calls in an ST turn is nudged twice, from 3500 characters on.
+TEST_F(RoutedDirectRoad, LongReasoningWithoutToolsIsNudgedTwice)
+{
+    const QString nudge = "(system) Detected overly long thinking with no tool_calls this round";
+    for (const int length : {3500, 3499}) {
+        SCOPED_TRACE(length);
+        session.messagesRef() = QJsonArray();
+        const int before = server.requests().size();
+        ASSERT_TRUE(server.push(completionReply(R"({"distilled_request":"Add FB_Motor","skills":["st-edit"],"confidence":0.9})")));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(server.push(textReply("Planning.", QString(length, 'x'))));
+        submit("Add a start/stop FB_Motor");
+        ASSERT_TRUE(server.waitForRequests(before + 5, 20000));
+        loop->stop();
+        EXPECT_EQ(countMessagesStartingWith(session, nudge), length >= 3500 ? 2 : 0);
+    }
+}

@@ -113,3 +113,21 @@ TEST(PlanSteps, NextRunnableStepSkipsSkippedSteps)
     EXPECT_EQ(AgentLoop::nextRunnableStep(steps, 2), -1);
     EXPECT_EQ(AgentLoop::nextRunnableStep({}, 0), -1);
 }
+
+// Each plan step has a budget of its own: a step whose model never stops calling tools ends at 160 rounds.
+TEST_F(PlanRoad, AStepEndsAtItsOwnRoundCap)
+{
+    offerPlan();
+    ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    ASSERT_TRUE(server.route("/v1/chat/completions",
+                             {{"sequence", QJsonArray{toolCallsReply({toolCall("g1", "Glob", {{"path", "PLC_0/FB"}})})}}}));
+    QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    reply("confirm");
+    ASSERT_TRUE(completed.wait(120000) || !completed.isEmpty());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toString(), "max_llm_rounds");
+    EXPECT_EQ(errors.first().at(1).toString(), "Reached max LLM rounds (160) for current plan step.");
+    EXPECT_EQ(server.requests().size(), 1 + 160);
+    EXPECT_EQ(loop->plan().steps.first().status, PlanStepStatus::Failed);
+}
