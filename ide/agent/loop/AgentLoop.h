@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 namespace AgentV2 {
 
 class ILlmClient;
@@ -91,6 +93,8 @@ struct AgentLoopSettings
     int maxToolCallsPerReply = 32;  // calls past it are answered without running
     QString mainModelId;
     QString lightModelId;  // tier 0; "kestrel-plan" when blank
+    // The names of the open project's PLCs, for the forced sub-step of a turn without a target PLC.
+    std::function<QStringList()> plcNames;
 };
 
 // One user request as a turn of chat-completions rounds: each reply's tool
@@ -185,6 +189,9 @@ private:
     bool closePlanStep(const QString &text, const QString &reasoning);
     void handlePlanStepText(const QString &content, const QString &reasoning);
     void emitPlanUpdated();
+    bool inDiscoverPhase() const;
+    void forceTaskFbSubStep();
+    QString targetPlcName() const;
 
     // Tool dispatch.
     void processToolCalls(const QJsonArray &toolCalls);
@@ -230,6 +237,8 @@ private:
     QString m_nextStepNote;
     QString m_lastReplyDigest;
     int m_similarReplyStreak = 0;
+    int m_declareWaitRounds = 0;  // Discover rounds of the step before its sub-plan was declared
+    bool m_subPlanForced = false;
     QJsonObject m_catalogCache;
     QStringList m_catalogCacheKeys;
     QJsonObject m_hmiCatalogCache;

@@ -171,6 +171,8 @@ void AgentLoop::startPlanStep(int index, bool startNow)
     m_lastReplyDigest.clear();
     m_similarReplyStreak = 0;
     m_longReasoningRetries = 0;
+    m_declareWaitRounds = 0;
+    m_subPlanForced = false;
     emitPlanUpdated();
     if (startNow)
         scheduleNextRound();
@@ -261,6 +263,11 @@ void AgentLoop::handlePlanStepText(const QString &content, const QString &reason
             m_similarReplyStreak = 0;
             if (!content.trimmed().isEmpty())
                 m_session->appendAssistant(content, QString());
+            if (isSubPlanUndeclared()) {
+                forceTaskFbSubStep();
+                scheduleNextRound();
+                return;
+            }
             m_session->appendSystem(tr(
                 "(system) Detected several highly similar replies in a row (likely stalling / repeating \"new task "
                 "planning\"). Do not re-analyze requirements; advance with tools per the current PLAN overlay: Write current "
@@ -275,6 +282,47 @@ void AgentLoop::handlePlanStepText(const QString &content, const QString &reason
     if (!content.trimmed().isEmpty())
         m_session->appendAssistant(content, reasoning);
     scheduleNextRound();
+}
+
+bool AgentLoop::inDiscoverPhase() const
+{
+    return isSubPlanUndeclared();
+}
+
+// The turn's target PLC, else the project's only PLC; "PLC_0" only when neither is known.
+QString AgentLoop::targetPlcName() const
+{
+    const QString target = m_turnInput.extras.value(QStringLiteral("target_plc")).toString().trimmed();
+    if (!target.isEmpty())
+        return target;
+    const QStringList names = m_settings.plcNames ? m_settings.plcNames() : QStringList();
+    if (names.size() == 1 && !names.first().trimmed().isEmpty())
+        return names.first().trimmed();
+    return QStringLiteral("PLC_0");
+}
+
+// One sub-step for the whole locked task FB, when the model keeps discovering instead of declaring.
+void AgentLoop::forceTaskFbSubStep()
+{
+    if (!hasCurrentStep())
+        return;
+    PlanStep &step = m_plan.steps[m_currentStepIndex];
+    if (!PlanOrchestrator::isSubPlanStep(step.skill, step.layer))
+        return;
+    const QString name = step.scope.trimmed();
+    PlanSubStep item;
+    if (AgentV2Util::isPouPath(name))
+        item.target = name;
+    else if (!name.isEmpty())
+        item.target = QStringLiteral("%1/FB/%2").arg(targetPlcName(), name);
+    item.comment = step.comment.trimmed().isEmpty()
+                       ? tr("Implement the entire locked task FB in one sub-step (full STEP_DUTY).")
+                       : step.comment.trimmed();
+    step.subSteps = {item};
+    step.currentSubStep = 0;
+    m_declareWaitRounds = 0;
+    m_subPlanForced = true;
+    emitPlanUpdated();
 }
 
 } // namespace AgentV2

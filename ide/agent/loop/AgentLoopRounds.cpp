@@ -56,6 +56,12 @@ void AgentLoop::sendRound()
     }
     setPhase(WaitingForModel);
     ++m_roundsUsed;
+    if (inDiscoverPhase()) {
+        if (m_declareWaitRounds < 4)
+            ++m_declareWaitRounds;
+        else
+            forceTaskFbSubStep();
+    }
 
     const QStringList skills = m_matchedSkillIds.isEmpty() ? m_route.matched_skill_ids : m_matchedSkillIds;
     const ExecutionTier tier = turnExecutionTier(m_deps.skillRouter, skills, QString());
@@ -84,6 +90,16 @@ void AgentLoop::sendRound()
         if (!note.isEmpty())
             front.append(systemMessage(note));
     }
+
+    if (inDiscoverPhase() && m_declareWaitRounds >= 2)
+        front.append(systemMessage(tr("(system) Decide phase: finish read-only Discover, then call declare_sub_plan_steps "
+                                      "immediately. Do not repeat ListCatalog/Glob unless a symbol is still missing.")));
+    if (m_subPlanForced && hasCurrentStep() && !m_plan.steps[m_currentStepIndex].subSteps.isEmpty()
+        && m_plan.steps[m_currentStepIndex].subSteps.first().status == 0)
+        front.append(systemMessage(tr(
+            "(system) Decide timed out: a single TaskFB sub-step was forced; its comment is STEP_DUTY (audit PRIMARY). "
+            "Before any Write you may call declare_sub_plan_steps again to replace the queue with a finer split; after "
+            "Write on the current target, do not re-declare.")));
 
     LlmRequest request;
     request.messages = front;

@@ -71,9 +71,10 @@ void LoopFixture::TearDown()
     ProjectToolsFixture::TearDown();
 }
 
-void LoopFixture::submit(const QString &text, int mode)
+void LoopFixture::submit(const QString &text, int mode, const QJsonObject &extras)
 {
     TurnInput input;
+    input.extras = extras;
     input.text = text;
     input.plainText = text;
     input.mode = mode;

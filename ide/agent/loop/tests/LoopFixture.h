@@ -34,7 +34,7 @@ protected:
     void beforePlc() override;
 
     // A user turn in the mode, submitted to the loop.
-    void submit(const QString &text, int mode = AgentV2::AgentMode);
+    void submit(const QString &text, int mode = AgentV2::AgentMode, const QJsonObject &extras = {});
     // Runs the event loop until the turn ended, at most timeoutMs.
     bool waitForTurnEnd(int timeoutMs = 20000);
 

@@ -17,14 +17,18 @@ class PlanRoad : public LoopFixture
 protected:
     PlanRoad() { routeWithModel = true; }
 
-    void offerPlan()
+    static QJsonObject routingReply()
     {
-        ASSERT_TRUE(server.push(completionReply(
+        return completionReply(
             R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
                 "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
                                      {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
-                            "main_calls":["FB_A","FB_B"]}})")));
-        submit("Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
+                            "main_calls":["FB_A","FB_B"]}})");
+    }
+    void offerPlan(const QJsonObject &extras = {})
+    {
+        ASSERT_TRUE(server.push(routingReply()));
+        submit("Configure the hardware, then write FB_A to fill and FB_B to drain the tank", AgentMode, extras);
     }
     void reply(const QString &action, const QJsonObject &extras = {})
     {
@@ -130,4 +134,44 @@ TEST_F(PlanRoad, AStepEndsAtItsOwnRoundCap)
     EXPECT_EQ(errors.first().at(1).toString(), "Reached max LLM rounds (160) for current plan step.");
     EXPECT_EQ(server.requests().size(), 1 + 160);
     EXPECT_EQ(loop->plan().steps.first().status, PlanStepStatus::Failed);
+}
+
+// A task step that keeps discovering gets one forced sub-step for its FB, under the turn's
+// PLC, else the project's only PLC, so that the step can be satisfied.
+TEST_F(PlanRoad, TheForcedSubStepTargetsTheTurnsPlc)
+{
+    struct Case
+    {
+        QJsonObject extras;
+        QStringList plcs;
+        const char *target;
+    };
+    const Case cases[] = {
+        {{{"target_plc", "PLC_7"}}, {"PLC_0"}, "PLC_7/FB/FB_A"},
+        {{}, {"Press"}, "Press/FB/FB_A"},
+        {{}, {}, "PLC_0/FB/FB_A"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        AgentLoopSettings settings;
+        settings.plcNames = [c] { return c.plcs; };
+        loop->setSettings(settings);
+        const int before = server.requests().size();
+        const QJsonObject glob = toolCallsReply({toolCall("g1", "Glob", {{"path", "PLC_0/FB"}})});
+        ASSERT_TRUE(server.route("/v1/chat/completions", {{"sequence", QJsonArray{routingReply(), glob}}}));
+        submit("Configure the hardware, then write FB_A to fill and FB_B to drain the tank", AgentMode, c.extras);
+        ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+        const int task = stepOfSkill("hardware-config") + 1;
+        QJsonArray selected;
+        for (int i = task; i < loop->plan().steps.size(); ++i)
+            selected.append(i);
+        reply("confirm", {{"plan_selected_indices", selected}});
+        ASSERT_TRUE(server.waitForRequests(before + 1 + 5, 20000));
+        loop->stop();
+        const PlanStep &step = loop->plan().steps[task];
+        ASSERT_EQ(step.subSteps.size(), 1);
+        EXPECT_EQ(step.subSteps.first().target, c.target);
+        EXPECT_EQ(step.subSteps.first().comment, "fills the tank");
+        EXPECT_EQ(step.currentSubStep, 0);
+    }
 }
