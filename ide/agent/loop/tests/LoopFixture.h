@@ -14,7 +14,7 @@
 #include <agent/util/PromptAssembler.h>
 #include <agent/util/IntentSkillRouter.h>
 #include <agent/util/SkillRouter.h>
-#include <agent/util/tests/RoutingFixture.h>
+#include <agent/util/tests/EnglishIdeLanguage.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,33 +3,12 @@
 #include <agent/AgentV2Util.h>
 #include <agent/llm/tests/TransportFixture.h>
 #include <agent/util/SkillLoader.h>
-
-#include <app/Global.h>
+#include <agent/util/tests/EnglishIdeLanguage.h>
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QTemporaryDir>
-
-// English as the IDE language, in a parameter file of its own, while the object lives.
-class EnglishIdeLanguage
-{
-public:
-    EnglishIdeLanguage()
-    {
-        Global_Param &params = Global::instance()->params;
-        m_oldParams = params.filePath();
-        params.setFilePath(m_dir.filePath("global_params.xml"));
-        (void)params.setValue("LANGUAGE", 0);
-    }
-    ~EnglishIdeLanguage() { Global::instance()->params.setFilePath(m_oldParams); }
-    EnglishIdeLanguage(const EnglishIdeLanguage &) = delete;
-    EnglishIdeLanguage &operator=(const EnglishIdeLanguage &) = delete;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_oldParams;
-};
 
 // The English edition of the shipped skills.
 class ShippedSkills : public ::testing::Test
