@@ -199,6 +199,8 @@ private:
     QString preDispatchRefusal(const ToolCall &call, bool controlToolInBatch) const;
     void finishUnrunCall(const ToolCall &call, const QString &result);
     void recordToolCall(const ToolCall &call, const QString &result, bool ok);
+    QString catalogCacheRefusal(const ToolCall &call) const;
+    void updateCatalogCache(const ToolCall &call, const QString &result);
 
     AgentLoopDeps m_deps;
     AgentLoopSettings m_settings;

@@ -1,5 +1,6 @@
 #include "AgentLoop.h"
 
+#include "CatalogCache.h"
 #include "TurnInputText.h"
 
 #include <agent/AgentV2Util.h>
@@ -39,6 +40,14 @@ QString argumentsText(const QJsonValue &arguments)
     if (arguments.isObject())
         return compact(arguments.toObject());
     return QString();
+}
+
+QString cacheHitResult(const QString &code, const QString &message, const QString &hint, const QString &listKey,
+                       const QStringList &list)
+{
+    QJsonObject result = QJsonDocument::fromJson(AgentV2Util::toolErrorJson(code, message, hint).toUtf8()).object();
+    result.insert(listKey, QJsonArray::fromStringList(list));
+    return compact(result);
 }
 
 } // namespace
@@ -148,6 +157,9 @@ QString AgentLoop::preDispatchRefusal(const ToolCall &call, bool controlToolInBa
                 "This step uses an in-step sub-plan. Do short Discover only for missing symbols, then call "
                 "declare_sub_plan_steps(steps=[{target, comment,…},…]) before any Write (non-reused items require comment). "
                 "Skip ListCatalog/Lookup of symbols already in [Catalog cache] (pins only — Read body is OK when needed)."));
+    const QString cached = catalogCacheRefusal(call);
+    if (!cached.isEmpty())
+        return cached;
     const bool phaseB = subPlanStep && !step.subSteps.isEmpty() && step.currentSubStep >= 0;
     QJsonObject arguments;
     if (phaseB && isNamed(call.name, "Glob") && AgentV2Util::parseToolArgs(call.arguments, &arguments)) {
@@ -160,6 +172,73 @@ QString AgentLoop::preDispatchRefusal(const ToolCall &call, bool controlToolInBa
                 tr("Write the current sub-step target; do not re-scan the whole project."));
     }
     return QString();
+}
+
+// A catalogue look-up that the current step's cache already answers in full.
+QString AgentLoop::catalogCacheRefusal(const ToolCall &call) const
+{
+    const PlanStep &step = m_plan.steps[m_currentStepIndex];
+    const CatalogCache::Cache cache{step.catalogCache, step.catalogCacheOrder};
+    QJsonObject arguments;
+    if (cache.entries.isEmpty() || !AgentV2Util::parseToolArgs(call.arguments, &arguments))
+        return QString();
+    if (isNamed(call.name, "ListCatalog")) {
+        const QStringList keywords = CatalogCache::listCatalogKeywords(arguments);
+        for (const QString &keyword : keywords)
+            if (!CatalogCache::keywordCovered(cache, keyword))
+                return QString();
+        if (keywords.isEmpty())
+            return QString();
+        return cacheHitResult(
+            QStringLiteral("catalog_cache_hit"),
+            tr("All ListCatalog keywords are already in this step's [Catalog cache]. Do not re-Discover; use cache "
+               "pins(name/dir/type) and Write."),
+            tr("See [Catalog cache] pins for CALL. LookupBlockPins only when the symbol is absent from cache; Read body "
+               "only when you need source (not for pins)."),
+            QStringLiteral("cached_keywords"), keywords);
+    }
+    if (isNamed(call.name, "LookupBlockPins")) {
+        QStringList symbols;
+        if (!arguments.value(QStringLiteral("name")).toString().trimmed().isEmpty())
+            symbols << arguments.value(QStringLiteral("name")).toString().trimmed();
+        for (const QJsonValue &value : arguments.value(QStringLiteral("names")).toArray())
+            if (!value.toString().trimmed().isEmpty())
+                symbols << value.toString().trimmed();
+        for (const QString &symbol : qAsConst(symbols))
+            if (!CatalogCache::pinsKnown(cache, symbol))
+                return QString();
+        if (symbols.isEmpty())
+            return QString();
+        return cacheHitResult(
+            QStringLiteral("catalog_cache_pins_hit"),
+            tr("LookupBlockPins targets are already in [Catalog cache] with pins. Use cache pins(name/dir/type); do not "
+               "re-Lookup."),
+            tr("Bind CALL from [Catalog cache] pins; Read the path only when you need the program body."),
+            QStringLiteral("cached_symbols"), symbols);
+    }
+    return QString();
+}
+
+void AgentLoop::updateCatalogCache(const ToolCall &call, const QString &result)
+{
+    QJsonObject object;
+    if (!(isNamed(call.name, "ListCatalog") || isNamed(call.name, "LookupBlockPins"))
+        || !AgentV2Util::parseJsonObject(result, &object))
+        return;
+    if (hasCurrentStep()) {
+        PlanStep &step = m_plan.steps[m_currentStepIndex];
+        CatalogCache::Cache cache{step.catalogCache, step.catalogCacheOrder};
+        CatalogCache::mergeResult(cache, object);
+        CatalogCache::trim(cache);
+        step.catalogCache = cache.entries;
+        step.catalogCacheOrder = cache.keys;
+        return;
+    }
+    CatalogCache::Cache cache{m_catalogCache, m_catalogCacheKeys};
+    CatalogCache::mergeResult(cache, object);
+    CatalogCache::trim(cache);
+    m_catalogCache = cache.entries;
+    m_catalogCacheKeys = cache.keys;
 }
 
 void AgentLoop::recordToolCall(const ToolCall &call, const QString &result, bool ok)
@@ -296,6 +375,8 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         if (m_session)
             m_session->appendTool(call.id, result);
         recordToolCall(call, result, ok);
+        if (decision.allow)
+            updateCatalogCache(call, result);
         emit toolCallFinished(ToolCallRecord{call.id, call.name, call.arguments, result, ok}, result);
         ++m_toolCallCount;
         if (!decision.allow || !ok)

@@ -14,6 +14,7 @@
 #include <agent/util/SkillLoader.h>
 
 #include <QDebug>
+#include <QJsonDocument>
 #include <QTimer>
 
 namespace AgentV2 {
@@ -100,6 +101,14 @@ void AgentLoop::sendRound()
             "(system) Decide timed out: a single TaskFB sub-step was forced; its comment is STEP_DUTY (audit PRIMARY). "
             "Before any Write you may call declare_sub_plan_steps again to replace the queue with a finer split; after "
             "Write on the current target, do not re-declare.")));
+
+    const QJsonObject catalog = hasCurrentStep() ? m_plan.steps[m_currentStepIndex].catalogCache : m_catalogCache;
+    if (!catalog.isEmpty())
+        front.append(systemMessage(
+            tr("[Catalog cache; pins(name/dir/type)+path+call_template, no body. Use path for Read; pins/call_template for "
+               "CALL. Do not re-ListCatalog/LookupBlockPins unless the symbol is missing; Read body only when needed (no "
+               "idle same-path Reads); do not paste large matches]\n")
+            + QString::fromUtf8(QJsonDocument(catalog).toJson(QJsonDocument::Compact))));
 
     LlmRequest request;
     request.messages = front;

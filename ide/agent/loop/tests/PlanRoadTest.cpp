@@ -175,3 +175,29 @@ TEST_F(PlanRoad, TheForcedSubStepTargetsTheTurnsPlc)
         EXPECT_EQ(step.currentSubStep, 0);
     }
 }
+
+// Inside a step a second ListCatalog of keywords the step's cache holds is answered from the cache.
+TEST_F(PlanRoad, ACoveredListCatalogIsAnsweredFromTheStepCache)
+{
+    offerPlan();
+    ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    const int task = stepOfSkill("hardware-config") + 1;
+    QJsonArray selected;
+    for (int i = task; i < loop->plan().steps.size(); ++i)
+        selected.append(i);
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("c1", "ListCatalog", {{"keyword", "TON"}})})));
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("c2", "ListCatalog", {{"keywords", QJsonArray{"ton"}}})})));
+    reply("confirm", {{"plan_selected_indices", selected}});
+    ASSERT_TRUE(server.waitForRequests(4, 20000));
+    loop->stop();
+    const QString first = messagesOfRole(2, "tool").last()["content"].toString();
+    ASSERT_TRUE(first.contains("\"ok\":true")) << first.toStdString();
+    EXPECT_TRUE(loop->plan().steps[task].catalogCache.contains("TON")) << first.toStdString();
+    const QString second = messagesOfRole(3, "tool").last()["content"].toString();
+    EXPECT_TRUE(second.contains("\"catalog_cache_hit\"")) << second.toStdString();
+    EXPECT_TRUE(second.contains("\"cached_keywords\":[\"ton\"]")) << second.toStdString();
+    bool cacheBlock = false;
+    for (const QJsonValue &message : messagesOfRole(3, "system"))
+        cacheBlock = cacheBlock || messageText(message["content"]).startsWith("[Catalog cache;");
+    EXPECT_TRUE(cacheBlock) << "the round shows the step's cache";
+}
