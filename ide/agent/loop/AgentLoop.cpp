@@ -209,6 +209,21 @@ void AgentLoop::pauseForAskUser(const QString &question, const QString &assistan
     emit askUserPrompted(asked);
 }
 
+bool AgentLoop::closeAskUser(AgentSession *session, const QString &answer, const QString &finalText)
+{
+    if (!m_awaitingAskUserAnswer || m_phase != WaitingForAskUserAnswer || !session || (m_session && m_session != session))
+        return false;
+    m_session = session;
+    m_awaitingAskUserAnswer = false;
+    const QString text = answer.trimmed().isEmpty() ? tr("Ask-user closed without another model round.") : answer.trimmed();
+    if (!m_pendingAskUserCallId.isEmpty()) {
+        m_session->setToolResult(m_pendingAskUserCallId, text);
+        m_pendingAskUserCallId.clear();
+    }
+    finishTurn(finalText.trimmed().isEmpty() ? tr("Done.") : finalText.trimmed(), QString());
+    return m_phase == Idle || m_phase == Completed;
+}
+
 void AgentLoop::scheduleNextRound()
 {
     if (m_stopRequested || !m_session) {

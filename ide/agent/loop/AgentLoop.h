@@ -123,6 +123,10 @@ public:
     const QJsonArray &turnToolRecords() const { return m_turnToolRecords; }
 
     bool isAwaitingPlanConfirmation() const { return m_phase == WaitingForPlanConfirmation; }
+    bool isAwaitingTargetPick() const { return m_phase == WaitingForTargetChoice; }
+    bool isAwaitingIntentClarification() const { return m_phase == WaitingForIntentAnswer; }
+    // Answers the pending ask_user question and ends the turn without another model round; true when it ended.
+    bool closeAskUser(AgentSession *session, const QString &answer, const QString &finalText);
     const ExecutionPlan &plan() const { return m_plan; }
 
     // ---- Pure helpers of the dispatch rules and the plan ----

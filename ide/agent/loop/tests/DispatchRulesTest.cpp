@@ -117,3 +117,26 @@ TEST_F(DispatchRules, TheLaterAskUserAsksAndItsAnswerResumes)
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(toolResultOf(1, "a2"), "The conveyor motor");
 }
+
+// The chat may close a pending question without another model round.
+TEST_F(DispatchRules, CloseAskUserEndsTheTurnWithoutARound)
+{
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("a1", "ask_user", {{"question", "Go on?"}})})));
+    submit("Set up a motor");
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+    AgentV2::AgentSession other;
+    EXPECT_FALSE(loop->closeAskUser(&other, "x", "y")) << "another session cannot close it";
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+    EXPECT_TRUE(loop->closeAskUser(&session, " ", ""));
+    EXPECT_EQ(loop->phase(), Idle);
+    EXPECT_EQ(server.requests().size(), 1);
+    QString stored;
+    for (const QJsonValue &message : session.messages())
+        if (message["role"].toString() == "tool")
+            stored = message["content"].toString();
+    EXPECT_EQ(stored, "Ask-user closed without another model round.");
+    ASSERT_FALSE(finals.isEmpty());
+    EXPECT_TRUE(finals.last().at(0).toString().startsWith("Done."));
+    EXPECT_FALSE(loop->closeAskUser(&session, "again", "")) << "nothing is pending any more";
+}
