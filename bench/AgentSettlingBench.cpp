@@ -7,29 +7,24 @@
 // Targets: the assembly under 2 ms, the settling overhead under 5 ms.
 #include "QtBenchMain.h"
 #include "ShippedSkills.h"
+#include "AgentToolWorkspace.h"
 
 #include <agent/AgentV2Util.h>
 #include <agent/loop/AgentSession.h>
 #include <agent/runtime/ILlmClient.h>
 #include <agent/runtime/ToolAdapters.h>
-#include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolRegistry.h>
-#include <agent/tools/tests/AiTextBlock.h>
 #include <agent/util/PlcTargetGate.h>
 #include <agent/util/PromptAssembler.h>
 #include <agent/util/SituationResolver.h>
 #include <agent/util/SkillRouteClarifier.h>
 #include <agent/util/SkillRouter.h>
-#include <frames/tests/TestProgramEditor.h>
 #include <project/PLC_Project.h>
-#include <project/ProjectMag.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
-#include <memory>
 
 namespace {
 
@@ -57,31 +52,10 @@ public:
     QString baseUrl() const override { return QString(); }
 };
 
-struct Workspace
+// Two PLCs of 20 ST blocks each.
+struct Workspace : AgentToolWorkspace
 {
-    Workspace()
-    {
-        registerTestEditors();
-        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
-        project->setFolder(folder.path());
-        for (const char *name : {"PLC_0", "PLC_1"}) {
-            PLC_Project *plc = project->addPlc(name, QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-            for (int block = 0; block < 20; ++block)
-                AiTextBlock::addTo(plc->getFBs(), plc, project.get(), QStringLiteral("Block%1").arg(block),
-                                   QStringLiteral("st"),
-                                   QStringLiteral("FUNCTION_BLOCK Block%1\nEND_FUNCTION_BLOCK").arg(block));
-        }
-        executor.setToolRegistry(&registry);
-        executor.toolContext()->setProjectMag(project.get());
-    }
-    ~Workspace() { executor.toolContext()->setProjectMag(nullptr); }
-
-    QTemporaryDir folder;
-    std::unique_ptr<ProjectMag> project;
-    ToolRegistry registry;
-    ToolExecutor executor;
-    ToolRegistryAdapter registryAdapter{&registry};
-    ToolExecutorAdapter executorAdapter{&executor};
+    Workspace() : AgentToolWorkspace({"PLC_0", "PLC_1"}, 20) {}
 };
 
 TurnInput request()
