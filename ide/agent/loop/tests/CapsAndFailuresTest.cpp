@@ -165,3 +165,89 @@ TEST_F(RoutedStop, AStopDuringRoutingSendsNothingMore)
     EXPECT_EQ(completed.count(), 1);
     EXPECT_FALSE(session.isBusy());
 }
+
+namespace {
+
+// A model whose replies the test gives as records, answered from the event loop.
+class ScriptedReplies : public ILlmClient
+{
+public:
+    void sendRequest(const LlmRequest &request) override
+    {
+        requests << request;
+        const LlmResponse reply = replies.isEmpty() ? LlmResponse() : replies.takeFirst();
+        QTimer::singleShot(0, this, [this, reply] { emit responseReady(reply); });
+    }
+    void cancel() override {}
+    QString baseUrl() const override { return QString(); }
+    QList<LlmResponse> replies;
+    QList<LlmRequest> requests;
+};
+
+LlmResponse failure(const QString &code, const QString &message = QString())
+{
+    LlmResponse reply;
+    reply.errorCode = code;
+    reply.errorMessage = message;
+    return reply;
+}
+
+// Routed by the auxiliary model on the scripted server, always to st-edit.
+class ErrorReplies : public LoopFixture
+{
+protected:
+    ErrorReplies() { routeWithModel = true; }
+    void SetUp() override
+    {
+        LoopFixture::SetUp();
+        ASSERT_TRUE(server.route("/v1/chat/completions",
+                                 completionReply(R"({"distilled_request":"Edit FB Motor","skills":["st-edit"],"confidence":0.9})")));
+        AgentLoopDeps deps;
+        deps.llmClient = &model;
+        deps.auxLlmClient = &auxLlm;
+        deps.toolRegistry = &registryAdapter;
+        deps.toolExecutor = &executorAdapter;
+        deps.skillRouter = router.get();
+        deps.promptAssembler = assembler.get();
+        deps.contextManager = &contextManager;
+        deps.turnExitGate = &exitGate;
+        deps.planSequentialGate = &planGate;
+        deps.hookChain = &hooks;
+        loop = std::make_unique<AgentLoop>(deps);
+    }
+    ScriptedReplies model;
+};
+
+} // namespace
+
+// An error without code or message is retried twice, then fails as "llm_error";
+// a time-out in an ST turn adds the recovery note before the retry.
+TEST_F(ErrorReplies, EmptyErrorsAndTimeouts)
+{
+    QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+    model.replies = {failure(""), failure(""), failure("")};
+    submit("hello");
+    ASSERT_TRUE(waitForTurnEnd(15000));
+    EXPECT_EQ(model.requests.size(), 3);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toString(), "llm_error");
+    EXPECT_EQ(errors.first().at(1).toString(), "llm_error");
+
+    model.requests.clear();
+    model.replies = {failure("timeout", "timed out")};
+    LlmResponse done;
+    done.ok = true;
+    done.content = "FB_Motor is planned.";
+    model.replies << done;
+    QSignalSpy routed(loop.get(), &AgentLoop::skillRouted);
+    submit("Change the start/stop logic of [@PLC_0/FB/Motor]", AgentMode,
+           {{"frame_paths", QJsonArray{"PLC_0/FB/Motor"}}});
+    ASSERT_TRUE(waitForTurnEnd(15000));
+    ASSERT_EQ(routed.count(), 1);
+    ASSERT_TRUE(routed.first().at(0).value<SkillRouteResult>().matched_skill_ids.contains("st-edit"));
+    ASSERT_GE(model.requests.size(), 2);
+    bool note = false;
+    for (const QJsonValue &message : model.requests[1].messages)
+        note = note || message["content"].toString().startsWith("(system) Previous LLM request timed out");
+    EXPECT_TRUE(note);
+}
