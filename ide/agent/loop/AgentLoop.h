@@ -193,6 +193,7 @@ private:
     bool closePlanStep(const QString &text, const QString &reasoning);
     void handlePlanStepText(const QString &content, const QString &reasoning);
     void emitPlanUpdated();
+    bool verifyStepPassed() const;
     bool inDiscoverPhase() const;
     void forceTaskFbSubStep();
     QString targetPlcName() const;

@@ -263,6 +263,14 @@ void AgentLoop::finishUnrunCall(const ToolCall &call, const QString &result)
     ++m_toolCallCount;
 }
 
+// The last step is the compile verification and its build passed: the plan ends without another round.
+bool AgentLoop::verifyStepPassed() const
+{
+    return hasCurrentStep() && m_currentStepIndex == m_plan.steps.size() - 1
+           && m_plan.steps[m_currentStepIndex].skill.compare(PlanOrchestrator::verifyStepId(), Qt::CaseInsensitive) == 0
+           && checkPlanGate().allow;
+}
+
 void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
 {
     if (!m_deps.toolExecutor || !m_deps.hookChain) {
@@ -396,6 +404,8 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         finishTurn(QString(), QString());
     else if (endStepRequested)
         finishTurn(endStepNote, QString());
+    else if (verifyStepPassed())
+        finishTurn(QString(), QString());
     else
         scheduleNextRound();
 }

@@ -201,3 +201,20 @@ TEST_F(PlanRoad, ACoveredListCatalogIsAnsweredFromTheStepCache)
         cacheBlock = cacheBlock || messageText(message["content"]).startsWith("[Catalog cache;");
     EXPECT_TRUE(cacheBlock) << "the round shows the step's cache";
 }
+
+// A clean build in the verification step finishes the plan without another round.
+TEST_F(PlanRoad, ACleanBuildInTheVerifyStepFinishesThePlan)
+{
+    offerPlan();
+    ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    const int verify = stepOfSkill("__verify__");
+    ASSERT_EQ(verify, loop->plan().steps.size() - 1);
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("l1", "ReadLints", {{"build", true}})})));
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    reply("confirm", {{"plan_selected_indices", QJsonArray{verify}}});
+    ASSERT_TRUE(completed.wait(20000));
+    EXPECT_EQ(server.requests().size(), 2) << "the routing request and one round";
+    EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, 12);
+    EXPECT_EQ(loop->plan().steps[verify].status, PlanStepStatus::Done);
+    EXPECT_EQ(loop->phase(), Idle);
+}
