@@ -130,8 +130,10 @@ public:
     const ExecutionPlan &plan() const { return m_plan; }
 
     // ---- Pure helpers of the dispatch rules and the plan ----
-    // The first step at or after from that is not skipped; -1 when none.
-    static int nextRunnableStep(const QVector<PlanStep> &steps, int from);
+    // The first step after the index that is not skipped; -1 when none.
+    static int nextRunnableStep(const QVector<PlanStep> &steps, int after);
+    // The first step not skipped whose skill is that one (any hardware skill for a hardware skill); -1 when none.
+    static int stepIndexForSkill(const QVector<PlanStep> &steps, const QString &skill);
     static bool parseToolCalls(const QJsonArray &toolCalls, QList<ToolCall> *out);
     static bool isBroadGlobPattern(const QString &pattern);
     static QString askUserQuestionOf(const ToolCall &call, const QString &resultText);

@@ -40,11 +40,26 @@ bool AgentLoop::hasCurrentStep() const
     return m_planActive && m_currentStepIndex >= 0 && m_currentStepIndex < m_plan.steps.size();
 }
 
-int AgentLoop::nextRunnableStep(const QVector<PlanStep> &steps, int from)
+int AgentLoop::nextRunnableStep(const QVector<PlanStep> &steps, int after)
 {
-    for (int i = qMax(0, from); i < steps.size(); ++i)
+    for (int i = qMax(0, after + 1); i < steps.size(); ++i)
         if (steps[i].status != PlanStepStatus::Skipped)
             return i;
+    return -1;
+}
+
+int AgentLoop::stepIndexForSkill(const QVector<PlanStep> &steps, const QString &skill)
+{
+    const QString wanted = skill.trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < steps.size(); ++i) {
+        if (steps[i].status == PlanStepStatus::Skipped)
+            continue;
+        if (steps[i].skill == wanted
+            || (PlanOrchestrator::isHardwareSkill(steps[i].skill) && PlanOrchestrator::isHardwareSkill(wanted)))
+            return i;
+    }
     return -1;
 }
 
@@ -138,7 +153,7 @@ void AgentLoop::startConfirmedPlan()
     }
     m_planActive = true;
     m_session->setBusy(true);
-    const int first = nextRunnableStep(m_plan.steps, 0);
+    const int first = nextRunnableStep(m_plan.steps, -1);
     if (first < 0) {
         m_planActive = false;
         finishTurn(tr("All selected steps were skipped; no plan steps were executed."), QString());
@@ -152,7 +167,7 @@ void AgentLoop::startPlanStep(int index, bool startNow)
     if (index < 0 || index >= m_plan.steps.size())
         return;
     if (m_plan.steps[index].status == PlanStepStatus::Skipped) {
-        index = nextRunnableStep(m_plan.steps, index + 1);
+        index = nextRunnableStep(m_plan.steps, index);
         if (index < 0) {
             if (startNow)
                 finishTurn(tr("All plan steps were skipped."), QString());
@@ -217,7 +232,7 @@ bool AgentLoop::closePlanStep(const QString &text, const QString &reasoning)
         return true;
     }
     m_plan.steps[m_currentStepIndex].status = PlanStepStatus::Done;
-    const int next = nextRunnableStep(m_plan.steps, m_currentStepIndex + 1);
+    const int next = nextRunnableStep(m_plan.steps, m_currentStepIndex);
     if (next >= 0) {
         if (!text.trimmed().isEmpty())
             m_session->appendAssistant(text, reasoning);

@@ -107,15 +107,26 @@ TEST_F(PlanRoad, CancelEndsTheTurnWithoutChanges)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-TEST(PlanSteps, NextRunnableStepSkipsSkippedSteps)
+TEST(PlanSteps, RunnableStepsAndStepsOfASkill)
 {
     QVector<PlanStep> steps(4);
+    steps[0].skill = "hardware-config";
+    steps[1].skill = "st-edit";
+    steps[2].skill = "st-edit";
+    steps[3].skill = "__verify__";
     steps[0].status = PlanStepStatus::Skipped;
     steps[2].status = PlanStepStatus::Skipped;
     steps[3].status = PlanStepStatus::Skipped;
-    EXPECT_EQ(AgentLoop::nextRunnableStep(steps, 0), 1);
-    EXPECT_EQ(AgentLoop::nextRunnableStep(steps, 2), -1);
-    EXPECT_EQ(AgentLoop::nextRunnableStep({}, 0), -1);
+    EXPECT_EQ(AgentLoop::nextRunnableStep(steps, -1), 1);
+    EXPECT_EQ(AgentLoop::nextRunnableStep(steps, 1), -1) << "every later step is skipped";
+    EXPECT_EQ(AgentLoop::nextRunnableStep(steps, 3), -1) << "on the last step";
+    EXPECT_EQ(AgentLoop::nextRunnableStep({}, -1), -1);
+
+    EXPECT_EQ(AgentLoop::stepIndexForSkill(steps, " st-edit "), 1);
+    EXPECT_EQ(AgentLoop::stepIndexForSkill(steps, "__verify__"), -1) << "the verification step is skipped";
+    EXPECT_EQ(AgentLoop::stepIndexForSkill(steps, ""), -1);
+    steps[0].status = PlanStepStatus::Pending;
+    EXPECT_EQ(AgentLoop::stepIndexForSkill(steps, "HARDWARE-CONFIG"), 0) << "hardware skills match each other";
 }
 
 // Each plan step has a budget of its own: a step whose model never stops calling tools ends at 160 rounds.
