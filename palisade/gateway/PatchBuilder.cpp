@@ -2,7 +2,13 @@
 
 #include <foundation/json/JsonText.h>
 
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <iterator>
 #include <numeric>
 
@@ -12,6 +18,9 @@ namespace {
 
 // Encodings kept at most before they are dropped and built again.
 constexpr int kMaxEncoded = 200000;
+// Workers beside the gateway's thread, and the fewest elements worth a worker.
+constexpr int kMaxWorkers = 4;
+constexpr int kElementsPerWorker = 1000;
 
 // One element without what stays on the panel, marked with its layer, into
 // `out`; the members stay sorted as in every other answer.
@@ -48,11 +57,17 @@ void encodeElement(QByteArray &out, const QVariantMap &element, const char *laye
     out += '}';
 }
 
+bool sameKey(const QString &key, const QString &prefix, const QString &id)
+{
+    return key.size() == prefix.size() + id.size() && key.startsWith(prefix) && QStringView(key).mid(prefix.size()) == id;
+}
+
 } // namespace
 
 PatchBuilder::PatchBuilder()
 {
-    m_scratch.reserve(1024);
+    // Encoding a whole rebuilt screen is what a client waits for most: a few workers share it.
+    m_workers.setMaxThreadCount(std::max(1, std::min(kMaxWorkers, QThread::idealThreadCount() - 1)));
 }
 
 QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapshot, bool full)
@@ -80,10 +95,33 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
         m_encoded.clear();
     QStringList keys;
     keys.reserve(m_keys.size());
+    m_pending.clear();
+    m_pending.reserve(m_keys.size());
+    QVector<int> rebuilt;
+    collectLayer(snapshot.screen, "page", &keys, &rebuilt);
+    collectLayer(snapshot.popup, "popup", &keys, &rebuilt);
+    encodeRebuilt(rebuilt);
     m_texts.clear();
     m_versions.clear();
-    encodeLayer(snapshot.screen, "page", &keys);
-    encodeLayer(snapshot.popup, "popup", &keys);
+    m_texts.reserve(m_pending.size());
+    m_versions.reserve(m_pending.size());
+    // The views and texts replaced are freed by a worker, after the patch is on its way.
+    auto replaced = std::make_shared<Replaced>();
+    replaced->views.reserve(rebuilt.size());
+    for (Pending &pending : m_pending) {
+        Encoded &encoded = *pending.encoded;
+        if (pending.rebuilt) {
+            if (pending.changed) {
+                replaced->texts.append(std::exchange(encoded.text, pending.text));
+                encoded.version = ++m_nextVersion;
+            }
+            replaced->views.append(std::exchange(encoded.view, std::move(pending.element)));
+        }
+        m_texts.append(pending.rebuilt ? pending.text : encoded.text);
+        m_versions.append(encoded.version);
+    }
+    m_pending.clear();
+    m_workers.start(QRunnable::create([replaced]() mutable { replaced.reset(); }));
     // Keeping the list shared lets an unchanged layout compare in constant time.
     if (keys != m_keys)
         m_keys = keys;
@@ -94,30 +132,62 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
     m_deltas.clear();
 }
 
-void PatchBuilder::encodeLayer(const QVariantMap &view, const char *layer, QStringList *keys)
+void PatchBuilder::collectLayer(const QVariantMap &view, const char *layer, QStringList *keys, QVector<int> *rebuilt)
 {
     const QString prefix = QLatin1String(layer) + QLatin1Char('/');
     const QString idKey = QStringLiteral("id");
     for (const QVariant &entry : view.value(QStringLiteral("elements")).toList()) {
-        const QVariantMap element = entry.toMap();
-        const QString key = prefix + element.value(idKey).toString();
-        Encoded &encoded = m_encoded[key];
+        Pending pending;
+        pending.element = entry.toMap();
+        const QString id = pending.element.value(idKey).toString();
+        // The layout seldom changes: the key at the same place is taken again, not built.
+        const int at = keys->size();
+        const QString key = at < m_keys.size() && sameKey(m_keys.at(at), prefix, id) ? m_keys.at(at) : prefix + id;
+        // The hash's nodes stay where they are while others are added.
+        pending.encoded = &m_encoded[key];
+        pending.layer = layer;
         // The engine hands on an unchanged element as the same shared map; a
         // rebuilt one is encoded and compared as text.
-        if (encoded.version == 0 || !encoded.view.isSharedWith(element)) {
-            // Written into a buffer that keeps its capacity: only a changed text is allocated.
-            m_scratch.resize(0);
-            encodeElement(m_scratch, element, layer);
-            if (encoded.version == 0 || m_scratch != encoded.text) {
-                encoded.text = QByteArray(m_scratch.constData(), m_scratch.size());
-                encoded.version = ++m_nextVersion;
-            }
-            encoded.view = element;
-        }
+        pending.rebuilt = pending.encoded->version == 0 || !pending.encoded->view.isSharedWith(pending.element);
+        if (pending.rebuilt)
+            rebuilt->append(m_pending.size());
         keys->append(key);
-        m_texts.append(encoded.text);
-        m_versions.append(encoded.version);
+        m_pending.append(std::move(pending));
     }
+}
+
+void PatchBuilder::encodeRebuilt(const QVector<int> &rebuilt)
+{
+    // Each part reads the cache and writes only its own entries; the cache changes after all are done.
+    auto encodePart = [this, &rebuilt](int from, int to) {
+        // Written into a buffer that keeps its capacity: only a changed text is allocated.
+        QByteArray scratch;
+        scratch.reserve(1024);
+        for (int n = from; n < to; ++n) {
+            Pending &pending = m_pending[rebuilt.at(n)];
+            scratch.resize(0);
+            encodeElement(scratch, pending.element, pending.layer);
+            pending.changed = pending.encoded->version == 0 || scratch != pending.encoded->text;
+            pending.text = pending.changed ? QByteArray(scratch.constData(), scratch.size()) : pending.encoded->text;
+        }
+    };
+    const int count = rebuilt.size();
+    const int parts = std::min(m_workers.maxThreadCount(), count / kElementsPerWorker);
+    if (parts <= 1) {
+        encodePart(0, count);
+        return;
+    }
+    // The gateway's thread only waits: the patch needs every part.
+    QSemaphore done;
+    for (int part = 0; part < parts; ++part) {
+        const int from = count * part / parts;
+        const int to = count * (part + 1) / parts;
+        m_workers.start(QRunnable::create([&encodePart, &done, from, to]() {
+            encodePart(from, to);
+            done.release();
+        }));
+    }
+    done.acquire(parts);
 }
 
 QString PatchBuilder::fullText()

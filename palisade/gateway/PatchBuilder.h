@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <QVector>
 
@@ -38,8 +39,28 @@ private:
         QVector<quint64> versions;
     };
 
+    // An element of the view being encoded: its cached encoding and, where the
+    // view was rebuilt, its new text.
+    struct Pending
+    {
+        Encoded *encoded = nullptr;
+        QVariantMap element;
+        const char *layer = nullptr;
+        bool rebuilt = false;
+        bool changed = false;
+        QByteArray text;
+    };
+
+    struct Replaced
+    {
+        QVector<QVariantMap> views;
+        QVector<QByteArray> texts;
+    };
+
     void encode(const ViewSnapshot &snapshot);
-    void encodeLayer(const QVariantMap &view, const char *layer, QStringList *keys);
+    void collectLayer(const QVariantMap &view, const char *layer, QStringList *keys, QVector<int> *rebuilt);
+    // Encodes the rebuilt elements at these positions of `m_pending`, on the workers too when there are many.
+    void encodeRebuilt(const QVector<int> &rebuilt);
     QString fullText();
     QString deltaText(const Sent &sent);
     // The message of the elements at these positions of the view encoded last.
@@ -59,7 +80,8 @@ private:
     // Deltas of the view encoded last, by the view a channel was sent before.
     QHash<quint64, QString> m_deltas;
     QHash<QString, Sent> m_sent;
-    QByteArray m_scratch;
+    QVector<Pending> m_pending;
+    QThreadPool m_workers;
 };
 
 } // namespace Hmi
