@@ -3,6 +3,7 @@
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
 #include <palisade/gateway/NetGateway.h>
+#include <palisade/gateway/PatchBuilder.h>
 
 #include <hmi-schema/HmiSecretHash.h>
 
@@ -952,4 +953,65 @@ TEST_F(Gateway, WebSocketBoundsMessageSizeAndConnections)
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
     WsClient later;
     EXPECT_TRUE(later.open(gateway->wsPort()));
+}
+
+namespace {
+
+// A screen of labels with the values `value` gives, each element a new map.
+Hmi::ViewSnapshot labelScreen(int count, quint64 viewId, const std::function<int(int)> &value)
+{
+    QVariantList elements;
+    for (int i = 0; i < count; ++i) {
+        elements.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)},
+                                    {QStringLiteral("type"), QStringLiteral("Label")},
+                                    {QStringLiteral("text"), QStringLiteral("\u00e9 %1").arg(value(i))},
+                                    {QStringLiteral("value"), value(i)}});
+    }
+    Hmi::ViewSnapshot snapshot;
+    snapshot.packOk = true;
+    snapshot.viewId = viewId;
+    snapshot.screen = {{QStringLiteral("screenId"), QStringLiteral("Main")}, {QStringLiteral("elements"), elements}};
+    return snapshot;
+}
+
+QJsonArray patchElements(const QString &message, bool *delta)
+{
+    const QJsonObject patch = QJsonDocument::fromJson(message.toUtf8()).object();
+    *delta = patch.value(QStringLiteral("delta")).toBool();
+    return patch.value(QStringLiteral("elements")).toArray();
+}
+
+} // namespace
+
+// A screen large enough to be encoded in parts: every element keeps its place,
+// a delta carries exactly the elements whose text changed, and the full list
+// equals the one a new builder writes.
+TEST(PatchBuilderTest, LargeScreensKeepTheirOrderAndChangedElements)
+{
+    constexpr int kCount = 5003;
+    Hmi::PatchBuilder builder;
+    bool delta = true;
+    const QJsonArray first = patchElements(builder.message(QStringLiteral("a"), labelScreen(kCount, 1, [](int i) { return i; }), false), &delta);
+    EXPECT_FALSE(delta);
+    ASSERT_EQ(first.size(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(first.at(i).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("e%1").arg(i));
+        EXPECT_EQ(first.at(i).toObject().value(QStringLiteral("value")).toInt(), i);
+    }
+
+    // Every map is new; only every third element's value differs.
+    const auto changed = [](int i) { return i % 3 == 0 ? i + 100000 : i; };
+    const Hmi::ViewSnapshot second = labelScreen(kCount, 2, changed);
+    const QJsonArray update = patchElements(builder.message(QStringLiteral("a"), second, false), &delta);
+    EXPECT_TRUE(delta);
+    ASSERT_EQ(update.size(), (kCount + 2) / 3);
+    for (int n = 0; n < update.size(); ++n) {
+        const QJsonObject element = update.at(n).toObject();
+        EXPECT_EQ(element.value(QStringLiteral("id")).toString(), QStringLiteral("e%1").arg(3 * n));
+        EXPECT_EQ(element.value(QStringLiteral("value")).toInt(), 3 * n + 100000);
+        EXPECT_EQ(element.value(QStringLiteral("text")).toString(), QStringLiteral("\u00e9 %1").arg(3 * n + 100000));
+    }
+
+    Hmi::PatchBuilder fresh;
+    EXPECT_EQ(builder.message(QStringLiteral("b"), second, false), fresh.message(QStringLiteral("b"), second, false));
 }
