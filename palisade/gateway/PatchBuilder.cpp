@@ -105,7 +105,7 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
     m_versions.clear();
     m_texts.reserve(m_pending.size());
     m_versions.reserve(m_pending.size());
-    // The views and texts replaced are freed by a worker, after the patch is on its way.
+    // Freeing thousands of replaced views would delay the patch: a worker does it.
     auto replaced = std::make_shared<Replaced>();
     replaced->views.reserve(rebuilt.size());
     for (Pending &pending : m_pending) {
@@ -121,7 +121,8 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
         m_versions.append(encoded.version);
     }
     m_pending.clear();
-    m_workers.start(QRunnable::create([replaced]() mutable { replaced.reset(); }));
+    if (!replaced->views.isEmpty())
+        m_workers.start(QRunnable::create([replaced = std::move(replaced)]() mutable { replaced.reset(); }));
     // Keeping the list shared lets an unchanged layout compare in constant time.
     if (keys != m_keys)
         m_keys = keys;

@@ -15,7 +15,8 @@ namespace Hmi {
 // The "patch" messages of the display channels. Each element view is encoded
 // once for every channel. A channel gets all its elements when it is new, is
 // resynchronised or its layers changed; otherwise only the elements whose view
-// changed since its last patch, marked "delta".
+// changed since its last patch, marked "delta". A large rebuilt screen is
+// encoded in parts by a few workers.
 class PatchBuilder
 {
 public:
@@ -51,6 +52,7 @@ private:
         QByteArray text;
     };
 
+    // What an encoding replaced, freed off the gateway's thread.
     struct Replaced
     {
         QVector<QVariantMap> views;
@@ -59,7 +61,7 @@ private:
 
     void encode(const ViewSnapshot &snapshot);
     void collectLayer(const QVariantMap &view, const char *layer, QStringList *keys, QVector<int> *rebuilt);
-    // Encodes the rebuilt elements at these positions of `m_pending`, on the workers too when there are many.
+    // Encodes the rebuilt elements at these positions of `m_pending`, on the workers when there are many.
     void encodeRebuilt(const QVector<int> &rebuilt);
     QString fullText();
     QString deltaText(const Sent &sent);
