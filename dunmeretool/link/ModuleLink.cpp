@@ -1,6 +1,8 @@
 #include "ModuleLink.h"
 
 #include <QDebug>
+#include <QHostAddress>
+#include <QNetworkDatagram>
 
 #include <cstdio>
 
@@ -54,4 +56,10 @@ quint16 byteSumComplement(const QByteArray &bytes)
     for (char byte : bytes)
         sum = quint16(sum + quint8(byte));
     return quint16(0u - sum);
+}
+
+bool isFromModule(const QNetworkDatagram &datagram, const QHostAddress &module, quint16 modulePort)
+{
+    return datagram.senderPort() == modulePort
+        && datagram.senderAddress().isEqual(module, QHostAddress::ConvertV4MappedToIPv4);
 }

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QHostAddress;
+class QNetworkDatagram;
+
 // The ports of the module link. One process-wide record, so that a test can
 // move the whole link off the devices' fixed ports.
 struct ModuleLinkPorts
@@ -42,5 +45,8 @@ quint16 byteSumComplement(const QByteArray &bytes);
 void appendBigEndian32(QByteArray &out, quint32 value);
 // An address text of a coupler: ':' read as '.'.
 QString linkAddress(const QString &text);
+// Whether a datagram came from the module's own port: the link's replies are
+// taken from nobody else.
+bool isFromModule(const QNetworkDatagram &datagram, const QHostAddress &module, quint16 modulePort);
 // Magic, length and the check that makes the byte sum 0, little-endian.
 QByteArray firmwareHeaderFor(const QByteArray &image);

@@ -7,7 +7,9 @@
 #include <dunmeretool/model/module.h>
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -302,16 +304,22 @@ int TCPThread::exchangeDatagram(const QString &ip, char command, int plugid, int
     if (!socket.bind(QHostAddress::AnyIPv4, moduleLinkPorts().datagramLocal))
         return -1;
     const QByteArray datagram = plugHeader(command, plugid, subplugid, data.size()) + data;
-    socket.writeDatagram(datagram, QHostAddress(linkAddress(ip)), moduleLinkPorts().datagramModule);
+    const QHostAddress module(linkAddress(ip));
+    socket.writeDatagram(datagram, module, moduleLinkPorts().datagramModule);
     socket.waitForBytesWritten(kDatagramWriteMs);
-    if (!socket.hasPendingDatagrams())
-        socket.waitForReadyRead(kDatagramAnswerMs);
-    if (!socket.hasPendingDatagrams())
-        return -1;
-    QByteArray reply(int(qMax<qint64>(socket.pendingDatagramSize(), 0)), '\0');
-    socket.readDatagram(reply.data(), reply.size());
-    *answer = reply;
-    return 1;
+    // Strays from other senders are dropped; the module's reply is awaited for the rest of the time-out.
+    const QDeadlineTimer deadline(kDatagramAnswerMs);
+    forever {
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket.receiveDatagram();
+            if (isFromModule(datagram, module, moduleLinkPorts().datagramModule)) {
+                *answer = datagram.data();
+                return 1;
+            }
+        }
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return -1;
+    }
 }
 
 int TCPThread::udp_DownPlugConfig(const QString &ip, int plugid, int subplugid, const QByteArray &data)

@@ -14,6 +14,10 @@
 #include <QTcpServer>
 #include <QUdpSocket>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class ModuleLink : public ::testing::Test
@@ -114,6 +118,36 @@ TEST_F(ModuleLink, DatagramTransfers)
     ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, moduleLinkPorts().datagramLocal));
     EXPECT_EQ(worker.udp_DownPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, "ab"), -1) << "local port in use";
     EXPECT_EQ(worker.udp_UploadPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, data), -1);
+}
+
+// While the module takes its time, datagrams from another address or another port of the module's
+// address reach the tool's port first; only the module's own reply may count.
+TEST_F(ModuleLink, DatagramRepliesOnlyFromTheModulePort)
+{
+    struct Stray {
+        const char *address;
+        quint16 port;
+    };
+    simulator.set(QStringLiteral("udp_pause_ms"), QStringLiteral("300"));
+    for (const Stray &stray : {Stray{"127.0.0.1", moduleLinkPorts().datagramModule}, Stray{"127.0.0.2", 0}}) {
+        std::atomic_bool done{false};
+        const quint16 toolPort = moduleLinkPorts().datagramLocal;
+        std::thread sender([&] {
+            QUdpSocket socket;
+            if (!socket.bind(QHostAddress(QLatin1String(stray.address)), stray.port))
+                return;
+            for (int sent = 0; sent < 40 && !done; ++sent) {
+                socket.writeDatagram("NO", QHostAddress::LocalHost, toolPort);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        QByteArray data;
+        EXPECT_EQ(worker.udp_DownPlugConfig(QStringLiteral("127.0.0.2"), 1, 2, "ab"), 1) << stray.address;
+        EXPECT_EQ(worker.udp_UploadPlugConfig(QStringLiteral("127.0.0.2"), 7, 8, data), 1) << stray.address;
+        EXPECT_NE(data, QByteArray("NO")) << stray.address;
+        done = true;
+        sender.join();
+    }
 }
 
 TEST_F(ModuleLink, MonitorSwitchesAndNetworkSettings)

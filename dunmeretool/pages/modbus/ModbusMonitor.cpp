@@ -193,8 +193,7 @@ void ModbusMonitor::messageReceive()
     const QHostAddress module(moduleAddress());
     while (socket && socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.senderAddress().isEqual(module, QHostAddress::ConvertV4MappedToIPv4)
-            || datagram.senderPort() != moduleLinkPorts().modbusMonitorModule)
+        if (!isFromModule(datagram, module, moduleLinkPorts().modbusMonitorModule))
             continue;
         showMessage(datagram.data());
     }

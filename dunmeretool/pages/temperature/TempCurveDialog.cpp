@@ -257,8 +257,7 @@ void TempCurveDialog::eth_messageReceive()
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (datagram.data().isEmpty())
             break;
-        if (!datagram.senderAddress().isEqual(module, QHostAddress::ConvertV4MappedToIPv4)
-            || datagram.senderPort() != moduleLinkPorts().temperatureCurveModule)
+        if (!isFromModule(datagram, module, moduleLinkPorts().temperatureCurveModule))
             continue;
         receiveBytes(datagram.data());
     }

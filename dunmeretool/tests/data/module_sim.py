@@ -5,7 +5,7 @@ Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
 'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
 sub-identifier; "refuse_upload" names a plug and sub-identifier in hexadecimal
 whose upload ends the connection), the firmware port (header checked; the old image stays unless a
-whole, correct image arrived) and the datagram port ('C' and 'U' answered; a temperature curve request
+whole, correct image arrived) and the datagram port ('C' and 'U' answered, after "udp_pause_ms"; a temperature curve request
 0xA5 ... 0x5A answered with a frame of its curves; the Modbus monitor's
 "IAMOK" answered with the lines set as "modbus_log").
 Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged;
@@ -54,7 +54,7 @@ class Module:
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
                       "refuse_upload": "", "curve_tenths": "251",
-                      "modbus_log": ""}
+                      "modbus_log": "", "udp_pause_ms": "0"}
         self.factory_name = args.factory_name
         self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
@@ -238,6 +238,8 @@ def serve_datagrams(module, sock):
     while True:
         data, peer = sock.recvfrom(65536)
         module.note("udp:" + data.hex())
+        if data[:1] in (b"C", b"U"):
+            time.sleep(int(module.flag("udp_pause_ms")) / 1000)
         if data[:1] == b"C":
             sock.sendto(module.flag("udp_answer").encode(), peer)
         elif data[:1] == b"U":
