@@ -272,7 +272,11 @@ bool resolve(const PLC_Project *plc, const QString &text, HmiPlcPathInfo *info)
     return resolveWith([plc](const QString &name) { return findVariable(plc, name); }, text, info);
 }
 
-QList<HmiPlcPathInfo> collectVariables(const PLC_Project *plc, int limit)
+namespace {
+
+enum class ScalarVariables { Listed, Skipped };
+
+QList<HmiPlcPathInfo> collectPaths(const PLC_Project *plc, int limit, ScalarVariables scalars)
 {
     QList<HmiPlcPathInfo> list;
     if (!plc)
@@ -287,13 +291,25 @@ QList<HmiPlcPathInfo> collectVariables(const PLC_Project *plc, int limit)
             continue;
         if (isAggregateVariable(variable.get())) {
             Expansion(lookup, &list, allowance).expand(variable->dataType(), variable->name(), variable->comment(), 0);
-        } else {
+        } else if (scalars == ScalarVariables::Listed) {
             HmiPlcPathInfo info;
             if (resolveWith(lookup, variable->name(), &info))
                 list.append(info);
         }
     }
     return list;
+}
+
+} // namespace
+
+QList<HmiPlcPathInfo> collectVariables(const PLC_Project *plc, int limit)
+{
+    return collectPaths(plc, limit, ScalarVariables::Listed);
+}
+
+QList<HmiPlcPathInfo> collectMemberPaths(const PLC_Project *plc, int limit)
+{
+    return collectPaths(plc, limit, ScalarVariables::Skipped);
 }
 
 } // namespace HmiPlcPath

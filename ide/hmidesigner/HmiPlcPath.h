@@ -28,6 +28,9 @@ bool resolve(const PLC_Project *plc, const QString &path, HmiPlcPathInfo *info);
 // Every bindable scalar of the table, structures and arrays expanded, at
 // most limit entries (4096 below 1).
 QList<HmiPlcPathInfo> collectVariables(const PLC_Project *plc, int limit);
+// The same for the members and elements of structures and arrays only: the
+// limit is not used up by plain variables.
+QList<HmiPlcPathInfo> collectMemberPaths(const PLC_Project *plc, int limit);
 bool hasMemberAccess(const QString &path);
 QString rootName(const QString &path);
 const PLC_Var *findVariable(const PLC_Project *plc, const QString &name);

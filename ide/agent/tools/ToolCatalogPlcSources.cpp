@@ -235,7 +235,7 @@ void matchBindingPaths(ProjectMag *project, const QString &rawKeyword, QJsonArra
         });
         if (!aggregates)
             continue;
-        for (const HmiPlcPathInfo &record : HmiPlcPath::collectVariables(plc, kBindingPathScan)) {
+        for (const HmiPlcPathInfo &record : HmiPlcPath::collectMemberPaths(plc, kBindingPathScan)) {
             if (full(matches))
                 return;
             if (!record.resolved || !HmiPlcPath::hasMemberAccess(record.path))

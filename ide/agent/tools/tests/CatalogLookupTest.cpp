@@ -262,6 +262,23 @@ TEST_F(CatalogLookup, VariablesAndBindingPathsAreFoundPerPlc)
     EXPECT_FALSE(speedKinds.contains("plc_var_path:Motor"));
 }
 
+// Bindable plain variables give no member paths, so a long table of them before a structure leaves its
+// members findable.
+TEST_F(CatalogLookup, BindingPathsOfAStructureAfterManyPlainVariables)
+{
+    for (int i = 0; i < 600; ++i)
+        plc->globalVars.push_back(variable(QStringLiteral("Level%1").arg(i), PLC_DataType(PLC_TypeKind::Int),
+                                           QStringLiteral("D%1").arg(1000 + i)));
+    PLC_NamedTypeList members{{QStringLiteral("Pressure"), PLC_DataType(PLC_TypeKind::Real)}};
+    plc->globalVars.push_back(
+        variable("Pump", PLC_DataType(QStringLiteral("PumpData"), members, PLC_TypeKind::Struct, true), "D200"));
+
+    QStringList found;
+    for (const QJsonValue &entry : call("ListCatalog", {{"keyword", "Pressure"}}).value("matches").toArray())
+        found.append(entry.toObject().value("kind").toString() + ":" + entry.toObject().value("name").toString());
+    EXPECT_TRUE(found.contains("plc_var_path:Pump.Pressure")) << found.join(",").toStdString();
+}
+
 TEST_F(CatalogLookup, APlcNameAnswersThatPlcsWorkspaceOnly)
 {
     PLC_Project *other = addPlc(*project, "PLC_01");
