@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <vector>
 
@@ -26,6 +27,32 @@ struct ManualHit
     QString html_path;
     QString image_refs;
     int score = 0;
+};
+
+// A chunk row kept in memory, with its title, keywords and text case-folded
+// and joined by '\n' (the ranges of the fields noted) and its folded chunk id:
+// a term is looked for in them without folding every row on each search.
+struct ManualChunk
+{
+    ManualHit hit;
+    QString folded;
+    QString foldedId;
+    int titleLength = 0;
+    int keywordsLength = 0;
+};
+
+struct ManualChunkTable
+{
+    QString name;
+    QList<ManualChunk> rows;
+};
+
+// The terms of one search, case-folded and checked for model codes once.
+struct ManualTerms
+{
+    QStringList terms;
+    QStringList folded;
+    QVector<bool> codes;
 };
 
 struct ManualVectorEntry
@@ -92,9 +119,16 @@ int chunkKeywordScore(const QString &title, const QString &keywords, const QStri
                       const QString &chunkId);
 int deviceScore(const QString &catalog, const QString &fold, const QString &type, const QString &version,
                 const QString &description, const QString &reserved, const QStringList &terms);
+ManualTerms searchTerms(const QStringList &terms);
+// The same points for a chunk kept in memory.
+int chunkKeywordScore(const ManualChunk &chunk, const ManualTerms &terms);
+// Letter case folded one UTF-16 unit (or surrogate pair) at a time, as a case-insensitive comparison does.
+QString caseFolded(const QString &text);
 QHash<QString, int> vectorScores(const QString &query, int limit);
 
 bool ensureVectors(const QString &path);
+// The chunk tables of the database at path in table order, read once while the file stays the same.
+const QList<ManualChunkTable> &cachedChunkTables(const QString &path);
 const QList<ManualVectorEntry> &cachedVectors();
 bool vectorSearchAvailable();
 

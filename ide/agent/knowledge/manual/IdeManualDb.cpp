@@ -5,6 +5,7 @@
 #include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <app/Global.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -34,6 +35,32 @@ struct VectorCache
     bool loaded = false;
     bool hasEmbeddingTable = false;
 };
+
+// The chunk tables of one database file; a changed file is read again.
+struct ChunkCache
+{
+    QList<ManualChunkTable> tables;
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+};
+
+ChunkCache &chunkCache()
+{
+    static ChunkCache chunks;
+    return chunks;
+}
+
+ManualChunk keptChunk(const ManualHit &hit)
+{
+    ManualChunk chunk;
+    chunk.hit = hit;
+    chunk.folded = caseFolded(hit.title + QLatin1Char('\n') + hit.keywords + QLatin1Char('\n') + hit.text);
+    chunk.foldedId = caseFolded(hit.chunk_id);
+    chunk.titleLength = hit.title.size();
+    chunk.keywordsLength = hit.keywords.size();
+    return chunk;
+}
 
 VectorCache &cache()
 {
@@ -314,6 +341,32 @@ bool ensureVectors(const QString &path)
             loadVectorTable(table, QStringLiteral("device_id"), QStringLiteral("device."));
     }
     return !vectors.entries.isEmpty();
+}
+
+const QList<ManualChunkTable> &cachedChunkTables(const QString &path)
+{
+    ChunkCache &chunks = chunkCache();
+    const QFileInfo file(path);
+    if (chunks.path == path && chunks.modified == file.lastModified() && chunks.size == file.size())
+        return chunks.tables;
+    chunks = ChunkCache();
+    if (!openReadOnly(path))
+        return chunks.tables;
+    chunks.path = path;
+    chunks.modified = file.lastModified();
+    chunks.size = file.size();
+    for (const QString &table : chunkTables()) {
+        // A table that cannot be read stays in the list, empty, as it counts as a chunk table still.
+        ManualChunkTable kept{table, {}};
+        QSqlQuery rows(connection());
+        rows.setForwardOnly(true);
+        if (!rows.exec(chunkSelect(table)))
+            noteFailure(table, rows);
+        while (rows.isActive() && rows.next())
+            kept.rows << keptChunk(hitFromRow(rows));
+        chunks.tables << kept;
+    }
+    return chunks.tables;
 }
 
 const QList<ManualVectorEntry> &cachedVectors()

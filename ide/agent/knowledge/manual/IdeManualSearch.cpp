@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace IdeManual {
 
@@ -37,6 +39,11 @@ bool isHmiWord(const QString &term)
     return term.compare(QLatin1String("HMI"), Qt::CaseInsensitive) == 0 ||
            term.compare(QLatin1String("panel"), Qt::CaseInsensitive) == 0 || term == QStringLiteral("操作屏") ||
            term == QStringLiteral("触摸屏");
+}
+
+bool spellsDashOrUnderscore(const QString &term)
+{
+    return term.contains(QLatin1Char('-')) || term.contains(QLatin1Char('_'));
 }
 
 } // namespace
@@ -87,7 +94,7 @@ bool termMatches(const QString &text, const QString &term)
     if (text.contains(term, Qt::CaseInsensitive))
         return true;
     // Without '-' or '_' in the term, the spelling with '_' for '-' matches nowhere else.
-    if (!term.contains(QLatin1Char('-')) && !term.contains(QLatin1Char('_')))
+    if (!spellsDashOrUnderscore(term))
         return false;
     QString a = text;
     QString b = term;
@@ -95,34 +102,123 @@ bool termMatches(const QString &text, const QString &term)
         .contains(b.replace(QLatin1Char('-'), QLatin1Char('_')), Qt::CaseInsensitive);
 }
 
-int chunkKeywordScore(const QString &title, const QString &keywords, const QString &text, const QStringList &terms,
-                      const QString &chunkId)
+namespace {
+
+enum class ChunkField { Id, Title, Keywords, Text, Joined };
+
+// The points of the chunk id's tail and of each field a term is found in; found(field, termIndex) looks,
+// code(termIndex) tells a model code.
+template<class Found, class Code>
+int keywordPoints(const QString &chunkId, const QStringList &terms, const Found &found, const Code &isCode)
 {
     if (terms.isEmpty())
         return 0;
     const int hash = chunkId.lastIndexOf(QLatin1Char('#'));
     const QString tail = hash < 0 ? QString() : chunkId.mid(hash + 1).trimmed();
     int score = 0;
-    for (const QString &term : terms) {
+    for (int i = 0; i < terms.size(); ++i) {
+        const QString &term = terms.at(i);
         if (term.isEmpty())
             continue;
-        const bool code = isModelCodeTerm(term);
+        const bool code = isCode(i);
         if (!tail.isEmpty() && sameNormalised(tail, term))
             score += 300;
-        else if (code && termMatches(title, term))
+        else if (code && found(ChunkField::Title, i))
             score += 300;
-        else if (!chunkId.isEmpty() && termMatches(chunkId, term))
+        else if (!chunkId.isEmpty() && found(ChunkField::Id, i))
             score += code ? 80 : 20;
-        if (termMatches(title, term))
+        if (found(ChunkField::Title, i))
             score += code ? 40 : 8;
-        if (termMatches(keywords, term))
+        if (found(ChunkField::Keywords, i))
             score += code ? 20 : 5;
-        if (termMatches(text, term))
+        if (found(ChunkField::Text, i))
             score += code ? 10 : 2;
-        if (score == 0 && termMatches(title + QLatin1Char('\n') + keywords + QLatin1Char('\n') + text, term))
+        if (score == 0 && found(ChunkField::Joined, i))
             score = 1;
     }
     return score;
+}
+
+QString joinedFields(const QString &title, const QString &keywords, const QString &text)
+{
+    return title + QLatin1Char('\n') + keywords + QLatin1Char('\n') + text;
+}
+
+} // namespace
+
+int chunkKeywordScore(const QString &title, const QString &keywords, const QString &text, const QStringList &terms,
+                      const QString &chunkId)
+{
+    return keywordPoints(chunkId, terms, [&](ChunkField field, int i) {
+        const QString &term = terms.at(i);
+        switch (field) {
+        case ChunkField::Id: return termMatches(chunkId, term);
+        case ChunkField::Title: return termMatches(title, term);
+        case ChunkField::Keywords: return termMatches(keywords, term);
+        case ChunkField::Text: return termMatches(text, term);
+        case ChunkField::Joined: return termMatches(joinedFields(title, keywords, text), term);
+        }
+        return false;
+    }, [&terms](int i) { return isModelCodeTerm(terms.at(i)); });
+}
+
+ManualTerms searchTerms(const QStringList &terms)
+{
+    ManualTerms prepared{terms, {}, {}};
+    for (const QString &term : terms) {
+        prepared.folded << caseFolded(term);
+        prepared.codes << isModelCodeTerm(term);
+    }
+    return prepared;
+}
+
+int chunkKeywordScore(const ManualChunk &chunk, const ManualTerms &terms)
+{
+    const ManualHit &hit = chunk.hit;
+    return keywordPoints(hit.chunk_id, terms.terms, [&](ChunkField field, int i) {
+        const QString &term = terms.terms.at(i);
+        QStringRef folded;
+        switch (field) {
+        case ChunkField::Id: folded = QStringRef(&chunk.foldedId); break;
+        case ChunkField::Title: folded = chunk.folded.leftRef(chunk.titleLength); break;
+        case ChunkField::Keywords: folded = chunk.folded.midRef(chunk.titleLength + 1, chunk.keywordsLength); break;
+        case ChunkField::Text: folded = chunk.folded.midRef(chunk.titleLength + chunk.keywordsLength + 2); break;
+        case ChunkField::Joined: folded = QStringRef(&chunk.folded); break;
+        }
+        if (folded.isEmpty())
+            return false;
+        if (folded.contains(terms.folded.at(i), Qt::CaseSensitive))
+            return true;
+        // Only the '-' and '_' alike spelling is left, rare enough to be looked for in the row itself.
+        if (!spellsDashOrUnderscore(term))
+            return false;
+        switch (field) {
+        case ChunkField::Id: return termMatches(hit.chunk_id, term);
+        case ChunkField::Title: return termMatches(hit.title, term);
+        case ChunkField::Keywords: return termMatches(hit.keywords, term);
+        case ChunkField::Text: return termMatches(hit.text, term);
+        case ChunkField::Joined: return termMatches(joinedFields(hit.title, hit.keywords, hit.text), term);
+        }
+        return false;
+    }, [&terms](int i) { return terms.codes.at(i); });
+}
+
+QString caseFolded(const QString &text)
+{
+    QString folded = text;
+    QChar *units = folded.data();
+    const int size = folded.size();
+    for (int i = 0; i < size; ++i) {
+        if (units[i].isHighSurrogate() && i + 1 < size && units[i + 1].isLowSurrogate()) {
+            const uint pair = QChar::toCaseFolded(QChar::surrogateToUcs4(units[i], units[i + 1]));
+            units[i] = QChar(QChar::highSurrogate(pair));
+            units[i + 1] = QChar(QChar::lowSurrogate(pair));
+            ++i;
+        } else {
+            units[i] = units[i].toCaseFolded();
+        }
+    }
+    return folded;
 }
 
 int deviceScore(const QString &catalog, const QString &fold, const QString &type, const QString &version,
@@ -193,6 +289,32 @@ QHash<QString, int> vectorScores(const QString &query, int limit)
     return scores;
 }
 
+namespace {
+
+// The first limit hits of a stable sort by score, then title: only those are put in order.
+QList<ManualHit> bestHits(const QList<ManualHit> &hits, int limit)
+{
+    std::vector<int> order(size_t(hits.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [&hits](int a, int b) {
+        const ManualHit &x = hits.at(a);
+        const ManualHit &y = hits.at(b);
+        if (x.score != y.score)
+            return x.score > y.score;
+        if (x.title != y.title)
+            return x.title < y.title;
+        return a < b;
+    };
+    const int kept = std::min(limit, int(hits.size()));
+    std::partial_sort(order.begin(), order.begin() + kept, order.end(), before);
+    QList<ManualHit> best;
+    for (int i = 0; i < kept; ++i)
+        best << hits.at(order[size_t(i)]);
+    return best;
+}
+
+} // namespace
+
 QList<ManualHit> search(const QString &query, int limit, const QString &locale)
 {
     const QString trimmed = query.trimmed();
@@ -204,23 +326,18 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
     const QString path = databasePath();
     if (openReadOnly(path)) {
         const QHash<QString, int> vectors = ensureVectors(path) ? vectorScores(trimmed, limit) : QHash<QString, int>();
-        const QStringList chunkTableNames = chunkTables();
-        for (const QString &table : chunkTableNames) {
-            QSqlQuery rows(manualConnection());
-            rows.prepare(chunkSelect(table) +
-                         (wanted.isEmpty() ? QString() : QStringLiteral("WHERE locale = :locale ")));
-            if (!wanted.isEmpty())
-                rows.bindValue(QStringLiteral(":locale"), wanted);
-            if (!rows.exec()) {
-                noteFailure(table, rows);
-                continue;
-            }
-            while (rows.next()) {
-                ManualHit hit = hitFromRow(rows);
-                const int vector = vectors.value(hit.chunk_id);
-                hit.score = chunkKeywordScore(hit.title, hit.keywords, hit.text, terms, hit.chunk_id) + vector;
-                if (hit.score > 0 || vector > 0)
-                    hits << hit;
+        const QList<ManualChunkTable> &chunkTableList = cachedChunkTables(path);
+        const ManualTerms folded = searchTerms(terms);
+        for (const ManualChunkTable &table : chunkTableList) {
+            for (const ManualChunk &chunk : table.rows) {
+                if (!wanted.isEmpty() && chunk.hit.locale != wanted)
+                    continue;
+                const int vector = vectors.value(chunk.hit.chunk_id);
+                const int score = chunkKeywordScore(chunk, folded) + vector;
+                if (score > 0 || vector > 0) {
+                    hits << chunk.hit;
+                    hits.last().score = score;
+                }
             }
         }
         for (const QString &table : deviceTables()) {
@@ -240,7 +357,7 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
             }
         }
         if (hits.isEmpty()) {
-            if (!wanted.isEmpty() && !chunkTableNames.isEmpty())
+            if (!wanted.isEmpty() && !chunkTableList.isEmpty())
                 return search(trimmed, limit, QString());
             for (auto it = vectors.constBegin(); it != vectors.constEnd(); ++it) {
                 ManualHit hit = chunkByKey(it.key());
@@ -251,24 +368,26 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
             }
         }
     }
-    QSet<QString> seen;
-    for (const ManualHit &hit : hits)
-        seen.insert(hit.chunk_id);
-    for (ManualHit entry : loadDevicelist()) {
+    // Only the device list's entries are looked up among the hits: a set of every hit would cost more.
+    const QList<ManualHit> listed = loadDevicelist();
+    QSet<QString> listedIds;
+    for (const ManualHit &entry : listed)
+        listedIds.insert(entry.chunk_id);
+    QSet<QString> found;
+    for (const ManualHit &hit : hits) {
+        if (listedIds.contains(hit.chunk_id))
+            found.insert(hit.chunk_id);
+    }
+    for (ManualHit entry : listed) {
         const int score =
             deviceScore(entry.title, entry.html_path, entry.heading, entry.anchor, entry.text, QString(), terms);
-        if (score <= 0 || seen.contains(entry.chunk_id))
+        if (score <= 0 || found.contains(entry.chunk_id))
             continue;
         entry.score = score;
-        seen.insert(entry.chunk_id);
+        found.insert(entry.chunk_id);
         hits << entry;
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const ManualHit &a, const ManualHit &b) {
-        return a.score != b.score ? a.score > b.score : a.title < b.title;
-    });
-    if (hits.size() > limit)
-        hits.erase(hits.begin() + limit, hits.end());
-    return hits;
+    return bestHits(hits, limit);
 }
 
 } // namespace IdeManual
