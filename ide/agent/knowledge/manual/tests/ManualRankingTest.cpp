@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,6 +116,95 @@ TEST_F(ManualSearch, LocalesDevicesAndTheDeviceList)
 
     QDir(box.filePath("app/documentation")).removeRecursively();
     EXPECT_EQ(ids(IdeManual::search("QV110", 20, "")), QStringList{"device.QV110#1.0"}) << "the list alone";
+}
+
+// The ranking of a plain scan: every row read and scored from its own fields, then a stable sort.
+QStringList scannedRanking(const QString &path, const QString &query, int limit, const QString &locale)
+{
+    QList<ManualHit> hits;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ranking_scan"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery rows(db);
+        rows.exec(QStringLiteral("SELECT chunk_id, title, keywords, text, locale FROM chunks"));
+        const QStringList terms = IdeManual::queryTerms(query);
+        while (rows.next()) {
+            ManualHit hit;
+            hit.chunk_id = rows.value(0).toString();
+            hit.title = rows.value(1).toString();
+            hit.score = IdeManual::chunkKeywordScore(hit.title, rows.value(2).toString(), rows.value(3).toString(),
+                                                     terms, hit.chunk_id);
+            if (hit.score > 0 && (locale.isEmpty() || rows.value(4).toString() == locale))
+                hits << hit;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ranking_scan"));
+    std::stable_sort(hits.begin(), hits.end(), [](const ManualHit &a, const ManualHit &b) {
+        return a.score != b.score ? a.score > b.score : a.title < b.title;
+    });
+    QStringList ranking;
+    for (int i = 0; i < std::min(limit, int(hits.size())); ++i)
+        ranking << QStringLiteral("%1=%2").arg(hits.at(i).chunk_id).arg(hits.at(i).score);
+    return ranking;
+}
+
+QStringList ranking(const QList<ManualHit> &hits)
+{
+    QStringList list;
+    for (const ManualHit &hit : hits)
+        list << QStringLiteral("%1=%2").arg(hit.chunk_id).arg(hit.score);
+    return list;
+}
+
+TEST_F(ManualSearch, KeptChunksRankAsAScanOfEveryRow)
+{
+    // Mixed letter case, '-' against '_', letters with case outside ASCII, CJK, a supplementary
+    // character and ties of score and title.
+    const QStringList words{"Pump", "VALVE", "qv-110", "QV_110", "Straße", "ÄRGER", "ärger", "接线", "Σίσυφος",
+                            "io_module", "IO-Module", "x2", "𐐀BC", "alarm"};
+    database("CREATE TABLE chunks (chunk_id TEXT, doc_id TEXT, locale TEXT, title TEXT, heading TEXT, anchor TEXT, "
+             "text TEXT, citation TEXT, keywords TEXT, html_path TEXT, image_refs TEXT);");
+    const QString path = box.filePath("app/documentation/EN/ide_manual.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ranking_fill"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO chunks (chunk_id, locale, title, text, keywords) VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 1500; ++i) {
+            insert.addBindValue(QStringLiteral("m.%1#%2").arg(i).arg(words.at((i * 7) % words.size())));
+            insert.addBindValue(i % 3 ? QStringLiteral("en-US") : QStringLiteral("zh-CN"));
+            insert.addBindValue(words.at(i % words.size()) + QStringLiteral(" %1").arg(i % 7));
+            insert.addBindValue(QStringLiteral("%1 and %2 on line %3")
+                                    .arg(words.at((i * 3) % words.size()), words.at((i * 11) % words.size()))
+                                    .arg(i));
+            insert.addBindValue(QStringLiteral("[\"%1\"]").arg(words.at((i * 5) % words.size())));
+            ASSERT_TRUE(insert.exec());
+        }
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ranking_fill"));
+
+    const char *queries[] = {"pump", "qv_110 VALVE", "QV-110", "strasse STRASSE straße", "ärger", "接线 x2",
+                             "σίσυφος", "ΣΊΣΥΦΟΣ", "IO_module alarm", "𐐨bc", "line 14", "m.77", "?!", "nothing"};
+    int found = 0;
+    for (const char *query : queries) {
+        for (const QString &locale : {QString(), QStringLiteral("zh-CN")}) {
+            SCOPED_TRACE(std::string(query) + " / " + locale.toStdString());
+            const QStringList expected = scannedRanking(path, QString::fromUtf8(query), 25, locale);
+            EXPECT_EQ(ranking(IdeManual::search(QString::fromUtf8(query), 25, locale)), expected);
+            found += expected.size();
+        }
+    }
+
+    EXPECT_GT(found, 200) << "the queries find rows";
+
+    database("UPDATE chunks SET title = 'Pump rewritten', text = text || ' longer' WHERE chunk_id LIKE 'm.5#%';");
+    EXPECT_EQ(ranking(IdeManual::search("rewritten", 25, "")), scannedRanking(path, "rewritten", 25, ""))
+        << "a changed file is read again";
+    EXPECT_FALSE(IdeManual::search("rewritten", 25, "").isEmpty());
 }
 
 } // namespace
