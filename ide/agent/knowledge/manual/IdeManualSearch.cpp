@@ -144,22 +144,29 @@ QString joinedFields(const QString &title, const QString &keywords, const QStrin
     return title + QLatin1Char('\n') + keywords + QLatin1Char('\n') + text;
 }
 
+bool fieldMatches(ChunkField field, const QString &chunkId, const QString &title, const QString &keywords,
+                  const QString &text, const QString &term)
+{
+    switch (field) {
+    case ChunkField::Id: return termMatches(chunkId, term);
+    case ChunkField::Title: return termMatches(title, term);
+    case ChunkField::Keywords: return termMatches(keywords, term);
+    case ChunkField::Text: return termMatches(text, term);
+    case ChunkField::Joined: return termMatches(joinedFields(title, keywords, text), term);
+    }
+    return false;
+}
+
 } // namespace
 
 int chunkKeywordScore(const QString &title, const QString &keywords, const QString &text, const QStringList &terms,
                       const QString &chunkId)
 {
-    return keywordPoints(chunkId, terms, [&](ChunkField field, int i) {
-        const QString &term = terms.at(i);
-        switch (field) {
-        case ChunkField::Id: return termMatches(chunkId, term);
-        case ChunkField::Title: return termMatches(title, term);
-        case ChunkField::Keywords: return termMatches(keywords, term);
-        case ChunkField::Text: return termMatches(text, term);
-        case ChunkField::Joined: return termMatches(joinedFields(title, keywords, text), term);
-        }
-        return false;
-    }, [&terms](int i) { return isModelCodeTerm(terms.at(i)); });
+    return keywordPoints(chunkId, terms,
+                         [&](ChunkField field, int i) {
+                             return fieldMatches(field, chunkId, title, keywords, text, terms.at(i));
+                         },
+                         [&terms](int i) { return isModelCodeTerm(terms.at(i)); });
 }
 
 ManualTerms searchTerms(const QStringList &terms)
@@ -190,16 +197,8 @@ int chunkKeywordScore(const ManualChunk &chunk, const ManualTerms &terms)
         if (folded.contains(terms.folded.at(i), Qt::CaseSensitive))
             return true;
         // Only the '-' and '_' alike spelling is left, rare enough to be looked for in the row itself.
-        if (!spellsDashOrUnderscore(term))
-            return false;
-        switch (field) {
-        case ChunkField::Id: return termMatches(hit.chunk_id, term);
-        case ChunkField::Title: return termMatches(hit.title, term);
-        case ChunkField::Keywords: return termMatches(hit.keywords, term);
-        case ChunkField::Text: return termMatches(hit.text, term);
-        case ChunkField::Joined: return termMatches(joinedFields(hit.title, hit.keywords, hit.text), term);
-        }
-        return false;
+        return spellsDashOrUnderscore(term)
+            && fieldMatches(field, hit.chunk_id, hit.title, hit.keywords, hit.text, term);
     }, [&terms](int i) { return terms.codes.at(i); });
 }
 
