@@ -10,6 +10,7 @@
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolRegistry.h>
+#include <agent/tools/ToolUtil.h>
 #include <agent/util/SkillLoader.h>
 
 namespace AgentV2 {
@@ -149,8 +150,7 @@ void AgentV2Runtime::prepareTurn(const AiAgentSettings *settings, int mode)
     PromptAssemblerOptions options;
     options.includeSkillCatalog = false;
     options.includeMatchedSkills = true;
-    ToolContext *context = toolContext();
-    ProjectMag *project = context ? ToolContext::findProject(context->owner()) : nullptr;
+    ProjectMag *project = ToolUtil::projectMag(toolContext());
     if (settings->loadProjectRules() && project) {
         const QString rules = loadProjectRules(project);
         if (!rules.trimmed().isEmpty())
@@ -208,8 +208,7 @@ void AgentV2Runtime::registerHooks(const AiAgentSettings *settings, int mode)
     }
     QPointer<ToolExecutor> executor = m_executor;
     services.project = [executor]() -> const ProjectMag * {
-        ToolContext *context = executor ? executor->toolContext() : nullptr;
-        return context ? ToolContext::findProject(context->owner()) : nullptr;
+        return ToolUtil::projectMag(executor ? executor->toolContext() : nullptr);
     };
     AgentV2::registerHooks(m_hookChain, services);
 }
