@@ -106,6 +106,13 @@ void AgentV2Runtime::setToolBackends(ToolExecutor *executor, ToolRegistry *regis
     m_registry = registry;
     m_registryAdapter.setRegistry(registry);
     m_executorAdapter.setExecutor(executor);
+    if (executor && executor->toolContext())
+        m_hardwareProposals.setToolContext(executor->toolContext());
+}
+
+void AgentV2Runtime::setDialogParent(QWidget *parent)
+{
+    m_hardwareProposals.setParentWidget(parent);
 }
 
 ToolContext *AgentV2Runtime::toolContext() const
@@ -202,9 +209,11 @@ void AgentV2Runtime::registerHooks(const AiAgentSettings *settings, int mode)
     services.mode = mode;
     services.toolRegistry = &m_registryAdapter;
     services.semanticAuditEnabled = mode == AgentMode && settings && settings->semanticAuditEnabled();
+    m_hardwareProposals.setAuditLlm(nullptr, QString());
     if (services.semanticAuditEnabled) {
         services.auditClient = m_auxClient ? m_auxLlm : m_mainLlm;
         services.auditModelId = QString::fromLatin1(kAuditModel);
+        m_hardwareProposals.setAuditLlm(services.auditClient, services.auditModelId);
     }
     QPointer<ToolExecutor> executor = m_executor;
     services.project = [executor]() -> const ProjectMag * {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IdeHardwareProposalService.h"
 #include "LlmClientAdapter.h"
 #include "ToolAdapters.h"
 
@@ -45,7 +46,7 @@ public:
     void setAuxLlmClient(LLMClient *client);
     void setToolBackends(ToolExecutor *executor, ToolRegistry *registry);
     void setModels(const QString &model, const QString &auxModel);
-    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
+    void setDialogParent(QWidget *parent);
 
     // Configures the next turn; a null settings record leaves the previous configuration.
     void prepareTurn(const AiAgentSettings *settings, int mode);
@@ -63,6 +64,7 @@ public:
     QString mainModel() const { return m_model; }
     QString auxModel() const { return m_auxModel; }
     const HookChain &hookChain() const { return m_hookChain; }
+    IdeHardwareProposalService &hardwareProposals() { return m_hardwareProposals; }
     const SkillList &skills() const { return m_skills; }
     QString skillsLocale() const { return m_skillsLocale; }
     AgentLoop &loop() { return *m_loop; }
@@ -105,7 +107,6 @@ private:
     QPointer<LLMClient> m_auxClient;
     QPointer<ToolExecutor> m_executor;
     ToolRegistry *m_registry = nullptr;
-    QPointer<QWidget> m_dialogParent;
     QString m_model;
     QString m_auxModel;
     int m_mode = AgentMode;
@@ -124,6 +125,7 @@ private:
     TurnExitGate m_exitGate;
     PlanSequentialGate m_planGate;
     HookChain m_hookChain;
+    IdeHardwareProposalService m_hardwareProposals;
     std::unique_ptr<AgentLoop> m_loop;
 
     int m_persistedMessages = 0;

@@ -89,6 +89,12 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     settings.setSemanticAuditEnabled(true);
     runtime->prepareTurn(&settings, AgentMode);
     EXPECT_EQ(kinds(runtime->hookChain()), agent) << "no audit hook has landed yet";
+    EXPECT_EQ(runtime->hardwareProposals().auditModel(), "kestrel-audit");
+    EXPECT_NE(runtime->hardwareProposals().auditLlm(), nullptr) << "the main adapter audits without an auxiliary client";
+    runtime->prepareTurn(&settings, ChatMode);
+    EXPECT_EQ(runtime->hardwareProposals().auditLlm(), nullptr) << "chat mode runs no audits";
+    EXPECT_TRUE(runtime->hardwareProposals().auditModel().isEmpty());
+    runtime->prepareTurn(&settings, AgentMode);
     runtime->prepareTurn(nullptr, ChatMode);
     EXPECT_EQ(kinds(runtime->hookChain()), agent) << "no settings leave the configuration";
     EXPECT_FALSE(registry.readOnlyMode());
