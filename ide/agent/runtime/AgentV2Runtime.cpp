@@ -62,7 +62,7 @@ AgentV2Runtime::AgentV2Runtime(QObject *parent)
     deps.llmClient = m_mainLlm;
     deps.auxLlmClient = m_auxLlm;
     deps.toolRegistry = &m_registryAdapter;
-    deps.toolExecutor = &m_executorAdapter;
+    deps.toolExecutor = &m_taskExecutor;
     deps.skillRouter = m_router.get();
     deps.promptAssembler = m_assembler.get();
     deps.contextManager = &m_contextManager;
@@ -125,6 +125,7 @@ void AgentV2Runtime::setModels(const QString &model, const QString &auxModel)
     m_model = model.trimmed();
     m_auxModel = auxModel.trimmed();
     m_mainLlm->setModel(m_model);
+    m_subagentRunner.setModel(m_model);
     const QString mainUrl = m_mainClient ? m_mainClient->baseUrl().trimmed() : QString();
     const QString auxUrl = m_auxClient ? m_auxClient->baseUrl().trimmed() : QString();
     if (m_auxModel.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "IdeHardwareProposalService.h"
 #include "LlmClientAdapter.h"
+#include "SubagentRunner.h"
 #include "ToolAdapters.h"
 
 #include <agent/context/ContextManager.h>
@@ -118,6 +119,9 @@ private:
     LlmClientAdapter *m_auxLlm = nullptr;
     ToolRegistryAdapter m_registryAdapter;
     ToolExecutorAdapter m_executorAdapter;
+    // The sub-agents run on the plain executor, so a sub-agent cannot start another one.
+    SubagentRunner m_subagentRunner{m_mainLlm, &m_registryAdapter, &m_executorAdapter};
+    TaskDelegatingToolExecutor m_taskExecutor{&m_subagentRunner, &m_executorAdapter};
     SkillList m_skills;
     std::unique_ptr<IntentSkillRouter> m_router;
     std::unique_ptr<PromptAssembler> m_assembler;
