@@ -5,6 +5,7 @@
 #include <agent/hooks/PolicyHooks.h>
 #include <app/Global.h>
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -184,4 +185,32 @@ TEST_F(RuntimeWiring, TheAuxiliaryModelRoutesWhenSet)
         auxRequests += request.value("path").toString() == QLatin1String("/aux/v1/chat/completions");
     EXPECT_GT(auxRequests, 0);
     EXPECT_EQ(mainRequests().size(), 1);
+}
+
+TEST_F(RuntimeWiring, AnAnswerToAWaitingQuestionGoesOnAndOnlyNewEntriesArePersisted)
+{
+    chatSession->appendUserMessage("What is Motor?", {});
+    chatSession->appendAssistantText("Motor is an ST function block.");
+    ASSERT_TRUE(server.push(toolCallReply("ask-1", "ask_user", {{"question", "Which PLC?"}})));
+    ASSERT_TRUE(server.push(streamedText("PLC_0 has Motor and Valve.")));
+    send("List the FBs");
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(runtime->loop().phase(), WaitingForAskUserAnswer);
+    EXPECT_TRUE(runtime->isAwaitingMoreInfo());
+    EXPECT_TRUE(appended.contains("[AI/AskUser]\nWhich PLC?"));
+    EXPECT_TRUE(errors.isEmpty());
+
+    runtime->sendUserMessage("PLC_0", {});
+    EXPECT_TRUE(errors.isEmpty()) << "the answer to a waiting question is no second message";
+    ASSERT_TRUE(waitForTurnEnd());
+    EXPECT_TRUE(appended.contains("[Speak]\nPLC_0 has Motor and Valve."));
+    const QList<QJsonObject> requests = mainRequests();
+    ASSERT_EQ(requests.size(), 2);
+    QStringList roles;
+    for (const QJsonValue &message : chatSession->messages())
+        roles << message.toObject().value("role").toString();
+    EXPECT_EQ(roles, (QStringList{"user", "assistant", "assistant", "tool", "assistant"}))
+        << "the reopened history is not copied again; the pane stores the user's own messages";
+    EXPECT_EQ(chatSession->toolTrace().size(), 1) << "the ask_user call is copied into the chat session's trace";
+    EXPECT_EQ(chatSession->messages().last().toObject().value("content").toString(), "PLC_0 has Motor and Valve.");
 }
