@@ -1,5 +1,6 @@
 #include "AgentV2Runtime.h"
 
+#include <agent/AiChangeSet.h>
 #include <agent/PlanBuild.h>
 #include <agent/PlanOrchestrator.h>
 #include <agent/llm/AiAgentLog.h>
@@ -164,8 +165,12 @@ QJsonObject AgentV2Runtime::turnUsageJson(const TurnSummary &summary)
 void AgentV2Runtime::onTurnCompleted(const TurnSummary &summary)
 {
     persistSession();
-    if (m_chatSession)
+    if (m_chatSession) {
         m_chatSession->mergeIntoLastUserMessage({{"turn_usage", turnUsageJson(summary)}});
+        AiChangeSet::instance()->rebuildFromSession(m_chatSession, m_chatSession->latestOutcomeReport());
+    } else {
+        AiChangeSet::instance()->clear();
+    }
     const QString outcome = summary.phase == Failed    ? QStringLiteral("failed")
                             : summary.phase == Stopped ? QStringLiteral("stopped")
                                                        : QStringLiteral("completed");

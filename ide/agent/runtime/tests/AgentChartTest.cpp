@@ -227,10 +227,17 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     EXPECT_EQ(stored.last().toObject().value("content").toString(), "PLC_0 has the FBs Motor and Valve.");
     EXPECT_TRUE(chatSession->lastUserMessage().contains("turn_usage"));
 
+    const QList<QJsonObject> routes = telemetry("skill_route");
+    ASSERT_EQ(routes.size(), 1);
+    EXPECT_EQ(routes.first().value("mode").toInt(), 1);
+    EXPECT_TRUE(routes.first().value("extract_ok").toBool());
+    EXPECT_EQ(routes.first().value("distilled_request").toString(), "List the FBs of PLC_0");
+    EXPECT_TRUE(routes.first().value("matched_skill_ids").isArray());
     const QList<QJsonObject> ends = telemetry("end");
     ASSERT_EQ(ends.size(), 1);
     EXPECT_EQ(ends.first().value("engine").toString(), "v2");
     EXPECT_EQ(ends.first().value("session_id").toString(), "chat-e2e");
+    EXPECT_EQ(ends.first().value("model").toString(), "kestrel-code");
     EXPECT_EQ(ends.first().value("aux_model").toString(), "kestrel-aux");
     EXPECT_EQ(ends.first().value("tool_calls").toInt(), 1);
 }

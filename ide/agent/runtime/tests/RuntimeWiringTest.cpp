@@ -1,5 +1,6 @@
 #include "RuntimeFixture.h"
 
+#include <agent/AiChangeSet.h>
 #include <agent/hooks/MainCallsNestGateHook.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
 #include <agent/hooks/PolicyHooks.h>
@@ -166,12 +167,15 @@ TEST_F(RuntimeWiring, WithoutAChatSessionTurnsRunAndNothingIsPersisted)
 {
     runtime->setChatSession(nullptr);
     chatSession->setId("detached");
+    AiChangeSet::instance()->rebuildFromSessionData({}, {{"changes", QJsonArray{QJsonObject{{"path", "PLC_0/FB/Motor"}}}}});
+    ASSERT_TRUE(AiChangeSet::instance()->contains("PLC_0/FB/Motor"));
     ASSERT_TRUE(server.push(streamedText("Motor and Valve.")));
     send("List the FBs of PLC_0");
     ASSERT_TRUE(waitForTurnEnd());
     EXPECT_TRUE(appended.contains("[Speak]\nMotor and Valve."));
     EXPECT_TRUE(chatSession->messages().isEmpty());
     EXPECT_FALSE(telemetry("end").first().contains("session_id"));
+    EXPECT_FALSE(AiChangeSet::instance()->contains("PLC_0/FB/Motor")) << "without a chat session the change set is cleared";
 }
 
 TEST_F(RuntimeWiring, TheAuxiliaryModelRoutesWhenSet)
