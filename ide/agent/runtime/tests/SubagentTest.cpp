@@ -199,3 +199,26 @@ TEST_F(Subagents, ATaskOfTheMainTurnStaysOutOfTheSession)
     for (const QList<QVariant> &delta : deltas)
         EXPECT_FALSE(delta.first().toString().contains("Motor is PLC_0/FB/Motor.")) << "the sub-agent is silent";
 }
+
+TEST_F(Subagents, InAReadOnlyTurnTheSubagentReadsAndWritesNothing)
+{
+    const QString motorBefore = call("Read", {{"path", "PLC_0/FB/Motor"}}).value("content").toString();
+    ASSERT_FALSE(motorBefore.isEmpty());
+    ASSERT_TRUE(server.push(toolCallReply("task-1", "Task", {{"description", "look"}, {"prompt", "Look at Motor"}})));
+    ASSERT_TRUE(server.push(toolCallsCompletion(
+        {toolCallEntry("r", "Read", {{"path", "PLC_0/FB/Motor"}}),
+         toolCallEntry("w", "Write", {{"path", "PLC_0/FB/Motor"}, {"content", "FUNCTION_BLOCK Motor\nEND_FUNCTION_BLOCK"}})})));
+    ASSERT_TRUE(server.push(completionReply("Motor calls TON.")));
+    ASSERT_TRUE(server.push(streamedText("Motor calls TON.")));
+    send("Look at Motor", ChatMode);
+    ASSERT_TRUE(waitForTurnEnd());
+    EXPECT_TRUE(registry.readOnlyMode());
+    const QList<QJsonObject> requests = mainRequests();
+    ASSERT_GE(requests.size(), 3);
+    QHash<QString, QString> answers;
+    for (const QJsonValue &message : requests.at(2).value("messages").toArray())
+        answers.insert(message.toObject().value("tool_call_id").toString(), message.toObject().value("content").toString());
+    EXPECT_TRUE(answers.value("r").contains("TON")) << answers.value("r").toStdString();
+    EXPECT_EQ(answers.value("w"), kBlockedWrite);
+    EXPECT_EQ(call("Read", {{"path", "PLC_0/FB/Motor"}}).value("content").toString(), motorBefore);
+}
