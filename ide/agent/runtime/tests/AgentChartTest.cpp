@@ -166,8 +166,11 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
         "{\"distilled_request\":\"List the FBs of PLC_0\",\"intent_skill_ids\":[],\"intent_confidence\":0.9}");
     ASSERT_TRUE(server.route("/aux/v1/chat/completions", completionReply(distilled)));
     ASSERT_TRUE(server.push(toolCallReply("g1", "Glob", {{"pattern", "PLC_0/FB/*"}})));
-    ASSERT_TRUE(server.push(streamedText("PLC_0 has the FBs Motor and Valve.")));
+    const QJsonObject usage{{"choices", QJsonArray()}, {"usage", QJsonObject{{"prompt_tokens", 1200}, {"completion_tokens", 30}}}};
+    ASSERT_TRUE(server.push({{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "PLC_0 has the FBs Motor and Valve."}})),
+                                                   sseEvent(usage), "data: [DONE]\n\n"}}}));
 
+    settings.setDataDir(data.filePath("user-data"));
     chart->setConversationLogRoot(data.filePath("conversations"));
     chart->configureEndpoints(server.url("/v1"), "k", "kestrel-code", "kestrel-aux", -1, -1, server.url("/aux/v1"), "ak");
     chart->applySettings(&settings, AgentMode);
@@ -225,7 +228,10 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     ASSERT_GE(stored.size(), 2);
     EXPECT_EQ(stored.first().toObject().value("role").toString(), "user");
     EXPECT_EQ(stored.last().toObject().value("content").toString(), "PLC_0 has the FBs Motor and Valve.");
-    EXPECT_TRUE(chatSession->lastUserMessage().contains("turn_usage"));
+    EXPECT_GE(chatSession->lastUserMessage().value("turn_usage").toObject().value("prompt_tokens").toInt(), 1200);
+    QFile usageFile(data.filePath("user-data/ai_token_usage.json"));
+    ASSERT_TRUE(usageFile.open(QIODevice::ReadOnly)) << "the token usage of the turn is stored";
+    EXPECT_TRUE(usageFile.readAll().contains("1230"));
 
     const QList<QJsonObject> routes = telemetry("skill_route");
     ASSERT_EQ(routes.size(), 1);
