@@ -157,10 +157,10 @@ TEST_F(Subagents, TaskArgumentsAndBatchOrder)
 
 TEST(SubagentPolicy, DenyListFirstWhateverTheCase)
 {
-    for (const QString &type : {"explore", "generalPurpose", "manual-help", "hardware", "other"})
-        for (const QString &name : {"Task", "WRITE", "upsert", "StrReplace", "Create", "Delete", "Ask_User", "finish",
-                                    "speak", "command", "EipImportEds", "EipUnloadEds", " ", ""})
-            EXPECT_FALSE(SubagentToolPolicy::isToolAllowed(name, type)) << name.toStdString() << " " << type.toStdString();
+    for (const char *type : {"explore", "generalPurpose", "manual-help", "hardware", "other"})
+        for (const char *name : {"Task", "WRITE", "upsert", "StrReplace", "Create", "Delete", "Ask_User", "finish",
+                                 "speak", "command", "EipImportEds", "EipUnloadEds", " ", ""})
+            EXPECT_FALSE(SubagentToolPolicy::isToolAllowed(name, type)) << name << " " << type;
     EXPECT_TRUE(SubagentToolPolicy::isToolAllowed(" glob ", "Explore"));
     EXPECT_FALSE(SubagentToolPolicy::isToolAllowed("Glob", " Hardware "));
     EXPECT_TRUE(SubagentToolPolicy::isToolAllowed("ListCatalog", "HARDWARE"));
