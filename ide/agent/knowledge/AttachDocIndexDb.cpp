@@ -107,7 +107,7 @@ bool openDatabase()
         // The user's data folder moved (another user signed in): follow it.
         db.close();
     } else {
-        db = QSqlDatabase::addDatabase(kDriver, name);
+        db = threadConnection().add(kDriver);
     }
     db.setDatabaseName(path);
     if (!db.open())

@@ -82,7 +82,7 @@ bool openConnection(const QString &path)
             return true;
         db.close();
     } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db = connectionOfThread().add(QStringLiteral("QSQLITE"));
     }
     db.setDatabaseName(path);
     if (!db.open())
@@ -96,6 +96,11 @@ bool openConnection(const QString &path)
 QSqlDatabase threadConnection()
 {
     return QSqlDatabase::database(connectionOfThread().name);
+}
+
+void releaseThreadConnection()
+{
+    connectionOfThread().release();
 }
 
 QString metaValue(QSqlDatabase &db, const QString &key)

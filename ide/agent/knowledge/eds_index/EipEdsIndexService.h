@@ -89,6 +89,8 @@ QString indexDirectory();
 QString databasePath();
 bool openConnection(const QString &path);
 QSqlDatabase threadConnection();
+// Closes the calling thread's connection; its next use opens it again.
+void releaseThreadConnection();
 QString metaValue(QSqlDatabase &db, const QString &key);
 void setMetaValue(QSqlDatabase &db, const QString &key, const QString &value);
 bool isCorrupt(const QString &path);

@@ -39,8 +39,9 @@ QMutex poolMutex;
 QThreadPool *poolInstance = nullptr;
 
 // A pass still running when the program ends would use the database while
-// the application tears down: the application's end waits for it and ends
-// the pool's thread, which closes that thread's connection.
+// the application tears down: the application's end waits for it, has the
+// pool's thread close its connection while everything still stands, and
+// then ends the thread.
 void endPoolAtExit()
 {
     QThreadPool *pool = nullptr;
@@ -49,6 +50,10 @@ void endPoolAtExit()
         pool = poolInstance;
         poolInstance = nullptr;
     }
+    if (!pool)
+        return;
+    pool->start(QRunnable::create([] { releaseThreadConnection(); }));
+    pool->waitForDone();
     delete pool;
 }
 
