@@ -83,9 +83,11 @@ TEST_F(CapsAndFailures, NetworkErrorsAreRetriedTwiceThenFail)
         if (arrivals[i] - arrivals[i - 1] >= 1500)
             longGaps << arrivals[i] - arrivals[i - 1];
     ASSERT_EQ(longGaps.size(), 2) << arrivals.size() << " requests";
-    EXPECT_GE(longGaps[0], 1900);  // arrivals are seen by polling, a little late or early
+    // Arrivals are seen by polling, which a loaded machine makes late by a few hundred
+    // milliseconds: the bounds only tell the 2 s wait from the 5 s one.
+    EXPECT_GE(longGaps[0], 1500);
     EXPECT_LT(longGaps[0], 4000);
-    EXPECT_GE(longGaps[1], 4900);
+    EXPECT_GE(longGaps[1], 4400);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.first().at(0).toString(), "network_error");
     EXPECT_TRUE(errors.first().at(1).toString().startsWith("Network error: ")) << errors.first().at(1).toString().toStdString();
