@@ -410,32 +410,35 @@ AiFrameDeleteResult PluginFrameAi::remove(PluginFramebase *frame)
     return result;
 }
 
-AiFrameWriteResult PluginFrameAi::importEds(PluginFramebase *frame, const QString &edsPath)
+namespace {
+
+// The EDS library belongs to the EtherNet/IP master: other plug-ins refuse its operations.
+template <typename Call>
+AiFrameWriteResult eipMasterWrite(PluginFramebase *frame, const QString &refusal, Call call)
 {
     AiFrameWriteResult result;
     const Bound b = bind(frame);
     if (!b)
         unavailable().fill(result);
     else if (!isEipMaster(b.plugin))
-        AiOutcome::failure(QStringLiteral("ai_not_supported"), tr("EDS import is only supported on EtherNet/IP Master"))
-            .fill(result);
+        AiOutcome::failure(QStringLiteral("ai_not_supported"), refusal).fill(result);
     else
-        takeWriteAnswer(b.plugin->aiImportEds(b.widget, edsPath), result);
+        takeWriteAnswer(call(b), result);
     return result;
+}
+
+} // namespace
+
+AiFrameWriteResult PluginFrameAi::importEds(PluginFramebase *frame, const QString &edsPath)
+{
+    return eipMasterWrite(frame, tr("EDS import is only supported on EtherNet/IP Master"),
+                          [&](const Bound &b) { return b.plugin->aiImportEds(b.widget, edsPath); });
 }
 
 AiFrameWriteResult PluginFrameAi::unloadEds(PluginFramebase *frame, const QString &edsKey)
 {
-    AiFrameWriteResult result;
-    const Bound b = bind(frame);
-    if (!b)
-        unavailable().fill(result);
-    else if (!isEipMaster(b.plugin))
-        AiOutcome::failure(QStringLiteral("ai_not_supported"), tr("EDS unload is only supported on EtherNet/IP Master"))
-            .fill(result);
-    else
-        takeWriteAnswer(b.plugin->aiUnloadEds(b.widget, edsKey), result);
-    return result;
+    return eipMasterWrite(frame, tr("EDS unload is only supported on EtherNet/IP Master"),
+                          [&](const Bound &b) { return b.plugin->aiUnloadEds(b.widget, edsKey); });
 }
 
 AiFrameReadResult PluginFrameAi::listEds(PluginFramebase *frame, const QString &queryJson)
