@@ -63,6 +63,16 @@ EdsSourceFile recordOf(const QString &library, const QFileInfo &info, const EdsD
     return file;
 }
 
+// The maker's revision folders are named by the file's revision, as "1.0" or,
+// as the plug-in lays the library out, "V1.0": a file in another revision's
+// folder is a stray copy.
+bool isRevisionFolder(const QString &folder, const QString &revision)
+{
+    if (revision.isEmpty())
+        return false;
+    return folder == revision || folder == QLatin1Char('V') + revision;
+}
+
 void scanMakerFolder(const QString &library, const QString &maker, const QMap<QString, QString> &catalogs,
                      QList<EdsSourceFile> &files)
 {
@@ -71,7 +81,7 @@ void scanMakerFolder(const QString &library, const QString &maker, const QMap<QS
         for (const QFileInfo &revision : QDir(device.absoluteFilePath()).entryInfoList(kFolders)) {
             for (const QFileInfo &info : edsFiles(revision.absoluteFilePath())) {
                 const EdsDocument document = parseEdsFile(info.absoluteFilePath());
-                if (document.fileRevision.isEmpty() || document.fileRevision != revision.fileName())
+                if (!isRevisionFolder(revision.fileName(), document.fileRevision))
                     continue;
                 EdsSourceFile file = recordOf(library, info, document);
                 file.catalog = catalogs.contains(fold) ? catalogs.value(fold) : device.fileName();

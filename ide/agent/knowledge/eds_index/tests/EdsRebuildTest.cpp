@@ -93,6 +93,15 @@ TEST_F(EdsLibrary, ScanListsMakerAndVendorFiles)
     EXPECT_EQ(Eds::edsKeyFor(QStringLiteral("Zeta/VALVE.eds")), files.at(4).eds_key);
 }
 
+// The installed library names revision folders "V1.0"; either form of the file's own revision counts.
+TEST_F(EdsLibrary, MakerRevisionFoldersMayCarryTheVPrefix)
+{
+    put(QStringLiteral("Tessor/TR-EC16/V1.0/ec16.eds"), edsText("Tessor", "TR-EC16", "", "1.0"));
+    put(QStringLiteral("Tessor/TR-EC16/v1.0/lower.eds"), edsText("Tessor", "TR-EC16", "", "1.0"));
+    put(QStringLiteral("Tessor/TR-EC16/V2.0/stray.eds"), edsText("Tessor", "TR-EC16", "", "1.0"));
+    EXPECT_EQ(listed(), QStringList{"Tessor/TR-EC16/V1.0/ec16.eds"});
+}
+
 TEST_F(EdsLibrary, FirstPassBuildsAndASecondOverTheSameLibraryKeepsIt)
 {
     put(QStringLiteral("Acme/pump.eds"), edsText("Acme", "Pump", "AP-1", "1.0"));
