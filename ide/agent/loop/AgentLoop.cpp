@@ -104,6 +104,18 @@ void AgentLoop::submit(AgentSession *session, const TurnInput &input)
         resumeWithAnswer(input);
         return;
     }
+    if (running && m_phase == WaitingForTargetChoice) {
+        onTargetReply(input);
+        return;
+    }
+    if (running && m_phase == WaitingForIntentAnswer) {
+        onRouteClarificationReply(input);
+        return;
+    }
+    if (running && m_phase == WaitingForDetail) {
+        onMissingDetailReply(input);
+        return;
+    }
     if (isTurnBusy()) {
         emit errorOccurred(QStringLiteral("busy"), tr("AgentLoop is busy; wait for the current turn to finish."));
         return;
@@ -138,6 +150,7 @@ void AgentLoop::startTurn(AgentSession *session, const TurnInput &input)
     m_nextStepNote.clear();
     m_lastReplyDigest.clear();
     m_similarReplyStreak = 0;
+    clearSettlingState();
     session->clearStepMarks();
     clearTurnCaches();
     m_interactionMode = input.hasMode ? input.mode : session->mode();
@@ -157,25 +170,9 @@ void AgentLoop::startTurn(AgentSession *session, const TurnInput &input)
         enriched.extras.insert(QStringLiteral("diagnosis_report"), session->diagnosisReport());
     m_turnInput = enriched;
     m_userPlainText = turnUserPlainText(enriched);
-    routeRequest();
-}
-
-void AgentLoop::routeRequest()
-{
-    if (m_deps.skillRouter) {
-        m_route = m_deps.skillRouter->route(m_turnInput, static_cast<InteractionMode>(m_interactionMode));
-        if (m_stopRequested) {  // the routing wait ended by a stop, which closed the turn
-            releaseSession();
-            return;
-        }
-        m_matchedSkillIds = m_route.matched_skill_ids;
-        emit skillRouted(m_route, static_cast<InteractionMode>(m_interactionMode));
-        if (PlanOrchestrator::willOrchestrate(m_route, m_interactionMode)) {
-            presentPlan();
-            return;
-        }
-    }
-    scheduleNextRound();
+    m_initialInput = enriched;
+    m_clarificationText = m_userPlainText;
+    assessSituation();
 }
 
 void AgentLoop::resumeWithAnswer(const TurnInput &answer)
@@ -285,8 +282,17 @@ void AgentLoop::stop()
     m_awaitingAskUserAnswer = false;
     m_pendingAskUserCallId.clear();
     m_userPlainText.clear();
+    clearSettlingState();
     m_planActive = false;
     clearTurnCaches();
+}
+
+void AgentLoop::clearSettlingState()
+{
+    m_clarificationText.clear();
+    m_routeClarifyCount = m_situationClarifyCount = m_createStation = 0;
+    m_targetOptions.clear();
+    m_targetCreateKind.clear();
 }
 
 QJsonObject AgentLoop::outcomeRecord(const QString &status, const QString &finalText) const

@@ -19,6 +19,10 @@
 
 #include <functional>
 
+class ProjectMag;
+struct SituationDecision;
+struct TargetGateResult;
+
 namespace AgentV2 {
 
 class ILlmClient;
@@ -95,6 +99,9 @@ struct AgentLoopSettings
     QString lightModelId;  // tier 0; "kestrel-plan" when blank
     // The names of the open project's PLCs, for the forced sub-step of a turn without a target PLC.
     std::function<QStringList()> plcNames;
+    QString auxModelId;  // the situation verdict; without one the turn goes on degraded
+    // The open project the target gate reads its PLCs and HMI owners from; without it no gate runs.
+    std::function<const ProjectMag *()> project;
 };
 
 // One user request as a turn of chat-completions rounds: each reply's tool
@@ -160,7 +167,25 @@ private slots:
 private:
     // Turn lifecycle.
     void startTurn(AgentSession *session, const TurnInput &input);
-    void routeRequest();
+    // Settling the turn before its rounds.
+    void assessSituation();
+    void markSituationDegraded(const QString &reason);
+    void askMissingDetail(const QString &question);
+    void onMissingDetailReply(const TurnInput &reply);
+    void handleTargetGate(const SituationDecision &decision);
+    void routeIntent(bool clarificationReply);
+    void askRouteClarification();
+    void onRouteClarificationReply(const TurnInput &reply);
+    void applyTargetGate();
+    void promptTarget(const TargetGateResult &prompt, const QString &createKind);
+    void onTargetReply(const TurnInput &reply);
+    void storeResolvedTarget(const TargetGateResult &gate, bool hmi);
+    void setHmiTarget(TurnInput &input, const QString &owner);
+    QStringList projectPlcNames() const;
+    QStringList projectHmiOwners() const;
+    void appendReply(const TurnInput &input);
+    void resumePreparing();
+    void waitForUser(TurnPhase phase);
     void resumeWithAnswer(const TurnInput &answer);
     void scheduleNextRound();
     void sendRound();
@@ -168,6 +193,7 @@ private:
     void failTurn(const QString &code, const QString &message);
     TurnSummary buildTurnSummary(const QString &sessionId, const QString &finalText, int phase) const;
     void clearTurnCaches();
+    void clearSettlingState();
     void setPhase(TurnPhase phase);
     void releaseSession();
     int roundCap() const;
@@ -215,6 +241,13 @@ private:
     QPointer<AgentSession> m_session;
     TurnInput m_turnInput;
     TurnInput m_submittedInput;
+    TurnInput m_initialInput;     // the request as it began, for re-routing after a clarification
+    QString m_clarificationText;  // the request's words, then each clarification reply
+    int m_routeClarifyCount = 0;
+    int m_situationClarifyCount = 0;
+    int m_createStation = 0;  // 1 when the pending target prompt came from the situation's UI gate
+    QStringList m_targetOptions;
+    QString m_targetCreateKind;
     QString m_userPlainText;
     int m_lastUserMessageIndex = 0;
     int m_interactionMode = AgentMode;

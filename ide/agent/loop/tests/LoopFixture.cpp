@@ -37,6 +37,8 @@ void LoopFixture::SetUp()
     } else {
         router = std::make_unique<SkillRouter>(&skills, SkillRouterConfig());
     }
+    if (chatFallback)
+        router = std::make_unique<ChatFallbackRouter>(std::move(router));
     assembler = std::make_unique<PromptAssembler>(router.get(), PromptAssemblerOptions());
     executor.setToolRegistry(&registry);
     HookServices services;

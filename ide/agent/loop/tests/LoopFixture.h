@@ -22,6 +22,26 @@
 
 #include <memory>
 
+// The rule router, with the chat skill for a request it finds no skill for, so that
+// the tests of the rounds need not answer a routing question first.
+class ChatFallbackRouter : public AgentV2::ISkillRouter
+{
+public:
+    explicit ChatFallbackRouter(std::unique_ptr<AgentV2::ISkillRouter> router) : m_router(std::move(router)) {}
+    QString skillCatalogText() const override { return m_router->skillCatalogText(); }
+    AgentV2::SkillRouteResult route(const TurnInput &request, AgentV2::InteractionMode mode) override
+    {
+        AgentV2::SkillRouteResult result = m_router->route(request, mode);
+        if (!result.route_failed && result.matched_skill_ids.isEmpty() && result.intent.plan_domains.size() < 2)
+            result.matched_skill_ids << QStringLiteral("general-qa");
+        return result;
+    }
+    AgentV2::SkillDefinition skillById(const QString &id) const override { return m_router->skillById(id); }
+
+private:
+    std::unique_ptr<AgentV2::ISkillRouter> m_router;
+};
+
 // The agent loop with its real parts on the tool fixture's project: the
 // shipped skills with the rule router, the prompt assembler, the context
 // manager, the registered hooks and both gates, the tool registry and the
@@ -51,6 +71,8 @@ protected:
     // Routing through the auxiliary model (the product's router) instead of the rules alone;
     // its request then comes first on the server.
     bool routeWithModel = false;
+    // Off for the tests of the routing questions.
+    bool chatFallback = true;
 
     EnglishIdeLanguage english;
     ScriptedHttpServer server;
