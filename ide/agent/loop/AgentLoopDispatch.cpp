@@ -5,6 +5,7 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/PlanOrchestrator.h>
+#include <agent/tools/InterfaceHints.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/PlanSequentialGate.h>
 #include <agent/runtime/IToolExecutor.h>
@@ -377,6 +378,9 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
                 result = AgentV2Util::markEmptyProgramBody(call, result);
                 m_turnHasWrites = true;
             }
+            // The pins and fields a failing lint needs, so that the model need not read them again.
+            if (ok && (projectWrite || isNamed(call.name, "ReadLints")))
+                result = AgentV2Util::enrichLintResult(result);
             if (ok && salvaged.contains(call.id))
                 result = AgentV2Util::annotateSalvagedWrite(result, AgentV2Util::toolArgPath(call.arguments));
         }

@@ -1,6 +1,8 @@
 #include "LoopFixture.h"
 
+#include <agent/tools/ToolContext.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <project/SubsManager.h>
 
 #include <PrintQt.h>
@@ -139,4 +141,22 @@ TEST_F(DispatchRules, CloseAskUserEndsTheTurnWithoutARound)
     ASSERT_FALSE(finals.isEmpty());
     EXPECT_TRUE(finals.last().at(0).toString().startsWith("Done."));
     EXPECT_FALSE(loop->closeAskUser(&session, "again", "")) << "nothing is pending any more";
+}
+
+// A write whose lint fails comes back with the pins of the block it calls.
+TEST_F(DispatchRules, AFailingLintCarriesTheCalledBlocksPins)
+{
+    addTextBlock(plc->getFBs(), "FB_Pump", "st",
+                 "FUNCTION_BLOCK FB_Pump\nVAR_INPUT\n    run : BOOL;\nEND_VAR\nEND_FUNCTION_BLOCK");
+    ToolContext::setProjectFinder([&](const QObject *) -> ProjectMag * { return project.get(); });
+    const QString code = "FUNCTION_BLOCK FB_Caller\nVAR\n    pump : FB_Pump;\nEND_VAR\npump(runx := TRUE);\nEND_FUNCTION_BLOCK\n";
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("w1", "Write", {{"path", "PLC_0/FB/FB_Caller"}, {"content", code}})})));
+    ASSERT_TRUE(server.push(textReply("Written.")));
+    submit("Add FB_Caller");
+    ASSERT_TRUE(server.waitForRequests(2, 20000));
+    loop->stop();
+    ToolContext::setProjectFinder({});
+    const QString result = toolResultOf(1, "w1");
+    EXPECT_TRUE(result.contains("interface_hints")) << result.toStdString();
+    EXPECT_TRUE(result.contains("FB_Pump")) << result.toStdString();
 }
