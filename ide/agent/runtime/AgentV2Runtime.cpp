@@ -140,6 +140,8 @@ void AgentV2Runtime::setModels(const QString &model, const QString &auxModel)
     AgentLoopSettings settings = m_loop->settings();
     settings.mainModelId = m_model;
     settings.lightModelId = m_auxModel;
+    settings.auxModelId = m_auxClient ? m_auxModel : QString();
+    settings.project = [this]() -> const ProjectMag * { return ToolUtil::projectMag(toolContext()); };
     m_loop->setSettings(settings);
 }
 

@@ -163,7 +163,7 @@ TEST_F(AgentChartRoad, SetConversationLogRootTrimsAndMovesTheLog)
 TEST_F(AgentChartRoad, OneTurnEndToEnd)
 {
     const QString distilled = QStringLiteral(
-        "{\"distilled_request\":\"List the FBs of PLC_0\",\"intent_skill_ids\":[],\"intent_confidence\":0.9}");
+        "{\"distilled_request\":\"List the FBs of PLC_0\",\"skills\":[\"project-explore\"],\"confidence\":0.9}");
     ASSERT_TRUE(server.route("/aux/v1/chat/completions", completionReply(distilled)));
     ASSERT_TRUE(server.push(toolCallReply("g1", "Glob", {{"pattern", "PLC_0/FB/*"}})));
     const QJsonObject usage{{"choices", QJsonArray()}, {"usage", QJsonObject{{"prompt_tokens", 1200}, {"completion_tokens", 30}}}};

@@ -65,6 +65,14 @@ void RuntimeFixture::useAuxModel(const QString &content)
     runtime->setAuxLlmClient(&auxClient);
 }
 
+void RuntimeFixture::routeTo(const QString &skill)
+{
+    useAuxModel(QString::fromUtf8(QJsonDocument(QJsonObject{{"distilled_request", "List the FBs"},
+                                                            {"skills", QJsonArray{skill}},
+                                                            {"confidence", 0.9}})
+                                      .toJson(QJsonDocument::Compact)));
+}
+
 void RuntimeFixture::send(const QString &text, int mode, const QJsonObject &context)
 {
     runtime->prepareTurn(&settings, mode);
@@ -78,6 +86,15 @@ bool RuntimeFixture::waitForTurnEnd(int timeoutMs)
     while (runtime->isBusy() && timer.elapsed() < timeoutMs)
         QTest::qWait(20);
     return !runtime->isBusy();
+}
+
+bool RuntimeFixture::waitForMainRequests(int count, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (mainRequests().size() < count && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return mainRequests().size() >= count;
 }
 
 QJsonObject RuntimeFixture::toolCallReply(const QString &id, const QString &name, const QJsonObject &arguments)

@@ -28,9 +28,13 @@ protected:
 
     // The auxiliary client on its own path of the server, answering every request with content.
     void useAuxModel(const QString &content = QStringLiteral("{}"));
+    // The auxiliary client routing every request to the skill; the shipped skills
+    // have no rule triggers, so a turn without it stops at a routing question.
+    void routeTo(const QString &skill);
     // prepareTurn with the settings, then sendUserMessage.
     void send(const QString &text, int mode = AgentV2::AgentMode, const QJsonObject &context = {});
     bool waitForTurnEnd(int timeoutMs = 20000);
+    bool waitForMainRequests(int count, int timeoutMs = 5000);
 
     static QJsonObject toolCallReply(const QString &id, const QString &name, const QJsonObject &arguments);
     static QJsonObject streamedText(const QString &content);

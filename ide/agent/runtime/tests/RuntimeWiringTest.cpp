@@ -45,6 +45,7 @@ class RuntimeWiring : public RuntimeFixture
 
 TEST_F(RuntimeWiring, ChatModeRunsTheBaseHooksOnTheReadOnlyTools)
 {
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(streamedText("PLC_0 has the FBs Motor and Valve.")));
     QSignalSpy busy(runtime.get(), &AgentV2Runtime::busyChanged);
     send("List the FBs of PLC_0", ChatMode);
@@ -106,9 +107,10 @@ TEST_F(RuntimeWiring, AMessageDuringAModelRoundIsRefused)
 {
     QJsonObject stalled = streamedText("Done.");
     stalled.insert("delay_ms", 600);
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(stalled));
     send("List the FBs of PLC_0");
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_TRUE(waitForMainRequests(1));
     ASSERT_EQ(runtime->loop().phase(), WaitingForModel);
     runtime->sendUserMessage("and the programs", {});
     EXPECT_EQ(errors, QStringList{"Agent is busy; wait for the current turn to finish."});
@@ -121,9 +123,10 @@ TEST_F(RuntimeWiring, StoppingEndsTheTurnAsStoppedAndNotBusy)
 {
     QJsonObject stalled = streamedText("late");
     stalled.insert("delay_ms", 2000);
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(stalled));
     send("List the FBs of PLC_0");
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_TRUE(waitForMainRequests(1));
     runtime->stop();
     EXPECT_FALSE(chatSession->isBusy());
     EXPECT_FALSE(runtime->isBusy());
@@ -150,6 +153,7 @@ TEST_F(RuntimeWiring, SkillsFollowTheIdeLanguageAndAMissingFolderLeavesNone)
     (void)Global::instance()->params.setValue("LANGUAGE", 0);
 
     runtime->setSkillsFolderOverride(data.filePath("no-skills"));
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(streamedText("Motor and Valve.")));
     send("List the FBs of PLC_0");
     EXPECT_TRUE(runtime->skills().isEmpty());
@@ -169,6 +173,7 @@ TEST_F(RuntimeWiring, WithoutAChatSessionTurnsRunAndNothingIsPersisted)
     chatSession->setId("detached");
     AiChangeSet::instance()->rebuildFromSessionData({}, {{"changes", QJsonArray{QJsonObject{{"path", "PLC_0/FB/Motor"}}}}});
     ASSERT_TRUE(AiChangeSet::instance()->contains("PLC_0/FB/Motor"));
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(streamedText("Motor and Valve.")));
     send("List the FBs of PLC_0");
     ASSERT_TRUE(waitForTurnEnd());
@@ -180,7 +185,7 @@ TEST_F(RuntimeWiring, WithoutAChatSessionTurnsRunAndNothingIsPersisted)
 
 TEST_F(RuntimeWiring, TheAuxiliaryModelRoutesWhenSet)
 {
-    useAuxModel();
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(streamedText("Motor and Valve.")));
     send("List the FBs of PLC_0");
     ASSERT_TRUE(waitForTurnEnd());
@@ -195,6 +200,7 @@ TEST_F(RuntimeWiring, AnAnswerToAWaitingQuestionGoesOnAndOnlyNewEntriesArePersis
 {
     chatSession->appendUserMessage("What is Motor?", {});
     chatSession->appendAssistantText("Motor is an ST function block.");
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(toolCallReply("ask-1", "ask_user", {{"question", "Which PLC?"}})));
     ASSERT_TRUE(server.push(streamedText("PLC_0 has Motor and Valve.")));
     send("List the FBs");

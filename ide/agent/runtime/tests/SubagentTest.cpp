@@ -176,6 +176,7 @@ TEST(SubagentPolicy, DenyListFirstWhateverTheCase)
 TEST_F(Subagents, ATaskOfTheMainTurnStaysOutOfTheSession)
 {
     QSignalSpy deltas(runtime.get(), &AgentV2Runtime::assistantStreamDelta);
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(toolCallReply("task-1", "Task",
                                           {{"description", "find motor FB"}, {"prompt", "Find the motor FB"},
                                            {"subagent_type", "explore"}})));
@@ -204,6 +205,7 @@ TEST_F(Subagents, InAReadOnlyTurnTheSubagentReadsAndWritesNothing)
 {
     const QString motorBefore = call("Read", {{"path", "PLC_0/FB/Motor"}}).value("content").toString();
     ASSERT_FALSE(motorBefore.isEmpty());
+    routeTo("project-explore");
     ASSERT_TRUE(server.push(toolCallReply("task-1", "Task", {{"description", "look"}, {"prompt", "Look at Motor"}})));
     ASSERT_TRUE(server.push(toolCallsCompletion(
         {toolCallEntry("r", "Read", {{"path", "PLC_0/FB/Motor"}}),
