@@ -97,6 +97,9 @@ struct AgentLoopSettings
     int maxToolCallsPerReply = 32;  // calls past it are answered without running
     QString mainModelId;
     QString lightModelId;  // tier 0; "kestrel-plan" when blank
+    // The chat model's own sampling values; each replaces the tier's when 0 or more.
+    double temperature = -1.0;
+    double topP = -1.0;
     // The names of the open project's PLCs, for the forced sub-step of a turn without a target PLC.
     std::function<QStringList()> plcNames;
     QString auxModelId;  // the situation verdict; without one the turn goes on degraded

@@ -25,13 +25,13 @@ constexpr int LongReasoningChars = 3500;
 constexpr int MaxLongReasoningNudges = 2;
 constexpr int MaxLlmRetries = 2;
 
-LlmRequestOptions requestOptions(const TierRequestOptions &tier)
+LlmRequestOptions requestOptions(const TierRequestOptions &tier, const AgentLoopSettings &settings)
 {
     LlmRequestOptions options;
     options.enableThinking = tier.thinking;
     options.thinkingBudget = tier.thinkingBudget;
-    options.temperature = tier.temperature;
-    options.topP = tier.topP;
+    options.temperature = settings.temperature >= 0.0 ? settings.temperature : tier.temperature;
+    options.topP = settings.topP >= 0.0 ? settings.topP : tier.topP;
     options.maxTokens = tier.maxTokens;
     options.seed = tier.seed;
     options.timeoutMs = tier.timeoutMs;
@@ -120,7 +120,7 @@ void AgentLoop::sendRound()
     request.toolChoice = QStringLiteral("auto");
     request.stream = true;
     request.hasOptions = true;
-    request.options = requestOptions(tierRequestOptions(tier));
+    request.options = requestOptions(tierRequestOptions(tier), m_settings);
     m_deps.llmClient->sendRequest(request);
 }
 

@@ -53,8 +53,6 @@ void AgentChart::configureEndpoints(const QString &baseUrl, const QString &apiKe
                                     const QString &auxModel, double temperature, double topP, const QString &auxBaseUrl,
                                     const QString &auxApiKey)
 {
-    Q_UNUSED(temperature)
-    Q_UNUSED(topP)  // the loop samples per model tier; it has no override of its own yet
     m_mainClient->setBaseUrl(baseUrl);
     m_mainClient->setApiKey(apiKey);
     // The main key never goes to another host: an auxiliary endpoint of its own gets its own key or none.
@@ -77,6 +75,7 @@ void AgentChart::configureEndpoints(const QString &baseUrl, const QString &apiKe
     m_auxClient->setRequestOptions(options);
     m_session->setModel(model);
     m_runtime->setModels(model, auxModel);
+    m_runtime->setSamplingParams(temperature, topP);
 }
 
 void AgentChart::applySettings(AiAgentSettings *settings, int mode, const QString &extra)

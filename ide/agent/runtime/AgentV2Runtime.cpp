@@ -5,6 +5,7 @@
 #include <agent/hooks/HookRegistration.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/LLMClient.h>
+#include <agent/llm/LlmModels.h>
 #include <agent/session/AgentSession.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/tools/ToolContext.h>
@@ -16,9 +17,6 @@
 namespace AgentV2 {
 
 namespace {
-
-const char kPlanningModel[] = "kestrel-plan";
-const char kAuditModel[] = "kestrel-audit";
 
 SkillRouterConfig routerConfig(bool skillsOnDemand)
 {
@@ -128,20 +126,35 @@ void AgentV2Runtime::setModels(const QString &model, const QString &auxModel)
     m_subagentRunner.setModel(m_model);
     const QString mainUrl = m_mainClient ? m_mainClient->baseUrl().trimmed() : QString();
     const QString auxUrl = m_auxClient ? m_auxClient->baseUrl().trimmed() : QString();
+    const QString endpoint = auxUrl.isEmpty() ? mainUrl : auxUrl;
+    if (!endpoint.isEmpty()) {
+        const QString resolved = auxModelFor(endpoint, m_auxModel);
+        if (!resolved.isEmpty())
+            m_auxModel = resolved;
+    }
+    // An endpoint with no planning model of its own plans with the chat model: a request without a model fails.
     if (m_auxModel.isEmpty())
-        m_auxModel = QString::fromLatin1(kPlanningModel);
+        m_auxModel = endpoint.isEmpty() || m_model.isEmpty() ? platformPlanModelId() : m_model;
     m_auxLlm->setModel(m_auxModel);
+    // The light rounds go to the main endpoint, which may not know a model of another one.
     const bool separateEndpoints = m_mainClient && m_auxClient && !mainUrl.isEmpty() && !auxUrl.isEmpty()
                                    && mainUrl.compare(auxUrl, Qt::CaseInsensitive) != 0;
     const QString fallbackModel = separateEndpoints ? m_model : m_auxModel;
-    Q_UNUSED(fallbackModel)  // the loop has no fallback model of its own yet
     m_router->setLlm(m_auxClient ? m_auxLlm : nullptr, m_auxModel);
     m_contextManager.configureCompression(m_auxClient ? m_auxLlm : m_mainLlm, m_auxModel, m_model);
     AgentLoopSettings settings = m_loop->settings();
     settings.mainModelId = m_model;
-    settings.lightModelId = m_auxModel;
+    settings.lightModelId = fallbackModel;
     settings.auxModelId = m_auxClient ? m_auxModel : QString();
     settings.project = [this]() -> const ProjectMag * { return ToolUtil::projectMag(toolContext()); };
+    m_loop->setSettings(settings);
+}
+
+void AgentV2Runtime::setSamplingParams(double temperature, double topP)
+{
+    AgentLoopSettings settings = m_loop->settings();
+    settings.temperature = temperature;
+    settings.topP = topP;
     m_loop->setSettings(settings);
 }
 
@@ -215,7 +228,7 @@ void AgentV2Runtime::registerHooks(const AiAgentSettings *settings, int mode)
     m_hardwareProposals.setAuditLlm(nullptr, QString());
     if (services.semanticAuditEnabled) {
         services.auditClient = m_auxClient ? m_auxLlm : m_mainLlm;
-        services.auditModelId = QString::fromLatin1(kAuditModel);
+        services.auditModelId = platformAuditModelId();
         m_hardwareProposals.setAuditLlm(services.auditClient, services.auditModelId);
     }
     QPointer<ToolExecutor> executor = m_executor;
@@ -267,6 +280,8 @@ void AgentV2Runtime::sendUserMessage(const QString &text, const QJsonObject &con
     input.extras = context;
     input.mode = m_mode != ChatMode ? AgentMode : ChatMode;
     input.hasMode = true;
+    if (ToolContext *tools = toolContext())
+        tools->setTurnMetadata(context);
     if (m_chatSession) {
         m_chatSession->setBusy(true);
         AiAgentLog::logUserTurn(m_chatSession->id(), AiAgentLog::oneLine(text, 500));

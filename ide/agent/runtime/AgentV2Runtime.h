@@ -47,6 +47,8 @@ public:
     void setAuxLlmClient(LLMClient *client);
     void setToolBackends(ToolExecutor *executor, ToolRegistry *registry);
     void setModels(const QString &model, const QString &auxModel);
+    // The chat model's own temperature and top_p for the rounds; -1 leaves each to the skill tier.
+    void setSamplingParams(double temperature, double topP);
     void setDialogParent(QWidget *parent);
 
     // Configures the next turn; a null settings record leaves the previous configuration.

@@ -29,8 +29,11 @@ public:
     ToolTable *toolTable = nullptr;
     ToolExecutor *executor = nullptr;
     QSet<QString> closedTopics;
-    // "attached_folders" and "attached_files" of the current turn.
+    // The current turn's metadata from the chat ("attached_folders", "attached_files", "user_plain" ...);
+    // the attachment tools add the files they bring in during the turn.
     QJsonObject scratch;
+    // Every user message replaces the previous turn's metadata.
+    void setTurnMetadata(const QJsonObject &metadata) { scratch = metadata; }
     // The chat session the tools serve, with its copy of the agent state
     // ("user_requests"); the turn backups are found through them.
     AgentSession *agentSession = nullptr;

@@ -146,6 +146,8 @@ TEST_F(AgentChartRoad, EndpointsAndKeys)
     EXPECT_TRUE(keySentBy(chart->auxClient()).isEmpty()) << "the main key never goes to another host";
     EXPECT_EQ(chart->runtime()->mainModel(), "kestrel-code");
     EXPECT_EQ(chart->runtime()->auxModel(), "kestrel-aux");
+    EXPECT_DOUBLE_EQ(chart->runtime()->loop().settings().temperature, 0.7) << "the main model's sampling reaches the rounds";
+    EXPECT_DOUBLE_EQ(chart->runtime()->loop().settings().topP, 0.8);
 
     chart->configureEndpoints(QString(), "k", QString(), QString(), -1, -1);
     EXPECT_EQ(chart->mainClient()->baseUrl(), mainUrl) << "an empty URL keeps the previous one";
@@ -246,4 +248,30 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     EXPECT_EQ(ends.first().value("model").toString(), "kestrel-code");
     EXPECT_EQ(ends.first().value("aux_model").toString(), "kestrel-aux");
     EXPECT_EQ(ends.first().value("tool_calls").toInt(), 1);
+}
+
+TEST_F(AgentChartRoad, AwaitingPlanConfirmationExactlyInPhaseEight)
+{
+    ASSERT_TRUE(server.route("/aux/v1/chat/completions", completionReply(R"({"distilled_request":"Configure the hardware, then FB_A and FB_B",
+        "skills":["hardware-config","st-edit"],"confidence":0.9,"manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills"},
+        {"id":"task2","task_fb":"FB_B","comment":"drains"}],"main_calls":["FB_A","FB_B"]}})")));
+    chart->configureEndpoints(server.url("/v1"), "k", "kestrel-code", "kestrel-aux", -1, -1, server.url("/aux/v1"), "ak");
+    chart->applySettings(&settings, AgentMode);
+    QList<int> phases;
+    QObject::connect(chart.get(), &AgentChart::agentPhaseChanged, [this, &phases] {
+        phases << chart->runtime()->loop().phase();
+        EXPECT_EQ(chart->isAwaitingPlanConfirmation(), chart->runtime()->loop().phase() == WaitingForPlanConfirmation);
+    });
+    chart->sendUserMessage("Configure the hardware, then write FB_A to fill and FB_B to drain the tank", {});
+    QElapsedTimer timer;
+    timer.start();
+    while (!chart->isAwaitingPlanConfirmation() && timer.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_TRUE(chart->isAwaitingPlanConfirmation());
+    EXPECT_FALSE(chart->isBusy());
+
+    chart->sendUserMessage("cancel", {{"plan_ui_action", "cancel"}});
+    EXPECT_FALSE(chart->isAwaitingPlanConfirmation());
+    EXPECT_TRUE(phases.contains(WaitingForPlanConfirmation));
+    EXPECT_TRUE(phases.contains(Preparing)) << "the busy phases were seen too";
 }

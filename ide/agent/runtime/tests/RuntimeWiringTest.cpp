@@ -4,10 +4,14 @@
 #include <agent/hooks/MainCallsNestGateHook.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
 #include <agent/hooks/PolicyHooks.h>
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/tools/ToolContext.h>
 #include <app/Global.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +75,8 @@ TEST_F(RuntimeWiring, ChatModeRunsTheBaseHooksOnTheReadOnlyTools)
     EXPECT_EQ(begins.first().value("engine").toString(), "v2");
     EXPECT_EQ(begins.first().value("session_id").toString(), "chat-1");
     EXPECT_EQ(begins.first().value("model").toString(), "kestrel-code");
-    EXPECT_EQ(begins.first().value("aux_model").toString(), "kestrel-plan");
+    EXPECT_EQ(begins.first().value("aux_model").toString(), "kestrel-code")
+        << "an endpoint without a planning model of its own plans with the chat model";
     EXPECT_EQ(begins.first().value("mode").toInt(), 0);
     const QList<QJsonObject> ends = telemetry("end");
     ASSERT_EQ(ends.size(), 1);
@@ -94,6 +99,11 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     EXPECT_EQ(kinds(runtime->hookChain()), agent) << "no audit hook has landed yet";
     EXPECT_EQ(runtime->hardwareProposals().auditModel(), "kestrel-audit");
     EXPECT_NE(runtime->hardwareProposals().auditLlm(), nullptr) << "the main adapter audits without an auxiliary client";
+    const ILlmClient *mainAdapter = runtime->hardwareProposals().auditLlm();
+    useAuxModel();
+    runtime->prepareTurn(&settings, AgentMode);
+    EXPECT_NE(runtime->hardwareProposals().auditLlm(), nullptr);
+    EXPECT_NE(runtime->hardwareProposals().auditLlm(), mainAdapter) << "with an auxiliary client it audits";
     runtime->prepareTurn(&settings, ChatMode);
     EXPECT_EQ(runtime->hardwareProposals().auditLlm(), nullptr) << "chat mode runs no audits";
     EXPECT_TRUE(runtime->hardwareProposals().auditModel().isEmpty());
@@ -223,4 +233,101 @@ TEST_F(RuntimeWiring, AnAnswerToAWaitingQuestionGoesOnAndOnlyNewEntriesArePersis
         << "the reopened history is not copied again; the pane stores the user's own messages";
     EXPECT_EQ(chatSession->toolTrace().size(), 1) << "the ask_user call is copied into the chat session's trace";
     EXPECT_EQ(chatSession->messages().last().toObject().value("content").toString(), "PLC_0 has Motor and Valve.");
+}
+
+TEST_F(RuntimeWiring, ThePlanningModelFollowsItsEndpointAndLightRoundsStayOnTheMainOne)
+{
+    const AiServiceSettings saved = AiServiceSettings::current();
+    AiServiceSettings services;
+    services.platformBaseUrl = "https://platform.test";
+    services.qwenBaseUrl = "https://qwen.test/compatible-mode/v1";
+    AiServiceSettings::setCurrent(services);
+    const QString mainUrl = server.url("/v1");
+    const struct {
+        QString auxUrl;
+        QString auxModel;
+        QString resolved;
+        QString light;
+    } cases[] = {
+        {"https://platform.test/v1", "kestrel-aux", "kestrel-plan", "kestrel-code"},
+        {"https://qwen.test/compatible-mode/v1", "", "qwen-turbo", "kestrel-code"},
+        {mainUrl, " kestrel-aux ", "kestrel-aux", "kestrel-aux"},
+        {mainUrl, "", "kestrel-code", "kestrel-code"},
+    };
+    runtime->setAuxLlmClient(&auxClient);
+    for (const auto &c : cases) {
+        auxClient.setBaseUrl(c.auxUrl);
+        runtime->setModels("kestrel-code", c.auxModel);
+        EXPECT_EQ(runtime->auxModel(), c.resolved) << c.auxUrl.toStdString();
+        EXPECT_EQ(runtime->loop().settings().auxModelId, c.resolved);
+        EXPECT_EQ(runtime->loop().settings().lightModelId, c.light) << c.auxUrl.toStdString();
+    }
+    AiServiceSettings::setCurrent(saved);
+
+    AgentV2Runtime unwired;
+    unwired.setModels("kestrel-code", QString());
+    EXPECT_EQ(unwired.auxModel(), "kestrel-plan") << "no endpoint at all";
+    EXPECT_EQ(unwired.loop().settings().lightModelId, "kestrel-plan");
+}
+
+TEST_F(RuntimeWiring, RoundsCarryTheChatModelsSamplingUnlessUnset)
+{
+    routeTo("project-explore");  // a light skill: its rounds take the light model
+    runtime->setModels("kestrel-code", "kestrel-aux");
+    runtime->setSamplingParams(0.7, 0.35);
+    ASSERT_TRUE(server.push(streamedText("Motor and Valve.")));
+    send("List the FBs of PLC_0");
+    ASSERT_TRUE(waitForTurnEnd());
+    runtime->setSamplingParams(-1, -1);
+    ASSERT_TRUE(server.push(streamedText("Motor and Valve.")));
+    send("List the FBs of PLC_0 again");
+    ASSERT_TRUE(waitForTurnEnd());
+
+    const QList<QJsonObject> requests = mainRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_DOUBLE_EQ(requests.at(0).value("temperature").toDouble(), 0.7);
+    EXPECT_DOUBLE_EQ(requests.at(0).value("top_p").toDouble(), 0.35);
+    EXPECT_EQ(requests.at(0).value("seed").toInt(), 42);
+    EXPECT_DOUBLE_EQ(requests.at(1).value("temperature").toDouble(), 0.2) << "unset values leave the tier's";
+    EXPECT_DOUBLE_EQ(requests.at(1).value("top_p").toDouble(), 0.9);
+    for (const QJsonObject &request : requests)
+        EXPECT_EQ(request.value("model").toString(), "kestrel-code")
+            << "the planning model lives on another endpoint than the light round";
+}
+
+TEST_F(RuntimeWiring, AMessageDuringAPlanConfirmationIsTheAnswerAndEachMessageBringsItsMetadata)
+{
+    useAuxModel(R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],
+                    "confidence":0.9,"manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
+                    {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],"main_calls":["FB_A","FB_B"]}})");
+    ToolContext *tools = executor.toolContext();
+    tools->scratch = QJsonObject{{"attached_files", QJsonArray{QJsonObject{{"path", "/old/plant.pdf"}}}}};
+    const QJsonObject request{{"user_plain", "Configure the hardware, then write FB_A and FB_B"},
+                              {"ide_context", QJsonObject{{"active_frame", "PLC_0/FB/Motor"}}}};
+    send("Configure the hardware, then write FB_A to fill and FB_B to drain the tank", AgentMode, request);
+    EXPECT_EQ(tools->scratch, request) << "the previous turn's attachments are gone";
+    QElapsedTimer timer;
+    timer.start();
+    while (!runtime->isAwaitingPlanConfirmation() && timer.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_EQ(runtime->loop().phase(), WaitingForPlanConfirmation);
+    EXPECT_TRUE(mainRequests().isEmpty()) << "the plan card waits before any round";
+
+    const QJsonObject answer{{"plan_ui_action", "cancel"}};
+    runtime->sendUserMessage("cancel", answer);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_EQ(tools->scratch, answer);
+    ASSERT_TRUE(waitForTurnEnd());
+    EXPECT_TRUE(appended.contains("[Speak]\nPlan cancelled; no project changes were made."));
+    EXPECT_EQ(runtime->loop().phase(), Idle);
+    EXPECT_FALSE(chatSession->isBusy());
+    EXPECT_TRUE(mainRequests().isEmpty());
+}
+
+TEST_F(RuntimeWiring, WithOnlyAMainClientRoutingAsksNoModel)
+{
+    send("List the FBs of PLC_0");
+    ASSERT_TRUE(waitForTurnEnd());
+    EXPECT_EQ(runtime->loop().phase(), WaitingForIntentAnswer) << "the rules find no skill and ask the user";
+    EXPECT_TRUE(server.requests().isEmpty()) << "neither routing nor the situation went to the main model";
 }
