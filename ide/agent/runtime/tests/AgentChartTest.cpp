@@ -1,5 +1,6 @@
 #include "RuntimeFixture.h"
 
+#include <agent/llm/AiAgentLog.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
@@ -184,7 +185,7 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     QSignalSpy backups(chart.get(), &AgentChart::turnBackupFinished);
     chart->setTurnBackup(" b1 ", data.filePath("b1.zip"), "md5");
     chatSession->appendUserMessage("List the FBs of PLC_0", {});
-    chart->sendUserMessage("List the FBs of PLC_0", {{"user_plain", "List the FBs of PLC_0"}});
+    chart->sendUserMessage("List the FBs of PLC_0", {{"user_plain", "List the FBs of PLC_0"}, {"target_plc", "PLC_0"}});
     ASSERT_FALSE(busy.isEmpty());
     EXPECT_TRUE(busy.first().first().toBool());
     ASSERT_TRUE(waitUntilIdle());
@@ -196,7 +197,7 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     EXPECT_EQ(backups.first().at(2).toString(), "b1");
 
     const QList<QJsonObject> aux = bodiesOf("/aux/v1/chat/completions");
-    ASSERT_FALSE(aux.isEmpty());
+    ASSERT_GE(aux.size(), 2) << "the situation and the routing request";
     for (const QJsonObject &body : aux) {
         EXPECT_DOUBLE_EQ(body.value("temperature").toDouble(), 0.2);
         EXPECT_DOUBLE_EQ(body.value("top_p").toDouble(), 0.9);
@@ -210,6 +211,8 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     EXPECT_FALSE(QJsonDocument(tools).toJson().contains("for_agent"));
     const QString system = rounds.first().value("messages").toArray().first().toObject().value("content").toString();
     EXPECT_TRUE(system.contains("[Matched skills this turn]")) << system.left(400).toStdString();
+    EXPECT_TRUE(system.startsWith(PromptBodies::agentCorePrompt().trimmed().left(200)));
+    EXPECT_TRUE(system.contains("[This turn targets — IDE gate + user edit path, authoritative]\n- PLC: PLC_0"));
     QString globResult;
     for (const QJsonValue &message : rounds.at(1).value("messages").toArray())
         if (message.toObject().value("role").toString() == "tool")
@@ -234,6 +237,13 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     QFile usageFile(data.filePath("user-data/ai_token_usage.json"));
     ASSERT_TRUE(usageFile.open(QIODevice::ReadOnly)) << "the token usage of the turn is stored";
     EXPECT_TRUE(usageFile.readAll().contains("1230"));
+
+    AiAgentLog::shutdown();
+    QFile conversation(data.filePath("conversations/chat-e2e/ai_agent_conversation.log"));
+    ASSERT_TRUE(conversation.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(conversation.readAll());
+    EXPECT_TRUE(logged.contains("user_turn")) << logged.left(600).toStdString();
+    EXPECT_TRUE(logged.contains("List the FBs of PLC_0"));
 
     const QList<QJsonObject> routes = telemetry("skill_route");
     ASSERT_EQ(routes.size(), 1);

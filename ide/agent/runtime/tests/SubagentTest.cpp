@@ -141,6 +141,12 @@ TEST_F(Subagents, TaskArgumentsAndBatchOrder)
     ASSERT_EQ(orphans.size(), 1);
     EXPECT_EQ(parse(orphans.first().result).value("error").toString(), "inner_executor_unavailable");
 
+    ASSERT_TRUE(server.push(completionReply("Motor and Valve.")));
+    const QJsonObject capitalised = parse(task({{"Description", "d"}, {"Prompt", "p"}, {"Subagent_Type", "Hardware"}}));
+    EXPECT_TRUE(capitalised.value("ok").toBool()) << compact(capitalised).toStdString();
+    EXPECT_EQ(capitalised.value("description").toString(), "d");
+    EXPECT_EQ(capitalised.value("subagent_type").toString(), "Hardware");
+
     ASSERT_TRUE(server.push(completionReply("Two FBs.")));
     const QList<ToolCallResult> records = delegating.executeCalls(
         {ToolCall{"r", "Read", compact({{"path", "PLC_0/FB/Motor"}})},
