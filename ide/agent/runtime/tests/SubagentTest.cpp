@@ -1,6 +1,9 @@
 #include "RuntimeFixture.h"
 
 #include <agent/runtime/SubagentRunner.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <project/PLC_Project.h>
+#include <project/tests/OnlineTestSupport.h>
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -229,4 +232,48 @@ TEST_F(Subagents, InAReadOnlyTurnTheSubagentReadsAndWritesNothing)
     EXPECT_TRUE(answers.value("r").contains("TON")) << answers.value("r").toStdString();
     EXPECT_EQ(answers.value("w"), kBlockedWrite);
     EXPECT_EQ(call("Read", {{"path", "PLC_0/FB/Motor"}}).value("content").toString(), motorBefore);
+}
+
+// The sub-agent's calls reach the turn's executor behind the same guard as in a read-only turn, so a
+// simulating PLC's project stays as it is; the main model's own write meets the executor's runtime lock.
+TEST_F(Subagents, WhileThePlcSimulatesNeitherTheSubagentNorTheTurnChangesTheProject)
+{
+    IdeSimulator sim;
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts).join("\n").toStdString();
+    ASSERT_EQ(plc->runtimeMode(), 1);
+    const QString motorBefore = call("Read", {{"path", "PLC_0/FB/Motor"}}).value("content").toString();
+    ASSERT_FALSE(motorBefore.isEmpty());
+    const QString emptyMotor = "FUNCTION_BLOCK Motor\nEND_FUNCTION_BLOCK";
+
+    routeTo("project-explore");
+    ASSERT_TRUE(server.push(toolCallReply(
+        "task-1", "Task", {{"description", "tidy"}, {"prompt", "Empty Motor"}, {"subagent_type", "generalPurpose"}})));
+    ASSERT_TRUE(server.push(toolCallsCompletion({toolCallEntry("w", "Write", {{"path", "PLC_0/FB/Motor"}, {"content", emptyMotor}}),
+                                                 toolCallEntry("n", "rename", {{"path", "PLC_0/FB/Motor"}, {"new_name", "Fan"}}),
+                                                 toolCallEntry("r", "read", {{"path", "PLC_0/FB/Motor"}})})));
+    ASSERT_TRUE(server.push(completionReply("Motor could not be changed.")));
+    ASSERT_TRUE(server.push(toolCallReply("w-main", "Write", {{"path", "PLC_0/FB/Motor"}, {"content", emptyMotor}})));
+    ASSERT_TRUE(server.push(streamedText("Motor is locked while PLC_0 simulates.")));
+    send("Empty Motor");
+    ASSERT_TRUE(waitForTurnEnd());
+
+    const QList<QJsonObject> requests = mainRequests();
+    ASSERT_GE(requests.size(), 4);
+    QHash<QString, QString> subagentAnswers;
+    for (const QJsonValue &message : requests.at(2).value("messages").toArray())
+        subagentAnswers.insert(message.toObject().value("tool_call_id").toString(), message.toObject().value("content").toString());
+    EXPECT_EQ(subagentAnswers.value("w"), kBlockedWrite);
+    EXPECT_EQ(parse(subagentAnswers.value("n")).value("error").toString(), "subagent_tool_blocked");
+    EXPECT_TRUE(subagentAnswers.value("r").contains("TON")) << subagentAnswers.value("r").toStdString();
+    QString mainWrite;
+    for (const QJsonValue &message : requests.last().value("messages").toArray())
+        if (message.toObject().value("tool_call_id").toString() == "w-main")
+            mainWrite = message.toObject().value("content").toString();
+    EXPECT_EQ(parse(mainWrite).value("error").toString(), "project_locked_by_runtime") << mainWrite.toStdString();
+    EXPECT_EQ(call("Read", {{"path", "PLC_0/FB/Motor"}}).value("content").toString(), motorBefore);
+    plc->onPLCCloseConnest(false);
 }
