@@ -151,6 +151,7 @@ void AgentLoop::startTurn(AgentSession *session, const TurnInput &input)
     m_lastReplyDigest.clear();
     m_similarReplyStreak = 0;
     clearSettlingState();
+    resetCompileRepair();
     session->clearStepMarks();
     clearTurnCaches();
     m_interactionMode = input.hasMode ? input.mode : session->mode();
@@ -186,6 +187,10 @@ void AgentLoop::resumeWithAnswer(const TurnInput &answer)
     if (!AgentV2Util::isRepeatedUserRequest(m_session->messages(), answer))
         m_session->appendUser(answer);
     m_session->setBusy(true);
+    if (m_lintFailureQuestionPending != 0) {
+        handleLintFailureReply(answer);
+        return;
+    }
     setPhase(WaitingForModel);
     scheduleNextRound();
 }
@@ -290,7 +295,8 @@ void AgentLoop::stop()
 void AgentLoop::clearSettlingState()
 {
     m_clarificationText.clear();
-    m_routeClarifyCount = m_situationClarifyCount = m_createStation = 0;
+    m_routeClarifyCount = m_situationClarifyCount = m_createStation = m_manifestRerouteCount = 0;
+    askLintFailureQuestion(0, QString());
     m_targetOptions.clear();
     m_targetCreateKind.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentSession.h"
+#include "PlanDirectiveContext.h"
 #include "ToolCall.h"
 #include "TurnInput.h"
 
@@ -10,6 +11,7 @@
 #include <agent/runtime/IToolExecutor.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaType>
@@ -105,6 +107,9 @@ struct AgentLoopSettings
     QString auxModelId;  // the situation verdict; without one the turn goes on degraded
     // The open project the target gate reads its PLCs and HMI owners from; without it no gate runs.
     std::function<const ProjectMag *()> project;
+    // The audit model checks a plan's task split before the plan is offered.
+    bool semanticAuditEnabled = false;
+    QString auditModelId;
 };
 
 // One user request as a turn of chat-completions rounds: each reply's tool
@@ -148,6 +153,8 @@ public:
     static bool isBroadGlobPattern(const QString &pattern);
     static QString askUserQuestionOf(const ToolCall &call, const QString &resultText);
     static QString blockedResultText(const HookDecision &decision);
+    // Jaccard similarity of the trimmed, lower-cased, non-empty entries; 1 when both are empty.
+    static double pathSetSimilarity(const QStringList &a, const QStringList &b);
 
 signals:
     void phaseChanged(AgentV2::TurnPhase phase);
@@ -238,6 +245,23 @@ private:
     QString catalogCacheRefusal(const ToolCall &call) const;
     void updateCatalogCache(const ToolCall &call, const QString &result);
 
+    // Compile repair of failing whole-project builds inside a plan step.
+    void updateCompileRepair(const ToolCall &call, const QString &result, bool ok);
+    void resetCompileRepair();
+    void askLintFailureQuestion(int mode, const QString &question);
+    void countGrantedWrite(const ToolCall &call, bool ok);
+    void advanceToVerifyStep(const ToolCall &call, const QString &result, bool ok);
+    void handleLintFailureReply(const TurnInput &reply);
+    bool restartFromUserVariablesStep();
+    QString addMustFixGuidance(const ToolCall &call, const QString &result) const;
+    PlanDirectiveContext planDirectiveContext() const;
+    QStringList roundToolNames() const;
+
+    // The audit of a plan's task split and the re-routing it asks for.
+    // False when the turn went on otherwise: re-routed, failed or stopped.
+    bool taskSplitAccepted();
+    bool rerouteAfterManifestAudit(const QString &feedback);
+
     AgentLoopDeps m_deps;
     AgentLoopSettings m_settings;
 
@@ -288,6 +312,17 @@ private:
     QStringList m_catalogCacheKeys;
     QJsonObject m_hmiCatalogCache;
     QJsonObject m_hmiLookSelection;
+
+    bool m_lintFailureWriteGrant = false;
+    QStringList m_lintGrantPaths;
+    int m_lintRepairRounds = 0;            // failing builds under the current grant
+    QStringList m_lintErrorSignature;      // the failing paths of the previous failing build
+    int m_lintRepeatCount = 0;             // consecutive failing builds much like the previous one
+    QHash<QString, int> m_lintRepairWriteCounts;
+    int m_lintFailureQuestionPending = 0;  // 1 offers rerun, manual and cancel; 2 only manual and cancel
+    QString m_lintFailureQuestion;
+    bool m_userVariablesReactivated = false;
+    int m_manifestRerouteCount = 0;
 };
 
 } // namespace AgentV2

@@ -134,6 +134,8 @@ HookContext AgentLoop::hookContext(const ToolCall &call, const QJsonArray &recor
         context.stepIndex = m_currentStepIndex;
         context.stepToolCalls = m_stepTrace;
         context.stepGatePassed = checkPlanGate().allow;
+        context.compileRepairActive = m_lintFailureWriteGrant;
+        context.compileRepairTargets = m_lintGrantPaths;
     }
     return context;
 }
@@ -381,14 +383,21 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
             // The pins and fields a failing lint needs, so that the model need not read them again.
             if (ok && (projectWrite || isNamed(call.name, "ReadLints")))
                 result = AgentV2Util::enrichLintResult(result);
+            if (m_planActive && !endStepRequested && !m_lintFailureWriteGrant
+                && ((ok && projectWrite) || isNamed(call.name, "ReadLints")))
+                result = addMustFixGuidance(call, result);
             if (ok && salvaged.contains(call.id))
                 result = AgentV2Util::annotateSalvagedWrite(result, AgentV2Util::toolArgPath(call.arguments));
         }
         if (m_session)
             m_session->appendTool(call.id, result);
         recordToolCall(call, result, ok);
-        if (decision.allow)
+        if (decision.allow) {
+            countGrantedWrite(call, ok);
+            advanceToVerifyStep(call, result, ok);
+            updateCompileRepair(call, result, ok);
             updateCatalogCache(call, result);
+        }
         emit toolCallFinished(ToolCallRecord{call.id, call.name, call.arguments, result, ok}, result);
         ++m_toolCallCount;
         if (!decision.allow || !ok)
@@ -402,7 +411,9 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
             planAdvanced = true;
     }
 
-    if (askUser)
+    if (m_lintFailureQuestionPending != 0)
+        pauseForAskUser(m_lintFailureQuestion, QString(), QString());
+    else if (askUser)
         pauseForAskUser(askUserQuestion, QString(), QString());
     else if (planAdvanced && m_planActive)
         finishTurn(QString(), QString());

@@ -70,6 +70,8 @@ void AgentLoop::emitPlanUpdated()
 
 void AgentLoop::presentPlan()
 {
+    if (!taskSplitAccepted())
+        return;
     m_plan = PlanOrchestrator::buildPlan(m_route.intent);
     m_plan.current = -1;
     m_planActive = false;
@@ -188,6 +190,7 @@ void AgentLoop::startPlanStep(int index, bool startNow)
     m_longReasoningRetries = 0;
     m_declareWaitRounds = 0;
     m_subPlanForced = false;
+    resetCompileRepair();
     emitPlanUpdated();
     if (startNow)
         scheduleNextRound();

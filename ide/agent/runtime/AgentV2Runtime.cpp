@@ -147,6 +147,8 @@ void AgentV2Runtime::setModels(const QString &model, const QString &auxModel)
     settings.lightModelId = fallbackModel;
     settings.auxModelId = m_auxClient ? m_auxModel : QString();
     settings.project = [this]() -> const ProjectMag * { return ToolUtil::projectMag(toolContext()); };
+    settings.semanticAuditEnabled = m_semanticAudits && m_mode != ChatMode;
+    settings.auditModelId = QString::fromLatin1(kAuditModel);
     m_loop->setSettings(settings);
 }
 

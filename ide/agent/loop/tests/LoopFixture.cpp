@@ -6,6 +6,7 @@
 #include <agent/llm/TokenCostTracker.h>
 #include <agent/util/SkillLoader.h>
 #include <ladder/ldeditsForm.h>
+#include <st/forms/StEditor.h>
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -14,7 +15,9 @@ using namespace AgentV2;
 
 void LoopFixture::beforePlc()
 {
-    registerLadderEditor();  // PLC_0's Main in the real ladder editor, so that the project builds
+    // PLC_0's Main and the ST blocks in the real editors, so that the project builds with their diagnostics.
+    registerLadderEditor();
+    registerStEditor();
 }
 
 void LoopFixture::SetUp()

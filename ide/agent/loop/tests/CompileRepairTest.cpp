@@ -1,0 +1,153 @@
+#include "LoopFixture.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using namespace AgentV2;
+
+namespace {
+
+const char *BrokenSource = "FUNCTION_BLOCK FB_Broken\n"
+                           "VAR_OUTPUT\n    run : BOOL;\nEND_VAR\n"
+                           "run := undeclared_flag AND;\n"
+                           "END_FUNCTION_BLOCK";
+
+const char *StoppedQuestion =
+    "Automatic compile repair stopped (too many rounds or repeating errors). Reply \"manual\" to edit in the IDE then "
+    "call ReadLints(build=true), or \"cancel\" to stop the plan.";
+
+// A plan of hardware, two task FBs, Main and the verification, of which only the
+// verification runs; the project holds an FB that does not compile.
+class CompileRepair : public LoopFixture
+{
+protected:
+    CompileRepair() { routeWithModel = true; }
+
+    void SetUp() override
+    {
+        LoopFixture::SetUp();
+        const QJsonObject written = call("Write", {{"path", "PLC_0/FB/FB_Broken"}, {"content", BrokenSource}});
+        ASSERT_TRUE(written["ok"].toBool()) << QJsonDocument(written).toJson().constData();
+    }
+
+    // Runs the verification step with these rounds queued after the routing.
+    void runVerifyStep(const QList<QJsonObject> &rounds)
+    {
+        ASSERT_TRUE(server.push(completionReply(
+            R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
+                "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
+                                     {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
+                            "main_calls":["FB_A","FB_B"]}})")));
+        for (const QJsonObject &round : rounds)
+            ASSERT_TRUE(server.push(round));
+        submit("Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
+        ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+        const int verify = loop->plan().steps.size() - 1;
+        answer("confirm", {{"plan_ui_action", "confirm"}, {"plan_selected_indices", QJsonArray{verify}}});
+    }
+    void answer(const QString &text, const QJsonObject &extras = {})
+    {
+        TurnInput input;
+        input.text = text;
+        input.plainText = text;
+        input.extras = extras;
+        loop->submit(&session, input);
+    }
+    static QJsonObject build(const QString &id) { return toolCallsReply({toolCall(id, "ReadLints", {{"build", true}})}); }
+    static QJsonObject writeBroken(const QString &id)
+    {
+        return toolCall(id, "Write", {{"path", "PLC_0/FB/FB_Broken"}, {"content", BrokenSource}});
+    }
+    static QJsonObject buildBroken(const QString &id)
+    {
+        return toolCall(id, "ReadLints", {{"build", true}, {"path", "PLC_0/FB/FB_Broken"}});
+    }
+    // The result the model got back for the call in the request after it (later ones may elide it).
+    QString toolResult(const QString &callId)
+    {
+        for (int i = 0; i < server.requests().size(); ++i)
+            for (const QJsonValue &message : messagesOfRole(i, "tool"))
+                if (message["tool_call_id"].toString() == callId)
+                    return message["content"].toString();
+        return QString();
+    }
+    // Builds that keep failing on FB_Broken until the repair stops and asks.
+    void reachRepairStop(QSignalSpy &asked)
+    {
+        const int before = server.requests().size();
+        runVerifyStep({toolCallsReply({writeBroken("w0"), buildBroken("p1"), toolCall("l1", "ReadLints", {{"build", true}})}),
+                       toolCallsReply({writeBroken("w1"), buildBroken("p2"), toolCall("l2", "ReadLints", {{"build", true}})}),
+                       build("l3"), build("l4")});
+        ASSERT_TRUE(waitForTurnEnd());
+        ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+        ASSERT_EQ(server.requests().size() - before, 5) << "the routing and four rounds";
+        EXPECT_EQ(asked.last().at(0).toString(), StoppedQuestion);
+    }
+};
+
+} // namespace
+
+// The first failing build names FB_Broken, outside the verification step: the
+// grant lets a write to it through; the same failure three more times stops
+// the repair and asks the user.
+TEST_F(CompileRepair, AFailureOutsideTheStepOpensTheGrantAndRepeatsStopIt)
+{
+    QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
+    reachRepairStop(asked);
+    const QString refused = toolResult("w0");
+    EXPECT_TRUE(refused.contains("plan_step_path_forbidden")) << refused.toStdString();
+    const QString mustFix = toolResult("p1");
+    EXPECT_TRUE(mustFix.contains("[Must fix compile errors] No embedded source on this result for PLC_0/FB/FB_Broken."))
+        << mustFix.toStdString();
+    EXPECT_TRUE(mustFix.contains("\"allowed_tools\":[\"ReadLints\",\"Read\",\"Glob\"]")) << "the verify step's tools";
+    EXPECT_TRUE(toolResult("l1").contains("\"path\":\"PLC_0/FB/FB_Broken\""));
+    const QString granted = toolResult("w1");
+    EXPECT_TRUE(granted.contains("\"ok\":true")) << granted.toStdString();
+    const QString underGrant = toolResult("p2");
+    EXPECT_TRUE(underGrant.contains("Syntax error")) << underGrant.toStdString();
+    EXPECT_FALSE(underGrant.contains("[Must fix")) << "the grant's repair goes without the step's guidance";
+    EXPECT_FALSE(session.isBusy());
+}
+
+// One table of replies to the stopped repair.
+TEST_F(CompileRepair, RepliesToTheStoppedRepair)
+{
+    QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
+    QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+
+    reachRepairStop(asked);
+    answer("whatever");
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+    EXPECT_EQ(asked.last().at(0).toString(),
+              QString(StoppedQuestion) + "\nCould not parse that reply. Use \"rerun\", \"manual\", or \"cancel\".");
+    answer("rerun");
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer) << "rerun is not offered by this question";
+    const int before = server.requests().size();
+    ASSERT_TRUE(server.push(build("l5")));
+    answer("MANUAL");
+    ASSERT_TRUE(server.waitForRequests(before + 1, 20000));
+    loop->stop();
+    bool manualNote = false;
+    for (const QJsonValue &message : messagesOfRole(before, "system"))
+        manualNote = manualNote || messageText(message["content"]).startsWith("[Lint-failure] You will edit the project manually.");
+    EXPECT_TRUE(manualNote);
+
+    reachRepairStop(asked);
+    errors.clear();
+    answer("please rerun, no wait, stop");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().at(0).toString(), "plan_recovery_cancelled");
+    EXPECT_EQ(errors.first().at(1).toString(), "Plan stopped at your request. Project changes already made were kept.");
+    EXPECT_TRUE(finals.last().at(0).toString().contains("Plan stopped at your request.")) << finals.last().at(0).toString().toStdString();
+    EXPECT_EQ(loop->phase(), Idle);
+    EXPECT_FALSE(session.isBusy());
+}
+
+TEST(CompileRepairPaths, PathSetSimilarity)
+{
+    EXPECT_DOUBLE_EQ(AgentLoop::pathSetSimilarity({}, {}), 1.0);
+    EXPECT_DOUBLE_EQ(AgentLoop::pathSetSimilarity({}, {"PLC_0/FB/A"}), 0.0);
+    EXPECT_DOUBLE_EQ(AgentLoop::pathSetSimilarity({" plc_0/fb/a "}, {"PLC_0/FB/A", ""}), 1.0);
+    EXPECT_DOUBLE_EQ(AgentLoop::pathSetSimilarity({"a", "b"}, {"b", "c"}), 1.0 / 3);
+}
