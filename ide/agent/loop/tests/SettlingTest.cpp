@@ -191,3 +191,49 @@ TEST_F(Settling, AStopDuringTheSituationRequestSendsNothingMore)
     QTest::qWait(300);
     EXPECT_EQ(server.requests().size(), 1);
 }
+
+// An HMI request asks for the HMI owner among PLC_0's HMI and the stand-alone
+// device; only an offered owner is taken, and it is the first round's target.
+TEST_F(Settling, AnHmiRequestAsksForTheHmiOwner)
+{
+    QSignalSpy prompts(loop.get(), &AgentLoop::plcTargetPrompted);
+    ASSERT_TRUE(server.push(verdict({{"dispatch", "intent_route"}})));
+    ASSERT_TRUE(server.push(routing({"hmi-edit"})));
+    submit("Add a start button to the Home screen");
+    ASSERT_EQ(loop->phase(), WaitingForTargetChoice);
+    ASSERT_EQ(prompts.size(), 1);
+    const QJsonObject payload = QJsonDocument::fromJson(prompts.last().at(0).toString().toUtf8()).object();
+    EXPECT_EQ(payload["mode"].toString(), "pick");
+    EXPECT_EQ(payload["createKind"].toString(), "hmi");
+    EXPECT_EQ(payload["options"].toArray(), (QJsonArray{"PLC_0/HMI", "HMI_1"}));
+    EXPECT_EQ(payload["question"].toString(),
+              "This project has multiple HMI owners. Please choose the target (PLC_x/HMI or a standalone HMI device).");
+
+    struct Case
+    {
+        const char *text;
+        QJsonObject extras;
+        const char *question;
+    };
+    const Case cases[] = {
+        {"whichever", {}, "Please choose a target HMI owner (click a button or type the name)."},
+        {"", {{"plc_target_ui_action", "select"}, {"target_hmi_root", "HMI_9"}},
+         "Could not match that HMI owner. Please choose again (click a button or type the name)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        reply(c.text, c.extras);
+        ASSERT_EQ(loop->phase(), WaitingForTargetChoice);
+        const QJsonObject again = QJsonDocument::fromJson(prompts.last().at(0).toString().toUtf8()).object();
+        EXPECT_EQ(again["question"].toString(), c.question);
+        EXPECT_EQ(again["createKind"].toString(), "hmi");
+        EXPECT_EQ(again["options"].toArray(), (QJsonArray{"PLC_0/HMI", "HMI_1"}));
+    }
+
+    ASSERT_TRUE(server.push(textReply("Nothing to change.")));
+    reply("", {{"plc_target_ui_action", "select"}, {"target_hmi_root", "HMI_1"}});
+    ASSERT_TRUE(server.waitForRequests(3, 20000));
+    loop->stop();
+    const QString prompt = messageText(requestBody(2)["messages"].toArray().first()["content"]);
+    EXPECT_TRUE(prompt.contains("- HmiRoot: HMI_1 (standalone)")) << prompt.left(2000).toStdString();
+}
