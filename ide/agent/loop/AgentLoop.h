@@ -257,6 +257,8 @@ private:
     PlanDirectiveContext planDirectiveContext() const;
     QStringList roundToolNames() const;
 
+    void mergeHookArtifacts(const HookDecision &decision);
+
     // The audit of a plan's task split and the re-routing it asks for.
     // False when the turn went on otherwise: re-routed, failed or stopped.
     bool taskSplitAccepted();

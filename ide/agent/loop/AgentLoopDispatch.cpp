@@ -341,6 +341,7 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         noteCloseStep(decision);
         if (!decision.allow) {
             finishUnrunCall(call, blockedResultText(decision));
+            mergeHookArtifacts(decision);
             continue;
         }
         batch << call;
@@ -375,6 +376,7 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         } else {
             if (!decision.resultText.isEmpty())
                 result = decision.resultText;
+            mergeHookArtifacts(decision);
             const bool projectWrite = AgentV2Util::isProjectWriteTool(call.name.trimmed());
             if (ok && projectWrite) {
                 result = AgentV2Util::markEmptyProgramBody(call, result);

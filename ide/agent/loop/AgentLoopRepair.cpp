@@ -212,8 +212,9 @@ bool AgentLoop::restartFromUserVariablesStep()
     for (int i = first; i < m_plan.steps.size(); ++i)
         if (m_plan.steps[i].status != PlanStepStatus::Skipped)
             m_plan.steps[i].status = PlanStepStatus::Pending;
+    startPlanStep(first, false);
     m_session->appendSystem(PlanOrchestrator::userVariablesReactivatedNote());
-    startPlanStep(first, true);
+    scheduleNextRound();
     return true;
 }
 

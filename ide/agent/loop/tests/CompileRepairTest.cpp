@@ -151,3 +151,121 @@ TEST(CompileRepairPaths, PathSetSimilarity)
     EXPECT_DOUBLE_EQ(AgentLoop::pathSetSimilarity({" plc_0/fb/a "}, {"PLC_0/FB/A", ""}), 1.0);
     EXPECT_DOUBLE_EQ(AgentLoop::pathSetSimilarity({"a", "b"}, {"b", "c"}), 1.0 / 3);
 }
+namespace {
+
+const char *LockedSource = "FUNCTION_BLOCK FB_Tank\n"
+                           "VAR_OUTPUT\n    run : BOOL;\nEND_VAR\n"
+                           "run := TankTab AND;\n"
+                           "END_FUNCTION_BLOCK";
+
+// Stands in for the user-variables hooks: every build result lands the variable
+// tab TankTab in the plan's locked address contract.
+class TankTabContractHook : public IHook
+{
+public:
+    int phase() const override { return PostToolUse; }
+    HookDecision run(HookContext &context) override
+    {
+        HookDecision decision;
+        if (context.toolName == QLatin1String("ReadLints"))
+            decision.sharedArtifacts.insert("locked_address_contract", QJsonObject{{"tab_names", QJsonArray{"TankTab"}}});
+        return decision;
+    }
+};
+
+// A plan whose task step FB_Tank fails to build on an error that names the
+// locked variable tab: the loop asks to rerun the user-variables step.
+class LockedRepair : public LoopFixture
+{
+protected:
+    LockedRepair() { routeWithModel = true; }
+
+    void SetUp() override
+    {
+        LoopFixture::SetUp();
+        hooks.addHook(std::make_unique<TankTabContractHook>());
+        ASSERT_TRUE(call("Write", {{"path", "PLC_0/FB/FB_Tank"}, {"content", LockedSource}})["ok"].toBool());
+    }
+    // Routes to the skills with the one task FB_Tank and runs the steps of the skills given.
+    void runSteps(const QString &skills, const QStringList &running, const QList<QJsonObject> &rounds)
+    {
+        ASSERT_TRUE(server.push(completionReply(
+            QString(R"({"distilled_request":"Tank FB","skills":%1,"confidence":0.9,
+                        "manifest":{"tasks":[{"id":"task1","task_fb":"FB_Tank","comment":"fills the tank"}],
+                                    "main_calls":["FB_Tank"]}})").arg(skills))));
+        for (const QJsonObject &round : rounds)
+            ASSERT_TRUE(server.push(round));
+        submit("Write FB_Tank to fill the tank from the tank tab");
+        ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+        QJsonArray selected;
+        for (int i = 0; i < loop->plan().steps.size(); ++i)
+            if (running.contains(loop->plan().steps[i].skill) && loop->plan().steps[i].layer != "main")
+                selected.append(i);
+        answer("confirm", {{"plan_ui_action", "confirm"}, {"plan_selected_indices", selected}});
+    }
+    void answer(const QString &text, const QJsonObject &extras = {})
+    {
+        TurnInput input;
+        input.text = text;
+        input.plainText = text;
+        input.extras = extras;
+        loop->submit(&session, input);
+    }
+    static QJsonObject build() { return toolCallsReply({toolCall("l1", "ReadLints", {{"build", true}})}); }
+};
+
+const char *LockedQuestion = "Compile errors involve address-locked types or variable tabs. Reply \"rerun\" to reactivate "
+                             "the user-variables step, \"manual\" to edit in the IDE yourself, or \"cancel\" to stop the plan.";
+
+} // namespace
+
+TEST_F(LockedRepair, RerunWithoutAUserVariablesStepAsksAgain)
+{
+    QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
+    runSteps(R"(["hardware-config","st-edit"])", {"st-edit"}, {build()});
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+    EXPECT_EQ(asked.last().at(0).toString(), LockedQuestion);
+    answer("rerun");
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+    EXPECT_EQ(asked.last().at(0).toString(), "Compile errors involve address-locked types or variable tabs, but this plan "
+                                             "has no user-variables step. Reply \"manual\" or \"cancel\".");
+    answer("rerun");
+    EXPECT_TRUE(asked.last().at(0).toString().endsWith("Could not parse that reply. Use \"rerun\", \"manual\", or \"cancel\"."))
+        << "rerun is offered only once";
+}
+
+// The user-variables step runs, then the task step's build fails on the locked
+// tab; "rerun" starts the user-variables step again with the task step pending.
+TEST_F(LockedRepair, RerunStartsTheUserVariablesStepAgain)
+{
+    QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
+    runSteps(R"(["user-variables","st-edit"])", {"user-variables", "st-edit"},
+             {textReply("The tank tab is in place."), build()});
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+    ASSERT_EQ(asked.last().at(0).toString(), LockedQuestion);
+    const QVector<PlanStep> &steps = loop->plan().steps;
+    int userVariables = -1;
+    int task = -1;
+    for (int i = 0; i < steps.size(); ++i) {
+        if (steps[i].skill == "user-variables")
+            userVariables = i;
+        if (steps[i].scope == "FB_Tank" && steps[i].layer == "task")
+            task = i;
+    }
+    ASSERT_GE(userVariables, 0);
+    ASSERT_GT(task, userVariables);
+    EXPECT_EQ(steps[userVariables].status, PlanStepStatus::Done);
+
+    const int before = server.requests().size();
+    answer("Rerun");
+    ASSERT_TRUE(server.waitForRequests(before + 1, 20000));
+    loop->stop();
+    EXPECT_EQ(loop->plan().steps[userVariables].status, PlanStepStatus::Running);
+    EXPECT_EQ(loop->plan().steps[task].status, PlanStepStatus::Pending);
+    bool note = false;
+    for (const QJsonValue &message : messagesOfRole(before, "system"))
+        note = note || messageText(message["content"]).startsWith("[User-variables step reactivated after compile errors");
+    EXPECT_TRUE(note);
+}
