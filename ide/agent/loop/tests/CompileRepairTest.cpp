@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace AgentV2;
 
 namespace {
@@ -30,8 +32,8 @@ protected:
         ASSERT_TRUE(written["ok"].toBool()) << QJsonDocument(written).toJson().constData();
     }
 
-    // Runs the verification step with these rounds queued after the routing.
-    void runVerifyStep(const QList<QJsonObject> &rounds)
+    // Runs the steps the filter picks with these rounds queued after the routing.
+    void runSteps(const std::function<bool(const PlanStep &)> &runs, const QList<QJsonObject> &rounds)
     {
         ASSERT_TRUE(server.push(completionReply(
             R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
@@ -42,8 +44,15 @@ protected:
             ASSERT_TRUE(server.push(round));
         submit("Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
         ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
-        const int verify = loop->plan().steps.size() - 1;
-        answer("confirm", {{"plan_ui_action", "confirm"}, {"plan_selected_indices", QJsonArray{verify}}});
+        QJsonArray selected;
+        for (int i = 0; i < loop->plan().steps.size(); ++i)
+            if (runs(loop->plan().steps[i]))
+                selected.append(i);
+        answer("confirm", {{"plan_ui_action", "confirm"}, {"plan_selected_indices", selected}});
+    }
+    void runVerifyStep(const QList<QJsonObject> &rounds)
+    {
+        runSteps([](const PlanStep &step) { return step.skill == "__verify__"; }, rounds);
     }
     void answer(const QString &text, const QJsonObject &extras = {})
     {
@@ -107,6 +116,17 @@ TEST_F(CompileRepair, AFailureOutsideTheStepOpensTheGrantAndRepeatsStopIt)
     EXPECT_TRUE(underGrant.contains("Syntax error")) << underGrant.toStdString();
     EXPECT_FALSE(underGrant.contains("[Must fix")) << "the grant's repair goes without the step's guidance";
     EXPECT_FALSE(session.isBusy());
+}
+
+// Three writes to the granted path that do not mend it stop the repair at the next failing build.
+TEST_F(CompileRepair, ThreeWritesToAGrantedPathStopTheRepair)
+{
+    QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
+    runVerifyStep({build("l1"), toolCallsReply({writeBroken("w1"), writeBroken("w2"), writeBroken("w3")}), build("l2")});
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+    EXPECT_EQ(server.requests().size(), 4) << "the routing and three rounds";
+    EXPECT_EQ(asked.last().at(0).toString(), StoppedQuestion);
 }
 
 // One table of replies to the stopped repair.
@@ -268,4 +288,24 @@ TEST_F(LockedRepair, RerunStartsTheUserVariablesStepAgain)
     for (const QJsonValue &message : messagesOfRole(before, "system"))
         note = note || messageText(message["content"]).startsWith("[User-variables step reactivated after compile errors");
     EXPECT_TRUE(note);
+}
+
+// A clean project build in the Main step, an ST editing step whose next step is
+// the verification, starts that step with the build as its evidence, so the
+// plan ends without another round.
+TEST_F(CompileRepair, ACleanBuildBeforeTheVerificationCompletesIt)
+{
+    ASSERT_TRUE(call("Delete", {{"path", "PLC_0/FB/FB_Broken"}})["ok"].toBool());
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    QSignalSpy plans(loop.get(), &AgentLoop::planUpdated);
+    const QJsonObject helperType{{"path", "GLOBAL/UserStructForm/ST_Level"},
+                                 {"content", "TYPE ST_Level :\nSTRUCT\n    high : BOOL;\nEND_STRUCT\nEND_TYPE"}};
+    runSteps([](const PlanStep &step) { return step.layer == "main" || step.skill == "__verify__"; },
+             {toolCallsReply({toolCall("w1", "Write", helperType), toolCall("l1", "ReadLints", {{"build", true}})})});
+    ASSERT_TRUE(completed.wait(20000) || !completed.isEmpty());
+    EXPECT_EQ(server.requests().size(), 2) << "the routing and one round";
+    EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, Completed);
+    for (const PlanStep &step : loop->plan().steps)
+        EXPECT_TRUE(step.status == PlanStepStatus::Done || step.status == PlanStepStatus::Skipped) << step.title.toStdString();
+    EXPECT_EQ(loop->plan().steps.last().status, PlanStepStatus::Done);
 }
