@@ -184,6 +184,7 @@ private:
     void onMissingDetailReply(const TurnInput &reply);
     void handleTargetGate(const SituationDecision &decision);
     void routeIntent(bool clarificationReply);
+    void failRouting(const SkillRouteResult &route, const QString &fallbackMessage);
     void askRouteClarification();
     void onRouteClarificationReply(const TurnInput &reply);
     void applyTargetGate();

@@ -72,16 +72,11 @@ bool AgentLoop::rerouteAfterManifestAudit(const QString &feedback)
         releaseSession();
         return true;
     }
-    m_route = route;
     if (route.route_failed) {
-        m_matchedSkillIds.clear();
-        const QString message = route.error_message.trimmed().isEmpty()
-                                    ? tr("Intent routing failed after manifest audit re-route; this turn was aborted.")
-                                    : route.error_message.trimmed();
-        failTurn(route.error_code.trimmed().isEmpty() ? QStringLiteral("intent_route_failed") : route.error_code.trimmed(),
-                 message);
+        failRouting(route, tr("Intent routing failed after manifest audit re-route; this turn was aborted."));
         return true;
     }
+    m_route = route;
     m_matchedSkillIds = route.matched_skill_ids;
     emit skillRouted(m_route, static_cast<InteractionMode>(m_interactionMode));
     if (!PlanOrchestrator::hasRoutableSkill(m_route, m_interactionMode)) {

@@ -231,13 +231,7 @@ void AgentLoop::routeIntent(bool clarificationReply)
         return;
     }
     if (route.route_failed) {
-        m_route = route;
-        m_matchedSkillIds.clear();
-        const QString message = route.error_message.trimmed().isEmpty()
-                                    ? tr("Intent routing failed; this turn was aborted.")
-                                    : route.error_message.trimmed();
-        failTurn(route.error_code.trimmed().isEmpty() ? QStringLiteral("intent_route_failed") : route.error_code.trimmed(),
-                 message);
+        failRouting(route, tr("Intent routing failed; this turn was aborted."));
         return;
     }
     if (!clarificationReply && m_turnInput.extras.value(QStringLiteral("drop_manifest")).toBool()) {
@@ -253,6 +247,16 @@ void AgentLoop::routeIntent(bool clarificationReply)
     }
     m_routeClarifyCount = clarificationReply ? m_routeClarifyCount + 1 : 1;
     askRouteClarification();
+}
+
+// The router's own code and message, else the fallback ones.
+void AgentLoop::failRouting(const SkillRouteResult &route, const QString &fallbackMessage)
+{
+    m_route = route;
+    m_matchedSkillIds.clear();
+    const QString message = route.error_message.trimmed().isEmpty() ? fallbackMessage : route.error_message.trimmed();
+    failTurn(route.error_code.trimmed().isEmpty() ? QStringLiteral("intent_route_failed") : route.error_code.trimmed(),
+             message);
 }
 
 void AgentLoop::askRouteClarification()

@@ -18,41 +18,26 @@ const char *StoppedQuestion =
     "Automatic compile repair stopped (too many rounds or repeating errors). Reply \"manual\" to edit in the IDE then "
     "call ReadLints(build=true), or \"cancel\" to stop the plan.";
 
-// A plan of hardware, two task FBs, Main and the verification, of which only the
-// verification runs; the project holds an FB that does not compile.
-class CompileRepair : public LoopFixture
+// A routed plan of which the steps a filter picks run.
+class PlanStepsFixture : public LoopFixture
 {
 protected:
-    CompileRepair() { routeWithModel = true; }
+    PlanStepsFixture() { routeWithModel = true; }
 
-    void SetUp() override
+    // Offers the plan of the routing answer, then confirms the picked steps with these rounds queued.
+    void offerAndRun(const QString &routing, const QString &request, const std::function<bool(const PlanStep &)> &runs,
+                     const QList<QJsonObject> &rounds)
     {
-        LoopFixture::SetUp();
-        const QJsonObject written = call("Write", {{"path", "PLC_0/FB/FB_Broken"}, {"content", BrokenSource}});
-        ASSERT_TRUE(written["ok"].toBool()) << QJsonDocument(written).toJson().constData();
-    }
-
-    // Runs the steps the filter picks with these rounds queued after the routing.
-    void runSteps(const std::function<bool(const PlanStep &)> &runs, const QList<QJsonObject> &rounds)
-    {
-        ASSERT_TRUE(server.push(completionReply(
-            R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
-                "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
-                                     {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
-                            "main_calls":["FB_A","FB_B"]}})")));
+        ASSERT_TRUE(server.push(completionReply(routing)));
         for (const QJsonObject &round : rounds)
             ASSERT_TRUE(server.push(round));
-        submit("Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
+        submit(request);
         ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
         QJsonArray selected;
         for (int i = 0; i < loop->plan().steps.size(); ++i)
             if (runs(loop->plan().steps[i]))
                 selected.append(i);
         answer("confirm", {{"plan_ui_action", "confirm"}, {"plan_selected_indices", selected}});
-    }
-    void runVerifyStep(const QList<QJsonObject> &rounds)
-    {
-        runSteps([](const PlanStep &step) { return step.skill == "__verify__"; }, rounds);
     }
     void answer(const QString &text, const QJsonObject &extras = {})
     {
@@ -63,6 +48,33 @@ protected:
         loop->submit(&session, input);
     }
     static QJsonObject build(const QString &id) { return toolCallsReply({toolCall(id, "ReadLints", {{"build", true}})}); }
+};
+
+// A plan of hardware, two task FBs, Main and the verification; the project
+// holds an FB that does not compile.
+class CompileRepair : public PlanStepsFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoopFixture::SetUp();
+        const QJsonObject written = call("Write", {{"path", "PLC_0/FB/FB_Broken"}, {"content", BrokenSource}});
+        ASSERT_TRUE(written["ok"].toBool()) << QJsonDocument(written).toJson().constData();
+    }
+
+    void runSteps(const std::function<bool(const PlanStep &)> &runs, const QList<QJsonObject> &rounds)
+    {
+        offerAndRun(
+            R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
+                "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
+                                     {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
+                            "main_calls":["FB_A","FB_B"]}})",
+            "Configure the hardware, then write FB_A to fill and FB_B to drain the tank", runs, rounds);
+    }
+    void runVerifyStep(const QList<QJsonObject> &rounds)
+    {
+        runSteps([](const PlanStep &step) { return step.skill == "__verify__"; }, rounds);
+    }
     static QJsonObject writeBroken(const QString &id)
     {
         return toolCall(id, "Write", {{"path", "PLC_0/FB/FB_Broken"}, {"content", BrokenSource}});
@@ -195,43 +207,24 @@ public:
 
 // A plan whose task step FB_Tank fails to build on an error that names the
 // locked variable tab: the loop asks to rerun the user-variables step.
-class LockedRepair : public LoopFixture
+class LockedRepair : public PlanStepsFixture
 {
 protected:
-    LockedRepair() { routeWithModel = true; }
-
     void SetUp() override
     {
         LoopFixture::SetUp();
         hooks.addHook(std::make_unique<TankTabContractHook>());
         ASSERT_TRUE(call("Write", {{"path", "PLC_0/FB/FB_Tank"}, {"content", LockedSource}})["ok"].toBool());
     }
-    // Routes to the skills with the one task FB_Tank and runs the steps of the skills given.
+    // Routes to the skills with the one task FB_Tank and runs the steps of the skills given, but Main.
     void runSteps(const QString &skills, const QStringList &running, const QList<QJsonObject> &rounds)
     {
-        ASSERT_TRUE(server.push(completionReply(
-            QString(R"({"distilled_request":"Tank FB","skills":%1,"confidence":0.9,
-                        "manifest":{"tasks":[{"id":"task1","task_fb":"FB_Tank","comment":"fills the tank"}],
-                                    "main_calls":["FB_Tank"]}})").arg(skills))));
-        for (const QJsonObject &round : rounds)
-            ASSERT_TRUE(server.push(round));
-        submit("Write FB_Tank to fill the tank from the tank tab");
-        ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
-        QJsonArray selected;
-        for (int i = 0; i < loop->plan().steps.size(); ++i)
-            if (running.contains(loop->plan().steps[i].skill) && loop->plan().steps[i].layer != "main")
-                selected.append(i);
-        answer("confirm", {{"plan_ui_action", "confirm"}, {"plan_selected_indices", selected}});
+        offerAndRun(QString(R"({"distilled_request":"Tank FB","skills":%1,"confidence":0.9,
+                               "manifest":{"tasks":[{"id":"task1","task_fb":"FB_Tank","comment":"fills the tank"}],
+                                           "main_calls":["FB_Tank"]}})").arg(skills),
+                    "Write FB_Tank to fill the tank from the tank tab",
+                    [running](const PlanStep &step) { return running.contains(step.skill) && step.layer != "main"; }, rounds);
     }
-    void answer(const QString &text, const QJsonObject &extras = {})
-    {
-        TurnInput input;
-        input.text = text;
-        input.plainText = text;
-        input.extras = extras;
-        loop->submit(&session, input);
-    }
-    static QJsonObject build() { return toolCallsReply({toolCall("l1", "ReadLints", {{"build", true}})}); }
 };
 
 const char *LockedQuestion = "Compile errors involve address-locked types or variable tabs. Reply \"rerun\" to reactivate "
@@ -242,7 +235,7 @@ const char *LockedQuestion = "Compile errors involve address-locked types or var
 TEST_F(LockedRepair, RerunWithoutAUserVariablesStepAsksAgain)
 {
     QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
-    runSteps(R"(["hardware-config","st-edit"])", {"st-edit"}, {build()});
+    runSteps(R"(["hardware-config","st-edit"])", {"st-edit"}, {build("l1")});
     ASSERT_TRUE(waitForTurnEnd());
     ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
     EXPECT_EQ(asked.last().at(0).toString(), LockedQuestion);
@@ -261,7 +254,7 @@ TEST_F(LockedRepair, RerunStartsTheUserVariablesStepAgain)
 {
     QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
     runSteps(R"(["user-variables","st-edit"])", {"user-variables", "st-edit"},
-             {textReply("The tank tab is in place."), build()});
+             {textReply("The tank tab is in place."), build("l1")});
     ASSERT_TRUE(waitForTurnEnd());
     ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
     ASSERT_EQ(asked.last().at(0).toString(), LockedQuestion);

@@ -50,6 +50,25 @@ protected:
         return session.messages().last().toObject().value("content").toString();
     }
     static QJsonObject uiContext() { return {{"ide_context", QJsonObject{{"project_plcs", QJsonArray{"PLC_0", "Press"}}}}}; }
+
+    struct PromptCase
+    {
+        const char *text;
+        QJsonObject extras;
+        const char *question;
+    };
+    // Each reply leaves the target prompt up with that question and the same options.
+    void expectPromptedAgain(const QSignalSpy &prompts, std::initializer_list<PromptCase> cases, const QJsonArray &options)
+    {
+        for (const PromptCase &c : cases) {
+            SCOPED_TRACE(c.text);
+            reply(c.text, c.extras);
+            ASSERT_EQ(loop->phase(), WaitingForTargetChoice);
+            const QJsonObject again = QJsonDocument::fromJson(prompts.last().at(0).toString().toUtf8()).object();
+            EXPECT_EQ(again["question"].toString(), c.question);
+            EXPECT_EQ(again["options"].toArray(), options);
+        }
+    }
 };
 
 // The target card accepts only an offered PLC; "create_done" with one PLC in the
@@ -68,25 +87,11 @@ TEST_F(Settling, TheTargetPromptTakesOnlyAnOfferedPlc)
     EXPECT_EQ(payload["options"].toArray(), (QJsonArray{"PLC_0", "Press"}));
     EXPECT_TRUE(lastAssistantText().startsWith("[AI/PlcTarget]\n{"));
 
-    struct Case
-    {
-        const char *text;
-        QJsonObject extras;
-        const char *question;
-    };
-    const Case cases[] = {
-        {"whichever", {}, "Please choose a target PLC (click a button or type the name)."},
-        {"", {{"plc_target_ui_action", "select"}, {"target_plc", "Old_PLC"}},
-         "Could not match that PLC name. Please choose again (click a button or type the name)."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        reply(c.text, c.extras);
-        ASSERT_EQ(loop->phase(), WaitingForTargetChoice);
-        const QJsonObject again = QJsonDocument::fromJson(prompts.last().at(0).toString().toUtf8()).object();
-        EXPECT_EQ(again["question"].toString(), c.question);
-        EXPECT_EQ(again["options"].toArray(), (QJsonArray{"PLC_0", "Press"}));
-    }
+    expectPromptedAgain(prompts,
+                        {{"whichever", {}, "Please choose a target PLC (click a button or type the name)."},
+                         {"", {{"plc_target_ui_action", "select"}, {"target_plc", "Old_PLC"}},
+                          "Could not match that PLC name. Please choose again (click a button or type the name)."}},
+                        {"PLC_0", "Press"});
     EXPECT_EQ(server.requests().size(), 1);
 
     ASSERT_TRUE(server.push(verdict({{"dispatch", "intent_route"}, {"brief", "FB for PLC_0"}})));
@@ -209,26 +214,12 @@ TEST_F(Settling, AnHmiRequestAsksForTheHmiOwner)
     EXPECT_EQ(payload["question"].toString(),
               "This project has multiple HMI owners. Please choose the target (PLC_x/HMI or a standalone HMI device).");
 
-    struct Case
-    {
-        const char *text;
-        QJsonObject extras;
-        const char *question;
-    };
-    const Case cases[] = {
-        {"whichever", {}, "Please choose a target HMI owner (click a button or type the name)."},
-        {"", {{"plc_target_ui_action", "select"}, {"target_hmi_root", "HMI_9"}},
-         "Could not match that HMI owner. Please choose again (click a button or type the name)."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        reply(c.text, c.extras);
-        ASSERT_EQ(loop->phase(), WaitingForTargetChoice);
-        const QJsonObject again = QJsonDocument::fromJson(prompts.last().at(0).toString().toUtf8()).object();
-        EXPECT_EQ(again["question"].toString(), c.question);
-        EXPECT_EQ(again["createKind"].toString(), "hmi");
-        EXPECT_EQ(again["options"].toArray(), (QJsonArray{"PLC_0/HMI", "HMI_1"}));
-    }
+    expectPromptedAgain(prompts,
+                        {{"whichever", {}, "Please choose a target HMI owner (click a button or type the name)."},
+                         {"", {{"plc_target_ui_action", "select"}, {"target_hmi_root", "HMI_9"}},
+                          "Could not match that HMI owner. Please choose again (click a button or type the name)."}},
+                        {"PLC_0/HMI", "HMI_1"});
+    EXPECT_EQ(QJsonDocument::fromJson(prompts.last().at(0).toString().toUtf8()).object()["createKind"].toString(), "hmi");
 
     ASSERT_TRUE(server.push(textReply("Nothing to change.")));
     reply("", {{"plc_target_ui_action", "select"}, {"target_hmi_root", "HMI_1"}});
