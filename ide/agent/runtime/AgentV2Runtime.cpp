@@ -148,7 +148,7 @@ void AgentV2Runtime::setModels(const QString &model, const QString &auxModel)
     settings.auxModelId = m_auxClient ? m_auxModel : QString();
     settings.project = [this]() -> const ProjectMag * { return ToolUtil::projectMag(toolContext()); };
     settings.semanticAuditEnabled = m_semanticAudits && m_mode != ChatMode;
-    settings.auditModelId = QString::fromLatin1(kAuditModel);
+    settings.auditModelId = platformAuditModelId();
     m_loop->setSettings(settings);
 }
 
