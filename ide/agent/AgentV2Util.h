@@ -114,6 +114,7 @@ bool isHardwareProposalContent(const QJsonObject &content);
 bool isChannelParamsWrite(const QJsonObject &record);
 bool isHardwareProposalWrite(const QJsonObject &record);
 bool isModbusConfigWrite(const QJsonObject &record);
+bool isEipConfigWrite(const QJsonObject &record);
 bool isHardwareConfirmWrite(const QJsonObject &record);
 bool hardwareWriteChangesConfig(const QJsonObject &result);
 
@@ -131,6 +132,7 @@ int trailingChannelParamsAuditFailures(const QJsonArray &records);
 int trailingProposalEngineAuditFailures(const QJsonArray &records);
 int trailingProposalSemanticAuditFailures(const QJsonArray &records);
 int trailingModbusAuditFailures(const QJsonArray &records);
+int trailingEipAuditFailures(const QJsonArray &records);
 
 struct CallerSyncState
 {

@@ -1,9 +1,11 @@
 #include "HookRegistration.h"
 
+#include "HardwareProposalHooks.h"
 #include "HookChain.h"
 #include "MainCallsNestGateHook.h"
 #include "PlanStepPathGateHook.h"
 #include "PolicyHooks.h"
+#include "WriteAuditHooks.h"
 
 namespace AgentV2 {
 
@@ -20,9 +22,16 @@ void registerHooks(HookChain &chain, const HookServices &services)
         return;
     chain.addHook(std::make_unique<PlanStepPathGateHook>());
     chain.addHook(std::make_unique<MainCallsNestGateHook>(services.project));
-    // The hardware proposal dialog, manifest artefact and step completion hooks
-    // follow here in that order, then, with semantic audits enabled, the audit
-    // hooks with services.auditClient and services.auditModelId.
+    chain.addHook(std::make_unique<HardwareProposalDialogHook>(services.hardwareProposals));
+    // The user variable manifest artefact hook follows here.
+    chain.addHook(std::make_unique<HardwareStepCompleteHook>());
+    // The user type manifest artefact hook follows here.
+    if (!services.semanticAuditEnabled || services.auditModelId.trimmed().isEmpty())
+        return;
+    chain.addHook(std::make_unique<EipConfigAuditHook>(services.auditClient, services.auditModelId));
+    chain.addHook(std::make_unique<ModbusWriteAuditHook>(services.auditClient, services.auditModelId));
+    chain.addHook(std::make_unique<HardwareChannelParamsAuditHook>(services.auditClient, services.auditModelId));
+    // The plant specification and HMI audit hooks follow here.
 }
 
 } // namespace AgentV2

@@ -9,6 +9,7 @@ class ProjectMag;
 namespace AgentV2 {
 
 class HookChain;
+class IHardwareProposalService;
 class ILlmClient;
 class IToolRegistry;
 
@@ -20,6 +21,7 @@ struct HookServices
     bool semanticAuditEnabled = false;
     ILlmClient *auditClient = nullptr;
     QString auditModelId;
+    IHardwareProposalService *hardwareProposals = nullptr;
     // The open project of the main window; none without one.
     std::function<const ProjectMag *()> project;
 };

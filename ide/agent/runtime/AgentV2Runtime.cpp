@@ -2,6 +2,8 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/context/ProjectRules.h>
+#include <agent/hooks/HardwareEngineAudit.h>
+#include <agent/hooks/HardwareProposeAudit.h>
 #include <agent/hooks/HookRegistration.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/LLMClient.h>
@@ -44,6 +46,41 @@ void registerMetaTypes()
 
 } // namespace
 
+namespace {
+
+HardwareAuditVerdict semanticVerdict(ILlmClient *client, const QString &model, const QString &userText,
+                                     const QString &clarifications, const QJsonObject &proposal)
+{
+    HardwareAuditVerdict verdict;
+    verdict.passed = auditHardwarePropose(client, model, userText, clarifications, proposal, nullptr, &verdict.message);
+    return verdict;
+}
+
+HardwareAuditVerdict engineVerdict(const QJsonObject &proposal, Hardwareconfig *frame)
+{
+    const HardwareProposeEngineAuditResult result = runHardwareProposeEngineAudit(proposal, frame);
+    HardwareAuditVerdict verdict;
+    verdict.passed = result.passed;
+    verdict.message = result.message;
+    verdict.reason = result.reason;
+    verdict.available = result.availablePorts;
+    return verdict;
+}
+
+HardwareAuditVerdict mappingVerdict(const QJsonArray &mappings, const QJsonObject &proposal)
+{
+    QStringList issues;
+    HardwareAuditVerdict verdict;
+    verdict.passed = auditRequirementMappingPorts(mappings, proposal, &issues);
+    if (!verdict.passed)
+        verdict.message = IdeHardwareProposalService::tr("[Engine audit] Pulse companion port conflict in requirement "
+                                                         "mappings:\n- %1")
+                              .arg(issues.join(QStringLiteral("\n- ")));
+    return verdict;
+}
+
+} // namespace
+
 AgentV2Runtime::AgentV2Runtime(QObject *parent)
     : QObject(parent)
     , m_session(std::make_unique<AgentSession>())
@@ -68,6 +105,8 @@ AgentV2Runtime::AgentV2Runtime(QObject *parent)
     deps.planSequentialGate = &m_planGate;
     deps.hookChain = &m_hookChain;
     m_loop = std::make_unique<AgentLoop>(deps);
+    m_hardwareProposals.setSemanticAudit(semanticVerdict);
+    m_hardwareProposals.setEngineAudit(engineVerdict, mappingVerdict);
     connect(m_session.get(), &AgentSession::busyChanged, this, &AgentV2Runtime::busyChanged);
     connectLoop();
 }
@@ -227,6 +266,7 @@ void AgentV2Runtime::registerHooks(const AiAgentSettings *settings, int mode)
     services.mode = mode;
     services.toolRegistry = &m_registryAdapter;
     services.semanticAuditEnabled = mode == AgentMode && settings && settings->semanticAuditEnabled();
+    services.hardwareProposals = &m_hardwareProposals;
     m_hardwareProposals.setAuditLlm(nullptr, QString());
     if (services.semanticAuditEnabled) {
         services.auditClient = m_auxClient ? m_auxLlm : m_mainLlm;

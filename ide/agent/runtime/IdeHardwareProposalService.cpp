@@ -162,6 +162,11 @@ HardwareProposalOutcome IdeHardwareProposalService::runProposal(const HardwarePr
         nonEmpty(preview.value(QStringLiteral("proposed_slot_changes")).toArray(),
                  preview.value(QStringLiteral("slots")).toArray()));
     outcome.requirementMappings = preview.value(QStringLiteral("requirement_mappings")).toArray();
+    if (!outcome.engineAuditSkipped && m_mappingAudit) {
+        const HardwareAuditVerdict verdict = m_mappingAudit(outcome.requirementMappings, proposal);
+        if (!verdict.passed)
+            return failure(outcome, QStringLiteral("engine_audit_failed"), verdict.message);
+    }
     if (skipDialogs) {
         outcome.ok = true;
         outcome.autoAccepted = true;

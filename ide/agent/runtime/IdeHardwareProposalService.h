@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HardwareProposalRecords.h"
+#include <agent/hooks/HardwareProposalRecords.h>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -14,14 +14,6 @@ class ToolContext;
 namespace AgentV2 {
 
 class ILlmClient;
-
-class IHardwareProposalService
-{
-public:
-    virtual ~IHardwareProposalService() = default;
-    virtual bool classifyRequest(const QJsonObject &args) const = 0;
-    virtual HardwareProposalOutcome runProposal(const HardwareProposalRequest &request) = 0;
-};
 
 // The verdict of a proposal audit; passed without findings by default.
 struct HardwareAuditVerdict
@@ -45,6 +37,8 @@ public:
                                                              const QString &userText, const QString &clarifications,
                                                              const QJsonObject &proposal)>;
     using EngineAudit = std::function<HardwareAuditVerdict(const QJsonObject &proposal, Hardwareconfig *frame)>;
+    // The engine audit's second stage: the computed allocation's mappings against the proposal.
+    using MappingAudit = std::function<HardwareAuditVerdict(const QJsonArray &mappings, const QJsonObject &proposal)>;
 
     explicit IdeHardwareProposalService(ToolContext *context = nullptr, QWidget *parent = nullptr);
 
@@ -55,7 +49,11 @@ public:
     QString auditModel() const { return m_auditModel; }
     // The audits' seams; until they are set each answers as an audit without findings.
     void setSemanticAudit(SemanticAudit audit) { m_semanticAudit = std::move(audit); }
-    void setEngineAudit(EngineAudit audit) { m_engineAudit = std::move(audit); }
+    void setEngineAudit(EngineAudit audit, MappingAudit mappingAudit = {})
+    {
+        m_engineAudit = std::move(audit);
+        m_mappingAudit = std::move(mappingAudit);
+    }
 
     bool classifyRequest(const QJsonObject &args) const override;
     HardwareProposalOutcome runProposal(const HardwareProposalRequest &request) override;
@@ -78,6 +76,7 @@ private:
     QString m_auditModel;
     SemanticAudit m_semanticAudit;
     EngineAudit m_engineAudit;
+    MappingAudit m_mappingAudit;
 };
 
 } // namespace AgentV2

@@ -281,6 +281,11 @@ bool isModbusConfigWrite(const QJsonObject &record)
     return nameIs(record, "Write") && isModbusConfigPath(toolArgPath(recordArguments(record)));
 }
 
+bool isEipConfigWrite(const QJsonObject &record)
+{
+    return nameIs(record, "Write") && isEipMasterPath(toolArgPath(recordArguments(record)));
+}
+
 bool isHardwareConfirmWrite(const QJsonObject &record)
 {
     const QString arguments = recordArguments(record);
@@ -417,6 +422,11 @@ int trailingProposalSemanticAuditFailures(const QJsonArray &records)
 int trailingModbusAuditFailures(const QJsonArray &records)
 {
     return trailingAuditFailures(records, isModbusConfigWrite, "semantic_audit_failed");
+}
+
+int trailingEipAuditFailures(const QJsonArray &records)
+{
+    return trailingAuditFailures(records, isEipConfigWrite, "eip_semantic_audit_failed");
 }
 
 QStringList affectedCallSites(const QString &resultText)

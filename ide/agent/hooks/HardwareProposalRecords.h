@@ -51,4 +51,13 @@ struct HardwareProposalOutcome
     QStringList warnings;
 };
 
+// Shows a model's hardware proposal to the user; the proposal dialog hook asks it.
+class IHardwareProposalService
+{
+public:
+    virtual ~IHardwareProposalService() = default;
+    virtual bool classifyRequest(const QJsonObject &args) const = 0;
+    virtual HardwareProposalOutcome runProposal(const HardwareProposalRequest &request) = 0;
+};
+
 } // namespace AgentV2
