@@ -1,10 +1,8 @@
 #include <agent/hooks/AuditExchange.h>
 #include <agent/hooks/TaskSplitAudit.h>
-#include <agent/llm/LLMClient.h>
-#include <agent/llm/tests/TransportFixture.h>
-#include <agent/runtime/LlmClientAdapter.h>
 
 #include "HookRecordsFixture.h"
+#include "ScriptedAuditModel.h"
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -19,29 +17,14 @@ using namespace HookRecords;
 
 namespace {
 
-// The audit model: the real client pointed at the scripted server.
-class AuditModel : public TransportFixture
+class AuditModel : public ScriptedAuditModel
 {
 protected:
-    void SetUp() override
-    {
-        TransportFixture::SetUp();
-        client.setApiKey("k");
-        LlmRequestOptions options;
-        options.timeoutMs = 600;
-        client.setRequestOptions(options);
-    }
-
     bool audit(QStringList *blocks, QStringList *warnings = nullptr, const bool *stop = nullptr)
     {
         return requestAuditVerdict(&adapter, "kestrel-audit", "manifest_audit", "You audit.",
                                    QJsonObject{{"audit_scope", "manifest"}, {"n", 1}}, blocks, warnings, stop);
     }
-
-    QJsonObject lastBody() { return QJsonDocument::fromJson(server.requests().last().value("body").toString().toUtf8()).object(); }
-
-    LLMClient client;
-    LlmClientAdapter adapter{&client};
 };
 
 SkillRouteResult routeWithTasks()

@@ -1,8 +1,10 @@
+#include <agent/hooks/HardwareProposalHooks.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/HookRegistration.h>
 #include <agent/hooks/MainCallsNestGateHook.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
 #include <agent/hooks/PolicyHooks.h>
+#include <agent/hooks/WriteAuditHooks.h>
 #include <agent/runtime/ToolAdapters.h>
 #include <agent/tools/ToolRegistry.h>
 
@@ -35,6 +37,12 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     std::vector<std::type_index> agent = kPolicyGroup;
     agent.emplace_back(typeid(PlanStepPathGateHook));
     agent.emplace_back(typeid(MainCallsNestGateHook));
+    agent.emplace_back(typeid(HardwareProposalDialogHook));
+    agent.emplace_back(typeid(HardwareStepCompleteHook));
+    std::vector<std::type_index> audited = agent;
+    audited.emplace_back(typeid(EipConfigAuditHook));
+    audited.emplace_back(typeid(ModbusWriteAuditHook));
+    audited.emplace_back(typeid(HardwareChannelParamsAuditHook));
 
     auto services = [&registry](int mode, bool audits = false, const QString &auditModel = QString()) {
         HookServices s;
@@ -50,7 +58,9 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     registerHooks(chain, services(1));
     EXPECT_EQ(kinds(chain), agent) << "configuring again replaces the hooks";
     registerHooks(chain, services(1, true, "kestrel-audit"));
-    EXPECT_EQ(kinds(chain), agent) << "no audit hook has landed yet";
+    EXPECT_EQ(kinds(chain), audited);
+    registerHooks(chain, services(1, true, "  "));
+    EXPECT_EQ(kinds(chain), agent) << "no audit model, no audits";
     registerHooks(chain, services(0, true));
     EXPECT_EQ(kinds(chain), kPolicyGroup) << "audits exist in Agent mode only";
 }
