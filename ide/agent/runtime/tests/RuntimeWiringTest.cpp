@@ -1,9 +1,11 @@
 #include "RuntimeFixture.h"
 
 #include <agent/AiChangeSet.h>
+#include <agent/hooks/HardwareProposalHooks.h>
 #include <agent/hooks/MainCallsNestGateHook.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
 #include <agent/hooks/PolicyHooks.h>
+#include <agent/hooks/WriteAuditHooks.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/tools/ToolContext.h>
 #include <app/Global.h>
@@ -91,12 +93,18 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     std::vector<std::type_index> agent = kBaseHooks;
     agent.emplace_back(typeid(PlanStepPathGateHook));
     agent.emplace_back(typeid(MainCallsNestGateHook));
+    agent.emplace_back(typeid(HardwareProposalDialogHook));
+    agent.emplace_back(typeid(HardwareStepCompleteHook));
     EXPECT_EQ(kinds(runtime->hookChain()), agent);
     EXPECT_FALSE(registry.readOnlyMode());
 
     settings.setSemanticAuditEnabled(true);
     runtime->prepareTurn(&settings, AgentMode);
-    EXPECT_EQ(kinds(runtime->hookChain()), agent) << "no audit hook has landed yet";
+    std::vector<std::type_index> audited = agent;
+    audited.emplace_back(typeid(EipConfigAuditHook));
+    audited.emplace_back(typeid(ModbusWriteAuditHook));
+    audited.emplace_back(typeid(HardwareChannelParamsAuditHook));
+    EXPECT_EQ(kinds(runtime->hookChain()), audited);
     EXPECT_EQ(runtime->hardwareProposals().auditModel(), "kestrel-audit");
     EXPECT_NE(runtime->hardwareProposals().auditLlm(), nullptr) << "the main adapter audits without an auxiliary client";
     const ILlmClient *mainAdapter = runtime->hardwareProposals().auditLlm();
@@ -109,7 +117,7 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     EXPECT_TRUE(runtime->hardwareProposals().auditModel().isEmpty());
     runtime->prepareTurn(&settings, AgentMode);
     runtime->prepareTurn(nullptr, ChatMode);
-    EXPECT_EQ(kinds(runtime->hookChain()), agent) << "no settings leave the configuration";
+    EXPECT_EQ(kinds(runtime->hookChain()), audited) << "no settings leave the configuration";
     EXPECT_FALSE(registry.readOnlyMode());
 }
 
