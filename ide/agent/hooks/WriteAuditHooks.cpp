@@ -206,6 +206,13 @@ HookDecision ConfigWriteAuditHook::run(HookContext &context)
     return HookDecision::block(blocked.code, blocked.message, blocked.resultText);
 }
 
+ConfigWriteAuditHook::Blocked ConfigWriteAuditHook::semanticAuditFailure(const QString &message, const QString &fallback,
+                                                                        const QString &hint)
+{
+    const QString code = QStringLiteral("semantic_audit_failed");
+    return {code, message, AgentV2Util::toolErrorJson(code, message.isEmpty() ? fallback : message, hint)};
+}
+
 bool HardwareChannelParamsAuditHook::audits(const HookContext &, const QString &path, const QJsonObject &content) const
 {
     return AgentV2Util::isHardwareConfigPath(path) && !content.isEmpty()
@@ -228,18 +235,13 @@ bool HardwareChannelParamsAuditHook::passes(const HookContext &context, const QS
         if (value.isArray())
             bindings = value.toArray();
     }
-    QStringList issues;
     QString message;
     if (auditChannelParams(m_client, m_modelId, userOriginal, context.askClarifications, context.distilledRequest, content,
-                           bindings, &issues, &message))
+                           bindings, nullptr, &message))
         return true;
-    blocked->code = QStringLiteral("semantic_audit_failed");
-    blocked->message = message;
-    blocked->resultText = AgentV2Util::toolErrorJson(
-        blocked->code,
-        !message.isEmpty() ? message
-                           : QCoreApplication::translate("HardwareChannelParamsAuditHook",
-                                                         "Hardware channel-parameter Write failed semantic audit"),
+    *blocked = semanticAuditFailure(
+        message,
+        QCoreApplication::translate("HardwareChannelParamsAuditHook", "Hardware channel-parameter Write failed semantic audit"),
         QCoreApplication::translate("HardwareChannelParamsAuditHook",
                                     "Adjust mode=set_channel_params groups{...} to match user-requested menubase "
                                     "parameters (curve/speed, AI/AO range, etc.) and retry. If no parameters need "
@@ -260,18 +262,13 @@ int ModbusWriteAuditHook::trailingBlocks(const QJsonArray &records) const
 bool ModbusWriteAuditHook::passes(const HookContext &context, const QString &userOriginal, const QString &path,
                                   const QJsonObject &content, Blocked *blocked) const
 {
-    QStringList issues;
     QString message;
     if (auditModbusWrite(m_client, m_modelId, userOriginal, context.askClarifications, context.distilledRequest, path,
-                         content, &issues, &message))
+                         content, nullptr, &message))
         return true;
-    blocked->code = QStringLiteral("semantic_audit_failed");
-    blocked->message = message;
-    blocked->resultText = AgentV2Util::toolErrorJson(
-        blocked->code,
-        !message.isEmpty() ? message
-                           : QCoreApplication::translate("ModbusWriteAuditHook",
-                                                         "Modbus Write failed semantic audit of communication requirements"),
+    *blocked = semanticAuditFailure(
+        message,
+        QCoreApplication::translate("ModbusWriteAuditHook", "Modbus Write failed semantic audit of communication requirements"),
         QCoreApplication::translate("ModbusWriteAuditHook", "Adjust Write content (path/kind/commands/trigger) to match "
                                                             "the user request and retry. Do not end the turn yet."));
     return false;
@@ -290,10 +287,9 @@ int EipConfigAuditHook::trailingBlocks(const QJsonArray &records) const
 bool EipConfigAuditHook::passes(const HookContext &context, const QString &userOriginal, const QString &,
                                 const QJsonObject &content, Blocked *blocked) const
 {
-    QStringList issues;
     QString message;
     if (auditEipConfig(m_client, m_modelId, userOriginal, context.askClarifications, context.distilledRequest, content,
-                       &issues, &message))
+                       nullptr, &message))
         return true;
     blocked->code = QStringLiteral("eip_semantic_audit_failed");
     blocked->message = message;

@@ -41,6 +41,8 @@ protected:
         QString message;
         QString resultText;
     };
+    // "semantic_audit_failed" with the audit's message, else the fallback text.
+    static Blocked semanticAuditFailure(const QString &message, const QString &fallback, const QString &hint);
     virtual bool audits(const HookContext &context, const QString &path, const QJsonObject &content) const = 0;
     virtual int trailingBlocks(const QJsonArray &records) const = 0;
     // False with the refusal filled when the audit blocks.

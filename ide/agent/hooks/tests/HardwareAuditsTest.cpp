@@ -1,13 +1,10 @@
 #include <agent/hooks/HardwareEngineAudit.h>
 #include <agent/hooks/HardwareProposeAudit.h>
 #include <agent/tools/IoKindCatalog.h>
-#include <hardware/frame/HardwareFrames.h>
-#include <hardware/frame/Hardwareconfig.h>
 #include <hardware/frame/PulsePortInventory.h>
+#include <hardware/frame/tests/SpecialFunctionsFixture.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
-#include <project/PLC_Project.h>
-#include <project/tests/ProjectFixture.h>
 
 #include "HookRecordsFixture.h"
 #include "ScriptedAuditModel.h"
@@ -15,7 +12,6 @@
 #include <PrintQt.h>
 
 #include <QComboBox>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace AgentV2;
@@ -101,29 +97,9 @@ TEST(HardwareProposeAudit, KindDigestLeavesOutBlankIdsAndLabels)
     }
 }
 
-// The engine audit on a QV110 PLC of the installed catalogue.
-class HardwareEngineAudit : public ProjectFixture
+// The engine audit on a QV110 PLC of the installed catalogue, with its frame in a project tree.
+class HardwareEngineAudit : public SpecialFunctionsFixture
 {
-protected:
-    void SetUp() override
-    {
-        installHardwareFrames();
-        ProjectFixture::SetUp();
-        plc = addPlc(*project, "PLC_0");
-        frame = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
-        ASSERT_NE(frame, nullptr);
-        // Axes hang below the frame's project tree item.
-        frame->attachTreeItem(new QTreeWidgetItem(&tree, QStringList(frame->title())));
-    }
-    void TearDown() override
-    {
-        ProjectFixture::TearDown();
-        PLC_Project::setStandardFrameFactory("Hardwareconfig", nullptr);
-    }
-
-    QTreeWidget tree;  // outlives the project's frames
-    PLC_Project *plc = nullptr;
-    Hardwareconfig *frame = nullptr;
 };
 
 TEST_F(HardwareEngineAudit, CompanionPortsAndVariablesNeverShareAPort)
@@ -176,9 +152,9 @@ TEST_F(HardwareEngineAudit, CompanionPortsAndVariablesNeverShareAPort)
 
 TEST_F(HardwareEngineAudit, PortsOfExistingAxesConflictButNotInTheMappingCheck)
 {
-    frame->newHighPulseConfigTriggered(false);
-    ASSERT_EQ(frame->axisFrames().size(), 1);
-    QComboBox *pulseOut = frame->axisFrames().first()->hardwarePage()->pulse_out;
+    HSPulseForm *axis = newAxis();
+    ASSERT_NE(axis, nullptr);
+    QComboBox *pulseOut = axis->hardwarePage()->pulse_out;
     pulseOut->setCurrentIndex(pulseOut->count() - 1);
     const QString port = pulseOut->currentText();
     ASSERT_TRUE(pulsePortsInUse(frame).contains(port.toUpper())) << port.toStdString();
