@@ -2,6 +2,7 @@
 
 #include <agent/hooks/HardwareProposalHooks.h>
 #include <agent/hooks/WriteAuditHooks.h>
+#include <agent/loop/AgentLoop.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/frame/HardwareAiWriter.h>
@@ -11,9 +12,11 @@
 
 #include <PrintQt.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +216,31 @@ TEST_F(HardwareProposalAudits, TheServiceAnswersTheAuditsFailures)
     EXPECT_TRUE(conflict.errorMessage.startsWith("[Engine audit] Pulse companion port conflict")) << qPrintable(conflict.errorMessage);
     EXPECT_EQ(answerer.dialogs, 0);
     EXPECT_EQ(mainRequests().size(), 1);
+}
+
+TEST_F(HardwareProposalRoad, InAPlanTheChannelParametersCloseTheHardwareStep)
+{
+    useAuxModel(R"({"distilled_request":"Configure the hardware, then FB_A","skills":["hardware-config","st-edit"],
+                    "confidence":0.9,"manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"}],
+                    "main_calls":["FB_A"]}})");
+    send("Configure 28 inputs, then write FB_A to fill the tank");
+    QElapsedTimer clock;
+    clock.start();
+    while (!runtime->isAwaitingPlanConfirmation() && clock.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_TRUE(runtime->isAwaitingPlanConfirmation());
+    const int hardware = AgentLoop::stepIndexForSkill(runtime->loop().plan().steps, "hardware-config");
+    ASSERT_GE(hardware, 0);
+
+    ModalAnswerer answerer(press("confirmButton"));
+    ASSERT_TRUE(server.push(toolCallReply("w1", "Write", writeCall(kPropose))));
+    ASSERT_TRUE(server.push(toolCallReply(
+        "w2", "Write", writeCall(QJsonObject{{"mode", "set_channel_params"}, {"skip_channel_params", true}, {"groups", QJsonObject()}}))));
+    const int before = mainRequests().size();
+    runtime->sendUserMessage("confirm", {{"plan_ui_action", "confirm"}, {"plan_selected_indices", QJsonArray{hardware}}});
+    ASSERT_TRUE(waitForTurnEnd(60000));
+    EXPECT_EQ(reviews, 1);
+    EXPECT_FALSE(frame->moduleNameAtSlot(1).isEmpty());
+    EXPECT_EQ(runtime->loop().plan().steps[hardware].status, PlanStepStatus::Done);
+    EXPECT_EQ(mainRequests().size() - before, 2) << "the step closed after the channel parameter Write, without another round";
 }
