@@ -230,8 +230,17 @@ TEST_F(WriteAudits, ChannelParameterPayload)
         << "outside a plan there are no hardware bindings";
     EXPECT_TRUE(lastSystemPrompt().startsWith("You are a PLC hardware channel-parameter auditor."));
 
+    // In a plan the bindings the hardware confirm left go with the payload.
     const QJsonArray bindings{QJsonObject{{"var", "AI_1"}, {"params_required", true}}};
-    EXPECT_EQ(buildChannelParamsAuditPayload("u", "", "", kChannelParams, bindings)["hardware_bindings"], bindings);
+    ASSERT_TRUE(server.push(modelAnswer(R"({"aligned":true})")));
+    HookContext planned = context;
+    planned.planActive = true;
+    planned.stepIndex = 0;
+    planned.plan.steps.resize(1);
+    planned.plan.current = 0;
+    planned.plan.sharedArtifacts.insert("hardware_bindings", bindings);
+    HardwareChannelParamsAuditHook(&adapter, "kestrel-audit").run(planned);
+    EXPECT_EQ(lastPayload()["hardware_bindings"], bindings);
     EXPECT_FALSE(buildChannelParamsAuditPayload("u", "", "", kChannelParams, {}).contains("hardware_bindings"));
     // The user's own message goes first; the turn text stands in without it.
     context.userMessageText = "  ";
