@@ -39,10 +39,9 @@ void appendCompanions(const QJsonValue &value, QList<QJsonObject> *companions)
 
 const QStringList &pulseCompanionRoles()
 {
-    static const QStringList roles{"pulse_out",      "dir_out",     "output_Enable", "state_Input",
-                                   "hw_left_limit",  "hw_right_limit", "home_switch", "near_switch",
-                                   "clock_generator_input", "direction_input", "clock_a", "clock_b",
-                                   "trigger_input"};
+    static const QStringList roles{"pulse_out",     "dir_out",        "output_Enable", "state_Input",
+                                   "hw_left_limit", "hw_right_limit", "home_switch",   "near_switch",
+                                   "clock_generator_input", "direction_input", "clock_a", "clock_b", "trigger_input"};
     return roles;
 }
 

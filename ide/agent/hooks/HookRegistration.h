@@ -27,8 +27,8 @@ struct HookServices
 };
 
 // Clears the chain and registers the hooks in their fixed order: the policy
-// hooks always, the plan hooks in Agent mode, the audit hooks in Agent mode
-// with semantic audits enabled.
+// hooks always, the plan and hardware hooks in Agent mode, the audit hooks in
+// Agent mode with semantic audits enabled and an audit model named.
 void registerHooks(HookChain &chain, const HookServices &services);
 
 } // namespace AgentV2
