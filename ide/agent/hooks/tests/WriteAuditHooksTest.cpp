@@ -100,8 +100,9 @@ TEST_F(WriteAudits, WhichWritesAreAudited)
     const QVector<HookKind> hooks = kinds();
     for (const AuditCase &c : cases) {
         const int before = server.requests().size();
-        if (c.audited)
+        if (c.audited) {
             ASSERT_TRUE(server.push(modelAnswer(R"({"aligned":true,"severity":"ok"})")));
+        }
         std::unique_ptr<IHook> hook = hooks[c.kind].make(&adapter);
         HookContext context = writeOf(c.path, c.content);
         EXPECT_EQ(hook->phase(), PreToolUse);
@@ -198,8 +199,9 @@ TEST_F(WriteAudits, TheThirdWriteAfterTwoBlocksGoesThroughUnaudited)
         };
         for (const TraceCase &t : traces) {
             int before = server.requests().size();
-            if (t.audited)
+            if (t.audited) {
                 ASSERT_TRUE(server.push(modelAnswer(R"({"aligned":true})")));
+            }
             HookContext context = writeOf(kind.path, kind.content);
             context.turnToolCalls = t.records;
             EXPECT_TRUE(kind.make(&adapter)->run(context).allow);
