@@ -1,13 +1,244 @@
 #include "ChartSessionBackup.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
 
 namespace ChartSessionBackup {
 
+namespace {
+
+const QString sessionFileName = QStringLiteral("session.json");
+
+QString slashed(const QString &path)
+{
+    return QDir::fromNativeSeparators(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// The path's canonical form when it exists, else the canonical folder joined
+// with the file name; empty when even the folder does not exist.
+QString canonicalOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+}
+
+bool liesInside(const QString &path, const QString &folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalPath = canonicalOf(path);
+    return !canonicalFolder.isEmpty() && !canonicalPath.isEmpty()
+           && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+void removeIfPresent(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+}
+
+} // namespace
+
 QString projectBackupPath(const QJsonObject &message)
 {
-    const QString path = message.value(QStringLiteral("project_backup")).toObject().value(QStringLiteral("path")).toString().trimmed();
-    return QDir::fromNativeSeparators(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return slashed(message.value(QStringLiteral("project_backup")).toObject().value(QStringLiteral("path")).toString());
+}
+
+bool isBackupId(const QString &id)
+{
+    const QString trimmed = id.trimmed();
+    return trimmed.size() == 36 && !QUuid(trimmed).isNull();
+}
+
+QString sessionDirPath(const QString &sessionsFolder, const QString &sessionId)
+{
+    return QDir::toNativeSeparators(QDir(sessionsFolder.trimmed()).filePath(sessionId.trimmed()));
+}
+
+bool ensureSessionDir(const QString &sessionsFolder, const QString &sessionId)
+{
+    if (sessionsFolder.trimmed().isEmpty() || sessionId.trimmed().isEmpty())
+        return false;
+    return QDir().mkpath(sessionDirPath(sessionsFolder, sessionId));
+}
+
+QString legacySessionFilePath(const QString &sessionsFolder, const QString &sessionId)
+{
+    return QDir::toNativeSeparators(
+        QDir(sessionsFolder.trimmed()).filePath(QStringLiteral("agent_session_%1.json").arg(sessionId.trimmed())));
+}
+
+QString sessionFilePath(const QString &sessionsFolder, const QString &sessionId)
+{
+    const QString folderForm =
+        QDir::toNativeSeparators(QDir(sessionDirPath(sessionsFolder, sessionId)).filePath(sessionFileName));
+    if (QFileInfo::exists(folderForm))
+        return folderForm;
+    const QString legacy = legacySessionFilePath(sessionsFolder, sessionId);
+    return QFileInfo::exists(legacy) ? legacy : folderForm;
+}
+
+QStringList listSessionIds(const QString &sessionsFolder)
+{
+    const QDir dir(sessionsFolder.trimmed());
+    if (sessionsFolder.trimmed().isEmpty() || !dir.exists())
+        return {};
+    QStringList ids;
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFileInfo::exists(dir.filePath(name + QLatin1Char('/') + sessionFileName)))
+            ids.append(name);
+    }
+    static const QRegularExpression prefix(QStringLiteral("^agent_session_"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression suffix(QStringLiteral("\\.json$"), QRegularExpression::CaseInsensitiveOption);
+    QDir legacy(dir);
+    legacy.setNameFilters({QStringLiteral("agent_session_*.json")});
+    for (const QFileInfo &file : legacy.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
+        const QString id = QString(file.fileName()).remove(prefix).remove(suffix).trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+bool deleteSession(const QString &sessionsFolder, const QString &sessionId)
+{
+    if (sessionsFolder.trimmed().isEmpty() || sessionId.trimmed().isEmpty())
+        return true;
+    bool ok = true;
+    QDir folder(sessionDirPath(sessionsFolder, sessionId));
+    if (folder.exists())
+        ok = folder.removeRecursively();
+    const QString legacy = legacySessionFilePath(sessionsFolder, sessionId);
+    if (QFileInfo::exists(legacy) && !QFile::remove(legacy))
+        ok = false;
+    return ok;
+}
+
+QString preTurnArchivePath(const QString &sessionsFolder, const QString &sessionId, const QString &backupId)
+{
+    if (!isBackupId(backupId) || sessionId.trimmed().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(
+        QDir(sessionDirPath(sessionsFolder, sessionId)).filePath(backupId.trimmed() + QStringLiteral(".prj.data")));
+}
+
+QString postTurnArchivePath(const QString &sessionsFolder, const QString &sessionId, const QString &backupId)
+{
+    if (!isBackupId(backupId) || sessionId.trimmed().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir(sessionDirPath(sessionsFolder, sessionId))
+                                        .filePath(backupId.trimmed() + QStringLiteral("_post.prj.data")));
+}
+
+bool isUserMessage(const QJsonObject &message)
+{
+    return message.value(QStringLiteral("role")).toString().trimmed().compare(QLatin1String("user"), Qt::CaseInsensitive)
+           == 0;
+}
+
+int userMessageIndex(const QJsonArray &messages, int k)
+{
+    if (k < 0)
+        return -1;
+    int seen = 0;
+    for (int i = 0; i < messages.size(); ++i) {
+        if (!messages.at(i).isObject() || !isUserMessage(messages.at(i).toObject()))
+            continue;
+        if (seen++ == k)
+            return i;
+    }
+    return -1;
+}
+
+void collectMessageArchives(const QJsonObject &message, const QString &sessionsFolder, const QString &sessionId,
+                            QSet<QString> &seen, QStringList &paths)
+{
+    const QString sessionDir = sessionDirPath(sessionsFolder, sessionId);
+    const auto add = [&](const QString &path) {
+        const QString key = slashed(path);
+        if (key.isEmpty() || seen.contains(key))
+            return;
+        seen.insert(key);
+        if (sessionId.trimmed().isEmpty() || !liesInside(key, sessionDir)) {
+            qWarning().noquote() << "chat session: skipped a backup archive outside the session folder:" << key;
+            return;
+        }
+        paths.append(QDir::toNativeSeparators(key));
+    };
+    add(projectBackupPath(message));
+    const QString backupId = message.value(QStringLiteral("user_backup_id")).toString().trimmed();
+    if (backupId.isEmpty() || sessionId.trimmed().isEmpty())
+        return;
+    if (!isBackupId(backupId)) {
+        qWarning().noquote() << "chat session: skipped a backup id that is not a UUID:" << backupId;
+        return;
+    }
+    add(preTurnArchivePath(sessionsFolder, sessionId, backupId));
+    add(postTurnArchivePath(sessionsFolder, sessionId, backupId));
+}
+
+QString findRestoreArchive(const QJsonArray &messages, int n, const QString &sessionsFolder, const QString &sessionId)
+{
+    if (n < 0 || n >= messages.size())
+        return {};
+    QSet<QString> seen;
+    for (int i = n; i >= 0; --i) {
+        if (!messages.at(i).isObject() || !isUserMessage(messages.at(i).toObject()))
+            continue;
+        QStringList candidates;
+        collectMessageArchives(messages.at(i).toObject(), sessionsFolder, sessionId, seen, candidates);
+        for (const QString &path : candidates) {
+            if (QFileInfo(path).isFile())
+                return path;
+        }
+    }
+    return {};
+}
+
+void deleteTurnBackups(const QJsonArray &messages, int n, const QString &sessionsFolder, const QString &sessionId)
+{
+    if (n < 0)
+        return;
+    QSet<QString> seen;
+    QStringList paths;
+    for (int i = n; i < messages.size(); ++i) {
+        if (messages.at(i).isObject() && isUserMessage(messages.at(i).toObject()))
+            collectMessageArchives(messages.at(i).toObject(), sessionsFolder, sessionId, seen, paths);
+    }
+    const QString sessionDir = sessionDirPath(sessionsFolder, sessionId);
+    for (const QString &path : paths)
+        deleteBackupArchive(path, sessionDir);
+}
+
+QStringList archiveSideFiles(const QString &archivePath)
+{
+    const QFileInfo info(slashed(archivePath));
+    const QString base = info.completeBaseName();
+    if (slashed(archivePath).isEmpty() || base.isEmpty())
+        return {};
+    const QString folder = info.absolutePath() + QLatin1Char('/') + base;
+    return {folder + QStringLiteral(".tree_paths.json"), folder + QStringLiteral(".tree_paths.merge.json"),
+            folder + QStringLiteral(".ai_ld.json"), folder + QStringLiteral(".ai_json.json")};
+}
+
+void deleteBackupArchive(const QString &archivePath, const QString &sessionDir)
+{
+    const QString path = slashed(archivePath);
+    if (path.isEmpty())
+        return;
+    if (!liesInside(path, sessionDir)) {
+        qWarning().noquote() << "chat session: refused to delete an archive outside the session folder:" << path;
+        return;
+    }
+    removeIfPresent(path);
+    // A protected project's archive holds its side files inside; the missing ones are no error.
+    for (const QString &side : archiveSideFiles(path))
+        removeIfPresent(side);
 }
 
 } // namespace ChartSessionBackup
