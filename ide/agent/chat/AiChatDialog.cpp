@@ -3,7 +3,11 @@
 #include "ChartSessionChat.h"
 #include "ChartSessionPane.h"
 
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/llm/AiAgentLog.h>
+
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
@@ -23,8 +27,25 @@ AiChatDialog::AiChatDialog(QWidget *parent) : QDialog(parent)
 
 void AiChatDialog::closeEvent(QCloseEvent *event)
 {
-    // No agent turn runs in the background yet, so closing never needs to ask.
-    m_content->setSkipCloseConfirm(false);
+    if (m_content->skipCloseConfirm()) {
+        m_content->setSkipCloseConfirm(false);
+    } else if (m_content->busyPane()) {
+        QMessageBox::StandardButton answer;
+        {
+            ChartNestedLoopScope nested;
+            answer = QMessageBox::question(
+                this, tr("chat"),
+                tr("Are you sure you want to close the AI window?\nThe task will continue running in the background."),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        }
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    AiAgentLog::lifecycle(QStringLiteral("ai_window_close"), QStringLiteral("log_file=%1").arg(AiAgentLog::debugLogPath()));
+    AiAgentLog::shutdown();
+    // Hiding only: the panes and their running turns stay alive.
     QDialog::closeEvent(event);
 }
 
@@ -36,7 +57,8 @@ AiChatDialog *createAiChatWindow(QWidget *parent)
     QTimer::singleShot(0, window, [guard] {
         if (!guard)
             return;
-        if (ChartSessionPane *pane = guard->content()->currentPane())
+        ChartSessionPane *pane = guard->content()->currentPane();
+        if (pane && !pane->historyLoading)
             pane->focusComposer();
     });
     return window;

@@ -1,13 +1,27 @@
 #include "ChartSessionChat.h"
 
 #include "ChartSessionPane.h"
+#include "HistorySessionDelegate.h"
 
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/ChartUserRegistry.h>
+
+#include <QResizeEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +29,20 @@ QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
+
+QWidget *placeholderPage()
+{
+    auto *page = new QWidget;
+    page->setMinimumSize(0, 0);
+    return page;
+}
+
+struct SessionListEntry
+{
+    QString id;
+    QString title;
+    QDateTime modified;
+};
 
 const char kListStyle[] =
     "QListWidget { background: #ffffff; border: 1px solid #e0e0e0; border-radius: 8px; font-size: 13px; outline: 0; }"
@@ -29,6 +57,17 @@ const char kListStyle[] =
 
 } // namespace
 
+QString readSessionTitle(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject())
+        return {};
+    return doc.object().value(QStringLiteral("session")).toObject().value(QStringLiteral("title")).toString().trimmed();
+}
+
 ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChartSessionRoot"));
@@ -37,6 +76,11 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
 
+    m_registry = new ChartUserRegistry(this);
+    m_registry->applyUserPaths();
+    m_registry->restoreSavedLogin();
+    m_registry->reloadAiSettings();
+
     auto *left = new QWidget(this);
     left->setMinimumWidth(168);
     left->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -44,6 +88,7 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(2);
     auto *newButton = new QPushButton(tr("+ New chat"), left);
+    newButton->setObjectName(QStringLiteral("ChartSessionNewChatButton"));
     newButton->setCursor(Qt::PointingHandCursor);
     newButton->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 10px; border: 1px solid #d0d0d0; "
                                             "border-radius: 8px; background: #fff; }QPushButton:hover { "
@@ -55,6 +100,11 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_list->setItemDelegate(new HistorySessionDelegate(m_list));
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
     m_list->setStyleSheet(QLatin1String(kListStyle));
     leftLayout->addWidget(m_list, 1);
 
@@ -80,50 +130,125 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter, 1);
 
+    connect(m_splitter, &QSplitter::splitterMoved, this, &ChartSessionChat::relayoutSessionItems);
+    QTimer::singleShot(0, this, [this] {
+        const int handle = m_splitter->handleWidth();
+        if (m_splitter->width() > handle + 168)
+            m_splitter->setSizes({168, m_splitter->width() - handle - 168});
+    });
     connect(m_list, &QListWidget::currentRowChanged, this, &ChartSessionChat::switchToSession);
     connect(newButton, &QPushButton::clicked, this, &ChartSessionChat::newChat);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const int handle = m_splitter->handleWidth();
-            if (m_splitter->width() > handle + 168)
-                m_splitter->setSizes({168, m_splitter->width() - handle - 168});
-        },
-        Qt::QueuedConnection);
+    connect(m_registry, &ChartUserRegistry::userContextChanged, this, &ChartSessionChat::reloadSessions);
 
-    addSession(newUuid(), tr("New chat"));
+    reloadSessions();
+    QTimer::singleShot(0, this, &ChartSessionChat::relayoutSessionItems);
+}
+
+ChartSessionChat::~ChartSessionChat()
+{
+    for (ChartSessionPane *pane : qAsConst(m_panes)) {
+        if (pane)
+            pane->shutdown();
+    }
+}
+
+void ChartSessionChat::clearSessions()
+{
+    for (ChartSessionPane *pane : qAsConst(m_panes)) {
+        if (pane)
+            pane->shutdown();
+    }
+    m_panes.clear();
+    m_ids.clear();
+    m_titles.clear();
+    while (m_stack->count() > 0) {
+        QWidget *page = m_stack->widget(0);
+        m_stack->removeWidget(page);
+        delete page;
+    }
     const QSignalBlocker blocker(m_list);
-    m_list->setCurrentRow(0);
-    m_stack->setCurrentIndex(0);
+    m_list->clear();
+}
+
+void ChartSessionChat::reloadSessions()
+{
+    clearSessions();
+    const QString folder = m_registry->ensureSessionsDir();
+    QVector<SessionListEntry> entries;
+    for (const QString &id : ChartSessionBackup::listSessionIds(folder)) {
+        const QString file = ChartSessionBackup::sessionFilePath(folder, id);
+        const QString title = readSessionTitle(file);
+        entries.append({id, title.isEmpty() ? id : title, QFileInfo(file).lastModified()});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SessionListEntry &a, const SessionListEntry &b) { return a.modified > b.modified; });
+    for (const SessionListEntry &entry : qAsConst(entries)) {
+        m_ids.append(entry.id);
+        m_titles.append(entry.title);
+        m_panes.append(nullptr);
+        appendSessionItem(entry.title);
+        m_stack->addWidget(placeholderPage());
+    }
+    if (entries.isEmpty())
+        addSession(newUuid(), tr("New chat"));
+    selectQuietly(0);
+    switchToSession(0);
+    relayoutSessionItems();
+}
+
+ChartSessionPane *ChartSessionChat::createPane(int row)
+{
+    auto *pane = new ChartSessionPane(m_registry, m_ids.at(row), m_titles.at(row), this);
+    connect(pane, &ChartSessionPane::titleChanged, this, [this, pane](const QString &title) {
+        const int at = m_panes.indexOf(pane);
+        if (at < 0)
+            return;
+        m_titles[at] = title;
+        updateSessionTitle(at, title);
+    });
+    connect(pane, &ChartSessionPane::historyLoadFinished, this, [this, pane] {
+        if (m_stack->currentWidget() == pane)
+            pane->focusComposer();
+    });
+    return pane;
 }
 
 int ChartSessionChat::addSession(const QString &id, const QString &title)
 {
-    auto *pane = new ChartSessionPane(id, title, this);
-    const int row = m_panes.size();
+    m_ids.append(id);
+    m_titles.append(title);
+    const int row = m_ids.size() - 1;
+    ChartSessionPane *pane = createPane(row);
     m_panes.append(pane);
     m_stack->addWidget(pane);
-    auto *item = new QListWidgetItem(pane->sessionTitle());
-    item->setToolTip(pane->sessionTitle());
-    item->setSizeHint(QSize(qMax(m_list->viewport()->width(), 40), 40));
-    m_list->addItem(item);
-    connect(pane, &ChartSessionPane::titleChanged, this, [this, pane](const QString &text) {
-        const int at = m_panes.indexOf(pane);
-        if (at < 0)
-            return;
-        pane->setSessionTitle(text);
-        m_list->item(at)->setText(text);
-        m_list->item(at)->setToolTip(text);
-    });
+    appendSessionItem(pane->sessionTitle());
     return row;
+}
+
+void ChartSessionChat::ensurePane(int row)
+{
+    if (row < 0 || row >= m_panes.size() || m_panes.at(row) || m_ids.at(row).isEmpty())
+        return;
+    ChartSessionPane *pane = createPane(row);
+    m_panes[row] = pane;
+    QWidget *placeholder = m_stack->widget(row);
+    m_stack->removeWidget(placeholder);
+    placeholder->deleteLater();
+    m_stack->insertWidget(row, pane);
 }
 
 void ChartSessionChat::switchToSession(int row)
 {
     if (row < 0 || row >= m_panes.size())
         return;
-    m_stack->setCurrentWidget(m_panes[row]);
-    m_panes[row]->focusComposer();
+    ensurePane(row);
+    ChartSessionPane *pane = m_panes.at(row);
+    if (!pane)
+        return;
+    m_stack->setCurrentWidget(pane);
+    pane->relayoutConversation();
+    if (!pane->historyLoading)
+        pane->focusComposer();
 }
 
 ChartSessionPane *ChartSessionChat::currentPane()
@@ -133,9 +258,110 @@ ChartSessionPane *ChartSessionChat::currentPane()
         row = 0;
     if (row < 0 || row >= m_panes.size())
         return nullptr;
-    if (m_stack->currentWidget() != m_panes[row])
-        m_stack->setCurrentWidget(m_panes[row]);
-    return m_panes[row];
+    ensurePane(row);
+    if (m_stack->currentWidget() != m_panes.at(row))
+        m_stack->setCurrentWidget(m_panes.at(row));
+    return m_panes.at(row);
+}
+
+ChartSessionPane *ChartSessionChat::busyPane() const
+{
+    for (ChartSessionPane *pane : m_panes) {
+        if (pane && pane->isAgentBusy())
+            return pane;
+    }
+    return nullptr;
+}
+
+void ChartSessionChat::selectQuietly(int row)
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->setCurrentRow(row);
+}
+
+void ChartSessionChat::deleteSession(int row)
+{
+    if (row < 0 || row >= m_ids.size())
+        return;
+    const int countBefore = m_list->count();
+    ChartSessionPane *pane = m_panes.at(row);
+    const QString id = pane ? pane->sessionId() : m_ids.at(row);
+    m_panes.remove(row);
+    m_ids.removeAt(row);
+    m_titles.removeAt(row);
+    QWidget *page = m_stack->widget(row);
+    if (pane)
+        pane->shutdown();
+    m_stack->removeWidget(page);
+    delete page;
+    {
+        const QSignalBlocker blocker(m_list);
+        delete m_list->takeItem(row);
+    }
+    if (!id.isEmpty())
+        ChartSessionBackup::deleteSession(m_registry->sessionsDirPath(), id);
+    if (countBefore == 1) {
+        newChat();
+        return;
+    }
+    int current = m_list->currentRow();
+    if (current < 0)
+        current = qMin(row, m_list->count() - 1);
+    selectQuietly(current);
+    switchToSession(current);
+    relayoutSessionItems();
+}
+
+void ChartSessionChat::newChat()
+{
+    const int row = addSession(newUuid(), tr("New chat"));
+    selectQuietly(row);
+    switchToSession(row);
+    relayoutSessionItems();
+}
+
+void ChartSessionChat::updateSessionTitle(int row, const QString &title)
+{
+    if (row < 0 || row >= m_list->count())
+        return;
+    m_titles[row] = title;
+    if (m_panes.at(row))
+        m_panes.at(row)->setSessionTitle(title);
+    m_list->item(row)->setText(title);
+    m_list->item(row)->setToolTip(title);
+    relayoutSessionItems();
+}
+
+void ChartSessionChat::appendSessionItem(const QString &title)
+{
+    auto *item = new QListWidgetItem(title);
+    item->setToolTip(title);
+    item->setSizeHint(QSize(qMax(m_list->viewport()->width(), 40), 40));
+    {
+        const QSignalBlocker blocker(m_list);
+        m_list->addItem(item);
+    }
+    relayoutSessionItems();
+}
+
+void ChartSessionChat::relayoutSessionItems()
+{
+    const int width = m_list->viewport()->width();
+    if (width <= 0)
+        return;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        item->setSizeHint(QSize(width, 40));
+        QString text = item->text();
+        if (row < m_panes.size() && m_panes.at(row))
+            text = m_panes.at(row)->sessionTitle();
+        else if (row < m_titles.size())
+            text = m_titles.at(row);
+        if (item->text() != text)
+            item->setText(text);
+        item->setToolTip(text);
+    }
+    m_list->viewport()->update();
 }
 
 bool ChartSessionChat::insertFramePathsToCurrentSession(const QStringList &paths)
@@ -149,12 +375,50 @@ bool ChartSessionChat::insertFramePathsToCurrentSession(const QStringList &paths
     return true;
 }
 
-void ChartSessionChat::newChat()
+bool ChartSessionChat::prefillCurrentSession(const QString &text, const QJsonObject &extras)
 {
-    const int row = addSession(newUuid(), tr("New chat"));
-    {
-        const QSignalBlocker blocker(m_list);
-        m_list->setCurrentRow(row);
+    ChartSessionPane *pane = currentPane();
+    if (!pane)
+        return false;
+    pane->prefillComposer(text, extras);
+    return true;
+}
+
+bool ChartSessionChat::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_list->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            QListWidgetItem *item = m_list->itemAt(mouse->pos());
+            if (item && HistorySessionDelegate::closeBox(m_list->visualItemRect(item)).contains(mouse->pos())) {
+                const int row = m_list->row(item);
+                if (row >= 0)
+                    deleteSession(row);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::MouseMove) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QListWidgetItem *item = m_list->itemAt(mouse->pos());
+        const bool overClose =
+            item && HistorySessionDelegate::closeBox(m_list->visualItemRect(item)).contains(mouse->pos());
+        m_list->viewport()->setCursor(overClose ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    switchToSession(row);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChartSessionChat::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayoutSessionItems();
+    if (event->oldSize().isValid() && event->oldSize().width() == event->size().width())
+        return;
+    const int row = m_list->currentRow();
+    if (row < 0)
+        return;
+    ensurePane(row);
+    if (ChartSessionPane *pane = paneAt(row))
+        pane->relayoutConversation();
 }

@@ -1,41 +1,72 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 
 class ChartSessionPane;
+class ChartUserRegistry;
 class QListWidget;
 class QSplitter;
 class QStackedWidget;
 
-// The content of the AI chat window: the session list on the left and one
-// session pane per row on the right. Sessions live for the window's lifetime;
-// they are not yet stored with a user's account.
+// The content of the AI chat window: the signed-in user's sessions on the
+// left, newest first, and one session pane per row on the right, created
+// when its row is first shown. The sessions are those of the user's
+// sessions folder; switching the user reloads them.
 class ChartSessionChat : public QWidget
 {
     Q_OBJECT
 public:
     explicit ChartSessionChat(QWidget *parent = nullptr);
+    ~ChartSessionChat() override;
 
+    ChartUserRegistry *userRegistry() const { return m_registry; }
+    void reloadSessions();
     // Returns the new row.
     int addSession(const QString &id, const QString &title);
+    void ensurePane(int row);
     void switchToSession(int row);
+    void deleteSession(int row);
+    void updateSessionTitle(int row, const QString &title);
     // The current row's pane, or the first one when no row is current.
     ChartSessionPane *currentPane();
-    int sessionCount() const { return m_panes.size(); }
+    // Null while the row still has its placeholder page.
+    ChartSessionPane *paneAt(int row) const { return row >= 0 && row < m_panes.size() ? m_panes.at(row) : nullptr; }
+    QString sessionIdAt(int row) const { return row >= 0 && row < m_ids.size() ? m_ids.at(row) : QString(); }
+    int sessionCount() const { return m_ids.size(); }
     QListWidget *sessionList() const { return m_list; }
+    QStackedWidget *paneStack() const { return m_stack; }
+    // The first created pane whose agent runs a turn.
+    ChartSessionPane *busyPane() const;
 
     bool insertFramePathsToCurrentSession(const QStringList &paths);
+    bool prefillCurrentSession(const QString &text, const QJsonObject &extras);
     void setSkipCloseConfirm(bool skip) { m_skipCloseConfirm = skip; }
     bool skipCloseConfirm() const { return m_skipCloseConfirm; }
 
-private:
-    void newChat();
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
+private:
+    ChartSessionPane *createPane(int row);
+    void newChat();
+    void appendSessionItem(const QString &title);
+    void relayoutSessionItems();
+    void clearSessions();
+    void selectQuietly(int row);
+
+    ChartUserRegistry *m_registry = nullptr;
     QSplitter *m_splitter = nullptr;
     QListWidget *m_list = nullptr;
     QStackedWidget *m_stack = nullptr;
     QVector<ChartSessionPane *> m_panes;
+    QStringList m_ids;
+    QStringList m_titles;
     bool m_skipCloseConfirm = false;
 };
+
+// The "title" of a session file's "session" object, trimmed; empty when unreadable.
+QString readSessionTitle(const QString &path);

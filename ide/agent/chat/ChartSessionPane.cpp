@@ -3,12 +3,91 @@
 #include "ChartComposerInputShell.h"
 #include "ChartPathTokens.h"
 
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/AiAgentSettings.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/McpPluginRegistry.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QMovie>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-ChartSessionPane::ChartSessionPane(const QString &sessionId, const QString &title, QWidget *parent)
-    : QWidget(parent), m_sessionId(sessionId), m_title(title)
+namespace {
+
+constexpr int rowRefreshDelayMs = 110;
+constexpr int pulseIntervalMs = 100;
+constexpr int followMargin = 64;
+
+const char kComposerStyle[] =
+    "QPlainTextEdit { background: transparent; font-size: 14px; color: #111; border: none; "
+    "selection-background-color: #0078d7; selection-color: #ffffff; }QPlainTextEdit:focus { outline: none; }"
+    "QPlainTextEdit QScrollBar:vertical { width: 8px; margin: 0; background: transparent; }"
+    "QPlainTextEdit QScrollBar::handle:vertical {  background: #c8c8c8; border-radius: 4px; min-height: 24px; }"
+    "QPlainTextEdit QScrollBar::add-line:vertical, QPlainTextEdit QScrollBar::sub-line:vertical {  height: 0; }";
+
+const char kModeComboStyle[] =
+    "QComboBox {  border: 1px solid #d0d0d0;  border-radius: 10px;  padding: 1px 16px 1px 8px;  background: #f4f4f4;  "
+    "color: #333;  font-size: 12px;  min-height: 18px;  max-height: 22px;}QComboBox:hover { background: #eaeaea; }"
+    "QComboBox::drop-down {  subcontrol-origin: padding;  subcontrol-position: center right;  width: 14px;  border: "
+    "none;}QComboBox::down-arrow {  width: 0; height: 0;  border-left: 4px solid transparent;  border-right: 4px solid "
+    "transparent;  border-top: 4px solid #333;}QComboBox QAbstractItemView {  border: 1px solid #d0d0d0;  background: "
+    "#fff;  outline: 0;  padding: 1px 0;}QComboBox QAbstractItemView::item {  min-height: 18px;  max-height: 22px;  "
+    "padding: 1px 8px;}QComboBox QAbstractItemView::item:selected {  background: #eaeaea;}";
+
+const char kAuditStyle[] =
+    "QCheckBox#ChartSessionSemanticAuditCheck {  color: #3c3c3c;  font-size: 12px;  spacing: 6px;  background: "
+    "transparent;}QCheckBox#ChartSessionSemanticAuditCheck::indicator {  width: 14px;  height: 14px;}";
+
+const char kIconButtonStyle[] =
+    "QToolButton {  border: none;  border-radius: 6px;  background: transparent;  padding: 0;  min-width: 28px;  "
+    "max-width: 28px;  min-height: 28px;  max-height: 28px;}QToolButton:hover { background: rgba(0,0,0,0.06); }"
+    "QToolButton:pressed { background: rgba(0,0,0,0.10); }";
+
+const char kSendStyle[] =
+    "QToolButton {  border: none;  border-radius: 14px;  background: #1e1e1e;  color: #fff;  font-size: 15px;  "
+    "font-weight: bold;  padding: 0;  min-width: 28px;  max-width: 28px;  min-height: 28px;  max-height: 28px;}"
+    "QToolButton:hover { background: #333; }";
+
+const char kStopStyle[] =
+    "QToolButton {  border: none; background: transparent; padding: 0;  min-width: 28px; max-width: 28px;  "
+    "min-height: 28px; max-height: 28px;}QToolButton:hover { background: rgba(0,0,0,0.06); border-radius: 14px; }";
+
+QToolButton *iconButton(QWidget *parent, const char *name, const QString &icon, const QString &tip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(18, 18));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFixedSize(28, 28);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(tip);
+    button->setStyleSheet(QLatin1String(kIconButtonStyle));
+    return button;
+}
+
+} // namespace
+
+ChartSessionPane::ChartSessionPane(ChartUserRegistry *registry, const QString &sessionId, const QString &title,
+                                   QWidget *parent)
+    : QWidget(parent), m_sessionId(sessionId.trimmed()), m_title(title.trimmed()), m_registry(registry)
 {
     setObjectName(QStringLiteral("ChartSessionPane"));
     setFocusPolicy(Qt::StrongFocus);
@@ -19,33 +98,431 @@ ChartSessionPane::ChartSessionPane(const QString &sessionId, const QString &titl
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_conversation = new QListWidget(this);
-    m_conversation->setObjectName(QStringLiteral("ChartSessionVirtualList"));
-
+    createSessionAndAgent(registry);
+    buildConversationList();
+    buildComposer();
     auto *outer = new QWidget(this);
     outer->setObjectName(QStringLiteral("ChartComposerOuter"));
     outer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(10, 0, 24, 4);
     outerLayout->setSpacing(0);
-    m_inputShell = new ChartComposerInputShell(outer);
+    outerLayout->addWidget(m_inputShell);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(outer, 0);
+    buildLoadingOverlay();
+
+    m_pulseClock.start();
+    m_pulseTimer = new QTimer(this);
+    m_pulseTimer->setInterval(pulseIntervalMs);
+    connect(m_pulseTimer, &QTimer::timeout, this, &ChartSessionPane::onUiPulseTick);
+
+    m_hasRealTitle = isRealTitle(m_title);
+    m_inputShell->setEnabled(false);
+    m_composer->setReadOnly(true);
+    refreshModeState();
+    updateComposerPlaceholder();
+    QTimer::singleShot(0, this, &ChartSessionPane::loadHistory);
+
+    QPointer<ChartSessionPane> self(this);
+    m_guardId = ChartNestedLoopGuard::registerCallback([self](bool nested) {
+        if (self)
+            self->onNestedLoopChanged(nested);
+    });
+    if (ChartNestedLoopGuard::depth() > 0)
+        onNestedLoopChanged(true);
+}
+
+ChartSessionPane::~ChartSessionPane()
+{
+    shutdown();
+    ChartNestedLoopGuard::unregisterCallback(m_guardId);
+}
+
+bool ChartSessionPane::isRealTitle(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    return !trimmed.isEmpty() && trimmed != tr("New chat") && trimmed != QLatin1String("New chat")
+           && trimmed != QStringLiteral("\u65B0\u5BF9\u8BDD");
+}
+
+void ChartSessionPane::setSessionTitle(const QString &title)
+{
+    m_title = title.trimmed();
+}
+
+QPixmap ChartSessionPane::makeStopIcon(int size)
+{
+    const int s = qMax(size, 12);
+    QPixmap pixmap(s, s);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(185, 28, 28));
+    painter.drawEllipse(QRectF(0, 0, s, s));
+    const int c = qMax((s * 10 + 13) / 28, 5);
+    const qreal offset = (s - c) / 2.0;
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(offset, offset, c, c), 1.5, 1.5);
+    return pixmap;
+}
+
+void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
+{
+    m_session = new AgentSession(this);
+    m_session->setId(m_sessionId);
+    m_session->setTitle(m_title);
+    if (registry) {
+        const QString sessions = registry->ensureSessionsDir();
+        ChartSessionBackup::ensureSessionDir(sessions, m_sessionId);
+        m_session->setStorageFile(ChartSessionBackup::sessionFilePath(sessions, m_sessionId));
+        m_session->load();  // a missing or unreadable file leaves the conversation empty
+        m_session->setId(m_sessionId);
+        if (!m_session->title().isEmpty())
+            m_title = m_session->title();
+        m_session->setTitle(m_title);
+    }
+    m_session->setAutoSave(true);
+
+    m_agentChart = new AgentChart(m_session, this);
+    m_agentChart->setShowToolTrace(false);
+    if (registry)
+        m_agentChart->setConversationLogRoot(registry->sessionsDirPath());
+    applyUserSettings();
+    connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentStreamDelta);
+    connect(m_agentChart, &AgentChart::autoSessionTitleReady, this, &ChartSessionPane::onAutoTitle);
+    m_agentChart->setStreaming(true);
+    connect(m_agentChart, &AgentChart::busyChanged, this, &ChartSessionPane::onAgentBusyChanged);
+    connect(m_agentChart, &AgentChart::agentPhaseChanged, this, &ChartSessionPane::updateActionButton);
+    if (registry) {
+        connect(registry, &ChartUserRegistry::userContextChanged, this, [this] { applyProviderSettings(); });
+        connect(registry, &ChartUserRegistry::settingsChanged, this, &ChartSessionPane::applyUserSettings);
+    }
+}
+
+void ChartSessionPane::buildConversationList()
+{
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("ChartSessionVirtualList"));
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    QScrollBar *bar = m_list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (m_scrollGuard)
+            return;
+        m_followBottom = bar->maximum() <= 0 || bar->maximum() - value <= followMargin;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (!m_followBottom || m_scrollGuard || bar->value() == maximum)
+            return;
+        m_scrollGuard = true;
+        bar->setValue(maximum);
+        m_scrollGuard = false;
+    });
+}
+
+void ChartSessionPane::buildComposer()
+{
+    m_inputShell = new ChartComposerInputShell(nullptr);
     m_inputShell->setMinimumWidth(0);
+    m_inputShell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_inputShell->layout()->setContentsMargins(10, 8, 10, 8);
     m_inputShell->layout()->setSpacing(8);
     m_composer = m_inputShell->editor();
+    m_composer->setFocusPolicy(Qt::StrongFocus);
     m_composer->setTabChangesFocus(false);
     m_composer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_composer->setCenterOnScroll(false);
     m_composer->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Grows with its text up to eight lines, then scrolls.
-    const int line = m_composer->fontMetrics().lineSpacing();
-    m_composer->setMinimumHeight(36);
-    m_composer->setMaximumHeight(line * 8 + 12);
-    outerLayout->addWidget(m_inputShell);
+    m_composer->document()->setDocumentMargin(2);
+    m_composer->setStyleSheet(QLatin1String(kComposerStyle));
+    m_composer->installEventFilter(this);
+    connect(m_composer, &QPlainTextEdit::textChanged, this, [this] {
+        QTimer::singleShot(0, this, &ChartSessionPane::fitComposerHeight);
+        if (isToolTestMode())
+            updateActionButton();
+    });
+    QTimer::singleShot(0, this, &ChartSessionPane::fitComposerHeight);
+    connect(m_inputShell, &ChartComposerInputShell::pathsInsertedByDrop, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            focusComposer();
+            fitComposerHeight();
+            m_composer->ensureCursorVisible();
+        });
+    });
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    buildComposerActionRow(row);
+    static_cast<QBoxLayout *>(m_inputShell->layout())->addLayout(row, 0);
+}
 
-    layout->addWidget(m_conversation, 1);
-    layout->addWidget(outer, 0);
-    connect(m_inputShell, &ChartComposerInputShell::pathsInsertedByDrop, this,
-            [this] { focusComposer(); }, Qt::QueuedConnection);
+void ChartSessionPane::buildComposerActionRow(QLayout *rowLayout)
+{
+    auto *row = static_cast<QHBoxLayout *>(rowLayout);
+    m_modeCombo = new QComboBox(m_inputShell);
+    m_modeCombo->setObjectName(QStringLiteral("ChartSessionModeCombo"));
+    m_modeCombo->addItem(tr("Chat"));
+    m_modeCombo->addItem(QStringLiteral("Agent"));
+    m_modeCombo->addItem(tr("Tool Test"));
+    m_modeCombo->setItemData(0, AgentChart::chatModeCaption(), Qt::ToolTipRole);
+    m_modeCombo->setItemData(1, AgentChart::agentModeCaption(), Qt::ToolTipRole);
+    m_modeCombo->setItemData(2, AgentChart::toolTestModeHint(), Qt::ToolTipRole);
+    m_modeCombo->setCurrentIndex(1);
+    m_modeCombo->setCursor(Qt::PointingHandCursor);
+    m_modeCombo->setStyleSheet(QLatin1String(kModeComboStyle));
+    m_modeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_modeCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_modeCombo->setFixedHeight(22);
+    connect(m_modeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        applyMode();
+        syncAuditToggle();
+    });
+    applyMode();
+    row->addWidget(m_modeCombo);
+
+    m_auditCheck = new QCheckBox(tr("Audit (more reliable)"), m_inputShell);
+    m_auditCheck->setObjectName(QStringLiteral("ChartSessionSemanticAuditCheck"));
+    m_auditCheck->setToolTip(tr("When on, checks requirement match and, for HMI screens, layout (overlap, spacing, "
+                                "alignment, touch height) before finishing. Turning this off disables both."));
+    m_auditCheck->setCursor(Qt::PointingHandCursor);
+    m_auditCheck->setStyleSheet(QLatin1String(kAuditStyle));
+    connect(m_auditCheck, &QCheckBox::toggled, this, [this](bool on) {
+        AiAgentSettings *settings = m_registry ? m_registry->aiSettings() : nullptr;
+        if (!settings)
+            return;
+        settings->setSemanticAuditEnabled(on);  // tells settingsChanged only on a change
+        (void)settings->save();
+    });
+    syncAuditToggle();
+    row->addWidget(m_auditCheck);
+    row->addStretch(1);
+
+    QToolButton *attach = iconButton(m_inputShell, "ChartSessionAttachBtn",
+                                     QStringLiteral(":/ambrel/images/chart_session_open_file.png"), tr("Open files"));
+    QToolButton *screenshot =
+        iconButton(m_inputShell, "ChartSessionScreenshotBtn", QStringLiteral(":/ambrel/images/chart_session_screenshot.png"),
+                   tr("Capture screenshot"));
+    row->addWidget(attach, 0, Qt::AlignVCenter);
+    row->addWidget(screenshot, 0, Qt::AlignVCenter);
+
+    m_actionButton = new QToolButton(m_inputShell);
+    m_actionButton->setObjectName(QStringLiteral("ChartSessionActionButton"));
+    m_actionButton->setAutoRaise(true);
+    m_actionButton->setFixedSize(28, 28);
+    connect(m_actionButton, &QToolButton::clicked, this, &ChartSessionPane::onComposerActionClicked);
+    row->addWidget(m_actionButton, 0, Qt::AlignVCenter);
+    updateActionButton();
+}
+
+void ChartSessionPane::buildLoadingOverlay()
+{
+    m_loadingOverlay = new QWidget(this);
+    m_loadingOverlay->setObjectName(QStringLiteral("ChartSessionHistoryLoadingOverlay"));
+    m_loadingOverlay->setAttribute(Qt::WA_StyledBackground);
+    m_loadingOverlay->setStyleSheet(QStringLiteral("QWidget#ChartSessionHistoryLoadingOverlay { background: #ffffff; }"));
+    auto *layout = new QVBoxLayout(m_loadingOverlay);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    auto *inner = new QWidget(m_loadingOverlay);
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    innerLayout->setSpacing(10);
+    innerLayout->setAlignment(Qt::AlignHCenter);
+    m_spinner = new QLabel(inner);
+    m_spinner->setFixedSize(32, 32);
+    m_spinner->setScaledContents(true);
+    m_spinner->setAlignment(Qt::AlignCenter);
+    auto *movie = new QMovie(QStringLiteral(":/ambrel/images/waiting.gif"), QByteArray(), m_spinner);
+    m_spinner->setMovie(movie);
+    movie->start();
+    innerLayout->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    auto *text = new QLabel(tr("Loading conversation\u2026"), inner);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: #888; font-size: 13px;"));
+    innerLayout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addWidget(inner, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+    m_loadingOverlay->hide();
+}
+
+void ChartSessionPane::setLoadingOverlayVisible(bool visible)
+{
+    QMovie *movie = m_spinner ? m_spinner->movie() : nullptr;
+    if (!visible) {
+        m_loadingOverlay->hide();
+        if (movie)
+            movie->stop();
+        return;
+    }
+    m_loadingOverlay->setGeometry(rect());
+    m_loadingOverlay->show();
+    m_loadingOverlay->raise();
+    if (movie)
+        movie->start();
+}
+
+void ChartSessionPane::loadHistory()
+{
+    if (m_closing)
+        return;
+    if (width() >= 40 && height() >= 40)
+        setLoadingOverlayVisible(true);
+    rebuildTurnRows();
+    relayoutConversation();
+    m_followBottom = true;
+    scrollToBottomIfFollowing();
+    setLoadingOverlayVisible(false);
+    historyLoading = false;
+    composerLocked = false;
+    m_inputShell->setEnabled(true);
+    m_composer->setReadOnly(false);
+    refreshModeState();
+    emit historyLoadFinished();
+}
+
+void ChartSessionPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (historyLoading && m_loadingOverlay->isVisible())
+        m_loadingOverlay->setGeometry(rect());
+    scheduleRowRefresh();
+}
+
+bool ChartSessionPane::isToolTestMode() const
+{
+    return m_modeCombo && m_modeCombo->currentIndex() == 2;
+}
+
+void ChartSessionPane::applyProviderSettings()
+{
+    AiAgentSettings *settings = m_registry ? m_registry->aiSettings() : nullptr;
+    if (!m_agentChart || !settings)
+        return;
+    const AiModelEndpoint endpoint = settings->resolveActiveEndpoint(m_registry->apiKey().trimmed());
+    m_agentChart->configureEndpoints(endpoint.baseUrl, endpoint.apiKey, endpoint.modelId, endpoint.auxModelId,
+                                     endpoint.temperature, endpoint.topP, endpoint.auxBaseUrl, endpoint.auxApiKey);
+}
+
+void ChartSessionPane::applyMode()
+{
+    if (!m_agentChart || !m_modeCombo)
+        return;
+    const int mode = m_modeCombo->currentIndex();
+    AiAgentSettings *settings = m_registry ? m_registry->aiSettings() : nullptr;
+    if (mode == 2)
+        m_agentChart->setSystemPrompt(QString());
+    else if (settings)
+        m_agentChart->applySettings(settings, mode);
+    else
+        m_agentChart->setSystemPrompt(AgentChart::systemPromptForMode(mode));
+    updateComposerPlaceholder();
+    refreshModeState();
+}
+
+void ChartSessionPane::applyUserSettings()
+{
+    applyProviderSettings();
+    applyMode();
+    AiAgentSettings *settings = m_registry ? m_registry->aiSettings() : nullptr;
+    if (!m_agentChart || !settings)
+        return;
+    m_agentChart->setHostWidget(this);
+    McpPluginRegistry *plugins = m_agentChart->mcpPluginRegistry();
+    plugins->setBaseDir(settings->dataDir());
+    plugins->setEnabled(settings->mcpPluginsEnabled());
+    plugins->setRequireTrusted(settings->mcpRequireTrusted());
+    plugins->setApprovedDigests(settings->approvedManifestDigests());
+    plugins->reload();
+    m_agentChart->applySettings(settings, m_modeCombo ? m_modeCombo->currentIndex() : 1);
+    syncAuditToggle();
+}
+
+void ChartSessionPane::syncAuditToggle()
+{
+    if (!m_auditCheck)
+        return;
+    const bool shown = m_modeCombo && m_modeCombo->currentIndex() != 0;
+    m_auditCheck->setVisible(shown);
+    AiAgentSettings *settings = m_registry ? m_registry->aiSettings() : nullptr;
+    const QSignalBlocker blocker(m_auditCheck);
+    m_auditCheck->setChecked(settings && settings->semanticAuditEnabled());
+}
+
+void ChartSessionPane::refreshModeState()
+{
+    if (m_modeCombo)
+        m_modeCombo->setEnabled(!isAgentBusy() || waitsForUser());
+    updateActionButton();
+    updateComposerPlaceholder();
+}
+
+void ChartSessionPane::updateActionButton()
+{
+    if (!m_actionButton)
+        return;
+    const bool locked = historyLoading || composerLocked;
+    m_actionButton->setEnabled(!locked);
+    const bool stop = isReplyRunning() && !isToolTestMode();
+    if (stop) {
+        m_actionButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        m_actionButton->setText(QString());
+        m_actionButton->setIcon(QIcon(makeStopIcon(28)));
+        m_actionButton->setIconSize(QSize(28, 28));
+        m_actionButton->setToolTip(tr("Stop"));
+        m_actionButton->setStyleSheet(QLatin1String(kStopStyle));
+    } else {
+        m_actionButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_actionButton->setIcon(QIcon());
+        m_actionButton->setText(QStringLiteral("\u2191"));
+        m_actionButton->setToolTip(tr("Send"));
+        m_actionButton->setStyleSheet(QLatin1String(kSendStyle));
+    }
+    m_actionButton->setProperty("stopLook", stop);
+}
+
+void ChartSessionPane::updateComposerPlaceholder()
+{
+    if (!m_composer)
+        return;
+    if (isToolTestMode())
+        m_composer->setPlaceholderText(
+            tr("Tool test: ListCatalog {\"keyword\":\"TON\"} \u2014 or type a normal question to chat with Agent"));
+    else if (m_agentChart && m_agentChart->isAwaitingPlanConfirmation())
+        m_composer->setPlaceholderText(tr("Fill revision feedback on the plan card and click Re-orchestrate, or "
+                                          "Start/Cancel; you can also type here to confirm/cancel/revise"));
+    else
+        m_composer->setPlaceholderText(
+            tr("Ask a question; attach files, capture a screenshot, or drag a program frame from the project tree"));
+}
+
+void ChartSessionPane::fitComposerHeight()
+{
+    if (!m_composer || m_closing)
+        return;
+    const int w = m_composer->viewport()->width() - 1;
+    if (w <= 8)
+        return;
+    QTextDocument scratch;
+    scratch.setDefaultFont(m_composer->font());
+    scratch.setDocumentMargin(2);
+    QTextOption option = scratch.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    scratch.setDefaultTextOption(option);
+    scratch.setPlainText(m_composer->toPlainText());
+    scratch.setTextWidth(w);
+    const int content = qRound(scratch.size().height());
+    const QMargins margins = m_composer->contentsMargins();
+    const int frame = m_composer->frameWidth();
+    const int line = qMax(1, m_composer->fontMetrics().lineSpacing());
+    const int maxH = line * 8 + margins.top() + 8 + margins.bottom() + 2 * frame;
+    const int needed = margins.top() + content + margins.bottom() + 2 * frame + 8;
+    m_composer->setFixedHeight(qMax(36, qMin(maxH, needed)));
+    m_composer->setVerticalScrollBarPolicy(maxH >= needed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void ChartSessionPane::insertFramePaths(const QStringList &paths)
@@ -57,6 +534,19 @@ void ChartSessionPane::insertFramePaths(const QStringList &paths)
     m_composer->ensureCursorVisible();
 }
 
+void ChartSessionPane::prefillComposer(const QString &text, const QJsonObject &extras)
+{
+    if (!m_composer)
+        return;
+    m_composer->setPlainText(text);
+    QTextCursor cursor = m_composer->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    m_composer->setTextCursor(cursor);
+    for (auto it = extras.begin(); it != extras.end(); ++it)
+        pendingExtras.insert(it.key(), it.value());
+    focusComposer();
+}
+
 void ChartSessionPane::focusComposer()
 {
     if (historyLoading || composerLocked || !m_composer)
@@ -64,4 +554,113 @@ void ChartSessionPane::focusComposer()
     m_composer->setFocus(Qt::OtherFocusReason);
     if (QWidget *top = window())
         top->activateWindow();
+}
+
+bool ChartSessionPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_composer && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+            onComposerActionClicked();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChartSessionPane::scheduleRowRefresh()
+{
+    armDeadline(m_rowRefreshDeadline, rowRefreshDelayMs);
+}
+
+void ChartSessionPane::armDeadline(qint64 &deadline, int delayMs)
+{
+    if (m_closing)
+        return;
+    deadline = m_pulseClock.elapsed() + delayMs;
+    if (!m_pulseTimer->isActive() && !m_pulseSuspended)
+        m_pulseTimer->start();
+}
+
+void ChartSessionPane::onUiPulseTick()
+{
+    if (m_pulseSuspended || m_closing)
+        return;
+    if (m_inTick) {
+        m_tickAgain = true;
+        return;
+    }
+    m_inTick = true;
+    do {
+        m_tickAgain = false;
+        const qint64 now = m_pulseClock.isValid() ? m_pulseClock.elapsed() : 0;
+        if (m_rowRefreshDeadline > 0 && now >= m_rowRefreshDeadline) {
+            m_rowRefreshDeadline = 0;
+            relayoutConversation();
+        }
+        if (m_viewRefreshDeadline > 0 && now >= m_viewRefreshDeadline) {
+            m_viewRefreshDeadline = 0;
+            refreshRowHeights();
+        }
+    } while (m_tickAgain && !m_pulseSuspended);
+    m_inTick = false;
+    if (m_rowRefreshDeadline <= 0 && m_viewRefreshDeadline <= 0)
+        m_pulseTimer->stop();
+}
+
+void ChartSessionPane::onNestedLoopChanged(bool suspended)
+{
+    if (suspended == m_pulseSuspended)
+        return;
+    m_pulseSuspended = suspended;
+    if (suspended)
+        m_pulseTimer->stop();
+    else if ((m_rowRefreshDeadline > 0 || m_viewRefreshDeadline > 0) && !m_pulseTimer->isActive())
+        m_pulseTimer->start();
+}
+
+void ChartSessionPane::relayoutConversation()
+{
+    if (m_closing)
+        return;
+    fitComposerHeight();
+    refreshRowHeights();
+}
+
+void ChartSessionPane::refreshRowHeights()
+{
+    if (m_closing || !m_list)
+        return;
+    const int width = qMax(40, m_list->viewport()->width());
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        QWidget *row = m_list->itemWidget(item);
+        if (!row)
+            continue;
+        const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        item->setSizeHint(QSize(width, qMax(40, height)));
+    }
+}
+
+void ChartSessionPane::shutdown()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_turnEnding = true;
+    m_rowRefreshDeadline = 0;
+    m_viewRefreshDeadline = 0;
+    if (m_pulseTimer)
+        m_pulseTimer->stop();
+    if (m_agentChart) {
+        disconnect(m_agentChart, nullptr, this, nullptr);
+        m_agentChart->stop();
+    }
+    if (m_list)
+        m_list->clear();
+    m_turnContainer = nullptr;
+    m_turnLayout = nullptr;
+    m_streamingRow = nullptr;
+    m_streamingBody = nullptr;
 }

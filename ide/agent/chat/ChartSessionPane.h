@@ -1,40 +1,165 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
+class AgentChart;
+class AgentSession;
 class ChartComposerInputShell;
+class ChartUserRegistry;
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
 
-// The view of one chat session: the conversation list and the composer in
-// which the next request is written with its frame references.
+// The view of one chat session: the conversation list, the composer in which
+// the next request is written with its frame references, the mode switch, and
+// the two objects that carry the conversation: the session document and the
+// agent facade. Locked while its history loads; a send writes a whole-project
+// archive of the turn into the session's folder before the agent gets it.
 class ChartSessionPane : public QWidget
 {
     Q_OBJECT
 public:
-    ChartSessionPane(const QString &sessionId, const QString &title, QWidget *parent = nullptr);
+    ChartSessionPane(ChartUserRegistry *registry, const QString &sessionId, const QString &title,
+                     QWidget *parent = nullptr);
+    ~ChartSessionPane() override;
 
     QString sessionId() const { return m_sessionId; }
     QString sessionTitle() const { return m_title; }
-    void setSessionTitle(const QString &title) { m_title = title; }
+    void setSessionTitle(const QString &title);
+    bool hasRealTitle() const { return m_hasRealTitle; }
+    // False for an empty title and the placeholder titles of a new chat.
+    static bool isRealTitle(const QString &title);
+    // The round red stop mark with a white square, on a pixmap of at least 12 pixels.
+    static QPixmap makeStopIcon(int size);
+    // A "system" message (any case, blanks around) whose content begins with "[[HISTORY_SUMMARY]]".
+    static bool isHistorySummaryMessage(const QJsonObject &message);
+
     QPlainTextEdit *composer() const { return m_composer; }
     ChartComposerInputShell *inputShell() const { return m_inputShell; }
+    QToolButton *actionButton() const { return m_actionButton; }
+    QComboBox *modeCombo() const { return m_modeCombo; }
+    QCheckBox *auditCheck() const { return m_auditCheck; }
+    QListWidget *conversationList() const { return m_list; }
+    AgentSession *session() const { return m_session; }
+    AgentChart *agentChart() const { return m_agentChart; }
 
     // Frame paths handed over by the chat window become reference tokens at the cursor.
     void insertFramePaths(const QStringList &paths);
+    // Fills the composer with the text and keeps the extras for the next send; never sends.
+    void prefillComposer(const QString &text, const QJsonObject &extras);
     void focusComposer();
+    void relayoutConversation();
+    bool isAgentBusy() const;
+    bool isReplyRunning() const;
+    // Idempotent stop before deletion: no handler acts any more.
+    void shutdown();
+    bool isClosing() const { return m_closing; }
+    bool followsBottom() const { return m_followBottom; }
+    // Arms the coalesced refresh of the row heights, 110 ms from now.
+    void scheduleRowRefresh();
+    bool rowRefreshPending() const { return m_rowRefreshDeadline > 0; }
 
-    bool historyLoading = false;
-    bool composerLocked = false;
+    bool historyLoading = true;
+    bool composerLocked = true;
+    // Extras merged into the next sent message; a key the send sets itself wins.
+    QJsonObject pendingExtras;
 
 signals:
     void titleChanged(const QString &title);
     void historyLoadFinished();
 
+public slots:
+    void onSendClicked();
+    void onComposerActionClicked();
+    void onAgentTurnEnded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void createSessionAndAgent(ChartUserRegistry *registry);
+    void buildConversationList();
+    void buildComposer();
+    void buildComposerActionRow(QLayout *row);
+    void buildLoadingOverlay();
+    void loadHistory();
+    void setLoadingOverlayVisible(bool visible);
+
+    void applyProviderSettings();
+    void applyMode();
+    void applyUserSettings();
+    void syncAuditToggle();
+    void refreshModeState();
+    void updateActionButton();
+    void updateComposerPlaceholder();
+    void fitComposerHeight();
+    bool isToolTestMode() const;
+
+    void onUiPulseTick();
+    void onNestedLoopChanged(bool suspended);
+    void armDeadline(qint64 &deadline, int delayMs);
+    void refreshRowHeights();
+
+    // Conversation rows.
+    QWidget *addTurnRow();
+    void addUserBubble(QVBoxLayout *turn, const QString &text);
+    void addAssistantBubble(QVBoxLayout *turn, const QString &text, Qt::TextFormat format);
+    void addTurnNotice(QVBoxLayout *turn, const QString &text);
+    void rebuildTurnRows();
+    void ensureStreamingBubble();
+    void dropStreamingRow();
+    void scrollToBottomIfFollowing();
+    void onAgentBusyChanged(bool busy);
+    void onAgentStreamDelta(const QString &delta);
+    void onAutoTitle(const QString &title);
+    void finishTurnView();
+    void confirmStopReply();
+    void stopAndRestoreTurn();
+    bool waitsForUser() const;
+
     QString m_sessionId;
     QString m_title;
-    QListWidget *m_conversation = nullptr;
+    ChartUserRegistry *m_registry = nullptr;
+    AgentSession *m_session = nullptr;
+    AgentChart *m_agentChart = nullptr;
+    bool m_hasRealTitle = false;
+    bool m_autoTitlePending = false;
+
+    QListWidget *m_list = nullptr;
+    bool m_followBottom = true;
+    bool m_scrollGuard = false;
     ChartComposerInputShell *m_inputShell = nullptr;
     QPlainTextEdit *m_composer = nullptr;
+    QComboBox *m_modeCombo = nullptr;
+    QCheckBox *m_auditCheck = nullptr;
+    QToolButton *m_actionButton = nullptr;
+    QWidget *m_loadingOverlay = nullptr;
+    QLabel *m_spinner = nullptr;
+
+    QPointer<QWidget> m_turnContainer;
+    QPointer<QVBoxLayout> m_turnLayout;
+    QPointer<QWidget> m_streamingRow;
+    QPointer<QPlainTextEdit> m_streamingBody;
+    QString m_streamedText;
+
+    bool m_closing = false;
+    bool m_turnEnding = false;
+    QTimer *m_pulseTimer = nullptr;
+    QElapsedTimer m_pulseClock;
+    bool m_inTick = false;
+    bool m_tickAgain = false;
+    bool m_pulseSuspended = false;
+    qint64 m_rowRefreshDeadline = 0;
+    qint64 m_viewRefreshDeadline = 0;
+    int m_guardId = -1;
 };

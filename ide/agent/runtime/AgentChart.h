@@ -54,6 +54,8 @@ public:
     bool isAwaitingUserAnswer() const;
     bool isAwaitingPlcTarget() const;
     bool isAwaitingPlanConfirmation() const;
+    // The interaction mode of the last applySettings: 0 read-only chat, 1 agent.
+    int interactionMode() const { return m_mode; }
 
     AgentSession *session() const { return m_session; }
     LLMClient *mainClient() const { return m_mainClient; }

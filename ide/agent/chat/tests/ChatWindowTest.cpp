@@ -1,3 +1,5 @@
+#include "ChatFixture.h"
+
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartPathTokens.h>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 
 TEST(ChatTokens, TokensAreFoundWrittenAndStripped)
 {
@@ -61,7 +64,7 @@ TEST(ChatTokens, DragDataOfTheTreeAndTheLists)
     EXPECT_TRUE(ChartFramePathChips::pathsFromMime(nullptr).isEmpty());
 }
 
-TEST(ChatWindow, FramePathsBecomeTokensInTheCurrentSessionsComposer)
+TEST_F(ChatFixture, FramePathsBecomeTokensInTheCurrentSessionsComposer)
 {
     QWidget owner;
     AiChatDialog *window = createAiChatWindow(&owner);
@@ -76,9 +79,11 @@ TEST(ChatWindow, FramePathsBecomeTokensInTheCurrentSessionsComposer)
     EXPECT_EQ(chat->sessionList()->item(0)->text(), QStringLiteral("New chat"));
 
     EXPECT_FALSE(chat->insertFramePathsToCurrentSession({}));
-    ASSERT_TRUE(chat->insertFramePathsToCurrentSession({"PLC_1/HMI/screens/Home", "PLC_1/HMI/screens/Main"}));
     ChartSessionPane *pane = chat->currentPane();
     ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty()) << "a loading pane takes no paths";
+    ASSERT_TRUE(waitForHistory(pane));
+    ASSERT_TRUE(chat->insertFramePathsToCurrentSession({"PLC_1/HMI/screens/Home", "PLC_1/HMI/screens/Main"}));
     EXPECT_EQ(pane->composer()->toPlainText(), QStringLiteral("[@PLC_1/HMI/screens/Home] [@PLC_1/HMI/screens/Main]"));
 
     // A loading pane takes nothing, and the chat still reports the hand-over.
@@ -104,7 +109,7 @@ TEST(ChatWindow, FramePathsBecomeTokensInTheCurrentSessionsComposer)
         window->grab().save(QDir(folder).filePath(QStringLiteral("ai-chat-window.png")));
 
     // "+ New chat" adds a second session that becomes the current one.
-    chat->findChild<QPushButton *>()->click();
+    QTest::mouseClick(chat->findChild<QPushButton *>("ChartSessionNewChatButton"), Qt::LeftButton);
     EXPECT_EQ(chat->sessionCount(), 2);
     ASSERT_TRUE(chat->currentPane());
     EXPECT_NE(chat->currentPane(), pane);

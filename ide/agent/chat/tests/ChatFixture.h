@@ -1,0 +1,40 @@
+#pragma once
+
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/llm/AiAgentLog.h>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The AI folder, its users' data and the agent logs in a folder of the test's own.
+class ChatFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+        AiAgentLog::shutdown();
+    }
+    void TearDown() override
+    {
+        AiAgentLog::shutdown();
+        AiAgentLog::setConversationLogRoot(QString());
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    static bool waitForHistory(ChartSessionPane *pane, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (pane && pane->historyLoading && timer.elapsed() < timeoutMs)
+            QTest::qWait(10);
+        return pane && !pane->historyLoading;
+    }
+
+    QTemporaryDir dir;
+    QByteArray savedDataHome;
+};

@@ -1,0 +1,366 @@
+#include "ChatFixture.h"
+
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartComposerInputShell.h>
+#include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/HistorySessionDelegate.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/AiAgentSettings.h>
+#include <agent/settings/ChartUserRegistry.h>
+
+#include <PrintQt.h>
+#include <TestScreenshots.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUuid>
+
+namespace {
+
+void writeSession(const QString &sessions, const QString &id, const QJsonObject &session, int ageSeconds)
+{
+    QDir().mkpath(sessions + "/" + id);
+    const QString path = sessions + "/" + id + "/session.json";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"session", session}, {"messages", QJsonArray()}}).toJson());
+    file.close();
+    const QDateTime when = QDateTime::currentDateTime().addSecs(-ageSeconds);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+QStringList rowTitles(const QListWidget *list)
+{
+    QStringList titles;
+    for (int i = 0; i < list->count(); ++i)
+        titles.append(list->item(i)->text());
+    return titles;
+}
+
+void clickClose(QListWidget *list, int row)
+{
+    const QRect box = HistorySessionDelegate::closeBox(list->visualItemRect(list->item(row)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+} // namespace
+
+class SessionListTest : public ChatFixture
+{
+protected:
+    QString sessions() const
+    {
+        ChartUserRegistry registry;
+        return registry.sessionsDirPath();
+    }
+};
+
+TEST_F(SessionListTest, NewestFirstWithPanesCreatedWhenShownAndRowsDeletedByTheirMark)
+{
+    writeSession(sessions(), "session-a", {{"id", "session-a"}, {"title", "Older A"}}, 300);
+    writeSession(sessions(), "session-b", {{"id", "session-b"}, {"title", "Newer B"}}, 100);
+    writeSession(sessions(), "session-c", {{"id", "session-c"}, {"title", "  "}}, 500);
+    writeSession(sessions(), "session-d", {{"id", "session-d"}}, 600);
+    QDir().mkpath(sessions() + "/not-a-session");
+
+    QWidget owner;
+    AiChatDialog *window = createAiChatWindow(&owner);
+    ChartSessionChat *chat = findSessionChat(window);
+    ASSERT_TRUE(chat);
+    QListWidget *list = chat->findChild<QListWidget *>("ChartSessionHistoryList");
+    ASSERT_EQ(list, chat->sessionList());
+    QTest::qWait(20);
+    EXPECT_EQ(rowTitles(list), (QStringList{"Newer B", "Older A", "session-c", "session-d"}));
+    EXPECT_TRUE(chat->paneAt(0)) << "the first row's pane exists after loading";
+    EXPECT_FALSE(chat->paneAt(1)) << "the other rows keep a placeholder page";
+    EXPECT_EQ(chat->paneStack()->count(), 4);
+    EXPECT_EQ(list->item(0)->sizeHint(), QSize(list->viewport()->width(), 40));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(list->currentRow(), 1);
+    ASSERT_TRUE(chat->paneAt(1));
+    EXPECT_EQ(chat->paneStack()->currentWidget(), chat->paneAt(1));
+    EXPECT_EQ(chat->paneAt(1)->sessionTitle(), "Older A");
+    QuorvantisTest::keepScreenshot(window->grab().toImage(), "ai-chat/session-list.png");
+
+    // Deleting below the current row keeps it; the mark deletes without selecting.
+    clickClose(list, 3);
+    EXPECT_EQ(rowTitles(list), (QStringList{"Newer B", "Older A", "session-c"}));
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_FALSE(QFileInfo::exists(sessions() + "/session-d"));
+    // Deleting the current last row selects the new last row.
+    list->setCurrentRow(2);
+    clickClose(list, 2);
+    EXPECT_EQ(rowTitles(list), (QStringList{"Newer B", "Older A"}));
+    EXPECT_EQ(list->currentRow(), 1);
+    clickClose(list, 1);
+    clickClose(list, 0);
+    ASSERT_EQ(list->count(), 1) << "the last row deleted leaves one new chat";
+    EXPECT_EQ(list->item(0)->text(), "New chat");
+    const QString freshId = chat->sessionIdAt(0);
+    EXPECT_EQ(freshId.size(), 36);
+    EXPECT_FALSE(freshId.contains('{'));
+    EXPECT_FALSE(QUuid(freshId).isNull());
+    EXPECT_FALSE(QFileInfo::exists(sessions() + "/session-a"));
+    EXPECT_FALSE(QFileInfo::exists(sessions() + "/session-b"));
+    delete window;
+}
+
+TEST_F(SessionListTest, UserChangesReloadTheListAndClosingAsksNothingWhenIdle)
+{
+    writeSession(sessions(), "guest-1", {{"title", "Guest chat"}}, 10);
+    QWidget owner;
+    AiChatDialog *window = createAiChatWindow(&owner);
+    ChartSessionChat *chat = findSessionChat(window);
+    EXPECT_EQ(rowTitles(chat->sessionList()), QStringList{"Guest chat"});
+    QPointer<ChartSessionPane> old = chat->paneAt(0);
+    ASSERT_TRUE(old);
+    chat->userRegistry()->setLogin("tester", "sk-user-change-0001", QString(), 7);
+    EXPECT_FALSE(old) << "the previous user's panes are shut down and deleted";
+    EXPECT_EQ(rowTitles(chat->sessionList()), QStringList{"New chat"});
+    EXPECT_TRUE(chat->userRegistry()->sessionsDirPath().contains("tester_"));
+
+    window->close();
+    EXPECT_FALSE(window->isVisible()) << "nothing runs, so nothing is asked";
+    delete window;
+}
+
+TEST_F(SessionListTest, RowsAddedBeforeTheListHasAWidthAre40By40UntilTheFirstLayout)
+{
+    ChartSessionChat chat;
+    QListWidget *list = chat.sessionList();
+    EXPECT_EQ(list->item(0)->sizeHint(), QSize(40, 40));
+    chat.resize(700, 500);
+    chat.show();
+    QTest::qWait(20);
+    ASSERT_GT(list->viewport()->width(), 40);
+    EXPECT_EQ(list->item(0)->sizeHint(), QSize(list->viewport()->width(), 40));
+}
+
+class PaneTest : public ChatFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        registry = std::make_unique<ChartUserRegistry>();
+        registry->applyUserPaths();
+        registry->reloadAiSettings();
+    }
+    void TearDown() override
+    {
+        registry.reset();
+        ChatFixture::TearDown();
+    }
+    std::unique_ptr<ChartUserRegistry> registry;
+};
+
+TEST_F(PaneTest, LockedUntilTheHistoryIsLoaded)
+{
+    ChartSessionPane pane(registry.get(), "pane-1", "New chat");
+    QSignalSpy loaded(&pane, &ChartSessionPane::historyLoadFinished);
+    EXPECT_FALSE(pane.actionButton()->isEnabled());
+    EXPECT_TRUE(pane.composer()->isReadOnly());
+    EXPECT_FALSE(pane.inputShell()->isEnabled());
+    ASSERT_TRUE(loaded.wait(2000));
+    EXPECT_TRUE(pane.actionButton()->isEnabled());
+    EXPECT_FALSE(pane.composer()->isReadOnly());
+    EXPECT_EQ(pane.actionButton()->toolTip(), "Send");
+    EXPECT_EQ(pane.actionButton()->text(), QString::fromUtf8("\u2191"));
+}
+
+TEST_F(PaneTest, RealTitlesStopIconAndHistorySummaries)
+{
+    const struct {
+        QString title;
+        bool real;
+    } titles[] = {{QString::fromUtf8(" \u65B0\u5BF9\u8BDD "), false}, {"New chat", false}, {"", false}, {"  ", false},
+                  {"Motor FB", true}};
+    for (const auto &c : titles)
+        EXPECT_EQ(ChartSessionPane::isRealTitle(c.title), c.real) << c.title.toStdString();
+
+    const QImage big = ChartSessionPane::makeStopIcon(28).toImage();
+    EXPECT_EQ(big.size(), QSize(28, 28));
+    EXPECT_EQ(QColor(big.pixel(14, 14)), QColor(Qt::white));
+    EXPECT_EQ(QColor(big.pixel(10, 10)), QColor(Qt::white)) << "the square spans 9..19";
+    EXPECT_EQ(QColor(big.pixel(18, 18)), QColor(Qt::white));
+    EXPECT_EQ(QColor(big.pixel(7, 14)), QColor(185, 28, 28));
+    EXPECT_EQ(QColor(big.pixel(20, 14)), QColor(185, 28, 28));
+    const QImage small = ChartSessionPane::makeStopIcon(10).toImage();
+    EXPECT_EQ(small.size(), QSize(12, 12)) << "never below 12 pixels";
+    EXPECT_EQ(QColor(small.pixel(6, 6)), QColor(Qt::white));
+    EXPECT_EQ(QColor(small.pixel(2, 6)), QColor(185, 28, 28)) << "5 pixels from 3.5";
+
+    const struct {
+        QJsonObject message;
+        bool summary;
+    } messages[] = {
+        {{{"role", " SYSTEM "}, {"content", " [[HISTORY_SUMMARY]]{\"a\":1}"}}, true},
+        {{{"role", "system"}, {"content", "[[history_summary]]{}"}}, false},
+        {{{"role", "user"}, {"content", "[[HISTORY_SUMMARY]]{}"}}, false},
+    };
+    for (const auto &c : messages)
+        EXPECT_EQ(ChartSessionPane::isHistorySummaryMessage(c.message), c.summary);
+}
+
+TEST_F(PaneTest, ModesConfigureTheAgentAndTheAuditSwitchSavesTheSettings)
+{
+    ChartSessionPane pane(registry.get(), "pane-modes", "Modes");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    EXPECT_TRUE(pane.hasRealTitle());
+    QComboBox *combo = pane.findChild<QComboBox *>("ChartSessionModeCombo");
+    QCheckBox *audit = pane.findChild<QCheckBox *>("ChartSessionSemanticAuditCheck");
+    ASSERT_TRUE(combo && audit);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(pane.agentChart()->interactionMode(), 1);
+    EXPECT_TRUE(audit->isVisible());
+    const QString defaultPlaceholder = pane.composer()->placeholderText();
+
+    const auto choose = [combo](int index) {
+        combo->setFocus();
+        QTest::keyClick(combo, index > combo->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    };
+    choose(0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(pane.agentChart()->interactionMode(), 0);
+    EXPECT_FALSE(audit->isVisible());
+    choose(1);
+    choose(2);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(pane.agentChart()->interactionMode(), 1) << "Tool Test leaves the agent as it was";
+    EXPECT_TRUE(audit->isVisible());
+    EXPECT_TRUE(pane.composer()->placeholderText().startsWith("Tool test: ListCatalog"));
+    EXPECT_TRUE(pane.session()->systemPrompt().isEmpty());
+    choose(1);
+    choose(0);
+    EXPECT_EQ(pane.agentChart()->interactionMode(), 0);
+    EXPECT_FALSE(audit->isVisible());
+    EXPECT_EQ(pane.composer()->placeholderText(), defaultPlaceholder);
+
+    choose(1);
+    QSignalSpy changed(registry.get(), &ChartUserRegistry::settingsChanged);
+    QTest::mouseClick(audit, Qt::LeftButton, Qt::NoModifier, QPoint(8, audit->height() / 2));
+    EXPECT_TRUE(audit->isChecked());
+    EXPECT_EQ(changed.count(), 1);
+    QFile file(registry->aiSettings()->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("semantic_audit_enabled").toBool());
+}
+
+TEST_F(PaneTest, ComposerGrowsToEightLinesAndTheListFollowsItsBottom)
+{
+    ChartSessionPane pane(registry.get(), "pane-size", "Size");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    QPlainTextEdit *composer = pane.findChild<QPlainTextEdit *>("ChartSessionComposer");
+    QTest::qWait(20);
+    EXPECT_EQ(composer->height(), 36);
+    int previous = composer->height();
+    int grown = 0;
+    for (int line = 2; line <= 10; ++line) {
+        QTest::keyClick(composer, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(composer, QStringLiteral("line %1").arg(line));
+        QTest::qWait(5);
+        if (composer->height() > previous)
+            ++grown;
+        previous = composer->height();
+    }
+    const int lineSpacing = composer->fontMetrics().lineSpacing();
+    EXPECT_EQ(composer->height(), lineSpacing * 8 + 8) << "eight lines, then it scrolls";
+    EXPECT_GE(grown, 5);
+    EXPECT_EQ(composer->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    QListWidget *list = pane.conversationList();
+    for (int i = 0; i < 30; ++i)
+        list->addItem(new QListWidgetItem(QStringLiteral("row %1").arg(i)));
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSizeHint(QSize(100, 100));
+    QTest::qWait(20);
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the list sticks to its bottom";
+    bar->setValue(bar->maximum() - 65);
+    EXPECT_FALSE(pane.followsBottom());
+    bar->setValue(bar->maximum() - 64);
+    EXPECT_TRUE(pane.followsBottom());
+}
+
+TEST_F(PaneTest, APulseDeadlineArmedInsideANestedLoopRunsAfterIt)
+{
+    ChartSessionPane pane(registry.get(), "pane-pulse", "Pulse");
+    ASSERT_TRUE(waitForHistory(&pane));
+    ChartNestedLoopGuard::enter();
+    pane.scheduleRowRefresh();
+    QTest::qWait(300);
+    EXPECT_TRUE(pane.rowRefreshPending());
+    ChartNestedLoopGuard::leave();
+    QTest::qWait(300);
+    EXPECT_FALSE(pane.rowRefreshPending());
+}
+
+TEST_F(PaneTest, NotSignedInTheMessageIsStoredWithTheNoticeAndNothingIsArchived)
+{
+    ChartSessionPane pane(registry.get(), "pane-guest", "New chat");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    EXPECT_FALSE(pane.hasRealTitle());
+    QSignalSpy titles(&pane, &ChartSessionPane::titleChanged);
+    pane.pendingExtras = {{"user_plain", "from a card"}, {"plc_target_ui_action", "pick"}};
+    const QString request = "Explain the start sequence of the conveyor and its interlocks in detail please";
+    QTest::keyClicks(pane.composer(), request);
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+
+    EXPECT_TRUE(pane.composer()->toPlainText().isEmpty());
+    EXPECT_TRUE(pane.pendingExtras.isEmpty());
+    ASSERT_EQ(titles.count(), 1);
+    EXPECT_EQ(titles.first().first().toString(), request.left(48).trimmed());
+    EXPECT_TRUE(pane.hasRealTitle()) << "a send that is not agent-ready fixes the title";
+    const QJsonArray messages = pane.session()->messages();
+    ASSERT_EQ(messages.size(), 2);
+    const QJsonObject user = messages.at(0).toObject();
+    EXPECT_EQ(user.value("content").toString(), request);
+    EXPECT_EQ(user.value("user_plain").toString(), request) << "the pane's own key wins";
+    EXPECT_EQ(user.value("plc_target_ui_action").toString(), "pick");
+    EXPECT_FALSE(user.contains("project_backup"));
+    EXPECT_TRUE(messages.at(1).toObject().value("content").toString().contains(
+        "You are not logged in. Please log in to your account first."));
+    QList<QLabel *> bodies = pane.findChildren<QLabel *>("ChartAssistantBody");
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies.first()->text(), messages.at(1).toObject().value("content").toString());
+    EXPECT_TRUE(pane.findChild<QWidget *>("ChartUserShell"));
+    EXPECT_FALSE(pane.findChild<QWidget *>("ChartSessionStreamingBubble"));
+    QStringList archives;
+    QDirIterator it(registry->sessionsDirPath(), {"*.prj.data"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        archives.append(it.next());
+    EXPECT_TRUE(archives.isEmpty());
+    QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/not-signed-in.png");
+
+    // Stored in the session's own folder, reduced to what the file keeps.
+    QFile file(ChartSessionBackup::sessionFilePath(registry->sessionsDirPath(), "pane-guest"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("\n    ")) << "indented";
+    EXPECT_FALSE(bytes.contains("user_plain"));
+}
