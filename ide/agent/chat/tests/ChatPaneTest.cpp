@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -146,12 +147,16 @@ TEST_F(SessionListTest, RowsAddedBeforeTheListHasAWidthAre40By40UntilTheFirstLay
 {
     ChartSessionChat chat;
     QListWidget *list = chat.sessionList();
-    EXPECT_EQ(list->item(0)->sizeHint(), QSize(40, 40));
+    list->viewport()->resize(0, 0);
+    QTest::mouseClick(chat.findChild<QPushButton *>("ChartSessionNewChatButton"), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->sizeHint(), QSize(40, 40));
     chat.resize(700, 500);
     chat.show();
     QTest::qWait(20);
     ASSERT_GT(list->viewport()->width(), 40);
-    EXPECT_EQ(list->item(0)->sizeHint(), QSize(list->viewport()->width(), 40));
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(list->item(row)->sizeHint(), QSize(list->viewport()->width(), 40));
 }
 
 class PaneTest : public ChatFixture
@@ -199,10 +204,11 @@ TEST_F(PaneTest, RealTitlesStopIconAndHistorySummaries)
     const QImage big = ChartSessionPane::makeStopIcon(28).toImage();
     EXPECT_EQ(big.size(), QSize(28, 28));
     EXPECT_EQ(QColor(big.pixel(14, 14)), QColor(Qt::white));
-    EXPECT_EQ(QColor(big.pixel(10, 10)), QColor(Qt::white)) << "the square spans 9..19";
-    EXPECT_EQ(QColor(big.pixel(18, 18)), QColor(Qt::white));
-    EXPECT_EQ(QColor(big.pixel(7, 14)), QColor(185, 28, 28));
-    EXPECT_EQ(QColor(big.pixel(20, 14)), QColor(185, 28, 28));
+    EXPECT_EQ(QColor(big.pixel(9, 14)), QColor(Qt::white)) << "the square spans 9..19";
+    EXPECT_EQ(QColor(big.pixel(18, 14)), QColor(Qt::white));
+    EXPECT_EQ(QColor(big.pixel(14, 9)), QColor(Qt::white));
+    EXPECT_EQ(QColor(big.pixel(8, 14)), QColor(185, 28, 28));
+    EXPECT_EQ(QColor(big.pixel(19, 14)), QColor(185, 28, 28));
     const QImage small = ChartSessionPane::makeStopIcon(10).toImage();
     EXPECT_EQ(small.size(), QSize(12, 12)) << "never below 12 pixels";
     EXPECT_EQ(QColor(small.pixel(6, 6)), QColor(Qt::white));
