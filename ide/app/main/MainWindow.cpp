@@ -8,6 +8,8 @@
 
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartSessionChat.h>
+
+#include <QJsonArray>
 #include <app/BuildDockWidget.h>
 #include <app/BulidOutMessage.h>
 #include <app/Global.h>
@@ -705,6 +707,25 @@ bool MainWindow::insertFramePathsToCurrentAi(const QStringList &paths)
         return false;
     ChartSessionChat *chat = findSessionChat(openAiChat());
     return chat && chat->insertFramePathsToCurrentSession(kept);
+}
+
+bool MainWindow::sendPromptToAiChat(const QString &text, const QStringList &paths, const QJsonObject &context)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    ChartSessionChat *chat = findSessionChat(openAiChat());
+    QJsonObject extras = context;
+    QJsonArray framePaths;
+    for (const QString &path : paths) {
+        if (!path.trimmed().isEmpty())
+            framePaths.append(path.trimmed());
+    }
+    if (!framePaths.isEmpty())
+        extras.insert(QStringLiteral("frame_paths"), framePaths);
+    if (!extras.contains(QStringLiteral("modbus_trace")))
+        extras.insert(QStringLiteral("modbus_trace"), true);
+    return chat && chat->prefillCurrentSession(trimmed, extras);
 }
 
 bool MainWindow::isAiChatVisible() const

@@ -183,6 +183,9 @@ public slots:
     bool insertFramePathsToCurrentAi(const QStringList &paths);
     // List tables and galleries attach AI paths to their drags only while the chat window is shown.
     bool isAiChatVisible() const;
+    // "Send to AI": prefills the current session's composer with the text and the context (its
+    // "frame_paths" and "modbus_trace"), never sends; false for a blank text or without a session.
+    bool sendPromptToAiChat(const QString &text, const QStringList &paths, const QJsonObject &context) override;
 
 public:
     // The release check at start (unless switched off) and the updater it may start.

@@ -1,0 +1,368 @@
+// The road a user takes to the assistant: the main window's AI action, a new
+// chat, a frame dragged from the project tree, Enter, the streamed reply and
+// what the turn leaves on disk, against a scripted chat-completions server.
+#include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartComposerInputShell.h>
+#include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/llm/AiAgentLog.h>
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/AiAgentSettings.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <app/FolderArchive.h>
+#include <app/main/tests/IdeFixture.h>
+
+#include <PrintQt.h>
+#include <TestScreenshots.h>
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUuid>
+
+namespace {
+
+const QString accountKey = QStringLiteral("sk-road-account-7f3e9a1c-RECOGNISABLE");
+
+QStringList capturedLog;
+void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedLog.append(text);
+}
+
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+QJsonObject streamed(const QStringList &deltas, int delayMs)
+{
+    QJsonArray chunks;
+    for (const QString &delta : deltas)
+        chunks.append(sseEvent(sseDelta({{"content", delta}})));
+    chunks.append(sseEvent({{"choices", QJsonArray()},
+                            {"usage", QJsonObject{{"prompt_tokens", 900}, {"completion_tokens", 12}}}}));
+    chunks.append("data: [DONE]\n\n");
+    return {{"chunks", chunks}, {"chunk_delay_ms", delayMs}};
+}
+
+QJsonObject writeCall()
+{
+    const QJsonObject arguments{{"path", "PLC0/Main"}, {"content", "(* overwritten *)"}};
+    const QJsonObject call{{"index", 0},
+                           {"id", "w1"},
+                           {"type", "function"},
+                           {"function", QJsonObject{{"name", "Write"},
+                                                    {"arguments", QString::fromUtf8(QJsonDocument(arguments).toJson(
+                                                                      QJsonDocument::Compact))}}}};
+    return {{"chunks", QJsonArray{sseEvent(sseDelta({{"tool_calls", QJsonArray{call}}})), "data: [DONE]\n\n"}}};
+}
+
+template <typename Predicate>
+bool waitFor(Predicate predicate, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate() && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return predicate();
+}
+
+} // namespace
+
+class ChatRoad : public IdeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", box.filePath("data").toUtf8());
+        AiAgentLog::shutdown();
+        savedService = AiServiceSettings::current();
+        AiServiceSettings service;
+        service.platformBaseUrl = server.url("/platform");
+        service.platformHost = QStringLiteral("127.0.0.1:%1/platform").arg(server.port());
+        AiServiceSettings::setCurrent(service);
+        // The user signed in before: the protected saved login, and a model of their own on the server,
+        // while the planning requests go to the platform with the account's key.
+        ChartUserRegistry::saveLogin("road-user", accountKey, QString(), 42);
+        ChartUserRegistry registry;
+        ASSERT_TRUE(registry.restoreSavedLogin());
+        registry.reloadAiSettings();
+        AiAgentSettings *settings = registry.aiSettings();
+        AiModelConfig own;
+        own.id = "road-model";
+        own.name = "Road model";
+        own.baseUrl = server.url("/v1");
+        own.modelId = "kestrel-code";
+        ASSERT_TRUE(own.setApiKey("model-key-of-the-road")) << "the machine-bound cipher needs a machine id";
+        QList<AiModelConfig> models = settings->models();
+        models.append(own);
+        ASSERT_TRUE(settings->applyAll("road-model", models, QString(), settings->skills(), false));
+        sessionsFolder = registry.sessionsDirPath();
+        ASSERT_TRUE(server.route("/platform/v1/chat/completions",
+                                 completionReply("{\"distilled_request\":\"Explain PLC0/Main\",\"skills\":"
+                                                 "[\"project-explore\"],\"confidence\":0.9}")));
+        capturedLog.clear();
+        previousHandler = qInstallMessageHandler(captureMessages);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(previousHandler);
+        AiAgentLog::shutdown();
+        AiAgentLog::setConversationLogRoot(QString());
+        AiServiceSettings::setCurrent(savedService);
+        qputenv("XDG_DATA_HOME", savedDataHome);
+        IdeFixture::TearDown();
+    }
+    AiChatDialog *triggerAiAction(MainWindow &window)
+    {
+        QAction *action = window.findChild<QAction *>("actionAITool");
+        EXPECT_TRUE(action && action->isEnabled());
+        if (action)
+            action->trigger();
+        return window.findChild<AiChatDialog *>();
+    }
+    static void sendWithEnter(ChartSessionPane *pane)
+    {
+        QTest::keyClick(pane->findChild<QPlainTextEdit *>("ChartSessionComposer"), Qt::Key_Return);
+    }
+
+    ScriptedHttpServer server;
+    QByteArray savedDataHome;
+    AiServiceSettings savedService;
+    QString sessionsFolder;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
+{
+    installBuildParts();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString projectFolder = box.filePath("road") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
+    ASSERT_TRUE(window.project()->addPlc("PLC0", "QV100", "QV110", 0x110));
+    ASSERT_TRUE(window.project()->saveProject());
+
+    // The AI action opens the one chat window with the user's sessions.
+    AiChatDialog *dialog = triggerAiAction(window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(window.findChildren<AiChatDialog *>().size(), 1);
+    EXPECT_EQ(dialog->windowTitle(), "chat");
+    EXPECT_EQ(dialog->size(), QSize(920, 780));
+    ASSERT_TRUE(dialog->findChild<QWidget *>("ChartSessionRoot"));
+    auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+    auto *stack = dialog->findChild<QStackedWidget *>("ChartSessionPaneStack");
+    ASSERT_TRUE(list && stack);
+    QTest::mouseClick(dialog->findChild<QPushButton *>("ChartSessionNewChatButton"), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->item(1)->text(), "New chat");
+    auto *pane = qobject_cast<ChartSessionPane *>(stack->currentWidget());
+    ASSERT_TRUE(pane);
+    const QString sessionId = pane->sessionId();
+    EXPECT_EQ(sessionId, QUuid(sessionId).toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
+
+    // PLC0/Main dragged from the project tree into the composer.
+    QTreeWidgetItem *main = findItem(window.projectTreeOfProject()->rootItem(), "Main");
+    ASSERT_TRUE(main);
+    std::unique_ptr<QMimeData> drag(ProjectTree::dragData(main));
+    ASSERT_TRUE(drag && drag->hasFormat("darg_project_tree"));
+    const QString mainPath = QString::fromUtf8(drag->data("darg_project_tree"));
+    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
+    auto *shell = pane->findChild<ChartComposerInputShell *>("ChartInputShell");
+    ASSERT_TRUE(composer && shell);
+    QTest::keyClicks(composer, "Explain ");
+    QDropEvent drop(composer->geometry().center(), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject *>(shell)->event(&drop);  // the application routes drops only during a real drag
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(mainPath, "PLC0/Main");
+    EXPECT_TRUE(composer->toPlainText().contains("[@PLC0/Main]")) << composer->toPlainText();
+    const QMap<QString, QByteArray> projectBefore = filesUnder(projectFolder);
+
+    // Enter sends: the user bubble, the streaming bubble as the tail row, the Stop look.
+    const QStringList deltas{"The Main ", "program ", "starts the ", "conveyor ", "and watches its stop button."};
+    ASSERT_TRUE(server.push(streamed(deltas, 250)));
+    auto *button = pane->findChild<QToolButton *>("ChartSessionActionButton");
+    sendWithEnter(pane);
+    ASSERT_TRUE(pane->findChild<QWidget *>("ChartSessionTurn"));
+    ASSERT_TRUE(pane->findChild<QWidget *>("ChartSessionTurn")->findChild<QWidget *>("ChartUserShell"));
+    EXPECT_TRUE(composer->toPlainText().isEmpty());
+    ASSERT_TRUE(waitFor([pane] { return pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody"); }, 2000));
+    auto *body = pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody");
+    EXPECT_TRUE(body->toPlainText().startsWith("[Thinking] "));
+    QListWidget *conversation = pane->conversationList();
+    EXPECT_EQ(conversation->itemWidget(conversation->item(conversation->count() - 1))->objectName(),
+              "ChartSessionStreamingBubble");
+    ASSERT_TRUE(waitFor([body] { return body->toPlainText().contains("The Main"); }, 10000));
+    const int grownOnce = body->toPlainText().size();
+    ASSERT_TRUE(waitFor([body, grownOnce] { return body->toPlainText().size() > grownOnce; }, 5000))
+        << "the body grows with each delta";
+    EXPECT_EQ(button->toolTip(), "Stop");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-streaming.png");
+
+    // Enter while the reply runs asks whether to stop; No leaves it running.
+    {
+        QStringList questions;
+        ModalAnswerer answerer([&questions](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                questions.append(box->text());
+            answerWith(QDialogButtonBox::No)(modal);
+        });
+        sendWithEnter(pane);
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_EQ(questions.first(), "Stop the current reply? This will restore the state before you sent this message.");
+    }
+    EXPECT_TRUE(pane->isAgentBusy());
+
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    QTest::qWait(20);
+    EXPECT_EQ(button->toolTip(), "Send");
+    EXPECT_FALSE(pane->findChild<QWidget *>("ChartSessionStreamingBubble"));
+    const QList<QLabel *> replies = pane->findChildren<QLabel *>("ChartAssistantBody");
+    ASSERT_FALSE(replies.isEmpty());
+    EXPECT_EQ(replies.last()->text(), deltas.join(QString()));
+    EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty()) << "the backup was written";
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-finished.png");
+
+    // On disk: the session file and the archive of the turn.
+    const QString sessionFile = sessionsFolder + "/" + sessionId + "/session.json";
+    QFile file(sessionFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("\n    \"")) << "written indented";
+    const QJsonArray messages = QJsonDocument::fromJson(bytes).object().value("messages").toArray();
+    ASSERT_GE(messages.size(), 2);
+    const QJsonObject user = messages.first().toObject();
+    EXPECT_EQ(user.value("role").toString(), "user");
+    EXPECT_EQ(user.value("user_turn").toInt(), 1);
+    const QString backupId = user.value("user_backup_id").toString();
+    EXPECT_EQ(backupId, QUuid(backupId).toString(QUuid::WithoutBraces));
+    for (const char *never : {"user_plain", "frame_paths", "ide_context"})
+        EXPECT_FALSE(user.contains(never)) << never;
+    const QJsonObject backup = user.value("project_backup").toObject();
+    const QString archive = sessionsFolder + "/" + sessionId + "/" + backupId + ".prj.data";
+    EXPECT_EQ(backup.value("id").toString(), backupId);
+    EXPECT_EQ(backup.value("path").toString(), QDir::toNativeSeparators(archive));
+    EXPECT_EQ(backup.value("project_fold").toString(), QDir::cleanPath(projectFolder));
+    QFile archiveFile(archive);
+    ASSERT_TRUE(archiveFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.value("md5").toString(),
+              QString::fromLatin1(QCryptographicHash::hash(archiveFile.readAll(), QCryptographicHash::Md5).toHex()));
+    for (int i = 1; i < messages.size(); ++i) {
+        for (const QJsonValue &call : messages.at(i).toObject().value("tool_calls").toArray())
+            EXPECT_TRUE(QStringList({"speak", "finish", "ask_user"}).contains(call.toObject().value("name").toString()));
+    }
+    EXPECT_EQ(messages.last().toObject().value("content").toString(), deltas.join(QString()));
+    QTemporaryDir restored;
+    ASSERT_FALSE(extractArchiveFiles(archive, restored.path()).isEmpty());
+    const QMap<QString, QByteArray> inArchive = filesUnder(restored.path());
+    const QMap<QString, QByteArray> projectNow = filesUnder(projectFolder);
+    ASSERT_FALSE(inArchive.isEmpty());
+    for (auto it = inArchive.begin(); it != inArchive.end(); ++it)
+        EXPECT_EQ(it.value(), projectNow.value(it.key())) << it.key().toStdString();
+    for (const QString &name : projectBefore.keys())
+        EXPECT_TRUE(inArchive.contains(name)) << name.toStdString();
+
+    // A Write streamed while the pane is in Chat mode changes nothing.
+    auto *modes = pane->findChild<QComboBox *>("ChartSessionModeCombo");
+    modes->setFocus();
+    QTest::keyClick(modes, Qt::Key_Up);
+    ASSERT_EQ(modes->currentIndex(), 0);
+    EXPECT_EQ(pane->agentChart()->interactionMode(), 0);
+    const QMap<QString, QByteArray> beforeWrite = filesUnder(projectFolder);
+    ASSERT_TRUE(server.push(writeCall()));
+    ASSERT_TRUE(server.push(streamed({"I can only read in this mode."}, 0)));
+    QTest::keyClicks(composer, "Rewrite [@PLC0/Main] to stop the conveyor");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    EXPECT_EQ(filesUnder(projectFolder), beforeWrite);
+
+    // Closing the window while a turn runs asks once; No keeps it open.
+    modes->setFocus();
+    QTest::keyClick(modes, Qt::Key_Down);
+    ASSERT_TRUE(server.push(streamed({"Still ", "working ", "on it."}, 300)));
+    QTest::keyClicks(composer, "And the stop button?");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return pane->isAgentBusy(); }, 2000));
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::No));
+        dialog->close();
+        EXPECT_EQ(answerer.dialogs, 1);
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_TRUE(answerer.texts.first().contains("Are you sure you want to close the AI window?"));
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+
+    // The account key is nowhere in the session folder, the logs, tool tips or titles.
+    const QByteArray key = accountKey.toUtf8();
+    const QMap<QString, QByteArray> written = filesUnder(box.filePath("data"));
+    for (auto it = written.begin(); it != written.end(); ++it)
+        EXPECT_FALSE(it.value().contains(key)) << it.key().toStdString();
+    EXPECT_FALSE(capturedLog.join('\n').contains(accountKey));
+    for (QWidget *widget : dialog->findChildren<QWidget *>())
+        EXPECT_FALSE(widget->toolTip().contains(accountKey) || widget->windowTitle().contains(accountKey));
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_FALSE(list->item(row)->toolTip().contains(accountKey));
+    const bool platformHeard = std::any_of(server.requests().begin(), server.requests().end(), [](const QJsonObject &r) {
+        return r.value("headers").toObject().value("authorization").toString() == "Bearer " + accountKey;
+    });
+    EXPECT_TRUE(platformHeard) << "the account key went to the platform only";
+
+    // The project closes: the window goes without a question; the next AI action opens a fresh one.
+    const QString storedTitle = pane->sessionTitle();
+    QPointer<AiChatDialog> closed(dialog);
+    {
+        ModalAnswerer answerer;
+        ASSERT_TRUE(window.closeProject(false));
+        QTest::qWait(20);
+        EXPECT_EQ(answerer.dialogs, 0);
+    }
+    EXPECT_FALSE(closed);
+    AiChatDialog *fresh = triggerAiAction(window);
+    ASSERT_TRUE(fresh);
+    auto *freshList = fresh->findChild<QListWidget *>("ChartSessionHistoryList");
+    ASSERT_EQ(freshList->count(), 1) << "the stored session is listed again; the unused new chat left no file";
+    EXPECT_EQ(freshList->item(0)->text(), storedTitle);
+
+    // Without a project the turn still runs, and its row says that it has no backup.
+    auto *freshPane = qobject_cast<ChartSessionPane *>(fresh->findChild<QStackedWidget *>()->currentWidget());
+    ASSERT_TRUE(freshPane && waitFor([freshPane] { return !freshPane->historyLoading; }, 5000));
+    ASSERT_TRUE(server.push(streamed({"No project is open."}, 0)));
+    QTest::keyClicks(freshPane->composer(), "What is open?");
+    sendWithEnter(freshPane);
+    const QList<QLabel *> notices = freshPane->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first()->text().contains("no project is open")) << notices.first()->text();
+    ASSERT_TRUE(waitFor([freshPane] { return !freshPane->agentChart()->isBusy(); }, 20000));
+    EXPECT_FALSE(freshPane->session()->lastUserMessage().contains("project_backup"));
+    uninstallBuildParts();
+}
