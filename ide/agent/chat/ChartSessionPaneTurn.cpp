@@ -4,6 +4,7 @@
 #include "ChartSessionPane.h"
 
 #include "ChartComposerInputShell.h"
+#include "ChartIdeContext.h"
 #include "ChartPathTokens.h"
 #include "ChartTurnBackup.h"
 
@@ -283,6 +284,9 @@ void ChartSessionPane::onSendClicked()
             m_agentChart->applySettings(settings, isToolTestMode() ? 1 : m_modeCombo->currentIndex(), trimmed);
         if (!continuation) {
             AiChangeSet::instance()->clear();
+            const QJsonObject ide = ChartIdeContext::collect();
+            if (!ide.isEmpty())
+                extras.insert(QStringLiteral("ide_context"), ide);
             extras.insert(QStringLiteral("user_backup_id"), backupId);
             const QJsonObject backup = ChartSessionBackup::backupProjectForTurn(
                 m_agentChart->toolExecutor(), m_agentChart, m_session, m_registry->sessionsDirPath(), m_sessionId,

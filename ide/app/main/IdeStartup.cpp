@@ -77,7 +77,15 @@ void quitOnTerminationSignals(QCoreApplication &app)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// The agent's tools reach the open project through the main window above their owner, else the active one.
+
+QTranslator *qtTranslator()
+{
+    static QTranslator *translator = new QTranslator(qApp);
+    return translator;
+}
+
+} // namespace
+
 void installAgentProjectFinder()
 {
     ToolContext::setProjectFinder([](const QObject *owner) -> ProjectMag * {
@@ -89,14 +97,6 @@ void installAgentProjectFinder()
         return active ? active->project() : nullptr;
     });
 }
-
-QTranslator *qtTranslator()
-{
-    static QTranslator *translator = new QTranslator(qApp);
-    return translator;
-}
-
-} // namespace
 
 QString ideCatalogueTag(int language)
 {

@@ -3,17 +3,23 @@
 // what the turn leaves on disk, against a scripted chat-completions server.
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartComposerInputShell.h>
+#include <agent/chat/ChartIdeContext.h>
+#include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <app/FolderArchive.h>
+#include <agent/tools/ToolContext.h>
+#include <app/main/IdeStartup.h>
 #include <app/main/tests/IdeFixture.h>
+#include <frames/ProgramEditorFrame.h>
 
 #include <PrintQt.h>
 #include <TestScreenshots.h>
@@ -100,6 +106,8 @@ protected:
         ASSERT_TRUE(server.isRunning());
         savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", box.filePath("data").toUtf8());
+        // The AI folder of the installation's settings, in the test's own box.
+        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath("data/ai"));
         AiAgentLog::shutdown();
         savedService = AiServiceSettings::current();
         AiServiceSettings service;
@@ -124,14 +132,21 @@ protected:
         ASSERT_TRUE(settings->applyAll("road-model", models, QString(), settings->skills(), false));
         sessionsFolder = registry.sessionsDirPath();
         ASSERT_TRUE(server.route("/platform/v1/chat/completions",
-                                 completionReply("{\"distilled_request\":\"Explain PLC0/Main\",\"skills\":"
+                                 // One answer for the situation verdict and the routing alike.
+                                 completionReply("{\"dispatch\":\"intent_route\",\"brief\":\"explain Main\","
+                                                 "\"distilled_request\":\"Explain PLC0/Main\",\"skills\":"
                                                  "[\"project-explore\"],\"confidence\":0.9}")));
+        // What the IDE's start installs.
+        ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
+        installAgentProjectFinder();
         capturedLog.clear();
         previousHandler = qInstallMessageHandler(captureMessages);
     }
     void TearDown() override
     {
         qInstallMessageHandler(previousHandler);
+        ChartIdeContext::setBuilder({});
+        ToolContext::setProjectFinder({});
         AiAgentLog::shutdown();
         AiAgentLog::setConversationLogRoot(QString());
         AiServiceSettings::setCurrent(savedService);
@@ -167,7 +182,9 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString projectFolder = box.filePath("road") + QLatin1Char('/');
     ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
-    ASSERT_TRUE(window.project()->addPlc("PLC0", "QV100", "QV110", 0x110));
+    addDeviceOfModel(window, "QV110", "PLC0");
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    PLC_Project *plc = window.project()->plcs.front();
     ASSERT_TRUE(window.project()->saveProject());
 
     // The AI action opens the one chat window with the user's sessions.
@@ -191,7 +208,7 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
 
     // PLC0/Main dragged from the project tree into the composer.
-    QTreeWidgetItem *main = findItem(window.projectTreeOfProject()->rootItem(), "Main");
+    QTreeWidgetItem *main = ProjectTree::findItemOfFrame(window.projectTreeOfProject(), plc->mainFrame());
     ASSERT_TRUE(main);
     std::unique_ptr<QMimeData> drag(ProjectTree::dragData(main));
     ASSERT_TRUE(drag && drag->hasFormat("darg_project_tree"));
@@ -204,26 +221,34 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     static_cast<QObject *>(shell)->event(&drop);  // the application routes drops only during a real drag
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(mainPath, "PLC0/Main");
-    EXPECT_TRUE(composer->toPlainText().contains("[@PLC0/Main]")) << composer->toPlainText();
+    EXPECT_TRUE(composer->toPlainText().contains("[@PLC0/Main]")) << composer->toPlainText().toStdString();
     const QMap<QString, QByteArray> projectBefore = filesUnder(projectFolder);
 
     // Enter sends: the user bubble, the streaming bubble as the tail row, the Stop look.
     const QStringList deltas{"The Main ", "program ", "starts the ", "conveyor ", "and watches its stop button."};
     ASSERT_TRUE(server.push(streamed(deltas, 250)));
     auto *button = pane->findChild<QToolButton *>("ChartSessionActionButton");
+    QStringList errors;
+    QObject::connect(pane->agentChart(), &AgentChart::errorOccurred, [&errors](const QString &e) { errors.append(e); });
     sendWithEnter(pane);
     ASSERT_TRUE(pane->findChild<QWidget *>("ChartSessionTurn"));
     ASSERT_TRUE(pane->findChild<QWidget *>("ChartSessionTurn")->findChild<QWidget *>("ChartUserShell"));
     EXPECT_TRUE(composer->toPlainText().isEmpty());
     ASSERT_TRUE(waitFor([pane] { return pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody"); }, 2000));
-    auto *body = pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody");
+    QPointer<QPlainTextEdit> body = pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody");
     EXPECT_TRUE(body->toPlainText().startsWith("[Thinking] "));
     QListWidget *conversation = pane->conversationList();
     EXPECT_EQ(conversation->itemWidget(conversation->item(conversation->count() - 1))->objectName(),
               "ChartSessionStreamingBubble");
-    ASSERT_TRUE(waitFor([body] { return body->toPlainText().contains("The Main"); }, 10000));
+    ASSERT_TRUE(waitFor([body] { return !body || body->toPlainText().contains("The Main"); }, 10000));
+    if (!body) {
+        for (const QJsonObject &r : server.requests())
+            fprintf(stderr, "REQ %s\n", qPrintable(r.value("path").toString()));
+        fprintf(stderr, "MSG %s\n", QJsonDocument(pane->session()->messages()).toJson().constData());
+    }
+    ASSERT_TRUE(body) << errors.join('\n').toStdString() << capturedLog.join('\n').right(3000).toStdString();
     const int grownOnce = body->toPlainText().size();
-    ASSERT_TRUE(waitFor([body, grownOnce] { return body->toPlainText().size() > grownOnce; }, 5000))
+    ASSERT_TRUE(waitFor([body, grownOnce] { return body && body->toPlainText().size() > grownOnce; }, 5000))
         << "the body grows with each delta";
     EXPECT_EQ(button->toolTip(), "Stop");
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-streaming.png");
@@ -313,11 +338,15 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     sendWithEnter(pane);
     ASSERT_TRUE(waitFor([pane] { return pane->isAgentBusy(); }, 2000));
     {
-        ModalAnswerer answerer(answerWith(QDialogButtonBox::No));
+        QStringList questions;
+        ModalAnswerer answerer([&questions](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                questions.append(box->text());
+            answerWith(QDialogButtonBox::No)(modal);
+        });
         dialog->close();
-        EXPECT_EQ(answerer.dialogs, 1);
-        ASSERT_EQ(answerer.texts.size(), 1);
-        EXPECT_TRUE(answerer.texts.first().contains("Are you sure you want to close the AI window?"));
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions.first().startsWith("Are you sure you want to close the AI window?"));
     }
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
@@ -361,7 +390,7 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     sendWithEnter(freshPane);
     const QList<QLabel *> notices = freshPane->findChildren<QLabel *>("ChartSessionTurnNotice");
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first()->text().contains("no project is open")) << notices.first()->text();
+    EXPECT_TRUE(notices.first()->text().contains("no project is open")) << notices.first()->text().toStdString();
     ASSERT_TRUE(waitFor([freshPane] { return !freshPane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(freshPane->session()->lastUserMessage().contains("project_backup"));
     uninstallBuildParts();
