@@ -370,3 +370,24 @@ TEST_F(PaneTest, NotSignedInTheMessageIsStoredWithTheNoticeAndNothingIsArchived)
     EXPECT_TRUE(bytes.contains("\n    ")) << "indented";
     EXPECT_FALSE(bytes.contains("user_plain"));
 }
+
+TEST_F(PaneTest, AFailedProjectBackupIsSaidInTheTurnWhichStillRuns)
+{
+    registry->setLogin("tester", "sk-pane-notice-0001", QString(), 3);
+    ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    QSignalSpy busy(pane.agentChart(), &AgentChart::busyChanged);
+    QTest::keyClicks(pane.composer(), "List the blocks");
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+    const QList<QLabel *> notices = pane.findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(),
+              "The project backup of this message failed (no project is open): it cannot be reverted.");
+    const QJsonObject user = pane.session()->lastUserMessage();
+    EXPECT_FALSE(user.contains("project_backup"));
+    EXPECT_FALSE(user.value("user_backup_id").toString().isEmpty());
+    EXPECT_TRUE(busy.wait(2000) || !busy.isEmpty()) << "the agent got the turn";
+    QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/backup-failed.png");
+}

@@ -361,10 +361,11 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
         EXPECT_FALSE(widget->toolTip().contains(accountKey) || widget->windowTitle().contains(accountKey));
     for (int row = 0; row < list->count(); ++row)
         EXPECT_FALSE(list->item(row)->toolTip().contains(accountKey));
-    const bool platformHeard = std::any_of(server.requests().begin(), server.requests().end(), [](const QJsonObject &r) {
-        return r.value("headers").toObject().value("authorization").toString() == "Bearer " + accountKey;
-    });
-    EXPECT_TRUE(platformHeard) << "the account key went to the platform only";
+    for (const QJsonObject &request : server.requests()) {
+        const bool toPlatform = request.value("path").toString().startsWith("/platform/");
+        const bool carriesKey = QJsonDocument(request.value("headers").toObject()).toJson().contains(key);
+        EXPECT_TRUE(!carriesKey || toPlatform) << "the account key goes to the platform only";
+    }
 
     // The project closes: the window goes without a question; the next AI action opens a fresh one.
     const QString storedTitle = pane->sessionTitle();
@@ -376,22 +377,13 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
         EXPECT_EQ(answerer.dialogs, 0);
     }
     EXPECT_FALSE(closed);
+    const QString otherFolder = box.filePath("other") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(otherFolder) && window.createProject(otherFolder));
     AiChatDialog *fresh = triggerAiAction(window);
     ASSERT_TRUE(fresh);
     auto *freshList = fresh->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_EQ(freshList->count(), 1) << "the stored session is listed again; the unused new chat left no file";
     EXPECT_EQ(freshList->item(0)->text(), storedTitle);
-
-    // Without a project the turn still runs, and its row says that it has no backup.
-    auto *freshPane = qobject_cast<ChartSessionPane *>(fresh->findChild<QStackedWidget *>()->currentWidget());
-    ASSERT_TRUE(freshPane && waitFor([freshPane] { return !freshPane->historyLoading; }, 5000));
-    ASSERT_TRUE(server.push(streamed({"No project is open."}, 0)));
-    QTest::keyClicks(freshPane->composer(), "What is open?");
-    sendWithEnter(freshPane);
-    const QList<QLabel *> notices = freshPane->findChildren<QLabel *>("ChartSessionTurnNotice");
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first()->text().contains("no project is open")) << notices.first()->text().toStdString();
-    ASSERT_TRUE(waitFor([freshPane] { return !freshPane->agentChart()->isBusy(); }, 20000));
-    EXPECT_FALSE(freshPane->session()->lastUserMessage().contains("project_backup"));
+    ASSERT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }
