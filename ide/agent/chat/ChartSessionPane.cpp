@@ -638,7 +638,12 @@ void ChartSessionPane::refreshRowHeights()
         QWidget *row = m_list->itemWidget(item);
         if (!row)
             continue;
-        const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        QLayout *layout = row->layout();
+        if (layout)
+            layout->activate();
+        const int height = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                           : layout                              ? layout->totalSizeHint().height()
+                                                                 : row->sizeHint().height();
         item->setSizeHint(QSize(width, qMax(40, height)));
     }
 }

@@ -112,11 +112,14 @@ void ChartSessionPane::addUserBubble(QVBoxLayout *turn, const QString &text)
     layout->setContentsMargins(10, 8, 10, 8);
     layout->addWidget(bubbleLabel(shell, "ChartUserBubbleLabel", text, Qt::PlainText));
     turn->addWidget(shell);
+    shell->show();  // measured before the event loop would show it
 }
 
 void ChartSessionPane::addAssistantBubble(QVBoxLayout *turn, const QString &text, Qt::TextFormat format)
 {
-    turn->addWidget(bubbleLabel(turn->parentWidget(), "ChartAssistantBody", text, format));
+    QLabel *body = bubbleLabel(turn->parentWidget(), "ChartAssistantBody", text, format);
+    turn->addWidget(body);
+    body->show();
 }
 
 void ChartSessionPane::addTurnNotice(QVBoxLayout *turn, const QString &text)
@@ -124,6 +127,7 @@ void ChartSessionPane::addTurnNotice(QVBoxLayout *turn, const QString &text)
     QLabel *notice = bubbleLabel(turn->parentWidget(), "ChartSessionTurnNotice", text, Qt::PlainText);
     notice->setStyleSheet(QStringLiteral("color: #b91c1c; font-size: 12px;"));
     turn->addWidget(notice);
+    notice->show();
 }
 
 void ChartSessionPane::rebuildTurnRows()

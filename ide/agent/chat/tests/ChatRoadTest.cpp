@@ -275,6 +275,7 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     ASSERT_FALSE(replies.isEmpty());
     EXPECT_EQ(replies.last()->text(), deltas.join(QString()));
     EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty()) << "the backup was written";
+    QTest::qWait(200);
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-finished.png");
 
     // On disk: the session file and the archive of the turn.
