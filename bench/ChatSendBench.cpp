@@ -1,0 +1,143 @@
+// Sending in the AI chat pane: Enter in the composer to the hand-over to the
+// agent, which includes the whole-project archive of the turn in the session's
+// folder, for projects of 50 and 500 Structured Text blocks; beside it the
+// bare archive write as the floor. Target: a send under 1 s for 50 blocks.
+
+#include "QtBenchMain.h"
+
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/SessionSnapshot.h>
+#include <agent/tools/ToolContext.h>
+#include <agent/tools/tests/AiTextBlock.h>
+#include <frames/tests/TestProgramEditor.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QString blockText(int block)
+{
+    QStringList lines{QStringLiteral("FUNCTION_BLOCK Block%1").arg(block)};
+    for (int line = 1; line < 60; ++line)
+        lines << QStringLiteral("    counter%1 := counter%1 + %2;").arg(block).arg(line);
+    lines << QStringLiteral("END_FUNCTION_BLOCK");
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct Project
+{
+    explicit Project(int blocks)
+    {
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(folder.filePath(QStringLiteral("project/")));
+        QDir().mkpath(project->folder);
+        PLC_Project *plc =
+            project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        for (int block = 0; block < blocks; ++block)
+            AiTextBlock::addTo(plc->getFBs(), plc, project.get(), QStringLiteral("Block%1").arg(block),
+                               QStringLiteral("st"), blockText(block));
+        project->saveProject();
+    }
+    QTemporaryDir folder;
+    std::unique_ptr<ProjectMag> project;
+};
+
+struct Workspace
+{
+    Workspace()
+    {
+        registerTestEditors();
+        qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("data")).toUtf8());
+        registry = std::make_unique<ChartUserRegistry>();
+        registry->setLogin(QStringLiteral("bench"), QStringLiteral("bench-account-key"), QString(), 1);
+        ToolContext::setProjectFinder([this](const QObject *) { return current ? current->project.get() : nullptr; });
+    }
+    Project &projectOf(int blocks)
+    {
+        auto &made = projects[blocks];
+        if (!made)
+            made = std::make_unique<Project>(blocks);
+        return *made;
+    }
+
+    QTemporaryDir data;
+    std::unique_ptr<ChartUserRegistry> registry;
+    std::map<int, std::unique_ptr<Project>> projects;
+    Project *current = nullptr;
+};
+
+Workspace &workspace()
+{
+    return madeInsideTheApplication<Workspace>();
+}
+
+void waitUntilIdle(ChartSessionPane &pane)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while ((pane.agentChart()->isBusy() || pane.historyLoading) && timer.elapsed() < 10000)
+        QTest::qWait(5);
+}
+
+void BM_SendToHandOver(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    space.current = &space.projectOf(int(state.range(0)));
+    ChartSessionPane pane(space.registry.get(), QStringLiteral("bench-%1").arg(state.range(0)), QStringLiteral("Bench"));
+    pane.resize(700, 500);
+    pane.show();
+    waitUntilIdle(pane);
+    bool handedOver = false;
+    QObject::connect(pane.agentChart(), &AgentChart::busyChanged, [&handedOver](bool busy) { handedOver |= busy; });
+    for (auto _ : state) {
+        handedOver = false;
+        pane.composer()->setPlainText(QStringLiteral("Explain [@PLC_0/Block1] please"));
+        QTest::keyClick(pane.composer(), Qt::Key_Return);
+        QElapsedTimer wait;
+        wait.start();
+        while (!handedOver && wait.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (!handedOver)
+            state.SkipWithError("the agent never got the turn");
+        pane.agentChart()->stop();
+        waitUntilIdle(pane);
+        state.ResumeTiming();
+    }
+    pane.shutdown();
+    space.current = nullptr;
+}
+BENCHMARK(BM_SendToHandOver)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of the send: the archive alone.
+void BM_BareArchive(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    Project &project = space.projectOf(int(state.range(0)));
+    const QString archive = project.folder.filePath(QStringLiteral("floor.prj.data"));
+    for (auto _ : state)
+        if (!snapshotToArchive(project.project.get(), archive))
+            state.SkipWithError("snapshot failed");
+}
+BENCHMARK(BM_BareArchive)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("chatsend"));
+    return runQtBenchmarks(argc, argv);
+}
