@@ -382,6 +382,9 @@ void ChartSessionPane::loadHistory()
     m_inputShell->setEnabled(true);
     m_composer->setReadOnly(false);
     refreshModeState();
+    const QStringList waiting = m_pathsWhileLoading;
+    m_pathsWhileLoading.clear();
+    insertFramePaths(waiting);
     emit historyLoadFinished();
 }
 
@@ -527,8 +530,16 @@ void ChartSessionPane::fitComposerHeight()
 
 void ChartSessionPane::insertFramePaths(const QStringList &paths)
 {
-    if (!m_composer || paths.isEmpty() || historyLoading || composerLocked)
+    if (!m_composer || paths.isEmpty() || m_closing)
         return;
+    if (historyLoading || composerLocked) {
+        // The first "Add to Current AI" opens the window while its pane still loads: kept for the composer.
+        for (const QString &path : paths) {
+            if (!m_pathsWhileLoading.contains(path))
+                m_pathsWhileLoading.append(path);
+        }
+        return;
+    }
     insertPathTokens(m_composer, paths);
     focusComposer();
     m_composer->ensureCursorVisible();

@@ -52,7 +52,8 @@ public:
     AgentSession *session() const { return m_session; }
     AgentChart *agentChart() const { return m_agentChart; }
 
-    // Frame paths handed over by the chat window become reference tokens at the cursor.
+    // Frame paths handed over by the chat window become reference tokens at the
+    // cursor; while the history loads they wait for the composer.
     void insertFramePaths(const QStringList &paths);
     // Fills the composer with the text and keeps the extras for the next send; never sends.
     void prefillComposer(const QString &text, const QJsonObject &extras);
@@ -150,7 +151,7 @@ private:
     QPointer<QVBoxLayout> m_turnLayout;
     QPointer<QWidget> m_streamingRow;
     QPointer<QPlainTextEdit> m_streamingBody;
-    QString m_streamedText;
+    QStringList m_pathsWhileLoading;
 
     bool m_closing = false;
     bool m_turnEnding = false;

@@ -81,16 +81,12 @@ TEST_F(ChatFixture, FramePathsBecomeTokensInTheCurrentSessionsComposer)
     EXPECT_FALSE(chat->insertFramePathsToCurrentSession({}));
     ChartSessionPane *pane = chat->currentPane();
     ASSERT_TRUE(pane);
-    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty()) << "a loading pane takes no paths";
-    ASSERT_TRUE(waitForHistory(pane));
+    // The paths of the hand-over that opened the window wait while the pane loads.
+    ASSERT_TRUE(pane->historyLoading);
     ASSERT_TRUE(chat->insertFramePathsToCurrentSession({"PLC_1/HMI/screens/Home", "PLC_1/HMI/screens/Main"}));
+    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+    ASSERT_TRUE(waitForHistory(pane));
     EXPECT_EQ(pane->composer()->toPlainText(), QStringLiteral("[@PLC_1/HMI/screens/Home] [@PLC_1/HMI/screens/Main]"));
-
-    // A loading pane takes nothing, and the chat still reports the hand-over.
-    pane->historyLoading = true;
-    EXPECT_TRUE(chat->insertFramePathsToCurrentSession({"PLC_1/HMI/nav"}));
-    EXPECT_EQ(pathTokensIn(pane->composer()->toPlainText()).size(), 2);
-    pane->historyLoading = false;
 
     // A drop of a list's rows lands in the composer at the end of its text.
     QMimeData data;
