@@ -19,6 +19,7 @@
 #include <agent/tools/ToolContext.h>
 #include <app/main/IdeStartup.h>
 #include <app/main/tests/IdeFixture.h>
+#include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 
 #include <PrintQt.h>
@@ -385,6 +386,77 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     auto *freshList = fresh->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_EQ(freshList->count(), 1) << "the stored session is listed again; the unused new chat left no file";
     EXPECT_EQ(freshList->item(0)->text(), storedTitle);
+    ASSERT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+TEST_F(ChatRoad, SendToAiPrefillsTheComposerWithoutSending)
+{
+    MainWindow window;
+    window.show();
+    const QString folder = box.filePath("prefill") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder) && window.createProject(folder));
+    FrameHost *host = FrameHost::of(&window);
+    ASSERT_TRUE(host);
+    EXPECT_FALSE(host->sendPromptToAiChat("   ", {"PLC0/Main"}, {}));
+    EXPECT_FALSE(window.findChild<AiChatDialog *>()) << "a blank text opens nothing";
+
+    const struct {
+        QStringList paths;
+        QJsonObject context;
+        QJsonObject expected;
+    } cases[] = {
+        {{" PLC0/Main ", "  "}, {{"trace", "rows"}},
+         {{"trace", "rows"}, {"frame_paths", QJsonArray{"PLC0/Main"}}, {"modbus_trace", true}}},
+        {{"  "}, {{"modbus_trace", false}}, {{"modbus_trace", false}}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(host->sendPromptToAiChat("  Why does the read time out?  ", c.paths, c.context));
+        auto *dialog = window.findChild<AiChatDialog *>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        ChartSessionPane *pane = findSessionChat(dialog)->currentPane();
+        ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
+        EXPECT_EQ(pane->composer()->toPlainText(), "Why does the read time out?");
+        EXPECT_EQ(pane->pendingExtras, c.expected);
+        EXPECT_TRUE(pane->session()->messages().isEmpty()) << "prefilled, never sent";
+        EXPECT_TRUE(server.requests().isEmpty());
+        pane->pendingExtras = QJsonObject();
+    }
+    ASSERT_TRUE(window.closeProject(false));
+}
+
+TEST_F(ChatRoad, StopWithYesTakesTheMessageBackIntoTheComposer)
+{
+    installBuildParts();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    const QString folder = box.filePath("stop") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder) && window.createProject(folder));
+    addDeviceOfModel(window, "QV110", "PLC0");
+    AiChatDialog *dialog = triggerAiAction(window);
+    ASSERT_TRUE(dialog);
+    ChartSessionPane *pane = findSessionChat(dialog)->currentPane();
+    ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
+    ASSERT_TRUE(server.push(streamed({"One ", "slow ", "reply ", "that ", "is ", "stopped."}, 400)));
+    QTest::keyClicks(pane->composer(), "Explain the alarms");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return pane->isAgentBusy(); }, 3000));
+    const QString backupId = pane->session()->lastUserMessage().value("user_backup_id").toString();
+    const QString archive = ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(), backupId);
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        sendWithEnter(pane);
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 10000));
+    EXPECT_EQ(pane->composer()->toPlainText(), "Explain the alarms");
+    EXPECT_TRUE(pane->session()->messages().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // removed rows go later
+    EXPECT_FALSE(pane->findChild<QWidget *>("ChartUserShell"));
+    EXPECT_FALSE(QFileInfo::exists(archive)) << "the discarded turn's archive goes with it";
+    EXPECT_EQ(pane->actionButton()->toolTip(), "Send");
     ASSERT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }

@@ -1216,6 +1216,9 @@ TEST_F(ProjectFlow, FramePathsReachTheAiChatOfTheOpenProject)
     EXPECT_TRUE(shown);
     auto *composer = window.findChild<QPlainTextEdit *>(QStringLiteral("ChartSessionComposer"));
     ASSERT_TRUE(composer);
+    // The window just opened: its session pane takes the paths once its history has loaded.
+    for (int wait = 0; wait < 200 && composer->toPlainText().isEmpty(); ++wait)
+        QTest::qWait(10);
     EXPECT_EQ(composer->toPlainText(),
               QStringLiteral("[@PLC_1/HMI/users] [@PLC_1/HMI/settings] [@plc_1/HMI/users]"));
     EXPECT_EQ(composer->window()->windowTitle(), QStringLiteral("chat"));
