@@ -391,3 +391,31 @@ TEST_F(PaneTest, AFailedProjectBackupIsSaidInTheTurnWhichStillRuns)
     EXPECT_TRUE(busy.wait(2000) || !busy.isEmpty()) << "the agent got the turn";
     QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/backup-failed.png");
 }
+
+TEST_F(PaneTest, TheLoadingOverlayCoversOnlyAPaneOfAtLeast40By40)
+{
+    struct ShowCounter : QObject
+    {
+        int shows = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    };
+    for (const QSize size : {QSize(700, 500), QSize(30, 30)}) {
+        QWidget host;  // a child keeps the size it is given, below its layout's minimum too
+        host.resize(800, 600);
+        ChartSessionPane pane(registry.get(), "pane-overlay", "Overlay", &host);
+        pane.setGeometry(QRect(QPoint(0, 0), size));
+        host.show();
+        QWidget *overlay = pane.findChild<QWidget *>("ChartSessionHistoryLoadingOverlay");
+        ASSERT_TRUE(overlay);
+        ShowCounter counter;
+        overlay->installEventFilter(&counter);
+        ASSERT_TRUE(waitForHistory(&pane));
+        EXPECT_EQ(counter.shows, size.width() >= 40 ? 1 : 0) << size.width();
+        EXPECT_FALSE(overlay->isVisible());
+        EXPECT_FALSE(pane.composer()->isReadOnly());
+    }
+}
