@@ -67,6 +67,7 @@ ChartPickCard::ChartPickCard(const QString &name, const Look &look, QWidget *par
     m_layout->setContentsMargins(14, 12, 14, 12);
     m_layout->setSpacing(look.spacing);
     m_title = addLabel(QString::fromLatin1(look.titleStyle), false);
+    m_title->setObjectName(QStringLiteral("ChartCardTitle"));
 }
 
 QLabel *ChartPickCard::addLabel(const QString &style, bool selectable)

@@ -1,26 +1,14 @@
 #include "RuntimeConnectPickWidget.h"
 
-#include "ChartTargetCardLook.h"
-
-#include <QLabel>
-
 RuntimeConnectPickWidget::RuntimeConnectPickWidget(QWidget *parent)
-    : ChartPickCard(QStringLiteral("RuntimeConnectPickWidget"), ChartTargetCardLook::look(), parent)
+    : ChartTargetPickCard(QStringLiteral("RuntimeConnectPickWidget"), parent)
 {
-    m_body = addLabel(ChartTargetCardLook::bodyStyle(), true);
-    m_target = addLabel(ChartTargetCardLook::targetStyle(), false);
-    addButtonRow();
 }
 
 void RuntimeConnectPickWidget::setChoices(const QString &message, const QString &plcName, const QStringList &modes,
                                           bool interactive)
 {
-    beginSetUp(interactive);
-    m_targetName = plcName.trimmed();
-    m_body->setText(message);
-    m_title->setText(tr("Runtime connection"));
-    ChartTargetCardLook::showTarget(m_target, m_targetName.isEmpty() ? QString() : tr("Target PLC: %1").arg(m_targetName));
-
+    setUpTarget(interactive, tr("Runtime connection"), message, plcName, tr("Target PLC: %1"));
     QStringList offered;
     for (const QString &mode : modes) {
         const QString action = mode.trimmed().toLower();
@@ -46,14 +34,13 @@ void RuntimeConnectPickWidget::setChoices(const QString &message, const QString 
     };
     for (const Action &a : actions) {
         const QString value = QString::fromLatin1(a.value);
-        if (!offered.contains(value))
-            continue;
-        appendButton(tr(a.text), value, a.look, !m_targetName.isEmpty(), [this, value] {
-            if (m_targetName.isEmpty())
-                return;
-            lock();
-            emit runtimeActionSelected(m_targetName, value);
-        });
+        if (offered.contains(value))
+            appendTargetButton(tr(a.text), value, a.look);
     }
     closeButtonRow();
+}
+
+void RuntimeConnectPickWidget::choose(const QString &action)
+{
+    emit runtimeActionSelected(targetName(), action);
 }

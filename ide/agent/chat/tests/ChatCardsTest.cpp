@@ -97,7 +97,7 @@ TEST(ChatCards, ARuntimeChoiceIsReportedOnceAndLocksTheCard)
     card.setChoices("The PLC is offline. How should it run?", " PLC_1 ", {}, true);
     showCard(card);
     QuorvantisTest::keepScreenshot(&card, "chat/runtime-card.png");
-    EXPECT_EQ(card.findChildren<QLabel *>().at(2)->text(), "Target PLC: PLC_1");
+    EXPECT_EQ(card.findChild<QLabel *>("ChartCardTargetLine")->text(), "Target PLC: PLC_1");
     QSignalSpy chosen(&card, &RuntimeConnectPickWidget::runtimeActionSelected);
     click(button(card, "simulation"));
     click(button(card, "keep_current"));
@@ -113,7 +113,7 @@ TEST(ChatCards, ARuntimeChoiceIsReportedOnceAndLocksTheCard)
     click(button(unnamed, "simulation"));
     EXPECT_TRUE(none.isEmpty());
     EXPECT_TRUE(allDisabled(unnamed));
-    EXPECT_FALSE(unnamed.findChildren<QLabel *>().at(2)->isVisible());
+    EXPECT_FALSE(unnamed.findChild<QLabel *>("ChartCardTargetLine")->isVisible());
 
     RuntimeConnectPickWidget earlier;
     earlier.setChoices("old", "PLC_1", {}, false);
@@ -131,7 +131,7 @@ TEST(ChatCards, TheTargetCardAsksForAMentionedTargetToBeConfirmed)
     card.setChoices("Which PLC should I change?", {"PLC_0", " PLC_1 ", ""}, {"  plc_1 "}, false, true, "plc");
     showCard(card);
     QuorvantisTest::keepScreenshot(&card, "chat/target-card.png");
-    EXPECT_EQ(card.findChildren<QLabel *>().first()->text(), "Select target PLC");
+    EXPECT_EQ(card.findChild<QLabel *>("ChartCardTitle")->text(), "Select target PLC");
     EXPECT_EQ(buttonTexts(card), (QStringList{"PLC_0", QString::fromUtf8("PLC_1 (mentioned \u2014 please confirm)")}));
     EXPECT_TRUE(button(card, "PLC_1")->styleSheet().contains("background:#fff8e8;color:#8a5a00"));
     EXPECT_TRUE(button(card, "PLC_0")->styleSheet().contains("background:#fff;color:#005fb8"));
@@ -162,7 +162,7 @@ TEST(ChatCards, CreatingATargetLeavesTheCardOpenUntilThePaneLocksIt)
     for (const auto &c : cases) {
         PlcTargetPickWidget card;
         card.setChoices("m", c.candidates, {}, c.allowCreate, true, c.kind);
-        EXPECT_EQ(card.findChildren<QLabel *>().first()->text(), c.title);
+        EXPECT_EQ(card.findChild<QLabel *>("ChartCardTitle")->text(), c.title);
         EXPECT_EQ(buttonTexts(card), c.buttons);
     }
     PlcTargetPickWidget card;
