@@ -50,12 +50,30 @@ void splitPageAnchor(QString &page, QString &anchor)
     page.truncate(hash);
 }
 
+// QUrl folds a host to lower case, the manual's folders keep theirs: the
+// first segment of a page is matched against the installed folders.
+QString withInstalledFolderCase(const QString &page)
+{
+    const int slash = page.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return page;
+    const QString first = page.left(slash);
+    const QDir root(LocalHelpLauncher::documentationRoot());
+    for (const QString &language : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &folder : QDir(root.filePath(language)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (folder.compare(first, Qt::CaseInsensitive) == 0)
+                return folder + page.mid(slash);
+        }
+    }
+    return page;
+}
+
 void openManualLink(QWidget *parent, const QUrl &url)
 {
     QString page;
     QString anchor;
     if (parseManualUrl(url, &page, &anchor)) {
-        LocalHelpLauncher::openTopic(parent, page, anchor);
+        LocalHelpLauncher::openTopic(parent, withInstalledFolderCase(page), anchor);
         return;
     }
     const ManualHit hit = lookupManualTarget(url);

@@ -138,6 +138,8 @@ TEST_F(RichLinks, ManualLinksOpenTheirPageInTheInstalledManual)
     const Case cases[] = {
         {"upper-case .HTML opens directly", "manual:///Software_Manual/intro.HTML#start",
          "inst/app/documentation/ENG/Software_Manual/intro.HTML", "start", {}},
+        {"folder named as the host", "manual://Software_Manual/intro.HTML",
+         "inst/app/documentation/ENG/Software_Manual/intro.HTML", "", {}},
         {"chunk host goes through the lookup", "manual://chunk/sw.wiring.1",
          "inst/app/documentation/ENG/Software_Manual/wiring.html", "terminals", {}},
         {"citation key", "manual:///Software_Manual/wiring",
