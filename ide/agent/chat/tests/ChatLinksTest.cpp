@@ -37,6 +37,7 @@ protected:
         write("attached/spec.pdf");
         write("attached/other.pdf");
         write("elsewhere/secret.txt");
+        QFile::link(box.filePath("elsewhere/secret.txt"), box.filePath("project/link.txt"));
         write("inst/app/documentation/ENG/Software_Manual/intro.HTML");
         write("inst/app/documentation/ENG/Software_Manual/wiring.html");
         const QString db = box.filePath("inst/app/documentation/EN/ide_manual.db");
@@ -92,6 +93,7 @@ TEST_F(RichLinks, FileLinksOpenOnlyDocumentsOfTheProjectTheAttachmentsAndTheManu
         {"attached file", "attached/spec.pdf", canonical("attached/spec.pdf"), {}},
         {"unattached file beside it", "attached/other.pdf", {}, "This link points outside"},
         {"outside every folder", "elsewhere/secret.txt", {}, "This link points outside"},
+        {"link out of the project", "project/link.txt", {}, "This link points outside"},
         {"escaping by dots", "project/../elsewhere/secret.txt", {}, "This link points outside"},
         {"missing file", "project/none.txt", {}, "The linked file does not exist"},
         {"manual page", "inst/app/documentation/ENG/Software_Manual/wiring.html",
