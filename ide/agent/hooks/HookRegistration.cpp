@@ -3,7 +3,9 @@
 #include "HardwareProposalHooks.h"
 #include "HookChain.h"
 #include "MainCallsNestGateHook.h"
+#include "ManifestArtifactHooks.h"
 #include "PlanStepPathGateHook.h"
+#include "PlantSpecAuditHook.h"
 #include "PolicyHooks.h"
 #include "WriteAuditHooks.h"
 
@@ -23,15 +25,18 @@ void registerHooks(HookChain &chain, const HookServices &services)
     chain.addHook(std::make_unique<PlanStepPathGateHook>());
     chain.addHook(std::make_unique<MainCallsNestGateHook>(services.project));
     chain.addHook(std::make_unique<HardwareProposalDialogHook>(services.hardwareProposals));
-    // The user variable manifest artefact hook follows here.
+    chain.addHook(std::make_unique<UserVarManifestArtifactHook>());
     chain.addHook(std::make_unique<HardwareStepCompleteHook>());
-    // The user type manifest artefact hook follows here.
+    chain.addHook(std::make_unique<UserTypeManifestArtifactHook>());
     if (!services.semanticAuditEnabled || services.auditModelId.trimmed().isEmpty())
         return;
     chain.addHook(std::make_unique<EipConfigAuditHook>(services.auditClient, services.auditModelId));
     chain.addHook(std::make_unique<ModbusWriteAuditHook>(services.auditClient, services.auditModelId));
     chain.addHook(std::make_unique<HardwareChannelParamsAuditHook>(services.auditClient, services.auditModelId));
-    // The plant specification and HMI audit hooks follow here.
+    for (const int stage : {1, 2, 0})
+        chain.addHook(std::make_unique<PlantSpecAuditHook>(services.auditClient, services.auditModelId, stage,
+                                                           services.toolContext));
+    // The HMI audit hooks follow here.
 }
 
 } // namespace AgentV2

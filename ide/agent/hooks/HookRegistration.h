@@ -5,6 +5,7 @@
 #include <functional>
 
 class ProjectMag;
+class ToolContext;
 
 namespace AgentV2 {
 
@@ -24,6 +25,8 @@ struct HookServices
     IHardwareProposalService *hardwareProposals = nullptr;
     // The open project of the main window; none without one.
     std::function<const ProjectMag *()> project;
+    // The tool executor's context: the project's bodies and the turn's changed paths.
+    ToolContext *toolContext = nullptr;
 };
 
 // Clears the chain and registers the hooks in their fixed order: the policy

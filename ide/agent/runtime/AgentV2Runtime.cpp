@@ -277,6 +277,7 @@ void AgentV2Runtime::registerHooks(const AiAgentSettings *settings, int mode)
     services.project = [executor]() -> const ProjectMag * {
         return ToolUtil::projectMag(executor ? executor->toolContext() : nullptr);
     };
+    services.toolContext = toolContext();
     AgentV2::registerHooks(m_hookChain, services);
 }
 

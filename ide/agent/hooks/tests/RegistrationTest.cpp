@@ -2,7 +2,9 @@
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/HookRegistration.h>
 #include <agent/hooks/MainCallsNestGateHook.h>
+#include <agent/hooks/ManifestArtifactHooks.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
+#include <agent/hooks/PlantSpecAuditHook.h>
 #include <agent/hooks/PolicyHooks.h>
 #include <agent/hooks/WriteAuditHooks.h>
 #include <agent/runtime/ToolAdapters.h>
@@ -38,11 +40,14 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     agent.emplace_back(typeid(PlanStepPathGateHook));
     agent.emplace_back(typeid(MainCallsNestGateHook));
     agent.emplace_back(typeid(HardwareProposalDialogHook));
+    agent.emplace_back(typeid(UserVarManifestArtifactHook));
     agent.emplace_back(typeid(HardwareStepCompleteHook));
+    agent.emplace_back(typeid(UserTypeManifestArtifactHook));
     std::vector<std::type_index> audited = agent;
     audited.emplace_back(typeid(EipConfigAuditHook));
     audited.emplace_back(typeid(ModbusWriteAuditHook));
     audited.emplace_back(typeid(HardwareChannelParamsAuditHook));
+    audited.insert(audited.end(), 3, typeid(PlantSpecAuditHook));
 
     auto services = [&registry](int mode, bool audits = false, const QString &auditModel = QString()) {
         HookServices s;
@@ -59,8 +64,12 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     EXPECT_EQ(kinds(chain), agent) << "configuring again replaces the hooks";
     registerHooks(chain, services(1, true, "kestrel-audit"));
     EXPECT_EQ(kinds(chain), audited);
+    std::vector<int> auditPhases;
+    for (auto hook = chain.hooks().end() - 3; hook != chain.hooks().end(); ++hook)
+        auditPhases.push_back((*hook)->phase());
+    EXPECT_EQ(auditPhases, (std::vector<int>{PreToolUse, PreToolUse, TurnEnd})) << "stages 1, 2 and 0";
     registerHooks(chain, services(1, true, "  "));
-    EXPECT_EQ(kinds(chain), agent) << "no audit model, no audits";
+    EXPECT_EQ(kinds(chain), agent) << "no audit without an audit model";
     registerHooks(chain, services(0, true));
     EXPECT_EQ(kinds(chain), kPolicyGroup) << "audits exist in Agent mode only";
 }
