@@ -3,7 +3,9 @@
 #include <agent/AiChangeSet.h>
 #include <agent/hooks/HardwareProposalHooks.h>
 #include <agent/hooks/MainCallsNestGateHook.h>
+#include <agent/hooks/ManifestArtifactHooks.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
+#include <agent/hooks/PlantSpecAuditHook.h>
 #include <agent/hooks/PolicyHooks.h>
 #include <agent/hooks/WriteAuditHooks.h>
 #include <agent/llm/AiServiceSettings.h>
@@ -94,7 +96,9 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     agent.emplace_back(typeid(PlanStepPathGateHook));
     agent.emplace_back(typeid(MainCallsNestGateHook));
     agent.emplace_back(typeid(HardwareProposalDialogHook));
+    agent.emplace_back(typeid(UserVarManifestArtifactHook));
     agent.emplace_back(typeid(HardwareStepCompleteHook));
+    agent.emplace_back(typeid(UserTypeManifestArtifactHook));
     EXPECT_EQ(kinds(runtime->hookChain()), agent);
     EXPECT_FALSE(registry.readOnlyMode());
 
@@ -104,6 +108,7 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     audited.emplace_back(typeid(EipConfigAuditHook));
     audited.emplace_back(typeid(ModbusWriteAuditHook));
     audited.emplace_back(typeid(HardwareChannelParamsAuditHook));
+    audited.insert(audited.end(), 3, typeid(PlantSpecAuditHook));
     EXPECT_EQ(kinds(runtime->hookChain()), audited);
     EXPECT_EQ(runtime->hardwareProposals().auditModel(), "kestrel-audit");
     EXPECT_NE(runtime->hardwareProposals().auditLlm(), nullptr) << "the main adapter audits without an auxiliary client";
