@@ -37,6 +37,13 @@ void mergeCarried(HookDecision &merged, const HookDecision &decision)
 
 } // namespace
 
+void mergeHookArtifacts(ExecutionPlan &plan, int stepIndex, const HookDecision &decision)
+{
+    if (stepIndex >= 0 && stepIndex < plan.steps.size())
+        mergeObject(plan.steps[stepIndex].artifacts, decision.stepArtifacts, false);
+    mergeObject(plan.sharedArtifacts, decision.sharedArtifacts, true);
+}
+
 QJsonArray HookContext::budgetRecords() const
 {
     if (!planActive)

@@ -37,4 +37,9 @@ private:
     std::vector<std::unique_ptr<IHook>> m_hooks;
 };
 
+// What a decision recorded for the plan: its step artefacts into the step's
+// object key by key, its shared ones into the plan's, the locked address
+// contract united with the one already there.
+void mergeHookArtifacts(ExecutionPlan &plan, int stepIndex, const HookDecision &decision);
+
 } // namespace AgentV2

@@ -1,6 +1,8 @@
 #include "HookRegistration.h"
 
 #include "HardwareProposalHooks.h"
+#include "HmiLayoutAuditHook.h"
+#include "HmiSemanticAuditHook.h"
 #include "HookChain.h"
 #include "MainCallsNestGateHook.h"
 #include "ManifestArtifactHooks.h"
@@ -36,7 +38,12 @@ void registerHooks(HookChain &chain, const HookServices &services)
     for (const int stage : {1, 2, 0})
         chain.addHook(std::make_unique<PlantSpecAuditHook>(services.auditClient, services.auditModelId, stage,
                                                            services.toolContext));
-    // The HMI audit hooks follow here.
+    for (const int stage : {1, 0}) {
+        chain.addHook(std::make_unique<HmiLayoutAuditHook>(services.auditClient, services.auditModelId, stage,
+                                                           services.toolContext));
+        chain.addHook(std::make_unique<HmiSemanticAuditHook>(services.auditClient, services.auditModelId, stage,
+                                                             services.toolContext));
+    }
 }
 
 } // namespace AgentV2

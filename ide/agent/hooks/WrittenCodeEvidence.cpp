@@ -55,18 +55,13 @@ QString compact(const QJsonObject &object)
 
 QString resultBodyText(const QString &resultText)
 {
+    const QString content = resultContentText(resultText);
+    if (!content.isEmpty())
+        return content;
     QJsonObject result;
-    if (!AgentV2Util::parseJsonObject(resultText, &result))
-        return QString();
-    const QJsonValue content = result.value(QStringLiteral("content"));
-    if (content.isString() && !content.toString().trimmed().isEmpty())
-        return content.toString();
-    if (content.isObject())
-        return compact(content.toObject());
+    AgentV2Util::parseJsonObject(resultText, &result);
     const QJsonValue variables = result.value(QStringLiteral("variables"));
-    if (variables.isString() && !variables.toString().trimmed().isEmpty())
-        return variables.toString();
-    return QString();
+    return variables.isString() && !variables.toString().trimmed().isEmpty() ? variables.toString() : QString();
 }
 
 } // namespace
@@ -141,6 +136,17 @@ QJsonObject ideCodeBodies(const ToolContext *context, const QStringList &paths)
                                                       {QStringLiteral("body"), body}});
     }
     return bodies;
+}
+
+QString resultContentText(const QString &resultText)
+{
+    QJsonObject result;
+    if (!AgentV2Util::parseJsonObject(resultText, &result))
+        return QString();
+    const QJsonValue content = result.value(QStringLiteral("content"));
+    if (content.isString() && !content.toString().trimmed().isEmpty())
+        return content.toString();
+    return content.isObject() ? compact(content.toObject()) : QString();
 }
 
 QString traceBodyText(const QString &toolName, const QString &argumentsText, const QString &resultText)

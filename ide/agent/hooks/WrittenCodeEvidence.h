@@ -23,6 +23,8 @@ QString ideModuleBody(const ToolContext *context, const QString &path);
 // Path to {tool "IDE", kind "full", source "ide", body} for each path with a body.
 QJsonObject ideCodeBodies(const ToolContext *context, const QStringList &paths);
 
+// A result's "content": a string that is not blank as it is, an object as compact JSON; else empty.
+QString resultContentText(const QString &resultText);
 QString traceBodyText(const QString &toolName, const QString &argumentsText, const QString &resultText);
 // Path to {tool, kind "patch"|"full", body}; the last successful write of a path wins.
 QJsonObject traceCodeBodies(const QJsonArray &records, const QString &focus);

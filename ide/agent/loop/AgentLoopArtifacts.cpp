@@ -3,8 +3,7 @@
 // attribution see it.
 #include "AgentLoop.h"
 
-#include <agent/AgentV2Util.h>
-#include <agent/hooks/HookRecords.h>
+#include <agent/hooks/HookChain.h>
 
 #include <QDebug>
 
@@ -12,26 +11,14 @@ namespace AgentV2 {
 
 void AgentLoop::mergeHookArtifacts(const HookDecision &decision)
 {
-    if (!m_planActive)
+    if (!m_planActive || (decision.stepArtifacts.isEmpty() && decision.sharedArtifacts.isEmpty()))
         return;
-    if (hasCurrentStep() && !decision.stepArtifacts.isEmpty()) {
-        PlanStep &step = m_plan.steps[m_currentStepIndex];
-        for (auto it = decision.stepArtifacts.begin(); it != decision.stepArtifacts.end(); ++it)
-            step.artifacts.insert(it.key(), it.value());
-        qDebug().noquote() << "[ManifestDiag][PlanArtifacts] step=" << m_currentStepIndex + 1 << step.skill
+    AgentV2::mergeHookArtifacts(m_plan, hasCurrentStep() ? m_currentStepIndex : -1, decision);
+    if (hasCurrentStep() && !decision.stepArtifacts.isEmpty())
+        qDebug().noquote() << "[ManifestDiag][PlanArtifacts] step=" << m_currentStepIndex + 1
+                           << m_plan.steps[m_currentStepIndex].skill
                            << "keys=" << decision.stepArtifacts.keys().join(QLatin1Char(','));
-    }
-    const QString contractKey = AgentV2Util::lockedAddressContractKey();
-    for (auto it = decision.sharedArtifacts.begin(); it != decision.sharedArtifacts.end(); ++it) {
-        if (it.key() == contractKey)
-            m_plan.sharedArtifacts.insert(it.key(), AgentV2Util::mergeManifestArtifacts(
-                                                        m_plan.sharedArtifacts.value(it.key()).toObject(),
-                                                        it.value().toObject()));
-        else
-            m_plan.sharedArtifacts.insert(it.key(), it.value());
-    }
-    if (!decision.stepArtifacts.isEmpty() || !decision.sharedArtifacts.isEmpty())
-        emitPlanUpdated();
+    emitPlanUpdated();
 }
 
 } // namespace AgentV2

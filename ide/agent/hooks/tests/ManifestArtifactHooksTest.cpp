@@ -1,9 +1,8 @@
-#include "HookRecordsFixture.h"
+#include "AuditedProjectFixture.h"
 
+#include <agent/hooks/HookChain.h>
 #include <agent/hooks/ManifestArtifactHooks.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
-#include <agent/tools/tests/ProjectToolsFixture.h>
-#include <agent/tools/tests/ScopedAgentLogs.h>
 #include <frames/AiFrameAccess.h>
 #include <project/ProjectMag.h>
 
@@ -135,6 +134,20 @@ TEST(UserVarManifestArtifactHook, RecordsWhatEachStepLanded)
         EXPECT_EQ(decision.stepArtifacts, c.stepArtifacts);
         EXPECT_EQ(decision.sharedArtifacts, c.sharedArtifacts);
     }
+
+    // The landed table is refused to a later step through the step path gate.
+    HookContext landed = cases.first().context;
+    const HookDecision decision = hook.run(landed);
+    HookContext later = secondStep("st-edit", "Write", tab, {});
+    later.plan.steps[1].artifacts = decision.stepArtifacts;
+    later.plan.steps.append(stepOf("st-edit"));
+    later.stepIndex = 2;
+    later.plan.current = 2;
+    mergeHookArtifacts(later.plan, 1, decision);
+    PlanStepPathGateHook gate;
+    EXPECT_EQ(gate.run(later).code, "plan_address_contract_locked");
+    later.plan.sharedArtifacts = {};
+    EXPECT_NE(gate.run(later).code, "plan_address_contract_locked") << "not for the contract without it";
 }
 
 // User types written through the real tools into the real user type editor.
@@ -211,7 +224,7 @@ TEST_F(TypeManifest, TheUserVariableStepLocksWhatItWrote)
     later.plan.sharedArtifacts = decision.sharedArtifacts;
     PlanStepPathGateHook gate;
     const HookDecision refused = gate.run(later);
-    EXPECT_FALSE(refused.allow) << refused.code.toStdString();
+    EXPECT_EQ(refused.code, "plan_address_contract_locked");
 }
 
 TEST_F(TypeManifest, TheManifestKeepsTheLatestTwentyTypes)
@@ -250,7 +263,8 @@ TEST_F(TypeManifest, TheManifestKeepsTheLatestTwentyTypes)
 
 TEST_F(TypeManifest, SkipsAreLoggedWithTheirReasons)
 {
-    ScopedAgentLogs logs;
+    ScriptedModel logs;  // the agent logs in a folder of the test's own
+    logs.SetUp();
     struct SkipCase
     {
         const char *reason;
@@ -275,10 +289,10 @@ TEST_F(TypeManifest, SkipsAreLoggedWithTheirReasons)
         const HookDecision decision = hook.run(c);
         EXPECT_TRUE(decision.stepArtifacts.isEmpty());
         EXPECT_TRUE(decision.sharedArtifacts.isEmpty());
-        EXPECT_TRUE(logs.debugLog().contains(QStringLiteral("[ManifestDiag][TypeHook] skip: %1 path=%2 planActive=%3")
+        EXPECT_TRUE(logs.everyLogText().contains(QStringLiteral("[ManifestDiag][TypeHook] skip: %1 path=%2 planActive=%3")
                                                  .arg(s.reason, s.path)
                                                  .arg(s.planActive ? 1 : 0)))
-            << logs.debugLog().toStdString();
+            << logs.everyLogText().toStdString();
     }
     HookContext deletion;
     deletion.planActive = true;
@@ -286,6 +300,7 @@ TEST_F(TypeManifest, SkipsAreLoggedWithTheirReasons)
     deletion.arguments = pathArgs("GLOBAL/UserStructForm/Recipe");
     deletion.result = json({{"ok", true}});
     EXPECT_TRUE(hook.run(deletion).stepArtifacts.isEmpty()) << "a Delete records nothing";
+    logs.TearDown();
 }
 
 } // namespace

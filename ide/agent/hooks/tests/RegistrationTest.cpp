@@ -1,4 +1,6 @@
 #include <agent/hooks/HardwareProposalHooks.h>
+#include <agent/hooks/HmiLayoutAuditHook.h>
+#include <agent/hooks/HmiSemanticAuditHook.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/HookRegistration.h>
 #include <agent/hooks/MainCallsNestGateHook.h>
@@ -48,6 +50,10 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     audited.emplace_back(typeid(ModbusWriteAuditHook));
     audited.emplace_back(typeid(HardwareChannelParamsAuditHook));
     audited.insert(audited.end(), 3, typeid(PlantSpecAuditHook));
+    for (int stage = 0; stage < 2; ++stage) {
+        audited.emplace_back(typeid(HmiLayoutAuditHook));
+        audited.emplace_back(typeid(HmiSemanticAuditHook));
+    }
 
     auto services = [&registry](int mode, bool audits = false, const QString &auditModel = QString()) {
         HookServices s;
@@ -65,9 +71,10 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     registerHooks(chain, services(1, true, "kestrel-audit"));
     EXPECT_EQ(kinds(chain), audited);
     std::vector<int> auditPhases;
-    for (auto hook = chain.hooks().end() - 3; hook != chain.hooks().end(); ++hook)
+    for (auto hook = chain.hooks().end() - 7; hook != chain.hooks().end(); ++hook)
         auditPhases.push_back((*hook)->phase());
-    EXPECT_EQ(auditPhases, (std::vector<int>{PreToolUse, PreToolUse, TurnEnd})) << "stages 1, 2 and 0";
+    EXPECT_EQ(auditPhases, (std::vector<int>{PreToolUse, PreToolUse, TurnEnd, PreToolUse, PreToolUse, TurnEnd, TurnEnd}))
+        << "plant specification stages 1, 2 and 0, then the HMI audits of stage 1 and of stage 0";
     registerHooks(chain, services(1, true, "  "));
     EXPECT_EQ(kinds(chain), agent) << "no audit without an audit model";
     registerHooks(chain, services(0, true));

@@ -2,6 +2,8 @@
 
 #include <agent/AiChangeSet.h>
 #include <agent/hooks/HardwareProposalHooks.h>
+#include <agent/hooks/HmiLayoutAuditHook.h>
+#include <agent/hooks/HmiSemanticAuditHook.h>
 #include <agent/hooks/MainCallsNestGateHook.h>
 #include <agent/hooks/ManifestArtifactHooks.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
@@ -109,6 +111,10 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     audited.emplace_back(typeid(ModbusWriteAuditHook));
     audited.emplace_back(typeid(HardwareChannelParamsAuditHook));
     audited.insert(audited.end(), 3, typeid(PlantSpecAuditHook));
+    for (int stage = 0; stage < 2; ++stage) {
+        audited.emplace_back(typeid(HmiLayoutAuditHook));
+        audited.emplace_back(typeid(HmiSemanticAuditHook));
+    }
     EXPECT_EQ(kinds(runtime->hookChain()), audited);
     EXPECT_EQ(runtime->hardwareProposals().auditModel(), "kestrel-audit");
     EXPECT_NE(runtime->hardwareProposals().auditLlm(), nullptr) << "the main adapter audits without an auxiliary client";
