@@ -1,5 +1,5 @@
 // Web gateway latency under load: of 10,000 tags all in view of 10 WebSocket
-// clients on one screen, every 100 ms all change, or 100 of them (published
+// clients (npm "ws", in a node process) on one screen, every 100 ms all change, or 100 of them (published
 // on the engine thread as a provider does). Measured: the latency from the publish to the patch
 // that carries the value at each client (p50, p95, p99) and the runtime's CPU
 // (engine thread plus the gateway's GUI thread, per wall second). Target: p95
@@ -25,9 +25,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <pthread.h>
 #include <time.h>
@@ -36,7 +34,6 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -102,76 +99,69 @@ bool writeBenchPack(const QString &folder)
            && writeFile(dir.filePath(QStringLiteral("runtime.json")), "{}");
 }
 
-// The probe's value in a patch, full or delta: the text after the probe element's id.
-int probeCycle(const QString &message)
-{
-    if (!message.endsWith(QLatin1String("\"t\":\"patch\"}")))
-        return -1;
-    const int at = message.indexOf(QLatin1String("\"id\":\"probe\""));
-    if (at < 0)
-        return -1;
-    const int text = message.indexOf(QLatin1String("\"text\":"), at);
-    if (text < 0)
-        return -1;
-    int start = text + 7;
-    if (message.at(start) == QLatin1Char('"'))
-        ++start;
-    int end = start;
-    while (end < message.size() && message.at(end).isDigit())
-        ++end;
-    bool ok = false;
-    const int cycle = message.mid(start, end - start).toInt(&ok);
-    return ok ? cycle : -1;
-}
-
-// The clients, on a thread of their own so that their parsing does not count
-// as the runtime's time.
-class Clients : public QObject
+// The clients: npm "ws" clients in a node process of their own, the same
+// client as the baseline's, so that their reading costs the runtime nothing.
+// They report when a newer probe value reached one of them, with its arrival
+// on the same monotonic clock.
+class Clients
 {
 public:
-    Clients(quint16 port, const std::vector<std::atomic<qint64>> *published) : m_port(port), m_published(published) {}
-
-    void open()
+    explicit Clients(const std::vector<std::atomic<qint64>> *published) : m_published(published)
     {
-        std::lock_guard<std::mutex> lock(mutex);
         m_lastCycle.assign(kClients, 0);
-        for (int i = 0; i < kClients; ++i) {
-            auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-            const int client = i;
-            connect(socket, &QWebSocket::textMessageReceived, this, [this, client](const QString &message) {
-                const qint64 arrived = nowNs();
-                const int cycle = probeCycle(message);
-                if (cycle < 0)
-                    return;
-                std::lock_guard<std::mutex> lock(mutex);
-                ++patches;
-                patchBytes += message.toUtf8().size();
-                if (cycle > m_lastCycle[client] && cycle < int(m_published->size())) {
-                    m_lastCycle[client] = cycle;
-                    const qint64 sent = (*m_published)[cycle].load();
-                    if (sent > 0)
-                        latenciesMs.push_back(double(arrived - sent) / 1e6);
-                }
-            });
-            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port)));
-        }
+        QObject::connect(&m_node, &QProcess::readyReadStandardOutput, [this]() { readLines(); });
     }
-
-    int lowestCycle()
+    ~Clients()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        return m_lastCycle.empty() ? 0 : *std::min_element(m_lastCycle.begin(), m_lastCycle.end());
+        m_node.kill();
+        m_node.waitForFinished(3000);
     }
 
-    std::mutex mutex;
+    bool open(quint16 port)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(NPM_PEERS_DIR));
+        m_node.setProcessEnvironment(env);
+        m_node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_node.start(QStringLiteral("node"), {QStringLiteral(WS_CLIENTS_SCRIPT), QStringLiteral("ws://127.0.0.1:%1").arg(port),
+                                               QString::number(kClients)});
+        return m_node.waitForStarted(5000);
+    }
+
+    bool ready() const { return m_ready; }
+    int lowestCycle() const { return *std::min_element(m_lastCycle.begin(), m_lastCycle.end()); }
+
     std::vector<double> latenciesMs;
     qint64 patches = 0;
     qint64 patchBytes = 0;
 
 private:
-    quint16 m_port;
+    void readLines()
+    {
+        while (m_node.canReadLine()) {
+            const QList<QByteArray> words = m_node.readLine().trimmed().split(' ');
+            if (words.value(0) == "ready") {
+                m_ready = true;
+            } else if (words.value(0) == "bytes") {
+                ++patches;
+                patchBytes += words.value(1).toLongLong();
+            } else if (words.size() == 3) {
+                const int client = words.at(0).toInt();
+                const int cycle = words.at(1).toInt();
+                if (client < 0 || client >= kClients || cycle <= m_lastCycle[client] || cycle >= int(m_published->size()))
+                    continue;
+                m_lastCycle[client] = cycle;
+                const qint64 sent = (*m_published)[cycle].load();
+                if (sent > 0)
+                    latenciesMs.push_back(double(words.at(2).toLongLong() - sent) / 1e6);
+            }
+        }
+    }
+
     const std::vector<std::atomic<qint64>> *m_published;
     std::vector<int> m_lastCycle;
+    QProcess m_node;
+    bool m_ready = false;
 };
 
 void spin(int ms)
@@ -214,22 +204,16 @@ void BM_GatewayPatchLatency(benchmark::State &state)
     pthread_getcpuclockid(pthread_self(), &guiClock);
 
     std::vector<std::atomic<qint64>> published(kCycles + 2);
-    QThread clientThread;
-    clientThread.start();
-    auto *clients = new Clients(gateway.wsPort(), &published);
-    clients->moveToThread(&clientThread);
-    QMetaObject::invokeMethod(clients, [clients]() { clients->open(); });
+    Clients clients(&published);
+    if (!clients.open(gateway.wsPort())) {
+        state.SkipWithError("node did not start the clients");
+        return;
+    }
     // Every client has its first patch before the clock starts.
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 30000) {
-        {
-            std::lock_guard<std::mutex> lock(clients->mutex);
-            if (clients->patches >= kClients)
-                break;
-        }
+    while (wait.elapsed() < 30000 && !clients.ready())
         spin(20);
-    }
 
     for (auto _ : state) {
         const qint64 cpu0 = threadCpuNs(engineClock) + threadCpuNs(guiClock);
@@ -259,23 +243,19 @@ void BM_GatewayPatchLatency(benchmark::State &state)
         run.start();
         while (run.elapsed() < 120000) {
             spin(20);
-            if (cycle > kCycles && clients->lowestCycle() >= kCycles)
+            if (cycle > kCycles && clients.lowestCycle() >= kCycles)
                 break;
         }
         const qint64 wall = nowNs() - wall0;
         const qint64 cpu = threadCpuNs(engineClock) + threadCpuNs(guiClock) - cpu0;
-        std::lock_guard<std::mutex> lock(clients->mutex);
-        state.counters["p50_ms"] = percentile(clients->latenciesMs, 0.50);
-        state.counters["p95_ms"] = percentile(clients->latenciesMs, 0.95);
-        state.counters["p99_ms"] = percentile(clients->latenciesMs, 0.99);
-        state.counters["cycles_seen_per_client"] = double(clients->latenciesMs.size()) / kClients;
-        state.counters["patch_kB"] = clients->patches ? double(clients->patchBytes) / clients->patches / 1024 : 0;
+        state.counters["p50_ms"] = percentile(clients.latenciesMs, 0.50);
+        state.counters["p95_ms"] = percentile(clients.latenciesMs, 0.95);
+        state.counters["p99_ms"] = percentile(clients.latenciesMs, 0.99);
+        state.counters["cycles_seen_per_client"] = double(clients.latenciesMs.size()) / kClients;
+        state.counters["patch_kB"] = clients.patches ? double(clients.patchBytes) / clients.patches / 1024 : 0;
         state.counters["runtime_cpu_pct"] = 100.0 * double(cpu) / double(wall);
-        g_patchBytes[changed] = clients->patches ? clients->patchBytes / clients->patches : 0;
+        g_patchBytes[changed] = clients.patches ? clients.patchBytes / clients.patches : 0;
     }
-    QMetaObject::invokeMethod(clients, [clients]() { delete clients; }, Qt::BlockingQueuedConnection);
-    clientThread.quit();
-    clientThread.wait();
     gateway.stop();
     data.stop();
 }

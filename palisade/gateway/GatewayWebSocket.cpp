@@ -191,10 +191,14 @@ void NetGateway::onWsClosed(QWebSocket *socket)
     socket->deleteLater();
 }
 
+// Changes are gathered for at most one flush interval after the last flush: a change after a
+// quiet (or busy) spell goes out with the next turn of the event loop, not an interval later.
 void NetGateway::startFlushTimer()
 {
-    if (!flushTimer.isActive())
-        flushTimer.start();
+    if (flushTimer.isActive())
+        return;
+    const qint64 sinceFlush = m_lastFlushMs < 0 ? kFlushIntervalMs : m_clock.elapsed() - m_lastFlushMs;
+    flushTimer.start(int(qBound<qint64>(0, kFlushIntervalMs - sinceFlush, kFlushIntervalMs)));
 }
 
 void NetGateway::onTags(const QStringList &ids)
@@ -269,6 +273,7 @@ void NetGateway::flushPending()
 {
     if (dirtyTags.isEmpty() && !allDirty && dirtyChannels.isEmpty())
         return;
+    m_lastFlushMs = m_clock.elapsed();
     const QSet<QString> tags = std::move(dirtyTags);
     const QSet<QString> channels = std::move(dirtyChannels);
     const bool all = allDirty;

@@ -48,7 +48,6 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
     : QObject(parent), engine(engineObject), config(runtimeConfig), webRoot(root)
 {
     flushTimer.setSingleShot(true);
-    flushTimer.setInterval(16);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
     m_clock.start();
     auto *hmi = qobject_cast<Engine *>(engine);

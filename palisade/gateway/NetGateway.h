@@ -81,6 +81,8 @@ public:
     static constexpr int kMaxWsMessageBytes = 64 * 1024;
     static constexpr int kLoginFailureLimit = 5;
     static constexpr qint64 kLoginWindowMs = 60 * 1000;
+    // Tag changes are coalesced for up to this long into one snapshot request.
+    static constexpr qint64 kFlushIntervalMs = 16;
 
 signals:
     void uiEventRequested(Hmi::UiEvent event);
@@ -171,6 +173,7 @@ private:
     QHash<quint64, PendingHttp> pendingQueries;
     QHash<quint64, PendingHttp> pendingUiEvents;
     QTimer flushTimer;
+    qint64 m_lastFlushMs = -1;
     QSet<QString> dirtyTags;
     bool allDirty = false;
     QHash<QString, QSet<QString>> channelTags;

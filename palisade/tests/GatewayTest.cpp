@@ -128,6 +128,14 @@ struct WsClient
         }
         return QJsonObject();
     }
+    // The first patch: the one a greeting carries, whatever deltas came at once after it.
+    QJsonObject greeting() const
+    {
+        const auto patch = std::find_if(messages.cbegin(), messages.cend(), [](const QJsonObject &m) {
+            return m.value(QStringLiteral("t")).toString() == QLatin1String("patch");
+        });
+        return patch == messages.cend() ? QJsonObject() : *patch;
+    }
     bool waitCount(const char *kind, int n) { return waitFor([&]() { return count(kind) >= n; }); }
     // The elements a page shows after the patches so far: a full list replaces
     // them, a delta updates them by id.
@@ -681,7 +689,7 @@ TEST_F(Gateway, PatchesCarryTheChangedElementsAndTheFullListOnResync)
     WsClient one;
     ASSERT_TRUE(one.open(gateway->wsPort()));
     ASSERT_TRUE(one.waitCount("session", 1));
-    const QJsonObject first = one.last("patch");
+    const QJsonObject first = one.greeting();
     EXPECT_FALSE(first.contains(QStringLiteral("delta")));
     EXPECT_EQ(first.value(QStringLiteral("elements")).toArray().size(), 2);
     const auto patchesFrom = [&](int from) { return one.messages.mid(from); };
@@ -710,7 +718,7 @@ TEST_F(Gateway, PatchesCarryTheChangedElementsAndTheFullListOnResync)
     WsClient two;
     ASSERT_TRUE(two.open(gateway->wsPort()));
     ASSERT_TRUE(two.waitCount("session", 1));
-    EXPECT_FALSE(two.last("patch").contains(QStringLiteral("delta")));
+    EXPECT_FALSE(two.greeting().contains(QStringLiteral("delta")));
     EXPECT_EQ(two.shownElements(), one.shownElements());
 
     const auto fullSince = [&](int from, int size) {
