@@ -256,6 +256,23 @@ void BM_GatewayPatchLatency(benchmark::State &state)
         state.counters["runtime_cpu_pct"] = 100.0 * double(cpu) / double(wall);
         g_patchBytes[changed] = clients.patches ? clients.patchBytes / clients.patches : 0;
     }
+    // The engine's part alone: its CPU time for one view of the screen after the tags changed
+    // (the least of a few, for a loaded machine), built for a channel as a flush asks.
+    double buildMs = 0.0;
+    QMetaObject::invokeMethod(engine, [engine, changed, &buildMs]() {
+        const QString channel = engine->navigator().channels().value(0);
+        for (int round = 0; round < 10; ++round) {
+            QMap<QString, QVariant> batch;
+            for (int i = 0; i < changed; ++i)
+                batch.insert(tagId(i * (kTags / changed)), 1000 + round);
+            engine->tagBus().publish(batch);
+            const qint64 before = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+            engine->requestViewSnapshots({channel}, 0, false);
+            const double ms = double(threadCpuNs(CLOCK_THREAD_CPUTIME_ID) - before) / 1e6;
+            buildMs = round == 0 ? ms : std::min(buildMs, ms);
+        }
+    }, Qt::BlockingQueuedConnection);
+    state.counters["view_build_ms"] = buildMs;
     gateway.stop();
     data.stop();
 }

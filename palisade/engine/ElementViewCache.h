@@ -19,6 +19,9 @@ public:
     struct Entry
     {
         QVariantMap view;
+        // The element's properties before any state is applied, once per pack.
+        QVariantMap base;
+        bool baseKnown = false;
         QStringList tags;
         quint64 stamp = 0;
         bool reusable = false;

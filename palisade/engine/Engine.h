@@ -102,6 +102,10 @@ public:
     QVariantMap screenView(const QString &screenId);
     QVariantList screenElementViews(const QString &screenId);
     QVariantMap elementView(const Element &element);
+    // What a view starts from: the type's defaults under the element's own properties, colours
+    // resolved; it depends on the pack alone.
+    QVariantMap elementBaseProps(const Element &element) const;
+    QVariantMap elementView(const Element &element, QVariantMap props);
 
     // Screens composed from their template and faceplate instances.
     QString hmiResolveTemplateScreenId(const ScreenDef &screen) const;

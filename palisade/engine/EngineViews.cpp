@@ -292,7 +292,11 @@ QVariantList Engine::screenElementViews(const QString &screenId)
             const Element &element = elements.at(i);
             ViewCollector own;
             m_viewCollector = &own;
-            entry.view = elementView(element);
+            if (!entry.baseKnown) {
+                entry.base = elementBaseProps(element);
+                entry.baseKnown = true;
+            }
+            entry.view = elementView(element, entry.base);
             QStringList tags = own.tags.values();
             if (tags != entry.tags) {
                 entry.tags = tags;
@@ -327,17 +331,27 @@ QVariantList Engine::screenElementViews(const QString &screenId)
     return views;
 }
 
-QVariantMap Engine::elementView(const Element &element)
+QVariantMap Engine::elementBaseProps(const Element &element) const
 {
-    const ComponentDef component = m_pack.catalog.find(element.type);
-    QVariantMap props = component.defaultProps;
+    QVariantMap props = m_pack.catalog.find(element.type).defaultProps;
     for (auto it = element.props.cbegin(); it != element.props.cend(); ++it)
         props.insert(it.key(), it.value());
     for (const QString &key : kColourProps) {
-        if (props.contains(key))
-            props[key] = m_pack.theme.resolveColor(props.value(key).toString());
+        const auto colour = props.find(key);
+        if (colour != props.end())
+            *colour = m_pack.theme.resolveColor(colour->toString());
     }
+    return props;
+}
 
+QVariantMap Engine::elementView(const Element &element)
+{
+    return elementView(element, elementBaseProps(element));
+}
+
+QVariantMap Engine::elementView(const Element &element, QVariantMap props)
+{
+    const ComponentDef &component = m_pack.catalog.find(element.type);
     QString quality = QStringLiteral("good");
     bool hasActiveBinding = false;
     bool hasFlowBinding = false;

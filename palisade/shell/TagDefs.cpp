@@ -337,9 +337,11 @@ bool loadTagsJson(TagTable &tags, const QString &path)
     return true;
 }
 
-TagDef tagDefOf(const TagTable &tags, const QString &id)
+const TagDef &tagDefOf(const TagTable &tags, const QString &id)
 {
-    return tags.value(id);
+    static const TagDef unknown;
+    const auto it = tags.constFind(id);
+    return it == tags.constEnd() ? unknown : *it;
 }
 
 void putTagDef(TagTable &tags, const TagDef &def)

@@ -15,7 +15,8 @@ namespace Hmi {
 using TagTable = QHash<QString, TagDef>;
 
 bool loadTagsJson(TagTable &tags, const QString &path);
-TagDef tagDefOf(const TagTable &tags, const QString &id);
+// The tag's definition, or the defaults of an unknown one; valid while the table is unchanged.
+const TagDef &tagDefOf(const TagTable &tags, const QString &id);
 void putTagDef(TagTable &tags, const TagDef &def);
 QVariant readTagInit(const QJsonObject &tag, const QString &type);
 // How a write is fitted to its tag. Coerce (the operator's screens, scripts, recipes) turns the value

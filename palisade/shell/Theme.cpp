@@ -177,9 +177,11 @@ bool ComponentCatalog::read(const QString &path, QString *error)
     return true;
 }
 
-ComponentDef ComponentCatalog::find(const QString &type) const
+const ComponentDef &ComponentCatalog::find(const QString &type) const
 {
-    return components.value(type);
+    static const ComponentDef unknown;
+    const auto it = components.constFind(type);
+    return it == components.constEnd() ? unknown : *it;
 }
 
 QString ComponentCatalog::resolveResource(const QString &type, const QString &packRoot) const

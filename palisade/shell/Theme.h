@@ -46,7 +46,8 @@ struct ComponentCatalog
 
     bool load(const QString &path, QString *error = nullptr);
     void merge(const QString &path);
-    ComponentDef find(const QString &type) const;
+    // The type's definition, or an empty one; valid while the catalogue is unchanged.
+    const ComponentDef &find(const QString &type) const;
     QString resolveResource(const QString &type, const QString &packRoot) const;
     QJsonArray toJson() const;
 

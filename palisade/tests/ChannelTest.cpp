@@ -309,3 +309,52 @@ TEST(ChannelsSharingViews, OneBuildServesEveryChannelOnTheSameView)
         }
     }
 }
+
+// A view starts from the element's properties as the pack gives them, kept while tags change;
+// a reloaded pack's properties show in the next view.
+TEST(ChannelViews, TagChangesKeepThePacksPropertiesAndAReloadTakesTheNewOnes)
+{
+    LogSandbox box;
+    const QString label = QStringLiteral("{\"id\":\"l\",\"type\":\"Label\",\"props\":{\"text\":\"%1\",\"background\":\"%2\"},"
+                                         "\"bindings\":[{\"prop\":\"value\",\"var\":\"HMI_V\"}]}");
+    const QString tags = QStringLiteral("tags.json={\"tags\":[{\"id\":\"HMI_V\",\"type\":\"INT\",\"kind\":\"internal\"}]}");
+    const QString first = box.path(QStringLiteral("first"));
+    const QString second = box.path(QStringLiteral("second"));
+    writePack(first, {"A"}, {screenFile("A", "page", "", label.arg("one", "#111111")), tags});
+    writePack(second, {"A"}, {screenFile("A", "page", "", label.arg("two", "#222222")), tags});
+    Hmi::DataThread thread;
+    QString error;
+    ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), first, builtinRes(), &error)) << error.toStdString();
+    Hmi::Engine *engine = thread.engine();
+    QVariantMap shown;
+    const auto showAfter = [&](const std::function<void()> &change) {
+        QMetaObject::invokeMethod(engine, [&]() {
+            change();
+            engine->bootChannel(QStringLiteral("net-1"));
+            const QStringList channels{QStringLiteral("net-1")};
+            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+            engine->requestViewSnapshots(channels, 1, false);
+            const auto snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
+            shown = snapshot.screen.value(QStringLiteral("elements")).toList().value(0).toMap();
+        }, Qt::BlockingQueuedConnection);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        const char *text;
+        const char *background;
+        int value;
+    };
+    const Step steps[] = {
+        {"first view", [&]() { engine->tagBus().set(QStringLiteral("HMI_V"), 1); }, "one", "#111111", 1},
+        {"a tag change", [&]() { engine->tagBus().set(QStringLiteral("HMI_V"), 2); }, "one", "#111111", 2},
+        {"a reload", [&]() { engine->reloadPackFrom(second); engine->tagBus().set(QStringLiteral("HMI_V"), 3); }, "two", "#222222", 3},
+    };
+    for (const Step &step : steps) {
+        showAfter(step.change);
+        EXPECT_EQ(shown.value(QStringLiteral("text")).toString(), QLatin1String(step.text)) << step.what;
+        EXPECT_EQ(shown.value(QStringLiteral("background")).toString(), QLatin1String(step.background)) << step.what;
+        EXPECT_EQ(shown.value(QStringLiteral("value")).toInt(), step.value) << step.what;
+    }
+}
