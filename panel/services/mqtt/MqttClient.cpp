@@ -36,6 +36,8 @@ struct MqttWorkerState
     std::shared_ptr<MqttSharedStatus> status;
     std::atomic<bool> *stopRequested = nullptr;
     MqttPayloadBuilder builder;
+    // One round's samples, kept for their capacity.
+    std::vector<MqttSample> samples;
     MQTTAsync client = nullptr;
     bool v5 = false;
 
@@ -197,7 +199,7 @@ private:
     void reportConnectFailure();
     void onConnectedEvent();
     void handleCommands();
-    void sampleTags(qint64 now);
+    void sampleTags();
     void publishTags(qint64 now);
     void shutdown();
 
@@ -367,16 +369,20 @@ void MqttThread::handleCommands()
     }
 }
 
-void MqttThread::sampleTags(qint64 now)
+void MqttThread::sampleTags()
 {
     if (!w->readTag)
         return;
-    for (const MqttTagEntry &entry : w->config.tags) {
-        const ServiceTagValue read = w->readTag(entry.tag);
-        MqttSample sample;
-        sample.tag = entry.tag;
+    const QVector<MqttTagEntry> &tags = w->config.tags;
+    w->samples.resize(size_t(tags.size()));
+    for (int i = 0; i < tags.size(); ++i) {
+        const ServiceTagValue read = w->readTag(tags.at(i).tag);
+        MqttSample &sample = w->samples[size_t(i)];
+        sample.tag = tags.at(i).tag;
         sample.value = read.value;
         sample.quality = read.quality.isEmpty() ? QStringLiteral("good") : read.quality;
+        sample.numeric = false;
+        sample.number = 0.0;
         const int type = read.value.userType();
         if (read.value.isValid() && type != QMetaType::Bool && type != QMetaType::QString
             && type != QMetaType::QByteArray) {
@@ -385,8 +391,8 @@ void MqttThread::sampleTags(qint64 now)
             sample.numeric = ok;
             sample.number = ok ? d : 0.0;
         }
-        w->builder.observe(now, sample);
     }
+    w->builder.observeConfigured(w->samples);
 }
 
 // A batch or tag message the connection refused goes out again with the next batch, so the
@@ -527,7 +533,7 @@ void MqttThread::run()
             connectAttempt();
         if (w->connected)
             handleCommands();
-        sampleTags(now);
+        sampleTags();
         publishTags(now);
         QThread::msleep(ulong(w->builder.sleepMs(QDateTime::currentMSecsSinceEpoch(), kPollMs)));
     }

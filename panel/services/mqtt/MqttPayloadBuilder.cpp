@@ -67,20 +67,26 @@ void MqttPayloadBuilder::configure(const QVector<MqttTagEntry> &tags, const QStr
     QMutexLocker lock(&mutex);
     rows.clear();
     rowOf.clear();
+    entryRows.clear();
     sortedRows.clear();
     lastBatch.clear();
     dirtyRows = 0;
     offline.clear();
     lastPublishMs = -1;
-    m_mode = mode;
+    m_everySample = mode == QLatin1String("period");
     deadband = deadbandValue;
     intervalMs = interval;
     offlineLimit = limit;
     rows.reserve(size_t(tags.size()));
+    entryRows.reserve(size_t(tags.size()));
     for (const MqttTagEntry &entry : tags) {
         // A tag listed twice is one row: its samples always reached the first.
-        if (rowOf.contains(entry.tag))
+        const auto known = rowOf.constFind(entry.tag);
+        if (known != rowOf.constEnd()) {
+            entryRows.push_back(*known);
             continue;
+        }
+        entryRows.push_back(int(rows.size()));
         rowOf.insert(entry.tag, int(rows.size()));
         Row row;
         row.tag = entry.tag;
@@ -104,9 +110,20 @@ void MqttPayloadBuilder::observe(qint64 nowMs, const MqttSample &sample)
     Q_UNUSED(nowMs);
     QMutexLocker lock(&mutex);
     const int at = rowOf.value(sample.tag, -1);
-    if (at < 0)
-        return;
-    Row &row = rows[size_t(at)];
+    if (at >= 0)
+        observeRow(rows[size_t(at)], sample);
+}
+
+void MqttPayloadBuilder::observeConfigured(const std::vector<MqttSample> &samples)
+{
+    QMutexLocker lock(&mutex);
+    const size_t count = std::min(samples.size(), entryRows.size());
+    for (size_t i = 0; i < count; ++i)
+        observeRow(rows[size_t(entryRows[i])], samples[i]);
+}
+
+void MqttPayloadBuilder::observeRow(Row &row, const MqttSample &sample)
+{
     bool accept;
     if (!row.hasValue)
         accept = true;
@@ -116,7 +133,7 @@ void MqttPayloadBuilder::observe(qint64 nowMs, const MqttSample &sample)
         accept = std::fabs(sample.number - row.number) > deadband;
     else
         accept = sample.value != row.value;
-    if (!accept && m_mode == QLatin1String("period"))
+    if (!accept && m_everySample)
         accept = true;
     if (accept) {
         row.numeric = sample.numeric;

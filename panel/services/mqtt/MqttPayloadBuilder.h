@@ -53,6 +53,9 @@ public:
     void configure(const QVector<MqttTagEntry> &tags, const QString &mode, double deadband, int intervalMs,
                    int offlineLimit);
     void observe(qint64 nowMs, const MqttSample &sample);
+    // One sample of every configured tag, in the order configure() was given them: one lock and
+    // no look-up by name for a whole round.
+    void observeConfigured(const std::vector<MqttSample> &samples);
     bool takeBatch(qint64 nowMs, bool connected, QByteArray *batch,
                    std::vector<QPair<QString, QByteArray>> *perTag);
     // What the broker connection refused goes into the next batch again: every tag of the
@@ -74,14 +77,18 @@ public:
 
 private:
     void setDirty(Row &row);
+    void observeRow(Row &row, const MqttSample &sample);
 
     std::vector<Row> rows;
     // The first row of each tag, and the rows in the order of the batch's sorted members.
     QHash<QString, int> rowOf;
+    // The row of each configured tag, in the configured order.
+    std::vector<int> entryRows;
     std::vector<int> sortedRows;
     std::vector<int> lastBatch;
     int dirtyRows = 0;
-    QString m_mode = QStringLiteral("change");
+    // "period" publishes every sample; "change" only what moved past the deadband.
+    bool m_everySample = false;
     double deadband = 0.0;
     int intervalMs = 1000;
     int offlineLimit = 500;

@@ -83,6 +83,18 @@ TEST(MqttPayloadBuilder, ChangeDetectionAndPeriodMode)
     }
 }
 
+// A round of samples in the configured order reaches the rows as samples one by one would: a
+// tag listed twice is one row, its later sample the one kept.
+TEST(MqttPayloadBuilder, ARoundInTheConfiguredOrder)
+{
+    MqttPayloadBuilder b;
+    b.configure(entries({"B", "A", "B"}), "change", 0.5, 100, 10);
+    b.observeConfigured({numberSample("B", 1), numberSample("A", 2), numberSample("B", 3)});
+    EXPECT_EQ(step(b, 1000).toStdString(), R"({"A":{"q":"good","v":2},"B":{"q":"good","v":3}})");
+    b.observeConfigured({numberSample("B", 3.2), numberSample("A", 2, "bad"), numberSample("B", 3.4)});
+    EXPECT_EQ(step(b, 1100).toStdString(), R"({"A":{"q":"bad","v":2}})");
+}
+
 TEST(MqttPayloadBuilder, IntervalAndOfflineBuffer)
 {
     MqttPayloadBuilder b;
