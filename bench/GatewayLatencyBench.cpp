@@ -2,7 +2,8 @@
 // clients (npm "ws", in a node process) on one screen, every 100 ms all change, or 100 of them (published
 // on the engine thread as a provider does). Measured: the latency from the publish to the patch
 // that carries the value at each client (p50, p95, p99) and the runtime's CPU
-// (engine thread plus the gateway's GUI thread, per wall second). Target: p95
+// (engine thread plus the gateway's GUI thread, per wall second), and the
+// engine's CPU time for one view of the screen after such a change. Target: p95
 // at most 150 ms. Beside it, the baseline: a plain npm "ws" server
 // broadcasting messages of the same size at the same rate to as many clients.
 #include "BenchStats.h"
