@@ -265,8 +265,9 @@ TEST_F(PlantSpecAudit, EachStageAuditsOnlyItsMoment)
         context.turnToolCalls = wrote;
         c.change(context);
         const int before = server.requests().size();
-        if (c.audited)
+        if (c.audited) {
             ASSERT_TRUE(server.push(modelAnswer(kPass)));
+        }
         EXPECT_TRUE(run(c.stage, context).allow);
         EXPECT_EQ(server.requests().size() - before, c.audited ? 1 : 0);
     }
