@@ -10,6 +10,11 @@
 
 namespace AgentV2Util {
 
+bool isToolNamed(const QString &name, const char *wanted)
+{
+    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 
 QString agentFolderPath(const QString &folder, const QString &relativePath)

@@ -108,6 +108,8 @@ bool isProjectWriteTool(const QString &name);
 bool isReadOnlyTool(const QString &name);
 bool isHowToQuestion(const QString &text);
 bool hasWriteIntent(const QString &text);
+// The tool name, trimmed, is the wanted one ignoring letter case.
+bool isToolNamed(const QString &name, const char *wanted);
 
 QString hardwareWriteMode(const QString &argumentsText);
 bool isHardwareProposalContent(const QJsonObject &content);

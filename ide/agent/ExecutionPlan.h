@@ -18,6 +18,7 @@ struct PlanSubStep
     QString title;
     bool reused = false;
     int status = 0;
+    int evidenceFloor = 0;  // index into the step's tool-call records from which evidence counts; raised by a reopen
 };
 
 struct PlanStep

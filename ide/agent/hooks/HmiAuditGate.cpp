@@ -4,18 +4,9 @@
 
 namespace AgentV2 {
 
-namespace {
-
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 bool isHmiEditSkill(const QString &skill)
 {
-    return isNamed(skill, "hmi-edit");
+    return AgentV2Util::isToolNamed(skill, "hmi-edit");
 }
 
 QString currentSubStepTarget(const HookContext &context)
@@ -41,9 +32,9 @@ bool hmiAuditRecords(const HookContext &context, int stage, const std::function<
     if (!context.planActive)
         return false;
     *records = context.stepToolCalls.isEmpty() ? context.turnToolCalls : context.stepToolCalls;
-    if (isNamed(context.toolName, "plan_substep_advance"))
+    if (AgentV2Util::isToolNamed(context.toolName, "plan_substep_advance"))
         return AgentV2Util::isHmiPath(currentSubStepTarget(context));
-    return isNamed(context.toolName, "plan_advance") && (hmiStep || holdsHmiWrite(context.stepToolCalls))
+    return AgentV2Util::isToolNamed(context.toolName, "plan_advance") && (hmiStep || holdsHmiWrite(context.stepToolCalls))
            && holdsHmiWrite(*records);
 }
 

@@ -38,11 +38,6 @@ constexpr int kMinOverlap = 8;
 constexpr int kContainSlack = 2;
 constexpr qint64 kMaxPngBytes = 10 * 1024 * 1024;
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("HmiLayoutAuditHook", text);
@@ -57,7 +52,7 @@ bool isLandedWrite(const QJsonObject &record)
 {
     const QString name = record.value(QStringLiteral("name")).toString();
     return record.value(QStringLiteral("ok")).toBool() && AgentV2Util::isProjectWriteTool(name)
-           && !isNamed(name, "Delete") && !isNamed(name, "Rename");
+           && !AgentV2Util::isToolNamed(name, "Delete") && !AgentV2Util::isToolNamed(name, "Rename");
 }
 
 QString recordPath(const QJsonObject &record)
@@ -252,7 +247,7 @@ QStringList layoutGeometryFindings(const QString &label, const QVector<ElementBo
         const ElementBox &a = boxes.at(i);
         for (int j = i + 1; j < boxes.size(); ++j) {
             const ElementBox &b = boxes.at(j);
-            if (isNamed(a.type, "line") || isNamed(b.type, "line") || a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0)
+            if (AgentV2Util::isToolNamed(a.type, "line") || AgentV2Util::isToolNamed(b.type, "line") || a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0)
                 continue;
             const int left = qMax(a.x, b.x);
             const int top = qMax(a.y, b.y);
@@ -286,7 +281,7 @@ HookDecision HmiLayoutAuditHook::run(HookContext &context)
     QJsonArray records;
     if (!hmiAuditRecords(context, m_stage, holdsHmiWrite, &records))
         return {};
-    const bool subStepAdvance = m_stage == 1 && isNamed(context.toolName, "plan_substep_advance");
+    const bool subStepAdvance = m_stage == 1 && AgentV2Util::isToolNamed(context.toolName, "plan_substep_advance");
     return audit(records, subStepAdvance ? currentSubStepTarget(context) : QString());
 }
 

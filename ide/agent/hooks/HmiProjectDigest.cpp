@@ -23,11 +23,6 @@ constexpr int kMaxLocaleStrings = 200;
 constexpr int kMaxScriptLength = 4000;
 constexpr int kCutScriptLength = 3976;
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 QString recordPath(const QJsonObject &record)
 {
     return AgentV2Util::toolArgPath(record.value(QStringLiteral("arguments")).toString()).trimmed();
@@ -36,8 +31,8 @@ QString recordPath(const QJsonObject &record)
 bool isLandedWrite(const QJsonObject &record)
 {
     const QString name = record.value(QStringLiteral("name")).toString();
-    return record.value(QStringLiteral("ok")).toBool() && AgentV2Util::isProjectWriteTool(name) && !isNamed(name, "Delete")
-           && !isNamed(name, "Rename");
+    return record.value(QStringLiteral("ok")).toBool() && AgentV2Util::isProjectWriteTool(name) && !AgentV2Util::isToolNamed(name, "Delete")
+           && !AgentV2Util::isToolNamed(name, "Rename");
 }
 
 QString hmiBase(const QString &root, int form)
@@ -294,7 +289,7 @@ QJsonObject buildHmiDigestFromTraces(const QJsonArray &records, QStringList *bin
 
 QString writtenContentOfCall(const QString &toolName, const QString &argumentsText, const QString &resultText)
 {
-    if (!isNamed(toolName, "Write") && !isNamed(toolName, "Create") && !isNamed(toolName, "Upsert"))
+    if (!AgentV2Util::isToolNamed(toolName, "Write") && !AgentV2Util::isToolNamed(toolName, "Create") && !AgentV2Util::isToolNamed(toolName, "Upsert"))
         return QString();
     QJsonObject arguments;
     if (AgentV2Util::parseToolArgs(argumentsText, &arguments)) {
@@ -372,7 +367,7 @@ QJsonObject hmiPropsDigest(const QJsonObject &element)
     QJsonObject digest;
     copyPresent(digest, props, {"text", "textKey", "textOn", "textOff", "messageKey", "min", "max", "step", "decimals",
                                 "unit", "options", "trendId", "confirm", "items", "minLevel", "accessMode"});
-    if (isNamed(element.value(QStringLiteral("type")).toString(), "Scene")) {
+    if (AgentV2Util::isToolNamed(element.value(QStringLiteral("type")).toString(), "Scene")) {
         insertTrimmed(digest, props, "src");
         insertTrimmed(digest, props, "varPrefix");
         const QJsonArray drivers = hmiSceneDriversDigest(props.value(QStringLiteral("drivers")));

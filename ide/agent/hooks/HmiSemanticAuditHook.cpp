@@ -21,14 +21,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("HmiSemanticAuditHook", text);
 }
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 bool isPlanAdvance(const QString &name)
 {
-    return isNamed(name, "plan_advance") || isNamed(name, "plan_substep_advance");
+    return AgentV2Util::isToolNamed(name, "plan_advance") || AgentV2Util::isToolNamed(name, "plan_substep_advance");
 }
 
 const PlanStep *currentStep(const HookContext &context)
@@ -95,7 +90,7 @@ int countAuditMisalignedAdvances(const QJsonArray &records)
         if (!isPlanAdvance(record.value(QStringLiteral("name")).toString()))
             continue;
         if (record.value(QStringLiteral("ok")).toBool()
-            || !isNamed(AgentV2Util::toolResultErrorCode(record.value(QStringLiteral("result")).toString()),
+            || !AgentV2Util::isToolNamed(AgentV2Util::toolResultErrorCode(record.value(QStringLiteral("result")).toString()),
                         "audit_misaligned"))
             break;
         ++count;

@@ -31,11 +31,6 @@ QString lintsHint()
     return tr("Remove nested main_calls FB/FC use from non-Main modules, then retry ReadLints.");
 }
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 void appendWanted(QStringList &found, const QString &symbol, const QSet<QString> &wanted)
 {
     const QString trimmed = symbol.trimmed();
@@ -164,8 +159,8 @@ QString MainCallsNestGateHook::withNestIssues(const QString &resultText, const I
 
 HookDecision MainCallsNestGateHook::run(HookContext &context)
 {
-    const bool isWrite = isNamed(context.toolName, "Write") || isNamed(context.toolName, "StrReplace");
-    if (!context.planActive || !(isWrite || isNamed(context.toolName, "ReadLints")))
+    const bool isWrite = AgentV2Util::isToolNamed(context.toolName, "Write") || AgentV2Util::isToolNamed(context.toolName, "StrReplace");
+    if (!context.planActive || !(isWrite || AgentV2Util::isToolNamed(context.toolName, "ReadLints")))
         return {};
     const QStringList mainCalls = PlanOrchestrator::mainCallsOf(context.plan);
     if (mainCalls.isEmpty())

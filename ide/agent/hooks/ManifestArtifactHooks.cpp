@@ -17,20 +17,15 @@ enum class VariableStep { None, Hardware, UserVariables, Modbus, Eip };
 const QString kManifestKey = QStringLiteral("user_var_manifest");
 const QString kTypeManifestKey = QStringLiteral("user_type_manifest");
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 VariableStep variableStepOf(const QString &skill)
 {
     if (skill == QLatin1String("hardware-config") || PlanOrchestrator::isHardwareSkill(skill))
         return VariableStep::Hardware;
-    if (isNamed(skill, "user-variables"))
+    if (AgentV2Util::isToolNamed(skill, "user-variables"))
         return VariableStep::UserVariables;
-    if (isNamed(skill, "modbus-config"))
+    if (AgentV2Util::isToolNamed(skill, "modbus-config"))
         return VariableStep::Modbus;
-    if (isNamed(skill, "eip-config"))
+    if (AgentV2Util::isToolNamed(skill, "eip-config"))
         return VariableStep::Eip;
     return VariableStep::None;
 }
@@ -149,7 +144,7 @@ const char *stepTag(VariableStep step)
 HookDecision tableArtifacts(const HookContext &context, VariableStep step, const QJsonObject &result, const QString &path)
 {
     HookDecision decision;
-    if (isNamed(context.toolName, "Delete")) {
+    if (AgentV2Util::isToolNamed(context.toolName, "Delete")) {
         if (step != VariableStep::Eip)
             return decision;
         const QJsonArray removed = result.value(QStringLiteral("removed_user_var_names")).toArray();
@@ -270,7 +265,7 @@ QJsonArray removeManifestVars(const QJsonArray &prior, const QJsonArray &removed
 HookDecision UserVarManifestArtifactHook::run(HookContext &context)
 {
     const bool handledTool =
-        isNamed(context.toolName, "Write") || isNamed(context.toolName, "StrReplace") || isNamed(context.toolName, "Delete");
+        AgentV2Util::isToolNamed(context.toolName, "Write") || AgentV2Util::isToolNamed(context.toolName, "StrReplace") || AgentV2Util::isToolNamed(context.toolName, "Delete");
     if (!context.planActive || !handledTool || !AgentV2Util::toolResultOk(context.result))
         return {};
     const VariableStep step = variableStepOf(context.stepSkillId);
@@ -286,7 +281,7 @@ HookDecision UserVarManifestArtifactHook::run(HookContext &context)
 HookDecision UserTypeManifestArtifactHook::run(HookContext &context)
 {
     const QString ownPath = AgentV2Util::toolArgPath(context.arguments);
-    const bool handledTool = isNamed(context.toolName, "Write") || isNamed(context.toolName, "StrReplace");
+    const bool handledTool = AgentV2Util::isToolNamed(context.toolName, "Write") || AgentV2Util::isToolNamed(context.toolName, "StrReplace");
     if (!context.planActive) {
         if (handledTool)
             typeSkip(context, ownPath, "plan_not_active");
@@ -336,7 +331,7 @@ HookDecision UserTypeManifestArtifactHook::run(HookContext &context)
              .arg(lastMembers)
              .arg(types.size())
              .arg(manifestMembers));
-    if (isNamed(context.stepSkillId, "user-variables"))
+    if (AgentV2Util::isToolNamed(context.stepSkillId, "user-variables"))
         recordContract(decision, context, lockWrittenTypes(paths, manifest));
     return decision;
 }

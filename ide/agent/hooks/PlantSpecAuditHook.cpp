@@ -21,11 +21,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("PlantSpecAuditHook", text);
 }
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 const PlanStep *currentStep(const HookContext &context)
 {
     const int index = context.stepIndex;
@@ -200,7 +195,7 @@ bool PlantSpecAuditHook::hasModel() const
 HookDecision PlantSpecAuditHook::run(HookContext &context)
 {
     if (m_stage == 1) {
-        if (!isNamed(context.toolName, "plan_substep_advance") || !context.auditRequired)
+        if (!AgentV2Util::isToolNamed(context.toolName, "plan_substep_advance") || !context.auditRequired)
             return {};
         const PlanSubStep *subStep = currentSubStep(currentStep(context));
         const QString focus = subStep ? subStep->target.trimmed() : QString();
@@ -209,7 +204,7 @@ HookDecision PlantSpecAuditHook::run(HookContext &context)
         return auditChecklist(context, focus, ChecklistMode::SubStep);
     }
     if (m_stage == 2)
-        return isNamed(context.toolName, "declare_sub_plan_steps") && context.planActive ? auditSubPlanDeclaration(context)
+        return AgentV2Util::isToolNamed(context.toolName, "declare_sub_plan_steps") && context.planActive ? auditSubPlanDeclaration(context)
                                                                                          : HookDecision();
     if (!context.auditRequired || !context.engineeringChanged)
         return {};

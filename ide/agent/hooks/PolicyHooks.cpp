@@ -9,11 +9,6 @@ namespace AgentV2 {
 
 namespace {
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 QString recordName(const QJsonObject &record)
 {
     return record.value(QStringLiteral("name")).toString();
@@ -58,7 +53,7 @@ bool isCountedPress(const QJsonObject &arguments)
 
 bool isRead(const QString &name)
 {
-    return isNamed(name, "Read") || isNamed(name, "ReadBackup");
+    return AgentV2Util::isToolNamed(name, "Read") || AgentV2Util::isToolNamed(name, "ReadBackup");
 }
 
 void appendNumberPart(QStringList &parts, const QJsonObject &arguments, const char *key, const char *label)
@@ -109,7 +104,7 @@ HookDecision RenameCallerConfirmHook::run(HookContext &context)
     if (!m_registry || context.mode != 1)
         return {};
     const AgentV2Util::RenameConfirmState state = AgentV2Util::pendingRenameConfirmation(context.turnToolCalls);
-    if (!state.pending || isNamed(context.toolName, "ask_user") || !m_registry->isWriteTool(context.toolName))
+    if (!state.pending || AgentV2Util::isToolNamed(context.toolName, "ask_user") || !m_registry->isWriteTool(context.toolName))
         return {};
     const QString renamed = !state.path.isEmpty() ? state.path : state.oldPath;
     const QString message =
@@ -134,7 +129,7 @@ const QStringList &DangerousCommandHook::allowedActions()
 
 HookDecision DangerousCommandHook::run(HookContext &context)
 {
-    if (!isNamed(context.toolName, "Command"))
+    if (!AgentV2Util::isToolNamed(context.toolName, "Command"))
         return {};
     QJsonObject arguments;
     AgentV2Util::parseToolArgs(context.arguments, &arguments);
@@ -162,7 +157,7 @@ HookDecision DangerousCommandHook::run(HookContext &context)
     int presses = 0;
     for (const QJsonValue &value : context.budgetRecords()) {
         const QJsonObject record = value.toObject();
-        if (!isNamed(recordName(record), "Command")
+        if (!AgentV2Util::isToolNamed(recordName(record), "Command")
             || !(record.value(QStringLiteral("ok")).toBool() || record.value(QStringLiteral("_batch_pending")).toBool()))
             continue;
         QJsonObject pressed;
@@ -184,12 +179,12 @@ HookDecision DangerousCommandHook::run(HookContext &context)
 
 HookDecision AskUserBudgetHook::run(HookContext &context)
 {
-    if (!isNamed(context.toolName, "ask_user"))
+    if (!AgentV2Util::isToolNamed(context.toolName, "ask_user"))
         return {};
     int asked = 0;
     for (const QJsonValue &value : context.turnToolCalls) {
         const QJsonObject record = value.toObject();
-        if (isNamed(recordName(record), "ask_user") && record.value(QStringLiteral("ok")).toBool())
+        if (AgentV2Util::isToolNamed(recordName(record), "ask_user") && record.value(QStringLiteral("ok")).toBool())
             ++asked;
     }
     if (asked < m_budget)
@@ -208,7 +203,7 @@ QString ReadRepeatedPathHook::readWindowKey(const QString &toolName, const QStri
     if (!AgentV2Util::parseToolArgs(argumentsText, &arguments))
         return QString();
     QStringList parts;
-    if (isNamed(toolName, "ReadBackup")) {
+    if (AgentV2Util::isToolNamed(toolName, "ReadBackup")) {
         const QString backup = argString(arguments, "user_backup_id");
         if (!backup.isEmpty())
             parts << QStringLiteral("bid=%1").arg(backup);
@@ -218,7 +213,7 @@ QString ReadRepeatedPathHook::readWindowKey(const QString &toolName, const QStri
         else if (turn.isString())
             parts << QStringLiteral("turn=%1").arg(turn.toString());
     }
-    if (isNamed(toolName, "Read")) {
+    if (AgentV2Util::isToolNamed(toolName, "Read")) {
         const QString path = arguments.value(QStringLiteral("path")).toString();
         if (!AgentV2Util::isHmiDocumentPath(path)) {
             appendNumberPart(parts, arguments, "offset", "o");

@@ -13,14 +13,9 @@ namespace {
 
 constexpr int kHmiUsersSection = 13;
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 bool isRemoval(const QString &name)
 {
-    return isNamed(name, "Delete") || isNamed(name, "Rename");
+    return AgentV2Util::isToolNamed(name, "Delete") || AgentV2Util::isToolNamed(name, "Rename");
 }
 
 bool isHmiUsersPath(const QString &path)
@@ -153,14 +148,14 @@ QString traceBodyText(const QString &toolName, const QString &argumentsText, con
 {
     QJsonObject arguments;
     const bool parsed = AgentV2Util::parseToolArgs(argumentsText, &arguments);
-    if (isNamed(toolName, "StrReplace")) {
+    if (AgentV2Util::isToolNamed(toolName, "StrReplace")) {
         const QString oldText = arguments.value(QStringLiteral("old_string")).toString();
         const QString newText = arguments.value(QStringLiteral("new_string")).toString();
         if (!parsed || (oldText.isEmpty() && newText.isEmpty()))
             return QString();
         return QStringLiteral("<<<STR_REPLACE_OLD>>>\n%1\n<<<STR_REPLACE_NEW>>>\n%2").arg(oldText, newText);
     }
-    if (!isNamed(toolName, "Write") && !isNamed(toolName, "Create"))
+    if (!AgentV2Util::isToolNamed(toolName, "Write") && !AgentV2Util::isToolNamed(toolName, "Create"))
         return QString();
     const QString content = parsed ? AgentV2Util::toolArgsContentText(arguments).trimmed() : QString();
     return content.isEmpty() ? resultBodyText(resultText) : content;
@@ -180,7 +175,7 @@ QJsonObject traceCodeBodies(const QJsonArray &records, const QString &focus)
         if (body.trimmed().isEmpty())
             continue;
         bodies.insert(path, QJsonObject{{QStringLiteral("tool"), name},
-                                        {QStringLiteral("kind"), isNamed(name, "StrReplace") ? QStringLiteral("patch")
+                                        {QStringLiteral("kind"), AgentV2Util::isToolNamed(name, "StrReplace") ? QStringLiteral("patch")
                                                                                             : QStringLiteral("full")},
                                         {QStringLiteral("body"), body}});
     }

@@ -102,9 +102,11 @@ struct AgentLoopSettings
     // The chat model's own sampling values; each replaces the tier's when 0 or more.
     double temperature = -1.0;
     double topP = -1.0;
-    // The names of the open project's PLCs, for the forced sub-step of a turn without a target PLC.
+    // The names of the open project's PLCs, for the forced sub-step of a turn without a target PLC;
+    // without it those of the open project.
     std::function<QStringList()> plcNames;
     QString auxModelId;  // the situation verdict; without one the turn goes on degraded
+    bool sendDistilledUserText = false;  // the routed request's distilled words replace the user's in each round
     // The open project the target gate reads its PLCs and HMI owners from; without it no gate runs.
     std::function<const ProjectMag *()> project;
     // The audit model checks a plan's task split before the plan is offered.
@@ -155,6 +157,14 @@ public:
     static QString blockedResultText(const HookDecision &decision);
     // Jaccard similarity of the trimmed, lower-cased, non-empty entries; 1 when both are empty.
     static double pathSetSimilarity(const QStringList &a, const QStringList &b);
+    // Moves the sub-step cursor past reused items.
+    static void skipReusedSubSteps(PlanStep &step);
+    static bool usesSubPlan(const PlanStep &step);
+    // "Name(path)=ok|fail" of each named record, "-" for a call without a path; empty without one.
+    static QString stepTraceLine(const QJsonArray &records);
+    // The plan request: the authoritative request with the turn's attachments; null without request or attachments.
+    static QJsonValue userRequestSection(const QString &distilled, const QString &request, const QJsonObject &extras,
+                                         bool withImages);
 
 signals:
     void phaseChanged(AgentV2::TurnPhase phase);
@@ -236,6 +246,34 @@ private:
     bool inDiscoverPhase() const;
     void forceTaskFbSubStep();
     QString targetPlcName() const;
+    ProjectMag *openProject() const;
+    // The tools offered this round while a plan runs or the route asked for a minimal set.
+    QStringList roundToolNames() const;
+    void remindStepGate(const QString &content, const QString &reasoning, const QString &reason);
+    bool stepHasProgress() const;
+    // The plan's blocks in front of the round: artefacts, the authoritative request and the step's anchor notes.
+    void appendPlanStepContext(QJsonArray &front, QJsonArray &history) const;
+    void placePlanRequest(QJsonArray &history, QJsonArray &front) const;
+    QString withStepPlaybook(const QString &systemPrompt) const;
+    SkillRouteResult stepRoute() const;
+    QString planProgressHint() const;
+    bool turnRequiresAudit() const;
+    void applyDistilledUserText(QJsonArray &messages) const;
+    // The platform's picture model while the turn's images are still sent, else the model.
+    QString pictureModelOr(const QString &model) const;
+    void revisePlanFromFeedback(const QString &feedback);
+
+    // The in-step sub-plan queue of the current step.
+    bool declareSubPlanSteps(const QString &arguments, QString *errorText);
+    PlanStep *declaredQueueStep(const QString &inactiveMessage, const QString &undeclaredMessage, QString *resultText);
+    bool advanceSubStep(const QString &arguments, QString *resultText);
+    bool reopenSubStep(const QString &arguments, QString *resultText);
+    void injectSubStepComment(ToolCall &call) const;
+    bool forcedSubPlanReplaceable(const PlanStep &step) const;
+    void recordSubStepDone(const PlanStep &step, const QString &summary);
+    void prefetchStepPins(PlanStep &step);
+    bool applySubPlanTool(const ToolCall &call, QString *result, bool *ok);
+    bool subPlanQueueComplete() const;
 
     // Tool dispatch.
     void processToolCalls(const QJsonArray &toolCalls);
@@ -245,6 +283,11 @@ private:
     void recordToolCall(const ToolCall &call, const QString &result, bool ok);
     QString catalogCacheRefusal(const ToolCall &call) const;
     void updateCatalogCache(const ToolCall &call, const QString &result);
+    void updateHmiCatalogCache(const ToolCall &call, const QString &result, bool ok);
+    void cacheWrittenBlockPins(const ToolCall &call, const QString &result, bool ok);
+    void attachViewedImages(const ToolCall &call, const QString &result, bool ok);
+    bool applyHookArtifacts(const HookDecision &decision);
+    QString hardwareClosingNote() const;
 
     // Compile repair of failing whole-project builds inside a plan step.
     void updateCompileRepair(const ToolCall &call, const QString &result, bool ok);
@@ -256,9 +299,7 @@ private:
     bool restartFromUserVariablesStep();
     QString addMustFixGuidance(const ToolCall &call, const QString &result) const;
     PlanDirectiveContext planDirectiveContext() const;
-    QStringList roundToolNames() const;
 
-    void mergeHookArtifacts(const HookDecision &decision);
 
     // The audit of a plan's task split and the re-routing it asks for.
     // False when the turn went on otherwise: re-routed, failed or stopped.

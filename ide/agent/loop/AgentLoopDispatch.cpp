@@ -19,14 +19,9 @@ namespace AgentV2 {
 
 namespace {
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 bool isPlanControlTool(const QString &name)
 {
-    return isNamed(name, "plan_advance") || isNamed(name, "plan_substep_advance") || isNamed(name, "plan_substep_reopen");
+    return AgentV2Util::isToolNamed(name, "plan_advance") || AgentV2Util::isToolNamed(name, "plan_substep_advance") || AgentV2Util::isToolNamed(name, "plan_substep_reopen");
 }
 
 QString compact(const QJsonObject &object)
@@ -125,6 +120,7 @@ HookContext AgentLoop::hookContext(const ToolCall &call, const QJsonArray &recor
     if (m_session)
         context.askClarifications = AgentV2Util::askUserTranscript(m_session->messages(), m_lastUserMessageIndex);
     context.matchedSkills = m_matchedSkillIds;
+    context.auditRequired = turnRequiresAudit();
     context.planActive = m_planActive;
     context.plan = m_plan;
     if (m_planActive && m_currentStepIndex >= 0 && m_currentStepIndex < m_plan.steps.size()) {
@@ -165,7 +161,7 @@ QString AgentLoop::preDispatchRefusal(const ToolCall &call, bool controlToolInBa
         return cached;
     const bool phaseB = subPlanStep && !step.subSteps.isEmpty() && step.currentSubStep >= 0;
     QJsonObject arguments;
-    if (phaseB && isNamed(call.name, "Glob") && AgentV2Util::parseToolArgs(call.arguments, &arguments)) {
+    if (phaseB && AgentV2Util::isToolNamed(call.name, "Glob") && AgentV2Util::parseToolArgs(call.arguments, &arguments)) {
         const QString pattern = arguments.value(QStringLiteral("pattern")).toString();
         if (isBroadGlobPattern(pattern))
             return AgentV2Util::toolErrorJson(
@@ -185,7 +181,7 @@ QString AgentLoop::catalogCacheRefusal(const ToolCall &call) const
     QJsonObject arguments;
     if (cache.entries.isEmpty() || !AgentV2Util::parseToolArgs(call.arguments, &arguments))
         return QString();
-    if (isNamed(call.name, "ListCatalog")) {
+    if (AgentV2Util::isToolNamed(call.name, "ListCatalog")) {
         const QStringList keywords = CatalogCache::listCatalogKeywords(arguments);
         for (const QString &keyword : keywords)
             if (!CatalogCache::keywordCovered(cache, keyword))
@@ -200,7 +196,7 @@ QString AgentLoop::catalogCacheRefusal(const ToolCall &call) const
                "only when you need source (not for pins)."),
             QStringLiteral("cached_keywords"), keywords);
     }
-    if (isNamed(call.name, "LookupBlockPins")) {
+    if (AgentV2Util::isToolNamed(call.name, "LookupBlockPins")) {
         QStringList symbols;
         if (!arguments.value(QStringLiteral("name")).toString().trimmed().isEmpty())
             symbols << arguments.value(QStringLiteral("name")).toString().trimmed();
@@ -225,7 +221,7 @@ QString AgentLoop::catalogCacheRefusal(const ToolCall &call) const
 void AgentLoop::updateCatalogCache(const ToolCall &call, const QString &result)
 {
     QJsonObject object;
-    if (!(isNamed(call.name, "ListCatalog") || isNamed(call.name, "LookupBlockPins"))
+    if (!(AgentV2Util::isToolNamed(call.name, "ListCatalog") || AgentV2Util::isToolNamed(call.name, "LookupBlockPins"))
         || !AgentV2Util::parseJsonObject(result, &object))
         return;
     if (hasCurrentStep()) {
@@ -321,7 +317,7 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
             continue;
         }
         QJsonObject parsed;
-        const bool bodyTool = isNamed(call.name, "Write") || isNamed(call.name, "Create") || isNamed(call.name, "Upsert");
+        const bool bodyTool = AgentV2Util::isToolNamed(call.name, "Write") || AgentV2Util::isToolNamed(call.name, "Create") || AgentV2Util::isToolNamed(call.name, "Upsert");
         if (bodyTool && !call.arguments.trimmed().isEmpty() && !AgentV2Util::parseToolArgs(call.arguments, &parsed)) {
             QJsonObject rebuilt;
             if (AgentV2Util::salvageTruncatedToolArgs(call.arguments, &rebuilt)) {
@@ -329,19 +325,21 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
                 salvaged.insert(call.id);
             }
         }
-        if (isNamed(call.name, "Write") || isNamed(call.name, "Create")) {
+        if (AgentV2Util::isToolNamed(call.name, "Write") || AgentV2Util::isToolNamed(call.name, "Create")) {
             const QString path = AgentV2Util::toolArgPath(call.arguments);
             if (!path.isEmpty() && AgentV2Util::hasLandedTruncatedWrite(workingRecords, path)) {
                 finishUnrunCall(call, AgentV2Util::truncatedWriteBlockedResult(path));
                 continue;
             }
         }
+        injectSubStepComment(call);
         HookContext context = hookContext(call, workingRecords);
         const HookDecision decision = m_deps.hookChain->beforeToolCall(call, context);
         noteCloseStep(decision);
         if (!decision.allow) {
             finishUnrunCall(call, blockedResultText(decision));
-            mergeHookArtifacts(decision);
+            if (applyHookArtifacts(decision))
+                emitPlanUpdated();
             continue;
         }
         batch << call;
@@ -361,6 +359,7 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
     QString askUserQuestion;
     bool askUser = false;
     bool planAdvanced = false;
+    bool controlToolSucceeded = false;
     for (const ToolCallResult &executed : results) {
         const ToolCall call{executed.id, executed.name, executed.arguments};
         emit toolCallStarted(executed);
@@ -376,20 +375,27 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         } else {
             if (!decision.resultText.isEmpty())
                 result = decision.resultText;
-            mergeHookArtifacts(decision);
+            applyHookArtifacts(decision);
+            const QString hardwareNote = endStepRequested ? hardwareClosingNote() : QString();
+            if (!hardwareNote.isEmpty()) {
+                m_nextStepNote = hardwareNote;
+                if (endStepNote.trimmed().isEmpty())
+                    endStepNote = hardwareNote;
+            }
             const bool projectWrite = AgentV2Util::isProjectWriteTool(call.name.trimmed());
             if (ok && projectWrite) {
                 result = AgentV2Util::markEmptyProgramBody(call, result);
                 m_turnHasWrites = true;
             }
             // The pins and fields a failing lint needs, so that the model need not read them again.
-            if (ok && (projectWrite || isNamed(call.name, "ReadLints")))
+            if (ok && (projectWrite || AgentV2Util::isToolNamed(call.name, "ReadLints")))
                 result = AgentV2Util::enrichLintResult(result);
             if (m_planActive && !endStepRequested && !m_lintFailureWriteGrant
-                && ((ok && projectWrite) || isNamed(call.name, "ReadLints")))
+                && ((ok && projectWrite) || AgentV2Util::isToolNamed(call.name, "ReadLints")))
                 result = addMustFixGuidance(call, result);
             if (ok && salvaged.contains(call.id))
                 result = AgentV2Util::annotateSalvagedWrite(result, AgentV2Util::toolArgPath(call.arguments));
+            controlToolSucceeded = applySubPlanTool(call, &result, &ok) || controlToolSucceeded;
         }
         if (m_session)
             m_session->appendTool(call.id, result);
@@ -398,26 +404,38 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
             countGrantedWrite(call, ok);
             advanceToVerifyStep(call, result, ok);
             updateCompileRepair(call, result, ok);
+            attachViewedImages(call, result, ok);
             updateCatalogCache(call, result);
+            updateHmiCatalogCache(call, result, ok);
+            if (hasCurrentStep())
+                cacheWrittenBlockPins(call, result, ok);
         }
         emit toolCallFinished(ToolCallRecord{call.id, call.name, call.arguments, result, ok}, result);
         ++m_toolCallCount;
         if (!decision.allow || !ok)
             continue;
-        if (isNamed(call.name, "ask_user")) {
+        if (AgentV2Util::isToolNamed(call.name, "ask_user")) {
             askUser = true;
             m_pendingAskUserCallId = call.id;
             askUserQuestion = askUserQuestionOf(call, result);
         }
-        if (isNamed(call.name, "plan_advance"))
+        if (AgentV2Util::isToolNamed(call.name, "plan_advance")) {
             planAdvanced = true;
+            QJsonObject arguments;
+            if (AgentV2Util::parseToolArgs(call.arguments, &arguments)
+                && !arguments.value(QStringLiteral("summary")).toString().trimmed().isEmpty())
+                m_nextStepNote = arguments.value(QStringLiteral("summary")).toString().trimmed();
+        }
     }
 
+    const bool queueComplete = controlToolSucceeded && subPlanQueueComplete();
+    if (controlToolSucceeded)
+        emitPlanUpdated();
     if (m_lintFailureQuestionPending != 0)
         pauseForAskUser(m_lintFailureQuestion, QString(), QString());
     else if (askUser)
         pauseForAskUser(askUserQuestion, QString(), QString());
-    else if (planAdvanced && m_planActive)
+    else if ((planAdvanced || queueComplete) && m_planActive)
         finishTurn(QString(), QString());
     else if (endStepRequested)
         finishTurn(endStepNote, QString());

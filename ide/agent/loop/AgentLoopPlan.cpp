@@ -87,6 +87,11 @@ void AgentLoop::presentPlan()
 
 void AgentLoop::handlePlanCardReply(const TurnInput &input)
 {
+    // A reply that arrives while the previous one waits for the auxiliary model must not act on the same plan.
+    if (m_session->isBusy()) {
+        emit errorOccurred(QStringLiteral("busy"), tr("AgentLoop is busy; wait for the current turn to finish."));
+        return;
+    }
     m_session->setBusy(true);
     const QString action = input.extras.value(QStringLiteral("plan_ui_action")).toString().trimmed();
     const auto appendReply = [&] {
@@ -104,13 +109,24 @@ void AgentLoop::handlePlanCardReply(const TurnInput &input)
         cancelPlan();
         return;
     }
+    if (action == QLatin1String("revise")) {
+        const QString feedback = input.extras.value(QStringLiteral("plan_revision_feedback")).toString().trimmed();
+        if (!feedback.isEmpty())
+            appendReply();
+        revisePlanFromFeedback(feedback);
+        return;
+    }
     const QString reply = input.text.trimmed();
+    const QString distilled = m_route.intent.distilled_request.trimmed();
     const PlanConfirmIntent intent = PlanOrchestrator::classifyConfirmReply(
-        reply, PlanOrchestrator::planSummaryText(m_plan.steps), m_turnInput.text.trimmed(),
-        m_deps.auxLlmClient ? m_deps.auxLlmClient : m_deps.llmClient, QString());
+        reply, PlanOrchestrator::planSummaryText(m_plan.steps), distilled.isEmpty() ? m_turnInput.text.trimmed() : distilled,
+        m_deps.auxLlmClient ? m_deps.auxLlmClient : m_deps.llmClient, m_settings.auxModelId.trimmed());
+    if (m_stopRequested || !m_session)
+        return;
     if (intent == PlanConfirmIntent::Other) {
-        // Revision notes need the revise exchange; until then the plan keeps waiting.
-        m_session->setBusy(false);
+        if (!reply.isEmpty())
+            appendReply();
+        revisePlanFromFeedback(reply);
         return;
     }
     appendReply();
@@ -227,11 +243,8 @@ bool AgentLoop::closePlanStep(const QString &text, const QString &reasoning)
         return false;
     const PlanGateVerdict verdict = checkPlanGate();
     if (!verdict.allow) {
-        m_session->appendSystem(stepGateAdvice(false) + QLatin1Char('\n')
-                                + (verdict.message.isEmpty() ? verdict.code : verdict.message));
-        if (!text.trimmed().isEmpty())
-            m_session->appendAssistant(text, reasoning);
-        scheduleNextRound();
+        remindStepGate(text, reasoning,
+                       stepGateAdvice(false) + QLatin1Char('\n') + (verdict.message.isEmpty() ? verdict.code : verdict.message));
         return true;
     }
     m_plan.steps[m_currentStepIndex].status = PlanStepStatus::Done;
@@ -313,7 +326,7 @@ QString AgentLoop::targetPlcName() const
     const QString target = m_turnInput.extras.value(QStringLiteral("target_plc")).toString().trimmed();
     if (!target.isEmpty())
         return target;
-    const QStringList names = m_settings.plcNames ? m_settings.plcNames() : QStringList();
+    const QStringList names = m_settings.plcNames ? m_settings.plcNames() : projectPlcNames();
     if (names.size() == 1 && !names.first().trimmed().isEmpty())
         return names.first().trimmed();
     return QStringLiteral("PLC_0");
@@ -338,6 +351,7 @@ void AgentLoop::forceTaskFbSubStep()
                        : step.comment.trimmed();
     step.subSteps = {item};
     step.currentSubStep = 0;
+    skipReusedSubSteps(step);
     m_declareWaitRounds = 0;
     m_subPlanForced = true;
     emitPlanUpdated();

@@ -21,16 +21,11 @@ constexpr int MaxRepeatedBuilds = 3;
 constexpr int MaxWritesPerGrantedPath = 3;
 constexpr double RepeatSimilarity = 0.8;
 
-bool isNamed(const QString &name, const char *wanted)
-{
-    return name.trimmed().compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 // ReadLints(build=true) without a path: the whole project was built.
 bool isWholeProjectBuild(const ToolCall &call)
 {
     QJsonObject arguments;
-    return isNamed(call.name, "ReadLints") && AgentV2Util::parseToolArgs(call.arguments, &arguments)
+    return AgentV2Util::isToolNamed(call.name, "ReadLints") && AgentV2Util::parseToolArgs(call.arguments, &arguments)
            && arguments.value(QStringLiteral("build")).toBool()
            && arguments.value(QStringLiteral("path")).toString().trimmed().isEmpty();
 }
@@ -146,7 +141,7 @@ void AgentLoop::countGrantedWrite(const ToolCall &call, bool ok)
 void AgentLoop::advanceToVerifyStep(const ToolCall &call, const QString &result, bool ok)
 {
     if (!ok || !hasCurrentStep() || !m_session || !isWholeProjectBuild(call)
-        || !isNamed(m_plan.steps[m_currentStepIndex].skill, "st-edit") || !AgentV2Util::hasCleanBuildLint(m_stepTrace)
+        || !AgentV2Util::isToolNamed(m_plan.steps[m_currentStepIndex].skill, "st-edit") || !AgentV2Util::hasCleanBuildLint(m_stepTrace)
         || !checkPlanGate().allow)
         return;
     const int verify = stepIndexForSkill(m_plan.steps, PlanOrchestrator::verifyStepId());
@@ -205,7 +200,7 @@ bool AgentLoop::restartFromUserVariablesStep()
         return false;
     int first = -1;
     for (int i = 0; i < m_currentStepIndex && first < 0; ++i)
-        if (isNamed(m_plan.steps[i].skill, "user-variables"))
+        if (AgentV2Util::isToolNamed(m_plan.steps[i].skill, "user-variables"))
             first = i;
     if (first < 0)
         return false;

@@ -4,6 +4,7 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/PlanOrchestrator.h>
+#include <agent/PlanPromptBlocks.h>
 #include <agent/context/IContextManager.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/TurnExitGate.h>
@@ -38,6 +39,11 @@ LlmRequestOptions requestOptions(const TierRequestOptions &tier, const AgentLoop
     return options;
 }
 
+int messageLength(const QJsonValue &message)
+{
+    return message.toObject().value(QStringLiteral("content")).toString().size();
+}
+
 QJsonObject systemMessage(const QString &text)
 {
     return QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), text}};
@@ -57,7 +63,8 @@ void AgentLoop::sendRound()
     }
     setPhase(WaitingForModel);
     ++m_roundsUsed;
-    if (inDiscoverPhase()) {
+    const bool discover = inDiscoverPhase();
+    if (discover) {
         if (m_declareWaitRounds < 4)
             ++m_declareWaitRounds;
         else
@@ -65,13 +72,16 @@ void AgentLoop::sendRound()
     }
 
     const QStringList skills = m_matchedSkillIds.isEmpty() ? m_route.matched_skill_ids : m_matchedSkillIds;
-    const ExecutionTier tier = turnExecutionTier(m_deps.skillRouter, skills, QString());
+    const QString stepSkill =
+        hasCurrentStep() && !discover ? PlanOrchestrator::effectiveStepSkill(m_plan.steps[m_currentStepIndex]) : QString();
+    const ExecutionTier tier = turnExecutionTier(m_deps.skillRouter, skills, stepSkill);
     const QString light = m_settings.lightModelId.trimmed().isEmpty() ? QStringLiteral("kestrel-plan") : m_settings.lightModelId;
-    const QString model = modelForTier(tier, m_settings.mainModelId, light);
+    const QString model = pictureModelOr(modelForTier(tier, m_settings.mainModelId, light));
 
     IContextManager *context = m_deps.contextManager;
     context->configureForModel(m_deps.llmClient->baseUrl(), model);
     QJsonArray history;
+    context->setRoundHint(planProgressHint());
     context->buildMessages(history, *m_session);
     context->setHasStepManifest(false);
     context->setHasPlanProgress(false);
@@ -81,11 +91,12 @@ void AgentLoop::sendRound()
     QJsonArray front;
     if (m_deps.promptAssembler) {
         const QString prompt = m_deps.promptAssembler
-                                   ->assemble(*m_session, m_turnInput, m_route, static_cast<InteractionMode>(m_interactionMode))
+                                   ->assemble(*m_session, m_turnInput, stepRoute(), static_cast<InteractionMode>(m_interactionMode))
                                    .systemPrompt.trimmed();
-        if (!prompt.isEmpty())
-            front.append(systemMessage(prompt));
+        if (!prompt.isEmpty() || hasCurrentStep())
+            front.append(systemMessage(withStepPlaybook(prompt)));
     }
+    appendPlanStepContext(front, history);
     if (AgentV2Util::buildCheckPending(m_turnToolRecords, false)) {
         const QString note = PromptBodies::turnExitPendingReadLints().trimmed();
         if (!note.isEmpty())
@@ -95,13 +106,14 @@ void AgentLoop::sendRound()
     if (inDiscoverPhase() && m_declareWaitRounds >= 2)
         front.append(systemMessage(tr("(system) Decide phase: finish read-only Discover, then call declare_sub_plan_steps "
                                       "immediately. Do not repeat ListCatalog/Glob unless a symbol is still missing.")));
-    if (m_subPlanForced && hasCurrentStep() && !m_plan.steps[m_currentStepIndex].subSteps.isEmpty()
-        && m_plan.steps[m_currentStepIndex].subSteps.first().status == 0)
+    if (m_subPlanForced && hasCurrentStep() && forcedSubPlanReplaceable(m_plan.steps[m_currentStepIndex]))
         front.append(systemMessage(tr(
             "(system) Decide timed out: a single TaskFB sub-step was forced; its comment is STEP_DUTY (audit PRIMARY). "
             "Before any Write you may call declare_sub_plan_steps again to replace the queue with a finer split; after "
             "Write on the current target, do not re-declare.")));
 
+    if (hasCurrentStep() && usesSubPlan(m_plan.steps[m_currentStepIndex]))
+        front.append(systemMessage(PlanOrchestrator::subPlanBlock(m_plan.steps, m_currentStepIndex)));
     const QJsonObject catalog = hasCurrentStep() ? m_plan.steps[m_currentStepIndex].catalogCache : m_catalogCache;
     if (!catalog.isEmpty())
         front.append(systemMessage(
@@ -109,18 +121,48 @@ void AgentLoop::sendRound()
                "CALL. Do not re-ListCatalog/LookupBlockPins unless the symbol is missing; Read body only when needed (no "
                "idle same-path Reads); do not paste large matches]\n")
             + QString::fromUtf8(QJsonDocument(catalog).toJson(QJsonDocument::Compact))));
+    if (!m_hmiLookSelection.isEmpty())
+        front.append(systemMessage(
+            tr("[Selected HMI look — authoritative for this turn; pinned, not flushed by later ListHmiCatalog probes. Generate "
+               "screens from styles[]; use themeHint[0] / skinStyleFamily[0] when probing skins. Do not re-pick look unless "
+               "the user changes industry]\n")
+            + QString::fromUtf8(QJsonDocument(m_hmiLookSelection).toJson(QJsonDocument::Compact))));
+    if (!m_hmiCatalogCache.value(QStringLiteral("entries")).toArray().isEmpty())
+        front.append(systemMessage(
+            tr("[Hmi catalog cache; skin/component/script essentials (look/spec is in [Selected HMI look]). Prefer this over "
+               "re-ListHmiCatalog when the entry is present; raw ListHmiCatalog tool bodies were elided from history. If look "
+               "index already has keyword_miss+matches: do not List the same keyword again — pick an id then types=[id] for "
+               "styles. Re-probe only if a type/style/skin id is still missing]\n")
+            + QString::fromUtf8(QJsonDocument(m_hmiCatalogCache).toJson(QJsonDocument::Compact))));
 
     LlmRequest request;
     request.messages = front;
     for (const QJsonValue &message : qAsConst(history))
         request.messages.append(message);
+    applyDistilledUserText(request.messages);
+    if (hasCurrentStep()) {
+        const QString artifacts = PlanOrchestrator::artifactsBlock(
+            m_plan, m_currentStepIndex, PlanOrchestrator::effectiveStepSkill(m_plan.steps[m_currentStepIndex]));
+        qDebug().noquote() << "[ManifestDiag][MainLLM] round=" << m_roundsUsed << "planStep=" << m_currentStepIndex + 1
+                           << m_plan.steps[m_currentStepIndex].skill << "promptHasManifest="
+                           << artifacts.contains(QLatin1String("[Plan artifacts — user_var_manifest]"))
+                           << "systemPromptBytes=" << (front.isEmpty() ? 0 : messageLength(front.first()))
+                           << "artifactsBytes=" << artifacts.size();
+    }
     request.model = model;
     if (!m_route.suppress_tools)
-        request.tools = m_deps.toolRegistry->toolSchemas(m_interactionMode, {});
+        request.tools = m_deps.toolRegistry->toolSchemas(
+            m_interactionMode, m_planActive || m_route.use_minimal_tools ? roundToolNames() : QStringList());
     request.toolChoice = QStringLiteral("auto");
     request.stream = true;
     request.hasOptions = true;
     request.options = requestOptions(tierRequestOptions(tier), m_settings);
+    if (discover) {
+        // Deciding the split of a task FB is the hard part of its step.
+        request.options.enableThinking = true;
+        request.options.thinkingBudget = 4096;
+        request.options.timeoutMs = 240000;
+    }
     m_deps.llmClient->sendRequest(request);
 }
 

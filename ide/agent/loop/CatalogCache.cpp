@@ -169,6 +169,21 @@ bool pinsKnown(const Cache &cache, const QString &symbol)
     return false;
 }
 
+bool hasEntry(const Cache &cache, const QString &key)
+{
+    const QString wanted = key.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    if (!cache.entries.value(wanted).toObject().value(QStringLiteral("pins")).toArray().isEmpty())
+        return true;
+    for (const QJsonValue &value : cache.entries) {
+        const QString path = trimmedText(value.toObject(), "path");
+        if (!path.isEmpty() && AgentV2Util::samePath(path, wanted))
+            return true;
+    }
+    return false;
+}
+
 QStringList listCatalogKeywords(const QJsonObject &arguments)
 {
     QStringList keywords;

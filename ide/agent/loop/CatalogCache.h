@@ -28,6 +28,8 @@ QJsonArray digestBlockPins(const QJsonArray &pins);
 // "(a := , q => )"; empty without named pins.
 QString callTemplateFromPins(const QJsonArray &pins);
 bool pinsKnown(const Cache &cache, const QString &symbol);
+// The trimmed key names an entry with pins, or some entry's path is that key.
+bool hasEntry(const Cache &cache, const QString &key);
 // "keyword", then the "keywords" array, else "name"; trimmed, each once ignoring case.
 QStringList listCatalogKeywords(const QJsonObject &arguments);
 // Some key equals, contains or is contained in the keyword, ignoring case.

@@ -225,6 +225,9 @@ void AgentV2Runtime::prepareTurn(const AiAgentSettings *settings, int mode)
     loadSkills();
     registerHooks(settings, mode);
     setModels(m_model, m_auxModel);
+    AgentLoopSettings loopSettings = m_loop->settings();
+    loopSettings.sendDistilledUserText = settings->sendDistilledUserText();
+    m_loop->setSettings(loopSettings);
 }
 
 void AgentV2Runtime::loadSkills()

@@ -207,7 +207,7 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     const QList<QJsonObject> rounds = bodiesOf("/v1/chat/completions");
     ASSERT_EQ(rounds.size(), 2);
     const QJsonArray tools = rounds.first().value("tools").toArray();
-    EXPECT_EQ(tools.size(), 33);
+    EXPECT_EQ(tools.size(), 6) << "a read-only route offers its skill's tools";
     EXPECT_FALSE(QJsonDocument(tools).toJson().contains("for_agent"));
     const QString system = rounds.first().value("messages").toArray().first().toObject().value("content").toString();
     EXPECT_TRUE(system.contains("[Matched skills this turn]")) << system.left(400).toStdString();

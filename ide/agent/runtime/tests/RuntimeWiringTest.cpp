@@ -66,7 +66,8 @@ TEST_F(RuntimeWiring, ChatModeRunsTheBaseHooksOnTheReadOnlyTools)
     const QList<QJsonObject> requests = mainRequests();
     ASSERT_EQ(requests.size(), 1);
     const QStringList tools = toolNames(requests.first());
-    EXPECT_EQ(tools.size(), 25) << tools.join(", ").toStdString();
+    EXPECT_EQ(tools, (QStringList{"Glob", "ListCatalog", "Read", "ReadBackup", "Grep", "ask_user"}))
+        << "a read-only route offers its skill's tools; " << tools.join(", ").toStdString();
     EXPECT_FALSE(tools.contains("Write"));
     EXPECT_TRUE(appended.contains("[Speak]\nPLC_0 has the FBs Motor and Valve."));
     ASSERT_GE(busy.size(), 2);
