@@ -184,9 +184,13 @@ TEST_F(EdsLibrary, RequestsDuringAPass)
     EXPECT_EQ(pass(), Eds::EdsIndexStatus::Ready);
     EXPECT_NE(db(QStringLiteral("SELECT value FROM meta WHERE key = 'built_at'")), "7") << "the forced pass rebuilt";
 
-    // A wait of 0 ms asks for a pass and answers at once.
-    Eds::setState(EipEdsIndexService::EdsIndexState::None);
-    EXPECT_EQ(Eds::waitUntilReady(0), Eds::EdsIndexStatus::NotBuilt);
+    // A wait of 0 ms asks for a pass and answers at once (the held lock keeps
+    // the pass from finishing first).
+    {
+        QMutexLocker held(&Eds::indexLock());
+        Eds::setState(EipEdsIndexService::EdsIndexState::None);
+        EXPECT_EQ(Eds::waitUntilReady(0), Eds::EdsIndexStatus::NotBuilt);
+    }
     EXPECT_EQ(pass(), Eds::EdsIndexStatus::Ready);
 }
 
