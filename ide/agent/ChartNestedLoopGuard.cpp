@@ -1,14 +1,20 @@
 #include "ChartNestedLoopGuard.h"
 
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
+
+struct PaneEntry
+{
+    QObject *pane = nullptr;
+    ChartNestedLoopGuard::Callback callback;
+};
 
 struct GuardState
 {
     int depth = 0;
-    int nextId = 1;
-    std::map<int, ChartNestedLoopGuard::Callback> callbacks;
+    std::vector<PaneEntry> panes;
 };
 
 GuardState &state()
@@ -17,12 +23,11 @@ GuardState &state()
     return s;
 }
 
-void notifyAll(bool nested)
+void removePane(QObject *pane)
 {
-    // A callback may unregister itself: walk a copy.
-    const auto callbacks = state().callbacks;
-    for (const auto &entry : callbacks)
-        entry.second(nested);
+    auto &panes = state().panes;
+    for (auto it = panes.begin(); it != panes.end();)
+        it = it->pane == pane ? panes.erase(it) : it + 1;
 }
 
 } // namespace
@@ -46,14 +51,28 @@ int ChartNestedLoopGuard::depth()
     return state().depth;
 }
 
-int ChartNestedLoopGuard::registerCallback(Callback callback)
+void ChartNestedLoopGuard::registerPane(QObject *pane, Callback callback)
 {
-    const int id = state().nextId++;
-    state().callbacks.emplace(id, std::move(callback));
-    return id;
+    if (!pane || !callback)
+        return;
+    removePane(pane);
+    state().panes.push_back({pane, callback});
+    if (state().depth > 0)
+        callback(pane, true);
 }
 
-void ChartNestedLoopGuard::unregisterCallback(int id)
+void ChartNestedLoopGuard::unregisterPane(QObject *pane)
 {
-    state().callbacks.erase(id);
+    if (pane)
+        removePane(pane);
+}
+
+void ChartNestedLoopGuard::notifyAll(bool nested)
+{
+    // A callback may register or unregister panes: walk a copy.
+    const std::vector<PaneEntry> panes = state().panes;
+    for (const PaneEntry &entry : panes) {
+        if (entry.pane && entry.callback)
+            entry.callback(entry.pane, nested);
+    }
 }

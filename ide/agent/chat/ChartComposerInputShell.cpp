@@ -1,6 +1,11 @@
 #include "ChartComposerInputShell.h"
 
+#include "ChartAttachedImagePreviewDialog.h"
+#include "ChartComposerImageStrip.h"
+#include "ChartFramePathTokenHighlighter.h"
 #include "ChartPathTokens.h"
+
+#include <agent/attachments/AttachDocPrewarm.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,6 +19,7 @@ ChartComposerInputShell::ChartComposerInputShell(QWidget *parent) : QFrame(paren
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_chips = new ChartFramePathChips(this);
+    m_strip = new ChartComposerImageStrip(this);
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("ChartSessionComposer"));
     // Every drop goes to the shell, which turns frame paths into tokens.
@@ -21,10 +27,13 @@ ChartComposerInputShell::ChartComposerInputShell(QWidget *parent) : QFrame(paren
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setMinimumSize(0, 0);
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    new ChartFramePathTokenHighlighter(m_editor);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    layout->addWidget(m_strip, 0, Qt::AlignTop);
     layout->addWidget(m_editor, 0, Qt::AlignTop);
+    connect(m_strip, &ChartComposerImageStrip::thumbnailActivated, this, &ChartComposerInputShell::editThumbnail);
 }
 
 void ChartComposerInputShell::insertPathsAt(const QStringList &paths, const QPoint &position)
@@ -49,7 +58,7 @@ void ChartComposerInputShell::dragEnterEvent(QDragEnterEvent *event)
 
 void ChartComposerInputShell::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!hasFramePathMime(event->mimeData())) {
+    if (!hasFramePathMime(event->mimeData()) && !hasDroppableFiles(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -60,12 +69,32 @@ void ChartComposerInputShell::dragMoveEvent(QDragMoveEvent *event)
 void ChartComposerInputShell::dropEvent(QDropEvent *event)
 {
     const QStringList paths = ChartFramePathChips::pathsFromMime(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
-        return;
+    if (!paths.isEmpty()) {
+        insertPathsAt(paths, event->pos());
+    } else {
+        const QStringList tokens = ChartComposerImageStrip::imageFilesFromMime(event->mimeData(), m_sessionId);
+        if (tokens.isEmpty()) {
+            event->ignore();
+            return;
+        }
+        QStringList images;
+        QStringList others;
+        for (const QString &token : tokens)
+            (isImageFileToken(token) ? images : others).append(token);
+        m_strip->addTokens(images);
+        if (!others.isEmpty()) {
+            insertPathsAt(others, event->pos());
+            AttachDocPrewarm::schedule(others);
+        }
     }
-    insertPathsAt(paths, event->pos());
     event->acceptProposedAction();
     event->setDropAction(Qt::CopyAction);
     emit pathsInsertedByDrop();
+}
+
+void ChartComposerInputShell::editThumbnail(const QString &token)
+{
+    const QString edited = editAttachedImage(token, true, window(), m_sessionId);
+    if (!edited.isEmpty())
+        m_strip->replaceToken(token, edited);
 }

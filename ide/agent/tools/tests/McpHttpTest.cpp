@@ -22,13 +22,14 @@ protected:
         peer = std::make_unique<McpPeers::HttpResponder>(dir.path());
         if (!peer->started())
             QUORVANTIS_MISSING_PEER("/usr/bin/python3 for the MCP HTTP responder");
-        guardCallback = ChartNestedLoopGuard::registerCallback([this](bool nested) { nestedStates.append(nested); });
+        ChartNestedLoopGuard::registerPane(&guardListener,
+                                           [this](QObject *, bool nested) { nestedStates.append(nested); });
         registry.setBaseDir(aiFolder());
         registry.setEnabled(true);
     }
     void TearDown() override
     {
-        ChartNestedLoopGuard::unregisterCallback(guardCallback);
+        ChartNestedLoopGuard::unregisterPane(&guardListener);
         peer.reset();
         McpFixture::TearDown();
     }
@@ -47,7 +48,7 @@ protected:
 
     std::unique_ptr<McpPeers::HttpResponder> peer;
     McpPluginRegistry registry;
-    int guardCallback = 0;
+    QObject guardListener;
     QList<bool> nestedStates;
 };
 

@@ -25,7 +25,8 @@ LlmRequest hello()
 TEST(BlockingRequest, NothingIsSentWithoutAClient)
 {
     QList<bool> heard;
-    const int id = ChartNestedLoopGuard::registerCallback([&](bool nested) { heard << nested; });
+    QObject listener;
+    ChartNestedLoopGuard::registerPane(&listener, [&](QObject *, bool nested) { heard << nested; });
     LlmResponse response;
     response.content = "untouched";
     EXPECT_FALSE(AgentV2Util::requestLlmBlocking(nullptr, hello(), &response));
@@ -36,7 +37,7 @@ TEST(BlockingRequest, NothingIsSentWithoutAClient)
     EXPECT_FALSE(AgentV2Util::requestLlmBlocking(&unwired, hello(), &response));
     EXPECT_EQ(response.errorCode, "llm_client_null");
     EXPECT_EQ(heard, (QList<bool>{true, false})) << "a client that answers at once is awaited too";
-    ChartNestedLoopGuard::unregisterCallback(id);
+    ChartNestedLoopGuard::unregisterPane(&listener);
 }
 
 TEST_F(ScriptedRouting, TheGuiKeepsRunningWhileTheRequestWaits)

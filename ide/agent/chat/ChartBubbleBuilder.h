@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ChatMessageNode.h"
+
+class ChartSessionVirtualList;
+class QFrame;
+class QVBoxLayout;
+class QWidget;
+
+// The widgets of the conversation: user bubbles ("ChartUserShell") and
+// assistant bubbles, built into a turn row ("ChartSessionTurn"), and the
+// archived look of the rows that a revert made obsolete.
+namespace ChartBubbleBuilder {
+
+QString captionStyle(quint32 kind);
+// A turn row with its vertical layout.
+QWidget *newTurnRow(QWidget *parent = nullptr);
+QFrame *buildUserBubble(const ChatMessageNode &node, int nodeIndex, QWidget *turn, QVBoxLayout *layout, int budget);
+QWidget *buildAssistantBubble(const QVector<ChatReplySegment> &segments, bool archived, QWidget *turn,
+                              QVBoxLayout *layout, int budget);
+// One text piece; until the rich renderer comes every piece is shown as plain text.
+void addAssistantTextPiece(QWidget *host, QVBoxLayout *layout, const QString &text, int budget, bool archived);
+QWidget *buildFramePathTags(const QStringList &paths, QWidget *parent);
+QWidget *buildUserImageStrip(const QStringList &imageTokens, QWidget *parent);
+void archiveWidgetTree(QWidget *widget);
+// Archives the user bubbles from the message index on and the assistant parts of their rows.
+void archiveFromMessage(ChartSessionVirtualList *list, int index);
+
+} // namespace ChartBubbleBuilder

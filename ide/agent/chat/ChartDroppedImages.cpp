@@ -1,0 +1,75 @@
+#include "ChartDroppedImages.h"
+
+#include "ChartPathTokens.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+QString baseFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation).trimmed();
+    if (base.isEmpty())
+        base = QDir::home().filePath(QStringLiteral(".cache"));
+    return QDir(base).filePath(QStringLiteral("corvid-ai-dropped-images"));
+}
+
+bool isPlainName(const QString &id)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return plain.match(id).hasMatch();
+}
+
+// Creates the folder and every missing parent up to the base owner-only.
+bool makeOwnerOnlyPath(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QString base = baseFolder();
+    QFile::setPermissions(base, kOwnerOnly);
+    if (folder != base)
+        QFile::setPermissions(folder, kOwnerOnly);
+    return true;
+}
+
+} // namespace
+
+QString droppedImagesFolder(const QString &sessionId)
+{
+    const QString id = sessionId.trimmed();
+    if (id.isEmpty())
+        return baseFolder();
+    return isPlainName(id) ? QDir(baseFolder()).filePath(id) : QString();
+}
+
+QString saveDroppedImage(const QImage &image, const QString &stem, const QString &sessionId)
+{
+    if (image.isNull())
+        return QString();
+    const QString folder = droppedImagesFolder(sessionId);
+    if (folder.isEmpty() || !makeOwnerOnlyPath(folder))
+        return QString();
+    const QString name = stem.trimmed().isEmpty() ? QStringLiteral("image") : stem.trimmed();
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("%1-%2.png").arg(name, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    if (!image.save(path, "PNG"))
+        return QString();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return makeFileToken(path);
+}
+
+bool removeDroppedImagesOfSession(const QString &sessionId)
+{
+    const QString id = sessionId.trimmed();
+    if (id.isEmpty() || !isPlainName(id))
+        return false;
+    QDir folder(droppedImagesFolder(id));
+    return !folder.exists() || folder.removeRecursively();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ChatMessageNode.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+#include <QFrame>
+#include <QPlainTextEdit>
+
+class ChartSessionVirtualList;
+class QVBoxLayout;
+
+// The live view of the running turn in a session pane: the "ChartSessionTurn"
+// row with the user bubble and the assistant cards of the agent's tagged
+// chunks, and the streaming bubble pinned at the list's tail that receives
+// the model's raw deltas and plan progress lines.
+class ChartLiveTurnView : public QObject
+{
+    Q_OBJECT
+public:
+    ChartLiveTurnView(ChartSessionVirtualList *list, QWidget *pane);
+
+    // Whether the agent runs a turn; chunks other than cards are dropped while it does not.
+    void setBusyProbe(std::function<bool()> probe) { m_isBusy = std::move(probe); }
+    void setClosing(bool closing) { m_closing = closing; }
+
+    // Starts the turn row of a user message; returns it.
+    QWidget *beginTurn(const ChatMessageNode &userNode, int nodeIndex);
+    // The turn is over: the streaming bubble goes, the row keeps its cards.
+    void finishTurn();
+    QWidget *turnContainer() const { return m_turnContainer; }
+    QWidget *assistantHost() const { return m_assistantHost; }
+    QWidget *streamingBubble() const { return m_thinkingWidget; }
+    QPlainTextEdit *streamingBody() const { return m_streamingEdit; }
+    int widthBudget() const;
+
+    void onAgentStreamChunk(const QString &text);
+    void onAgentAssistantStreamDelta(const QString &delta);
+    void ensureStreamingBubble();
+    void ensureAssistantHost();
+    void discardAssistantHost();
+    void appendTurnSegment(int kind, const QString &tag, const QString &text);
+    void appendStreamDelta(const QString &text);
+    void setStreamCaption(const QString &caption);
+    void resetStreamState();
+    void dropThinkingRow();
+    // Gives a row its height: measured when it is in the view, the cached one otherwise.
+    void updateRowHeight(QWidget *row);
+
+    QString lastSpeakText() const { return m_lastSpeakText; }
+
+signals:
+    // Streamed text changed the body; the pane renders it on its pulse.
+    void streamTextAppended();
+
+private:
+    bool isBusy() const { return m_isBusy && m_isBusy(); }
+    bool liveTurnLayout();
+    void placeThinkingRow();
+    void scrollBodyToEnd();
+
+    ChartSessionVirtualList *m_list = nullptr;
+    QPointer<QWidget> m_pane;
+    std::function<bool()> m_isBusy;
+    bool m_closing = false;
+
+    QPointer<QWidget> m_turnContainer;
+    QVBoxLayout *m_turnLayout = nullptr;
+    QPointer<QWidget> m_assistantHost;
+    QVBoxLayout *m_assistantHostLayout = nullptr;
+    QPointer<QFrame> m_thinkingWidget;
+    QPointer<QPlainTextEdit> m_streamingEdit;
+    int m_thinkingRowHeight = 0;
+    QString m_lastSpeakText;
+    QString m_lastAskUserText;
+    bool m_streamStarted = false;
+    bool m_thinkingPrefixWritten = false;
+    bool m_userScrolling = false;
+    QHash<QWidget *, int> m_rowHeights;
+};

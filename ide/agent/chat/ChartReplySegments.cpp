@@ -1,0 +1,152 @@
+#include "ChartReplySegments.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+QString shownText(const ChatReplySegment &segment)
+{
+    const QString body = segment.body.trimmed();
+    return body.isEmpty() ? segment.html.trimmed() : body;
+}
+
+bool kindListed(const QList<quint32> &kinds, quint32 kind)
+{
+    return kinds.isEmpty() || kinds.contains(kind);
+}
+
+} // namespace
+
+bool nearDuplicate(const QString &a, const QString &b)
+{
+    const QString x = a.simplified();
+    const QString y = b.simplified();
+    if (x.isEmpty() || y.isEmpty())
+        return false;
+    if (x == y)
+        return true;
+    const QString &shorter = x.size() <= y.size() ? x : y;
+    const QString &longer = x.size() <= y.size() ? y : x;
+    return shorter.size() >= 20 && longer.contains(shorter) && shorter.size() * 100 / longer.size() > 64;
+}
+
+bool isPlaceholderOnlyText(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("^[\\.\\x{2026}\\x{3002}\\s]+$"));
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || placeholder.match(trimmed).hasMatch();
+}
+
+int segmentSortRank(quint32 kind)
+{
+    switch (kind) {
+    case 1:
+        return 0;
+    case 0:
+    case 9:
+        return 1;
+    case 4:
+        return 3;
+    case 6:
+    case 7:
+    case 8:
+        return 4;
+    case 5:
+        return 5;
+    case 2:
+    case 3:
+        return 6;
+    case 10:
+        return 7;
+    default:
+        return 10;
+    }
+}
+
+QVector<ChatReplySegment> mergeTextSegments(const QVector<ChatReplySegment> &segments)
+{
+    QVector<ChatReplySegment> out;
+    for (const ChatReplySegment &segment : segments) {
+        if (segment.kind != 0) {
+            out.append(segment);
+            continue;
+        }
+        const QString text = shownText(segment);
+        if (isPlaceholderOnlyText(text))
+            continue;
+        if (!out.isEmpty() && out.last().kind == 0) {
+            ChatReplySegment &previous = out.last();
+            const QString last = previous.body.trimmed();
+            if (nearDuplicate(last, text))
+                previous.body = last.size() < text.size() ? text : last;
+            else
+                previous.body = last + QStringLiteral("\n\n") + text;
+            continue;
+        }
+        ChatReplySegment plain;
+        plain.caption = segment.caption;
+        plain.body = text;
+        plain.order = segment.order;
+        out.append(plain);
+    }
+    return out;
+}
+
+QVector<ChatReplySegment> orderedReplySegments(QVector<ChatReplySegment> segments)
+{
+    std::stable_sort(segments.begin(), segments.end(), [](const ChatReplySegment &a, const ChatReplySegment &b) {
+        return segmentSortRank(a.kind) < segmentSortRank(b.kind);
+    });
+    return mergeTextSegments(segments);
+}
+
+void removeNearDuplicateSegments(QVector<ChatReplySegment> &segments, const QString &text, const QList<quint32> &kinds)
+{
+    for (int i = segments.size() - 1; i >= 0; --i) {
+        if (kindListed(kinds, segments[i].kind) && nearDuplicate(shownText(segments[i]), text))
+            segments.removeAt(i);
+    }
+}
+
+bool hasNearDuplicateSegment(const QVector<ChatReplySegment> &segments, const QString &text,
+                             const QList<quint32> &kinds)
+{
+    return std::any_of(segments.begin(), segments.end(), [&](const ChatReplySegment &segment) {
+        return kindListed(kinds, segment.kind) && nearDuplicate(shownText(segment), text);
+    });
+}
+
+bool hasSegmentOfKind(const QVector<ChatReplySegment> &segments, quint32 kind)
+{
+    return std::any_of(segments.begin(), segments.end(),
+                       [kind](const ChatReplySegment &segment) { return segment.kind == kind; });
+}
+
+QStringList framePathsOfExtras(const QJsonObject &extras)
+{
+    QStringList out;
+    const QJsonValue paths = extras.value(QStringLiteral("frame_paths"));
+    if (!paths.isArray())
+        return out;
+    for (const QJsonValue &value : paths.toArray()) {
+        const QString path = value.toString().trimmed();
+        if (!path.isEmpty() && !out.contains(path, Qt::CaseInsensitive))
+            out.append(path);
+    }
+    return out;
+}
+
+QString tagPayload(const QString &text, const QString &tagName)
+{
+    const QString tag = QStringLiteral("[%1]").arg(tagName);
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(tag, Qt::CaseInsensitive))
+        return QString();
+    QString rest = trimmed.mid(tag.size()).trimmed();
+    if (rest.startsWith(QLatin1Char('\n')))
+        rest.remove(0, 1);
+    return rest.trimmed();
+}

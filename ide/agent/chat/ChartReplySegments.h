@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ChatMessageNode.h"
+
+#include <QJsonObject>
+
+// Rules over the segments of an assistant reply, for replayed and live turns.
+
+// Both trimmed and simplified and non-empty, and equal, or the shorter of at
+// least 20 characters inside the longer and over 64 % of its length.
+bool nearDuplicate(const QString &a, const QString &b);
+bool isPlaceholderOnlyText(const QString &text);
+int segmentSortRank(quint32 kind);
+// Plain pieces that say the same become one, placeholders go, others join with a blank line.
+QVector<ChatReplySegment> mergeTextSegments(const QVector<ChatReplySegment> &segments);
+// Stable by rank, then merged: the segments of one replayed reply as they are shown.
+QVector<ChatReplySegment> orderedReplySegments(QVector<ChatReplySegment> segments);
+void removeNearDuplicateSegments(QVector<ChatReplySegment> &segments, const QString &text, const QList<quint32> &kinds);
+bool hasNearDuplicateSegment(const QVector<ChatReplySegment> &segments, const QString &text,
+                             const QList<quint32> &kinds);
+bool hasSegmentOfKind(const QVector<ChatReplySegment> &segments, quint32 kind);
+QStringList framePathsOfExtras(const QJsonObject &extras);
+// What follows "[tagName]" at the start of the trimmed text (any case), trimmed; empty otherwise.
+QString tagPayload(const QString &text, const QString &tagName);

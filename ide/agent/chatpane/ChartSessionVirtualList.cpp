@@ -1,0 +1,445 @@
+#include "ChartSessionVirtualList.h"
+
+#include <QLayout>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kMinRowHeight = 40;
+const int kDefaultRowHeight = 48;
+const int kFullyMaterializedRows = 32;
+
+} // namespace
+
+ChartSessionVirtualList::ChartSessionVirtualList(QWidget *parent) : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("ChartSessionVirtualList"));
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSpacing(8);
+    setFrameShape(QFrame::NoFrame);
+    setViewportMargins(0, 0, 0, 0);
+    setStyleSheet(QStringLiteral("QListWidget#ChartSessionVirtualList {  background: #ffffff;  border: none;  outline: "
+                                 "none;}QListWidget#ChartSessionVirtualList::item {  background: transparent;  border: "
+                                 "none;  padding: 0px;  margin: 0px;}"));
+    verticalScrollBar()->setSingleStep(24);
+    m_host = new QWidget(this);
+    m_host->setObjectName(QStringLiteral("ChartSessionTurnsHost"));
+    m_host->setAttribute(Qt::WA_DontShowOnScreen);
+    m_host->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChartSessionVirtualList::scheduleRefresh);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChartSessionVirtualList::scheduleRefresh);
+}
+
+ChartSessionVirtualList::~ChartSessionVirtualList()
+{
+    // Row shells die with the items; the row widgets go back to the host and die with it.
+    m_busy = true;
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it.value().widget)
+            it.value().widget->setParent(m_host);
+    }
+}
+
+QListWidgetItem *ChartSessionVirtualList::appendRow(QWidget *widget, int height)
+{
+    if (!widget)
+        return nullptr;
+    auto *item = new QListWidgetItem;
+    item->setFlags(Qt::NoItemFlags);
+    const int applied = height < 1 ? measureRowHeight(widget, kDefaultRowHeight) : qMax(height, kMinRowHeight);
+    widget->setParent(m_host);
+    widget->hide();
+    if (m_tailItem && row(m_tailItem) >= 0)
+        insertItem(row(m_tailItem), item);
+    else
+        addItem(item);
+    ChartSessionRowEntry entry;
+    entry.widget = widget;
+    entry.height = applied;
+    m_entries.insert(item, entry);
+    setRowHeightHint(item, applied);
+    scheduleRefresh();
+    return item;
+}
+
+void ChartSessionVirtualList::detachRow(QListWidgetItem *item)
+{
+    ChartSessionRowEntry entry = m_entries.take(item);
+    removeItemWidget(item);
+    delete entry.widget.data();
+    delete takeItem(row(item));
+}
+
+void ChartSessionVirtualList::removeRow(QWidget *widget)
+{
+    QListWidgetItem *item = itemForWidget(widget);
+    if (!item || item == m_tailItem)
+        return;
+    m_busy = true;
+    detachRow(item);
+    m_busy = false;
+    scheduleRefresh();
+}
+
+void ChartSessionVirtualList::clearRows()
+{
+    m_busy = true;
+    m_lostReported = false;
+    for (int i = count() - 1; i >= 0; --i) {
+        QListWidgetItem *at = item(i);
+        if (at == m_tailItem)
+            continue;
+        const ChartSessionRowEntry entry = m_entries.value(at);
+        if (entry.widget)
+            entry.widget->setParent(m_host);
+        detachRow(at);
+    }
+    m_busy = false;
+    scheduleRefresh();
+}
+
+void ChartSessionVirtualList::setTailWidget(QWidget *widget, int height)
+{
+    if (!widget) {
+        removeTailRow();
+        return;
+    }
+    if (!m_tailItem) {
+        m_tailItem = new QListWidgetItem;
+        m_tailItem->setFlags(Qt::NoItemFlags);
+        addItem(m_tailItem);
+        ChartSessionRowEntry entry;
+        entry.kind = 1;
+        entry.height = kMinRowHeight;
+        m_entries.insert(m_tailItem, entry);
+        setRowHeightHint(m_tailItem, kMinRowHeight);
+    } else if (row(m_tailItem) != count() - 1) {
+        ChartSessionRowEntry &entry = m_entries[m_tailItem];
+        if (entry.widget)
+            entry.widget->setParent(m_host);
+        removeItemWidget(m_tailItem);
+        entry.materialized = false;
+        addItem(takeItem(row(m_tailItem)));
+    }
+    const int h = qMax(height, kMinRowHeight);
+    ChartSessionRowEntry &entry = m_entries[m_tailItem];
+    if (entry.widget == widget) {
+        entry.height = h;
+        setRowHeightHint(m_tailItem, h);
+        widget->setFixedHeight(h);
+        if (!entry.materialized)
+            scheduleRefresh();
+        return;
+    }
+    if (entry.widget) {
+        entry.widget->setParent(m_host);
+        entry.widget->deleteLater();
+    }
+    if (entry.materialized || itemWidget(m_tailItem))
+        removeItemWidget(m_tailItem);
+    entry.materialized = false;
+    entry.widget = widget;
+    entry.height = h;
+    widget->setParent(m_host);
+    widget->setFixedHeight(h);
+    widget->hide();
+    setRowHeightHint(m_tailItem, h);
+    scheduleRefresh();
+}
+
+QWidget *ChartSessionVirtualList::takeTailWidget()
+{
+    if (!m_tailItem)
+        return nullptr;
+    m_busy = true;
+    QPointer<QWidget> widget = m_entries.value(m_tailItem).widget;
+    if (widget)
+        widget->setParent(m_host);
+    removeItemWidget(m_tailItem);
+    m_entries.remove(m_tailItem);
+    delete takeItem(row(m_tailItem));
+    m_tailItem = nullptr;
+    if (widget) {
+        widget->setParent(nullptr);
+        widget->show();
+    }
+    m_busy = false;
+    scheduleRefresh();
+    return widget;
+}
+
+void ChartSessionVirtualList::removeTailRow()
+{
+    delete takeTailWidget();
+}
+
+QWidget *ChartSessionVirtualList::tailWidget() const
+{
+    return m_tailItem ? m_entries.value(m_tailItem).widget.data() : nullptr;
+}
+
+void ChartSessionVirtualList::updateRowHeight(QWidget *widget, int height, bool allowShrink)
+{
+    QListWidgetItem *item = itemForWidget(widget);
+    if (!item)
+        return;
+    ChartSessionRowEntry &entry = m_entries[item];
+    int candidate = height;
+    if (height <= 0)
+        candidate = item == m_tailItem ? measureRowHeight(widget, entry.height) : entry.height;
+    candidate = qMax(candidate, kMinRowHeight);
+    if (item != m_tailItem) {
+        if (!allowShrink && candidate < entry.height)
+            candidate = entry.height;
+        // A collapse to a quarter is a measurement taken before the widget was laid out.
+        if (entry.height >= 48 && candidate <= 96 && candidate < entry.height / 4) {
+            setRowHeightHint(item, entry.height);
+            return;
+        }
+    }
+    if (candidate == entry.height)
+        return;
+    entry.height = candidate;
+    setRowHeightHint(item, candidate);
+}
+
+void ChartSessionVirtualList::setRowHeightHint(QListWidgetItem *item, int height)
+{
+    if (!item)
+        return;
+    const int h = qMax(height, kMinRowHeight);
+    const int width = viewport() ? qMax(viewport()->width(), 1) : 400;
+    item->setSizeHint(QSize(width, h));
+    if (QWidget *shell = itemWidget(item))
+        shell->setFixedHeight(h);
+    const ChartSessionRowEntry entry = m_entries.value(item);
+    if (entry.widget && entry.materialized)
+        entry.widget->setFixedHeight(h);
+}
+
+void ChartSessionVirtualList::applyAllRowHeights()
+{
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        setRowHeightHint(it.key(), it.value().height);
+}
+
+void ChartSessionVirtualList::ensureWidgetVisible(QWidget *widget, int margin)
+{
+    QListWidgetItem *item = nullptr;
+    for (QWidget *at = widget; at && at != m_host && at != viewport(); at = at->parentWidget()) {
+        if ((item = itemForWidget(at)))
+            break;
+    }
+    if (!item)
+        return;
+    materialize(item, m_entries[item]);
+    scrollToItem(item, QAbstractItemView::EnsureVisible);
+    if (margin > 0) {
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(qBound(0, bar->value() + margin / 4, bar->maximum()));
+    }
+    refreshMaterialized();
+}
+
+void ChartSessionVirtualList::scrollToBottom()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    refreshMaterialized();
+}
+
+void ChartSessionVirtualList::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshScheduled = false;
+        refreshMaterialized();
+    });
+}
+
+QPair<int, int> ChartSessionVirtualList::materializedRange() const
+{
+    const int rows = count();
+    if (rows == 0)
+        return {0, -1};
+    if (rows <= kFullyMaterializedRows || !viewport() || viewport()->height() <= 0)
+        return {0, rows - 1};
+    const int top = verticalScrollBar() ? verticalScrollBar()->value() : 0;
+    const int bottom = top + viewport()->height();
+    const int s = qMax(spacing(), 0);
+    int y = 0;
+    int first = -1;
+    int last = 0;
+    for (int i = 0; i < rows; ++i) {
+        const QListWidgetItem *at = item(i);
+        const int g = at ? qMax(at->sizeHint().height(), kMinRowHeight) : kDefaultRowHeight;
+        if (first < 0 && top < y + g)
+            first = i;
+        if (y < bottom)
+            last = i;
+        y += g + s;
+    }
+    first = qMax((first < 0 ? rows - 1 : first) - m_overscan, 0);
+    last = qMax(qMin(last + m_overscan, rows - 1), first);
+    return {first, last};
+}
+
+void ChartSessionVirtualList::refreshMaterialized()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    const QPair<int, int> window = materializedRange();
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *at = item(i);
+        if (!m_entries.contains(at))
+            m_entries.insert(at, ChartSessionRowEntry());
+        ChartSessionRowEntry &entry = m_entries[at];
+        if (entry.kind == 1 || (i >= window.first && i <= window.second))
+            materialize(at, entry);
+        else if (entry.materialized)
+            park(at, entry);
+    }
+    m_busy = false;
+    reportLostRows();
+}
+
+void ChartSessionVirtualList::materialize(QListWidgetItem *item, ChartSessionRowEntry &entry)
+{
+    if (!entry.widget || entry.materialized)
+        return;
+    auto *shell = new QWidget;
+    shell->setObjectName(QStringLiteral("ChartSessionRowShell"));
+    shell->setMinimumWidth(0);
+    shell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *layout = new QVBoxLayout(shell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    entry.widget->setParent(shell);
+    entry.widget->show();
+    layout->addWidget(entry.widget);
+    setItemWidget(item, shell);
+    entry.materialized = true;
+    setRowHeightHint(item, entry.height);
+}
+
+void ChartSessionVirtualList::park(QListWidgetItem *item, ChartSessionRowEntry &entry)
+{
+    if (entry.widget) {
+        entry.widget->setParent(m_host);
+        entry.widget->hide();
+    }
+    removeItemWidget(item);
+    entry.materialized = false;
+    setRowHeightHint(item, entry.height);
+}
+
+void ChartSessionVirtualList::reportLostRows()
+{
+    int dead = 0;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *at = item(i);
+        if (at == m_tailItem)
+            continue;
+        if (!m_entries.contains(at) || !m_entries.value(at).widget)
+            ++dead;
+    }
+    if (dead > 0 && !m_lostReported) {
+        m_lostReported = true;
+        emit historyContentLost(dead);
+    }
+}
+
+QList<QWidget *> ChartSessionVirtualList::rowWidgets() const
+{
+    QList<QWidget *> out;
+    for (int i = 0; i < count(); ++i) {
+        if (QWidget *widget = m_entries.value(item(i)).widget)
+            out.append(widget);
+    }
+    return out;
+}
+
+QList<QWidget *> ChartSessionVirtualList::rowWidgetsExceptTail() const
+{
+    QList<QWidget *> out = rowWidgets();
+    if (QWidget *tail = tailWidget())
+        out.removeAll(tail);
+    return out;
+}
+
+QWidget *ChartSessionVirtualList::lastRowWidget() const
+{
+    const QList<QWidget *> rows = rowWidgetsExceptTail();
+    return rows.isEmpty() ? nullptr : rows.last();
+}
+
+QListWidgetItem *ChartSessionVirtualList::itemForWidget(QWidget *widget) const
+{
+    if (!widget)
+        return nullptr;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it.value().widget == widget)
+            return it.key();
+    }
+    return nullptr;
+}
+
+bool ChartSessionVirtualList::containsRowWidget(QWidget *widget) const
+{
+    return itemForWidget(widget) != nullptr;
+}
+
+bool ChartSessionVirtualList::isRowMaterialized(QWidget *widget) const
+{
+    QListWidgetItem *item = itemForWidget(widget);
+    return item && m_entries.value(item).materialized;
+}
+
+int ChartSessionVirtualList::rowHeightOf(QWidget *widget) const
+{
+    QListWidgetItem *item = itemForWidget(widget);
+    return item ? m_entries.value(item).height : 0;
+}
+
+int ChartSessionVirtualList::usableWidth() const
+{
+    return viewport() && viewport()->width() >= 80 ? viewport()->width() : 400;
+}
+
+int ChartSessionVirtualList::measureRowHeight(QWidget *widget, int fallback) const
+{
+    if (!widget)
+        return qMax(fallback, kMinRowHeight);
+    if (QLayout *layout = widget->layout()) {
+        layout->activate();
+        if (layout->totalMinimumSize().height() >= kMinRowHeight)
+            return layout->totalMinimumSize().height();
+    }
+    const int width = viewport() && viewport()->width() >= 80 ? viewport()->width() : 400;
+    if (widget->hasHeightForWidth() && widget->heightForWidth(width) >= kMinRowHeight)
+        return widget->heightForWidth(width);
+    const int hint = widget->minimumSizeHint().height();
+    return qMax(hint < kMinRowHeight ? fallback : hint, kMinRowHeight);
+}
+
+void ChartSessionVirtualList::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    applyAllRowHeights();
+    scheduleRefresh();
+    emit viewportGeometryChanged();
+}
+
+void ChartSessionVirtualList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    scheduleRefresh();
+}

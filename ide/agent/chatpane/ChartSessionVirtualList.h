@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QListWidget>
+#include <QPair>
+#include <QPointer>
+
+// One row of the conversation list.
+struct ChartSessionRowEntry
+{
+    int kind = 0; // 0 ordinary row, 1 pinned tail row
+    QPointer<QWidget> widget;
+    bool materialized = false;
+    int height = 48;
+};
+
+// The conversation list of a session pane: every row keeps an item of its
+// height, but only the rows near the visible window (and the pinned tail row)
+// sit in the view; the others stay alive, hidden, in a parking host.
+class ChartSessionVirtualList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit ChartSessionVirtualList(QWidget *parent = nullptr);
+    ~ChartSessionVirtualList() override;
+
+    QListWidgetItem *appendRow(QWidget *widget, int height = -1);
+    void removeRow(QWidget *widget);
+    void clearRows();
+    void setTailWidget(QWidget *widget, int height);
+    QWidget *takeTailWidget();
+    void removeTailRow();
+    QWidget *tailWidget() const;
+
+    void updateRowHeight(QWidget *widget, int height, bool allowShrink);
+    void setRowHeightHint(QListWidgetItem *item, int height);
+    void applyAllRowHeights();
+    void ensureWidgetVisible(QWidget *widget, int margin);
+    void scrollToBottom();
+    void scheduleRefresh();
+    void refreshMaterialized();
+    QPair<int, int> materializedRange() const;
+
+    QList<QWidget *> rowWidgets() const;
+    QList<QWidget *> rowWidgetsExceptTail() const;
+    QWidget *lastRowWidget() const;
+    QListWidgetItem *itemForWidget(QWidget *widget) const;
+    bool containsRowWidget(QWidget *widget) const;
+    bool isRowMaterialized(QWidget *widget) const;
+    int rowHeightOf(QWidget *widget) const;
+    int usableWidth() const;
+    int measureRowHeight(QWidget *widget, int fallback) const;
+    QWidget *turnsHost() const { return m_host; }
+
+signals:
+    void viewportGeometryChanged();
+    void historyContentLost(int deadCount);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void materialize(QListWidgetItem *item, ChartSessionRowEntry &entry);
+    void park(QListWidgetItem *item, ChartSessionRowEntry &entry);
+    void detachRow(QListWidgetItem *item);
+    void reportLostRows();
+
+    QWidget *m_host = nullptr;
+    QListWidgetItem *m_tailItem = nullptr;
+    QHash<QListWidgetItem *, ChartSessionRowEntry> m_entries;
+    int m_overscan = 2;
+    bool m_busy = false;
+    bool m_refreshScheduled = false;
+    bool m_lostReported = false;
+};
