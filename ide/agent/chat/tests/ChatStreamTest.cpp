@@ -1,1 +1,152 @@
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/chat/ChartLiveTurnView.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/ChartUiPulse.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTest>
+
+namespace {
+
+// A shown pane with one running turn; the agent's busy state is the test's.
+struct RunningTurn
+{
+    RunningTurn()
+    {
+        pane.resize(700, 600);
+        pane.show();
+        QApplication::processEvents();
+        live = pane.liveTurn();
+        live->setBusyProbe([this] { return busy; });
+        ChatMessageNode user;
+        user.isUser = true;
+        user.text = QStringLiteral("Explain [@PLC0/Main]");
+        turn = live->beginTurn(user, 0);
+        QApplication::processEvents();
+    }
+    QString body() const { return live->streamingBody() ? live->streamingBody()->toPlainText() : QString(); }
+    QStringList replies() const
+    {
+        QStringList out;
+        for (QTextBrowser *browser : turn->findChildren<QTextBrowser *>(QStringLiteral("ChartAssistantBody")))
+            out << browser->toPlainText();
+        return out;
+    }
+    ChartSessionPane pane{QStringLiteral("3f0e4f5c-1c39-4d2b-8a57-6f3a0d1e9b21"), QStringLiteral("New chat")};
+    ChartLiveTurnView *live = nullptr;
+    QWidget *turn = nullptr;
+    bool busy = true;
+};
+
+} // namespace
+
+TEST(ChatStream, DeltasGrowTheStreamingBubbleAtTheTail)
+{
+    RunningTurn run;
+    ChartSessionVirtualList *list = run.pane.conversationList();
+    EXPECT_EQ(run.turn->objectName(), "ChartSessionTurn");
+    EXPECT_TRUE(run.turn->findChild<QFrame *>("ChartUserShell"));
+    EXPECT_TRUE(list->containsRowWidget(run.turn));
+
+    run.pane.onAgentAssistantStreamDelta("Reading the ");
+    ASSERT_TRUE(run.live->streamingBubble());
+    EXPECT_EQ(run.live->streamingBubble()->objectName(), "ChartSessionStreamingBubble");
+    EXPECT_EQ(list->tailWidget()->objectName(), "ChartSessionThinkingRow");
+    EXPECT_EQ(list->rowWidgets().last(), list->tailWidget());
+    EXPECT_EQ(run.body(), "[Thinking] Reading the ");
+    run.pane.onAgentAssistantStreamDelta("network.");
+    EXPECT_EQ(run.body(), "[Thinking] Reading the network.");
+    EXPECT_FALSE(run.live->streamingBody()->isHidden());
+    EXPECT_EQ(run.live->streamingBubble()->findChild<QLabel *>("ChartSessionThinkingLabel")->text(), "Think…");
+
+    run.live->finishTurn();
+    EXPECT_EQ(list->tailWidget(), nullptr) << "the streaming bubble goes with the turn";
+    EXPECT_TRUE(list->containsRowWidget(run.turn));
+}
+
+TEST(ChatStream, ReplyChunksBecomeCardsAndTheirEchoIsNotStreamed)
+{
+    RunningTurn run;
+    run.pane.onAgentStreamChunk("  [speak]\n\n   The main block has 3 networks; network 2 latches the pump.  \n\n");
+    EXPECT_EQ(run.replies(), QStringList{"The main block has 3 networks; network 2 latches the pump."});
+    auto *caption = run.turn->findChild<QLabel *>("ChartAssistantCaption");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), "Reply");
+    EXPECT_TRUE(run.turn->findChild<QWidget *>("ChartSessionLiveFormalWrap"));
+
+    // The reply of 58 characters: its own text, a 48-character piece of it and an 18-character one.
+    struct Case {
+        QString delta;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"The  main block has 3 networks;\nnetwork 2 latches the pump.", false},
+        {"The main block has 3 networks; network 2 latches", false},
+        {"network 2 latches ", true},
+    };
+    RunningTurn forty;
+    forty.pane.onAgentStreamChunk("[Speak]\n" + QString("0123456789").repeated(4));
+    forty.pane.onAgentAssistantStreamDelta(QString("0123456789").repeated(3));
+    EXPECT_TRUE(forty.body().isEmpty()) << "30 characters inside a 40-character reply";
+    forty.pane.onAgentAssistantStreamDelta(QString("0123456789").repeated(2).left(19));
+    EXPECT_EQ(forty.body(), "[Thinking] " + QString("0123456789").repeated(2).left(19));
+    for (const Case &c : cases) {
+        const QString before = run.body();
+        run.pane.onAgentAssistantStreamDelta(c.delta);
+        EXPECT_EQ(run.body() != before, c.shown) << c.delta.toStdString();
+    }
+}
+
+TEST(ChatStream, IdleChunksPlanProgressAndAGoneTurn)
+{
+    RunningTurn run;
+    run.busy = false;
+    run.pane.onAgentStreamChunk("[PlanProgress]\nPlan progress ●○");
+    run.pane.onAgentAssistantStreamDelta("late delta");
+    EXPECT_EQ(run.live->streamingBubble(), nullptr) << "nothing but cards while idle";
+    run.pane.onAgentStreamChunk("[AI/AskUser]\nWhich PLC?");
+    EXPECT_EQ(run.replies(), QStringList{"Which PLC?"});
+
+    run.busy = true;
+    run.pane.onAgentStreamChunk("[PlanProgress]\nPlan progress ●○");
+    EXPECT_EQ(run.body(), "· Plan progress ●○") << "no line break into an empty body";
+    run.pane.onAgentStreamChunk("[PlanProgress]\nPlan progress ✓●");
+    EXPECT_EQ(run.body(), "· Plan progress ●○\n· Plan progress ✓●");
+    EXPECT_EQ(run.live->streamingBubble()->findChild<QLabel *>("ChartSessionThinkingLabel")->text(), "Working…");
+
+    RunningTurn gone;
+    gone.pane.conversationList()->removeRow(gone.turn);
+    gone.pane.onAgentStreamChunk("[Speak]\nhello");
+    gone.pane.onAgentAssistantStreamDelta("hello");
+    EXPECT_EQ(gone.live->streamingBubble(), nullptr);
+    EXPECT_EQ(gone.live->assistantHost(), nullptr);
+}
+
+TEST(ChatStream, ThePulseRestsWhileTheAssistantWaits)
+{
+    RunningTurn run;
+    ChartUiPulse *pulse = run.pane.uiPulse();
+    QSignalSpy rendered(pulse, &ChartUiPulse::renderDue);
+    ChartNestedLoopGuard::enter();
+    EXPECT_TRUE(pulse->nestedLoopActive());
+    run.pane.onAgentAssistantStreamDelta("text during a wait");
+    EXPECT_FALSE(pulse->isRunning()) << "armed inside the wait, it waits";
+    QTest::qWait(250);
+    EXPECT_EQ(rendered.count(), 0);
+    ChartNestedLoopGuard::leave();
+    EXPECT_TRUE(pulse->isRunning()) << "the pending render restarts the pulse when the wait ends";
+    EXPECT_TRUE(rendered.wait(1000));
+    QTest::qWait(150);
+    EXPECT_FALSE(pulse->isRunning()) << "without deadlines it stops";
+    ChartNestedLoopGuard::enter();
+    ChartNestedLoopGuard::leave();
+    EXPECT_FALSE(pulse->isRunning()) << "and stays stopped";
+}
