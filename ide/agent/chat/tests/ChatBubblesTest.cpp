@@ -1,1 +1,256 @@
+#include <agent/chat/ChartBubbleBuilder.h>
+#include <agent/chat/ChartBubbleFits.h>
+#include <agent/chat/ChartComposerImageStrip.h>
+#include <agent/chat/ChartLiveTurnView.h>
+#include <agent/chat/ChartReplySegments.h>
+#include <agent/chat/ChartRowReservations.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+ChatReplySegment segment(quint32 kind, const QString &body, const QString &caption = QString())
+{
+    ChatReplySegment s;
+    s.kind = kind;
+    s.body = body;
+    s.caption = caption;
+    return s;
+}
+
+QStringList bodies(const QVector<ChatReplySegment> &segments)
+{
+    QStringList out;
+    for (const ChatReplySegment &s : segments)
+        out << QStringLiteral("%1:%2").arg(s.kind).arg(s.body);
+    return out;
+}
+
+// A widget that reports the height the test gives it.
+class ReportingWidget : public QWidget
+{
+public:
+    QSize sizeHint() const override { return QSize(100, reported); }
+    int reported = 0;
+};
+
+} // namespace
+
+TEST(ChatBubbles, ReplayedSegmentsAreMergedAndOrdered)
+{
+    const QString sentence = QStringLiteral("The pump starts when the level is low.");
+    struct Case {
+        const char *what;
+        QVector<ChatReplySegment> in;
+        QStringList out;
+    };
+    const Case cases[] = {
+        {"a sentence and an ellipsis", {segment(0, sentence), segment(0, "…")}, {"0:" + sentence}},
+        {"the second holds the first", {segment(0, sentence), segment(0, sentence + " Check")}, {"0:" + sentence + " Check"}},
+        {"unrelated ones join", {segment(0, "First part of it."), segment(0, "Second")}, {"0:First part of it.\n\nSecond"}},
+        {"usage after reply and cards, before unlisted kinds",
+         {segment(42, "other"), segment(10, ""), segment(6, "Q"), segment(4, "R"), segment(1, "code")},
+         {"1:code", "4:R", "6:Q", "10:", "42:other"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bodies(orderedReplySegments(c.in)), c.out) << c.what;
+
+    QVector<ChatReplySegment> live{segment(4, sentence), segment(6, "Other question")};
+    EXPECT_TRUE(hasNearDuplicateSegment(live, sentence + "  ", {4}));
+    EXPECT_FALSE(hasNearDuplicateSegment(live, sentence, {6}));
+    removeNearDuplicateSegments(live, sentence, {});
+    EXPECT_EQ(bodies(live), QStringList{"6:Other question"});
+    EXPECT_TRUE(hasSegmentOfKind(live, 6));
+}
+
+TEST(ChatBubbles, PlaceholdersAndFramePathsOfExtras)
+{
+    for (const QString &text : {QString(), QString("   "), QString("..."), QString("\u2026"), QString("\u3002\u3002")})
+        EXPECT_TRUE(isPlaceholderOnlyText(text)) << text.toStdString();
+    EXPECT_FALSE(isPlaceholderOnlyText("Done."));
+    QJsonObject extras{{"frame_paths", QJsonArray{"A/B", "a/b", "  ", "C"}}};
+    EXPECT_EQ(framePathsOfExtras(extras), (QStringList{"A/B", "C"}));
+    EXPECT_TRUE(framePathsOfExtras(QJsonObject{{"frame_paths", "A/B"}}).isEmpty());
+    EXPECT_EQ(tagPayload("  [speak] \n\n  hi  ", "Speak"), "hi");
+    EXPECT_TRUE(tagPayload("hello [Speak] hi", "Speak").isEmpty());
+}
+
+TEST(ChatBubbles, LabelsAndBodiesFitTheirText)
+{
+    QLabel label(QStringLiteral("Network 2 latches the pump until the high level switch opens."));
+    label.setStyleSheet(QStringLiteral("color:#222;font-size:13px;"));
+    ChartBubbleFits::fitAssistantLabel(&label, 300);
+    EXPECT_EQ(label.font().pixelSize(), 13);
+    QTextDocument scratch;
+    scratch.setDefaultFont(label.font());
+    scratch.setPlainText(label.text());
+    scratch.setTextWidth(300);
+    EXPECT_EQ(label.height(), qMax(int(std::lround(scratch.size().height())) - 10 + 16, 20));
+    label.setStyleSheet(QStringLiteral("font-size:13px;padding: 8px;"));
+    ChartBubbleFits::fitAssistantLabel(&label, 300);
+    EXPECT_EQ(label.height(), int(std::lround(scratch.size().height())) + 16) << "padding keeps its 10 pixels";
+
+    struct Case {
+        int viewport;
+        int wrapsAt;
+    };
+    for (const Case &c : {Case{300, 700}, Case{500, 500}}) {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        ChartBubbleBuilder::addAssistantTextPiece(&host, layout, "x", 700, false);
+        auto *browser = host.findChild<QTextBrowser *>("ChartAssistantBody");
+        ASSERT_TRUE(browser);
+        layout->removeWidget(browser);
+        host.show();
+        browser->resize(c.viewport + 2 * browser->frameWidth(), 40);
+        QApplication::processEvents();
+        ASSERT_EQ(browser->viewport()->width(), c.viewport);
+        ChartBubbleFits::fitAssistantBody(browser, 700);
+        EXPECT_EQ(browser->document()->textWidth(), c.wrapsAt) << c.viewport;
+        EXPECT_GE(browser->height(), 28) << "a rich piece is at least 28 high";
+    }
+
+    ChartMeasuredHeights heights;
+    ReportingWidget bubble;
+    heights.remember(&bubble, 200);
+    bubble.reported = 30;
+    EXPECT_EQ(heights.bubbleHeight(&bubble), 200) << "a momentary collapse keeps the last height";
+    bubble.reported = 60;
+    EXPECT_EQ(heights.bubbleHeight(&bubble), 60);
+}
+
+TEST(ChatBubbles, UserBubblesShowImagesAndPathTags)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString png = dir.filePath("shot.png");
+    image.save(png);
+    QWidget turn;
+    auto *layout = new QVBoxLayout(&turn);
+
+    ChatMessageNode onlyImage;
+    onlyImage.isUser = true;
+    onlyImage.text = "[@file:" + png + "]";
+    QFrame *imageShell = ChartBubbleBuilder::buildUserBubble(onlyImage, 0, &turn, layout, 500);
+    auto *strip = imageShell->findChild<ChartComposerImageStrip *>("ChartUserBubbleImageStrip");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->tokens(), QStringList{"file:" + png});
+    EXPECT_FALSE(strip->isRemovable());
+    EXPECT_EQ(imageShell->findChild<QPlainTextEdit *>("ChartUserBubbleLabel")->height(), 0);
+    EXPECT_EQ(imageShell->property("chartUserText").toString(), onlyImage.text);
+
+    ChatMessageNode tagged;
+    tagged.text = "What does it do?";
+    tagged.pathTokens = QStringList{"PLC0/Main"};
+    QFrame *taggedShell = ChartBubbleBuilder::buildUserBubble(tagged, 1, &turn, layout, 500);
+    auto tags = taggedShell->findChildren<QLabel *>("ChartUserFramePathTag");
+    ASSERT_EQ(tags.size(), 1);
+    EXPECT_EQ(tags[0]->toolTip(), "PLC0/Main");
+
+    tagged.text = "What does [@PLC0/Main] do?";
+    QFrame *inline_ = ChartBubbleBuilder::buildUserBubble(tagged, 2, &turn, layout, 500);
+    EXPECT_TRUE(inline_->findChildren<QLabel *>("ChartUserFramePathTag").isEmpty()) << "tokens in the text: no tags";
+    EXPECT_EQ(inline_->property("msgNodeIndex").toInt(), 2);
+    EXPECT_TRUE(inline_->property("bubbleCollapsed").toBool());
+}
+
+TEST(ChatBubbles, ArchivingFromAMessageGreysItAndWhatFollows)
+{
+    ChartSessionPane pane(QStringLiteral("0e8b6f52-5f8e-4c3f-a7fb-0c6d8e7b1a42"), QStringLiteral("New chat"));
+    pane.resize(700, 700);
+    pane.show();
+    ChartSessionVirtualList *list = pane.conversationList();
+    for (int index = 1; index <= 5; ++index) {
+        QWidget *turn = ChartBubbleBuilder::newTurnRow();
+        auto *layout = static_cast<QVBoxLayout *>(turn->layout());
+        ChatMessageNode user;
+        user.isUser = true;
+        user.text = QStringLiteral("Request %1").arg(index);
+        ChartBubbleBuilder::buildUserBubble(user, index, turn, layout, 600);
+        ChartBubbleBuilder::buildAssistantBubble({segment(4, QStringLiteral("Answer %1").arg(index), "Reply")}, false,
+                                                 turn, layout, 600);
+        list->appendRow(turn, 0);
+    }
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("QUORVANTIS_SCREENSHOTS", QDir::tempPath());
+    pane.grab().save(QDir(folder).filePath("ai-chat-bubbles.png"));
+
+    ChartBubbleBuilder::archiveFromMessage(list, 3);
+    const QList<QWidget *> rows = list->rowWidgetsExceptTail();
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *shell = rows[i]->findChild<QFrame *>("ChartUserShell");
+        const bool archived = i + 1 >= 3;
+        EXPECT_EQ(shell->property("archivedBubble").toBool(), archived) << i;
+        EXPECT_EQ(shell->isEnabled(), !archived) << i;
+        EXPECT_EQ(rows[i]->findChild<QWidget *>("ChartAssistantArchivedWrap") != nullptr, archived) << i;
+        const auto *body = rows[i]->findChild<QTextBrowser *>("ChartAssistantBody");
+        EXPECT_EQ(body->property("archivedBubble").toBool(), archived) << i;
+    }
+    EXPECT_EQ(rows[3]->findChild<QFrame *>("ChartUserShell")->toolTip(), "Archived message (no longer active)");
+}
+
+TEST(ChatBubbles, RowHeightsReservationsAndHistorySettle)
+{
+    ChartSessionPane pane(QStringLiteral("5b1f2d7e-3c4a-4e8b-9f60-7a2d1c3e4f50"), QStringLiteral("New chat"));
+    pane.resize(600, 300);
+    pane.show();
+    ChartSessionVirtualList *list = pane.conversationList();
+    for (int i = 0; i < 40; ++i)
+        list->appendRow(new QWidget, 120);
+    QApplication::processEvents();
+    QWidget *parked = list->rowWidgets().last();
+    ASSERT_FALSE(list->isRowMaterialized(parked));
+    pane.liveTurn()->updateRowHeight(parked);
+    EXPECT_EQ(list->rowHeightOf(parked), 120) << "a row out of view keeps its stored height";
+
+    ChartRowReservations reservations;
+    QWidget row;
+    auto *layout = new QVBoxLayout(&row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    QWidget card(&row), body(&row);
+    EXPECT_TRUE(reservations.reserveChildHeight(&card, &row, 10));
+    EXPECT_EQ(reservations.rowTotal(&row), 40) << "never below 40";
+    EXPECT_FALSE(reservations.reserveChildHeight(&card, &row, 10)) << "the same reservation again changes nothing";
+    EXPECT_TRUE(reservations.reserveChildHeight(&body, &row, 50));
+    EXPECT_EQ(reservations.rowTotal(&row), 40 + 50 + layout->spacing());
+    EXPECT_FALSE(reservations.reserveChildHeight(&body, &row, 0));
+
+    struct Case {
+        QList<int> maxima;
+        int lookUps;
+    };
+    const Case cases[] = {{{10, 20, 30, 40, 50}, 4}, {{300, 300, 300}, 2}, {{-1, -1, -1, -1}, 4}};
+    for (const Case &c : cases) {
+        ChartHistorySettle settle;
+        int looks = 0;
+        for (int maximum : c.maxima) {
+            ++looks;
+            if (settle.observe(maximum) < 0)
+                break;
+        }
+        EXPECT_EQ(looks, c.lookUps);
+    }
+    ChartHistorySettle first;
+    EXPECT_EQ(first.observe(5), 120);
+    EXPECT_EQ(first.observe(6), 200);
+}
