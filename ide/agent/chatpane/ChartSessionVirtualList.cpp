@@ -38,12 +38,8 @@ ChartSessionVirtualList::ChartSessionVirtualList(QWidget *parent) : QListWidget(
 
 ChartSessionVirtualList::~ChartSessionVirtualList()
 {
-    // Row shells die with the items; the row widgets go back to the host and die with it.
+    // The row widgets die with their shells; no refresh may run on a list going away.
     m_busy = true;
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it.value().widget)
-            it.value().widget->setParent(m_host);
-    }
 }
 
 QListWidgetItem *ChartSessionVirtualList::appendRow(QWidget *widget, int height)
@@ -53,7 +49,6 @@ QListWidgetItem *ChartSessionVirtualList::appendRow(QWidget *widget, int height)
     auto *item = new QListWidgetItem;
     item->setFlags(Qt::NoItemFlags);
     const int applied = height < 1 ? measureRowHeight(widget, kDefaultRowHeight) : qMax(height, kMinRowHeight);
-    widget->setParent(m_host);
     widget->hide();
     if (m_tailItem && row(m_tailItem) >= 0)
         insertItem(row(m_tailItem), item);
@@ -63,6 +58,7 @@ QListWidgetItem *ChartSessionVirtualList::appendRow(QWidget *widget, int height)
     entry.widget = widget;
     entry.height = applied;
     m_entries.insert(item, entry);
+    wrapInShell(item, widget);
     setRowHeightHint(item, applied);
     scheduleRefresh();
     return item;
@@ -311,10 +307,8 @@ void ChartSessionVirtualList::refreshMaterialized()
     reportLostRows();
 }
 
-void ChartSessionVirtualList::materialize(QListWidgetItem *item, ChartSessionRowEntry &entry)
+QWidget *ChartSessionVirtualList::wrapInShell(QListWidgetItem *item, QWidget *widget)
 {
-    if (!entry.widget || entry.materialized)
-        return;
     auto *shell = new QWidget;
     shell->setObjectName(QStringLiteral("ChartSessionRowShell"));
     shell->setMinimumWidth(0);
@@ -322,21 +316,31 @@ void ChartSessionVirtualList::materialize(QListWidgetItem *item, ChartSessionRow
     auto *layout = new QVBoxLayout(shell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    entry.widget->setParent(shell);
-    entry.widget->show();
-    layout->addWidget(entry.widget);
+    widget->setParent(shell);
+    layout->addWidget(widget);
     setItemWidget(item, shell);
+    return shell;
+}
+
+void ChartSessionVirtualList::materialize(QListWidgetItem *item, ChartSessionRowEntry &entry)
+{
+    if (!entry.widget || entry.materialized)
+        return;
+    QWidget *shell = itemWidget(item);
+    if (!shell || entry.widget->parentWidget() != shell)
+        wrapInShell(item, entry.widget);
+    entry.widget->show();
     entry.materialized = true;
     setRowHeightHint(item, entry.height);
 }
 
+// An ordinary row keeps its shell: moving a styled widget tree between parents
+// re-polishes all of it, hiding it costs nothing, and a hidden row is neither
+// laid out nor painted.
 void ChartSessionVirtualList::park(QListWidgetItem *item, ChartSessionRowEntry &entry)
 {
-    if (entry.widget) {
-        entry.widget->setParent(m_host);
+    if (entry.widget)
         entry.widget->hide();
-    }
-    removeItemWidget(item);
     entry.materialized = false;
     setRowHeightHint(item, entry.height);
 }

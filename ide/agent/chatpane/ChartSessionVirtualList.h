@@ -15,8 +15,9 @@ struct ChartSessionRowEntry
 };
 
 // The conversation list of a session pane: every row keeps an item of its
-// height, but only the rows near the visible window (and the pinned tail row)
-// sit in the view; the others stay alive, hidden, in a parking host.
+// height and its widget in a row shell, but only the rows near the visible
+// window (and the pinned tail row) are shown; the others stay alive, hidden.
+// The parking host holds a tail widget between rows.
 class ChartSessionVirtualList : public QListWidget
 {
     Q_OBJECT
@@ -61,6 +62,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    QWidget *wrapInShell(QListWidgetItem *item, QWidget *widget);
     void materialize(QListWidgetItem *item, ChartSessionRowEntry &entry);
     void park(QListWidgetItem *item, ChartSessionRowEntry &entry);
     void detachRow(QListWidgetItem *item);

@@ -61,8 +61,9 @@ TEST(ChartSessionVirtualList, OnlyTheRowsAroundTheWindowAreMaterialised)
     EXPECT_EQ(large.list.materializedRange(), qMakePair(8, 16));
     EXPECT_EQ(large.materializedRows(), (QList<int>{8, 9, 10, 11, 12, 13, 14, 15, 16}));
     const QList<QWidget *> rows = large.list.rowWidgets();
-    EXPECT_EQ(rows[0]->parentWidget(), large.list.turnsHost()) << "a parked row waits hidden in the host";
-    EXPECT_TRUE(rows[0]->isHidden());
+    EXPECT_TRUE(rows[0]->isHidden()) << "a parked row is hidden";
+    EXPECT_TRUE(rows[32]->isHidden());
+    EXPECT_FALSE(rows[10]->isHidden());
     EXPECT_EQ(large.list.rowHeightOf(rows[0]), 100) << "a parked row keeps its height";
 }
 
