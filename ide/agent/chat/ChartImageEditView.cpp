@@ -19,12 +19,7 @@ ChartImageEditView::ChartImageEditView(QWidget *parent) : QWidget(parent)
 void ChartImageEditView::setImage(const QImage &image)
 {
     m_image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    m_marks.clear();
-    resetMarkInProgress();
-    m_dragging = false;
-    m_cropActive = false;
-    m_cropRect = QRect();
-    update();
+    clearMarks();
 }
 
 void ChartImageEditView::setEditable(bool editable)

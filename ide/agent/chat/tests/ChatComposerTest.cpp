@@ -1,3 +1,4 @@
+#include <agent/attachments/AttachDocPrewarm.h>
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartDroppedImages.h>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -188,6 +190,17 @@ TEST(ChatComposer, DroppedFilesFolderAndImageData)
     EXPECT_EQ(composer.text(), "[@file:" + pdf + "]");
     EXPECT_EQ(dropped.count(), 1);
     EXPECT_EQ(strip.count(), 1);
+    // The drop pre-warmed the PDF: it is not queued again, while a copy of it still is.
+    const QString copy = dir.filePath("manual-copy.pdf");
+    QFile::copy(pdf, copy);
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("% another version\n");
+    }
+    EXPECT_EQ(AttachDocPrewarm::schedule({"file:" + pdf}), 0);
+    EXPECT_EQ(AttachDocPrewarm::schedule({"file:" + copy}), 1);
+    AttachDocPrewarm::pool().waitForDone(20000);
 
     QMimeData folder;
     folder.setUrls({QUrl::fromLocalFile(dir.path())});
