@@ -1,5 +1,6 @@
 #include <agent/chat/ChartAttachedImagePreviewDialog.h>
 #include <agent/chat/ChartComposerImageStrip.h>
+#include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartDroppedImages.h>
 #include <agent/chat/ChartImageEditView.h>
 #include <agent/chat/ChartPathTokens.h>
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -253,4 +255,48 @@ TEST(ChatImageEditor, CropAndMarksMakeTheResult)
     editor.pick("Clear all marks");
     EXPECT_TRUE(editor.view->marks().isEmpty());
     EXPECT_FALSE(editor.view->hasCrop());
+}
+
+TEST(ChatImageEditor, AnEditedThumbnailReplacesTheAttachmentWithANewFile)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QString original = saveDroppedImage(image, "image", "5e2d1c0b-9a8f-4e7d-b6c5-a4b3c2d1e0f9");
+    const QByteArray before = [&] {
+        QFile file(localPathOfFileToken(original));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    ChartComposerInputShell shell;
+    shell.setSessionId("5e2d1c0b-9a8f-4e7d-b6c5-a4b3c2d1e0f9");
+    shell.resize(400, 160);
+    shell.show();
+    shell.imageStrip()->addTokens({original});
+    dropDeferredDeletes();
+    QFrame *thumb = shell.imageStrip()->findChild<QFrame *>("ChartComposerImageThumb");
+    ASSERT_TRUE(thumb);
+    bool edited = false;
+    answerNextModal<ChartAttachedImagePreviewDialog>([&](ChartAttachedImagePreviewDialog *dialog) {
+        ChartImageEditView *view = dialog->view();
+        const QRect shown = view->imageRect();
+        buttonWithTip(dialog, "Redact — black out a region")->click();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, shown.center() - QPoint(30, 20));
+        dragMove(view, shown.center() + QPoint(30, 20));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, shown.center() + QPoint(30, 20));
+        edited = view->marks().size() == 1;
+        buttonWithTip(dialog, "Apply — replace the attachment with the edited image")->click();
+    });
+    QTest::mouseClick(thumb, Qt::LeftButton, Qt::NoModifier, QPoint(10, 40));
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(shell.imageStrip()->tokens().size(), 1);
+    const QString replaced = shell.imageStrip()->tokens().first();
+    EXPECT_NE(replaced, original);
+    const QString path = localPathOfFileToken(replaced);
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("screenshot-"));
+    EXPECT_EQ(QImage(path).pixelColor(60, 40), QColor(20, 20, 20)) << "the redaction is in the new file";
+    QFile file(localPathOfFileToken(original));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the attached file itself is left as it was";
+    EXPECT_TRUE(removeDroppedImagesOfSession("5e2d1c0b-9a8f-4e7d-b6c5-a4b3c2d1e0f9"));
 }
