@@ -74,6 +74,17 @@ void archiveUserShell(QFrame *shell)
     shell->setEnabled(false);
 }
 
+// An image-only message keeps its label collapsed to 0.
+void fitUserLabel(QPlainTextEdit *label, int budget)
+{
+    if (label->toPlainText().isEmpty())
+        return;
+    ChartBubbleFits::fitPlainEditor(label, qMax(budget - 48, 40));
+    QWidget *wrap = label->parentWidget();
+    if (wrap && wrap->objectName() == QLatin1String("ChartUserBubbleLabelWrap"))
+        wrap->setFixedHeight(label->height());
+}
+
 } // namespace
 
 namespace ChartBubbleBuilder {
@@ -173,8 +184,7 @@ QFrame *buildUserBubble(const ChatMessageNode &node, int nodeIndex, QWidget *tur
         label->setFixedHeight(0);
         wrap->setFixedHeight(0);
     } else {
-        ChartBubbleFits::fitPlainEditor(label, qMax(budget - 48, 40));
-        wrap->setFixedHeight(label->height());
+        fitUserLabel(label, budget);
     }
 
     auto *editHost = new QWidget(shell);
@@ -299,6 +309,18 @@ QWidget *buildUserImageStrip(const QStringList &imageTokens, QWidget *parent)
     QObject::connect(strip, &ChartComposerImageStrip::thumbnailActivated, strip,
                      [strip](const QString &token) { editAttachedImage(token, false, strip->window()); });
     return strip;
+}
+
+void relayoutBubbleTree(QWidget *root, int budget)
+{
+    if (!root)
+        return;
+    for (QPlainTextEdit *label : root->findChildren<QPlainTextEdit *>(QStringLiteral("ChartUserBubbleLabel")))
+        fitUserLabel(label, budget);
+    for (QTextBrowser *body : root->findChildren<QTextBrowser *>(QStringLiteral("ChartAssistantBody")))
+        ChartBubbleFits::fitAssistantBody(body, budget);
+    for (QLabel *caption : root->findChildren<QLabel *>(QStringLiteral("ChartAssistantCaption")))
+        ChartBubbleFits::fitAssistantLabel(caption, budget);
 }
 
 void archiveWidgetTree(QWidget *widget)

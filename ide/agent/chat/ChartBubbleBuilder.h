@@ -23,6 +23,8 @@ void addAssistantTextPiece(QWidget *host, QVBoxLayout *layout, const QString &te
 QWidget *buildFramePathTags(const QStringList &paths, QWidget *parent);
 QWidget *buildUserImageStrip(const QStringList &imageTokens, QWidget *parent);
 void archiveWidgetTree(QWidget *widget);
+// Fits every bubble under the root to the width budget again.
+void relayoutBubbleTree(QWidget *root, int budget);
 // Archives the user bubbles from the message index on and the assistant parts of their rows.
 void archiveFromMessage(ChartSessionVirtualList *list, int index);
 

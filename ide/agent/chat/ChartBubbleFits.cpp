@@ -2,7 +2,6 @@
 
 #include <agent/chatpane/ChartSessionVirtualList.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -55,10 +55,12 @@ void fitAssistantBody(QTextBrowser *browser, int budget)
     const int viewportWidth = browser->viewport()->width();
     if (viewportWidth >= 40 && viewportWidth + 8 >= width / 2 && width > viewportWidth)
         width = viewportWidth;
-    QTextDocument *document = browser->document();
-    document->setTextWidth(width);
-    document->documentLayout()->update(QRectF(0, 0, 1e9, 1e9));
-    const int height = qMax(int(std::lround(document->size().height())) + 2 * browser->frameWidth() + 8, 28);
+    browser->ensurePolished();
+    browser->document()->setTextWidth(width);
+    // The browser lays its own document out lazily: a copy gives the whole height at once.
+    std::unique_ptr<QTextDocument> copy(browser->document()->clone());
+    copy->setTextWidth(width);
+    const int height = qMax(int(std::lround(copy->size().height())) + 2 * browser->frameWidth() + 8, 28);
     browser->setFixedHeight(height);
     browser->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
     browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

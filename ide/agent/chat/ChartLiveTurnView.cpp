@@ -43,6 +43,22 @@ const char kStreamingStyle[] =
 ChartLiveTurnView::ChartLiveTurnView(ChartSessionVirtualList *list, QWidget *pane)
     : QObject(pane), m_list(list), m_pane(pane)
 {
+    if (m_list)
+        connect(m_list, &ChartSessionVirtualList::viewportGeometryChanged, this, &ChartLiveTurnView::relayoutForWidth);
+}
+
+void ChartLiveTurnView::relayoutForWidth()
+{
+    if (!m_list || m_list->usableWidth() == m_lastListWidth)
+        return;
+    m_lastListWidth = m_list->usableWidth();
+    const int budget = widthBudget();
+    for (QWidget *row : m_list->rowWidgetsExceptTail()) {
+        if (row != m_turnContainer && !m_list->isRowMaterialized(row))
+            continue;
+        ChartBubbleBuilder::relayoutBubbleTree(row, budget);
+        updateRowHeight(row);
+    }
 }
 
 int ChartLiveTurnView::widthBudget() const

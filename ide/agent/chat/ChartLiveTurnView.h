@@ -50,6 +50,8 @@ public:
     void dropThinkingRow();
     // Gives a row its height: measured when it is in the view, the cached one otherwise.
     void updateRowHeight(QWidget *row);
+    // After a change of the list's width: the rows in view are fitted again.
+    void relayoutForWidth();
 
     QString lastSpeakText() const { return m_lastSpeakText; }
 
@@ -81,4 +83,5 @@ private:
     bool m_thinkingPrefixWritten = false;
     bool m_userScrolling = false;
     QHash<QWidget *, int> m_rowHeights;
+    int m_lastListWidth = -1;
 };

@@ -186,8 +186,10 @@ TEST(ChatBubbles, ArchivingFromAMessageGreysItAndWhatFollows)
         user.isUser = true;
         user.text = QStringLiteral("Request %1").arg(index);
         ChartBubbleBuilder::buildUserBubble(user, index, turn, layout, 600);
-        ChartBubbleBuilder::buildAssistantBubble({segment(4, QStringLiteral("Answer %1").arg(index), "Reply")}, false,
-                                                 turn, layout, 600);
+        const QString answer = QStringLiteral("Answer %1. ").arg(index)
+            + (index == 2 ? QStringLiteral("Network 4 opens the pump contactor when the level is high. ").repeated(5)
+                          : QString());
+        ChartBubbleBuilder::buildAssistantBubble({segment(4, answer, "Reply")}, false, turn, layout, 600);
         list->appendRow(turn, 0);
     }
     QApplication::processEvents();
@@ -253,4 +255,30 @@ TEST(ChatBubbles, RowHeightsReservationsAndHistorySettle)
     ChartHistorySettle first;
     EXPECT_EQ(first.observe(5), 120);
     EXPECT_EQ(first.observe(6), 200);
+}
+
+TEST(ChatBubbles, ANarrowerPaneRefitsTheRowsInView)
+{
+    ChartSessionPane pane(QStringLiteral("6a5b4c3d-2e1f-4a0b-9c8d-7e6f5a4b3c2d"), QStringLiteral("New chat"));
+    pane.resize(900, 600);
+    pane.show();
+    QApplication::processEvents();
+    ChatMessageNode user;
+    user.isUser = true;
+    user.text = QStringLiteral("Why does the pump stop?");
+    ChartLiveTurnView *live = pane.liveTurn();
+    live->setBusyProbe([] { return true; });
+    QWidget *turn = live->beginTurn(user, 0);
+    pane.onAgentStreamChunk("[Speak]\n" + QStringLiteral("Network 4 opens the pump contactor when the level is high. ").repeated(8));
+    live->finishTurn();
+    QApplication::processEvents();
+    auto *body = turn->findChild<QTextBrowser *>("ChartAssistantBody");
+    ASSERT_TRUE(body);
+    const int wideBody = body->height();
+    const int wideRow = pane.conversationList()->rowHeightOf(turn);
+    pane.resize(420, 600);
+    QApplication::processEvents();
+    EXPECT_GT(body->height(), wideBody) << "more lines at the narrower width";
+    EXPECT_GT(pane.conversationList()->rowHeightOf(turn), wideRow);
+    EXPECT_LE(body->document()->textWidth(), pane.conversationList()->usableWidth() - 34);
 }
