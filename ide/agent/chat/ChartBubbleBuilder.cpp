@@ -177,7 +177,8 @@ QFrame *buildUserBubble(const ChatMessageNode &node, int nodeIndex, QWidget *tur
     undo->setAutoRaise(true);
     undo->setCursor(Qt::PointingHandCursor);
     undo->setFocusPolicy(Qt::ClickFocus);
-    undo->setVisible(!node.archived);
+    // Shown once a revert can run behind it.
+    undo->hide();
     grid->addWidget(undo, 0, 0, Qt::AlignRight | Qt::AlignTop);
     collapsedLayout->addWidget(wrap);
     if (shown.isEmpty() && !images.isEmpty()) {
