@@ -75,7 +75,7 @@ void BM_ChatDeltaToPaint(benchmark::State &state)
     server.route(QStringLiteral("/v1/chat/completions"),
                  {{QStringLiteral("chunks"), deltaChunks()}, {QStringLiteral("chunk_delay_ms"), 20}});
     for (auto _ : state) {
-        ChartSessionPane pane(QStringLiteral("4c2a1e7b-0d3f-4b5a-9e8c-1f2d3a4b5c6d"), QStringLiteral("New chat"));
+        ChartSessionPane pane(nullptr, QStringLiteral("4c2a1e7b-0d3f-4b5a-9e8c-1f2d3a4b5c6d"), QStringLiteral("New chat"));
         pane.resize(700, 700);
         pane.show();
         ChartLiveTurnView *live = pane.liveTurn();
@@ -97,7 +97,7 @@ void BM_ChatDeltaToPaint(benchmark::State &state)
             QElapsedTimer clock;
             clock.start();
             watch.painted = false;
-            pane.onAgentAssistantStreamDelta(delta);
+            live->onAgentAssistantStreamDelta(delta);
             QPlainTextEdit *body = live->streamingBody();
             if (!body)
                 return;
@@ -124,7 +124,7 @@ BENCHMARK(BM_ChatDeltaToPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ChatScroll500Rows(benchmark::State &state)
 {
-    ChartSessionPane pane(QStringLiteral("7d6c5b4a-3e2f-4a1b-8c9d-0e1f2a3b4c5d"), QStringLiteral("New chat"));
+    ChartSessionPane pane(nullptr, QStringLiteral("7d6c5b4a-3e2f-4a1b-8c9d-0e1f2a3b4c5d"), QStringLiteral("New chat"));
     pane.resize(700, 800);
     pane.show();
     ChartSessionVirtualList *list = pane.conversationList();

@@ -3,6 +3,7 @@
 #include "ChartBubbleBuilder.h"
 #include "ChartBubbleFits.h"
 #include "ChartReplySegments.h"
+#include "ChartStreamTranscript.h"
 
 #include <agent/chatpane/ChartSessionVirtualList.h>
 
@@ -157,8 +158,8 @@ void ChartLiveTurnView::onAgentAssistantStreamDelta(const QString &delta)
         return;
     if (!isBusy() || delta.isEmpty() || !liveTurnLayout())
         return;
-    if ((!m_lastAskUserText.isEmpty() && nearDuplicate(delta, m_lastAskUserText))
-        || (!m_lastSpeakText.isEmpty() && nearDuplicate(delta, m_lastSpeakText)))
+    if ((!m_lastAskUserText.isEmpty() && ChartTranscriptText::nearDuplicate(delta, m_lastAskUserText))
+        || (!m_lastSpeakText.isEmpty() && ChartTranscriptText::nearDuplicate(delta, m_lastSpeakText)))
         return;
     ensureStreamingBubble();
     if (!m_streamingEdit)
@@ -369,6 +370,12 @@ void ChartLiveTurnView::discardAssistantHost()
     host->deleteLater();
     if (m_turnContainer)
         updateRowHeight(m_turnContainer);
+}
+
+void ChartLiveTurnView::settleAssistantHost()
+{
+    m_assistantHost = nullptr;
+    m_assistantHostLayout = nullptr;
 }
 
 void ChartLiveTurnView::appendTurnSegment(int kind, const QString &tag, const QString &text)

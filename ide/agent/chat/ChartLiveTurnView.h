@@ -43,6 +43,8 @@ public:
     void ensureStreamingBubble();
     void ensureAssistantHost();
     void discardAssistantHost();
+    // The cards so far stay in the row; the next segment opens a new host below what follows.
+    void settleAssistantHost();
     void appendTurnSegment(int kind, const QString &tag, const QString &text);
     void appendStreamDelta(const QString &text);
     void setStreamCaption(const QString &caption);

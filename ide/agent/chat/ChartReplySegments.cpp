@@ -1,5 +1,7 @@
 #include "ChartReplySegments.h"
 
+#include "ChartStreamTranscript.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -19,19 +21,6 @@ bool kindListed(const QList<quint32> &kinds, quint32 kind)
 }
 
 } // namespace
-
-bool nearDuplicate(const QString &a, const QString &b)
-{
-    const QString x = a.simplified();
-    const QString y = b.simplified();
-    if (x.isEmpty() || y.isEmpty())
-        return false;
-    if (x == y)
-        return true;
-    const QString &shorter = x.size() <= y.size() ? x : y;
-    const QString &longer = x.size() <= y.size() ? y : x;
-    return shorter.size() >= 20 && longer.contains(shorter) && shorter.size() * 100 / longer.size() > 64;
-}
 
 bool isPlaceholderOnlyText(const QString &text)
 {
@@ -80,7 +69,7 @@ QVector<ChatReplySegment> mergeTextSegments(const QVector<ChatReplySegment> &seg
         if (!out.isEmpty() && out.last().kind == 0) {
             ChatReplySegment &previous = out.last();
             const QString last = previous.body.trimmed();
-            if (nearDuplicate(last, text))
+            if (ChartTranscriptText::nearDuplicate(last, text))
                 previous.body = last.size() < text.size() ? text : last;
             else
                 previous.body = last + QStringLiteral("\n\n") + text;
@@ -106,7 +95,7 @@ QVector<ChatReplySegment> orderedReplySegments(QVector<ChatReplySegment> segment
 void removeNearDuplicateSegments(QVector<ChatReplySegment> &segments, const QString &text, const QList<quint32> &kinds)
 {
     for (int i = segments.size() - 1; i >= 0; --i) {
-        if (kindListed(kinds, segments[i].kind) && nearDuplicate(shownText(segments[i]), text))
+        if (kindListed(kinds, segments[i].kind) && ChartTranscriptText::nearDuplicate(shownText(segments[i]), text))
             segments.removeAt(i);
     }
 }
@@ -115,7 +104,7 @@ bool hasNearDuplicateSegment(const QVector<ChatReplySegment> &segments, const QS
                              const QList<quint32> &kinds)
 {
     return std::any_of(segments.begin(), segments.end(), [&](const ChatReplySegment &segment) {
-        return kindListed(kinds, segment.kind) && nearDuplicate(shownText(segment), text);
+        return kindListed(kinds, segment.kind) && ChartTranscriptText::nearDuplicate(shownText(segment), text);
     });
 }
 

@@ -6,9 +6,6 @@
 
 // Rules over the segments of an assistant reply, for replayed and live turns.
 
-// Both trimmed and simplified and non-empty, and equal, or the shorter of at
-// least 20 characters inside the longer and over 64 % of its length.
-bool nearDuplicate(const QString &a, const QString &b);
 bool isPlaceholderOnlyText(const QString &text);
 int segmentSortRank(quint32 kind);
 // Plain pieces that say the same become one, placeholders go, others join with a blank line.

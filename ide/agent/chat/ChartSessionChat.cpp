@@ -1,5 +1,6 @@
 #include "ChartSessionChat.h"
 
+#include "ChartDroppedImages.h"
 #include "ChartSessionPane.h"
 #include "HistorySessionDelegate.h"
 
@@ -298,8 +299,10 @@ void ChartSessionChat::deleteSession(int row)
         const QSignalBlocker blocker(m_list);
         delete m_list->takeItem(row);
     }
-    if (!id.isEmpty())
+    if (!id.isEmpty()) {
         ChartSessionBackup::deleteSession(m_registry->sessionsDirPath(), id);
+        removeDroppedImagesOfSession(id);
+    }
     if (countBefore == 1) {
         newChat();
         return;

@@ -1,9 +1,12 @@
 #include "ChartSessionPane.h"
 
 #include "ChartComposerInputShell.h"
+#include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
+#include "ChartUiPulse.h"
 
 #include <agent/ChartNestedLoopGuard.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
@@ -11,13 +14,11 @@
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/McpPluginRegistry.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,8 +31,6 @@
 
 namespace {
 
-constexpr int rowRefreshDelayMs = 110;
-constexpr int pulseIntervalMs = 100;
 constexpr int followMargin = 64;
 
 const char kComposerStyle[] =
@@ -91,8 +90,7 @@ ChartSessionPane::ChartSessionPane(ChartUserRegistry *registry, const QString &s
 {
     setObjectName(QStringLiteral("ChartSessionPane"));
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QListWidget#ChartSessionVirtualList { border: none; background: #ffffff; }"
-                                 "#ChartInputShell, #ChartUserShell {  background: #fff;  border: 1px solid "
+    setStyleSheet(QStringLiteral("#ChartInputShell, #ChartUserShell {  background: #fff;  border: 1px solid "
                                  "#e0e0e0;  border-radius: 10px;}"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,11 +110,6 @@ ChartSessionPane::ChartSessionPane(ChartUserRegistry *registry, const QString &s
     layout->addWidget(outer, 0);
     buildLoadingOverlay();
 
-    m_pulseClock.start();
-    m_pulseTimer = new QTimer(this);
-    m_pulseTimer->setInterval(pulseIntervalMs);
-    connect(m_pulseTimer, &QTimer::timeout, this, &ChartSessionPane::onUiPulseTick);
-
     m_hasRealTitle = isRealTitle(m_title);
     m_inputShell->setEnabled(false);
     m_composer->setReadOnly(true);
@@ -124,19 +117,14 @@ ChartSessionPane::ChartSessionPane(ChartUserRegistry *registry, const QString &s
     updateComposerPlaceholder();
     QTimer::singleShot(0, this, &ChartSessionPane::loadHistory);
 
-    QPointer<ChartSessionPane> self(this);
-    m_guardId = ChartNestedLoopGuard::registerCallback([self](bool nested) {
-        if (self)
-            self->onNestedLoopChanged(nested);
+    ChartNestedLoopGuard::registerPane(this, [](QObject *pane, bool nested) {
+        static_cast<ChartSessionPane *>(pane)->m_pulse->onNestedLoopChanged(nested);
     });
-    if (ChartNestedLoopGuard::depth() > 0)
-        onNestedLoopChanged(true);
 }
 
 ChartSessionPane::~ChartSessionPane()
 {
     shutdown();
-    ChartNestedLoopGuard::unregisterCallback(m_guardId);
 }
 
 bool ChartSessionPane::isRealTitle(const QString &title)
@@ -190,7 +178,6 @@ void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
     if (registry)
         m_agentChart->setConversationLogRoot(registry->sessionsDirPath());
     applyUserSettings();
-    connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentStreamDelta);
     connect(m_agentChart, &AgentChart::autoSessionTitleReady, this, &ChartSessionPane::onAutoTitle);
     m_agentChart->setStreaming(true);
     connect(m_agentChart, &AgentChart::busyChanged, this, &ChartSessionPane::onAgentBusyChanged);
@@ -203,12 +190,19 @@ void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
 
 void ChartSessionPane::buildConversationList()
 {
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("ChartSessionVirtualList"));
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list = new ChartSessionVirtualList(this);
+    m_liveTurn = new ChartLiveTurnView(m_list, this);
+    m_liveTurn->setBusyProbe([this] { return isAgentBusy(); });
+    connect(m_agentChart, &AgentChart::assistantStreamDelta, m_liveTurn, &ChartLiveTurnView::onAgentAssistantStreamDelta);
+    connect(m_agentChart, &AgentChart::assistantAppended, m_liveTurn, &ChartLiveTurnView::onAgentStreamChunk);
+    m_pulse = new ChartUiPulse(this);
+    // Rows of the running turn are re-measured on the pulse, not on every delta.
+    connect(m_liveTurn, &ChartLiveTurnView::streamTextAppended, m_pulse, &ChartUiPulse::kick);
+    connect(m_pulse, &ChartUiPulse::renderDue, this, [this] {
+        if (!m_closing)
+            m_liveTurn->updateRowHeight(m_liveTurn->turnContainer());
+    });
+    connect(m_pulse, &ChartUiPulse::relayoutDue, this, &ChartSessionPane::relayoutConversation);
     QScrollBar *bar = m_list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
         if (m_scrollGuard)
@@ -227,6 +221,7 @@ void ChartSessionPane::buildConversationList()
 void ChartSessionPane::buildComposer()
 {
     m_inputShell = new ChartComposerInputShell(nullptr);
+    m_inputShell->setSessionId(m_sessionId);
     m_inputShell->setMinimumWidth(0);
     m_inputShell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_inputShell->layout()->setContentsMargins(10, 8, 10, 8);
@@ -582,53 +577,13 @@ bool ChartSessionPane::eventFilter(QObject *watched, QEvent *event)
 
 void ChartSessionPane::scheduleRowRefresh()
 {
-    armDeadline(m_rowRefreshDeadline, rowRefreshDelayMs);
+    if (!m_closing)
+        m_pulse->armRelayout();
 }
 
-void ChartSessionPane::armDeadline(qint64 &deadline, int delayMs)
+bool ChartSessionPane::rowRefreshPending() const
 {
-    if (m_closing)
-        return;
-    deadline = m_pulseClock.elapsed() + delayMs;
-    if (!m_pulseTimer->isActive() && !m_pulseSuspended)
-        m_pulseTimer->start();
-}
-
-void ChartSessionPane::onUiPulseTick()
-{
-    if (m_pulseSuspended || m_closing)
-        return;
-    if (m_inTick) {
-        m_tickAgain = true;
-        return;
-    }
-    m_inTick = true;
-    do {
-        m_tickAgain = false;
-        const qint64 now = m_pulseClock.isValid() ? m_pulseClock.elapsed() : 0;
-        if (m_rowRefreshDeadline > 0 && now >= m_rowRefreshDeadline) {
-            m_rowRefreshDeadline = 0;
-            relayoutConversation();
-        }
-        if (m_viewRefreshDeadline > 0 && now >= m_viewRefreshDeadline) {
-            m_viewRefreshDeadline = 0;
-            refreshRowHeights();
-        }
-    } while (m_tickAgain && !m_pulseSuspended);
-    m_inTick = false;
-    if (m_rowRefreshDeadline <= 0 && m_viewRefreshDeadline <= 0)
-        m_pulseTimer->stop();
-}
-
-void ChartSessionPane::onNestedLoopChanged(bool suspended)
-{
-    if (suspended == m_pulseSuspended)
-        return;
-    m_pulseSuspended = suspended;
-    if (suspended)
-        m_pulseTimer->stop();
-    else if ((m_rowRefreshDeadline > 0 || m_viewRefreshDeadline > 0) && !m_pulseTimer->isActive())
-        m_pulseTimer->start();
+    return m_pulse->relayoutPending();
 }
 
 void ChartSessionPane::relayoutConversation()
@@ -643,20 +598,8 @@ void ChartSessionPane::refreshRowHeights()
 {
     if (m_closing || !m_list)
         return;
-    const int width = qMax(40, m_list->viewport()->width());
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        QWidget *row = m_list->itemWidget(item);
-        if (!row)
-            continue;
-        QLayout *layout = row->layout();
-        if (layout)
-            layout->activate();
-        const int height = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                           : layout                              ? layout->totalSizeHint().height()
-                                                                 : row->sizeHint().height();
-        item->setSizeHint(QSize(width, qMax(40, height)));
-    }
+    for (QWidget *row : m_list->rowWidgetsExceptTail())
+        m_liveTurn->updateRowHeight(row);
 }
 
 void ChartSessionPane::shutdown()
@@ -665,18 +608,14 @@ void ChartSessionPane::shutdown()
         return;
     m_closing = true;
     m_turnEnding = true;
-    m_rowRefreshDeadline = 0;
-    m_viewRefreshDeadline = 0;
-    if (m_pulseTimer)
-        m_pulseTimer->stop();
+    ChartNestedLoopGuard::unregisterPane(this);
+    m_liveTurn->setClosing(true);
     if (m_agentChart) {
         disconnect(m_agentChart, nullptr, this, nullptr);
+        disconnect(m_agentChart, nullptr, m_liveTurn, nullptr);
         m_agentChart->stop();
     }
-    if (m_list)
-        m_list->clear();
-    m_turnContainer = nullptr;
-    m_turnLayout = nullptr;
-    m_streamingRow = nullptr;
-    m_streamingBody = nullptr;
+    m_liveTurn->finishTurn();
+    m_list->clearRows();
+    m_waitingTurn = nullptr;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QPointer>
@@ -9,15 +8,16 @@
 class AgentChart;
 class AgentSession;
 class ChartComposerInputShell;
+class ChartLiveTurnView;
+class ChartSessionVirtualList;
+class ChartUiPulse;
 class ChartUserRegistry;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QPlainTextEdit;
-class QTimer;
 class QToolButton;
-class QVBoxLayout;
+struct ChatMessageNode;
 
 // The view of one chat session: the conversation list, the composer in which
 // the next request is written with its frame references, the mode switch, and
@@ -48,7 +48,9 @@ public:
     QToolButton *actionButton() const { return m_actionButton; }
     QComboBox *modeCombo() const { return m_modeCombo; }
     QCheckBox *auditCheck() const { return m_auditCheck; }
-    QListWidget *conversationList() const { return m_list; }
+    ChartSessionVirtualList *conversationList() const { return m_list; }
+    ChartLiveTurnView *liveTurn() const { return m_liveTurn; }
+    ChartUiPulse *uiPulse() const { return m_pulse; }
     AgentSession *session() const { return m_session; }
     AgentChart *agentChart() const { return m_agentChart; }
 
@@ -65,9 +67,9 @@ public:
     void shutdown();
     bool isClosing() const { return m_closing; }
     bool followsBottom() const { return m_followBottom; }
-    // Arms the coalesced refresh of the row heights, 110 ms from now.
+    // Arms the coalesced refresh of the row heights on the pulse.
     void scheduleRowRefresh();
-    bool rowRefreshPending() const { return m_rowRefreshDeadline > 0; }
+    bool rowRefreshPending() const;
 
     bool historyLoading = true;
     bool composerLocked = true;
@@ -106,22 +108,16 @@ private:
     void fitComposerHeight();
     bool isToolTestMode() const;
 
-    void onUiPulseTick();
-    void onNestedLoopChanged(bool suspended);
-    void armDeadline(qint64 &deadline, int delayMs);
     void refreshRowHeights();
 
-    // Conversation rows.
-    QWidget *addTurnRow();
-    void addUserBubble(QVBoxLayout *turn, const QString &text);
-    void addAssistantBubble(QVBoxLayout *turn, const QString &text, Qt::TextFormat format);
-    void addTurnNotice(QVBoxLayout *turn, const QString &text);
+    // Conversation rows: the turns of the stored history, and bubbles added to the live turn.
+    ChatMessageNode userNode(const QJsonObject &message) const;
+    void addUserBubble(QWidget *turn, const QJsonObject &message, int index);
+    void addAssistantBubble(QWidget *turn, const QString &text);
+    void addTurnNotice(QWidget *turn, const QString &text);
     void rebuildTurnRows();
-    void ensureStreamingBubble();
-    void dropStreamingRow();
     void scrollToBottomIfFollowing();
     void onAgentBusyChanged(bool busy);
-    void onAgentStreamDelta(const QString &delta);
     void onAutoTitle(const QString &title);
     void finishTurnView();
     void confirmStopReply();
@@ -136,7 +132,9 @@ private:
     bool m_hasRealTitle = false;
     bool m_autoTitlePending = false;
 
-    QListWidget *m_list = nullptr;
+    ChartSessionVirtualList *m_list = nullptr;
+    ChartLiveTurnView *m_liveTurn = nullptr;
+    ChartUiPulse *m_pulse = nullptr;
     bool m_followBottom = true;
     bool m_scrollGuard = false;
     ChartComposerInputShell *m_inputShell = nullptr;
@@ -147,20 +145,10 @@ private:
     QWidget *m_loadingOverlay = nullptr;
     QLabel *m_spinner = nullptr;
 
-    QPointer<QWidget> m_turnContainer;
-    QPointer<QVBoxLayout> m_turnLayout;
-    QPointer<QWidget> m_streamingRow;
-    QPointer<QPlainTextEdit> m_streamingBody;
+    // The row of a turn that waits for the user's answer, continued by the next send.
+    QPointer<QWidget> m_waitingTurn;
     QStringList m_pathsWhileLoading;
 
     bool m_closing = false;
     bool m_turnEnding = false;
-    QTimer *m_pulseTimer = nullptr;
-    QElapsedTimer m_pulseClock;
-    bool m_inTick = false;
-    bool m_tickAgain = false;
-    bool m_pulseSuspended = false;
-    qint64 m_rowRefreshDeadline = 0;
-    qint64 m_viewRefreshDeadline = 0;
-    int m_guardId = -1;
 };

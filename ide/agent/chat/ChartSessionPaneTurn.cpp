@@ -3,14 +3,19 @@
 // agent, the streamed reply, the end of the turn and the stop question.
 #include "ChartSessionPane.h"
 
+#include "ChartBubbleBuilder.h"
+#include "ChartBubbleFits.h"
 #include "ChartComposerInputShell.h"
 #include "ChartIdeContext.h"
+#include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
+#include "ChartReplySegments.h"
 #include "ChartTurnBackup.h"
 
 #include <agent/AiChangeSet.h>
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionBackupQuestions.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
@@ -25,11 +30,11 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -37,18 +42,6 @@
 namespace {
 
 constexpr int titleLength = 48;
-
-QLabel *bubbleLabel(QWidget *parent, const char *name, const QString &text, Qt::TextFormat format)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(format);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    return label;
-}
 
 bool isToolTestLine(const QString &text)
 {
@@ -82,113 +75,70 @@ bool ChartSessionPane::waitsForUser() const
                || m_agentChart->isAwaitingPlcTarget());
 }
 
-QWidget *ChartSessionPane::addTurnRow()
+ChatMessageNode ChartSessionPane::userNode(const QJsonObject &message) const
 {
-    auto *turn = new QWidget;
-    turn->setObjectName(QStringLiteral("ChartSessionTurn"));
-    auto *layout = new QVBoxLayout(turn);
-    layout->setContentsMargins(12, 8, 24, 8);
-    layout->setSpacing(8);
-    auto *item = new QListWidgetItem;
-    int tail = -1;
-    for (int i = m_list->count() - 1; m_streamingRow && i >= 0 && tail < 0; --i) {
-        if (m_list->itemWidget(m_list->item(i)) == m_streamingRow)
-            tail = i;
-    }
-    if (tail >= 0)  // the streaming bubble stays the last row
-        m_list->insertItem(tail, item);
-    else
-        m_list->addItem(item);
-    m_list->setItemWidget(item, turn);
-    item->setSizeHint(QSize(qMax(40, m_list->viewport()->width()), qMax(40, turn->sizeHint().height())));
-    return turn;
+    ChatMessageNode node;
+    node.isUser = true;
+    node.text = message.value(QStringLiteral("content")).toString().trimmed();
+    node.extras = message;
+    node.pathTokens = framePathsOfExtras(message);
+    node.userTurn = message.value(QStringLiteral("user_turn")).toInt();
+    return node;
 }
 
-void ChartSessionPane::addUserBubble(QVBoxLayout *turn, const QString &text)
+void ChartSessionPane::addUserBubble(QWidget *turn, const QJsonObject &message, int index)
 {
-    auto *shell = new QFrame(turn->parentWidget());
-    shell->setObjectName(QStringLiteral("ChartUserShell"));
-    auto *layout = new QVBoxLayout(shell);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->addWidget(bubbleLabel(shell, "ChartUserBubbleLabel", text, Qt::PlainText));
-    turn->addWidget(shell);
-    shell->show();  // measured before the event loop would show it
+    ChartBubbleBuilder::buildUserBubble(userNode(message), index, turn, static_cast<QVBoxLayout *>(turn->layout()),
+                                        m_liveTurn->widthBudget());
 }
 
-void ChartSessionPane::addAssistantBubble(QVBoxLayout *turn, const QString &text, Qt::TextFormat format)
+void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
 {
-    QLabel *body = bubbleLabel(turn->parentWidget(), "ChartAssistantBody", text, format);
-    turn->addWidget(body);
-    body->show();
+    // Until the rich renderer shows replies, a stored HTML notice is shown by its text.
+    ChatReplySegment segment;
+    segment.body = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    ChartBubbleBuilder::buildAssistantBubble(orderedReplySegments({segment}), false, turn,
+                                             static_cast<QVBoxLayout *>(turn->layout()), m_liveTurn->widthBudget());
 }
 
-void ChartSessionPane::addTurnNotice(QVBoxLayout *turn, const QString &text)
+void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
 {
-    QLabel *notice = bubbleLabel(turn->parentWidget(), "ChartSessionTurnNotice", text, Qt::PlainText);
+    auto *notice = new QLabel(text, turn);
+    notice->setObjectName(QStringLiteral("ChartSessionTurnNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notice->setStyleSheet(QStringLiteral("color: #b91c1c; font-size: 12px;"));
-    turn->addWidget(notice);
-    notice->show();
+    turn->layout()->addWidget(notice);
 }
 
 void ChartSessionPane::rebuildTurnRows()
 {
-    dropStreamingRow();
-    m_list->clear();
-    m_turnContainer = nullptr;
-    m_turnLayout = nullptr;
-    QVBoxLayout *turn = nullptr;
-    for (const QJsonValue &value : m_session->messages()) {
-        const QJsonObject message = value.toObject();
+    m_liveTurn->finishTurn();
+    m_waitingTurn = nullptr;
+    m_list->clearRows();
+    QWidget *turn = nullptr;
+    const auto appendTurn = [this](QWidget *row) {
+        if (row)
+            m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
+    };
+    const QJsonArray messages = m_session->messages();
+    for (int i = 0; i < messages.size(); ++i) {
+        const QJsonObject message = messages.at(i).toObject();
         const QString role = message.value(QStringLiteral("role")).toString().trimmed();
         const QString content = message.value(QStringLiteral("content")).toString();
         if (role == QLatin1String("user")) {
-            turn = static_cast<QVBoxLayout *>(addTurnRow()->layout());
-            addUserBubble(turn, content.trimmed());
+            appendTurn(turn);
+            turn = ChartBubbleBuilder::newTurnRow();
+            addUserBubble(turn, message, i);
         } else if (role == QLatin1String("assistant") && !content.trimmed().isEmpty()) {
             if (!turn)
-                turn = static_cast<QVBoxLayout *>(addTurnRow()->layout());
-            addAssistantBubble(turn, content, Qt::AutoText);
+                turn = ChartBubbleBuilder::newTurnRow();
+            addAssistantBubble(turn, content);
         }
     }
+    appendTurn(turn);
     refreshRowHeights();
-}
-
-void ChartSessionPane::ensureStreamingBubble()
-{
-    if (m_streamingRow || m_closing)
-        return;
-    auto *bubble = new QFrame;
-    bubble->setObjectName(QStringLiteral("ChartSessionStreamingBubble"));
-    auto *layout = new QVBoxLayout(bubble);
-    layout->setContentsMargins(12, 4, 24, 4);
-    m_streamingBody = new QPlainTextEdit(bubble);
-    m_streamingBody->setObjectName(QStringLiteral("ChartSessionStreamingBody"));
-    m_streamingBody->setReadOnly(true);
-    m_streamingBody->setFrameShape(QFrame::NoFrame);
-    m_streamingBody->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: #555; }"));
-    m_streamingBody->setPlainText(QStringLiteral("[Thinking] "));
-    m_streamingBody->setFixedHeight(96);
-    layout->addWidget(m_streamingBody);
-    auto *item = new QListWidgetItem;
-    m_list->addItem(item);
-    m_list->setItemWidget(item, bubble);
-    item->setSizeHint(QSize(qMax(40, m_list->viewport()->width()), 104));
-    m_streamingRow = bubble;
-    scrollToBottomIfFollowing();
-}
-
-void ChartSessionPane::dropStreamingRow()
-{
-    if (m_streamingRow) {
-        for (int i = m_list->count() - 1; i >= 0; --i) {
-            if (m_list->itemWidget(m_list->item(i)) == m_streamingRow) {
-                delete m_list->takeItem(i);
-                break;
-            }
-        }
-    }
-    m_streamingRow = nullptr;
-    m_streamingBody = nullptr;
 }
 
 void ChartSessionPane::scrollToBottomIfFollowing()
@@ -198,20 +148,6 @@ void ChartSessionPane::scrollToBottomIfFollowing()
     m_scrollGuard = true;
     m_list->scrollToBottom();
     m_scrollGuard = false;
-}
-
-void ChartSessionPane::onAgentStreamDelta(const QString &delta)
-{
-    if (m_closing || delta.isEmpty() || !m_turnContainer)
-        return;
-    ensureStreamingBubble();
-    if (!m_streamingBody)
-        return;
-    QTextCursor cursor = m_streamingBody->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(delta);
-    m_streamingBody->setTextCursor(cursor);
-    m_streamingBody->ensureCursorVisible();
 }
 
 void ChartSessionPane::onAutoTitle(const QString &title)
@@ -317,32 +253,31 @@ void ChartSessionPane::onSendClicked()
         m_session->mergeIntoLastUserMessage(extras);
     else
         m_session->appendUserMessage(agentText, extras);
-    QVBoxLayout *turn = nullptr;
-    if (continuation && m_turnContainer && m_turnLayout) {
-        turn = m_turnLayout;
-    } else {
-        QWidget *row = addTurnRow();
-        turn = static_cast<QVBoxLayout *>(row->layout());
-    }
-    addUserBubble(turn, trimmed.isEmpty() ? agentText : trimmed);
+    const int index = m_session->lastUserMessageIndex();
+    const QJsonObject stored = m_session->messages().at(index).toObject();
+    QWidget *turn = continuation ? m_waitingTurn.data() : nullptr;
+    if (turn && turn == m_liveTurn->turnContainer())
+        addUserBubble(turn, stored, index);
+    else
+        turn = m_liveTurn->beginTurn(userNode(stored), index);
+    m_waitingTurn = nullptr;
     if (agentReady && !continuation && !backupFailure.isEmpty())
         addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(backupFailure));
     m_composer->clear();
-    refreshRowHeights();
 
     if (!agentReady) {
         const QString notice = tr("<p style='margin:0;color:#444;line-height:1.55;'>You are not logged in. Please log "
                                   "in to your account first.</p>");
         m_session->appendAssistantText(notice);
-        addAssistantBubble(turn, notice, Qt::RichText);
-        refreshRowHeights();
+        addAssistantBubble(turn, notice);
+        m_liveTurn->finishTurn();
         scrollToBottomIfFollowing();
+        scheduleRowRefresh();
         focusComposer();
         return;
     }
-    m_turnContainer = turn->parentWidget();
-    m_turnLayout = turn;
-    ensureStreamingBubble();
+    m_liveTurn->updateRowHeight(turn);
+    m_liveTurn->ensureStreamingBubble();
     QPointer<AgentChart> chart(m_agentChart);
     QTimer::singleShot(0, this, [this, chart, agentText, extras] {
         if (!chart || m_closing)
@@ -359,8 +294,8 @@ void ChartSessionPane::onAgentBusyChanged(bool busy)
     refreshModeState();
     if (!busy)
         onAgentTurnEnded();
-    else if (m_turnLayout)
-        ensureStreamingBubble();
+    else if (m_liveTurn->turnContainer())
+        m_liveTurn->ensureStreamingBubble();
 }
 
 void ChartSessionPane::onAgentTurnEnded()
@@ -371,15 +306,7 @@ void ChartSessionPane::onAgentTurnEnded()
         m_turnEnding = false;
         return;
     }
-    const bool waiting = waitsForUser();
-    QPointer<QWidget> container = m_turnContainer;
-    QPointer<QVBoxLayout> layout = m_turnLayout;
-    dropStreamingRow();
     finishTurnView();
-    if (waiting && container) {
-        m_turnContainer = container;
-        m_turnLayout = layout;
-    }
     updateActionButton();
 }
 
@@ -387,27 +314,32 @@ void ChartSessionPane::finishTurnView()
 {
     if (m_agentChart)
         m_agentChart->clearTurnBackup();
-    QWidget *container = m_turnContainer;
-    QVBoxLayout *layout = m_turnLayout;
-    m_turnContainer = nullptr;
-    m_turnLayout = nullptr;
+    QWidget *turn = m_liveTurn->turnContainer();
     const int lastUser = m_session->lastUserMessageIndex();
-    if (!container || !layout || lastUser < 0) {
+    if (!turn || lastUser < 0) {
         rebuildTurnRows();
         return;
     }
-    const QJsonArray messages = m_session->messages();
-    for (int i = lastUser + 1; i < messages.size(); ++i) {
-        const QJsonObject message = messages.at(i).toObject();
-        const QString content = message.value(QStringLiteral("content")).toString();
-        if (message.value(QStringLiteral("role")).toString() == QLatin1String("assistant") && !content.trimmed().isEmpty())
-            addAssistantBubble(layout, content, Qt::AutoText);
+    if (waitsForUser()) {
+        // The question stays as its card; the answer continues this row.
+        m_liveTurn->dropThinkingRow();
+        m_liveTurn->settleAssistantHost();
+        m_liveTurn->updateRowHeight(turn);
+        m_waitingTurn = turn;
+    } else {
+        // The live cards give way to the reply as the session keeps it.
+        m_liveTurn->discardAssistantHost();
+        const QJsonArray messages = m_session->messages();
+        for (int i = lastUser + 1; i < messages.size(); ++i) {
+            const QJsonObject message = messages.at(i).toObject();
+            const QString content = message.value(QStringLiteral("content")).toString();
+            if (message.value(QStringLiteral("role")).toString() == QLatin1String("assistant")
+                && !content.trimmed().isEmpty())
+                addAssistantBubble(turn, content);
+        }
+        m_liveTurn->finishTurn();
     }
-    m_rowRefreshDeadline = 0;
-    m_viewRefreshDeadline = 0;
-    m_pulseTimer->stop();
     m_followBottom = true;
-    refreshRowHeights();
     scrollToBottomIfFollowing();
     scheduleRowRefresh();
 }

@@ -46,6 +46,8 @@ QString mapToolList(const QString &tools, const ChartStreamTranscript::NameMappe
 QStringList collectIdentifierTokens(const QString &text, const QStringList &seed);
 QString replaceToolIdsWithNames(const QString &text, const QStringList &toolIds,
                                 const ChartStreamTranscript::NameMapper &mapper);
+// Both simplified and non-empty, and equal, or the shorter of at least 20
+// characters inside the longer and over 64 % of its length.
 bool nearDuplicate(const QString &a, const QString &b);
 
 } // namespace ChartTranscriptText

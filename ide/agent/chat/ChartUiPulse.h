@@ -20,6 +20,7 @@ public:
     void onNestedLoopChanged(bool nested);
     bool isRunning() const { return m_timer.isActive(); }
     bool nestedLoopActive() const { return m_nested; }
+    bool relayoutPending() const { return m_relayoutDeadline > 0; }
     // Stops unless a deadline is pending.
     void stopWhenIdle();
 

@@ -6,6 +6,7 @@
 #include <agent/chat/ChartRowReservations.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/runtime/AgentChart.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -175,9 +177,10 @@ TEST(ChatBubbles, UserBubblesShowImagesAndPathTags)
 
 TEST(ChatBubbles, ArchivingFromAMessageGreysItAndWhatFollows)
 {
-    ChartSessionPane pane(QStringLiteral("0e8b6f52-5f8e-4c3f-a7fb-0c6d8e7b1a42"), QStringLiteral("New chat"));
+    ChartSessionPane pane(nullptr, QStringLiteral("0e8b6f52-5f8e-4c3f-a7fb-0c6d8e7b1a42"), QStringLiteral("New chat"));
     pane.resize(700, 700);
     pane.show();
+    ASSERT_TRUE(QTest::qWaitFor([&pane] { return !pane.historyLoading; }));
     ChartSessionVirtualList *list = pane.conversationList();
     for (int index = 1; index <= 5; ++index) {
         QWidget *turn = ChartBubbleBuilder::newTurnRow();
@@ -213,14 +216,15 @@ TEST(ChatBubbles, ArchivingFromAMessageGreysItAndWhatFollows)
 
 TEST(ChatBubbles, RowHeightsReservationsAndHistorySettle)
 {
-    ChartSessionPane pane(QStringLiteral("5b1f2d7e-3c4a-4e8b-9f60-7a2d1c3e4f50"), QStringLiteral("New chat"));
+    ChartSessionPane pane(nullptr, QStringLiteral("5b1f2d7e-3c4a-4e8b-9f60-7a2d1c3e4f50"), QStringLiteral("New chat"));
     pane.resize(600, 300);
     pane.show();
+    ASSERT_TRUE(QTest::qWaitFor([&pane] { return !pane.historyLoading; }));
     ChartSessionVirtualList *list = pane.conversationList();
     for (int i = 0; i < 40; ++i)
         list->appendRow(new QWidget, 120);
     QApplication::processEvents();
-    QWidget *parked = list->rowWidgets().last();
+    QWidget *parked = list->rowWidgets().first();  // the pane follows the bottom
     ASSERT_FALSE(list->isRowMaterialized(parked));
     pane.liveTurn()->updateRowHeight(parked);
     EXPECT_EQ(list->rowHeightOf(parked), 120) << "a row out of view keeps its stored height";
@@ -259,7 +263,7 @@ TEST(ChatBubbles, RowHeightsReservationsAndHistorySettle)
 
 TEST(ChatBubbles, ANarrowerPaneRefitsTheRowsInView)
 {
-    ChartSessionPane pane(QStringLiteral("6a5b4c3d-2e1f-4a0b-9c8d-7e6f5a4b3c2d"), QStringLiteral("New chat"));
+    ChartSessionPane pane(nullptr, QStringLiteral("6a5b4c3d-2e1f-4a0b-9c8d-7e6f5a4b3c2d"), QStringLiteral("New chat"));
     pane.resize(900, 600);
     pane.show();
     QApplication::processEvents();
@@ -269,7 +273,7 @@ TEST(ChatBubbles, ANarrowerPaneRefitsTheRowsInView)
     ChartLiveTurnView *live = pane.liveTurn();
     live->setBusyProbe([] { return true; });
     QWidget *turn = live->beginTurn(user, 0);
-    pane.onAgentStreamChunk("[Speak]\n" + QStringLiteral("Network 4 opens the pump contactor when the level is high. ").repeated(8));
+    emit pane.agentChart()->assistantAppended("[Speak]\n" + QStringLiteral("Network 4 opens the pump contactor when the level is high. ").repeated(8));
     live->finishTurn();
     QApplication::processEvents();
     auto *body = turn->findChild<QTextBrowser *>("ChartAssistantBody");

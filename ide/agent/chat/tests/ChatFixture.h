@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The AI folder, its users' data and the agent logs in a folder of the test's own.
+// The AI folder, its users' data, the dropped images and the agent logs in a folder of the test's own.
 class ChatFixture : public ::testing::Test
 {
 protected:
@@ -18,6 +18,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+        savedCacheHome = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
         AiAgentLog::shutdown();
     }
     void TearDown() override
@@ -25,6 +27,7 @@ protected:
         AiAgentLog::shutdown();
         AiAgentLog::setConversationLogRoot(QString());
         qputenv("XDG_DATA_HOME", savedDataHome);
+        qputenv("XDG_CACHE_HOME", savedCacheHome);
     }
     static bool waitForHistory(ChartSessionPane *pane, int timeoutMs = 5000)
     {
@@ -37,4 +40,5 @@ protected:
 
     QTemporaryDir dir;
     QByteArray savedDataHome;
+    QByteArray savedCacheHome;
 };

@@ -2,10 +2,12 @@
 
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartDroppedImages.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/HistorySessionDelegate.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
@@ -21,6 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
@@ -29,6 +32,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QUuid>
 
@@ -101,11 +105,18 @@ TEST_F(SessionListTest, NewestFirstWithPanesCreatedWhenShownAndRowsDeletedByThei
     EXPECT_EQ(chat->paneAt(1)->sessionTitle(), "Older A");
     QuorvantisTest::keepScreenshot(window->grab().toImage(), "ai-chat/session-list.png");
 
-    // Deleting below the current row keeps it; the mark deletes without selecting.
+    // Deleting below the current row keeps it; the mark deletes without selecting, and takes the session's
+    // dropped images with it.
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_FALSE(saveDroppedImage(image, "drop", "session-d").isEmpty());
+    ASSERT_FALSE(saveDroppedImage(image, "drop", "session-c").isEmpty());
     clickClose(list, 3);
     EXPECT_EQ(rowTitles(list), (QStringList{"Newer B", "Older A", "session-c"}));
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_FALSE(QFileInfo::exists(sessions() + "/session-d"));
+    EXPECT_FALSE(QFileInfo::exists(droppedImagesFolder("session-d")));
+    EXPECT_TRUE(QFileInfo::exists(droppedImagesFolder("session-c"))) << "only the deleted session's images go";
     // Deleting the current last row selects the new last row.
     list->setCurrentRow(2);
     clickClose(list, 2);
@@ -121,6 +132,7 @@ TEST_F(SessionListTest, NewestFirstWithPanesCreatedWhenShownAndRowsDeletedByThei
     EXPECT_FALSE(QUuid(freshId).isNull());
     EXPECT_FALSE(QFileInfo::exists(sessions() + "/session-a"));
     EXPECT_FALSE(QFileInfo::exists(sessions() + "/session-b"));
+    EXPECT_FALSE(QFileInfo::exists(droppedImagesFolder("session-c")));
     delete window;
 }
 
@@ -296,11 +308,9 @@ TEST_F(PaneTest, ComposerGrowsToEightLinesAndTheListFollowsItsBottom)
     EXPECT_GE(grown, 5);
     EXPECT_EQ(composer->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 
-    QListWidget *list = pane.conversationList();
+    ChartSessionVirtualList *list = pane.conversationList();
     for (int i = 0; i < 30; ++i)
-        list->addItem(new QListWidgetItem(QStringLiteral("row %1").arg(i)));
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setSizeHint(QSize(100, 100));
+        list->appendRow(new QLabel(QStringLiteral("row %1").arg(i)), 100);
     QTest::qWait(20);
     QScrollBar *bar = list->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 200);
@@ -351,9 +361,9 @@ TEST_F(PaneTest, NotSignedInTheMessageIsStoredWithTheNoticeAndNothingIsArchived)
     EXPECT_FALSE(user.contains("project_backup"));
     EXPECT_TRUE(messages.at(1).toObject().value("content").toString().contains(
         "You are not logged in. Please log in to your account first."));
-    QList<QLabel *> bodies = pane.findChildren<QLabel *>("ChartAssistantBody");
+    QList<QTextBrowser *> bodies = pane.findChildren<QTextBrowser *>("ChartAssistantBody");
     ASSERT_EQ(bodies.size(), 1);
-    EXPECT_EQ(bodies.first()->text(), messages.at(1).toObject().value("content").toString());
+    EXPECT_EQ(bodies.first()->toPlainText(), "You are not logged in. Please log in to your account first.");
     EXPECT_TRUE(pane.findChild<QWidget *>("ChartUserShell"));
     EXPECT_FALSE(pane.findChild<QWidget *>("ChartSessionStreamingBubble"));
     QStringList archives;

@@ -7,6 +7,7 @@
 #include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QTextBrowser>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -237,10 +239,12 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     EXPECT_TRUE(composer->toPlainText().isEmpty());
     ASSERT_TRUE(waitFor([pane] { return pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody"); }, 2000));
     QPointer<QPlainTextEdit> body = pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody");
-    EXPECT_TRUE(body->toPlainText().startsWith("[Thinking] "));
-    QListWidget *conversation = pane->conversationList();
-    EXPECT_EQ(conversation->itemWidget(conversation->item(conversation->count() - 1))->objectName(),
-              "ChartSessionStreamingBubble");
+    ChartSessionVirtualList *conversation = pane->conversationList();
+    ASSERT_TRUE(conversation->tailWidget());
+    EXPECT_EQ(conversation->lastRowWidget(), conversation->tailWidget());
+    EXPECT_EQ(conversation->tailWidget()->findChild<QWidget *>("ChartSessionStreamingBubble"),
+              pane->findChild<QWidget *>("ChartSessionStreamingBubble"))
+        << "the streaming bubble is the tail row";
     ASSERT_TRUE(waitFor([body] { return !body || body->toPlainText().contains("The Main"); }, 10000));
     if (!body) {
         for (const QJsonObject &r : server.requests())
@@ -248,6 +252,7 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
         fprintf(stderr, "MSG %s\n", QJsonDocument(pane->session()->messages()).toJson().constData());
     }
     ASSERT_TRUE(body) << errors.join('\n').toStdString() << capturedLog.join('\n').right(3000).toStdString();
+    EXPECT_TRUE(body->toPlainText().startsWith("[Thinking] ")) << body->toPlainText().toStdString();
     const int grownOnce = body->toPlainText().size();
     ASSERT_TRUE(waitFor([body, grownOnce] { return body && body->toPlainText().size() > grownOnce; }, 5000))
         << "the body grows with each delta";
@@ -272,9 +277,9 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     QTest::qWait(20);
     EXPECT_EQ(button->toolTip(), "Send");
     EXPECT_FALSE(pane->findChild<QWidget *>("ChartSessionStreamingBubble"));
-    const QList<QLabel *> replies = pane->findChildren<QLabel *>("ChartAssistantBody");
-    ASSERT_FALSE(replies.isEmpty());
-    EXPECT_EQ(replies.last()->text(), deltas.join(QString()));
+    const QList<QTextBrowser *> replies = pane->findChildren<QTextBrowser *>("ChartAssistantBody");
+    ASSERT_EQ(replies.size(), 1) << "the reply ends as one bubble";
+    EXPECT_EQ(replies.last()->toPlainText(), deltas.join(QString()));
     EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty()) << "the backup was written";
     QTest::qWait(200);
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-finished.png");

@@ -2,6 +2,7 @@
 #include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartUiPulse.h>
+#include <agent/runtime/AgentChart.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 
 #include <PrintQt.h>
@@ -32,6 +33,9 @@ struct RunningTurn
         turn = live->beginTurn(user, 0);
         QApplication::processEvents();
     }
+    // As the agent relays them.
+    void chunk(const QString &text) { emit pane.agentChart()->assistantAppended(text); }
+    void delta(const QString &text) { emit pane.agentChart()->assistantStreamDelta(text); }
     QString body() const { return live->streamingBody() ? live->streamingBody()->toPlainText() : QString(); }
     QStringList replies() const
     {
@@ -40,7 +44,7 @@ struct RunningTurn
             out << browser->toPlainText();
         return out;
     }
-    ChartSessionPane pane{QStringLiteral("3f0e4f5c-1c39-4d2b-8a57-6f3a0d1e9b21"), QStringLiteral("New chat")};
+    ChartSessionPane pane{nullptr, QStringLiteral("3f0e4f5c-1c39-4d2b-8a57-6f3a0d1e9b21"), QStringLiteral("New chat")};
     ChartLiveTurnView *live = nullptr;
     QWidget *turn = nullptr;
     bool busy = true;
@@ -56,13 +60,13 @@ TEST(ChatStream, DeltasGrowTheStreamingBubbleAtTheTail)
     EXPECT_TRUE(run.turn->findChild<QFrame *>("ChartUserShell"));
     EXPECT_TRUE(list->containsRowWidget(run.turn));
 
-    run.pane.onAgentAssistantStreamDelta("Reading the ");
+    run.delta("Reading the ");
     ASSERT_TRUE(run.live->streamingBubble());
     EXPECT_EQ(run.live->streamingBubble()->objectName(), "ChartSessionStreamingBubble");
     EXPECT_EQ(list->tailWidget()->objectName(), "ChartSessionThinkingRow");
     EXPECT_EQ(list->rowWidgets().last(), list->tailWidget());
     EXPECT_EQ(run.body(), "[Thinking] Reading the ");
-    run.pane.onAgentAssistantStreamDelta("network.");
+    run.delta("network.");
     EXPECT_EQ(run.body(), "[Thinking] Reading the network.");
     EXPECT_FALSE(run.live->streamingBody()->isHidden());
     EXPECT_EQ(run.live->streamingBubble()->findChild<QLabel *>("ChartSessionThinkingLabel")->text(), "Think…");
@@ -75,7 +79,7 @@ TEST(ChatStream, DeltasGrowTheStreamingBubbleAtTheTail)
 TEST(ChatStream, ReplyChunksBecomeCardsAndTheirEchoIsNotStreamed)
 {
     RunningTurn run;
-    run.pane.onAgentStreamChunk("  [speak]\n\n   The main block has 3 networks; network 2 latches the pump.  \n\n");
+    run.chunk("  [speak]\n\n   The main block has 3 networks; network 2 latches the pump.  \n\n");
     EXPECT_EQ(run.replies(), QStringList{"The main block has 3 networks; network 2 latches the pump."});
     auto *caption = run.turn->findChild<QLabel *>("ChartAssistantCaption");
     ASSERT_TRUE(caption);
@@ -93,14 +97,14 @@ TEST(ChatStream, ReplyChunksBecomeCardsAndTheirEchoIsNotStreamed)
         {"network 2 latches ", true},
     };
     RunningTurn forty;
-    forty.pane.onAgentStreamChunk("[Speak]\n" + QString("0123456789").repeated(4));
-    forty.pane.onAgentAssistantStreamDelta(QString("0123456789").repeated(3));
+    forty.chunk("[Speak]\n" + QString("0123456789").repeated(4));
+    forty.delta(QString("0123456789").repeated(3));
     EXPECT_TRUE(forty.body().isEmpty()) << "30 characters inside a 40-character reply";
-    forty.pane.onAgentAssistantStreamDelta(QString("0123456789").repeated(2).left(19));
+    forty.delta(QString("0123456789").repeated(2).left(19));
     EXPECT_EQ(forty.body(), "[Thinking] " + QString("0123456789").repeated(2).left(19));
     for (const Case &c : cases) {
         const QString before = run.body();
-        run.pane.onAgentAssistantStreamDelta(c.delta);
+        run.delta(c.delta);
         EXPECT_EQ(run.body() != before, c.shown) << c.delta.toStdString();
     }
 }
@@ -109,23 +113,23 @@ TEST(ChatStream, IdleChunksPlanProgressAndAGoneTurn)
 {
     RunningTurn run;
     run.busy = false;
-    run.pane.onAgentStreamChunk("[PlanProgress]\nPlan progress ●○");
-    run.pane.onAgentAssistantStreamDelta("late delta");
+    run.chunk("[PlanProgress]\nPlan progress ●○");
+    run.delta("late delta");
     EXPECT_EQ(run.live->streamingBubble(), nullptr) << "nothing but cards while idle";
-    run.pane.onAgentStreamChunk("[AI/AskUser]\nWhich PLC?");
+    run.chunk("[AI/AskUser]\nWhich PLC?");
     EXPECT_EQ(run.replies(), QStringList{"Which PLC?"});
 
     run.busy = true;
-    run.pane.onAgentStreamChunk("[PlanProgress]\nPlan progress ●○");
+    run.chunk("[PlanProgress]\nPlan progress ●○");
     EXPECT_EQ(run.body(), "· Plan progress ●○") << "no line break into an empty body";
-    run.pane.onAgentStreamChunk("[PlanProgress]\nPlan progress ✓●");
+    run.chunk("[PlanProgress]\nPlan progress ✓●");
     EXPECT_EQ(run.body(), "· Plan progress ●○\n· Plan progress ✓●");
     EXPECT_EQ(run.live->streamingBubble()->findChild<QLabel *>("ChartSessionThinkingLabel")->text(), "Working…");
 
     RunningTurn gone;
     gone.pane.conversationList()->removeRow(gone.turn);
-    gone.pane.onAgentStreamChunk("[Speak]\nhello");
-    gone.pane.onAgentAssistantStreamDelta("hello");
+    gone.chunk("[Speak]\nhello");
+    gone.delta("hello");
     EXPECT_EQ(gone.live->streamingBubble(), nullptr);
     EXPECT_EQ(gone.live->assistantHost(), nullptr);
 }
@@ -137,7 +141,7 @@ TEST(ChatStream, ThePulseRestsWhileTheAssistantWaits)
     QSignalSpy rendered(pulse, &ChartUiPulse::renderDue);
     ChartNestedLoopGuard::enter();
     EXPECT_TRUE(pulse->nestedLoopActive());
-    run.pane.onAgentAssistantStreamDelta("text during a wait");
+    run.delta("text during a wait");
     EXPECT_FALSE(pulse->isRunning()) << "armed inside the wait, it waits";
     QTest::qWait(250);
     EXPECT_EQ(rendered.count(), 0);
