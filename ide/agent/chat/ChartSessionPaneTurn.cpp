@@ -88,8 +88,10 @@ ChatMessageNode ChartSessionPane::userNode(const QJsonObject &message) const
 
 void ChartSessionPane::addUserBubble(QWidget *turn, const QJsonObject &message, int index)
 {
+    // Shown at once, so that the row measures it before the event loop would show it.
     ChartBubbleBuilder::buildUserBubble(userNode(message), index, turn, static_cast<QVBoxLayout *>(turn->layout()),
-                                        m_liveTurn->widthBudget());
+                                        m_liveTurn->widthBudget())
+        ->show();
 }
 
 void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
@@ -97,8 +99,10 @@ void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
     // Until the rich renderer shows replies, a stored HTML notice is shown by its text.
     ChatReplySegment segment;
     segment.body = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    ChartBubbleBuilder::buildAssistantBubble(orderedReplySegments({segment}), false, turn,
-                                             static_cast<QVBoxLayout *>(turn->layout()), m_liveTurn->widthBudget());
+    if (QWidget *bubble = ChartBubbleBuilder::buildAssistantBubble(
+            orderedReplySegments({segment}), false, turn, static_cast<QVBoxLayout *>(turn->layout()),
+            m_liveTurn->widthBudget()))
+        bubble->show();
 }
 
 void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
@@ -110,6 +114,7 @@ void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
     notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notice->setStyleSheet(QStringLiteral("color: #b91c1c; font-size: 12px;"));
     turn->layout()->addWidget(notice);
+    notice->show();
 }
 
 void ChartSessionPane::rebuildTurnRows()

@@ -241,7 +241,7 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     QPointer<QPlainTextEdit> body = pane->findChild<QPlainTextEdit *>("ChartSessionStreamingBody");
     ChartSessionVirtualList *conversation = pane->conversationList();
     ASSERT_TRUE(conversation->tailWidget());
-    EXPECT_EQ(conversation->lastRowWidget(), conversation->tailWidget());
+    EXPECT_EQ(conversation->rowWidgets().last(), conversation->tailWidget());
     EXPECT_EQ(conversation->tailWidget()->findChild<QWidget *>("ChartSessionStreamingBubble"),
               pane->findChild<QWidget *>("ChartSessionStreamingBubble"))
         << "the streaming bubble is the tail row";
