@@ -33,7 +33,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -225,6 +227,11 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(mainPath, "PLC0/Main");
     EXPECT_TRUE(composer->toPlainText().contains("[@PLC0/Main]")) << composer->toPlainText().toStdString();
+    QApplication::processEvents();
+    const QVector<QTextLayout::FormatRange> formats = composer->document()->firstBlock().layout()->formats();
+    ASSERT_EQ(formats.size(), 1) << "the highlighter formats the token";
+    EXPECT_EQ(formats.first().start, composer->toPlainText().indexOf("[@PLC0/Main]"));
+    EXPECT_EQ(formats.first().length, int(QString("[@PLC0/Main]").size()));
     const QMap<QString, QByteArray> projectBefore = filesUnder(projectFolder);
 
     // Enter sends: the user bubble, the streaming bubble as the tail row, the Stop look.
