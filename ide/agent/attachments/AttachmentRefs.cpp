@@ -207,6 +207,45 @@ QJsonObject imageAttachmentEntry(const QFileInfo &file, const QString &reference
                        {QStringLiteral("size_bytes"), double(file.size())}};
 }
 
+QJsonArray fileAttachmentsJson(const QStringList &references)
+{
+    QJsonArray out;
+    QSet<QString> described;
+    const QMimeDatabase mimes;
+    for (const QString &reference : references) {
+        if (!reference.trimmed().startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            continue;
+        const QFileInfo file(localPathOfFileRef(reference));
+        if (!file.isFile() || described.contains(file.absoluteFilePath()))
+            continue;
+        described.insert(file.absoluteFilePath());
+        const QString mime = mimes.mimeTypeForFile(file).name();
+        QJsonObject entry = imageAttachmentEntry(file, reference, mime);
+        if (!isRasterImageMime(mime) || isSvgFile(file))
+            entry.insert(QStringLiteral("kind"), QStringLiteral("text"));
+        out.append(entry);
+    }
+    return out;
+}
+
+QJsonArray folderAttachmentsJson(const QStringList &references)
+{
+    QJsonArray out;
+    QSet<QString> described;
+    for (const QString &reference : references) {
+        if (!reference.trimmed().startsWith(QLatin1String("folder:"), Qt::CaseInsensitive))
+            continue;
+        const QFileInfo folder(localPathOfFolderRef(reference));
+        if (!folder.isDir() || described.contains(folder.absoluteFilePath()))
+            continue;
+        described.insert(folder.absoluteFilePath());
+        out.append(QJsonObject{{QStringLiteral("path"), reference.trimmed()},
+                               {QStringLiteral("local_path"), folder.absoluteFilePath()},
+                               {QStringLiteral("name"), folder.fileName()}});
+    }
+    return out;
+}
+
 void mergeAttachedFiles(QJsonObject *turnRecord, const QJsonArray &entries)
 {
     if (!turnRecord || entries.isEmpty())

@@ -39,4 +39,8 @@ bool isSvgFile(const QFileInfo &file);
 bool isRasterImageFile(const QFileInfo &file);
 
 QJsonObject imageAttachmentEntry(const QFileInfo &file, const QString &reference, const QString &mime);
+// What a message says of its references: every existing "file:" file and
+// "folder:" folder once, in reference order; the others are left out.
+QJsonArray fileAttachmentsJson(const QStringList &references);
+QJsonArray folderAttachmentsJson(const QStringList &references);
 void mergeAttachedFiles(QJsonObject *turnRecord, const QJsonArray &entries);

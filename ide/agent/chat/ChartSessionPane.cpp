@@ -193,8 +193,8 @@ void ChartSessionPane::buildConversationList()
     m_list = new ChartSessionVirtualList(this);
     m_liveTurn = new ChartLiveTurnView(m_list, this);
     m_liveTurn->setBusyProbe([this] { return isAgentBusy(); });
-    connect(m_agentChart, &AgentChart::assistantStreamDelta, m_liveTurn, &ChartLiveTurnView::onAgentAssistantStreamDelta);
-    connect(m_agentChart, &AgentChart::assistantAppended, m_liveTurn, &ChartLiveTurnView::onAgentStreamChunk);
+    connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentAssistantStreamDelta);
+    connect(m_agentChart, &AgentChart::assistantAppended, this, &ChartSessionPane::onAgentStreamChunk);
     m_pulse = new ChartUiPulse(this);
     // Rows of the running turn are re-measured on the pulse, not on every delta.
     connect(m_liveTurn, &ChartLiveTurnView::streamTextAppended, m_pulse, &ChartUiPulse::kick);
@@ -575,6 +575,16 @@ bool ChartSessionPane::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ChartSessionPane::onAgentStreamChunk(const QString &text)
+{
+    m_liveTurn->onAgentStreamChunk(text);
+}
+
+void ChartSessionPane::onAgentAssistantStreamDelta(const QString &delta)
+{
+    m_liveTurn->onAgentAssistantStreamDelta(delta);
+}
+
 void ChartSessionPane::scheduleRowRefresh()
 {
     if (!m_closing)
@@ -612,7 +622,6 @@ void ChartSessionPane::shutdown()
     m_liveTurn->setClosing(true);
     if (m_agentChart) {
         disconnect(m_agentChart, nullptr, this, nullptr);
-        disconnect(m_agentChart, nullptr, m_liveTurn, nullptr);
         m_agentChart->stop();
     }
     m_liveTurn->finishTurn();

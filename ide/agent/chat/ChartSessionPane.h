@@ -83,6 +83,9 @@ signals:
 public slots:
     void onSendClicked();
     void onComposerActionClicked();
+    // The agent's tagged chunks and raw deltas, shown in the running turn.
+    void onAgentStreamChunk(const QString &text);
+    void onAgentAssistantStreamDelta(const QString &delta);
     void onAgentTurnEnded();
 
 protected:

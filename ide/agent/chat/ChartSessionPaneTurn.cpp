@@ -5,6 +5,7 @@
 
 #include "ChartBubbleBuilder.h"
 #include "ChartBubbleFits.h"
+#include "ChartComposerImageStrip.h"
 #include "ChartComposerInputShell.h"
 #include "ChartIdeContext.h"
 #include "ChartLiveTurnView.h"
@@ -13,6 +14,7 @@
 #include "ChartTurnBackup.h"
 
 #include <agent/AiChangeSet.h>
+#include <agent/attachments/AttachmentRefs.h>
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionBackupQuestions.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
@@ -182,7 +184,8 @@ void ChartSessionPane::onSendClicked()
 {
     if (historyLoading || composerLocked || m_closing)
         return;
-    const QString text = m_composer->toPlainText();
+    // Images of the strip travel as file references of the text.
+    const QString text = appendMissingPathTokens(m_composer->toPlainText(), m_inputShell->imageStrip()->tokens());
     const QString trimmed = text.trimmed();
     const QStringList references = pathTokensIn(text);
     QStringList framePaths;
@@ -220,6 +223,12 @@ void ChartSessionPane::onSendClicked()
         extras.insert(QStringLiteral("user_plain"), trimmed);
     if (!framePaths.isEmpty())
         extras.insert(QStringLiteral("frame_paths"), QJsonArray::fromStringList(framePaths));
+    const QJsonArray attachedFiles = fileAttachmentsJson(references);
+    if (!attachedFiles.isEmpty())
+        extras.insert(QStringLiteral("attached_files"), attachedFiles);
+    const QJsonArray attachedFolders = folderAttachmentsJson(references);
+    if (!attachedFolders.isEmpty())
+        extras.insert(QStringLiteral("attached_folders"), attachedFolders);
     const QString backupId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const bool continuation = agentReady && waitsForUser();
     QString backupFailure;
@@ -269,6 +278,7 @@ void ChartSessionPane::onSendClicked()
     if (agentReady && !continuation && !backupFailure.isEmpty())
         addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(backupFailure));
     m_composer->clear();
+    m_inputShell->imageStrip()->clearTokens();
 
     if (!agentReady) {
         const QString notice = tr("<p style='margin:0;color:#444;line-height:1.55;'>You are not logged in. Please log "

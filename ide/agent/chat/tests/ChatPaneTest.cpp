@@ -3,6 +3,7 @@
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartDroppedImages.h>
+#include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
@@ -379,6 +381,45 @@ TEST_F(PaneTest, NotSignedInTheMessageIsStoredWithTheNoticeAndNothingIsArchived)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\n    ")) << "indented";
     EXPECT_FALSE(bytes.contains("user_plain"));
+}
+
+TEST_F(PaneTest, ImagesOfTheStripTravelAsFileReferencesOfTheText)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    const QString imagePath = dir.filePath("pump.png");
+    ASSERT_TRUE(image.save(imagePath));
+    const QString token = "file:" + QFileInfo(imagePath).absoluteFilePath();
+    struct Case {
+        const char *session;
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"pane-image-in-text", "Look at [@" + token + "]", "Look at [@" + token + "]"},
+        {"pane-image-appended", "Look at this", "Look at this [@" + token + "]"},
+    };
+    for (const Case &c : cases) {
+        ChartSessionPane pane(registry.get(), c.session, "New chat");
+        pane.resize(700, 500);
+        pane.show();
+        ASSERT_TRUE(waitForHistory(&pane));
+        ChartComposerImageStrip *strip = pane.inputShell()->imageStrip();
+        strip->addTokens({token});
+        pane.composer()->setPlainText(c.typed);
+        QTest::keyClick(pane.composer(), Qt::Key_Return);
+
+        const QJsonObject user = pane.session()->messages().at(0).toObject();
+        EXPECT_EQ(user.value("content").toString(), c.stored) << c.session;
+        EXPECT_EQ(user.value("user_plain").toString(), c.stored) << c.session;
+        const QJsonArray files = user.value("attached_files").toArray();
+        ASSERT_EQ(files.size(), 1) << c.session;
+        EXPECT_EQ(files.at(0).toObject().value("kind").toString(), "image");
+        EXPECT_EQ(files.at(0).toObject().value("path").toString(), token);
+        EXPECT_EQ(files.at(0).toObject().value("local_path").toString(), QFileInfo(imagePath).absoluteFilePath());
+        EXPECT_TRUE(strip->tokens().isEmpty()) << "the strip is cleared by the send";
+        EXPECT_TRUE(pane.findChild<QWidget *>("ChartUserBubbleImageStrip")) << "the bubble shows the image";
+    }
 }
 
 TEST_F(PaneTest, AFailedProjectBackupIsSaidInTheTurnWhichStillRuns)
