@@ -57,6 +57,15 @@ protected:
     }
 };
 
+// The pane rebuilds its rows once its (empty) history has loaded.
+void waitForHistory(const ChartSessionPane &pane)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (pane.historyLoading && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -78,6 +87,7 @@ void BM_ChatDeltaToPaint(benchmark::State &state)
         ChartSessionPane pane(nullptr, QStringLiteral("4c2a1e7b-0d3f-4b5a-9e8c-1f2d3a4b5c6d"), QStringLiteral("New chat"));
         pane.resize(700, 700);
         pane.show();
+        waitForHistory(pane);
         ChartLiveTurnView *live = pane.liveTurn();
         live->setBusyProbe([] { return true; });
         ChatMessageNode user;
@@ -127,6 +137,7 @@ void BM_ChatScroll500Rows(benchmark::State &state)
     ChartSessionPane pane(nullptr, QStringLiteral("7d6c5b4a-3e2f-4a1b-8c9d-0e1f2a3b4c5d"), QStringLiteral("New chat"));
     pane.resize(700, 800);
     pane.show();
+    waitForHistory(pane);
     ChartSessionVirtualList *list = pane.conversationList();
     for (int i = 0; i < kRows; ++i) {
         QWidget *turn = ChartBubbleBuilder::newTurnRow();
