@@ -371,6 +371,22 @@ void ChartSessionPane::loadHistory()
     relayoutConversation();
     m_followBottom = true;
     scrollToBottomIfFollowing();
+    m_historySettle.reset();
+    settleHistory();
+}
+
+// Rows measure themselves over a few layout passes: the load ends once the scroll range holds still.
+void ChartSessionPane::settleHistory()
+{
+    if (m_closing)
+        return;
+    const int delay = m_historySettle.observe(m_list->verticalScrollBar()->maximum());
+    if (delay >= 0) {
+        QTimer::singleShot(delay, this, &ChartSessionPane::settleHistory);
+        return;
+    }
+    refreshRowHeights();
+    scrollToBottomIfFollowing();
     setLoadingOverlayVisible(false);
     historyLoading = false;
     composerLocked = false;

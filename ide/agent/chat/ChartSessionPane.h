@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChartRowReservations.h"
+
 #include <QJsonObject>
 #include <QPixmap>
 #include <QPointer>
@@ -99,6 +101,7 @@ private:
     void buildComposerActionRow(QLayout *row);
     void buildLoadingOverlay();
     void loadHistory();
+    void settleHistory();
     void setLoadingOverlayVisible(bool visible);
 
     void applyProviderSettings();
@@ -151,6 +154,7 @@ private:
     // The row of a turn that waits for the user's answer, continued by the next send.
     QPointer<QWidget> m_waitingTurn;
     QStringList m_pathsWhileLoading;
+    ChartHistorySettle m_historySettle;
 
     bool m_closing = false;
     bool m_turnEnding = false;
