@@ -12,11 +12,14 @@ target_link_libraries(quorvantis_test_headers INTERFACE GTest::gtest Qt5::Widget
 add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
 target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
 
-# quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>])
+# quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB])
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for
-# programs whose tests lay out one shared folder beside the program.
+# programs whose tests lay out one shared folder beside the program. XVFB runs
+# the whole program on a virtual X display of its own, for tests that grab
+# real screens; without xvfb-run it runs offscreen and its tests see no display.
+find_program(QUORVANTIS_XVFB_RUN xvfb-run)
 function(quorvantis_add_test name)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE quorvantis_testmain ${ARG_LIBS})
     quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
@@ -28,6 +31,16 @@ function(quorvantis_add_test name)
     set(lock_property)
     if(ARG_RESOURCE_LOCK)
         set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    if(ARG_XVFB)
+        if(QUORVANTIS_XVFB_RUN)
+            add_test(NAME ${name} COMMAND ${QUORVANTIS_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${name}>)
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300 ${lock_property})
+        else()
+            add_test(NAME ${name} COMMAND ${name})
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${lock_property})
+        endif()
+        return()
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -1,6 +1,7 @@
 #include "TurnExitGate.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/chat/ChartFlowSegments.h>
 
 #include <QCoreApplication>
 
@@ -65,7 +66,7 @@ TurnExitVerdict TurnExitGate::check(const TurnExitInput &input) const
         && !AgentV2Util::onlyReadOnlyTools(records) && !AgentV2Util::hasProjectWrite(records))
         return refuse("write_intent_unfulfilled", tr("The user requested a change; use write tools or explain why you cannot."));
     QString flowError;
-    if (m_flowCheck && !m_flowCheck(input.reply, &flowError))
+    if (!ChartRichRenderer::validateFlowFences(input.reply, &flowError))
         return refuse("corvid_flow_invalid",
                       tr("The ```corvid-flow diagram block is invalid: %1. Fix the JSON (version:1, type "
                          "call_graph|state_machine, nodes, edges) inside ```corvid-flow fences and reply again.")

@@ -3,8 +3,6 @@
 #include <QJsonArray>
 #include <QStringList>
 
-#include <functional>
-
 namespace AgentV2 {
 
 struct TurnExitInput
@@ -35,16 +33,7 @@ public:
 class TurnExitGate : public ITurnExitGate
 {
 public:
-    // The check of the reply's flow-chart blocks: true when they are sound,
-    // otherwise false with the error text. Until the chat history sets one,
-    // every reply passes.
-    using FlowCheck = std::function<bool(const QString &reply, QString *error)>;
-    void setFlowCheck(FlowCheck check) { m_flowCheck = std::move(check); }
-
     TurnExitVerdict check(const TurnExitInput &input) const override;
-
-private:
-    FlowCheck m_flowCheck;
 };
 
 } // namespace AgentV2

@@ -187,11 +187,34 @@ TEST(TurnExitGate, ATurnEndsOnlyWithAReplyAndItsEvidence)
     }
 }
 
-TEST(TurnExitGate, TheFlowCheckPassesEveryReplyUntilOneIsSet)
+TEST(TurnExitGate, AReplyEndsOnlyWithSoundFlowChartBlocks)
 {
-    TurnExitGate gate;
-    TurnExitInput input;
-    input.userText = "hello";
-    input.reply = "```corvid-flow\nnot json\n```";
-    EXPECT_TRUE(gate.check(input).allow);
+    const QString valid = R"({"type":"call_graph","nodes":[{"id":"m","label":"Main"}]})";
+    const struct
+    {
+        const char *title;
+        QString reply;
+        QString code;
+        QString messagePart;
+    } cases[]{
+        {"prose only", "The pump starts when the level is low.", "", ""},
+        {"a valid block", "Here:\n```corvid-flow\n" + valid + "\n```\nDone.", "", ""},
+        {"the marker inside a sentence", "I would draw it in a ```corvid-flow block.", "corvid_flow_invalid",
+         "Malformed ```corvid-flow fence: put JSON between ```corvid-flow and ```."},
+        {"a block that does not parse", "```corvid-flow\n{\"version\":2,\"nodes\":[{\"id\":\"a\"}]}\n```",
+         "corvid_flow_invalid", "Unsupported or missing version (expected 1)."},
+    };
+    const TurnExitGate gate;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        TurnExitInput input;
+        input.userText = "explain the program";
+        input.reply = c.reply;
+        const TurnExitVerdict verdict = gate.check(input);
+        EXPECT_EQ(verdict.allow, c.code.isEmpty());
+        EXPECT_EQ(verdict.code, c.code);
+        EXPECT_TRUE(verdict.message.contains(c.messagePart)) << verdict.message.toStdString();
+        if (!verdict.allow)
+            EXPECT_TRUE(verdict.message.startsWith("The ```corvid-flow diagram block is invalid: "));
+    }
 }
