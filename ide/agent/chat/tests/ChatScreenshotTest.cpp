@@ -167,7 +167,7 @@ TEST_F(ScreenshotOverlay, ARegionDrawnBackwardsIsTheSameRegion)
     drag(region.bottomRight(), region.topLeft());
     ASSERT_EQ(capture->calls, 1);
     EXPECT_EQ(capture->image, forwards);
-    EXPECT_EQ(QColor(forwards.pixel(100, 100)), QColor(Qt::darkCyan)) << "the screen undimmed";
+    EXPECT_EQ(QColor(forwards.pixel(10, 10)), QColor(Qt::darkCyan)) << "the screen undimmed";
     QuorvantisTest::keepScreenshot(forwards, "chat/screenshot-region.png");
 }
 
