@@ -94,10 +94,11 @@ TEST(FlowSegments, ValidateFlowFencesNamesWhatToMend)
         QString error = QStringLiteral("untouched");
         const bool ok = validateFlowFences(c.reply, &error);
         EXPECT_EQ(ok, c.error.isEmpty());
-        if (ok)
+        if (ok) {
             EXPECT_EQ(error, "untouched");
-        else
+        } else {
             EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+        }
     }
     EXPECT_FALSE(validateFlowFences("```corvid-flow\n```"));
 }

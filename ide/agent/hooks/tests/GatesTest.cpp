@@ -214,7 +214,8 @@ TEST(TurnExitGate, AReplyEndsOnlyWithSoundFlowChartBlocks)
         EXPECT_EQ(verdict.allow, c.code.isEmpty());
         EXPECT_EQ(verdict.code, c.code);
         EXPECT_TRUE(verdict.message.contains(c.messagePart)) << verdict.message.toStdString();
-        if (!verdict.allow)
+        if (!verdict.allow) {
             EXPECT_TRUE(verdict.message.startsWith("The ```corvid-flow diagram block is invalid: "));
+        }
     }
 }
