@@ -1,5 +1,7 @@
 #include "ChartRichRenderer.h"
 
+#include "ChartFlowSegments.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -305,9 +307,9 @@ bool looksLikeMarkdown(const QString &text)
                                             QRegularExpression::MultilineOption);
     static const QRegularExpression linkOrImage(QStringLiteral("!?\\[[^\\]]*\\]\\([^)\\s]+\\)"));
     static const QRegularExpression bold(QStringLiteral("\\*\\*[^*\\n]+\\*\\*"));
-    // A flow-chart fence is a code fence too.
+    // A flow-chart fence is a code fence too; a bare chart object is cut out as well.
     if (text.contains(kFence) || heading.match(text).hasMatch() || linkOrImage.match(text).hasMatch() ||
-        bold.match(text).hasMatch())
+        bold.match(text).hasMatch() || containsFlowChart(text))
         return true;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i + 1 < lines.size(); ++i) {

@@ -85,6 +85,8 @@ TEST(ChatRenderer, OnlyRepliesWithMarkupAreRich)
         {"a | b\n--|--", true},
         {"a | b\nno separator", false},
         {"**across\nlines**", false},
+        {"calls {\"nodes\":[{\"id\":\"Main\"}],\"type\":\"call_graph\"} each cycle", true},
+        {"the \"nodes\" of a call_graph", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(looksLikeMarkdown(QString::fromUtf8(c.reply)), c.rich) << c.reply;

@@ -185,3 +185,23 @@ TEST_F(ScreenshotOverlay, EscapeCancelsOnceAndATinyDragCapturesNothing)
     drag(start, start + QPoint(5, 0));
     EXPECT_EQ(capture->calls, 0) << "6 x 1 is a region, and lower than 2 pixels";
 }
+
+TEST_F(ScreenshotOverlay, ADragShowsItsRegionUndimmedInABlueOutline)
+{
+    QPointer<ChartScreenshotOverlay> overlay = openOverlay();
+    const QPoint from = overlay->mapFromGlobal(at(window.outer, 20, 20));
+    const QPoint to = from + QPoint(199, 149);
+    QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+    QTest::mouseMove(overlay, to);
+    const QImage shown = overlay->grab().toImage();
+    QuorvantisTest::keepScreenshot(shown, "chat/screenshot-overlay.png");
+    EXPECT_EQ(shown.pixelColor(from), QColor(79, 140, 255));
+    EXPECT_EQ(shown.pixelColor(to), QColor(79, 140, 255));
+    EXPECT_EQ(shown.pixelColor(from + QPoint(50, 50)).alpha(), 0) << "the region is not dimmed";
+    EXPECT_EQ(shown.pixelColor(from - QPoint(10, 10)), QColor(0, 0, 0, 96));
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    QTest::qWait(100);
+    EXPECT_TRUE(overlay.isNull());
+    EXPECT_EQ(capture->calls, 1);
+    EXPECT_TRUE(capture->image.isNull());
+}
