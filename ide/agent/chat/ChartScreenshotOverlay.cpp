@@ -1,9 +1,10 @@
 #include "ChartScreenshotOverlay.h"
 
+#include <foundation/widgets/ModernMessageBox.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -127,8 +128,8 @@ bool ChartScreenshotOverlay::start(QWidget *messageParent, QVector<ScreenshotTar
 {
     const QString reason = screenshotUnavailableReason();
     if (!reason.isEmpty()) {
-        QMessageBox::information(messageParent, QCoreApplication::translate("ChartSessionPane", "Capture screenshot"),
-                                 reason);
+        ModernMessageBox::information(messageParent, QCoreApplication::translate("ChartSessionPane", "Capture screenshot"),
+                                      reason);
         return false;
     }
     (new ChartScreenshotOverlay(std::move(targets), std::move(callback)))->show();
