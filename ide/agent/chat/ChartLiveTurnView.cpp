@@ -216,6 +216,13 @@ void ChartLiveTurnView::appendStreamDelta(const QString &text)
     emit streamTextAppended();
 }
 
+void ChartLiveTurnView::setUserScrolling(bool scrolling)
+{
+    m_userScrolling = scrolling;
+    if (!scrolling)
+        scrollBodyToEnd();
+}
+
 void ChartLiveTurnView::scrollBodyToEnd()
 {
     if (!m_streamingEdit)

@@ -36,6 +36,8 @@ public:
     QWidget *assistantHost() const { return m_assistantHost; }
     QWidget *streamingBubble() const { return m_thinkingWidget; }
     QPlainTextEdit *streamingBody() const { return m_streamingEdit; }
+    // While the user reads the streaming body it stops following new text; letting go scrolls it to its end.
+    void setUserScrolling(bool scrolling);
     int widthBudget() const;
 
     void onAgentStreamChunk(const QString &text);

@@ -1,5 +1,7 @@
 #include "ChartSessionChat.h"
 
+#include "ChartAccountArea.h"
+
 #include "ChartDroppedImages.h"
 #include "ChartSessionPane.h"
 #include "HistorySessionDelegate.h"
@@ -95,6 +97,8 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
                                             "border-radius: 8px; background: #fff; }QPushButton:hover { "
                                             "background: #f0f0f0; }"));
     leftLayout->addWidget(newButton);
+    m_accountArea = new ChartAccountArea(m_registry, this);
+    leftLayout->insertWidget(0, m_accountArea);
     m_list = new QListWidget(left);
     m_list->setObjectName(QStringLiteral("ChartSessionHistoryList"));
     m_list->setSpacing(2);

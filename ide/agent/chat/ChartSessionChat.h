@@ -5,6 +5,7 @@
 #include <QVector>
 #include <QWidget>
 
+class ChartAccountArea;
 class ChartSessionPane;
 class ChartUserRegistry;
 class QListWidget;
@@ -37,6 +38,8 @@ public:
     QString sessionIdAt(int row) const { return row >= 0 && row < m_ids.size() ? m_ids.at(row) : QString(); }
     int sessionCount() const { return m_ids.size(); }
     QListWidget *sessionList() const { return m_list; }
+    // The user's profile area with the account menu, at the top of the session column.
+    ChartAccountArea *accountArea() const { return m_accountArea; }
     QStackedWidget *paneStack() const { return m_stack; }
     // The first created pane whose agent runs a turn.
     ChartSessionPane *busyPane() const;
@@ -66,6 +69,7 @@ private:
     QStringList m_ids;
     QStringList m_titles;
     bool m_skipCloseConfirm = false;
+    ChartAccountArea *m_accountArea = nullptr;
 };
 
 // The "title" of a session file's "session" object, trimmed; empty when unreadable.

@@ -195,6 +195,7 @@ void ChartSessionPane::buildConversationList()
     m_liveTurn->setBusyProbe([this] { return isAgentBusy(); });
     connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentAssistantStreamDelta);
     connect(m_agentChart, &AgentChart::assistantAppended, this, &ChartSessionPane::onAgentStreamChunk);
+    m_list->viewport()->installEventFilter(this);
     m_pulse = new ChartUiPulse(this);
     // Rows of the running turn are re-measured on the pulse, not on every delta.
     connect(m_liveTurn, &ChartLiveTurnView::streamTextAppended, m_pulse, &ChartUiPulse::kick);
@@ -302,6 +303,7 @@ void ChartSessionPane::buildComposerActionRow(QLayout *rowLayout)
                    tr("Capture screenshot"));
     row->addWidget(attach, 0, Qt::AlignVCenter);
     row->addWidget(screenshot, 0, Qt::AlignVCenter);
+    connect(screenshot, &QToolButton::clicked, this, &ChartSessionPane::captureScreenshot);
 
     m_actionButton = new QToolButton(m_inputShell);
     m_actionButton->setObjectName(QStringLiteral("ChartSessionActionButton"));
@@ -580,6 +582,8 @@ void ChartSessionPane::focusComposer()
 
 bool ChartSessionPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (filterConversationInput(watched, event))
+        return true;
     if (watched == m_composer && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -594,11 +598,13 @@ bool ChartSessionPane::eventFilter(QObject *watched, QEvent *event)
 void ChartSessionPane::onAgentStreamChunk(const QString &text)
 {
     m_liveTurn->onAgentStreamChunk(text);
+    watchStreamingBody();
 }
 
 void ChartSessionPane::onAgentAssistantStreamDelta(const QString &delta)
 {
     m_liveTurn->onAgentAssistantStreamDelta(delta);
+    watchStreamingBody();
 }
 
 void ChartSessionPane::scheduleRowRefresh()

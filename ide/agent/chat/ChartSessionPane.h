@@ -14,11 +14,16 @@ class ChartLiveTurnView;
 class ChartSessionVirtualList;
 class ChartUiPulse;
 class ChartUserRegistry;
+class QAbstractScrollArea;
 class QCheckBox;
 class QComboBox;
+class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
+class QUrl;
+class QWheelEvent;
 struct ChatMessageNode;
 
 // The view of one chat session: the conversation list, the composer in which
@@ -72,6 +77,15 @@ public:
     // Arms the coalesced refresh of the row heights on the pulse.
     void scheduleRowRefresh();
     bool rowRefreshPending() const;
+
+    // A "corvid" link of a reply opens a frame of the open project or the review of the AI's changes;
+    // other links go to the rich renderer's guarded opening.
+    void handleConversationLink(QWidget *parent, const QUrl &url);
+    void openFrameFromCard(const QString &framePath);
+    // Scrolls an inner text area by a wheel event; false when it has no range to scroll.
+    static bool scrollAreaByWheel(QAbstractScrollArea *area, QWheelEvent *event);
+    static QFrame *enclosingUserShell(QWidget *widget);
+    static bool isBubbleTextWidget(QWidget *widget);
 
     bool historyLoading = true;
     bool composerLocked = true;
@@ -129,6 +143,16 @@ private:
     void confirmStopReply();
     void stopAndRestoreTurn();
     bool waitsForUser() const;
+
+    // Links, flow cards, screenshots and the input rules of the conversation.
+    int flowCardWidth() const;
+    bool addFlowReply(QWidget *turn, const QString &text);
+    void wireConversationRow(QWidget *row);
+    void watchStreamingBody();
+    void captureScreenshot();
+    bool filterConversationInput(QObject *watched, QEvent *event);
+    bool handleComposerKey(QKeyEvent *key);
+    bool pasteIntoComposer();
 
     QString m_sessionId;
     QString m_title;

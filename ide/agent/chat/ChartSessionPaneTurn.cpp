@@ -98,6 +98,8 @@ void ChartSessionPane::addUserBubble(QWidget *turn, const QJsonObject &message, 
 
 void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
 {
+    if (addFlowReply(turn, text))
+        return;
     // Until the rich renderer shows replies, a stored HTML notice is shown by its text.
     ChatReplySegment segment;
     segment.body = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
@@ -128,6 +130,7 @@ void ChartSessionPane::rebuildTurnRows()
     const auto appendTurn = [this](QWidget *row) {
         if (row)
             m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
+        wireConversationRow(row);
     };
     const QJsonArray messages = m_session->messages();
     for (int i = 0; i < messages.size(); ++i) {

@@ -1,0 +1,246 @@
+// The pane's links into the project, the flow-chart cards of replies, the
+// screenshot button and the composer's keys, on a real pane inside a
+// recording main window over a real project.
+#include <agent/chat/ChartComposerInputShell.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/FlowChartCardWidget.h>
+#include <agent/chat/ChartFlowLayout.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/llm/AiAgentLog.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/ToolContext.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectToolPaths.h>
+#include <project/tests/ProjectFixture.h>
+#include <project/tests/TestTypeFrames.h>
+
+#include <PrintQt.h>
+#include <TestScreenshots.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGraphicsView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kFlowReply[] = "Main calls one block:\n\n```corvid-flow\n"
+                          R"({"type":"call_graph","title":"Calls of Main","nodes":[)"
+                          R"({"id":"m","label":"Main","path":"PLC0/Main"},{"id":"p","label":"Pump"}],)"
+                          R"("edges":[{"from":"m","to":"p"}]})"
+                          "\n```\n\nThat is all.";
+
+} // namespace
+
+class PaneLinks : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        PLC_Project::setStandardFrameFactory("User variable", [](PLC_Project *plc) { return new TestUserVars(plc); });
+        ProjectFixture::SetUp();
+        ASSERT_TRUE(box.isValid());
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", box.filePath("data").toUtf8());
+        AiAgentLog::shutdown();
+        plc = addPlc(*project, "PLC0");
+        ASSERT_NE(plc, nullptr);
+        ToolContext::setProjectFinder([this](const QObject *) { return withProject ? project.get() : nullptr; });
+        registry = std::make_unique<ChartUserRegistry>();
+        host.resize(720, 560);
+        new QVBoxLayout(&host);
+    }
+    void TearDown() override
+    {
+        delete pane;
+        registry.reset();
+        ToolContext::setProjectFinder({});
+        AiAgentLog::shutdown();
+        qputenv("XDG_DATA_HOME", savedDataHome);
+        ProjectFixture::TearDown();
+    }
+    void openPane(const QJsonArray &messages = {})
+    {
+        const QString id = "links-session";
+        const QString folder = registry->sessionsDirPath() + "/" + id;
+        QDir().mkpath(folder);
+        QFile file(folder + "/session.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"session", QJsonObject{{"id", id}, {"title", "Links"}}},
+                                             {"messages", messages}})
+                       .toJson());
+        file.close();
+        pane = new ChartSessionPane(registry.get(), id, "Links", &host);
+        host.layout()->addWidget(pane);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QElapsedTimer timer;
+        timer.start();
+        while (pane->historyLoading && timer.elapsed() < 5000)
+            QTest::qWait(10);
+        ASSERT_FALSE(pane->historyLoading);
+    }
+    static QUrl openFrame(const QString &path)
+    {
+        QUrl url("CORVID://OPEN-FRAME");
+        QUrlQuery query;
+        query.addQueryItem("path", QString::fromUtf8(QUrl::toPercentEncoding(path)));
+        url.setQuery(query);
+        return url;
+    }
+
+    QTemporaryDir box;
+    QByteArray savedDataHome;
+    PLC_Project *plc = nullptr;
+    bool withProject = true;
+    std::unique_ptr<ChartUserRegistry> registry;
+    RecordingHost host;
+    ChartSessionPane *pane = nullptr;
+};
+
+TEST_F(PaneLinks, LinksOpenOnlyFramesOfTheProject)
+{
+    openPane();
+    Framebase *main = nullptr;
+    ToolPathTarget target;
+    ASSERT_EQ(project->resolveToolPath("PLC0/Main", target), "");
+    main = target.frame;
+    ASSERT_NE(main, nullptr);
+
+    const QString missing = "Cannot open project path|Link is missing project path parameter path.";
+    struct Case
+    {
+        const char *name;
+        QUrl url;
+        bool project;
+        QStringList warnings;
+        int opened;
+    };
+    const Case cases[] = {
+        {"capital scheme and host open the frame", openFrame("PLC0/Main"), true, {}, 1},
+        {"an anchor alone is no frame path", openFrame("#x"), true, {missing}, 0},
+        {"no path item", QUrl("corvid://open-frame?other=1"), true, {missing}, 0},
+        {"no project", openFrame("PLC0/Main"), false,
+         {"Cannot open project path|Please open a project first, then click this path."}, 0},
+        {"a tab the frame does not have", openFrame("PLC0/User variable/Nope"), true,
+         {"Cannot open project path|Path does not exist in the current project: PLC0/User variable/Nope"}, 0},
+        {"an absolute file path", openFrame("/etc/passwd"), true,
+         {"Cannot open project path|Path does not exist in the current project: /etc/passwd"}, 0},
+        {"a path climbing out", openFrame("PLC0/../../Main"), true,
+         {"Cannot open project path|Path does not exist in the current project: PLC0/../../Main"}, 0},
+        {"another host does nothing", QUrl("corvid://elsewhere?path=PLC0/Main"), true, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        withProject = c.project;
+        host.activated.clear();
+        ModalAnswerer answer(answerWith(QDialogButtonBox::Ok));
+        pane->handleConversationLink(pane, c.url);
+        EXPECT_EQ(answer.texts, c.warnings);
+        EXPECT_EQ(host.activated.size(), c.opened);
+        if (c.opened)
+            EXPECT_EQ(host.activated.value(0), main);
+    }
+}
+
+TEST_F(PaneLinks, AFlowCardNodeOfAStoredReplyOpensItsFrame)
+{
+    openPane(QJsonArray{QJsonObject{{"role", "user"}, {"content", "Show the calls of Main"}},
+                        QJsonObject{{"role", "assistant"}, {"content", kFlowReply}}});
+    QTest::qWait(50);
+    const QList<FlowChartCardWidget *> cards = pane->findChildren<FlowChartCardWidget *>();
+    ASSERT_EQ(cards.size(), 1);
+    FlowChartCardWidget *card = cards[0];
+    EXPECT_EQ(card->width(), qMax(40, pane->conversationList()->viewport()->width() - 34));
+    QuorvantisTest::keepScreenshot(&host, "chat/pane_flow_card.png");
+
+    const FlowChartLayout layout = ChartFlowLayout::layOut(card->spec());
+    QGraphicsView *view = card->graphView();
+    ModalAnswerer answer(answerWith(QDialogButtonBox::Ok));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(layout.boxes[0].center()));
+    EXPECT_TRUE(answer.texts.isEmpty()) << qPrintable(answer.texts.join(";"));
+    ASSERT_EQ(host.activated.size(), 1);
+    EXPECT_EQ(host.activated[0]->fullPath(true), "PLC0/Main");
+}
+
+TEST_F(PaneLinks, WithoutAScreenTheScreenshotButtonSaysSo)
+{
+    openPane();
+    auto *button = pane->findChild<QToolButton *>("ChartSessionScreenshotBtn");
+    ASSERT_NE(button, nullptr);
+    ModalAnswerer answer(answerWith(QDialogButtonBox::Ok));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(answer.texts,
+              QStringList{"Capture screenshot|There is no screen to capture: the IDE runs without a display."});
+    EXPECT_TRUE(pane->inputShell()->imageStrip() == nullptr || pane->composer()->toPlainText().isEmpty());
+}
+
+TEST_F(PaneLinks, ComposerKeys)
+{
+    openPane();
+    QPlainTextEdit *composer = pane->composer();
+    composer->setFocus();
+    QTest::keyClicks(composer, "first");
+    QTest::keyClick(composer, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(composer, "second");
+    EXPECT_EQ(composer->toPlainText(), "first\nsecond") << "Shift+Enter never sends";
+
+    withProject = false;
+    ModalAnswerer answer(answerWith(QDialogButtonBox::Ok));
+    QTest::keyClick(composer, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(composer->toPlainText().isEmpty()) << "keypad Enter sends like Return";
+
+    auto *tree = new QMimeData;
+    tree->setData("darg_project_tree", "PLC0/Main");
+    tree->setText("plain text of the tree");
+    QApplication::clipboard()->setMimeData(tree);
+    QTest::keyClick(composer, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(composer->toPlainText(), "[@PLC0/Main]");
+
+    composer->clear();
+    QApplication::clipboard()->setText("just words");
+    QTest::keyClick(composer, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(composer->toPlainText(), "just words");
+}
+
+TEST(PaneWheel, InnerEditorsScrollByLinesAndWithoutRangeNot)
+{
+    QPlainTextEdit editor;
+    editor.resize(200, 60);
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << QString("line %1").arg(i);
+    editor.setPlainText(lines.join("\n"));
+    editor.show();
+    QScrollBar *bar = editor.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10);
+    // A plain text editor's bar counts lines, so a line of scrolling moves it by the line spacing.
+    struct Case
+    {
+        int angle;
+        int start;
+        int moved;
+    };
+    const int line = editor.fontMetrics().lineSpacing();
+    for (const Case &c : {Case{-120, 0, 3 * line}, Case{-30, 0, line}, Case{120, 40, -3 * line}}) {
+        bar->setValue(c.start);
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, c.angle), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        EXPECT_TRUE(ChartSessionPane::scrollAreaByWheel(&editor, &wheel));
+        EXPECT_EQ(bar->value(), qBound(0, c.start + c.moved, bar->maximum())) << c.angle;
+    }
+    editor.setPlainText("one line");
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    EXPECT_FALSE(ChartSessionPane::scrollAreaByWheel(&editor, &wheel)) << "without a range the list scrolls";
+}
