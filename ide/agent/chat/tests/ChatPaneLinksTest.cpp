@@ -1,6 +1,7 @@
 // The pane's links into the project, the flow-chart cards of replies, the
 // screenshot button and the composer's keys, on a real pane inside a
 // recording main window over a real project.
+#include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/FlowChartCardWidget.h>
@@ -151,6 +152,14 @@ TEST_F(PaneLinks, LinksOpenOnlyFramesOfTheProject)
         if (c.opened)
             EXPECT_EQ(host.activated.value(0), main);
     }
+
+    // The review of the AI's changes is the existing one; without a recorded change it says so.
+    withProject = true;
+    ModalAnswerer answer(answerWith(QDialogButtonBox::Ok));
+    pane->handleConversationLink(pane, QUrl("corvid://show-ai-changes?path=PLC0/Main"));
+    ASSERT_EQ(answer.texts.size(), 1);
+    EXPECT_TRUE(answer.texts[0].endsWith("No AI changes are recorded for this path in the latest turn."))
+        << qPrintable(answer.texts[0]);
 }
 
 TEST_F(PaneLinks, AFlowCardNodeOfAStoredReplyOpensItsFrame)
@@ -182,7 +191,8 @@ TEST_F(PaneLinks, WithoutAScreenTheScreenshotButtonSaysSo)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(answer.texts,
               QStringList{"Capture screenshot|There is no screen to capture: the IDE runs without a display."});
-    EXPECT_TRUE(pane->inputShell()->imageStrip() == nullptr || pane->composer()->toPlainText().isEmpty());
+    EXPECT_TRUE(pane->inputShell()->imageStrip()->tokens().isEmpty());
+    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
 }
 
 TEST_F(PaneLinks, ComposerKeys)
