@@ -18,6 +18,7 @@ public:
 
     int isTextBased() const override { return m_language == 1 ? 1 : 0; }
     QWidget *widget() override { return this; }
+    void gotoLocation(const QString &text) override { locations << text; }
     bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
     std::vector<PLC_VAR_PTR> panelVariables() const override { return panel; }
@@ -96,6 +97,7 @@ public:
     bool monitoring = false;
     std::vector<PLCFun *> inserted;
     QMap<int, QList<PaletteBlock>> callable;  // the palette's blocks by program type
+    QStringList locations;  // every gotoLocation text
     QStringList insertedBlocks;
     QStringList callPaths;  // the paths its call boxes call
     QList<CallBoxSite> boxes;

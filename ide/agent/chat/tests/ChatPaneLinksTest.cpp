@@ -10,7 +10,9 @@
 #include <agent/llm/AiAgentLog.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
+#include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/TestProgramEditor.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectToolPaths.h>
 #include <project/tests/ProjectFixture.h>
@@ -152,6 +154,14 @@ TEST_F(PaneLinks, LinksOpenOnlyFramesOfTheProject)
         if (c.opened)
             EXPECT_EQ(host.activated.value(0), main);
     }
+
+    // An anchor after the frame path goes to the network of a ladder editor.
+    host.activated.clear();
+    pane->handleConversationLink(pane, openFrame("PLC0/Main#2"));
+    ASSERT_EQ(host.activated.size(), 1);
+    auto *editor = dynamic_cast<TestProgramEditor *>(static_cast<ProgramEditorFrame *>(main)->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->locations, QStringList{"2"});
 
     // The review of the AI's changes is the existing one; without a recorded change it says so.
     withProject = true;
