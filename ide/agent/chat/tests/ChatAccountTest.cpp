@@ -103,6 +103,7 @@ TEST_F(AccountArea, LoginAndLogoutSwitchTheMenuTheNameAndTheSessions)
     auto *name = area->findChild<QLabel *>("UserNameLabel");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "Anonymous");
+    EXPECT_FALSE(area->avatar()->icon().isNull());
     const QStringList loggedOut{"Login", "Settings", "Change password", "Register"};
     EXPECT_EQ(menuAfterClick(area), loggedOut);
 
