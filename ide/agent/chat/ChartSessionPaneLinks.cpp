@@ -283,6 +283,12 @@ bool ChartSessionPane::filterConversationInput(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     const bool onStreaming = streaming && widget && (widget == streaming || widget == streaming->viewport());
     switch (event->type()) {
+    case QEvent::Resize:
+        if (m_list && watched == m_list->viewport()) {
+            for (FlowChartCardWidget *card : m_list->findChildren<FlowChartCardWidget *>())
+                card->setAvailableWidth(flowCardWidth());
+        }
+        return false;
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
         QWidget *under = widget;

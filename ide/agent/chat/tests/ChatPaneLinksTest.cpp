@@ -182,6 +182,9 @@ TEST_F(PaneLinks, AFlowCardNodeOfAStoredReplyOpensItsFrame)
     FlowChartCardWidget *card = cards[0];
     EXPECT_EQ(card->width(), qMax(40, pane->conversationList()->viewport()->width() - 34));
     QuorvantisTest::keepScreenshot(&host, "chat/pane_flow_card.png");
+    host.resize(560, host.height());
+    QTest::qWait(50);
+    EXPECT_EQ(card->width(), qMax(40, pane->conversationList()->viewport()->width() - 34)) << "a narrower list";
 
     const FlowChartLayout layout = ChartFlowLayout::layOut(card->spec());
     QGraphicsView *view = card->graphView();
