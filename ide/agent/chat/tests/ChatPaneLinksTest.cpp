@@ -151,8 +151,9 @@ TEST_F(PaneLinks, LinksOpenOnlyFramesOfTheProject)
         pane->handleConversationLink(pane, c.url);
         EXPECT_EQ(answer.texts, c.warnings);
         EXPECT_EQ(host.activated.size(), c.opened);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(host.activated.value(0), main);
+        }
     }
 
     // An anchor after the frame path goes to the network of a ladder editor.
