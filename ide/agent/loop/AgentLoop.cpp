@@ -151,6 +151,7 @@ void AgentLoop::startTurn(AgentSession *session, const TurnInput &input)
     m_lastReplyDigest.clear();
     m_similarReplyStreak = 0;
     clearSettlingState();
+    m_userVariablesReactivated = false;
     resetCompileRepair();
     session->clearStepMarks();
     clearTurnCaches();

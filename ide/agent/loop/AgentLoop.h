@@ -254,7 +254,8 @@ private:
     // The plan's blocks in front of the round: artefacts, the authoritative request and the step's anchor notes.
     void appendPlanStepContext(QJsonArray &front, QJsonArray &history) const;
     void placePlanRequest(QJsonArray &history, QJsonArray &front) const;
-    QString withStepPlaybook(const QString &systemPrompt) const;
+    QString withStepBlocks(const QString &systemPrompt) const;
+    void refreshStepContext();
     SkillRouteResult stepRoute() const;
     QString planProgressHint() const;
     bool turnRequiresAudit() const;

@@ -429,8 +429,10 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
     }
 
     const bool queueComplete = controlToolSucceeded && subPlanQueueComplete();
-    if (controlToolSucceeded)
+    if (controlToolSucceeded) {
+        refreshStepContext();
         emitPlanUpdated();
+    }
     if (m_lintFailureQuestionPending != 0)
         pauseForAskUser(m_lintFailureQuestion, QString(), QString());
     else if (askUser)

@@ -206,7 +206,9 @@ void AgentLoop::startPlanStep(int index, bool startNow)
     m_longReasoningRetries = 0;
     m_declareWaitRounds = 0;
     m_subPlanForced = false;
+    m_userVariablesReactivated = false;
     resetCompileRepair();
+    refreshStepContext();
     emitPlanUpdated();
     if (startNow)
         scheduleNextRound();
@@ -354,6 +356,7 @@ void AgentLoop::forceTaskFbSubStep()
     skipReusedSubSteps(step);
     m_declareWaitRounds = 0;
     m_subPlanForced = true;
+    refreshStepContext();
     emitPlanUpdated();
 }
 

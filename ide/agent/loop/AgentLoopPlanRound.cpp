@@ -3,6 +3,7 @@
 #include <agent/AgentV2Util.h>
 #include <agent/PlanOrchestrator.h>
 #include <agent/PlanPromptBlocks.h>
+#include <agent/PlanStepDomains.h>
 #include <agent/context/ContextManager.h>
 #include <agent/util/ISkillRouter.h>
 
@@ -337,14 +338,27 @@ SkillRouteResult AgentLoop::stepRoute() const
     return route;
 }
 
-QString AgentLoop::withStepPlaybook(const QString &systemPrompt) const
+// The step's system prompt: the assembled prompt, the step's playbook, the compile repair grant and the
+// note of a reactivated user-variables step.
+QString AgentLoop::withStepBlocks(const QString &systemPrompt) const
 {
     if (!hasCurrentStep())
         return systemPrompt;
-    const QString playbook = PlanOrchestrator::stepPlaybookBlock(m_plan, m_currentStepIndex);
-    if (playbook.isEmpty())
-        return systemPrompt;
-    return systemPrompt.isEmpty() ? playbook : systemPrompt + QStringLiteral("\n\n") + playbook;
+    QStringList blocks{systemPrompt, PlanOrchestrator::stepPlaybookBlock(m_plan, m_currentStepIndex)};
+    if (m_lintFailureWriteGrant)
+        blocks << PlanOrchestrator::lintGrantBlock(m_lintGrantPaths);
+    if (m_userVariablesReactivated)
+        blocks << PlanOrchestrator::userVariablesReactivatedNote();
+    blocks.removeAll(QString());
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
+// The current step's skills stand for the turn's while it runs, so the model tier, the tool offer and the
+// hooks see the step.
+void AgentLoop::refreshStepContext()
+{
+    if (m_session && hasCurrentStep())
+        m_matchedSkillIds = stepRoute().matched_skill_ids;
 }
 
 QString AgentLoop::planProgressHint() const

@@ -75,7 +75,10 @@ void AgentLoop::updateCompileRepair(const ToolCall &call, const QString &result,
     if (!hasCurrentStep() || !isWholeProjectBuild(call))
         return;
     if (ok && AgentV2Util::toolResultSucceeded(result)) {
-        resetCompileRepair();
+        if (m_lintFailureWriteGrant) {
+            resetCompileRepair();
+            refreshStepContext();
+        }
         return;
     }
     const PlanStep &step = m_plan.steps[m_currentStepIndex];
@@ -100,6 +103,7 @@ void AgentLoop::updateCompileRepair(const ToolCall &call, const QString &result,
             qDebug().noquote() << "[CompileRepair] stopped rounds=" << m_lintRepairRounds << "repeats=" << m_lintRepeatCount
                                << "stuck=" << stuck;
             resetCompileRepair();
+            refreshStepContext();
             askLintFailureQuestion(
                 2, tr("Automatic compile repair stopped (too many rounds or repeating errors). Reply \"manual\" to edit in "
                       "the IDE then call ReadLints(build=true), or \"cancel\" to stop the plan."));
@@ -107,7 +111,10 @@ void AgentLoop::updateCompileRepair(const ToolCall &call, const QString &result,
         }
     }
     if (repairable.isEmpty()) {
-        resetCompileRepair();
+        if (m_lintFailureWriteGrant) {
+            resetCompileRepair();
+            refreshStepContext();
+        }
         if (!failure.groups[AgentV2Util::LockedPaths].isEmpty())
             askLintFailureQuestion(
                 1, tr("Compile errors involve address-locked types or variable tabs. Reply \"rerun\" to reactivate the "
@@ -124,6 +131,7 @@ void AgentLoop::updateCompileRepair(const ToolCall &call, const QString &result,
     }
     m_lintFailureWriteGrant = true;
     m_lintGrantPaths = repairable;
+    refreshStepContext();
     qDebug().noquote() << "[CompileRepair] grant paths=" << m_lintGrantPaths.size() << "rounds=" << m_lintRepairRounds;
 }
 
@@ -208,7 +216,7 @@ bool AgentLoop::restartFromUserVariablesStep()
         if (m_plan.steps[i].status != PlanStepStatus::Skipped)
             m_plan.steps[i].status = PlanStepStatus::Pending;
     startPlanStep(first, false);
-    m_session->appendSystem(PlanOrchestrator::userVariablesReactivatedNote());
+    m_userVariablesReactivated = true;
     scheduleNextRound();
     return true;
 }

@@ -94,7 +94,7 @@ void AgentLoop::sendRound()
                                    ->assemble(*m_session, m_turnInput, stepRoute(), static_cast<InteractionMode>(m_interactionMode))
                                    .systemPrompt.trimmed();
         if (!prompt.isEmpty() || hasCurrentStep())
-            front.append(systemMessage(withStepPlaybook(prompt)));
+            front.append(systemMessage(withStepBlocks(prompt)));
     }
     appendPlanStepContext(front, history);
     if (AgentV2Util::buildCheckPending(m_turnToolRecords, false)) {

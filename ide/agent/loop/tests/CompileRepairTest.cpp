@@ -141,6 +141,38 @@ TEST_F(CompileRepair, ThreeWritesToAGrantedPathStopTheRepair)
     EXPECT_EQ(asked.last().at(0).toString(), StoppedQuestion);
 }
 
+// Five broken FBs mended one a round: the failing paths change every build,
+// so no repeat stops the repair; the fifth failing build does. While the
+// grant is open the step's system prompt lists the granted paths.
+TEST_F(CompileRepair, FiveFailingBuildsWithChangingPathsStopTheRepair)
+{
+    const QStringList names{"FB_Broken", "FB_Broken2", "FB_Broken3", "FB_Broken4", "FB_Broken5"};
+    const auto source = [](const QString &name, bool broken) {
+        return QString("FUNCTION_BLOCK %1\nVAR_OUTPUT\n    run : BOOL;\nEND_VAR\nrun := %2;\nEND_FUNCTION_BLOCK")
+            .arg(name, broken ? "undeclared_flag AND" : "TRUE");
+    };
+    for (const QString &name : names.mid(1))
+        ASSERT_TRUE(call("Write", {{"path", "PLC_0/FB/" + name}, {"content", source(name, true)}})["ok"].toBool());
+    QList<QJsonObject> rounds{build("l1")};
+    for (int i = 0; i < 4; ++i)
+        rounds << toolCallsReply({toolCall(QString("w%1").arg(i), "Write",
+                                           {{"path", "PLC_0/FB/" + names[i]}, {"content", source(names[i], false)}}),
+                                  toolCall(QString("l%1").arg(i + 2), "ReadLints", {{"build", true}})});
+    QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
+    runVerifyStep(rounds);
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
+    EXPECT_EQ(server.requests().size(), 6) << "the routing and five rounds";
+    EXPECT_EQ(asked.last().at(0).toString(), StoppedQuestion);
+    for (int i = 0; i < 3; ++i)  // the last round's results reach no request
+        EXPECT_TRUE(toolResult(QString("w%1").arg(i)).contains("\"ok\":true")) << "granted write " << i;
+    const auto stepPrompt = [this](int request) { return messageText(messagesOfRole(request, "system").first()["content"]); };
+    EXPECT_FALSE(stepPrompt(1).contains("[Lint-failure write grant — active]"));
+    EXPECT_TRUE(stepPrompt(2).contains("[Lint-failure write grant — active]"));
+    EXPECT_TRUE(stepPrompt(2).contains("- PLC_0/FB/FB_Broken\n- PLC_0/FB/FB_Broken2\n")) << stepPrompt(2).toStdString();
+    EXPECT_FALSE(stepPrompt(5).contains("- PLC_0/FB/FB_Broken3\n")) << "the grant follows the failing paths";
+}
+
 // One table of replies to the stopped repair.
 TEST_F(CompileRepair, RepliesToTheStoppedRepair)
 {
@@ -205,6 +237,23 @@ public:
     }
 };
 
+// The skills the hooks saw for each ReadLints call.
+class SkillsSeenHook : public IHook
+{
+public:
+    explicit SkillsSeenHook(QList<QStringList> *seen) : m_seen(seen) {}
+    int phase() const override { return PreToolUse; }
+    HookDecision run(HookContext &context) override
+    {
+        if (context.toolName == QLatin1String("ReadLints"))
+            m_seen->append(context.matchedSkills);
+        return HookDecision();
+    }
+
+private:
+    QList<QStringList> *m_seen;
+};
+
 // A plan whose task step FB_Tank fails to build on an error that names the
 // locked variable tab: the loop asks to rerun the user-variables step.
 class LockedRepair : public PlanStepsFixture
@@ -253,11 +302,14 @@ TEST_F(LockedRepair, RerunWithoutAUserVariablesStepAsksAgain)
 TEST_F(LockedRepair, RerunStartsTheUserVariablesStepAgain)
 {
     QSignalSpy asked(loop.get(), &AgentLoop::askUserPrompted);
+    QList<QStringList> skillsSeen;
+    hooks.addHook(std::make_unique<SkillsSeenHook>(&skillsSeen));
     runSteps(R"(["user-variables","st-edit"])", {"user-variables", "st-edit"},
              {textReply("The tank tab is in place."), build("l1")});
     ASSERT_TRUE(waitForTurnEnd());
     ASSERT_EQ(loop->phase(), WaitingForAskUserAnswer);
     ASSERT_EQ(asked.last().at(0).toString(), LockedQuestion);
+    EXPECT_EQ(skillsSeen, QList<QStringList>{QStringList{"fb-design"}}) << "the task step's skills, not the turn's";
     const QVector<PlanStep> &steps = loop->plan().steps;
     int userVariables = -1;
     int task = -1;
@@ -277,10 +329,10 @@ TEST_F(LockedRepair, RerunStartsTheUserVariablesStepAgain)
     loop->stop();
     EXPECT_EQ(loop->plan().steps[userVariables].status, PlanStepStatus::Running);
     EXPECT_EQ(loop->plan().steps[task].status, PlanStepStatus::Pending);
-    bool note = false;
-    for (const QJsonValue &message : messagesOfRole(before, "system"))
-        note = note || messageText(message["content"]).startsWith("[User-variables step reactivated after compile errors");
-    EXPECT_TRUE(note);
+    const QString stepPrompt = messageText(messagesOfRole(before, "system").first()["content"]);
+    EXPECT_TRUE(stepPrompt.contains("\n\n[User-variables step reactivated after compile errors"))
+        << "the note closes the step's system prompt";
+    EXPECT_TRUE(stepPrompt.endsWith("Then plan_advance; later PLAN steps will rerun."));
 }
 
 // A clean project build in the Main step, an ST editing step whose next step is
