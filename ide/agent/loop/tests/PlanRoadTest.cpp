@@ -107,6 +107,35 @@ TEST_F(PlanRoad, CancelEndsTheTurnWithoutChanges)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// Typed replies to the waiting card: a blank one starts nothing and asks no
+// model; a message of another session drops the plan and begins its own turn.
+TEST_F(PlanRoad, TypedRepliesToTheWaitingCard)
+{
+    offerPlan();
+    ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    const int steps = loop->plan().steps.size();
+    TurnInput blank;
+    blank.text = "   ";
+    loop->submit(&session, blank);
+    EXPECT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    EXPECT_FALSE(session.isBusy());
+    EXPECT_EQ(loop->plan().steps.size(), steps);
+    EXPECT_EQ(server.requests().size(), 1) << "only the routing request";
+
+    AgentV2::AgentSession other;
+    other.setId("s2");
+    ASSERT_TRUE(server.push(completionReply(R"({"distilled_request":"Add FB_Motor","skills":["st-edit"],"confidence":0.9})")));
+    TurnInput request;
+    request.text = "Add a start/stop FB_Motor";
+    request.plainText = request.text;
+    loop->submit(&other, request);
+    ASSERT_TRUE(server.waitForRequests(3, 20000)) << "the new turn's routing and its first round";
+    loop->stop();
+    EXPECT_TRUE(loop->plan().steps.isEmpty()) << "the waiting plan was dropped";
+    EXPECT_TRUE(messageText(messagesOfRole(2, "user").last()["content"]).contains("Add a start/stop FB_Motor"));
+    EXPECT_FALSE(session.isBusy());
+}
+
 TEST(PlanSteps, RunnableStepsAndStepsOfASkill)
 {
     QVector<PlanStep> steps(4);
