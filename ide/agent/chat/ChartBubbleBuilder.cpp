@@ -2,6 +2,7 @@
 
 #include "ChartAttachedImagePreviewDialog.h"
 #include "ChartBubbleFits.h"
+#include "ChartRichRenderer.h"
 #include "ChartComposerImageStrip.h"
 #include "ChartFramePathTokenHighlighter.h"
 #include "ChartPathTokens.h"
@@ -229,7 +230,12 @@ void addAssistantTextPiece(QWidget *host, QVBoxLayout *layout, const QString &te
     browser->setStyleSheet(QLatin1String(kBodyStyle)
                            + (archived ? QStringLiteral("QTextBrowser { color: #999; background: #f0f0f0; }") : QString()));
     layout->addWidget(browser, 0, Qt::AlignTop);
-    browser->setPlainText(trimmed);
+    if (ChartRichRenderer::looksLikeMarkdown(trimmed))
+        browser->setHtml(ChartRichRenderer::markdownToHtml(trimmed));
+    else
+        browser->setPlainText(trimmed);
+    QObject::connect(browser, &QTextBrowser::anchorClicked, browser,
+                     [browser](const QUrl &url) { ChartRichRenderer::openRichLink(browser, url); });
     ChartBubbleFits::fitAssistantBody(browser, budget);
 }
 

@@ -18,7 +18,7 @@ QWidget *newTurnRow(QWidget *parent = nullptr);
 QFrame *buildUserBubble(const ChatMessageNode &node, int nodeIndex, QWidget *turn, QVBoxLayout *layout, int budget);
 QWidget *buildAssistantBubble(const QVector<ChatReplySegment> &segments, bool archived, QWidget *turn,
                               QVBoxLayout *layout, int budget);
-// One text piece; until the rich renderer comes every piece is shown as plain text.
+// One text piece, rendered rich when it reads as markdown.
 void addAssistantTextPiece(QWidget *host, QVBoxLayout *layout, const QString &text, int budget, bool archived);
 QWidget *buildFramePathTags(const QStringList &paths, QWidget *parent);
 QWidget *buildUserImageStrip(const QStringList &imageTokens, QWidget *parent);

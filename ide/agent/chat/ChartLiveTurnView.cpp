@@ -394,6 +394,10 @@ void ChartLiveTurnView::appendTurnSegment(int kind, const QString &tag, const QS
     ensureAssistantHost();
     if (!m_assistantHost)
         return;
+    if (m_cardBuilder && m_cardBuilder(kind, text.trimmed(), m_assistantHost, m_assistantHostLayout)) {
+        updateRowHeight(m_turnContainer);
+        return;
+    }
     ChatReplySegment segment;
     segment.kind = quint32(kind);
     segment.caption = tag;

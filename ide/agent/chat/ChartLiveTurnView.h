@@ -27,6 +27,9 @@ public:
     // Whether the agent runs a turn; chunks other than cards are dropped while it does not.
     void setBusyProbe(std::function<bool()> probe) { m_isBusy = std::move(probe); }
     void setClosing(bool closing) { m_closing = closing; }
+    // Builds a segment as a decision card instead of a bubble when it returns true.
+    using CardBuilder = std::function<bool(int kind, const QString &body, QWidget *host, QVBoxLayout *layout)>;
+    void setCardBuilder(CardBuilder builder) { m_cardBuilder = std::move(builder); }
 
     // Starts the turn row of a user message; returns it.
     QWidget *beginTurn(const ChatMessageNode &userNode, int nodeIndex);
@@ -72,6 +75,7 @@ private:
     ChartSessionVirtualList *m_list = nullptr;
     QPointer<QWidget> m_pane;
     std::function<bool()> m_isBusy;
+    CardBuilder m_cardBuilder;
     bool m_closing = false;
 
     QPointer<QWidget> m_turnContainer;

@@ -193,6 +193,9 @@ void ChartSessionPane::buildConversationList()
     m_list = new ChartSessionVirtualList(this);
     m_liveTurn = new ChartLiveTurnView(m_list, this);
     m_liveTurn->setBusyProbe([this] { return isAgentBusy(); });
+    m_liveTurn->setCardBuilder([this](int kind, const QString &body, QWidget *host, QVBoxLayout *layout) {
+        return buildDecisionCard(kind, body, host, layout);
+    });
     connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentAssistantStreamDelta);
     connect(m_agentChart, &AgentChart::assistantAppended, this, &ChartSessionPane::onAgentStreamChunk);
     m_list->viewport()->installEventFilter(this);

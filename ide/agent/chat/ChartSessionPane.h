@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartCardActions.h"
 #include "ChartRowReservations.h"
 
 #include <QJsonObject>
@@ -24,6 +25,7 @@ class QPlainTextEdit;
 class QToolButton;
 class QUrl;
 class QWheelEvent;
+class QVBoxLayout;
 struct ChatMessageNode;
 
 // The view of one chat session: the conversation list, the composer in which
@@ -103,6 +105,12 @@ public slots:
     void onAgentStreamChunk(const QString &text);
     void onAgentAssistantStreamDelta(const QString &delta);
     void onAgentTurnEnded();
+    // Decisions taken on the cards of the conversation.
+    void onPlcTargetSelected(const QString &plcName);
+    void onRuntimeConnectSelected(const QString &plcName, const QString &action);
+    void onPlanCardConfirmed(const QVector<int> &selectedStepIndices);
+    void onPlanCardCancelled();
+    void onPlanCardReviseRequested(const QString &feedback);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -143,6 +151,12 @@ private:
     void confirmStopReply();
     void stopAndRestoreTurn();
     bool waitsForUser() const;
+    // A decision card for a segment of the running turn; false when the segment is no card.
+    bool buildDecisionCard(int kind, const QString &body, QWidget *host, QVBoxLayout *layout);
+    ChartCardActions::AskUserPayload lastAskUserPayload(const QString &shownQuestion) const;
+    template <typename Card>
+    void lockCards();
+    void sendUiActionTurn(const QString &text, const QJsonObject &extras);
 
     // Links, flow cards, screenshots and the input rules of the conversation.
     int flowCardWidth() const;
@@ -177,6 +191,8 @@ private:
 
     // The row of a turn that waits for the user's answer, continued by the next send.
     QPointer<QWidget> m_waitingTurn;
+    // "hmi" when the target card on display picks an HMI.
+    QString m_plcTargetCreateKind;
     QStringList m_pathsWhileLoading;
     ChartHistorySettle m_historySettle;
 

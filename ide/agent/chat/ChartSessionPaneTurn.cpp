@@ -310,7 +310,8 @@ void ChartSessionPane::onSendClicked()
 void ChartSessionPane::onAgentBusyChanged(bool busy)
 {
     refreshModeState();
-    if (!busy)
+    // The session is idle for a moment while the loop settles a decision: the turn goes on.
+    if (!busy && !isAgentBusy())
         onAgentTurnEnded();
     else if (m_liveTurn->turnContainer())
         m_liveTurn->ensureStreamingBubble();
@@ -338,7 +339,7 @@ void ChartSessionPane::finishTurnView()
         rebuildTurnRows();
         return;
     }
-    if (waitsForUser()) {
+    if (waitsForUser() || (m_agentChart && m_agentChart->isAwaitingPlanConfirmation())) {
         // The question stays as its card; the answer continues this row.
         m_liveTurn->dropThinkingRow();
         m_liveTurn->settleAssistantHost();

@@ -1,0 +1,218 @@
+// The decision cards of a session pane: which segment of a turn becomes
+// which card, and what a click on one sends back to the agent.
+#include "ChartSessionPane.h"
+
+#include "ChartBubbleFits.h"
+#include "ChartLiveTurnView.h"
+#include "ChartRichRenderer.h"
+#include "PlanCardWidget.h"
+#include "PlcTargetPickWidget.h"
+#include "RuntimeConnectPickWidget.h"
+
+#include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/tools/ToolContext.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum SegmentKind { ReplySegment = 4, QuestionSegment = 6, TargetSegment = 7 };
+
+QStringList stringsOf(const QJsonValue &value)
+{
+    QStringList strings;
+    for (const QJsonValue &item : value.toArray()) {
+        const QString text = item.toString().trimmed();
+        if (!text.isEmpty())
+            strings.append(text);
+    }
+    return strings;
+}
+
+} // namespace
+
+ChartCardActions::AskUserPayload ChartSessionPane::lastAskUserPayload(const QString &shownQuestion) const
+{
+    ChartCardActions::AskUserPayload payload = ChartCardActions::parseAskUserPayload(shownQuestion);
+    if (payload.offerRuntimeConnect || payload.offerHmiSimulate || !m_session)
+        return payload;
+    // The question chunk carries only the text; the offers are the arguments of the model's ask_user call.
+    const QJsonArray &messages = m_session->messages();
+    for (int i = messages.size() - 1; i >= 0; --i) {
+        const QJsonObject message = messages.at(i).toObject();
+        if (message.value(QStringLiteral("role")).toString() == QLatin1String("user"))
+            break;
+        const QJsonArray calls = message.value(QStringLiteral("tool_calls")).toArray();
+        for (int c = calls.size() - 1; c >= 0; --c) {
+            const QJsonObject function = calls.at(c).toObject().value(QStringLiteral("function")).toObject();
+            if (function.value(QStringLiteral("name")).toString().trimmed() != QLatin1String("ask_user"))
+                continue;
+            ChartCardActions::AskUserPayload asked
+                = ChartCardActions::parseAskUserPayload(function.value(QStringLiteral("arguments")).toString());
+            if (asked.question.trimmed() == payload.question)
+                return asked;
+            return payload;
+        }
+    }
+    return payload;
+}
+
+bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget *host, QVBoxLayout *layout)
+{
+    if (!host || !layout)
+        return false;
+    const int budget = m_liveTurn->widthBudget();
+    if (kind == TargetSegment) {
+        const QJsonObject prompt = QJsonDocument::fromJson(body.toUtf8()).object();
+        if (prompt.isEmpty())
+            return false;
+        auto *card = new PlcTargetPickWidget(host);
+        const QString createKind = prompt.value(QStringLiteral("createKind")).toString().trimmed();
+        m_plcTargetCreateKind = createKind;
+        card->setChoices(prompt.value(QStringLiteral("question")).toString(),
+                         stringsOf(prompt.value(QStringLiteral("options"))),
+                         stringsOf(prompt.value(QStringLiteral("hinted"))),
+                         prompt.value(QStringLiteral("mode")).toString() == QLatin1String("create"), true, createKind);
+        connect(card, &PlcTargetPickWidget::plcSelected, this, &ChartSessionPane::onPlcTargetSelected);
+        layout->addWidget(card);
+        return true;
+    }
+    if (kind == QuestionSegment) {
+        const ChartCardActions::AskUserPayload payload = lastAskUserPayload(body);
+        if (!payload.offerRuntimeConnect)
+            return false;
+        auto *card = new RuntimeConnectPickWidget(host);
+        QStringList modes;
+        for (const QString &mode : payload.modes) {
+            const QString normal = mode.trimmed().toLower();
+            if (!normal.isEmpty() && !modes.contains(normal))
+                modes.append(normal);
+        }
+        card->setChoices(payload.question, payload.plcName,
+                         ChartCardActions::runtimeActionsFor(ToolContext::findProject(this), payload.plcName, modes),
+                         true);
+        connect(card, &RuntimeConnectPickWidget::runtimeActionSelected, this,
+                &ChartSessionPane::onRuntimeConnectSelected);
+        layout->addWidget(card);
+        return true;
+    }
+    if (kind == ReplySegment && ChartRichRenderer::isExecutionPlanText(body)) {
+        auto *card = new PlanCardWidget(host);
+        card->setPlan(body, true);
+        connect(card, &PlanCardWidget::confirmed, this, &ChartSessionPane::onPlanCardConfirmed);
+        connect(card, &PlanCardWidget::cancelled, this, &ChartSessionPane::onPlanCardCancelled);
+        connect(card, &PlanCardWidget::reviseRequested, this, &ChartSessionPane::onPlanCardReviseRequested);
+        layout->addWidget(card);
+        card->fitToWidth(budget);
+        return true;
+    }
+    return false;
+}
+
+template <typename Card>
+void ChartSessionPane::lockCards()
+{
+    QList<QWidget *> rows = m_list->rowWidgetsExceptTail();
+    if (m_liveTurn->turnContainer() && !rows.contains(m_liveTurn->turnContainer()))
+        rows.append(m_liveTurn->turnContainer());
+    for (QWidget *row : rows) {
+        for (Card *card : row->findChildren<Card *>())
+            card->lock();
+    }
+}
+
+void ChartSessionPane::onPlcTargetSelected(const QString &plcName)
+{
+    const QString name = plcName.trimmed();
+    if (name.isEmpty() || !m_session || !m_agentChart || !m_agentChart->isAwaitingPlcTarget())
+        return;
+    QJsonObject extras{{QStringLiteral("user_plain"), name},
+                       {QStringLiteral("plc_target_ui_action"), QStringLiteral("select")},
+                       {QStringLiteral("target_plc"), name}};
+    if (m_plcTargetCreateKind.compare(QLatin1String("hmi"), Qt::CaseInsensitive) == 0)
+        extras.insert(QStringLiteral("target_hmi_root"), name);
+    lockCards<PlcTargetPickWidget>();
+    sendUiActionTurn(name, extras);
+}
+
+void ChartSessionPane::onRuntimeConnectSelected(const QString &plcName, const QString &action)
+{
+    // Phase 4 (the model asked); only the user's click on a card of this pane gets here, and the action is
+    // checked against the fixed table.
+    if (!m_agentChart || !m_agentChart->isAwaitingClarification())
+        return;
+    QString reason;
+    const bool ok = action == QLatin1String("keep_current")
+                    || ChartCardActions::performRuntimeAction(ToolContext::findProject(this), plcName, action, &reason);
+    const QString text = ChartCardActions::runtimeOutcomeText(action, plcName, ok, reason);
+    if (!m_session || !m_agentChart || !m_agentChart->isAwaitingClarification())
+        return;
+    lockCards<RuntimeConnectPickWidget>();
+    sendUiActionTurn(text, {{QStringLiteral("user_plain"), text},
+                            {QStringLiteral("runtime_connect_ui_action"), action},
+                            {QStringLiteral("target_plc"), plcName}});
+}
+
+void ChartSessionPane::onPlanCardConfirmed(const QVector<int> &selectedStepIndices)
+{
+    if (!m_session || !m_agentChart || !m_agentChart->isAwaitingPlanConfirmation())
+        return;
+    QString text;
+    const QJsonObject extras = ChartCardActions::planAnswer(true, selectedStepIndices, &text);
+    lockCards<PlanCardWidget>();
+    sendUiActionTurn(text, extras);
+}
+
+void ChartSessionPane::onPlanCardCancelled()
+{
+    if (!m_session || !m_agentChart || !m_agentChart->isAwaitingPlanConfirmation())
+        return;
+    QString text;
+    const QJsonObject extras = ChartCardActions::planAnswer(false, {}, &text);
+    lockCards<PlanCardWidget>();
+    sendUiActionTurn(text, extras);
+}
+
+void ChartSessionPane::onPlanCardReviseRequested(const QString &feedback)
+{
+    const QString trimmed = feedback.trimmed();
+    if (trimmed.isEmpty() || !m_session || !m_agentChart || !m_agentChart->isAwaitingPlanConfirmation())
+        return;
+    const QString text = QStringLiteral("Revise plan: %1").arg(trimmed);
+    lockCards<PlanCardWidget>();
+    sendUiActionTurn(text, {{QStringLiteral("user_plain"), text},
+                            {QStringLiteral("plan_ui_action"), QStringLiteral("revise")},
+                            {QStringLiteral("plan_revision_feedback"), trimmed}});
+}
+
+void ChartSessionPane::sendUiActionTurn(const QString &text, const QJsonObject &extras)
+{
+    // A decision continues the turn's row; no project backup is taken for it.
+    m_followBottom = true;
+    m_session->appendUserMessage(text, extras);
+    const int index = m_session->lastUserMessageIndex();
+    const QJsonObject stored = m_session->messages().at(index).toObject();
+    QWidget *turn = m_waitingTurn ? m_waitingTurn.data() : m_liveTurn->turnContainer();
+    if (turn && turn == m_liveTurn->turnContainer())
+        addUserBubble(turn, stored, index);
+    else
+        turn = m_liveTurn->beginTurn(userNode(stored), index);
+    m_waitingTurn = nullptr;
+    m_composer->clear();
+    m_liveTurn->updateRowHeight(turn);
+    m_liveTurn->ensureStreamingBubble();
+    QPointer<AgentChart> chart(m_agentChart);
+    QTimer::singleShot(0, this, [this, chart, text, extras] {
+        if (!chart || m_closing)
+            return;
+        chart->sendUserMessage(text, extras);
+        scrollToBottomIfFollowing();
+        scheduleRowRefresh();
+    });
+}
