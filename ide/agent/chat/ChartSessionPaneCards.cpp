@@ -35,6 +35,26 @@ QStringList stringsOf(const QJsonValue &value)
     return strings;
 }
 
+// A card added to a row on screen is shown and laid out at the row's width before the row is measured.
+void showCard(QWidget *card, QWidget *host, int budget, const std::function<void()> &remeasure)
+{
+    card->show();
+    if (budget > 0)
+        card->setFixedWidth(budget);
+    if (card->layout())
+        card->layout()->activate();
+    const int height = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+    card->setMinimumHeight(qMax(height, card->minimumSizeHint().height()));
+    if (host->layout())
+        host->layout()->activate();
+    // Once the event loop laid the row out, the row is measured again with the card at its height.
+    QPointer<QWidget> guard(card);
+    QTimer::singleShot(0, card, [guard, remeasure] {
+        if (guard)
+            remeasure();
+    });
+}
+
 } // namespace
 
 ChartCardActions::AskUserPayload ChartSessionPane::lastAskUserPayload(const QString &shownQuestion) const
@@ -68,6 +88,10 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
     if (!host || !layout)
         return false;
     const int budget = m_liveTurn->widthBudget();
+    const auto remeasure = [this] {
+        if (QWidget *turn = m_liveTurn->turnContainer())
+            m_liveTurn->updateRowHeight(turn);
+    };
     if (kind == TargetSegment) {
         const QJsonObject prompt = QJsonDocument::fromJson(body.toUtf8()).object();
         if (prompt.isEmpty())
@@ -81,6 +105,7 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
                          prompt.value(QStringLiteral("mode")).toString() == QLatin1String("create"), true, createKind);
         connect(card, &PlcTargetPickWidget::plcSelected, this, &ChartSessionPane::onPlcTargetSelected);
         layout->addWidget(card);
+        showCard(card, host, budget, remeasure);
         return true;
     }
     if (kind == QuestionSegment) {
@@ -100,6 +125,7 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
         connect(card, &RuntimeConnectPickWidget::runtimeActionSelected, this,
                 &ChartSessionPane::onRuntimeConnectSelected);
         layout->addWidget(card);
+        showCard(card, host, budget, remeasure);
         return true;
     }
     if (kind == ReplySegment && ChartRichRenderer::isExecutionPlanText(body)) {
@@ -110,6 +136,7 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
         connect(card, &PlanCardWidget::reviseRequested, this, &ChartSessionPane::onPlanCardReviseRequested);
         layout->addWidget(card);
         card->fitToWidth(budget);
+        showCard(card, host, budget, remeasure);
         return true;
     }
     return false;

@@ -310,9 +310,14 @@ void ChartSessionPane::onSendClicked()
 void ChartSessionPane::onAgentBusyChanged(bool busy)
 {
     refreshModeState();
-    // The session is idle for a moment while the loop settles a decision: the turn goes on.
-    if (!busy && !isAgentBusy())
-        onAgentTurnEnded();
+    // The session is idle for a moment while the loop settles a decision, and goes idle before the loop
+    // names the phase it waits in: the turn ends only when the loop has stopped or waits for the user.
+    if (!busy) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isAgentBusy() || waitsForUser() || (m_agentChart && m_agentChart->isAwaitingPlanConfirmation()))
+                onAgentTurnEnded();
+        });
+    }
     else if (m_liveTurn->turnContainer())
         m_liveTurn->ensureStreamingBubble();
 }

@@ -165,6 +165,7 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     for (QPushButton *button : target->findChildren<QPushButton *>())
         texts << button->text();
     ASSERT_TRUE(plc0Button && plc1Button) << texts.join('|').toStdString();
+    QTest::qWait(150);
     dialog->grab().save("/tmp/i105b_target_card.png");
     bool amberNote = false;
     for (QLabel *label : target->findChildren<QLabel *>())
@@ -195,6 +196,8 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     ASSERT_TRUE(simulate);
     EXPECT_TRUE(buttonWithText(runtime, "Keep current"));
     EXPECT_TRUE(pane->agentChart()->isAwaitingClarification());
+    QTest::qWait(150);
+    dialog->grab().save("/tmp/i105b_runtime_card.png");
 
     // "Start simulation": the IDE starts QuorvantisSIM for PLC_1; the empty program is confirmed.
     ASSERT_TRUE(server.push(completionReply("PLC_1 runs in the simulator.")));
