@@ -89,8 +89,16 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
         return false;
     const int budget = m_liveTurn->widthBudget();
     const auto remeasure = [this] {
-        if (QWidget *turn = m_liveTurn->turnContainer())
-            m_liveTurn->updateRowHeight(turn);
+        QWidget *turn = m_liveTurn->turnContainer();
+        if (!turn)
+            return;
+        m_liveTurn->updateRowHeight(turn);
+        // The bubble measure undercounts a card's nested rows; the row's own layout knows their height.
+        QLayout *rows = turn->layout();
+        const int needed = rows->hasHeightForWidth() ? rows->totalHeightForWidth(turn->width())
+                                                     : rows->totalSizeHint().height();
+        if (needed > m_list->rowHeightOf(turn))
+            m_list->updateRowHeight(turn, needed, true);
     };
     if (kind == TargetSegment) {
         const QJsonObject prompt = QJsonDocument::fromJson(body.toUtf8()).object();

@@ -7,6 +7,7 @@
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/context/IdeContext.h>
+#include <agent/chat/PlanCardWidget.h>
 #include <agent/chat/PlcTargetPickWidget.h>
 #include <agent/chat/RuntimeConnectPickWidget.h>
 #include <agent/llm/AiAgentLog.h>
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -216,4 +218,68 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     EXPECT_FALSE(simulate->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !pane->agentChart()->isLoopActive() && !pane->agentChart()->isAwaitingClarification(); }));
     plc1->closeconnect();
+}
+
+// A route to two domains waits for the plan card: step 2 unchecked and Start
+// go back as "Start (%1 steps selected)" with the kept indices, and the card locks.
+TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
+{
+    installBuildParts();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString projectFolder = box.filePath("plan") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
+    addDeviceOfModel(window, "QV110", "PLC_0");
+    ASSERT_TRUE(window.project()->saveProject());
+    QAction *action = window.findChild<QAction *>("actionAITool");
+    ASSERT_TRUE(action);
+    action->trigger();
+    auto *dialog = window.findChild<AiChatDialog *>();
+    ASSERT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
+    ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
+    ASSERT_TRUE(pane && waitFor([&] { return !pane->historyLoading; }));
+
+    ASSERT_TRUE(server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", "hardware and two FBs"}}))));
+    ASSERT_TRUE(server.push(completionReply(
+        R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
+            "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
+                                 {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
+                        "main_calls":["FB_A","FB_B"]}})")));
+    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
+    composer->setFocus();
+    QTest::keyClicks(composer, "Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
+    QTest::keyClick(composer, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return pane->findChild<PlanCardWidget *>("ChartPlanCard") != nullptr; }));
+    auto *card = pane->findChild<PlanCardWidget *>("ChartPlanCard");
+    ASSERT_TRUE(waitFor([&] { return pane->agentChart()->isAwaitingPlanConfirmation(); }));
+    auto *steps = card->findChild<QListWidget *>("ChartPlanStepList");
+    ASSERT_TRUE(steps);
+    ASSERT_GE(steps->count(), 3);
+    QJsonArray kept;
+    for (int i = 0; i < steps->count(); ++i) {
+        if (i != 1)
+            kept.append(i);
+    }
+    const QString startText = QStringLiteral("Start (%1 steps selected)").arg(kept.size());
+    QTest::qWait(150);
+    dialog->grab().save("/tmp/i105b_plan_card.png");
+
+    steps->setFocus();
+    steps->setCurrentRow(1);
+    QTest::keyClick(steps->viewport(), Qt::Key_Space);
+    if (steps->item(1)->checkState() != Qt::Unchecked)
+        QTest::keyClick(steps, Qt::Key_Space);
+    ASSERT_EQ(steps->item(1)->checkState(), Qt::Unchecked);
+    ASSERT_TRUE(server.push(completionReply("Hardware checked.")));
+    QTest::mouseClick(card->findChild<QPushButton *>("ChartPlanStartButton"), Qt::LeftButton);
+    const QJsonObject confirmed = lastUserMessage(pane->session());
+    EXPECT_EQ(confirmed["content"].toString(), startText);
+    EXPECT_EQ(confirmed["user_plain"].toString(), startText);
+    EXPECT_EQ(confirmed["plan_ui_action"].toString(), "confirm");
+    EXPECT_EQ(confirmed["plan_selected_indices"].toArray(), kept);
+    EXPECT_FALSE(card->findChild<QPushButton *>("ChartPlanStartButton")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !pane->agentChart()->isAwaitingPlanConfirmation(); }));
+    pane->agentChart()->stop();
 }
