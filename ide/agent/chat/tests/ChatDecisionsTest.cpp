@@ -120,6 +120,29 @@ protected:
         return waitUntil(predicate, timeoutMs);
     }
 
+    // The shown window with a new project of these PLCs, saved, and the chat window of the AI action.
+    AiChatDialog *openChatOnProject(MainWindow &window, const QStringList &plcs)
+    {
+        installBuildParts();
+        window.resize(1280, 800);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QString projectFolder = box.filePath("decisions") + QLatin1Char('/');
+        if (!QDir().mkpath(projectFolder) || !window.createProject(projectFolder))
+            return nullptr;
+        for (const QString &plc : plcs)
+            addDeviceOfModel(window, "QV110", plc);
+        EXPECT_EQ(window.project()->plcNames(), plcs);
+        EXPECT_TRUE(window.project()->saveProject());
+        QAction *action = window.findChild<QAction *>("actionAITool");
+        if (!action)
+            return nullptr;
+        action->trigger();
+        auto *dialog = window.findChild<AiChatDialog *>();
+        EXPECT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
+        return dialog;
+    }
+
     ScriptedHttpServer server;
     QByteArray savedDataHome;
     AiServiceSettings savedService;
@@ -130,24 +153,10 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     IdeSimulator simulator;
     if (!simulator.simulator.installed)
         GTEST_SKIP() << "QuorvantisSIM is not built";
-    installBuildParts();
     MainWindow window;
-    window.resize(1280, 800);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QString projectFolder = box.filePath("decisions") + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
-    addDeviceOfModel(window, "QV110", "PLC_0");
-    addDeviceOfModel(window, "QV110", "PLC_1");
-    ASSERT_EQ(window.project()->plcNames(), QStringList({"PLC_0", "PLC_1"}));
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0", "PLC_1"});
+    ASSERT_TRUE(dialog);
     PLC_Project *plc1 = window.project()->findPlc("PLC_1");
-    ASSERT_TRUE(window.project()->saveProject());
-
-    QAction *action = window.findChild<QAction *>("actionAITool");
-    ASSERT_TRUE(action);
-    action->trigger();
-    auto *dialog = window.findChild<AiChatDialog *>();
-    ASSERT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
     ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
     ASSERT_TRUE(pane);
     ASSERT_TRUE(waitFor([&] { return !pane->historyLoading; }));
@@ -224,20 +233,9 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
 // go back as "Start (%1 steps selected)" with the kept indices, and the card locks.
 TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
 {
-    installBuildParts();
     MainWindow window;
-    window.resize(1280, 800);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QString projectFolder = box.filePath("plan") + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
-    addDeviceOfModel(window, "QV110", "PLC_0");
-    ASSERT_TRUE(window.project()->saveProject());
-    QAction *action = window.findChild<QAction *>("actionAITool");
-    ASSERT_TRUE(action);
-    action->trigger();
-    auto *dialog = window.findChild<AiChatDialog *>();
-    ASSERT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(dialog);
     ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
     ASSERT_TRUE(pane && waitFor([&] { return !pane->historyLoading; }));
 
