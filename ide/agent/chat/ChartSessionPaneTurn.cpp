@@ -317,9 +317,9 @@ void ChartSessionPane::onAgentBusyChanged(bool busy)
             if (!isAgentBusy() || waitsForUser() || (m_agentChart && m_agentChart->isAwaitingPlanConfirmation()))
                 onAgentTurnEnded();
         });
-    }
-    else if (m_liveTurn->turnContainer())
+    } else if (m_liveTurn->turnContainer()) {
         m_liveTurn->ensureStreamingBubble();
+    }
 }
 
 void ChartSessionPane::onAgentTurnEnded()
