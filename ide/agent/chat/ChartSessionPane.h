@@ -69,6 +69,10 @@ public:
     // Fills the composer with the text and keeps the extras for the next send; never sends.
     void prefillComposer(const QString &text, const QJsonObject &extras);
     void focusComposer();
+    // The composer shows the text; its image tokens go to the image strip.
+    void setComposerText(const QString &text);
+    // The bubble's revert button: the message and all later ones leave the chat, the project goes back.
+    void revertMessage(QFrame *shell);
     void relayoutConversation();
     bool isAgentBusy() const;
     bool isReplyRunning() const;
@@ -167,6 +171,9 @@ private:
     bool filterConversationInput(QObject *watched, QEvent *event);
     bool handleComposerKey(QKeyEvent *key);
     bool pasteIntoComposer();
+
+    void wireRevertButton(QFrame *shell);
+    int messageIndexOfShell(const QFrame *shell) const;
 
     QString m_sessionId;
     QString m_title;

@@ -91,9 +91,11 @@ ChatMessageNode ChartSessionPane::userNode(const QJsonObject &message) const
 void ChartSessionPane::addUserBubble(QWidget *turn, const QJsonObject &message, int index)
 {
     // Shown at once, so that the row measures it before the event loop would show it.
-    ChartBubbleBuilder::buildUserBubble(userNode(message), index, turn, static_cast<QVBoxLayout *>(turn->layout()),
-                                        m_liveTurn->widthBudget())
-        ->show();
+    QFrame *shell = ChartBubbleBuilder::buildUserBubble(userNode(message), index, turn,
+                                                        static_cast<QVBoxLayout *>(turn->layout()),
+                                                        m_liveTurn->widthBudget());
+    wireRevertButton(shell);
+    shell->show();
 }
 
 void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
@@ -275,8 +277,10 @@ void ChartSessionPane::onSendClicked()
     QWidget *turn = continuation ? m_waitingTurn.data() : nullptr;
     if (turn && turn == m_liveTurn->turnContainer())
         addUserBubble(turn, stored, index);
-    else
+    else {
         turn = m_liveTurn->beginTurn(userNode(stored), index);
+        wireRevertButton(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
+    }
     m_waitingTurn = nullptr;
     if (agentReady && !continuation && !backupFailure.isEmpty())
         addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(backupFailure));

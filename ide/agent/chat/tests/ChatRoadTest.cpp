@@ -7,6 +7,7 @@
 #include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/tests/ChatModalAnswer.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
@@ -78,16 +79,20 @@ QJsonObject streamed(const QStringList &deltas, int delayMs)
     return {{"chunks", chunks}, {"chunk_delay_ms", delayMs}};
 }
 
-QJsonObject writeCall()
+QJsonObject toolCallReply(const QString &name, const QJsonObject &arguments, const QString &id)
 {
-    const QJsonObject arguments{{"path", "PLC0/Main"}, {"content", "(* overwritten *)"}};
     const QJsonObject call{{"index", 0},
-                           {"id", "w1"},
+                           {"id", id},
                            {"type", "function"},
-                           {"function", QJsonObject{{"name", "Write"},
+                           {"function", QJsonObject{{"name", name},
                                                     {"arguments", QString::fromUtf8(QJsonDocument(arguments).toJson(
                                                                       QJsonDocument::Compact))}}}};
     return {{"chunks", QJsonArray{sseEvent(sseDelta({{"tool_calls", QJsonArray{call}}})), "data: [DONE]\n\n"}}};
+}
+
+QJsonObject writeCall(const QString &content = QStringLiteral("(* overwritten *)"), const QString &id = QStringLiteral("w1"))
+{
+    return toolCallReply(QStringLiteral("Write"), {{"path", "PLC0/Main"}, {"content", content}}, id);
 }
 
 template <typename Predicate>
@@ -469,6 +474,154 @@ TEST_F(ChatRoad, StopWithYesTakesTheMessageBackIntoTheComposer)
     EXPECT_FALSE(pane->findChild<QWidget *>("ChartUserShell"));
     EXPECT_FALSE(QFileInfo::exists(archive)) << "the discarded turn's archive goes with it";
     EXPECT_EQ(pane->actionButton()->toolTip(), "Send");
+    ASSERT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+namespace {
+
+QFrame *userShell(ChartSessionPane *pane, const QString &text)
+{
+    for (QFrame *shell : pane->findChildren<QFrame *>("ChartUserShell")) {
+        if (shell->property("chartUserText").toString().trimmed() == text && !shell->property("archivedBubble").toBool())
+            return shell;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Two turns that each rewrite the Main program; the second is taken back with the bubble's revert button.
+TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheComposer)
+{
+    installBuildParts();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    const QString projectFolder = box.filePath("revert") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
+    addDeviceOfModel(window, "QV110", "PLC0");
+    ASSERT_TRUE(window.project()->saveProject());
+    AiChatDialog *dialog = triggerAiAction(window);
+    ASSERT_TRUE(dialog);
+    ChartSessionPane *pane = findSessionChat(dialog)->currentPane();
+    ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
+    const auto runTurn = [&](const QString &text, const QString &program) {
+        const QString ladder = QStringLiteral(R"({"networks":[{"network":"Network_1","logic_st":"","note":"%1"}]})");
+        EXPECT_TRUE(server.push(writeCall(ladder.arg(program), "w-" + program.left(8))));
+        EXPECT_TRUE(server.push(toolCallReply("ReadLints", {{"build", true}}, "l-" + program.left(8))));
+        EXPECT_TRUE(server.push(streamed({"Rewritten."}, 0)));
+        QTest::keyClicks(pane->composer(), text);
+        sendWithEnter(pane);
+        const auto replied = [pane] {
+            const QJsonArray messages = pane->session()->messages();
+            return !pane->agentChart()->isBusy() && !messages.isEmpty()
+                   && messages.last().toObject().value("role").toString() == "assistant";
+        };
+        EXPECT_TRUE(waitFor(replied, 20000));
+        QTest::qWait(20);
+    };
+    const auto archiveOfTurn = [&](int turn) {
+        const QJsonObject user = pane->session()->messages().at(pane->session()->indexOfUserTurn(turn)).toObject();
+        return ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                      user.value("user_backup_id").toString());
+    };
+    const auto projectText = [&] {
+        QByteArray all;
+        for (const QByteArray &bytes : filesUnder(projectFolder))
+            all += bytes;
+        return all;
+    };
+
+    runTurn("Make Main count parts", "turn one counts parts");
+    runTurn("Make Main sort parts", "turn two sorts parts");
+    const QString archiveOne = archiveOfTurn(1);
+    const QString archiveTwo = archiveOfTurn(2);
+    ASSERT_TRUE(QFileInfo::exists(archiveOne) && QFileInfo::exists(archiveTwo));
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archiveTwo, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> beforeTurnTwo = filesUnder(unpacked.path());
+    ASSERT_TRUE(window.project()->saveProject());
+    ASSERT_TRUE(projectText().contains("turn two sorts parts")) << "the model's Write reached the project";
+    ASSERT_NE(filesUnder(projectFolder), beforeTurnTwo);
+    QFrame *second = userShell(pane, "Make Main sort parts");
+    ASSERT_TRUE(second);
+    auto *revert = second->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
+    ASSERT_TRUE(revert && revert->isVisible());
+    const int messagesBefore = pane->session()->messages().size();
+
+    // An archive that cannot be restored keeps the history, the bubbles and every archive.
+    QFile archiveFile(archiveTwo);
+    ASSERT_TRUE(archiveFile.open(QIODevice::ReadOnly));
+    const QByteArray archiveBytes = archiveFile.readAll();
+    archiveFile.close();
+    ASSERT_TRUE(archiveFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    archiveFile.write("not an archive");
+    archiveFile.close();
+    {
+        ModalAnswer answerer(QMessageBox::Yes);
+        QTest::mouseClick(revert, Qt::LeftButton);
+        QTest::qWait(100);
+        ASSERT_EQ(answerer.texts().size(), 2) << answerer.texts().join('\n').toStdString();
+        EXPECT_TRUE(answerer.texts().last().startsWith("Project restore was blocked:\n"))
+            << answerer.texts().last().toStdString();
+    }
+    EXPECT_EQ(pane->session()->messages().size(), messagesBefore);
+    EXPECT_TRUE(QFileInfo::exists(archiveOne) && QFileInfo::exists(archiveTwo));
+    EXPECT_FALSE(second->property("archivedBubble").toBool());
+    EXPECT_TRUE(projectText().contains("turn two sorts parts"));
+    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+
+    // With the archive whole again, Yes restores the project and clears the later history.
+    ASSERT_TRUE(archiveFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    archiveFile.write(archiveBytes);
+    archiveFile.close();
+    {
+        ModalAnswer answerer(QMessageBox::Yes);
+        QTest::mouseClick(revert, Qt::LeftButton);
+        QTest::qWait(100);
+        ASSERT_EQ(answerer.texts().size(), 2) << answerer.texts().join('\n').toStdString();
+        EXPECT_EQ(answerer.texts().first(),
+                  "This will discard this message and all later chat history, and delete the related backup "
+                  "files.\nIf a project backup exists, the project will be restored to the state before this message "
+                  "was sent.\nContinue?");
+        EXPECT_EQ(answerer.texts().last(),
+                  "The project has been restored and later chat history and backups have been cleared. You "
+                  "can edit this message and send again.");
+    }
+    const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+    EXPECT_EQ(afterRevert.keys(), beforeTurnTwo.keys());
+    EXPECT_TRUE(projectText().contains("turn one counts parts")) << "turn one's change is kept";
+    for (auto it = beforeTurnTwo.begin(); it != beforeTurnTwo.end(); ++it)
+        EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archiveTwo));
+    for (const QString &side : ChartSessionBackup::archiveSideFiles(archiveTwo))
+        EXPECT_FALSE(QFileInfo::exists(side)) << side.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archiveOne)) << "turn one keeps its archive";
+    EXPECT_EQ(pane->session()->lastUserMessage().value("content").toString(), "Make Main count parts");
+    EXPECT_TRUE(second->property("archivedBubble").toBool());
+    EXPECT_EQ(second->toolTip(), "Archived message (no longer active)");
+    EXPECT_FALSE(second->isEnabled());
+    EXPECT_TRUE(userShell(pane, "Make Main count parts")) << "turn one's bubble stays live";
+    EXPECT_EQ(pane->composer()->toPlainText(), "Make Main sort parts");
+
+    // A revert while a reply runs changes nothing.
+    ASSERT_TRUE(server.push(streamed({"A ", "slow ", "reply."}, 300)));
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return pane->isAgentBusy(); }, 3000));
+    const QString archiveResent = archiveOfTurn(2);
+    EXPECT_TRUE(QFileInfo::exists(archiveResent)) << "the resent message writes a new archive";
+    EXPECT_NE(archiveResent, archiveTwo);
+    {
+        ModalAnswer answerer(QMessageBox::Yes);
+        QTest::mouseClick(userShell(pane, "Make Main count parts")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
+                          Qt::LeftButton);
+        ASSERT_EQ(answerer.texts().size(), 1);
+        EXPECT_EQ(answerer.texts().first(), "Agent is busy. Please try again later.");
+    }
+    EXPECT_TRUE(QFileInfo::exists(archiveOne) && QFileInfo::exists(archiveResent));
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    EXPECT_EQ(pane->session()->indexOfUserTurn(1), 0);
     ASSERT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }

@@ -1,0 +1,217 @@
+// Taking a sent message back: the project returns to the archive written
+// before the message was sent, the message and everything after it leave the
+// session, their archives are deleted, and the text waits in the composer.
+// A usable archive whose restore fails or is declined keeps everything, so
+// that no restore point is lost while the project still holds the AI's edits.
+#include "ChartSessionPane.h"
+
+#include "ChartBubbleBuilder.h"
+#include "ChartComposerImageStrip.h"
+#include "ChartComposerInputShell.h"
+#include "ChartLiveTurnView.h"
+#include "ChartPathTokens.h"
+#include "ChartReplySegments.h"
+
+#include <agent/AiChangeSet.h>
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/chatpane/ChartSessionBackupQuestions.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/ProjectArchiveRestore.h>
+#include <agent/tools/ToolContext.h>
+#include <agent/tools/ToolExecutor.h>
+#include <agent/tools/ToolUtil.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int quotedLength = 60;
+
+QString trimmedContent(const QJsonObject &message)
+{
+    return message.value(QStringLiteral("content")).toString().trimmed();
+}
+
+// The message's own archive on disk; never one of another message.
+QString ownArchive(const QJsonObject &message, const QString &sessions, const QString &sessionId)
+{
+    QSet<QString> seen;
+    QStringList candidates;
+    ChartSessionBackup::collectMessageArchives(message, sessions, sessionId, seen, candidates);
+    for (const QString &path : candidates) {
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+// The newest existing archive of a user message before index, with that message's index.
+QPair<QString, int> earlierArchive(const QJsonArray &messages, int index, const QString &sessions,
+                                   const QString &sessionId)
+{
+    for (int i = index - 1; i >= 0; --i) {
+        const QJsonObject message = messages.at(i).toObject();
+        if (!ChartSessionBackup::isUserMessage(message))
+            continue;
+        const QString archive = ownArchive(message, sessions, sessionId);
+        if (!archive.isEmpty())
+            return {archive, i};
+    }
+    return {QString(), -1};
+}
+
+} // namespace
+
+void ChartSessionPane::wireRevertButton(QFrame *shell)
+{
+    auto *undo = shell ? shell->findChild<QToolButton *>(QStringLiteral("ChartUserBubbleUndoBtn")) : nullptr;
+    if (!undo || shell->property("archivedBubble").toBool())
+        return;
+    QPointer<QFrame> target(shell);
+    connect(undo, &QToolButton::clicked, this, [this, target] {
+        if (target)
+            revertMessage(target);
+    });
+    undo->show();
+}
+
+int ChartSessionPane::messageIndexOfShell(const QFrame *shell) const
+{
+    const QJsonArray messages = m_session->messages();
+    const int index = shell->property("msgNodeIndex").toInt();
+    const QString text = shell->property("chartUserText").toString().trimmed();
+    if (index >= 0 && index < messages.size()) {
+        const QJsonObject message = messages.at(index).toObject();
+        if (ChartSessionBackup::isUserMessage(message) && trimmedContent(message) == text)
+            return index;
+    }
+    for (int i = 0; i < messages.size(); ++i) {
+        const QJsonObject message = messages.at(i).toObject();
+        if (ChartSessionBackup::isUserMessage(message) && trimmedContent(message) == text)
+            return i;
+    }
+    return -1;
+}
+
+void ChartSessionPane::revertMessage(QFrame *shell)
+{
+    if (!shell || !m_session || !m_agentChart || shell->property("archivedBubble").toBool())
+        return;
+    if (m_agentChart->isBusy() || isAgentBusy()) {
+        ChartNestedLoopScope nested;
+        QMessageBox::information(this, tr("Revert"), tr("Agent is busy. Please try again later."));
+        return;
+    }
+    const int index = messageIndexOfShell(shell);
+    if (index < 0) {
+        // Not in the session any more: restoring anything would undo turns nobody reverted.
+        ChartNestedLoopScope nested;
+        QMessageBox::information(this, tr("Revert"),
+                                 tr("This message is no longer part of the chat history; no usable project backup "
+                                    "was found, so nothing was changed."));
+        return;
+    }
+    const QJsonArray messages = m_session->messages();
+    const QJsonObject message = messages.at(index).toObject();
+    const QString sessions = m_registry ? m_registry->sessionsDirPath() : QString();
+    QString archive = ownArchive(message, sessions, m_sessionId);
+    QString question = tr("This will discard this message and all later chat history, and delete the related backup "
+                          "files.\nIf a project backup exists, the project will be restored to the state before this "
+                          "message was sent.\nContinue?");
+    if (archive.isEmpty()) {
+        const QPair<QString, int> earlier = earlierArchive(messages, index, sessions, m_sessionId);
+        archive = earlier.first;
+        if (!archive.isEmpty()) {
+            QString quoted = trimmedContent(messages.at(earlier.second).toObject()).simplified();
+            if (quoted.size() > quotedLength)
+                quoted = quoted.left(quotedLength) + QStringLiteral("\u2026");
+            question += tr("\n\nThis message has no project backup of its own. The backup taken before the earlier "
+                           "message \"%1\" will be restored, which also undoes that message's turn.")
+                            .arg(quoted);
+        }
+    }
+    QMessageBox::StandardButton answer;
+    {
+        ChartNestedLoopScope nested;
+        answer = QMessageBox::question(this, tr("Revert"), question, QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::No);
+    }
+    if (answer != QMessageBox::Yes)
+        return;
+
+    bool restored = false;
+    QString reason;
+    if (!archive.isEmpty()) {
+        ProjectMag *project = m_agentChart->toolExecutor()
+                                  ? ToolUtil::projectMag(m_agentChart->toolExecutor()->toolContext())
+                                  : nullptr;
+        if (!project) {
+            reason = tr("Please open a project first.");
+        } else {
+            ProjectArchiveRestore restore(project);
+            QString code;
+            restored = restore.restoreWholeProjectFromArchiveFile(archive, &reason, &code, false);
+            if (!restored && code == QLatin1String("project_mismatch")) {
+                if (ChartSessionBackup::confirmRestoreMismatch(this, reason)) {
+                    reason.clear();
+                    restored = restore.restoreWholeProjectFromArchiveFile(archive, &reason, &code, true);
+                } else {
+                    reason = tr("Restore canceled because the project path does not match.");
+                }
+            }
+        }
+        if (!restored) {
+            // The restore points stay: the project still holds the edits they undo.
+            ChartNestedLoopScope nested;
+            QMessageBox::information(this, tr("Revert"),
+                                     tr("Project restore was blocked:\n%1").arg(reason)
+                                         + tr("\n\nThe chat history and its backups were kept."));
+            return;
+        }
+    }
+
+    AiChangeSet::instance()->clear();
+    ChartSessionBackup::deleteTurnBackups(messages, index, sessions, m_sessionId);
+    m_session->truncateMessages(index);
+    m_liveTurn->finishTurn();
+    m_waitingTurn = nullptr;
+    ChartBubbleBuilder::archiveFromMessage(m_list, shell->property("msgNodeIndex").toInt());
+    setComposerText(appendPathTokensIfNone(trimmedContent(message), framePathsOfExtras(message)));
+    if (!historyLoading && !composerLocked)
+        focusComposer();
+    updateActionButton();
+
+    const QString result =
+        restored ? tr("The project has been restored and later chat history and backups have been cleared. You can "
+                      "edit this message and send again.")
+                 : tr("Later chat history and backups have been cleared; no usable project backup was found, so the "
+                      "project was not restored. You can edit this message and send again.");
+    QPointer<ChartSessionPane> self(this);
+    QTimer::singleShot(0, this, [self, result] {
+        if (!self || self->isClosing() || QCoreApplication::closingDown())
+            return;
+        ChartNestedLoopScope nested;
+        QMessageBox::information(self, tr("Revert"), result);
+    });
+}
+
+void ChartSessionPane::setComposerText(const QString &text)
+{
+    const QStringList images = imageTokensIn(text);
+    m_composer->setPlainText(stripImageTokens(text).trimmed());
+    m_inputShell->imageStrip()->setTokens(images);
+    m_composer->moveCursor(QTextCursor::End);
+    m_composer->ensureCursorVisible();
+}
