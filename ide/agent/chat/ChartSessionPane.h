@@ -174,6 +174,8 @@ private:
 
     void wireRevertButton(QFrame *shell);
     int messageIndexOfShell(const QFrame *shell) const;
+    // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
+    bool restoreProjectFromArchive(const QString &archive, QString *reason);
 
     QString m_sessionId;
     QString m_title;

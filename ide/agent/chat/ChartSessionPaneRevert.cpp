@@ -25,13 +25,11 @@
 #include <agent/tools/ToolUtil.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 
@@ -44,19 +42,6 @@ QString trimmedContent(const QJsonObject &message)
     return message.value(QStringLiteral("content")).toString().trimmed();
 }
 
-// The message's own archive on disk; never one of another message.
-QString ownArchive(const QJsonObject &message, const QString &sessions, const QString &sessionId)
-{
-    QSet<QString> seen;
-    QStringList candidates;
-    ChartSessionBackup::collectMessageArchives(message, sessions, sessionId, seen, candidates);
-    for (const QString &path : candidates) {
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return QString();
-}
-
 // The newest existing archive of a user message before index, with that message's index.
 QPair<QString, int> earlierArchive(const QJsonArray &messages, int index, const QString &sessions,
                                    const QString &sessionId)
@@ -65,7 +50,7 @@ QPair<QString, int> earlierArchive(const QJsonArray &messages, int index, const 
         const QJsonObject message = messages.at(i).toObject();
         if (!ChartSessionBackup::isUserMessage(message))
             continue;
-        const QString archive = ownArchive(message, sessions, sessionId);
+        const QString archive = ChartSessionBackup::ownRestoreArchive(message, sessions, sessionId);
         if (!archive.isEmpty())
             return {archive, i};
     }
@@ -126,7 +111,7 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     const QJsonArray messages = m_session->messages();
     const QJsonObject message = messages.at(index).toObject();
     const QString sessions = m_registry ? m_registry->sessionsDirPath() : QString();
-    QString archive = ownArchive(message, sessions, m_sessionId);
+    QString archive = ChartSessionBackup::ownRestoreArchive(message, sessions, m_sessionId);
     QString question = tr("This will discard this message and all later chat history, and delete the related backup "
                           "files.\nIf a project backup exists, the project will be restored to the state before this "
                           "message was sent.\nContinue?");
@@ -151,35 +136,15 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     if (answer != QMessageBox::Yes)
         return;
 
-    bool restored = false;
+    const bool restored = !archive.isEmpty();
     QString reason;
-    if (!archive.isEmpty()) {
-        ProjectMag *project = m_agentChart->toolExecutor()
-                                  ? ToolUtil::projectMag(m_agentChart->toolExecutor()->toolContext())
-                                  : nullptr;
-        if (!project) {
-            reason = tr("Please open a project first.");
-        } else {
-            ProjectArchiveRestore restore(project);
-            QString code;
-            restored = restore.restoreWholeProjectFromArchiveFile(archive, &reason, &code, false);
-            if (!restored && code == QLatin1String("project_mismatch")) {
-                if (ChartSessionBackup::confirmRestoreMismatch(this, reason)) {
-                    reason.clear();
-                    restored = restore.restoreWholeProjectFromArchiveFile(archive, &reason, &code, true);
-                } else {
-                    reason = tr("Restore canceled because the project path does not match.");
-                }
-            }
-        }
-        if (!restored) {
-            // The restore points stay: the project still holds the edits they undo.
-            ChartNestedLoopScope nested;
-            QMessageBox::information(this, tr("Revert"),
-                                     tr("Project restore was blocked:\n%1").arg(reason)
-                                         + tr("\n\nThe chat history and its backups were kept."));
-            return;
-        }
+    if (restored && !restoreProjectFromArchive(archive, &reason)) {
+        // The restore points stay: the project still holds the edits they undo.
+        ChartNestedLoopScope nested;
+        QMessageBox::information(this, tr("Revert"),
+                                 tr("Project restore was blocked:\n%1").arg(reason)
+                                     + tr("\n\nThe chat history and its backups were kept."));
+        return;
     }
 
     AiChangeSet::instance()->clear();
@@ -205,6 +170,29 @@ void ChartSessionPane::revertMessage(QFrame *shell)
         ChartNestedLoopScope nested;
         QMessageBox::information(self, tr("Revert"), result);
     });
+}
+
+bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString *reason)
+{
+    ProjectMag *project = m_agentChart && m_agentChart->toolExecutor()
+                              ? ToolUtil::projectMag(m_agentChart->toolExecutor()->toolContext())
+                              : nullptr;
+    if (!project) {
+        *reason = tr("Please open a project first.");
+        return false;
+    }
+    ProjectArchiveRestore restore(project);
+    QString code;
+    if (restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, false))
+        return true;
+    if (code != QLatin1String("project_mismatch"))
+        return false;
+    if (!ChartSessionBackup::confirmRestoreMismatch(this, *reason)) {
+        *reason = tr("Restore canceled because the project path does not match.");
+        return false;
+    }
+    reason->clear();
+    return restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, true);
 }
 
 void ChartSessionPane::setComposerText(const QString &text)

@@ -23,10 +23,8 @@
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
-#include <agent/tools/ProjectArchiveRestore.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
-#include <agent/tools/ToolUtil.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -398,19 +396,24 @@ void ChartSessionPane::stopAndRestoreTurn()
         return;
     const QJsonObject message = m_session->messages().at(index).toObject();
     const QString sessions = m_registry ? m_registry->sessionsDirPath() : QString();
-    const QString archive = ChartSessionBackup::findRestoreArchive(m_session->messages(), index, sessions, m_sessionId);
-    ProjectMag *project = ToolUtil::projectMag(m_agentChart->toolExecutor()->toolContext());
-    if (changed && project && !archive.isEmpty()) {
-        ProjectArchiveRestore restore(project);
-        QString text;
-        QString code;
-        bool restored = restore.restoreWholeProjectFromArchiveFile(archive, &text, &code, false);
-        if (!restored && code == QLatin1String("project_mismatch")
-            && ChartSessionBackup::confirmRestoreMismatch(this, text))
-            restored = restore.restoreWholeProjectFromArchiveFile(archive, &text, &code, true);
-        if (!restored) {
+    // Only this turn's own archive: an earlier one would undo turns nobody stopped.
+    const QString archive = ChartSessionBackup::ownRestoreArchive(message, sessions, m_sessionId);
+    if (changed && archive.isEmpty()) {
+        ChartNestedLoopScope nested;
+        QMessageBox::information(this, tr("Stop"),
+                                 tr("This message has no project backup, so the project was not restored: the "
+                                    "changes of the stopped reply stay in the project."));
+    } else if (changed) {
+        QString reason;
+        if (!restoreProjectFromArchive(archive, &reason)) {
+            // The turn stays with its archive: the project still holds the edits it undoes.
+            rebuildTurnRows();
+            updateActionButton();
             ChartNestedLoopScope nested;
-            QMessageBox::warning(this, tr("Stop"), text);
+            QMessageBox::warning(this, tr("Stop"),
+                                 tr("Project restore was blocked:\n%1").arg(reason)
+                                     + tr("\n\nThe chat history and its backups were kept."));
+            return;
         }
     }
     ChartSessionBackup::deleteTurnBackups(m_session->messages(), index, sessions, m_sessionId);

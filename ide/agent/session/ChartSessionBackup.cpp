@@ -182,20 +182,28 @@ void collectMessageArchives(const QJsonObject &message, const QString &sessionsF
     add(postTurnArchivePath(sessionsFolder, sessionId, backupId));
 }
 
+QString ownRestoreArchive(const QJsonObject &message, const QString &sessionsFolder, const QString &sessionId)
+{
+    QSet<QString> seen;
+    QStringList candidates;
+    collectMessageArchives(message, sessionsFolder, sessionId, seen, candidates);
+    for (const QString &path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 QString findRestoreArchive(const QJsonArray &messages, int n, const QString &sessionsFolder, const QString &sessionId)
 {
     if (n < 0 || n >= messages.size())
         return {};
-    QSet<QString> seen;
     for (int i = n; i >= 0; --i) {
         if (!messages.at(i).isObject() || !isUserMessage(messages.at(i).toObject()))
             continue;
-        QStringList candidates;
-        collectMessageArchives(messages.at(i).toObject(), sessionsFolder, sessionId, seen, candidates);
-        for (const QString &path : candidates) {
-            if (QFileInfo(path).isFile())
-                return path;
-        }
+        const QString archive = ownRestoreArchive(messages.at(i).toObject(), sessionsFolder, sessionId);
+        if (!archive.isEmpty())
+            return archive;
     }
     return {};
 }

@@ -46,6 +46,8 @@ int userMessageIndex(const QJsonArray &messages, int k);
 // backup id), each once; everything else is skipped with a warning line.
 void collectMessageArchives(const QJsonObject &message, const QString &sessionsFolder, const QString &sessionId,
                             QSet<QString> &seen, QStringList &paths);
+// The first existing archive of the message itself; empty when none.
+QString ownRestoreArchive(const QJsonObject &message, const QString &sessionsFolder, const QString &sessionId);
 // The first existing archive of the user messages from n down to 0; empty when none.
 QString findRestoreArchive(const QJsonArray &messages, int n, const QString &sessionsFolder,
                            const QString &sessionId);
