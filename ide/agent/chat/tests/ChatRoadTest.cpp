@@ -621,7 +621,37 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
     }
     EXPECT_TRUE(QFileInfo::exists(archiveOne) && QFileInfo::exists(archiveResent));
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
-    EXPECT_EQ(pane->session()->indexOfUserTurn(1), 0);
+    QTest::qWait(20);
+
+    // A message without an archive of its own names the earlier message whose backup would be restored.
+    ASSERT_TRUE(QFile::remove(archiveResent));
+    const int storedMessages = pane->session()->messages().size();
+    {
+        ModalAnswer answerer(QMessageBox::No);
+        QTest::mouseClick(userShell(pane, "Make Main sort parts")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
+                          Qt::LeftButton);
+        QTest::qWait(100);
+        ASSERT_EQ(answerer.texts().size(), 1);
+        EXPECT_TRUE(answerer.texts().first().contains(
+            "The backup taken before the earlier message \"Make Main count parts\" will be restored"))
+            << answerer.texts().first().toStdString();
+    }
+    EXPECT_EQ(pane->session()->messages().size(), storedMessages) << "No changes nothing";
+
+    // Reverting the first message empties the session and archives every bubble.
+    {
+        ModalAnswer answerer(QMessageBox::Yes);
+        QTest::mouseClick(userShell(pane, "Make Main count parts")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
+                          Qt::LeftButton);
+        QTest::qWait(100);
+        ASSERT_EQ(answerer.texts().size(), 2);
+    }
+    EXPECT_TRUE(pane->session()->messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(archiveOne));
+    for (QFrame *shell : pane->findChildren<QFrame *>("ChartUserShell"))
+        EXPECT_TRUE(shell->property("archivedBubble").toBool()) << shell->property("chartUserText").toString().toStdString();
+    EXPECT_EQ(pane->composer()->toPlainText(), "Make Main count parts");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/revert-archived.png");
     ASSERT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }
