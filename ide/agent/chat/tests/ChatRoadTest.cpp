@@ -19,6 +19,7 @@
 #include <agent/settings/ChartUserRegistry.h>
 #include <app/FolderArchive.h>
 #include <agent/tools/ToolContext.h>
+#include <agent/tools/ToolExecutor.h>
 #include <app/main/IdeStartup.h>
 #include <app/main/tests/IdeFixture.h>
 #include <frames/FrameHost.h>
@@ -652,6 +653,44 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
         EXPECT_TRUE(shell->property("archivedBubble").toBool()) << shell->property("chartUserText").toString().toStdString();
     EXPECT_EQ(pane->composer()->toPlainText(), "Make Main count parts");
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/revert-archived.png");
+    ASSERT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+// The stop's Yes takes back what the stopped reply already wrote: the turn's own archive is restored.
+TEST_F(ChatRoad, StopAfterAWriteRestoresTheProjectOfBeforeTheMessage)
+{
+    installBuildParts();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    const QString projectFolder = box.filePath("stop-write") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
+    addDeviceOfModel(window, "QV110", "PLC0");
+    ASSERT_TRUE(window.project()->saveProject());
+    AiChatDialog *dialog = triggerAiAction(window);
+    ASSERT_TRUE(dialog);
+    ChartSessionPane *pane = findSessionChat(dialog)->currentPane();
+    ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
+    ASSERT_TRUE(server.push(
+        writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"written by the stopped reply"}]})")));
+    ASSERT_TRUE(server.push(streamed({"Checking ", "the ", "result ", "very ", "slowly."}, 400)));
+    QTest::keyClicks(pane->composer(), "Rewrite Main");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return pane->agentChart()->toolExecutor()->toolContext()->turnChanged(); }, 10000));
+    ASSERT_TRUE(pane->isAgentBusy());
+    {
+        ModalAnswer answerer(QMessageBox::Yes);
+        sendWithEnter(pane);
+        QTest::qWait(100);
+        ASSERT_EQ(answerer.texts().size(), 1) << answerer.texts().join('\n').toStdString();
+    }
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 10000));
+    EXPECT_EQ(pane->composer()->toPlainText(), "Rewrite Main");
+    EXPECT_TRUE(pane->session()->messages().isEmpty());
+    ASSERT_TRUE(window.project()->saveProject());
+    for (auto it : filesUnder(projectFolder).toStdMap())
+        EXPECT_FALSE(it.second.contains("written by the stopped reply")) << it.first.toStdString();
     ASSERT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }
