@@ -73,6 +73,8 @@ public:
     void setComposerText(const QString &text);
     // The bubble's revert button: the message and all later ones leave the chat, the project goes back.
     void revertMessage(QFrame *shell);
+    // In Tool Test mode: the composer's "Name {json}" runs that tool on the open project, without the model.
+    void runToolTest(const QString &text);
     void relayoutConversation();
     bool isAgentBusy() const;
     bool isReplyRunning() const;

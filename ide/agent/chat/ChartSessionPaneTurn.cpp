@@ -11,6 +11,7 @@
 #include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
 #include "ChartReplySegments.h"
+#include "ChartToolTestInput.h"
 #include "ChartTurnBackup.h"
 
 #include <agent/AiChangeSet.h>
@@ -31,7 +32,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocumentFragment>
@@ -42,13 +42,6 @@
 namespace {
 
 constexpr int titleLength = 48;
-
-bool isToolTestLine(const QString &text)
-{
-    const QString line = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\s*\\{.*\\}$"));
-    return pattern.match(line).hasMatch();
-}
 
 } // namespace
 
@@ -177,7 +170,7 @@ void ChartSessionPane::onComposerActionClicked()
 {
     if (historyLoading || composerLocked)
         return;
-    if ((isToolTestMode() && isToolTestLine(m_composer->toPlainText())) || !isReplyRunning())
+    if ((isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText())) || !isReplyRunning())
         onSendClicked();
     else
         confirmStopReply();
@@ -187,6 +180,10 @@ void ChartSessionPane::onSendClicked()
 {
     if (historyLoading || composerLocked || m_closing)
         return;
+    if (isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText())) {
+        runToolTest(m_composer->toPlainText());
+        return;
+    }
     // Images of the strip travel as file references of the text.
     const QString text = appendMissingPathTokens(m_composer->toPlainText(), m_inputShell->imageStrip()->tokens());
     const QString trimmed = text.trimmed();

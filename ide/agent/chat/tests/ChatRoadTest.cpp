@@ -7,7 +7,6 @@
 #include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
-#include <agent/chat/tests/ChatModalAnswer.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
@@ -42,6 +41,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUuid>
@@ -492,21 +492,59 @@ QFrame *userShell(ChartSessionPane *pane, const QString &text)
 
 } // namespace
 
-// Two turns that each rewrite the Main program; the second is taken back with the bubble's revert button.
-TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheComposer)
+// Turns on a fresh project: a shown main window with PLC0 saved, and the chat its AI action opens.
+class ChatRoadTurns : public ChatRoad
 {
-    installBuildParts();
-    MainWindow window;
-    window.resize(1280, 800);
-    window.show();
-    const QString projectFolder = box.filePath("revert") + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
-    addDeviceOfModel(window, "QV110", "PLC0");
-    ASSERT_TRUE(window.project()->saveProject());
-    AiChatDialog *dialog = triggerAiAction(window);
-    ASSERT_TRUE(dialog);
-    ChartSessionPane *pane = findSessionChat(dialog)->currentPane();
-    ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
+protected:
+    void SetUp() override
+    {
+        ChatRoad::SetUp();
+        installBuildParts();
+        window = std::make_unique<MainWindow>();
+        window->resize(1280, 800);
+        window->show();
+    }
+    void TearDown() override
+    {
+        if (window->project())
+            EXPECT_TRUE(window->closeProject(false));
+        window.reset();
+        uninstallBuildParts();
+        ChatRoad::TearDown();
+    }
+    ChartSessionPane *openChat(const QString &folderName)
+    {
+        projectFolder = box.filePath(folderName) + QLatin1Char('/');
+        if (!QDir().mkpath(projectFolder) || !window->createProject(projectFolder))
+            return nullptr;
+        addDeviceOfModel(*window, "QV110", "PLC0");
+        if (!window->project()->saveProject())
+            return nullptr;
+        dialog = triggerAiAction(*window);
+        ChartSessionPane *pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
+        return pane && waitFor([pane] { return !pane->historyLoading; }, 5000) ? pane : nullptr;
+    }
+
+    // Notes the text of each message box, then presses the button on it (or closes it without one).
+    static std::function<void(QWidget *)> noting(QStringList *texts, QDialogButtonBox::StandardButton button)
+    {
+        return [texts, button](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                texts->append(box->text());
+            answerWith(button)(modal);
+        };
+    }
+
+    std::unique_ptr<MainWindow> window;
+    AiChatDialog *dialog = nullptr;
+    QString projectFolder;
+};
+
+// Two turns that each rewrite// Two turns that each rewrite the Main program; the second is taken back with the bubble's revert button.
+TEST_F(ChatRoadTurns, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheComposer)
+{
+    ChartSessionPane *pane = openChat("revert");
+    ASSERT_TRUE(pane);
     const auto runTurn = [&](const QString &text, const QString &program) {
         const QString ladder = QStringLiteral(R"({"networks":[{"network":"Network_1","logic_st":"","note":"%1"}]})");
         EXPECT_TRUE(server.push(writeCall(ladder.arg(program), "w-" + program.left(8))));
@@ -542,7 +580,7 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
     QTemporaryDir unpacked;
     ASSERT_FALSE(extractArchiveFiles(archiveTwo, unpacked.path()).isEmpty());
     const QMap<QString, QByteArray> beforeTurnTwo = filesUnder(unpacked.path());
-    ASSERT_TRUE(window.project()->saveProject());
+    ASSERT_TRUE(window->project()->saveProject());
     ASSERT_TRUE(projectText().contains("turn two sorts parts")) << "the model's Write reached the project";
     ASSERT_NE(filesUnder(projectFolder), beforeTurnTwo);
     QFrame *second = userShell(pane, "Make Main sort parts");
@@ -560,12 +598,13 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
     archiveFile.write("not an archive");
     archiveFile.close();
     {
-        ModalAnswer answerer(QMessageBox::Yes);
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
         QTest::mouseClick(revert, Qt::LeftButton);
         QTest::qWait(100);
-        ASSERT_EQ(answerer.texts().size(), 2) << answerer.texts().join('\n').toStdString();
-        EXPECT_TRUE(answerer.texts().last().startsWith("Project restore was blocked:\n"))
-            << answerer.texts().last().toStdString();
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(boxes.last().startsWith("Project restore was blocked:\n"))
+            << boxes.last().toStdString();
     }
     EXPECT_EQ(pane->session()->messages().size(), messagesBefore);
     EXPECT_TRUE(QFileInfo::exists(archiveOne) && QFileInfo::exists(archiveTwo));
@@ -578,15 +617,16 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
     archiveFile.write(archiveBytes);
     archiveFile.close();
     {
-        ModalAnswer answerer(QMessageBox::Yes);
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
         QTest::mouseClick(revert, Qt::LeftButton);
         QTest::qWait(100);
-        ASSERT_EQ(answerer.texts().size(), 2) << answerer.texts().join('\n').toStdString();
-        EXPECT_EQ(answerer.texts().first(),
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+        EXPECT_EQ(boxes.first(),
                   "This will discard this message and all later chat history, and delete the related backup "
                   "files.\nIf a project backup exists, the project will be restored to the state before this message "
                   "was sent.\nContinue?");
-        EXPECT_EQ(answerer.texts().last(),
+        EXPECT_EQ(boxes.last(),
                   "The project has been restored and later chat history and backups have been cleared. You "
                   "can edit this message and send again.");
     }
@@ -614,11 +654,12 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
     EXPECT_TRUE(QFileInfo::exists(archiveResent)) << "the resent message writes a new archive";
     EXPECT_NE(archiveResent, archiveTwo);
     {
-        ModalAnswer answerer(QMessageBox::Yes);
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
         QTest::mouseClick(userShell(pane, "Make Main count parts")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
                           Qt::LeftButton);
-        ASSERT_EQ(answerer.texts().size(), 1);
-        EXPECT_EQ(answerer.texts().first(), "Agent is busy. Please try again later.");
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first(), "Agent is busy. Please try again later.");
     }
     EXPECT_TRUE(QFileInfo::exists(archiveOne) && QFileInfo::exists(archiveResent));
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
@@ -628,24 +669,26 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
     ASSERT_TRUE(QFile::remove(archiveResent));
     const int storedMessages = pane->session()->messages().size();
     {
-        ModalAnswer answerer(QMessageBox::No);
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::No));
         QTest::mouseClick(userShell(pane, "Make Main sort parts")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
                           Qt::LeftButton);
         QTest::qWait(100);
-        ASSERT_EQ(answerer.texts().size(), 1);
-        EXPECT_TRUE(answerer.texts().first().contains(
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first().contains(
             "The backup taken before the earlier message \"Make Main count parts\" will be restored"))
-            << answerer.texts().first().toStdString();
+            << boxes.first().toStdString();
     }
     EXPECT_EQ(pane->session()->messages().size(), storedMessages) << "No changes nothing";
 
     // Reverting the first message empties the session and archives every bubble.
     {
-        ModalAnswer answerer(QMessageBox::Yes);
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
         QTest::mouseClick(userShell(pane, "Make Main count parts")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
                           Qt::LeftButton);
         QTest::qWait(100);
-        ASSERT_EQ(answerer.texts().size(), 2);
+        ASSERT_EQ(boxes.size(), 2);
     }
     EXPECT_TRUE(pane->session()->messages().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(archiveOne));
@@ -653,25 +696,13 @@ TEST_F(ChatRoad, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoTheCom
         EXPECT_TRUE(shell->property("archivedBubble").toBool()) << shell->property("chartUserText").toString().toStdString();
     EXPECT_EQ(pane->composer()->toPlainText(), "Make Main count parts");
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/revert-archived.png");
-    ASSERT_TRUE(window.closeProject(false));
-    uninstallBuildParts();
 }
 
 // The stop's Yes takes back what the stopped reply already wrote: the turn's own archive is restored.
-TEST_F(ChatRoad, StopAfterAWriteRestoresTheProjectOfBeforeTheMessage)
+TEST_F(ChatRoadTurns, StopAfterAWriteRestoresTheProjectOfBeforeTheMessage)
 {
-    installBuildParts();
-    MainWindow window;
-    window.resize(1280, 800);
-    window.show();
-    const QString projectFolder = box.filePath("stop-write") + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(projectFolder) && window.createProject(projectFolder));
-    addDeviceOfModel(window, "QV110", "PLC0");
-    ASSERT_TRUE(window.project()->saveProject());
-    AiChatDialog *dialog = triggerAiAction(window);
-    ASSERT_TRUE(dialog);
-    ChartSessionPane *pane = findSessionChat(dialog)->currentPane();
-    ASSERT_TRUE(waitFor([pane] { return !pane->historyLoading; }, 5000));
+    ChartSessionPane *pane = openChat("stop-write");
+    ASSERT_TRUE(pane);
     ASSERT_TRUE(server.push(
         writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"written by the stopped reply"}]})")));
     ASSERT_TRUE(server.push(streamed({"Checking ", "the ", "result ", "very ", "slowly."}, 400)));
@@ -680,17 +711,97 @@ TEST_F(ChatRoad, StopAfterAWriteRestoresTheProjectOfBeforeTheMessage)
     ASSERT_TRUE(waitFor([pane] { return pane->agentChart()->toolExecutor()->toolContext()->turnChanged(); }, 10000));
     ASSERT_TRUE(pane->isAgentBusy());
     {
-        ModalAnswer answerer(QMessageBox::Yes);
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
         sendWithEnter(pane);
         QTest::qWait(100);
-        ASSERT_EQ(answerer.texts().size(), 1) << answerer.texts().join('\n').toStdString();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     }
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 10000));
     EXPECT_EQ(pane->composer()->toPlainText(), "Rewrite Main");
     EXPECT_TRUE(pane->session()->messages().isEmpty());
-    ASSERT_TRUE(window.project()->saveProject());
+    ASSERT_TRUE(window->project()->saveProject());
     for (auto it : filesUnder(projectFolder).toStdMap())
         EXPECT_FALSE(it.second.contains("written by the stopped reply")) << it.first.toStdString();
-    ASSERT_TRUE(window.closeProject(false));
-    uninstallBuildParts();
+}
+
+// Tool Test runs one tool of the composer line on the open project; other modes and other lines go to the agent.
+TEST_F(ChatRoadTurns, ToolTestRunsTheComposerLineWithoutTheModel)
+{
+    ChartSessionPane *pane = openChat("tooltest");
+    ASSERT_TRUE(pane);
+    auto *modes = pane->findChild<QComboBox *>("ChartSessionModeCombo");
+    const auto chooseMode = [modes](int index) {
+        modes->setFocus();
+        while (modes->currentIndex() != index)
+            QTest::keyClick(modes, modes->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    };
+    const auto captions = [pane] {
+        QStringList texts;
+        for (QLabel *label : pane->findChildren<QLabel *>("ChartAssistantCaption"))
+            texts << label->text();
+        return texts;
+    };
+
+    struct Case
+    {
+        int mode;
+        QString text;
+        QString warning;  // the Tool Test box, empty when none comes
+        bool runsTool;
+    };
+    const QString listCatalog = R"(ListCatalog {"keyword":"TON"})";
+    const QList<Case> cases = {
+        {2, listCatalog, QString(), true},
+        {2, "Read {", "Invalid JSON arguments: ", false},
+        {2, "Read\n{\"path\":\"PLC0/Main\"}", QString(), true},
+        {0, listCatalog, QString(), false},
+        {1, listCatalog, QString(), false},
+        {2, "Read", QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " in mode " + std::to_string(c.mode));
+        chooseMode(c.mode);
+        const int messagesBefore = pane->session()->messages().size();
+        const int requestsBefore = server.requests().size();
+        const int toolCaptionsBefore = captions().filter("Tool ").size();
+        const bool toAgent = c.warning.isEmpty() && !c.runsTool;
+        if (toAgent)
+            ASSERT_TRUE(server.push(streamed({"Sent to the agent."}, 0)));
+        pane->composer()->setFocus();
+        pane->composer()->setPlainText(c.text);
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Ok));
+        sendWithEnter(pane);
+        QTest::qWait(100);
+        if (!c.warning.isEmpty()) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes.first().startsWith(c.warning)) << boxes.first().toStdString();
+            EXPECT_EQ(pane->session()->messages().size(), messagesBefore) << "nothing stored";
+            pane->composer()->clear();
+            continue;
+        }
+        EXPECT_TRUE(boxes.isEmpty());
+        if (c.runsTool) {
+            EXPECT_EQ(server.requests().size(), requestsBefore) << "no model request";
+            EXPECT_EQ(captions().filter("Tool ").size(), toolCaptionsBefore + 1);
+            const QString name = c.text.section(QRegularExpression("[\\s]"), 0, 0);
+            EXPECT_EQ(captions().filter("Tool ").last(), "Tool " + name);
+            EXPECT_TRUE(captions().last().contains(QRegularExpression("^Result \\(\\d+ ms\\)$")))
+                << captions().last().toStdString();
+            const QJsonObject stored = pane->session()->messages().last().toObject();
+            EXPECT_TRUE(stored.value("content").toString().startsWith("[ToolTest] " + name + "\n"));
+            EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+        } else {
+            EXPECT_TRUE(waitFor([&] { return server.requests().size() > requestsBefore && !pane->agentChart()->isBusy(); },
+                                20000));
+            EXPECT_EQ(captions().filter("Tool ").size(), toolCaptionsBefore);
+        }
+    }
+    const QList<QTextBrowser *> bodies = pane->findChildren<QTextBrowser *>("ChartAssistantBody");
+    bool indented = false;
+    for (QTextBrowser *body : bodies)
+        indented = indented || body->toPlainText().contains("\n    \"");
+    EXPECT_TRUE(indented) << "a JSON result is shown indented";
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/tool-test.png");
 }
