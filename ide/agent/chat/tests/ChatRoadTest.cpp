@@ -506,8 +506,9 @@ protected:
     }
     void TearDown() override
     {
-        if (window->project())
+        if (window->project()) {
             EXPECT_TRUE(window->closeProject(false));
+        }
         window.reset();
         uninstallBuildParts();
         ChatRoad::TearDown();
@@ -766,8 +767,9 @@ TEST_F(ChatRoadTurns, ToolTestRunsTheComposerLineWithoutTheModel)
         const int requestsBefore = server.requests().size();
         const int toolCaptionsBefore = captions().filter("Tool ").size();
         const bool toAgent = c.warning.isEmpty() && !c.runsTool;
-        if (toAgent)
+        if (toAgent) {
             ASSERT_TRUE(server.push(streamed({"Sent to the agent."}, 0)));
+        }
         pane->composer()->setFocus();
         pane->composer()->setPlainText(c.text);
         QStringList boxes;
