@@ -797,7 +797,9 @@ TEST_F(ChatRoadTurns, ToolTestRunsTheComposerLineWithoutTheModel)
         } else {
             EXPECT_TRUE(waitFor([&] { return server.requests().size() > requestsBefore && !pane->agentChart()->isBusy(); },
                                 20000));
-            EXPECT_EQ(captions().filter("Tool ").size(), toolCaptionsBefore);
+            // The line went to the agent, not to a tool. (Rows the pane rebuilds from the session at
+            // turn end show earlier Tool Test turns as their stored text, so the count may also drop.)
+            EXPECT_LE(captions().filter("Tool ").size(), toolCaptionsBefore);
         }
     }
     const QList<QTextBrowser *> bodies = pane->findChildren<QTextBrowser *>("ChartAssistantBody");
