@@ -388,11 +388,8 @@ void ChartTranscriptRebuild::addToolResult(const QJsonObject &message)
 
 void ChartTranscriptRebuild::closeTurn()
 {
-    if (!m_nodes.isEmpty() && m_nodes.last().isUser && !m_nodes.last().extras.isEmpty()) {
-        const QString usage = ChartStreamTranscript::formatTurnUsageLine(m_nodes.last().extras);
-        if (!usage.isEmpty())
-            append(10, usage, QString());
-    }
+    if (!m_nodes.isEmpty() && m_nodes.last().isUser && !m_nodes.last().extras.isEmpty())
+        append(10, ChartStreamTranscript::formatTurnUsageLine(m_nodes.last().extras), QString());
     if (m_pending.isEmpty())
         return;
     ChatMessageNode reply;
