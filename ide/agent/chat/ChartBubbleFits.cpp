@@ -37,6 +37,12 @@ int documentHeight(const QString &text, int width, const QFont &font, double mar
     return int(std::lround(document.size().height()));
 }
 
+// What the layout gives an item at that width, within its limits; measures without changing them.
+int itemHeightAt(QLayoutItem *item, int width)
+{
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
 } // namespace
 
 namespace ChartBubbleFits {
@@ -134,21 +140,20 @@ int contentHeight(QWidget *widget)
         return heightForWidthOf(widget, widget->width());
     layout->activate();
     const QMargins margins = layout->contentsMargins();
+    const int innerWidth = qMax(widget->contentsRect().width() - margins.left() - margins.right(), 40);
     int height = margins.top() + margins.bottom();
     int counted = 0;
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem *item = layout->itemAt(i);
-        QWidget *child = item->widget();
-        if (item->spacerItem() || !child || child->isHidden())
+        if (item->spacerItem() || item->isEmpty())
             continue;
-        int childHeight;
-        if (child->layout())
-            childHeight = contentHeight(child);
-        else if (child->minimumHeight() == child->maximumHeight() && child->minimumHeight() >= 1
-                 && child->minimumHeight() < kNoLimit)
-            childHeight = child->minimumHeight();
-        else
-            childHeight = heightForWidthOf(child, qMax(child->width(), 40));
+        QWidget *child = item->widget();
+        int childHeight = itemHeightAt(item, child ? qMin(innerWidth, child->maximumWidth()) : innerWidth);
+        // Bubbles fit their bodies later than the layout sees them: the larger of the two counts.
+        if (child && child->layout())
+            childHeight = qMax(childHeight, contentHeight(child));
+        if (childHeight <= 0)
+            continue;
         height += childHeight + (counted > 0 ? layout->spacing() : 0);
         ++counted;
     }

@@ -23,7 +23,8 @@ void fitAssistantLabel(QLabel *label, int budget);
 void fitPlainEditor(QPlainTextEdit *editor, int width);
 int plainTextHeight(const QString &text, int width, const QFont &font);
 int heightForWidthOf(QWidget *widget, int fallbackWidth);
-// The sum of a vertical layout's shown children with margins and spacing.
+// The sum of a vertical layout's shown items (nested rows too) with margins and
+// spacing, each at least as high as the layout would make it at the inner width.
 int contentHeight(QWidget *widget);
 
 } // namespace ChartBubbleFits

@@ -93,12 +93,6 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
         if (!turn)
             return;
         m_liveTurn->updateRowHeight(turn);
-        // The bubble measure undercounts a card's nested rows; the row's own layout knows their height.
-        QLayout *rows = turn->layout();
-        const int needed = rows->hasHeightForWidth() ? rows->totalHeightForWidth(turn->width())
-                                                     : rows->totalSizeHint().height();
-        if (needed > m_list->rowHeightOf(turn))
-            m_list->updateRowHeight(turn, needed, true);
     };
     if (kind == TargetSegment) {
         const QJsonObject prompt = QJsonDocument::fromJson(body.toUtf8()).object();

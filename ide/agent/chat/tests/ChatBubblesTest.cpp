@@ -5,6 +5,8 @@
 #include <agent/chat/ChartReplySegments.h>
 #include <agent/chat/ChartRowReservations.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/PlanCardWidget.h>
+#include <agent/chat/RuntimeConnectPickWidget.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
 
@@ -17,6 +19,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -285,4 +289,56 @@ TEST(ChatBubbles, ANarrowerPaneRefitsTheRowsInView)
     EXPECT_GT(body->height(), wideBody) << "more lines at the narrower width";
     EXPECT_GT(pane.conversationList()->rowHeightOf(turn), wideRow);
     EXPECT_LE(body->document()->textWidth(), pane.conversationList()->usableWidth() - 34);
+}
+
+TEST(ChatBubbles, CardRowsAreAsTallAsTheirCards)
+{
+    ChartSessionVirtualList list;
+    list.resize(560, 900);
+    list.show();
+    const int budget = ChartBubbleFits::widthBudget(&list);
+    const auto plan = [](QWidget *host) {
+        auto *card = new PlanCardWidget(host);
+        card->setPlan(QString::fromUtf8("Execution plan (3 steps)\n\u25cb 1. Add the level variables\n"
+                                             "\u25cb 2. Write the pump network\n\u25cb 3. Compile and check"),
+                      true);
+        return static_cast<QWidget *>(card);
+    };
+    const auto runtime = [](QWidget *host) {
+        auto *card = new RuntimeConnectPickWidget(host);
+        card->setChoices(QStringLiteral("How should PLC_1 run while we test the pump network?"), QStringLiteral("PLC_1"),
+                         {QStringLiteral("simulation"), QStringLiteral("online"), QStringLiteral("keep_current")}, true);
+        return static_cast<QWidget *>(card);
+    };
+    for (const std::function<QWidget *(QWidget *)> &makeCard : {std::function<QWidget *(QWidget *)>(plan), std::function<QWidget *(QWidget *)>(runtime)}) {
+        // The pane's shape: a turn row holding an assistant bubble holding the card.
+        QWidget *row = ChartBubbleBuilder::newTurnRow();
+        auto *bubble = new QWidget(row);
+        auto *bubbleLayout = new QVBoxLayout(bubble);
+        bubbleLayout->setContentsMargins(0, 0, 0, 0);
+        row->layout()->addWidget(bubble);
+        QWidget *card = makeCard(bubble);
+        bubbleLayout->addWidget(card);
+        if (auto *planCard = qobject_cast<PlanCardWidget *>(card))
+            planCard->fitToWidth(budget);
+        list.appendRow(row, 48);
+        QApplication::processEvents();
+        list.updateRowHeight(row, ChartBubbleFits::contentHeight(row), true);
+        QApplication::processEvents();
+
+        const int ownHeight = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+        EXPECT_GE(card->height(), ownHeight) << card->objectName().toStdString();
+        EXPECT_GE(list.rowHeightOf(row), ownHeight) << card->objectName().toStdString();
+        const QList<QPushButton *> buttons = card->findChildren<QPushButton *>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (QPushButton *button : buttons) {
+            const QRect inRow(button->mapTo(row, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(row->rect().contains(inRow))
+                << card->objectName().toStdString() << " " << button->text().toStdString() << " ends at "
+                << inRow.bottom() << " in a row of " << row->height();
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
+        }
+        if (qobject_cast<PlanCardWidget *>(card))
+            row->grab().save(QDir::temp().filePath(QStringLiteral("chat-plan-card-row.png")));
+    }
 }
