@@ -229,8 +229,41 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     plc1->closeconnect();
 }
 
-// A route to two domains waits for the plan card: step 2 unchecked and Start
-// go back as "Start (%1 steps selected)" with the kept indices, and the card locks.
+namespace {
+
+// The shown card that still takes a decision.
+PlanCardWidget *livePlanCard(ChartSessionPane *pane)
+{
+    for (PlanCardWidget *card : pane->findChildren<PlanCardWidget *>("ChartPlanCard")) {
+        if (!card->isFinished() && card->isVisible())
+            return card;
+    }
+    return nullptr;
+}
+
+// A route to two domains: the pane shows a new plan card and the loop waits for its decision.
+PlanCardWidget *planCardOfTheTank(ChartSessionPane *pane, ScriptedHttpServer &server)
+{
+    if (!server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", "hardware and two FBs"}})))
+        || !server.push(completionReply(
+            R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
+            "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
+                                 {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
+                        "main_calls":["FB_A","FB_B"]}})")))
+        return nullptr;
+    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
+    composer->setFocus();
+    QTest::keyClicks(composer, "Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
+    QTest::keyClick(composer, Qt::Key_Return);
+    if (!waitUntil([&] { return livePlanCard(pane) != nullptr; }, 15000)
+        || !waitUntil([&] { return pane->agentChart()->isAwaitingPlanConfirmation(); }, 15000))
+        return nullptr;
+    return livePlanCard(pane);
+}
+
+} // namespace
+
+// Step 2 unchecked and Start go back as "Start (%1 steps selected)" with the kept indices, and the card locks.
 TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
 {
     MainWindow window;
@@ -238,20 +271,8 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
     ASSERT_TRUE(dialog);
     ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
     ASSERT_TRUE(pane && waitFor([&] { return !pane->historyLoading; }));
-
-    ASSERT_TRUE(server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", "hardware and two FBs"}}))));
-    ASSERT_TRUE(server.push(completionReply(
-        R"({"distilled_request":"Configure the hardware, then FB_A and FB_B","skills":["hardware-config","st-edit"],"confidence":0.9,
-            "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"fills the tank"},
-                                 {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
-                        "main_calls":["FB_A","FB_B"]}})")));
-    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
-    composer->setFocus();
-    QTest::keyClicks(composer, "Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
-    QTest::keyClick(composer, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return pane->findChild<PlanCardWidget *>("ChartPlanCard") != nullptr; }));
-    auto *card = pane->findChild<PlanCardWidget *>("ChartPlanCard");
-    ASSERT_TRUE(waitFor([&] { return pane->agentChart()->isAwaitingPlanConfirmation(); }));
+    PlanCardWidget *card = planCardOfTheTank(pane, server);
+    ASSERT_TRUE(card);
     auto *steps = card->findChild<QListWidget *>("ChartPlanStepList");
     ASSERT_TRUE(steps);
     ASSERT_GE(steps->count(), 3);
@@ -263,6 +284,8 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
     const QString startText = QStringLiteral("Start (%1 steps selected)").arg(kept.size());
     QTest::qWait(150);
     dialog->grab().save("/tmp/i105b_plan_card.png");
+    for (QPushButton *button : card->findChildren<QPushButton *>())
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString() << " is clipped";
 
     steps->setFocus();
     steps->setCurrentRow(1);
@@ -280,4 +303,51 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
     EXPECT_FALSE(card->findChild<QPushButton *>("ChartPlanStartButton")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !pane->agentChart()->isAwaitingPlanConfirmation(); }));
     pane->agentChart()->stop();
+}
+
+// Cancel and Revise plan on the card go back with their own UI-action keys, and the card locks.
+TEST_F(ChatDecisions, APlanCancelledOrRevisedOnItsCardSaysSo)
+{
+    struct Case {
+        const char *notes;
+        const char *button;
+        const char *sent;
+        const char *action;
+        bool replanned;
+    };
+    const Case cases[] = {{"", "ChartPlanCancelButton", "Cancel", "cancel", false},
+                          {"add a timer", "ChartPlanReviseButton", "Revise plan: add a timer", "revise", true}};
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(dialog);
+    ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
+    ASSERT_TRUE(pane && waitFor([&] { return !pane->historyLoading; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        PlanCardWidget *card = planCardOfTheTank(pane, server);
+        ASSERT_TRUE(card);
+        auto *notes = card->findChild<QPlainTextEdit *>("ChartPlanRevisionNotes");
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton);
+        QTest::keyClicks(notes, c.notes);
+        ASSERT_TRUE(server.push(completionReply("Understood.")));
+        auto *button = card->findChild<QPushButton *>(c.button);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QJsonObject sent = lastUserMessage(pane->session());
+        EXPECT_EQ(sent["content"].toString(), c.sent);
+        EXPECT_EQ(sent["user_plain"].toString(), c.sent);
+        EXPECT_EQ(sent["plan_ui_action"].toString(), c.action);
+        EXPECT_FALSE(sent.contains("plan_selected_indices"));
+        EXPECT_EQ(sent["plan_revision_feedback"].toString(), c.notes);
+        EXPECT_EQ(sent.contains("plan_revision_feedback"), *c.notes != 0);
+        EXPECT_FALSE(button->isEnabled());
+        if (c.replanned)
+            EXPECT_TRUE(waitFor([&] { return livePlanCard(pane) && livePlanCard(pane) != card; }))
+                << "the revised plan waits on a card of its own";
+        else
+            EXPECT_TRUE(waitFor([&] { return !pane->agentChart()->isAwaitingPlanConfirmation(); }));
+        pane->agentChart()->stop();
+        ASSERT_TRUE(waitFor([&] { return !pane->agentChart()->isLoopActive(); }));
+        QTest::qWait(150);
+    }
 }
