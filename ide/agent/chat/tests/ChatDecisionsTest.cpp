@@ -26,6 +26,7 @@
 #include <project/tests/OnlineTestSupport.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,7 +178,7 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
         texts << button->text();
     ASSERT_TRUE(plc0Button && plc1Button) << texts.join('|').toStdString();
     QTest::qWait(150);
-    dialog->grab().save("/tmp/i105b_target_card.png");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-target-card.png");
     bool amberNote = false;
     for (QLabel *label : target->findChildren<QLabel *>())
         amberNote = amberNote || label->text().contains("(mentioned — please confirm)");
@@ -208,7 +209,7 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     EXPECT_TRUE(buttonWithText(runtime, "Keep current"));
     EXPECT_TRUE(pane->agentChart()->isAwaitingClarification());
     QTest::qWait(150);
-    dialog->grab().save("/tmp/i105b_runtime_card.png");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-runtime-card.png");
 
     // "Start simulation": the IDE starts QuorvantisSIM for PLC_1; the empty program is confirmed.
     ASSERT_TRUE(server.push(completionReply("PLC_1 runs in the simulator.")));
@@ -283,7 +284,7 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
     }
     const QString startText = QStringLiteral("Start (%1 steps selected)").arg(kept.size());
     QTest::qWait(150);
-    dialog->grab().save("/tmp/i105b_plan_card.png");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-plan-card.png");
     for (QPushButton *button : card->findChildren<QPushButton *>())
         EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString() << " is clipped";
 
