@@ -5,6 +5,7 @@
 #include "ChartPathTokens.h"
 #include "ChartUiPulse.h"
 
+#include <agent/attachments/AttachDocSendGate.h>
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
@@ -648,6 +649,11 @@ void ChartSessionPane::shutdown()
     if (m_agentChart) {
         disconnect(m_agentChart, nullptr, this, nullptr);
         m_agentChart->stop();
+    }
+    if (auto *gate = static_cast<AttachDocSendGate::WaitController *>(m_gateController.data())) {
+        disconnect(gate, nullptr, this, nullptr);
+        gate->cancel();
+        endAttachIndexGate();
     }
     m_liveTurn->finishTurn();
     m_list->clearRows();

@@ -99,6 +99,9 @@ public:
     bool composerLocked = true;
     // Extras merged into the next sent message; a key the send sets itself wins.
     QJsonObject pendingExtras;
+    // How long a send waits for its attached documents' index before asking.
+    int attachIndexGateTimeoutMs = 60000;
+    bool gateRunning = false;
 
 signals:
     void titleChanged(const QString &title);
@@ -117,6 +120,10 @@ public slots:
     void onPlanCardConfirmed(const QVector<int> &selectedStepIndices);
     void onPlanCardCancelled();
     void onPlanCardReviseRequested(const QString &feedback);
+    void onAttachIndexGateProgress(int currentIndex, int totalCount, const QString &fileName, int elapsedSec,
+                                   int timeoutSec);
+    void onAttachIndexGateTimeout(int elapsedSec, int timeoutSec);
+    void onAttachIndexGateCompleted(bool success, bool timedOut, bool cancelled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -178,6 +185,9 @@ private:
     int messageIndexOfShell(const QFrame *shell) const;
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     bool restoreProjectFromArchive(const QString &archive, QString *reason);
+    // Holds the message in the read-only composer until its documents are indexed.
+    void startAttachIndexGate(const QStringList &files);
+    void endAttachIndexGate();
 
     QString m_sessionId;
     QString m_title;
@@ -209,4 +219,9 @@ private:
 
     bool m_closing = false;
     bool m_turnEnding = false;
+    QPointer<QObject> m_gateController;
+    QPointer<QWidget> m_gateRow;
+    QPointer<QLabel> m_gateLabel;
+    // The held message goes out without asking the index again.
+    bool m_gatePassed = false;
 };

@@ -15,6 +15,7 @@
 #include "ChartTurnBackup.h"
 
 #include <agent/AiChangeSet.h>
+#include <agent/attachments/AttachDocSendGate.h>
 #include <agent/attachments/AttachmentRefs.h>
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionBackupQuestions.h>
@@ -178,7 +179,7 @@ void ChartSessionPane::onComposerActionClicked()
 
 void ChartSessionPane::onSendClicked()
 {
-    if (historyLoading || composerLocked || m_closing)
+    if (historyLoading || composerLocked || m_closing || gateRunning)
         return;
     if (isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText())) {
         runToolTest(m_composer->toPlainText());
@@ -203,6 +204,14 @@ void ChartSessionPane::onSendClicked()
     m_followBottom = true;
 
     const bool agentReady = m_agentChart && m_registry && m_registry->isLoggedIn();
+    if (agentReady && !m_gatePassed && !waitsForUser()) {
+        const QStringList unindexed = AttachDocSendGate::pendingIndexFiles(references);
+        if (!unindexed.isEmpty()) {
+            startAttachIndexGate(unindexed);
+            return;
+        }
+    }
+    m_gatePassed = false;
     if (agentReady)
         applyProviderSettings();
     if (!m_hasRealTitle) {

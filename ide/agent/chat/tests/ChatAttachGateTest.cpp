@@ -1,0 +1,155 @@
+#include "ChatFixture.h"
+#include "ChatModalAnswer.h"
+
+#include <agent/attachments/AttachDocPrewarm.h>
+#include <agent/attachments/AttachDocSidecar.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/knowledge/AttachDocIndexUtil.h>
+#include <agent/knowledge/EmbeddingEngine.h>
+#include <agent/knowledge/tests/KnowledgeFixture.h>
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/session/AgentSession.h>
+#include <agent/settings/ChartUserRegistry.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMutex>
+#include <QPlainTextEdit>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+
+// A signed-in pane whose attached documents need vectors of the tiny model
+// before a send may go out, with the agent's requests on a scripted server.
+class AttachGate : public ChatFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (modelBox)
+            return;
+        modelBox = new QTemporaryDir;
+        QString error;
+        ASSERT_TRUE(runPython(QStringLiteral(QUORVANTIS_TINY_MODEL_SCRIPT), {modelBox->filePath("model"), "384"}, &error))
+            << error.toStdString();
+    }
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        saved = AiServiceSettings::current();
+        AiServiceSettings service = saved;
+        service.platformBaseUrl = server.url("/cloud");
+        service.platformHost = QStringLiteral("127.0.0.1:%1/cloud").arg(server.port());
+        AiServiceSettings::setCurrent(service);
+        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", completionReply("Noted.")));
+        ChartUserRegistry::saveLogin("gate-user", "gate-key", QString(), 7);
+        registry = std::make_unique<ChartUserRegistry>();
+        registry->applyUserPaths();
+        ASSERT_TRUE(registry->restoreSavedLogin());
+        registry->reloadAiSettings();
+        static EmbeddingEngine engine(modelBox->filePath("model"));
+        AttachDocIndexUtil::useEmbeddingEngine(&engine);
+        document = dir.filePath("pump-notes.txt");
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("The pump starts when the tank is below 20 percent.\n");
+    }
+    void TearDown() override
+    {
+        AttachDocPrewarm::pool().waitForDone();
+        AttachDocIndexUtil::useEmbeddingEngine(nullptr);
+        registry.reset();
+        AiServiceSettings::setCurrent(saved);
+        ChatFixture::TearDown();
+    }
+    static bool waitFor(const std::function<bool()> &predicate, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!predicate() && timer.elapsed() < timeoutMs)
+            QTest::qWait(10);
+        return predicate();
+    }
+    QMutex *extractionOf(const QString &path) const
+    {
+        return AttachDocSidecar::keyMutex(AttachDocIndexUtil::docKey(QFileInfo(path)));
+    }
+
+    static QTemporaryDir *modelBox;
+    ScriptedHttpServer server;
+    AiServiceSettings saved;
+    std::unique_ptr<ChartUserRegistry> registry;
+    QString document;
+};
+
+QTemporaryDir *AttachGate::modelBox = nullptr;
+
+TEST_F(AttachGate, TheSendWaitsForTheIndexAndASecondSendIsIgnored)
+{
+    ChartSessionPane pane(registry.get(), "gate-indexed", "New chat");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    const QString reference = "file:" + QFileInfo(document).absoluteFilePath();
+    QString backslashed = reference;
+    backslashed.replace('/', '\\');
+    const QString text = "Check [@" + reference + "] [@" + backslashed + "] [@file:" + dir.filePath("gone.pdf") + "]";
+    QMutex *extraction = extractionOf(document);
+    extraction->lock();
+    pane.composer()->setPlainText(text);
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+
+    EXPECT_TRUE(pane.gateRunning);
+    ASSERT_TRUE(pane.findChild<QWidget *>("ChartAttachIndexGateRow"));
+    EXPECT_TRUE(pane.findChild<QLabel *>("ChartAttachIndexGateLabel")->text().startsWith("Indexing attachment"));
+    EXPECT_TRUE(pane.composer()->isReadOnly());
+    EXPECT_EQ(pane.composer()->toPlainText(), text) << "held in the composer";
+    EXPECT_TRUE(pane.session()->messages().isEmpty());
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+    EXPECT_TRUE(pane.session()->messages().isEmpty()) << "a second send while the gate runs is ignored";
+    EXPECT_EQ(pane.findChildren<QWidget *>("ChartAttachIndexGateRow").size(), 1);
+
+    extraction->unlock();
+    ASSERT_TRUE(waitFor([&pane] { return !pane.session()->messages().isEmpty(); }, 20000));
+    EXPECT_FALSE(pane.gateRunning);
+    EXPECT_TRUE(waitFor([&pane] { return !pane.findChild<QWidget *>("ChartAttachIndexGateRow"); }, 2000));
+    const QJsonObject user = pane.session()->messages().at(0).toObject();
+    const QJsonArray files = user.value("attached_files").toArray();
+    ASSERT_EQ(files.size(), 1) << "one entry for the file, none for the missing ones";
+    EXPECT_EQ(files.at(0).toObject().value("local_path").toString(), QFileInfo(document).absoluteFilePath());
+    EXPECT_TRUE(pane.composer()->toPlainText().isEmpty());
+    EXPECT_FALSE(pane.composer()->isReadOnly());
+    pane.shutdown();
+}
+
+TEST_F(AttachGate, NoToTheTimeOutQuestionKeepsTheMessageEditable)
+{
+    ChartSessionPane pane(registry.get(), "gate-timeout", "New chat");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    pane.attachIndexGateTimeoutMs = 800;
+    const QString text = "Summarise [@file:" + QFileInfo(document).absoluteFilePath() + "]";
+    QMutex *extraction = extractionOf(document);
+    extraction->lock();
+    pane.composer()->setPlainText(text);
+    {
+        ModalAnswer answer(QMessageBox::No);
+        QTest::keyClick(pane.composer(), Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&pane] { return !pane.gateRunning; }, 5000));
+        ASSERT_EQ(answer.texts().size(), 1);
+        EXPECT_TRUE(answer.texts().at(0).startsWith("Semantic index is not ready yet (waited 1 seconds)."));
+    }
+    EXPECT_TRUE(waitFor([&pane] { return !pane.findChild<QWidget *>("ChartAttachIndexGateRow"); }, 2000));
+    EXPECT_EQ(pane.composer()->toPlainText(), text);
+    EXPECT_FALSE(pane.composer()->isReadOnly());
+    EXPECT_TRUE(pane.inputShell()->isEnabled());
+    EXPECT_TRUE(pane.session()->messages().isEmpty()) << "nothing is recorded";
+    extraction->unlock();
+    pane.shutdown();
+}
