@@ -47,10 +47,11 @@ void ChartSessionPane::startAttachIndexGate(const QStringList &files)
 
 void ChartSessionPane::endAttachIndexGate()
 {
-    if (m_gateRow) {
+    // The list deletes the rows it holds; one it never materialised is ours.
+    if (m_gateRow)
         m_list->removeRow(m_gateRow);
+    if (m_gateRow)
         m_gateRow->deleteLater();
-    }
     m_inputShell->setEnabled(true);
     m_composer->setReadOnly(false);
     refreshModeState();

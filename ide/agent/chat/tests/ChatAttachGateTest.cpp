@@ -3,6 +3,7 @@
 
 #include <agent/attachments/AttachDocPrewarm.h>
 #include <agent/attachments/AttachDocSidecar.h>
+#include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
@@ -11,6 +12,8 @@
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/session/AgentSession.h>
 #include <agent/settings/ChartUserRegistry.h>
+
+#include <TestScreenshots.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +116,7 @@ TEST_F(AttachGate, TheSendWaitsForTheIndexAndASecondSendIsIgnored)
     QTest::keyClick(pane.composer(), Qt::Key_Return);
     EXPECT_TRUE(pane.session()->messages().isEmpty()) << "a second send while the gate runs is ignored";
     EXPECT_EQ(pane.findChildren<QWidget *>("ChartAttachIndexGateRow").size(), 1);
+    QuorvantisTest::keepScreenshot(&pane, "chat/pane_attach_index_gate.png");
 
     extraction->unlock();
     ASSERT_TRUE(waitFor([&pane] { return !pane.session()->messages().isEmpty(); }, 20000));
