@@ -7,7 +7,6 @@
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
-#include <agent/knowledge/tests/KnowledgeFixture.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/session/AgentSession.h>
@@ -21,7 +20,9 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -36,9 +37,10 @@ protected:
         if (modelBox)
             return;
         modelBox = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(runPython(QStringLiteral(QUORVANTIS_TINY_MODEL_SCRIPT), {modelBox->filePath("model"), "384"}, &error))
-            << error.toStdString();
+        QProcess python;
+        python.start("/usr/bin/python3", {QUORVANTIS_TINY_MODEL_SCRIPT, modelBox->filePath("model"), "384"});
+        ASSERT_TRUE(python.waitForFinished(120000) && python.exitCode() == 0)
+            << python.readAllStandardError().toStdString();
     }
     void SetUp() override
     {
@@ -94,7 +96,7 @@ QTemporaryDir *AttachGate::modelBox = nullptr;
 
 TEST_F(AttachGate, TheSendWaitsForTheIndexAndASecondSendIsIgnored)
 {
-    ChartSessionPane pane(registry.get(), "gate-indexed", "New chat");
+    ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
     pane.resize(700, 500);
     pane.show();
     ASSERT_TRUE(waitForHistory(&pane));
@@ -133,7 +135,7 @@ TEST_F(AttachGate, TheSendWaitsForTheIndexAndASecondSendIsIgnored)
 
 TEST_F(AttachGate, NoToTheTimeOutQuestionKeepsTheMessageEditable)
 {
-    ChartSessionPane pane(registry.get(), "gate-timeout", "New chat");
+    ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
     pane.resize(700, 500);
     pane.show();
     ASSERT_TRUE(waitForHistory(&pane));
