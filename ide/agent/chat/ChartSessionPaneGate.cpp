@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 
 using AttachDocSendGate::WaitController;
@@ -86,12 +87,15 @@ void ChartSessionPane::onAttachIndexGateTimeout(int elapsedSec, int timeoutSec)
                                  .arg(timeoutSec));
         m_list->ensureWidgetVisible(m_gateRow, 0);
     }
+    const QPointer<ChartSessionPane> alive(this);  // the pane may close while the question is open
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, tr("Attachment indexing"),
         tr("Semantic index is not ready yet (waited %1 seconds).\n\nSend now and use keyword search only for "
            "attachments?\nChoose No to cancel and keep editing your message.")
             .arg(elapsedSec),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (!alive || m_closing)
+        return;
     auto *gate = static_cast<WaitController *>(m_gateController.data());
     if (!gate)
         return;
