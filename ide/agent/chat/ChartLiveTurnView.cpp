@@ -136,6 +136,7 @@ void ChartLiveTurnView::onAgentStreamChunk(const QString &text)
         if (payload.isEmpty())
             return;
         m_lastSpeakText = payload.simplified();
+        m_transcript.setLastSpeakText(m_lastSpeakText);
         appendTurnSegment(4, paneTr("Reply"), payload);
         setStreamCaption(paneTr("Generating reply…"));
     } else if (startsWithTag(t, "[PlanProgress]")) {
@@ -148,8 +149,24 @@ void ChartLiveTurnView::onAgentStreamChunk(const QString &text)
         setStreamCaption(paneTr("Working…"));
         const bool hasText = !m_streamingEdit->document()->isEmpty();
         appendStreamDelta((hasText ? QStringLiteral("\n· ") : QStringLiteral("· ")) + payload);
+    } else {
+        appendTranscriptLine(text);
     }
-    // Every other chunk is a transcript line, which the stream does not show.
+}
+
+void ChartLiveTurnView::appendTranscriptLine(const QString &text)
+{
+    const QString line = m_transcript.renderStreamTranscriptLine(text);
+    // A speak tool call names the reply that a later thinking line may repeat.
+    m_lastSpeakText = m_transcript.lastSpeakText();
+    if (line.isEmpty())
+        return;
+    ensureStreamingBubble();
+    if (!m_streamingEdit)
+        return;
+    appendStreamDelta(m_streamingEdit->document()->isEmpty() ? line : QLatin1Char('\n') + line);
+    if (text.contains(QLatin1String("[PlannerPlan]"), Qt::CaseInsensitive) || line.startsWith(paneTr("Plan")))
+        setStreamCaption(paneTr("Generating reply…"));
 }
 
 void ChartLiveTurnView::onAgentAssistantStreamDelta(const QString &delta)
@@ -418,6 +435,7 @@ void ChartLiveTurnView::resetStreamState()
 {
     m_lastSpeakText.clear();
     m_lastAskUserText.clear();
+    m_transcript.reset();
     m_streamStarted = false;
     m_thinkingPrefixWritten = false;
     m_userScrolling = false;

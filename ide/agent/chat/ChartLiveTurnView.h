@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartStreamTranscript.h"
 #include "ChatMessageNode.h"
 
 #include <QHash>
@@ -30,6 +31,7 @@ public:
     // Builds a segment as a decision card instead of a bubble when it returns true.
     using CardBuilder = std::function<bool(int kind, const QString &body, QWidget *host, QVBoxLayout *layout)>;
     void setCardBuilder(CardBuilder builder) { m_cardBuilder = std::move(builder); }
+    void setToolNameMapper(ChartStreamTranscript::NameMapper mapper) { m_transcript.setToolNameMapper(std::move(mapper)); }
 
     // Starts the turn row of a user message; returns it.
     QWidget *beginTurn(const ChatMessageNode &userNode, int nodeIndex);
@@ -69,6 +71,8 @@ signals:
 private:
     bool isBusy() const { return m_isBusy && m_isBusy(); }
     bool liveTurnLayout();
+    // A control line of the stream as its short transcript line in the streaming body.
+    void appendTranscriptLine(const QString &text);
     void placeThinkingRow();
     void scrollBodyToEnd();
 
@@ -76,6 +80,7 @@ private:
     QPointer<QWidget> m_pane;
     std::function<bool()> m_isBusy;
     CardBuilder m_cardBuilder;
+    ChartStreamTranscript m_transcript;
     bool m_closing = false;
 
     QPointer<QWidget> m_turnContainer;

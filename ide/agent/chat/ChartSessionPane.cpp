@@ -14,6 +14,7 @@
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/McpPluginRegistry.h>
+#include <agent/tools/ToolExecutor.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,6 +197,10 @@ void ChartSessionPane::buildConversationList()
     m_liveTurn->setBusyProbe([this] { return isAgentBusy(); });
     m_liveTurn->setCardBuilder([this](int kind, const QString &body, QWidget *host, QVBoxLayout *layout) {
         return buildDecisionCard(kind, body, host, layout);
+    });
+    m_liveTurn->setToolNameMapper([this](const QString &toolId) {
+        ToolExecutor *executor = m_agentChart ? m_agentChart->toolExecutor() : nullptr;
+        return executor ? executor->toolDisplayName(toolId) : toolId.trimmed();
     });
     connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentAssistantStreamDelta);
     connect(m_agentChart, &AgentChart::assistantAppended, this, &ChartSessionPane::onAgentStreamChunk);

@@ -156,6 +156,8 @@ private:
     void addUserBubble(QWidget *turn, const QJsonObject &message, int index);
     void addAssistantBubble(QWidget *turn, const QString &text);
     void addTurnNotice(QWidget *turn, const QString &text);
+    // The turn's token usage line below its replies, when the agent stored one.
+    void addTurnUsageLine(QWidget *turn, const QJsonObject &userMessage);
     void rebuildTurnRows();
     void scrollToBottomIfFollowing();
     void onAgentBusyChanged(bool busy);

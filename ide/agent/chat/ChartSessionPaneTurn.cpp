@@ -115,6 +115,20 @@ void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
     notice->show();
 }
 
+void ChartSessionPane::addTurnUsageLine(QWidget *turn, const QJsonObject &userMessage)
+{
+    const QJsonObject usage = userMessage.value(QStringLiteral("turn_usage")).toObject();
+    if (!turn || usage.isEmpty())
+        return;
+    ChatReplySegment segment;
+    segment.kind = 10;
+    segment.caption = ChartStreamTranscript::formatTurnUsageLine(usage);
+    if (QWidget *line = ChartBubbleBuilder::buildAssistantBubble({segment}, false, turn,
+                                                                 static_cast<QVBoxLayout *>(turn->layout()),
+                                                                 m_liveTurn->widthBudget()))
+        line->show();
+}
+
 void ChartSessionPane::rebuildTurnRows()
 {
     m_liveTurn->finishTurn();
@@ -126,13 +140,16 @@ void ChartSessionPane::rebuildTurnRows()
             m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
         wireConversationRow(row);
     };
+    QJsonObject turnUser;
     const QJsonArray messages = m_session->messages();
     for (int i = 0; i < messages.size(); ++i) {
         const QJsonObject message = messages.at(i).toObject();
         const QString role = message.value(QStringLiteral("role")).toString().trimmed();
         const QString content = message.value(QStringLiteral("content")).toString();
         if (role == QLatin1String("user")) {
+            addTurnUsageLine(turn, turnUser);
             appendTurn(turn);
+            turnUser = message;
             turn = ChartBubbleBuilder::newTurnRow();
             addUserBubble(turn, message, i);
         } else if (role == QLatin1String("assistant") && !content.trimmed().isEmpty()) {
@@ -141,6 +158,7 @@ void ChartSessionPane::rebuildTurnRows()
             addAssistantBubble(turn, content);
         }
     }
+    addTurnUsageLine(turn, turnUser);
     appendTurn(turn);
     refreshRowHeights();
 }
@@ -369,6 +387,7 @@ void ChartSessionPane::finishTurnView()
                 && !content.trimmed().isEmpty())
                 addAssistantBubble(turn, content);
         }
+        addTurnUsageLine(turn, m_session->messages().at(lastUser).toObject());
         m_liveTurn->finishTurn();
     }
     m_followBottom = true;

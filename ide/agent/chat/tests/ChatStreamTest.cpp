@@ -3,13 +3,16 @@
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartUiPulse.h>
 #include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -153,4 +156,59 @@ TEST(ChatStream, ThePulseRestsWhileTheAssistantWaits)
     ChartNestedLoopGuard::enter();
     ChartNestedLoopGuard::leave();
     EXPECT_FALSE(pulse->isRunning()) << "and stays stopped";
+}
+
+TEST(ChatStream, ControlChunksBecomeTranscriptLinesInTheStreamingBody)
+{
+    // Each chunk in turn, and the body's new last line after it (empty: the chunk adds nothing).
+    struct Case {
+        QString chunk;
+        QString line;
+    };
+    const Case cases[] = {
+        {"[PlannerPlan]\n- action: edit Main\n- allowed_tools: ask_user, no_such_tool",
+         "Plan  action=edit Main  allow Ask user, no_such_tool"},
+        {"[CompletionAudit]\n- decision: done\n- reason: all networks compile", "Audit  done  all networks compile"},
+        {"[ToolCall]\n- name: speak\n- arguments: {\"text\": \"  Pump   latched in network 2  \"}", ""},
+        {"[Thinking] Pump latched in network 2", ""},
+        {"[ToolCall]\n- name: ask_user\n- arguments: {\"text\": \"Which PLC should run the pump?\"}", ""},
+        {"[ToolCall]\n- name: Speak\n- arguments: {\"text\": \"Which PLC should run the pump?\"}", ""},
+        {"[Thinking] Which PLC should run the pump?", "Think  Which PLC should run the pump?"},
+        {"[ToolResult]\nok", ""},
+    };
+    RunningTurn run;
+    QString lastLine;
+    for (const Case &c : cases) {
+        run.chunk(c.chunk);
+        const QString line = run.body().section(QLatin1Char('\n'), -1);
+        EXPECT_EQ(line == lastLine ? QString() : line, c.line) << c.chunk.toStdString();
+        lastLine = line;
+    }
+    EXPECT_EQ(run.live->lastSpeakText(), "Pump latched in network 2") << "only an exact speak call names the reply";
+    EXPECT_EQ(run.live->streamingBubble()->findChild<QLabel *>("ChartSessionThinkingLabel")->text(),
+              "Generating reply…");
+}
+
+TEST(ChatStream, AFinishedTurnEndsWithItsTokenUsageLine)
+{
+    RunningTurn run;
+    AgentSession *session = run.pane.session();
+    ASSERT_TRUE(session);
+    session->appendUserMessage("Explain [@PLC0/Main]", {});
+    session->appendAssistantText("Main latches the pump.");
+    session->mergeIntoLastUserMessage(
+        {{"turn_usage", QJsonObject{{"total_tokens", 12}, {"lifetime_total_tokens", 56}, {"elapsed_ms", 65000}}}});
+    run.busy = false;
+    emit run.pane.agentChart()->busyChanged(false);
+    QApplication::processEvents();
+
+    EXPECT_EQ(run.replies(), QStringList{"Main latches the pump."});
+    QLayout *rows = run.turn->layout();
+    ASSERT_TRUE(rows && rows->count() > 0);
+    QWidget *last = rows->itemAt(rows->count() - 1)->widget();
+    ASSERT_TRUE(last);
+    QStringList captions;
+    for (QLabel *caption : last->findChildren<QLabel *>("ChartAssistantCaption"))
+        captions << caption->text();
+    EXPECT_EQ(captions, QStringList{"This turn: 12 tokens · Total: 56 tokens · 1:05"});
 }
