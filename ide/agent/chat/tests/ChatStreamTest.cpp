@@ -185,6 +185,7 @@ TEST(ChatStream, ControlChunksBecomeTranscriptLinesInTheStreamingBody)
         lastLine = line;
     }
     EXPECT_EQ(run.live->lastSpeakText(), "Pump latched in network 2") << "only an exact speak call names the reply";
+    ASSERT_TRUE(run.live->streamingBubble());
     EXPECT_EQ(run.live->streamingBubble()->findChild<QLabel *>("ChartSessionThinkingLabel")->text(),
               "Generating reply…");
 }
