@@ -3,6 +3,7 @@
 // folder, for projects of 50 and 500 Structured Text blocks; beside it the
 // bare archive write as the floor. Target: a send under 1 s for 50 blocks.
 
+#include "CounterBlocks.h"
 #include "QtBenchMain.h"
 
 #include <agent/chat/ChartSessionPane.h>
@@ -11,7 +12,6 @@
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/SessionSnapshot.h>
 #include <agent/tools/ToolContext.h>
-#include <agent/tools/tests/AiTextBlock.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -27,15 +27,6 @@
 
 namespace {
 
-QString blockText(int block)
-{
-    QStringList lines{QStringLiteral("FUNCTION_BLOCK Block%1").arg(block)};
-    for (int line = 1; line < 60; ++line)
-        lines << QStringLiteral("    counter%1 := counter%1 + %2;").arg(block).arg(line);
-    lines << QStringLiteral("END_FUNCTION_BLOCK");
-    return lines.join(QLatin1Char('\n'));
-}
-
 struct Project
 {
     explicit Project(int blocks)
@@ -45,9 +36,7 @@ struct Project
         QDir().mkpath(project->folder);
         PLC_Project *plc =
             project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-        for (int block = 0; block < blocks; ++block)
-            AiTextBlock::addTo(plc->getFBs(), plc, project.get(), QStringLiteral("Block%1").arg(block),
-                               QStringLiteral("st"), blockText(block));
+        addCounterBlocks(plc, project.get(), blocks, 60);
         project->saveProject();
     }
     QTemporaryDir folder;

@@ -4,11 +4,11 @@
 // restore of that snapshot into the open project. Targets: a snapshot under
 // 1.5 s and within twice the zip floor, a restore under 3 s.
 
+#include "CounterBlocks.h"
 #include "QtBenchMain.h"
 
 #include <agent/tools/ProjectArchiveRestore.h>
 #include <agent/tools/SessionSnapshot.h>
-#include <agent/tools/tests/AiTextBlock.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -31,15 +31,6 @@ constexpr int kBlocks = 300;
 constexpr int kTables = 20;
 constexpr int kScreens = 30;
 
-QString blockText(int block)
-{
-    QStringList lines{QStringLiteral("FUNCTION_BLOCK Block%1").arg(block)};
-    for (int line = 1; line < 100; ++line)
-        lines << QStringLiteral("    counter%1 := counter%1 + %2;").arg(block).arg(line);
-    lines << QStringLiteral("END_FUNCTION_BLOCK");
-    return lines.join(QLatin1Char('\n'));
-}
-
 struct Workspace
 {
     Workspace()
@@ -52,9 +43,7 @@ struct Workspace
         QDir().mkpath(project->folder);
         PLC_Project *plc =
             project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-        for (int block = 0; block < kBlocks; ++block)
-            AiTextBlock::addTo(plc->getFBs(), plc, project.get(), QStringLiteral("Block%1").arg(block),
-                               QStringLiteral("st"), blockText(block));
+        addCounterBlocks(plc, project.get(), kBlocks, 100);
         if (auto *users = qobject_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable")))) {
             for (int table = 0; table < kTables; ++table) {
                 QJsonArray rows;
