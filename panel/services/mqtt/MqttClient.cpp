@@ -5,7 +5,7 @@
 
 #include <services/common/ServiceLog.h>
 
-#include <MQTTAsync.h>
+#include <MQTTClient.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +15,10 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace Hmi {
 
@@ -26,6 +29,18 @@ constexpr int kCommandQueueLimit = 64;
 constexpr int kPollMs = 50;
 // The send queue holds this many intervals' messages of every tag before it refuses more.
 constexpr int kQueuedIntervals = 4;
+// Acknowledgements awaited at once for QoS 1 and 2; the library blocks, sleeping, beyond its own window.
+constexpr int kInFlightWindow = 10;
+// How long a stop waits for the link to finish its sends before it cuts the connection.
+constexpr int kStopGraceMs = 2000;
+
+struct MqttOutgoing
+{
+    QByteArray topic;
+    QByteArray payload;
+    int qos = 0;
+    bool retained = false;
+};
 
 struct MqttWorkerState
 {
@@ -38,8 +53,22 @@ struct MqttWorkerState
     MqttPayloadBuilder builder;
     // One round's samples, kept for their capacity.
     std::vector<MqttSample> samples;
-    MQTTAsync client = nullptr;
+    MQTTClient client = nullptr;
     bool v5 = false;
+
+    // The link thread's work: guarded by linkMutex.
+    std::mutex linkMutex;
+    std::condition_variable linkWake;
+    std::vector<MqttOutgoing> outbox;
+    size_t sending = 0;
+    size_t outboxLimit = 0;
+    bool connectRequested = false;
+    bool linkStop = false;
+
+    // Unacknowledged QoS 1/2 messages: guarded by ackMutex.
+    std::mutex ackMutex;
+    std::condition_variable acked;
+    int inFlight = 0;
 
     std::atomic<bool> connected{false};
     std::atomic<bool> connecting{false};
@@ -110,13 +139,13 @@ void onDisconnected(void *context, MQTTProperties *, enum MQTTReasonCodes reason
     w->markLost(text, true, QStringLiteral("mqtt %1").arg(text));
 }
 
-int onMessageArrived(void *context, char *topicName, int topicLen, MQTTAsync_message *message)
+int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_message *message)
 {
     auto *w = static_cast<MqttWorkerState *>(context);
     const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
     const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
-    MQTTAsync_freeMessage(&message);
-    MQTTAsync_free(topicName);
+    MQTTClient_freeMessage(&message);
+    MQTTClient_free(topicName);
     if (topic == w->commandTopic) {
         QMutexLocker lock(&w->queueMutex);
         if (w->commands.size() >= kCommandQueueLimit)
@@ -127,15 +156,27 @@ int onMessageArrived(void *context, char *topicName, int topicLen, MQTTAsync_mes
     return 1;
 }
 
+void onDelivered(void *context, MQTTClient_deliveryToken)
+{
+    auto *w = static_cast<MqttWorkerState *>(context);
+    {
+        std::lock_guard<std::mutex> lock(w->ackMutex);
+        if (w->inFlight > 0)
+            --w->inFlight;
+    }
+    w->acked.notify_one();
+}
+
 void markConnected(MqttWorkerState *w)
 {
+    {
+        std::lock_guard<std::mutex> lock(w->ackMutex);
+        w->inFlight = 0;
+    }
     w->connected = true;
     w->connecting = false;
     w->connectedEvent = true;
 }
-
-void onConnectSuccess(void *context, MQTTAsync_successData *) { markConnected(static_cast<MqttWorkerState *>(context)); }
-void onConnectSuccess5(void *context, MQTTAsync_successData5 *) { markConnected(static_cast<MqttWorkerState *>(context)); }
 
 void markConnectFailed(MqttWorkerState *w, const QString &text)
 {
@@ -148,33 +189,6 @@ void markConnectFailed(MqttWorkerState *w, const QString &text)
     ++w->status->errors;
 }
 
-void onConnectFailure(void *context, MQTTAsync_failureData *response)
-{
-    QString text = QStringLiteral("connect failed");
-    if (response && response->message && *response->message)
-        text = QString::fromUtf8(response->message);
-    markConnectFailed(static_cast<MqttWorkerState *>(context), text);
-}
-
-void onConnectFailure5(void *context, MQTTAsync_failureData5 *response)
-{
-    QString text = QStringLiteral("connect failed");
-    if (response) {
-        if (response->message && *response->message)
-            text = QString::fromUtf8(response->message);
-        else
-            text = QStringLiteral("connect failed (reason %1)").arg(int(response->reasonCode));
-    }
-    markConnectFailed(static_cast<MqttWorkerState *>(context), text);
-}
-
-void onSubscribe5(void *context, MQTTAsync_successData5 *response)
-{
-    auto *w = static_cast<MqttWorkerState *>(context);
-    if (response && int(response->reasonCode) > 127)
-        w->countError(QStringLiteral("subscribe denied (%1)").arg(int(response->reasonCode)));
-}
-
 } // namespace
 
 int mqttNextReconnectDelay(int delaySec)
@@ -182,10 +196,251 @@ int mqttNextReconnectDelay(int delaySec)
     return qMin(delaySec * 2, 60);
 }
 
+// The broker connection on Paho's synchronous client in a thread of its own: it connects and
+// sends what the worker queued, one hand-over per round, so a broker that stops reading blocks
+// only this thread while the worker goes on sampling and refusing what no longer fits.
+class MqttLink : public QThread
+{
+public:
+    explicit MqttLink(MqttWorkerState *state) : w(state) { setObjectName(QStringLiteral("HmiMqttLink")); }
+
+    void requestConnect();
+    // False when the queue already holds its limit.
+    bool enqueue(const QByteArray &topic, const QByteArray &payload, int qos, bool retained);
+    // Wakes the thread for what was queued since the last call.
+    void flush();
+    // Sends what is queued and the offline status, then disconnects; cuts the connection when
+    // the broker takes nothing.
+    void finish();
+
+protected:
+    void run() override;
+
+private:
+    void connectNow();
+    void subscribeCommands();
+    bool awaitWindow();
+    int send(const MqttOutgoing &message, MQTTClient_deliveryToken *token);
+    void sendAll(const std::vector<MqttOutgoing> &messages);
+    void disconnectNow();
+
+    MqttWorkerState *w;
+};
+
+void MqttLink::requestConnect()
+{
+    {
+        std::lock_guard<std::mutex> lock(w->linkMutex);
+        w->connectRequested = true;
+    }
+    w->linkWake.notify_one();
+}
+
+bool MqttLink::enqueue(const QByteArray &topic, const QByteArray &payload, int qos, bool retained)
+{
+    std::lock_guard<std::mutex> lock(w->linkMutex);
+    if (w->outbox.size() + w->sending >= w->outboxLimit)
+        return false;
+    w->outbox.push_back({topic, payload, qos, retained});
+    return true;
+}
+
+void MqttLink::flush()
+{
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(w->linkMutex);
+        pending = !w->outbox.empty();
+    }
+    if (pending)
+        w->linkWake.notify_one();
+}
+
+void MqttLink::finish()
+{
+    {
+        std::lock_guard<std::mutex> lock(w->linkMutex);
+        w->linkStop = true;
+    }
+    w->linkWake.notify_one();
+    w->acked.notify_all();
+    if (!wait(kStopGraceMs)) {
+        // A send blocked on a full socket returns once the connection is gone.
+        MQTTClient_disconnect(w->client, 0);
+        wait();
+    }
+}
+
+void MqttLink::run()
+{
+    pinCurrentThreadOffCpu2();
+    std::vector<MqttOutgoing> taken;
+    for (;;) {
+        bool connect = false;
+        {
+            std::unique_lock<std::mutex> lock(w->linkMutex);
+            w->sending = 0;
+            w->linkWake.wait_for(lock, std::chrono::milliseconds(kPollMs),
+                                 [this] { return w->linkStop || w->connectRequested || !w->outbox.empty(); });
+            if (w->linkStop)
+                break;
+            connect = std::exchange(w->connectRequested, false);
+            taken.clear();
+            taken.swap(w->outbox);
+            w->sending = taken.size();
+        }
+        if (connect)
+            connectNow();
+        sendAll(taken);
+    }
+    taken.clear();
+    {
+        std::lock_guard<std::mutex> lock(w->linkMutex);
+        taken.swap(w->outbox);
+    }
+    sendAll(taken);
+    disconnectNow();
+}
+
+void MqttLink::connectNow()
+{
+    if (w->config.tls && !QFileInfo(QString::fromUtf8(w->caFile)).isFile()) {
+        markConnectFailed(w, QStringLiteral("CA file not found: %1").arg(QString::fromUtf8(w->caFile)));
+        return;
+    }
+    MQTTClient_connectOptions options = MQTTClient_connectOptions_initializer;
+    if (w->v5) {
+        MQTTClient_connectOptions v5 = MQTTClient_connectOptions_initializer5;
+        options = v5;
+        options.cleanstart = 1;
+    } else {
+        options.cleansession = 1;
+    }
+    options.keepAliveInterval = w->config.keepAliveSec;
+    options.connectTimeout = 10;
+    // Several QoS 1/2 messages in flight, not one at a time.
+    options.reliable = 0;
+    if (!w->config.username.isEmpty()) {
+        options.username = w->username.constData();
+        options.password = w->password.constData();
+    }
+    MQTTClient_willOptions will = MQTTClient_willOptions_initializer;
+    will.topicName = w->statusTopic.constData();
+    will.message = w->offlineText.constData();
+    will.retained = 1;
+    will.qos = w->config.qos;
+    options.will = &will;
+    MQTTClient_SSLOptions ssl = MQTTClient_SSLOptions_initializer;
+    if (w->config.tls) {
+        ssl.trustStore = w->caFile.constData();
+        ssl.enableServerCertAuth = 1;
+        ssl.sslVersion = MQTT_SSL_VERSION_TLS_1_2;
+        ssl.verify = 1;
+        options.ssl = &ssl;
+    }
+    int rc = MQTTCLIENT_FAILURE;
+    if (w->v5) {
+        MQTTResponse response = MQTTClient_connect5(w->client, &options, nullptr, nullptr);
+        rc = response.reasonCode;
+        MQTTResponse_free(response);
+    } else {
+        rc = MQTTClient_connect(w->client, &options);
+    }
+    if (rc != MQTTCLIENT_SUCCESS) {
+        markConnectFailed(w, rc > 0 ? QStringLiteral("connect failed (reason %1)").arg(rc)
+                                    : QStringLiteral("connect failed"));
+        return;
+    }
+    subscribeCommands();
+    markConnected(w);
+}
+
+void MqttLink::subscribeCommands()
+{
+    if (!w->config.commandsEnabled)
+        return;
+    if (!w->v5) {
+        MQTTClient_subscribe(w->client, w->commandTopic.constData(), w->config.qos);
+        return;
+    }
+    MQTTResponse response = MQTTClient_subscribe5(w->client, w->commandTopic.constData(), w->config.qos, nullptr, nullptr);
+    if (int(response.reasonCode) > 127)
+        w->countError(QStringLiteral("subscribe denied (%1)").arg(int(response.reasonCode)));
+    MQTTResponse_free(response);
+}
+
+// Waits until one more QoS 1/2 message may go; false once the connection or the service ends.
+bool MqttLink::awaitWindow()
+{
+    std::unique_lock<std::mutex> lock(w->ackMutex);
+    while (w->inFlight >= kInFlightWindow) {
+        if (!w->connected || w->stopRequested->load())
+            return false;
+        w->acked.wait_for(lock, std::chrono::milliseconds(kPollMs));
+    }
+    ++w->inFlight;
+    return true;
+}
+
+int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
+{
+    if (!w->connected)
+        return MQTTCLIENT_DISCONNECTED;
+    if (message.qos > 0 && !awaitWindow())
+        return MQTTCLIENT_DISCONNECTED;
+    MQTTClient_message m = MQTTClient_message_initializer;
+    m.payload = const_cast<char *>(message.payload.constData());
+    m.payloadlen = message.payload.size();
+    m.qos = message.qos;
+    m.retained = message.retained ? 1 : 0;
+    int rc = MQTTCLIENT_FAILURE;
+    if (w->v5) {
+        MQTTResponse response = MQTTClient_publishMessage5(w->client, message.topic.constData(), &m, token);
+        rc = response.reasonCode;
+        MQTTResponse_free(response);
+    } else {
+        rc = MQTTClient_publishMessage(w->client, message.topic.constData(), &m, token);
+    }
+    if (rc != MQTTCLIENT_SUCCESS && message.qos > 0) {
+        std::lock_guard<std::mutex> lock(w->ackMutex);
+        --w->inFlight;
+    }
+    return rc;
+}
+
+// A send the connection lost is counted; the next connection publishes every tag again.
+void MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
+{
+    int failed = 0;
+    for (const MqttOutgoing &message : messages)
+        if (send(message, nullptr) != MQTTCLIENT_SUCCESS)
+            ++failed;
+    if (failed == 0)
+        return;
+    QMutexLocker lock(&w->status->mutex);
+    w->status->errors += failed;
+    w->status->lastError = QStringLiteral("publish failed");
+}
+
+void MqttLink::disconnectNow()
+{
+    if (w->connected && MQTTClient_isConnected(w->client)) {
+        MQTTClient_deliveryToken token = 0;
+        if (send({w->statusTopic, w->offlineText, 1, true}, &token) == MQTTCLIENT_SUCCESS)
+            MQTTClient_waitForCompletion(w->client, token, 1000);
+    }
+    w->connected = false;
+    if (w->v5) {
+        MQTTClient_disconnect5(w->client, 500, MQTTREASONCODE_SUCCESS, nullptr);
+    } else {
+        MQTTClient_disconnect(w->client, 500);
+    }
+}
+
 class MqttThread : public QThread
 {
 public:
-    explicit MqttThread(std::unique_ptr<MqttWorkerState> state) : w(std::move(state))
+    explicit MqttThread(std::unique_ptr<MqttWorkerState> state) : w(std::move(state)), link(w.get())
     {
         setObjectName(QStringLiteral("HmiMqtt"));
     }
@@ -195,7 +450,6 @@ protected:
 
 private:
     bool publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retained);
-    void connectAttempt();
     void reportConnectFailure();
     void onConnectedEvent();
     void handleCommands();
@@ -204,75 +458,21 @@ private:
     void shutdown();
 
     std::unique_ptr<MqttWorkerState> w;
+    MqttLink link;
 };
 
 // Every send is checked: a refused one is counted in the status, never dropped unseen.
 bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retained)
 {
-    int rc = MQTTASYNC_DISCONNECTED;
-    if (w->client && w->connected) {
-        MQTTAsync_message message = MQTTAsync_message_initializer;
-        message.payload = const_cast<char *>(payload.constData());
-        message.payloadlen = payload.size();
-        message.qos = qos;
-        message.retained = retained ? 1 : 0;
-        MQTTAsync_responseOptions options = MQTTAsync_responseOptions_initializer;
-        rc = MQTTAsync_sendMessage(w->client, topic.constData(), &message, &options);
+    if (!w->connected) {
+        w->countError(QStringLiteral("publish failed"));
+        return false;
     }
-    if (rc == MQTTASYNC_SUCCESS)
-        return true;
-    w->countError(rc == MQTTASYNC_MAX_BUFFERED_MESSAGES ? QStringLiteral("publish refused: send queue full")
-                                                         : QStringLiteral("publish failed"));
-    return false;
-}
-
-void MqttThread::connectAttempt()
-{
-    if (w->config.tls && !QFileInfo(QString::fromUtf8(w->caFile)).isFile()) {
-        markConnectFailed(w.get(), QStringLiteral("CA file not found: %1").arg(QString::fromUtf8(w->caFile)));
-        return;
+    if (!link.enqueue(topic, payload, qos, retained)) {
+        w->countError(QStringLiteral("publish refused: send queue full"));
+        return false;
     }
-    w->connecting = true;
-    MQTTAsync_connectOptions options = MQTTAsync_connectOptions_initializer;
-    if (w->v5) {
-        MQTTAsync_connectOptions v5 = MQTTAsync_connectOptions_initializer5;
-        options = v5;
-        options.cleanstart = 1;
-        options.onSuccess5 = onConnectSuccess5;
-        options.onFailure5 = onConnectFailure5;
-    } else {
-        options.cleansession = 1;
-        options.onSuccess = onConnectSuccess;
-        options.onFailure = onConnectFailure;
-    }
-    options.keepAliveInterval = w->config.keepAliveSec;
-    options.connectTimeout = 10;
-    options.context = w.get();
-    options.automaticReconnect = 0;
-    if (!w->config.username.isEmpty()) {
-        options.username = w->username.constData();
-        options.password = w->password.constData();
-    }
-    MQTTAsync_willOptions will = MQTTAsync_willOptions_initializer;
-    will.topicName = w->statusTopic.constData();
-    will.message = w->offlineText.constData();
-    will.retained = 1;
-    will.qos = w->config.qos;
-    options.will = &will;
-    MQTTAsync_SSLOptions ssl = MQTTAsync_SSLOptions_initializer;
-    if (w->config.tls) {
-        ssl.trustStore = w->caFile.constData();
-        ssl.enableServerCertAuth = 1;
-        ssl.sslVersion = MQTT_SSL_VERSION_TLS_1_2;
-        ssl.verify = 1;
-        options.ssl = &ssl;
-    }
-    const int rc = MQTTAsync_connect(w->client, &options);
-    if (rc != MQTTASYNC_SUCCESS) {
-        w->connecting = false;
-        w->connectFailed = true;
-        w->countError(QStringLiteral("MQTTAsync_connect %1").arg(rc));
-    }
+    return true;
 }
 
 // The library says only that a TLS connect failed: a handshake of our own names the reason.
@@ -301,14 +501,6 @@ void MqttThread::onConnectedEvent()
 {
     w->loggedFailure.clear();
     publish(w->statusTopic, w->onlineText, w->config.qos, true);
-    if (w->config.commandsEnabled) {
-        MQTTAsync_responseOptions options = MQTTAsync_responseOptions_initializer;
-        if (w->v5) {
-            options.onSuccess5 = onSubscribe5;
-            options.context = w.get();
-        }
-        MQTTAsync_subscribe(w->client, w->commandTopic.constData(), w->config.qos, &options);
-    }
     for (const QByteArray &batch : w->builder.takeOffline())
         publish(w->tagsTopic, batch, w->config.qos, w->config.retain);
     w->builder.markAllDirty();
@@ -421,28 +613,10 @@ void MqttThread::publishTags(qint64 now)
 void MqttThread::shutdown()
 {
     w->clearQueue();
-    if (w->connected && w->client && MQTTAsync_isConnected(w->client)) {
-        MQTTAsync_message message = MQTTAsync_message_initializer;
-        message.payload = const_cast<char *>(w->offlineText.constData());
-        message.payloadlen = w->offlineText.size();
-        message.qos = 1;
-        message.retained = 1;
-        MQTTAsync_responseOptions options = MQTTAsync_responseOptions_initializer;
-        if (MQTTAsync_sendMessage(w->client, w->statusTopic.constData(), &message, &options) == MQTTASYNC_SUCCESS)
-            MQTTAsync_waitForCompletion(w->client, options.token, 1000);
-    }
-    w->connected = false;
     if (w->client) {
-        MQTTAsync_disconnectOptions options = MQTTAsync_disconnectOptions_initializer;
-        if (w->v5) {
-            MQTTAsync_disconnectOptions v5 = MQTTAsync_disconnectOptions_initializer5;
-            options = v5;
-        }
-        options.timeout = 500;
-        MQTTAsync_disconnect(w->client, &options);
-        for (int i = 0; i < 50 && MQTTAsync_isConnected(w->client); ++i)
-            QThread::msleep(10);
-        MQTTAsync_destroy(&w->client);
+        if (link.isRunning())
+            link.finish();
+        MQTTClient_destroy(&w->client);
         w->client = nullptr;
     }
     QMutexLocker lock(&w->status->mutex);
@@ -472,25 +646,24 @@ void MqttThread::run()
     w->builder.configure(c.tags, c.publishMode, c.deadband, c.intervalMs, c.offlineBuffer);
     w->v5 = c.protocolVersion == QLatin1String("5");
 
-    MQTTAsync_createOptions create = MQTTAsync_createOptions_initializer;
-    if (w->v5) {
-        MQTTAsync_createOptions v5 = MQTTAsync_createOptions_initializer5;
-        create = v5;
-    }
-    // Paho refuses sends beyond this many queued ones; every tag may publish each interval, the
-    // offline batches go at once after a reconnect, and command results come on top.
-    create.maxBufferedMessages = qMax(create.maxBufferedMessages, kQueuedIntervals * (c.tags.size() + 1)
-                                                                      + qMax(0, c.offlineBuffer) + kCommandQueueLimit);
-    if (MQTTAsync_createWithOptions(&w->client, w->address.constData(), w->clientId.constData(),
-                                    MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create)
-        != MQTTASYNC_SUCCESS) {
+    MQTTClient_createOptions create = MQTTClient_createOptions_initializer;
+    create.MQTTVersion = w->v5 ? MQTTVERSION_5 : MQTTVERSION_DEFAULT;
+    // Every tag may publish each interval, the offline batches go at once after a reconnect, and
+    // command results come on top; beyond that a send is refused and counted.
+    w->outboxLimit = size_t(kQueuedIntervals * (c.tags.size() + 1) + qMax(0, c.offlineBuffer) + kCommandQueueLimit);
+    w->outbox.reserve(w->outboxLimit);
+    if (MQTTClient_createWithOptions(&w->client, w->address.constData(), w->clientId.constData(),
+                                     MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create)
+        != MQTTCLIENT_SUCCESS) {
         w->client = nullptr;
         QMutexLocker lock(&w->status->mutex);
         w->status->error = QStringLiteral("MQTTAsync_create failed");
         return;
     }
-    MQTTAsync_setCallbacks(w->client, w.get(), onConnectionLost, onMessageArrived, nullptr);
-    MQTTAsync_setDisconnected(w->client, w.get(), onDisconnected);
+    MQTTClient_setCallbacks(w->client, w.get(), onConnectionLost, onMessageArrived, onDelivered);
+    if (w->v5)
+        MQTTClient_setDisconnected(w->client, w.get(), onDisconnected);
+    link.start(QThread::InheritPriority);
     {
         QMutexLocker lock(&w->status->mutex);
         w->status->running = true;
@@ -502,7 +675,7 @@ void MqttThread::run()
     qint64 nextAttemptMs = 0;
     while (!w->stopRequested->load()) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (w->connected && !MQTTAsync_isConnected(w->client)) {
+        if (w->connected && !MQTTClient_isConnected(w->client)) {
             w->connected = false;
             w->connecting = false;
             w->connectionLost = true;
@@ -529,12 +702,15 @@ void MqttThread::run()
                     c.qos, false);
             w->countError(QStringLiteral("command queue full"));
         }
-        if (!w->connected && !w->connecting && now >= nextAttemptMs)
-            connectAttempt();
+        if (!w->connected && !w->connecting && now >= nextAttemptMs) {
+            w->connecting = true;
+            link.requestConnect();
+        }
         if (w->connected)
             handleCommands();
         sampleTags();
         publishTags(now);
+        link.flush();
         QThread::msleep(ulong(w->builder.sleepMs(QDateTime::currentMSecsSinceEpoch(), kPollMs)));
     }
     shutdown();
