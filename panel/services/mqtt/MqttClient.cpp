@@ -8,6 +8,7 @@
 #include <MQTTClient.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -17,6 +18,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,7 @@ constexpr int kQueuedIntervals = 4;
 constexpr int kInFlightWindow = 10;
 // How long a stop waits for the link to finish its sends before it cuts the connection.
 constexpr int kStopGraceMs = 2000;
+constexpr int kStopPollMs = 20;
 
 struct MqttOutgoing
 {
@@ -210,8 +213,9 @@ public:
     // Wakes the thread for what was queued since the last call.
     void flush();
     // Sends what is queued and the offline status, then disconnects; cuts the connection when
-    // the broker takes nothing.
-    void finish();
+    // the broker takes nothing. False while a connect is still under way: a broker that accepts
+    // and never answers holds it until its time-out.
+    bool finish();
 
 protected:
     void run() override;
@@ -219,7 +223,7 @@ protected:
 private:
     void connectNow();
     void subscribeCommands();
-    bool awaitWindow();
+    bool awaitWindow(bool counted);
     int send(const MqttOutgoing &message, MQTTClient_deliveryToken *token);
     void sendAll(const std::vector<MqttOutgoing> &messages);
     void disconnectNow();
@@ -256,19 +260,27 @@ void MqttLink::flush()
         w->linkWake.notify_one();
 }
 
-void MqttLink::finish()
+bool MqttLink::finish()
 {
     {
         std::lock_guard<std::mutex> lock(w->linkMutex);
         w->linkStop = true;
     }
     w->linkWake.notify_one();
-    w->acked.notify_all();
-    if (!wait(kStopGraceMs)) {
-        // A send blocked on a full socket returns once the connection is gone.
-        MQTTClient_disconnect(w->client, 0);
-        wait();
+    QDeadlineTimer grace(kStopGraceMs);
+    while (!wait(kStopPollMs)) {
+        if (w->connecting)
+            return false;
+        if (grace.hasExpired()) {
+            // A send blocked on a full socket returns once the connection is gone.
+            w->connected = false;
+            w->acked.notify_all();
+            MQTTClient_disconnect(w->client, 0);
+            wait();
+            break;
+        }
     }
+    return true;
 }
 
 void MqttLink::run()
@@ -320,6 +332,7 @@ void MqttLink::connectNow()
     options.connectTimeout = 10;
     // Several QoS 1/2 messages in flight, not one at a time.
     options.reliable = 0;
+    options.maxInflightMessages = kInFlightWindow;
     if (!w->config.username.isEmpty()) {
         options.username = w->username.constData();
         options.password = w->password.constData();
@@ -369,16 +382,18 @@ void MqttLink::subscribeCommands()
     MQTTResponse_free(response);
 }
 
-// Waits until one more QoS 1/2 message may go; false once the connection or the service ends.
-bool MqttLink::awaitWindow()
+// Waits until the library takes one more message without blocking (it blocks any message while
+// its window of unacknowledged ones is full); false once the connection is gone.
+bool MqttLink::awaitWindow(bool counted)
 {
     std::unique_lock<std::mutex> lock(w->ackMutex);
     while (w->inFlight >= kInFlightWindow) {
-        if (!w->connected || w->stopRequested->load())
+        if (!w->connected)
             return false;
         w->acked.wait_for(lock, std::chrono::milliseconds(kPollMs));
     }
-    ++w->inFlight;
+    if (counted)
+        ++w->inFlight;
     return true;
 }
 
@@ -386,7 +401,7 @@ int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
 {
     if (!w->connected)
         return MQTTCLIENT_DISCONNECTED;
-    if (message.qos > 0 && !awaitWindow())
+    if (!awaitWindow(message.qos > 0))
         return MQTTCLIENT_DISCONNECTED;
     MQTTClient_message m = MQTTClient_message_initializer;
     m.payload = const_cast<char *>(message.payload.constData());
@@ -408,7 +423,8 @@ int MqttLink::send(const MqttOutgoing &message, MQTTClient_deliveryToken *token)
     return rc;
 }
 
-// A send the connection lost is counted; the next connection publishes every tag again.
+// A send the connection lost is counted, its reason kept; the next connection publishes every
+// tag again.
 void MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
 {
     int failed = 0;
@@ -419,7 +435,8 @@ void MqttLink::sendAll(const std::vector<MqttOutgoing> &messages)
         return;
     QMutexLocker lock(&w->status->mutex);
     w->status->errors += failed;
-    w->status->lastError = QStringLiteral("publish failed");
+    if (w->connected)
+        w->status->lastError = QStringLiteral("publish failed");
 }
 
 void MqttLink::disconnectNow()
@@ -440,7 +457,8 @@ void MqttLink::disconnectNow()
 class MqttThread : public QThread
 {
 public:
-    explicit MqttThread(std::unique_ptr<MqttWorkerState> state) : w(std::move(state)), link(w.get())
+    explicit MqttThread(std::unique_ptr<MqttWorkerState> state)
+        : w(std::move(state)), link(std::make_unique<MqttLink>(w.get()))
     {
         setObjectName(QStringLiteral("HmiMqtt"));
     }
@@ -458,7 +476,7 @@ private:
     void shutdown();
 
     std::unique_ptr<MqttWorkerState> w;
-    MqttLink link;
+    std::unique_ptr<MqttLink> link;
 };
 
 // Every send is checked: a refused one is counted in the status, never dropped unseen.
@@ -468,7 +486,7 @@ bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int
         w->countError(QStringLiteral("publish failed"));
         return false;
     }
-    if (!link.enqueue(topic, payload, qos, retained)) {
+    if (!link->enqueue(topic, payload, qos, retained)) {
         w->countError(QStringLiteral("publish refused: send queue full"));
         return false;
     }
@@ -613,16 +631,22 @@ void MqttThread::publishTags(qint64 now)
 void MqttThread::shutdown()
 {
     w->clearQueue();
-    if (w->client) {
-        if (link.isRunning())
-            link.finish();
+    const std::shared_ptr<MqttSharedStatus> status = w->status;
+    if (w->client && link->isRunning() && !link->finish()) {
+        // The link and the state it uses go once its connect has timed out; the service stops now.
+        std::thread([state = w.release(), orphan = link.release()] {
+            orphan->wait();
+            delete orphan;
+            MQTTClient_destroy(&state->client);
+            delete state;
+        }).detach();
+    } else if (w->client) {
         MQTTClient_destroy(&w->client);
-        w->client = nullptr;
     }
-    QMutexLocker lock(&w->status->mutex);
-    w->status->running = false;
-    w->status->connected = false;
-    w->status->clients.clear();
+    QMutexLocker lock(&status->mutex);
+    status->running = false;
+    status->connected = false;
+    status->clients.clear();
 }
 
 void MqttThread::run()
@@ -663,7 +687,7 @@ void MqttThread::run()
     MQTTClient_setCallbacks(w->client, w.get(), onConnectionLost, onMessageArrived, onDelivered);
     if (w->v5)
         MQTTClient_setDisconnected(w->client, w.get(), onDisconnected);
-    link.start(QThread::InheritPriority);
+    link->start(QThread::InheritPriority);
     {
         QMutexLocker lock(&w->status->mutex);
         w->status->running = true;
@@ -704,13 +728,13 @@ void MqttThread::run()
         }
         if (!w->connected && !w->connecting && now >= nextAttemptMs) {
             w->connecting = true;
-            link.requestConnect();
+            link->requestConnect();
         }
         if (w->connected)
             handleCommands();
         sampleTags();
         publishTags(now);
-        link.flush();
+        link->flush();
         QThread::msleep(ulong(w->builder.sleepMs(QDateTime::currentMSecsSinceEpoch(), kPollMs)));
     }
     shutdown();

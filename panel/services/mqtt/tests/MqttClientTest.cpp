@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLibrary>
 #include <QMutexLocker>
 #include <QSet>
+#include <QTcpServer>
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
@@ -630,6 +632,25 @@ TEST(MqttClient, RefusedSendsAreReportedAndSentAgain)
         return true;
     }, 20000));
     client.stop();
+}
+
+// A listener that never accepts: the kernel completes the handshake and nobody answers the
+// CONNECT, so the connect lasts until its time-out. A stop meanwhile does not wait for it.
+TEST(MqttClient, AStopDuringAnUnansweredConnectReturnsAtOnce)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    FakeHost host;
+    Hmi::MqttClient client;
+    client.start(clientConfig(silent.serverPort(), "hmi/p12", "panel-p12"), host.hooks());
+    ASSERT_TRUE(client.statusJson().value("running").toBool());
+    QThread::msleep(300);
+    QElapsedTimer stopping;
+    stopping.start();
+    client.stop();
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_FALSE(client.statusJson().value("running").toBool());
+    EXPECT_FALSE(client.statusJson().value("connected").toBool());
 }
 
 // Run by WillIsPublishedWhenTheHostDies in a process of its own, which that test kills.
