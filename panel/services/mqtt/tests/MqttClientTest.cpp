@@ -571,6 +571,18 @@ void setAll(FakeHost &host, int tags, int value)
         host.values[QStringLiteral("T%1").arg(i)] = value;
 }
 
+// Changes every tag until the client refuses a send to a broker that reads nothing.
+bool changeUntilRefused(const Hmi::MqttClient &client, FakeHost &host, int tags)
+{
+    int round = 0;
+    const bool refused = waitUntil([&] {
+        setAll(host, tags, ++round);
+        QThread::msleep(20);
+        return client.statusJson().value("errors").toInt() > 0;
+    }, 20000);
+    return refused && client.statusJson().value("lastError").toString() == "publish refused: send queue full";
+}
+
 } // namespace
 
 // With a topic per tag, every value of every tag reaches the broker, far more than the
@@ -616,13 +628,7 @@ TEST(MqttClient, RefusedSendsAreReportedAndSentAgain)
     Hmi::MqttClient client;
     client.start(perTagConfig(broker.port, "hmi/p11", kTags), host.hooks());
     ASSERT_TRUE(connected(client));
-    int round = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        setAll(host, kTags, ++round);
-        QThread::msleep(20);
-        return client.statusJson().value("errors").toInt() > 0;
-    }, 20000));
-    EXPECT_EQ(client.statusJson().value("lastError").toString(), "publish refused: send queue full");
+    ASSERT_TRUE(changeUntilRefused(client, host, kTags));
     setAll(host, kTags, -1);
     broker.release();
     EXPECT_TRUE(waitUntil([&] {
@@ -632,6 +638,24 @@ TEST(MqttClient, RefusedSendsAreReportedAndSentAgain)
         return true;
     }, 20000));
     client.stop();
+}
+
+// The link is blocked on a socket the broker does not read; a stop cuts the connection.
+TEST(MqttClient, AStopWhileTheBrokerReadsNothingReturns)
+{
+    constexpr int kTags = 1000;
+    StalledBroker broker;
+    ASSERT_GT(broker.port, 0);
+    FakeHost host;
+    Hmi::MqttClient client;
+    client.start(perTagConfig(broker.port, "hmi/p13", kTags), host.hooks());
+    ASSERT_TRUE(connected(client));
+    ASSERT_TRUE(changeUntilRefused(client, host, kTags));
+    QElapsedTimer stopping;
+    stopping.start();
+    client.stop();
+    EXPECT_LT(stopping.elapsed(), 6000);
+    EXPECT_FALSE(client.statusJson().value("running").toBool());
 }
 
 // A listener that never accepts: the kernel completes the handshake and nobody answers the
