@@ -571,17 +571,31 @@ void setAll(FakeHost &host, int tags, int value)
         host.values[QStringLiteral("T%1").arg(i)] = value;
 }
 
-// Changes every tag until the client refuses a send to a broker that reads nothing.
-bool changeUntilRefused(const Hmi::MqttClient &client, FakeHost &host, int tags)
+// A client of per-tag topics on a broker that reads nothing, its tags changed until it
+// refuses a send and names that in its status.
+struct RefusingClient
 {
-    int round = 0;
-    const bool refused = waitUntil([&] {
-        setAll(host, tags, ++round);
-        QThread::msleep(20);
-        return client.statusJson().value("errors").toInt() > 0;
-    }, 20000);
-    return refused && client.statusJson().value("lastError").toString() == "publish refused: send queue full";
-}
+    static constexpr int kTags = 1000;
+    StalledBroker broker;
+    FakeHost host;
+    Hmi::MqttClient client;
+
+    bool start(const QString &prefix)
+    {
+        if (broker.port <= 0)
+            return false;
+        client.start(perTagConfig(broker.port, prefix, kTags), host.hooks());
+        if (!connected(client))
+            return false;
+        int round = 0;
+        const bool refused = waitUntil([&] {
+            setAll(host, kTags, ++round);
+            QThread::msleep(20);
+            return client.statusJson().value("errors").toInt() > 0;
+        }, 20000);
+        return refused && client.statusJson().value("lastError").toString() == "publish refused: send queue full";
+    }
+};
 
 } // namespace
 
@@ -621,41 +635,29 @@ TEST(MqttClient, PerTagTopicsDeliverEveryValue)
 // status, and once the broker reads again every tag's latest value still arrives.
 TEST(MqttClient, RefusedSendsAreReportedAndSentAgain)
 {
-    constexpr int kTags = 1000;
-    StalledBroker broker;
-    ASSERT_GT(broker.port, 0);
-    FakeHost host;
-    Hmi::MqttClient client;
-    client.start(perTagConfig(broker.port, "hmi/p11", kTags), host.hooks());
-    ASSERT_TRUE(connected(client));
-    ASSERT_TRUE(changeUntilRefused(client, host, kTags));
-    setAll(host, kTags, -1);
-    broker.release();
+    RefusingClient c;
+    ASSERT_TRUE(c.start("hmi/p11"));
+    setAll(c.host, RefusingClient::kTags, -1);
+    c.broker.release();
     EXPECT_TRUE(waitUntil([&] {
-        for (int i = 0; i < kTags; ++i)
-            if (QJsonDocument::fromJson(broker.last("hmi/p11/tag/T" + QByteArray::number(i)))["v"].toInt() != -1)
+        for (int i = 0; i < RefusingClient::kTags; ++i)
+            if (QJsonDocument::fromJson(c.broker.last("hmi/p11/tag/T" + QByteArray::number(i)))["v"].toInt() != -1)
                 return false;
         return true;
     }, 20000));
-    client.stop();
+    c.client.stop();
 }
 
 // The link is blocked on a socket the broker does not read; a stop cuts the connection.
 TEST(MqttClient, AStopWhileTheBrokerReadsNothingReturns)
 {
-    constexpr int kTags = 1000;
-    StalledBroker broker;
-    ASSERT_GT(broker.port, 0);
-    FakeHost host;
-    Hmi::MqttClient client;
-    client.start(perTagConfig(broker.port, "hmi/p13", kTags), host.hooks());
-    ASSERT_TRUE(connected(client));
-    ASSERT_TRUE(changeUntilRefused(client, host, kTags));
+    RefusingClient c;
+    ASSERT_TRUE(c.start("hmi/p13"));
     QElapsedTimer stopping;
     stopping.start();
-    client.stop();
+    c.client.stop();
     EXPECT_LT(stopping.elapsed(), 6000);
-    EXPECT_FALSE(client.statusJson().value("running").toBool());
+    EXPECT_FALSE(c.client.statusJson().value("running").toBool());
 }
 
 // A listener that never accepts: the kernel completes the handshake and nobody answers the
