@@ -127,56 +127,61 @@ QStringList results(Subscriber &sub, const QString &prefix)
 TEST(MqttClient, PublishesTagsAndAnswersCommands)
 {
     SKIP_WITHOUT_BROKER();
-    MosquittoBroker broker;
-    ASSERT_TRUE(broker.start(false));
-    FakeHost host;
-    host.set("T1", 1);
-    Hmi::MqttClient client;
-    EXPECT_TRUE(client.statusJson().isEmpty());
-    client.start(clientConfig(broker.port, "hmi/p1", "panel-p1"), host.hooks());
-    ASSERT_TRUE(connected(client));
+    for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
+        SCOPED_TRACE(version.toStdString());
+        MosquittoBroker broker;
+        ASSERT_TRUE(broker.start(false));
+        FakeHost host;
+        host.set("T1", 1);
+        Hmi::MqttClient client;
+        EXPECT_TRUE(client.statusJson().isEmpty());
+        Hmi::MqttClientConfig config = clientConfig(broker.port, "hmi/p1", "panel-p1");
+        config.protocolVersion = version;
+        client.start(config, host.hooks());
+        ASSERT_TRUE(connected(client));
 
-    const QJsonObject status = client.statusJson();
-    EXPECT_EQ(status.keys(), (QStringList{"clients", "connected", "error", "errors", "lastError", "listen",
-                                          "requests", "running"}));
-    EXPECT_EQ(status.value("listen").toString(), QStringLiteral("tcp://127.0.0.1:%1").arg(broker.port));
-    EXPECT_EQ(status.value("clients").toArray(), QJsonArray{"127.0.0.1"});
-    EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status online"});
+        const QJsonObject status = client.statusJson();
+        EXPECT_EQ(status.keys(), (QStringList{"clients", "connected", "error", "errors", "lastError", "listen",
+                                              "requests", "running"}));
+        EXPECT_EQ(status.value("listen").toString(), QStringLiteral("tcp://127.0.0.1:%1").arg(broker.port));
+        EXPECT_EQ(status.value("clients").toArray(), QJsonArray{"127.0.0.1"});
+        EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status online"});
 
-    Subscriber sub;
-    ASSERT_TRUE(sub.start(broker.port, "hmi/p1/#"));
-    host.set("T1", 42);
-    EXPECT_TRUE(sub.waitForLine([](const QString &line) {
-        return line.startsWith("hmi/p1/tags ")
-               && QJsonDocument::fromJson(line.section(' ', 1).toUtf8())["tags"]["T1"]["v"].toDouble() == 42.0;
-    }));
+        Subscriber sub;
+        ASSERT_TRUE(sub.start(broker.port, "hmi/p1/#"));
+        host.set("T1", 42);
+        EXPECT_TRUE(sub.waitForLine([](const QString &line) {
+            return line.startsWith("hmi/p1/tags ")
+                   && QJsonDocument::fromJson(line.section(' ', 1).toUtf8())["tags"]["T1"]["v"].toDouble() == 42.0;
+        }));
 
-    ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"7","tag":"T1","value":5})"));
-    ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"8","tag":"T2","value":1})"));
-    ASSERT_TRUE(broker.publish("hmi/p1/cmd/other", R"({"id":"x","tag":"T1","value":9})"));
-    ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"9","tag":"T1","value":true})"));
-    ASSERT_TRUE(waitUntil([&] { return results(sub, "hmi/p1").size() >= 3; }));
-    EXPECT_EQ(results(sub, "hmi/p1"), (QStringList{R"({"id":"7","ok":true})",
-                                                   R"({"error":"not writable","id":"8","ok":false})",
-                                                   R"({"id":"9","ok":true})"}));
-    {
-        QMutexLocker lock(&host.mutex);
-        ASSERT_EQ(host.writes.size(), 2);
-        EXPECT_EQ(host.writes[0].tag, "T1");
-        EXPECT_EQ(host.writes[0].value, QVariant(5.0));
-        EXPECT_EQ(host.writes[0].source, "mqtt");
-        EXPECT_EQ(host.writes[0].origin, "127.0.0.1");
-        EXPECT_EQ(host.writes[0].level, 3);
-        EXPECT_EQ(host.writes[1].value, QVariant(true));
+        ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"7","tag":"T1","value":5})"));
+        ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"8","tag":"T2","value":1})"));
+        ASSERT_TRUE(broker.publish("hmi/p1/cmd/other", R"({"id":"x","tag":"T1","value":9})"));
+        ASSERT_TRUE(broker.publish("hmi/p1/cmd/write", R"({"id":"9","tag":"T1","value":true})"));
+        ASSERT_TRUE(waitUntil([&] { return results(sub, "hmi/p1").size() >= 3; }));
+        EXPECT_EQ(results(sub, "hmi/p1"), (QStringList{R"({"id":"7","ok":true})",
+                                                       R"({"error":"not writable","id":"8","ok":false})",
+                                                       R"({"id":"9","ok":true})"}));
+        {
+            QMutexLocker lock(&host.mutex);
+            ASSERT_EQ(host.writes.size(), 2);
+            EXPECT_EQ(host.writes[0].tag, "T1");
+            EXPECT_EQ(host.writes[0].value, QVariant(5.0));
+            EXPECT_EQ(host.writes[0].source, "mqtt");
+            EXPECT_EQ(host.writes[0].origin, "127.0.0.1");
+            EXPECT_EQ(host.writes[0].level, 3);
+            EXPECT_EQ(host.writes[1].value, QVariant(true));
+        }
+        EXPECT_EQ(client.statusJson().value("lastError").toString(), "not writable");
+
+        client.stop();
+        EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status offline"});
+        const QJsonObject after = client.statusJson();
+        EXPECT_FALSE(after.value("running").toBool());
+        EXPECT_FALSE(after.value("connected").toBool());
+        EXPECT_TRUE(after.value("clients").toArray().isEmpty());
     }
-    EXPECT_EQ(client.statusJson().value("lastError").toString(), "not writable");
-
-    client.stop();
-    EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status offline"});
-    const QJsonObject after = client.statusJson();
-    EXPECT_FALSE(after.value("running").toBool());
-    EXPECT_FALSE(after.value("connected").toBool());
-    EXPECT_TRUE(after.value("clients").toArray().isEmpty());
 }
 
 TEST(MqttClient, CommandsDisabledSubscribeNothing)
