@@ -28,7 +28,8 @@ struct MqttSharedStatus
 
 class MqttThread;
 
-// The MQTT client service: one worker thread "HmiMqtt" holding one broker connection.
+// The MQTT client service: a worker thread "HmiMqtt" that samples, builds and answers commands,
+// and a link thread "HmiMqttLink" that holds the one broker connection and sends.
 class MqttClient
 {
 public:

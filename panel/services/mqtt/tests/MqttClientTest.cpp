@@ -604,8 +604,7 @@ struct RefusingClient
 
 } // namespace
 
-// With a topic per tag, every value of every tag reaches the broker, far more than the
-// hundred messages Paho queues by default.
+// With a topic per tag, every value of every tag reaches the broker, a thousand messages a round.
 TEST(MqttClient, PerTagTopicsDeliverEveryValue)
 {
     SKIP_WITHOUT_BROKER();
