@@ -2,6 +2,7 @@
 
 #include "ChartCardActions.h"
 #include "ChartRowReservations.h"
+#include "ChatMessageNode.h"
 
 #include <QJsonObject>
 #include <QPixmap>
@@ -75,6 +76,20 @@ public:
     void revertMessage(QFrame *shell);
     // In Tool Test mode: the composer's "Name {json}" runs that tool on the open project, without the model.
     void runToolTest(const QString &text);
+
+    // The message nodes the rows are drawn from: one per user message and one per assistant turn.
+    // A user bubble's "msgNodeIndex" is its node's index; archived nodes stay after a revert.
+    const QVector<ChatMessageNode> &messageNodes() const { return m_nodes; }
+    // The node index of a user bubble that is not archived; -1 otherwise.
+    int userNodeIndexOfShell(const QFrame *shell) const;
+    // An inline edit's saved text becomes the user node's text and path tokens; the session is not changed.
+    void setUserNodeText(int nodeIndex, const QString &text);
+    // Sends the user node's text again like a typed message (after a revert, into the reverted node's place).
+    void resendFromNode(int nodeIndex);
+    // The nodes again from the session's messages; a reverted node and its archived successors stay.
+    void rebuildTranscript();
+    // Cuts the nodes from start on, deletes the project archives they name and draws the rows again.
+    void dropNodesFrom(int start);
     void relayoutConversation();
     bool isAgentBusy() const;
     bool isReplyRunning() const;
@@ -125,6 +140,11 @@ public slots:
     void onAttachIndexGateTimeout(int elapsedSec, int timeoutSec);
     void onAttachIndexGateCompleted(bool success, bool timedOut, bool cancelled);
 
+private slots:
+    // A turn that only takes the per-turn project backup and changes the project's comment, so that a
+    // revert can be tried without the model. Reached through the meta-object only.
+    void runBackupSimTurn();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -153,11 +173,20 @@ private:
 
     // Conversation rows: the turns of the stored history, and bubbles added to the live turn.
     ChatMessageNode userNode(const QJsonObject &message) const;
-    void addUserBubble(QWidget *turn, const QJsonObject &message, int index);
+    void addUserBubble(QWidget *turn, const ChatMessageNode &node, int nodeIndex);
     void addAssistantBubble(QWidget *turn, const QString &text);
+    void addAssistantNode(QWidget *turn, const ChatMessageNode &node);
+    // Rows of the first count nodes, one per user node with the assistant nodes after it.
+    void renderNodeRows(int count);
+    // After a user message was stored: the nodes again, the new message's node index returned. A
+    // reverted node waiting to be sent again gives its place to the new message.
+    int placeNewUserNode();
+    int awaitingResendNode() const;
+    // The message of the session a user node stands for; -1 when it is no longer there.
+    int messageIndexOfNode(int nodeIndex) const;
+    // This session's own folder, the only place its archives may be deleted from.
+    QString sessionFolder() const;
     void addTurnNotice(QWidget *turn, const QString &text);
-    // The turn's token usage line below its replies, when the agent stored one.
-    void addTurnUsageLine(QWidget *turn, const QJsonObject &userMessage);
     void rebuildTurnRows();
     void scrollToBottomIfFollowing();
     void onAgentBusyChanged(bool busy);
@@ -184,7 +213,6 @@ private:
     bool pasteIntoComposer();
 
     void wireRevertButton(QFrame *shell);
-    int messageIndexOfShell(const QFrame *shell) const;
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     bool restoreProjectFromArchive(const QString &archive, QString *reason);
     // Holds the message in the read-only composer until its documents are indexed.
@@ -218,6 +246,10 @@ private:
     QString m_plcTargetCreateKind;
     QStringList m_pathsWhileLoading;
     ChartHistorySettle m_historySettle;
+
+    QVector<ChatMessageNode> m_nodes;
+    // Backup simulation turns tried; a failed backup gives its number back.
+    int m_backupSimRound = 0;
 
     bool m_closing = false;
     bool m_turnEnding = false;

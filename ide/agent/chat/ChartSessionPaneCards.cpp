@@ -225,13 +225,12 @@ void ChartSessionPane::sendUiActionTurn(const QString &text, const QJsonObject &
     // A decision continues the turn's row; no project backup is taken for it.
     m_followBottom = true;
     m_session->appendUserMessage(text, extras);
-    const int index = m_session->lastUserMessageIndex();
-    const QJsonObject stored = m_session->messages().at(index).toObject();
+    const int node = placeNewUserNode();
     QWidget *turn = m_waitingTurn ? m_waitingTurn.data() : m_liveTurn->turnContainer();
     if (turn && turn == m_liveTurn->turnContainer())
-        addUserBubble(turn, stored, index);
+        addUserBubble(turn, m_nodes.at(node), node);
     else
-        turn = m_liveTurn->beginTurn(userNode(stored), index);
+        turn = m_liveTurn->beginTurn(m_nodes.at(node), node);
     m_waitingTurn = nullptr;
     m_composer->clear();
     m_liveTurn->updateRowHeight(turn);

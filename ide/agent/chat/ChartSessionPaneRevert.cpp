@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int quotedLength = 60;
@@ -72,19 +74,32 @@ void ChartSessionPane::wireRevertButton(QFrame *shell)
     undo->show();
 }
 
-int ChartSessionPane::messageIndexOfShell(const QFrame *shell) const
+int ChartSessionPane::userNodeIndexOfShell(const QFrame *shell) const
 {
-    const QJsonArray messages = m_session->messages();
-    const int index = shell->property("msgNodeIndex").toInt();
-    const QString text = shell->property("chartUserText").toString().trimmed();
-    if (index >= 0 && index < messages.size()) {
-        const QJsonObject message = messages.at(index).toObject();
-        if (ChartSessionBackup::isUserMessage(message) && trimmedContent(message) == text)
+    if (!shell || shell->property("archivedBubble").toBool())
+        return -1;
+    bool ok = false;
+    const int index = shell->property("msgNodeIndex").toInt(&ok);
+    return ok && index >= 0 && index < m_nodes.size() && m_nodes.at(index).isUser ? index : -1;
+}
+
+int ChartSessionPane::messageIndexOfNode(int nodeIndex) const
+{
+    const ChatMessageNode &node = m_nodes.at(nodeIndex);
+    if (node.userTurn >= 1) {
+        const int index = m_session->indexOfUserTurn(node.userTurn);
+        if (index >= 0)
             return index;
     }
+    const QJsonArray messages = m_session->messages();
+    const int usersBefore = int(std::count_if(m_nodes.begin(), m_nodes.begin() + nodeIndex,
+                                              [](const ChatMessageNode &n) { return n.isUser; }));
+    const int counted = ChartSessionBackup::userMessageIndex(messages, usersBefore);
+    if (counted >= 0)
+        return counted;
     for (int i = 0; i < messages.size(); ++i) {
         const QJsonObject message = messages.at(i).toObject();
-        if (ChartSessionBackup::isUserMessage(message) && trimmedContent(message) == text)
+        if (ChartSessionBackup::isUserMessage(message) && trimmedContent(message) == node.text.trimmed())
             return i;
     }
     return -1;
@@ -99,7 +114,10 @@ void ChartSessionPane::revertMessage(QFrame *shell)
         QMessageBox::information(this, tr("Revert"), tr("Agent is busy. Please try again later."));
         return;
     }
-    const int index = messageIndexOfShell(shell);
+    const int nodeIndex = userNodeIndexOfShell(shell);
+    if (nodeIndex < 0)
+        return;
+    const int index = messageIndexOfNode(nodeIndex);
     if (index < 0) {
         // Not in the session any more: restoring anything would undo turns nobody reverted.
         ChartNestedLoopScope nested;
@@ -149,11 +167,21 @@ void ChartSessionPane::revertMessage(QFrame *shell)
 
     AiChangeSet::instance()->clear();
     ChartSessionBackup::deleteTurnBackups(messages, index, sessions, m_sessionId);
+    for (int i = nodeIndex; i < m_nodes.size(); ++i) {
+        const QString path = m_nodes.at(i).backupArchivePath.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!path.isEmpty())
+            ChartSessionBackup::deleteBackupArchive(path, sessionFolder());
+        m_nodes[i].backupArchivePath.clear();
+        m_nodes[i].archived = i > nodeIndex;
+    }
+    // The node waits for the next send, which takes its place (see placeNewUserNode).
+    m_nodes[nodeIndex].awaitingResend = true;
     m_session->truncateMessages(index);
     m_liveTurn->finishTurn();
     m_waitingTurn = nullptr;
-    ChartBubbleBuilder::archiveFromMessage(m_list, shell->property("msgNodeIndex").toInt());
-    setComposerText(appendPathTokensIfNone(trimmedContent(message), framePathsOfExtras(message)));
+    ChartBubbleBuilder::archiveFromMessage(m_list, nodeIndex);
+    const ChatMessageNode &reverted = m_nodes.at(nodeIndex);
+    setComposerText(appendPathTokensIfNone(reverted.text, reverted.pathTokens));
     if (!historyLoading && !composerLocked)
         focusComposer();
     updateActionButton();
@@ -202,4 +230,24 @@ void ChartSessionPane::setComposerText(const QString &text)
     m_inputShell->imageStrip()->setTokens(images);
     m_composer->moveCursor(QTextCursor::End);
     m_composer->ensureCursorVisible();
+}
+
+void ChartSessionPane::setUserNodeText(int nodeIndex, const QString &text)
+{
+    if (nodeIndex < 0 || nodeIndex >= m_nodes.size() || !m_nodes.at(nodeIndex).isUser)
+        return;
+    m_nodes[nodeIndex].text = text;
+    m_nodes[nodeIndex].pathTokens = pathTokensIn(text);
+}
+
+void ChartSessionPane::resendFromNode(int nodeIndex)
+{
+    if (nodeIndex < 0 || nodeIndex >= m_nodes.size() || !m_nodes.at(nodeIndex).isUser)
+        return;
+    const ChatMessageNode &node = m_nodes.at(nodeIndex);
+    const QString text = appendPathTokensIfNone(node.text, node.pathTokens).trimmed();
+    if (text.isEmpty())
+        return;
+    setComposerText(text);
+    onSendClicked();
 }

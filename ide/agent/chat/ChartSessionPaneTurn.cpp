@@ -11,7 +11,9 @@
 #include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
 #include "ChartReplySegments.h"
+#include "ChartFlowSegments.h"
 #include "ChartToolTestInput.h"
+#include "ChartTranscriptRebuild.h"
 #include "ChartTurnBackup.h"
 
 #include <agent/AiChangeSet.h>
@@ -71,20 +73,13 @@ bool ChartSessionPane::waitsForUser() const
 
 ChatMessageNode ChartSessionPane::userNode(const QJsonObject &message) const
 {
-    ChatMessageNode node;
-    node.isUser = true;
-    node.text = message.value(QStringLiteral("content")).toString().trimmed();
-    node.extras = message;
-    node.pathTokens = framePathsOfExtras(message);
-    node.userTurn = message.value(QStringLiteral("user_turn")).toInt();
-    return node;
+    return ChartTranscriptRebuild::userNode(message);
 }
 
-void ChartSessionPane::addUserBubble(QWidget *turn, const QJsonObject &message, int index)
+void ChartSessionPane::addUserBubble(QWidget *turn, const ChatMessageNode &node, int nodeIndex)
 {
     // Shown at once, so that the row measures it before the event loop would show it.
-    QFrame *shell = ChartBubbleBuilder::buildUserBubble(userNode(message), index, turn,
-                                                        static_cast<QVBoxLayout *>(turn->layout()),
+    QFrame *shell = ChartBubbleBuilder::buildUserBubble(node, nodeIndex, turn, static_cast<QVBoxLayout *>(turn->layout()),
                                                         m_liveTurn->widthBudget());
     wireRevertButton(shell);
     shell->show();
@@ -92,15 +87,40 @@ void ChartSessionPane::addUserBubble(QWidget *turn, const QJsonObject &message, 
 
 void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
 {
-    if (addFlowReply(turn, text))
-        return;
-    // Until the rich renderer shows replies, a stored HTML notice is shown by its text.
     ChatReplySegment segment;
-    segment.body = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    if (QWidget *bubble = ChartBubbleBuilder::buildAssistantBubble(
-            orderedReplySegments({segment}), false, turn, static_cast<QVBoxLayout *>(turn->layout()),
-            m_liveTurn->widthBudget()))
-        bubble->show();
+    segment.body = text;
+    ChatMessageNode node;
+    node.segments = {segment};
+    addAssistantNode(turn, node);
+}
+
+void ChartSessionPane::addAssistantNode(QWidget *turn, const ChatMessageNode &node)
+{
+    auto *layout = static_cast<QVBoxLayout *>(turn->layout());
+    QVector<ChatReplySegment> pending;
+    const auto flush = [&] {
+        if (QWidget *bubble = ChartBubbleBuilder::buildAssistantBubble(pending, node.archived, turn, layout,
+                                                                       m_liveTurn->widthBudget()))
+            bubble->show();
+        pending.clear();
+    };
+    for (ChatReplySegment segment : node.segments) {
+        // A reply holding a flow chart becomes its card between the text pieces.
+        if (!node.archived && (segment.kind == 0 || segment.kind == 4 || segment.kind == 5)
+            && ChartRichRenderer::containsFlowChart(segment.body)) {
+            flush();
+            addFlowReply(turn, segment.body);
+            continue;
+        }
+        // Until the rich renderer shows replies, a stored HTML notice is shown by its text.
+        const QString markup = segment.body.trimmed().isEmpty() ? segment.html : segment.body;
+        if (Qt::mightBeRichText(markup)) {
+            segment.body = QTextDocumentFragment::fromHtml(markup).toPlainText();
+            segment.html.clear();
+        }
+        pending.append(segment);
+    }
+    flush();
 }
 
 void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
@@ -115,21 +135,18 @@ void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
     notice->show();
 }
 
-void ChartSessionPane::addTurnUsageLine(QWidget *turn, const QJsonObject &userMessage)
+void ChartSessionPane::rebuildTranscript()
 {
-    const QJsonObject usage = userMessage.value(QStringLiteral("turn_usage")).toObject();
-    if (!turn || usage.isEmpty())
-        return;
-    ChatReplySegment segment;
-    segment.kind = 10;
-    segment.caption = ChartStreamTranscript::formatTurnUsageLine(usage);
-    if (QWidget *line = ChartBubbleBuilder::buildAssistantBubble({segment}, false, turn,
-                                                                 static_cast<QVBoxLayout *>(turn->layout()),
-                                                                 m_liveTurn->widthBudget()))
-        line->show();
+    m_nodes = ChartTranscriptRebuild::rebuild(m_session ? m_session->messages() : QJsonArray(), m_nodes);
 }
 
 void ChartSessionPane::rebuildTurnRows()
+{
+    rebuildTranscript();
+    renderNodeRows(m_nodes.size());
+}
+
+void ChartSessionPane::renderNodeRows(int count)
 {
     m_liveTurn->finishTurn();
     m_waitingTurn = nullptr;
@@ -140,27 +157,59 @@ void ChartSessionPane::rebuildTurnRows()
             m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
         wireConversationRow(row);
     };
-    QJsonObject turnUser;
-    const QJsonArray messages = m_session->messages();
-    for (int i = 0; i < messages.size(); ++i) {
-        const QJsonObject message = messages.at(i).toObject();
-        const QString role = message.value(QStringLiteral("role")).toString().trimmed();
-        const QString content = message.value(QStringLiteral("content")).toString();
-        if (role == QLatin1String("user")) {
-            addTurnUsageLine(turn, turnUser);
+    for (int i = 0; i < qMin(count, m_nodes.size()); ++i) {
+        const ChatMessageNode &node = m_nodes.at(i);
+        if (node.isUser) {
             appendTurn(turn);
-            turnUser = message;
             turn = ChartBubbleBuilder::newTurnRow();
-            addUserBubble(turn, message, i);
-        } else if (role == QLatin1String("assistant") && !content.trimmed().isEmpty()) {
-            if (!turn)
-                turn = ChartBubbleBuilder::newTurnRow();
-            addAssistantBubble(turn, content);
+            addUserBubble(turn, node, i);
+            continue;
         }
+        if (!turn)
+            turn = ChartBubbleBuilder::newTurnRow();
+        addAssistantNode(turn, node);
     }
-    addTurnUsageLine(turn, turnUser);
     appendTurn(turn);
     refreshRowHeights();
+}
+
+void ChartSessionPane::dropNodesFrom(int start)
+{
+    if (start < 0 || start >= m_nodes.size())
+        return;
+    ChartTranscriptRebuild::dropNodesFrom(m_nodes, start, sessionFolder());
+    renderNodeRows(m_nodes.size());
+}
+
+int ChartSessionPane::awaitingResendNode() const
+{
+    for (int i = 0; i < m_nodes.size(); ++i) {
+        if (m_nodes.at(i).isUser && m_nodes.at(i).awaitingResend)
+            return i;
+    }
+    return -1;
+}
+
+int ChartSessionPane::placeNewUserNode()
+{
+    rebuildTranscript();
+    // The rebuild puts the new message before the reverted node, that is in the reverted node's place:
+    // the reverted node and the archived history after it go, and the rows are drawn up to the new message.
+    const int reverted = awaitingResendNode();
+    const int end = reverted < 0 ? m_nodes.size() : reverted;
+    int node = end - 1;
+    while (node >= 0 && !m_nodes.at(node).isUser)
+        --node;
+    if (reverted >= 0) {
+        ChartTranscriptRebuild::dropNodesFrom(m_nodes, reverted, sessionFolder());
+        renderNodeRows(node);
+    }
+    return node;
+}
+
+QString ChartSessionPane::sessionFolder() const
+{
+    return m_registry ? ChartSessionBackup::sessionDirPath(m_registry->sessionsDirPath(), m_sessionId) : QString();
 }
 
 void ChartSessionPane::scrollToBottomIfFollowing()
@@ -294,13 +343,12 @@ void ChartSessionPane::onSendClicked()
         m_session->mergeIntoLastUserMessage(extras);
     else
         m_session->appendUserMessage(agentText, extras);
-    const int index = m_session->lastUserMessageIndex();
-    const QJsonObject stored = m_session->messages().at(index).toObject();
+    const int node = placeNewUserNode();
     QWidget *turn = continuation ? m_waitingTurn.data() : nullptr;
     if (turn && turn == m_liveTurn->turnContainer())
-        addUserBubble(turn, stored, index);
+        addUserBubble(turn, m_nodes.at(node), node);
     else {
-        turn = m_liveTurn->beginTurn(userNode(stored), index);
+        turn = m_liveTurn->beginTurn(m_nodes.at(node), node);
         wireRevertButton(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
     }
     m_waitingTurn = nullptr;
@@ -379,15 +427,13 @@ void ChartSessionPane::finishTurnView()
     } else {
         // The live cards give way to the reply as the session keeps it.
         m_liveTurn->discardAssistantHost();
-        const QJsonArray messages = m_session->messages();
-        for (int i = lastUser + 1; i < messages.size(); ++i) {
-            const QJsonObject message = messages.at(i).toObject();
-            const QString content = message.value(QStringLiteral("content")).toString();
-            if (message.value(QStringLiteral("role")).toString() == QLatin1String("assistant")
-                && !content.trimmed().isEmpty())
-                addAssistantBubble(turn, content);
-        }
-        addTurnUsageLine(turn, m_session->messages().at(lastUser).toObject());
+        // The turn's nodes as the session keeps them, with the usage line the last of them holds.
+        rebuildTranscript();
+        int node = m_nodes.size() - 1;
+        while (node >= 0 && !m_nodes.at(node).isUser)
+            --node;
+        for (int i = node + 1; i < m_nodes.size(); ++i)
+            addAssistantNode(turn, m_nodes.at(i));
         m_liveTurn->finishTurn();
     }
     m_followBottom = true;

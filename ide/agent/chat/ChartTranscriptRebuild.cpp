@@ -155,42 +155,42 @@ QString ChartTranscriptRebuild::askUserCardText(const QString &arguments)
     return QString::fromUtf8(QJsonDocument(card).toJson(QJsonDocument::Compact));
 }
 
+ChatMessageNode ChartTranscriptRebuild::userNode(const QJsonObject &message)
+{
+    ChatMessageNode node;
+    node.isUser = true;
+    const QString plain = message.value(QStringLiteral("user_plain")).toString().trimmed();
+    node.text = plain.isEmpty() ? message.value(QStringLiteral("content")).toString().trimmed() : plain;
+    node.pathTokens = pathTokensOf(message, node.text);
+    node.userTurn = userTurnOf(message.value(QStringLiteral("user_turn")));
+    node.backupArchivePath = message.value(QStringLiteral("project_backup"))
+                                 .toObject()
+                                 .value(QStringLiteral("path"))
+                                 .toString()
+                                 .trimmed()
+                                 .replace(QLatin1Char('\\'), QLatin1Char('/'));
+    node.extras = message.value(QStringLiteral("turn_usage")).toObject();
+    return node;
+}
+
 void ChartTranscriptRebuild::addUser(const QJsonObject &message)
 {
     closeTurn();
-    const QString plain = message.value(QStringLiteral("user_plain")).toString().trimmed();
-    const QString text = plain.isEmpty() ? message.value(QStringLiteral("content")).toString().trimmed() : plain;
-    const QStringList tokens = pathTokensOf(message, text);
-    const int userTurn = userTurnOf(message.value(QStringLiteral("user_turn")));
-    const QString archive = message.value(QStringLiteral("project_backup"))
-                                .toObject()
-                                .value(QStringLiteral("path"))
-                                .toString()
-                                .trimmed()
-                                .replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QJsonObject usage = message.value(QStringLiteral("turn_usage")).toObject();
-
+    const ChatMessageNode node = userNode(message);
     // A message sent twice without an answer between is one message.
-    if (!m_nodes.isEmpty() && m_nodes.last().isUser && m_nodes.last().text.simplified() == text.simplified()) {
+    if (!m_nodes.isEmpty() && m_nodes.last().isUser && m_nodes.last().text.simplified() == node.text.simplified()) {
         ChatMessageNode &last = m_nodes.last();
-        last.text = text;
-        if (!tokens.isEmpty())
-            last.pathTokens = tokens;
-        if (userTurn > 0)
-            last.userTurn = userTurn;
-        if (!archive.isEmpty())
-            last.backupArchivePath = archive;
-        if (!usage.isEmpty())
-            last.extras = usage;
+        last.text = node.text;
+        if (!node.pathTokens.isEmpty())
+            last.pathTokens = node.pathTokens;
+        if (node.userTurn > 0)
+            last.userTurn = node.userTurn;
+        if (!node.backupArchivePath.isEmpty())
+            last.backupArchivePath = node.backupArchivePath;
+        if (!node.extras.isEmpty())
+            last.extras = node.extras;
         return;
     }
-    ChatMessageNode node;
-    node.isUser = true;
-    node.text = text;
-    node.pathTokens = tokens;
-    node.userTurn = userTurn;
-    node.backupArchivePath = archive;
-    node.extras = usage;
     m_nodes.append(node);
 }
 
