@@ -303,7 +303,9 @@ bool ChartSessionPane::filterConversationInput(QObject *watched, QEvent *event)
         if (onStreaming)
             m_liveTurn->setUserScrolling(true);
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            if (QFrame *shell = enclosingUserShell(widget))
+            // A bubble's own buttons answer for themselves: the revert button tells a busy agent.
+            QFrame *shell = qobject_cast<QAbstractButton *>(widget) ? nullptr : enclosingUserShell(widget);
+            if (shell)
                 return shell->property("archivedBubble").toBool() || isAgentBusy();
         }
         return false;

@@ -157,8 +157,11 @@ void ChartSessionPane::renderNodeRows(int count)
             m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
         wireConversationRow(row);
     };
+    // The reverted message waits in the composer: its bubble is drawn archived like the history after it.
+    const int reverted = awaitingResendNode();
     for (int i = 0; i < qMin(count, m_nodes.size()); ++i) {
-        const ChatMessageNode &node = m_nodes.at(i);
+        ChatMessageNode node = m_nodes.at(i);
+        node.archived = node.archived || (reverted >= 0 && i >= reverted);
         if (node.isUser) {
             appendTurn(turn);
             turn = ChartBubbleBuilder::newTurnRow();

@@ -7,6 +7,7 @@
 #include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/ChatMessageNode.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
@@ -646,6 +647,15 @@ TEST_F(ChatRoadTurns, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoT
     EXPECT_FALSE(second->isEnabled());
     EXPECT_TRUE(userShell(pane, "Make Main count parts")) << "turn one's bubble stays live";
     EXPECT_EQ(pane->composer()->toPlainText(), "Make Main sort parts");
+    // The reverted message waits as its node, the nodes after it archived; a rebuild keeps them so.
+    const int revertedNode = second->property("msgNodeIndex").toInt();
+    pane->rebuildTranscript();
+    const QVector<ChatMessageNode> nodes = pane->messageNodes();
+    ASSERT_LT(revertedNode + 1, nodes.size());
+    EXPECT_TRUE(nodes.at(revertedNode).awaitingResend && !nodes.at(revertedNode).archived);
+    EXPECT_EQ(nodes.at(revertedNode).text, "Make Main sort parts");
+    for (int i = revertedNode + 1; i < nodes.size(); ++i)
+        EXPECT_TRUE(nodes.at(i).archived) << i;
 
     // A revert while a reply runs changes nothing.
     ASSERT_TRUE(server.push(streamed({"A ", "slow ", "reply."}, 300)));
@@ -654,6 +664,12 @@ TEST_F(ChatRoadTurns, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoT
     const QString archiveResent = archiveOfTurn(2);
     EXPECT_TRUE(QFileInfo::exists(archiveResent)) << "the resent message writes a new archive";
     EXPECT_NE(archiveResent, archiveTwo);
+    // The resent message takes the reverted node's place; the archived history after it is gone.
+    ASSERT_TRUE(userShell(pane, "Make Main sort parts"));
+    EXPECT_EQ(userShell(pane, "Make Main sort parts")->property("msgNodeIndex").toInt(), revertedNode);
+    EXPECT_EQ(pane->messageNodes().size(), revertedNode + 1);
+    for (QFrame *shell : pane->findChildren<QFrame *>("ChartUserShell"))
+        EXPECT_FALSE(shell->property("archivedBubble").toBool());
     {
         QStringList boxes;
         ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
@@ -750,15 +766,19 @@ TEST_F(ChatRoadTurns, ToolTestRunsTheComposerLineWithoutTheModel)
         QString text;
         QString warning;  // the Tool Test box, empty when none comes
         bool runsTool;
+        QString shownResult;  // the result body exactly, when the row says
     };
     const QString listCatalog = R"(ListCatalog {"keyword":"TON"})";
     const QList<Case> cases = {
-        {2, listCatalog, QString(), true},
-        {2, "Read {", "Invalid JSON arguments: ", false},
-        {2, "Read\n{\"path\":\"PLC0/Main\"}", QString(), true},
-        {0, listCatalog, QString(), false},
-        {1, listCatalog, QString(), false},
-        {2, "Read", QString(), false},
+        {2, listCatalog, QString(), true, QString()},
+        {2, "Read {", "Invalid JSON arguments: ", false, QString()},
+        {2, "Read\n{\"path\":\"PLC0/Main\"}", QString(), true, QString()},
+        {2, "Read {}", QString(), true, QString()},
+        {2, "NoSuchTool {}", QString(), true, "tool_error: unknown tool"},
+        {0, listCatalog, QString(), false, QString()},
+        {1, listCatalog, QString(), false, QString()},
+        {2, "Read", QString(), false, QString()},
+        {2, "Read [1, 2]", QString(), false, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " in mode " + std::to_string(c.mode));
@@ -794,12 +814,13 @@ TEST_F(ChatRoadTurns, ToolTestRunsTheComposerLineWithoutTheModel)
             const QJsonObject stored = pane->session()->messages().last().toObject();
             EXPECT_TRUE(stored.value("content").toString().startsWith("[ToolTest] " + name + "\n"));
             EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+            if (!c.shownResult.isEmpty()) {
+                EXPECT_EQ(pane->findChildren<QTextBrowser *>("ChartAssistantBody").last()->toPlainText(), c.shownResult);
+            }
         } else {
             EXPECT_TRUE(waitFor([&] { return server.requests().size() > requestsBefore && !pane->agentChart()->isBusy(); },
                                 20000));
-            // The line went to the agent, not to a tool. (Rows the pane rebuilds from the session at
-            // turn end show earlier Tool Test turns as their stored text, so the count may also drop.)
-            EXPECT_LE(captions().filter("Tool ").size(), toolCaptionsBefore);
+            EXPECT_EQ(captions().filter("Tool ").size(), toolCaptionsBefore) << "the line went to the agent";
         }
     }
     const QList<QTextBrowser *> bodies = pane->findChildren<QTextBrowser *>("ChartAssistantBody");
@@ -808,4 +829,126 @@ TEST_F(ChatRoadTurns, ToolTestRunsTheComposerLineWithoutTheModel)
         indented = indented || body->toPlainText().contains("\n    \"");
     EXPECT_TRUE(indented) << "a JSON result is shown indented";
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/tool-test.png");
+
+    // The chat reopened from its file shows the stored Tool Test turns as their call and result.
+    ChartUserRegistry registry;
+    ASSERT_TRUE(registry.restoreSavedLogin());
+    {
+        ChartSessionPane reopened(&registry, pane->sessionId(), "Reopened");
+        reopened.resize(700, 700);
+        reopened.show();
+        ASSERT_TRUE(waitFor([&reopened] { return !reopened.historyLoading; }, 5000));
+        QStringList shown;
+        for (QLabel *label : reopened.findChildren<QLabel *>("ChartAssistantCaption"))
+            shown << label->text();
+        EXPECT_EQ(shown.filter("Tool ListCatalog").size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_EQ(shown.filter("Tool ").size(), 4);
+        EXPECT_EQ(shown.filter(QRegularExpression("^Result$")).size(), 4);
+        for (QTextBrowser *body : reopened.findChildren<QTextBrowser *>("ChartAssistantBody"))
+            EXPECT_FALSE(body->toPlainText().startsWith("[ToolTest]"));
+        reopened.shutdown();
+    }
+
+    // Without an open project no tool runs. (Closing the project closes the chat window with its pane.)
+    ASSERT_TRUE(window->closeProject(false));
+    QTest::qWait(50);
+    ChartSessionPane bare(&registry, QUuid::createUuid().toString(QUuid::WithoutBraces), "No project");
+    bare.resize(700, 500);
+    bare.show();
+    ASSERT_TRUE(waitFor([&bare] { return !bare.historyLoading; }, 5000));
+    bare.modeCombo()->setCurrentIndex(2);
+    bare.composer()->setPlainText(listCatalog);
+    QStringList boxes;
+    ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Ok));
+    sendWithEnter(&bare);
+    QTest::qWait(50);
+    EXPECT_EQ(boxes, QStringList{"Please open a project first."});
+    EXPECT_TRUE(bare.session()->messages().isEmpty());
+    bare.shutdown();
+}
+
+// The backup simulation turn takes only the turn's project archive and changes the project's comment,
+// so that its revert shows the project coming back.
+TEST_F(ChatRoadTurns, BackupSimulationTurnIsTakenBackByItsRevert)
+{
+    ChartSessionPane *pane = openChat("backupsim");
+    ASSERT_TRUE(pane);
+    window->project()->comment = "Counts parts on line 3";
+    const auto simulate = [pane] { return QMetaObject::invokeMethod(pane, "runBackupSimTurn"); };
+    const auto userText = [pane](int index) {
+        return pane->session()->messages().at(index).toObject().value("content").toString();
+    };
+    const QString tag = QString::fromUtf8("[\u5907\u4efd\u6a21\u62df #%1] ");
+
+    ASSERT_TRUE(simulate());
+    ASSERT_EQ(pane->session()->messages().size(), 2);
+    EXPECT_TRUE(userText(0).startsWith(tag.arg(1))) << userText(0).toStdString();
+    const QString archiveOne = ChartSessionBackup::projectBackupPath(pane->session()->messages().at(0).toObject());
+    EXPECT_TRUE(QFileInfo::exists(archiveOne));
+    EXPECT_TRUE(window->project()->comment.startsWith("[BackupSim] after turn 1 @ 20"))
+        << window->project()->comment.toStdString();
+    const QString commentAfterOne = window->project()->comment;
+    EXPECT_TRUE(pane->findChildren<QTextBrowser *>("ChartAssistantBody").last()->toPlainText().contains(
+        "archive: " + QDir::toNativeSeparators(archiveOne)));
+
+    // A backup that fails adds nothing and gives its round number back.
+    const QString folder = ChartSessionBackup::sessionDirPath(sessionsFolder, pane->sessionId());
+    ASSERT_TRUE(QDir().rename(folder, folder + ".aside"));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(simulate());
+    EXPECT_EQ(pane->session()->messages().size(), 2);
+    EXPECT_EQ(window->project()->comment, commentAfterOne);
+    EXPECT_TRUE(capturedLog.contains("runBackupSimTurn: backup failed for round 2")) << capturedLog.join('\n').toStdString();
+    ASSERT_TRUE(QFile::remove(folder) && QDir().rename(folder + ".aside", folder));
+
+    ASSERT_TRUE(simulate());
+    ASSERT_TRUE(simulate());
+    ASSERT_EQ(pane->session()->messages().size(), 6);
+    EXPECT_TRUE(userText(2).startsWith(tag.arg(2))) << "the failed round's number is used again";
+    EXPECT_TRUE(userText(4).startsWith(tag.arg(3)));
+
+    // Reverting round 2 with its bubble's button brings round 1's comment back.
+    QFrame *second = userShell(pane, userText(2).trimmed());
+    ASSERT_TRUE(second);
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        QTest::mouseClick(second->findChild<QToolButton *>("ChartUserBubbleUndoBtn"), Qt::LeftButton);
+        QTest::qWait(100);
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+        EXPECT_EQ(boxes.last(), "The project has been restored and later chat history and backups have been cleared. You "
+                                "can edit this message and send again.");
+    }
+    EXPECT_EQ(window->project()->comment, commentAfterOne);
+    EXPECT_EQ(pane->session()->messages().size(), 2);
+
+    // While the reverted message waits to be sent again, another simulation does nothing.
+    ASSERT_TRUE(simulate());
+    EXPECT_EQ(pane->session()->messages().size(), 2);
+    EXPECT_EQ(window->project()->comment, commentAfterOne);
+
+    // The rows drawn again from the rebuilt nodes keep the reverted turns archived.
+    pane->rebuildTranscript();
+    const int count = pane->messageNodes().size();
+    ASSERT_EQ(count, 6);
+    QPointer<QFrame> kept(second);
+    pane->dropNodesFrom(count);
+    EXPECT_TRUE(kept) << "cutting at the node count draws nothing again";
+    pane->dropNodesFrom(count - 1);
+    QTest::qWait(50);
+    EXPECT_EQ(pane->messageNodes().size(), count - 1);
+    QStringList archived;
+    for (QFrame *shell : pane->findChildren<QFrame *>("ChartUserShell")) {
+        if (shell->property("archivedBubble").toBool()) {
+            archived << shell->property("chartUserText").toString();
+            EXPECT_EQ(shell->toolTip(), "Archived message (no longer active)");
+        }
+    }
+    EXPECT_EQ(archived.size(), 2) << archived.join('\n').toStdString();
+    EXPECT_EQ(pane->findChildren<QWidget *>("ChartAssistantArchivedWrap").size(), 1);
+    EXPECT_TRUE(userShell(pane, userText(0).trimmed())) << "round 1 stays live";
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/rebuilt-archived.png");
 }
