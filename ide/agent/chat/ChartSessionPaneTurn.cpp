@@ -105,6 +105,13 @@ void ChartSessionPane::addAssistantNode(QWidget *turn, const ChatMessageNode &no
         pending.clear();
     };
     for (ChatReplySegment segment : node.segments) {
+        // The turn's usage line stands below its replies, on its own.
+        if (segment.kind == 10) {
+            flush();
+            pending.append(segment);
+            flush();
+            continue;
+        }
         // A reply holding a flow chart becomes its card between the text pieces.
         if (!node.archived && (segment.kind == 0 || segment.kind == 4 || segment.kind == 5)
             && ChartRichRenderer::containsFlowChart(segment.body)) {
