@@ -3,74 +3,18 @@
 // folder, for projects of 50 and 500 Structured Text blocks; beside it the
 // bare archive write as the floor. Target: a send under 1 s for 50 blocks.
 
-#include "CounterBlocks.h"
-#include "QtBenchMain.h"
+#include "ChatBenchWorkspace.h"
 
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
-#include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/SessionSnapshot.h>
-#include <agent/tools/ToolContext.h>
-#include <frames/tests/TestProgramEditor.h>
-#include <project/PLC_Project.h>
-#include <project/ProjectMag.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <map>
-#include <memory>
-
 namespace {
-
-struct Project
-{
-    explicit Project(int blocks)
-    {
-        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
-        project->setFolder(folder.filePath(QStringLiteral("project/")));
-        QDir().mkpath(project->folder);
-        PLC_Project *plc =
-            project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-        addCounterBlocks(plc, project.get(), blocks, 60);
-        project->saveProject();
-    }
-    QTemporaryDir folder;
-    std::unique_ptr<ProjectMag> project;
-};
-
-struct Workspace
-{
-    Workspace()
-    {
-        registerTestEditors();
-        qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("data")).toUtf8());
-        registry = std::make_unique<ChartUserRegistry>();
-        registry->setLogin(QStringLiteral("bench"), QStringLiteral("bench-account-key"), QString(), 1);
-        ToolContext::setProjectFinder([this](const QObject *) { return current ? current->project.get() : nullptr; });
-    }
-    Project &projectOf(int blocks)
-    {
-        auto &made = projects[blocks];
-        if (!made)
-            made = std::make_unique<Project>(blocks);
-        return *made;
-    }
-
-    QTemporaryDir data;
-    std::unique_ptr<ChartUserRegistry> registry;
-    std::map<int, std::unique_ptr<Project>> projects;
-    Project *current = nullptr;
-};
-
-Workspace &workspace()
-{
-    return madeInsideTheApplication<Workspace>();
-}
 
 void waitUntilIdle(ChartSessionPane &pane)
 {
@@ -82,7 +26,7 @@ void waitUntilIdle(ChartSessionPane &pane)
 
 void BM_SendToHandOver(benchmark::State &state)
 {
-    Workspace &space = workspace();
+    ChatBenchWorkspace &space = chatBenchWorkspace();
     space.current = &space.projectOf(int(state.range(0)));
     ChartSessionPane pane(space.registry.get(), QStringLiteral("bench-%1").arg(state.range(0)), QStringLiteral("Bench"));
     pane.resize(700, 500);
@@ -113,8 +57,8 @@ BENCHMARK(BM_SendToHandOver)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->
 // The floor of the send: the archive alone.
 void BM_BareArchive(benchmark::State &state)
 {
-    Workspace &space = workspace();
-    Project &project = space.projectOf(int(state.range(0)));
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    ChatBenchProject &project = space.projectOf(int(state.range(0)));
     const QString archive = project.folder.filePath(QStringLiteral("floor.prj.data"));
     for (auto _ : state)
         if (!snapshotToArchive(project.project.get(), archive))

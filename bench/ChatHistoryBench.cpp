@@ -1,0 +1,201 @@
+// A chat's history in the session pane. Reopening: a stored session of 500
+// messages (250 turns) is rebuilt into message nodes and drawn as rows until
+// the pane has loaded and painted once; beside it the node rebuild alone.
+// Target: under 1 s. Revert: one turn of a project of 50 Structured Text
+// blocks taken back (question answered, whole-project restore, history and
+// archives cleared, bubbles archived); beside it the bare whole-project
+// restore of the same archive as the floor. Target: under 2 s.
+
+#include "ChatBenchWorkspace.h"
+
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/ChartTranscriptRebuild.h>
+#include <agent/chat/ChartTurnBackup.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/tools/ProjectArchiveRestore.h>
+#include <agent/tools/SessionSnapshot.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+constexpr int kTurns = 250;
+
+QString reply(int turn)
+{
+    return QStringLiteral("Block %1 counts the parts of **line %2** and resets the counter at the end of the shift; "
+                          "the output `Q%1` is set while the count is below the limit.")
+        .arg(turn)
+        .arg(turn % 7);
+}
+
+void fillSession(AgentSession &session)
+{
+    for (int turn = 1; turn <= kTurns; ++turn) {
+        session.appendUserMessage(QStringLiteral("Explain block %1 of [@PLC_0/Main]").arg(turn), QJsonObject());
+        session.appendAssistantText(reply(turn));
+    }
+}
+
+QString storeSession()
+{
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString sessions = space.registry->ensureSessionsDir();
+    ChartSessionBackup::ensureSessionDir(sessions, id);
+    AgentSession session;
+    session.setId(id);
+    session.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, id));
+    fillSession(session);
+    session.save();
+    return id;
+}
+
+bool waitForHistory(const ChartSessionPane &pane)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (pane.historyLoading && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !pane.historyLoading;
+}
+
+// Answers every message box of the revert: Yes to the question, OK to the result.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QAbstractButton *button = box->button(QMessageBox::Yes);
+            if (!button)
+                button = box->button(QMessageBox::Ok);
+            if (button) {
+                ++answered;
+                button->click();
+            }
+        });
+        m_timer.start();
+    }
+    int answered = 0;
+
+private:
+    QTimer m_timer;
+};
+
+void BM_ReopenStoredSession(benchmark::State &state)
+{
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    const QString id = storeSession();
+    for (auto _ : state) {
+        ChartSessionPane pane(space.registry.get(), id, QStringLiteral("Bench"));
+        pane.resize(700, 700);
+        pane.show();
+        if (!waitForHistory(pane))
+            state.SkipWithError("the history never loaded");
+        pane.repaint();
+        state.PauseTiming();
+        if (pane.messageNodes().size() != 2 * kTurns)
+            state.SkipWithError("the nodes do not match the stored session");
+        pane.shutdown();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReopenStoredSession)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RebuildNodesOnly(benchmark::State &state)
+{
+    AgentSession session;
+    fillSession(session);
+    const QJsonArray messages = session.messages();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChartTranscriptRebuild::rebuild(messages));
+}
+BENCHMARK(BM_RebuildNodesOnly)->Unit(benchmark::kMillisecond);
+
+// A chat of one turn whose project archive exists, as the send leaves it.
+QString storeRevertableTurn(ChartSessionPane &pane)
+{
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    const QString backupId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QJsonObject extras = ChartSessionBackup::backupProjectForTurn(pane.agentChart()->toolExecutor(), pane.agentChart(),
+                                                                  pane.session(), space.registry->sessionsDirPath(),
+                                                                  pane.sessionId(), backupId, nullptr);
+    extras.insert(QStringLiteral("user_plain"), QStringLiteral("Rename Block1"));
+    pane.session()->appendUserMessage(QStringLiteral("Rename Block1"), extras);
+    pane.session()->appendAssistantText(QStringLiteral("Block1 is now Counter1."));
+    pane.rebuildTranscript();
+    pane.dropNodesFrom(pane.messageNodes().size() - 1);
+    pane.rebuildTranscript();
+    return ChartSessionBackup::projectBackupPath(extras);
+}
+
+void BM_RevertOneTurn(benchmark::State &state)
+{
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    space.current = &space.projectOf(int(state.range(0)));
+    BoxAnswerer answerer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChartSessionPane pane(space.registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              QStringLiteral("Bench"));
+        pane.resize(700, 500);
+        pane.show();
+        waitForHistory(pane);
+        const QString archive = storeRevertableTurn(pane);
+        QFrame *shell = pane.findChild<QFrame *>(QStringLiteral("ChartUserShell"));
+        if (archive.isEmpty() || !shell)
+            state.SkipWithError("no turn to revert");
+        state.ResumeTiming();
+        pane.revertMessage(shell);
+        state.PauseTiming();
+        if (!pane.session()->messages().isEmpty() || QFileInfo::exists(archive))
+            state.SkipWithError("the revert did not take the turn back");
+        QTest::qWait(20);  // the deferred result box
+        pane.shutdown();
+        state.ResumeTiming();
+    }
+    space.current = nullptr;
+}
+BENCHMARK(BM_RevertOneTurn)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of the revert: the whole-project restore of the same archive alone.
+void BM_BareWholeProjectRestore(benchmark::State &state)
+{
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    ChatBenchProject &project = space.projectOf(int(state.range(0)));
+    const QString archive = project.folder.filePath(QStringLiteral("floor.prj.data"));
+    if (!snapshotToArchive(project.project.get(), archive)) {
+        state.SkipWithError("snapshot failed");
+        return;
+    }
+    for (auto _ : state) {
+        QString text;
+        QString code;
+        if (!ProjectArchiveRestore(project.project.get()).restoreWholeProjectFromArchiveFile(archive, &text, &code, false))
+            state.SkipWithError(qPrintable(text));
+    }
+}
+BENCHMARK(BM_BareWholeProjectRestore)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("chathistory"));
+    return runQtBenchmarks(argc, argv);
+}
