@@ -1005,4 +1005,79 @@ This PLAN uses this section as the requirement source of truth; [History narrati
         <translation>• [仿真与在线] 仿真、监控或强制</translation>
     </message>
 </context>
+<context>
+    <name>ChartSessionPane</name>
+    <message>
+        <source>Reply</source>
+        <translation>回复</translation>
+    </message>
+    <message>
+        <source>Conclusion</source>
+        <translation>结论</translation>
+    </message>
+    <message>
+        <source>(finish provided no text)</source>
+        <translation>（finish 未提供文本）</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>Target PLC</source>
+        <translation>目标 PLC</translation>
+    </message>
+    <message>
+        <source>Requirement coverage</source>
+        <translation>需求覆盖</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Tool %1</source>
+        <translation>工具 %1</translation>
+    </message>
+    <message>
+        <source>Result (%1 ms)</source>
+        <translation>结果（%1 毫秒）</translation>
+    </message>
+    <message>
+        <source>Tool Test</source>
+        <translation>工具测试</translation>
+    </message>
+    <message>
+        <source>Agent is not ready; cannot run tools.</source>
+        <translation>智能体未就绪，无法运行工具。</translation>
+    </message>
+    <message>
+        <source>Please open a project first.</source>
+        <translation>请先打开一个工程。</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>撤回</translation>
+    </message>
+    <message>
+        <source>Agent is busy. Please try again later.</source>
+        <translation>智能体正忙，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Restore canceled because the project path does not match.</source>
+        <translation>工程路径不匹配，已取消恢复。</translation>
+    </message>
+    <message>
+        <source>Archived message (no longer active)</source>
+        <translation>已归档的消息（不再生效）</translation>
+    </message>
+    <message>
+        <source>The project has been restored and later chat history and backups have been cleared. You can edit this message and send again.</source>
+        <translation>工程已恢复，之后的聊天记录和备份已清除。您可以编辑此消息后重新发送。</translation>
+    </message>
+    <message>
+        <source>Later chat history and backups have been cleared; no usable project backup was found, so the project was not restored. You can edit this message and send again.</source>
+        <translation>之后的聊天记录和备份已清除；未找到可用的工程备份，因此工程未恢复。您可以编辑此消息后重新发送。</translation>
+    </message>
+</context>
 </TS>
