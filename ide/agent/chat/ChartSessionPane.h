@@ -27,7 +27,6 @@ class QToolButton;
 class QUrl;
 class QWheelEvent;
 class QVBoxLayout;
-struct ChatMessageNode;
 
 // The view of one chat session: the conversation list, the composer in which
 // the next request is written with its frame references, the mode switch, and
@@ -172,7 +171,6 @@ private:
     void refreshRowHeights();
 
     // Conversation rows: the turns of the stored history, and bubbles added to the live turn.
-    ChatMessageNode userNode(const QJsonObject &message) const;
     void addUserBubble(QWidget *turn, const ChatMessageNode &node, int nodeIndex);
     void addAssistantBubble(QWidget *turn, const QString &text);
     void addAssistantNode(QWidget *turn, const ChatMessageNode &node);

@@ -71,11 +71,6 @@ bool ChartSessionPane::waitsForUser() const
                || m_agentChart->isAwaitingPlcTarget());
 }
 
-ChatMessageNode ChartSessionPane::userNode(const QJsonObject &message) const
-{
-    return ChartTranscriptRebuild::userNode(message);
-}
-
 void ChartSessionPane::addUserBubble(QWidget *turn, const ChatMessageNode &node, int nodeIndex)
 {
     // Shown at once, so that the row measures it before the event loop would show it.

@@ -470,3 +470,49 @@ TEST_F(PaneTest, TheLoadingOverlayCoversOnlyAPaneOfAtLeast40By40)
         EXPECT_FALSE(pane.composer()->isReadOnly());
     }
 }
+
+// A stored chat reopens as its nodes: one bubble per message, the repeated texts of a turn left out.
+TEST_F(PaneTest, AStoredChatReopensAsTheBubblesOfItsNodes)
+{
+    const auto call = [](const QString &name, const QJsonObject &arguments) {
+        return QJsonObject{{"id", name + "-1"},
+                           {"type", "function"},
+                           {"function", QJsonObject{{"name", name},
+                                                    {"arguments", QString::fromUtf8(QJsonDocument(arguments).toJson(
+                                                                      QJsonDocument::Compact))}}}};
+    };
+    {
+        const QString sessions = registry->ensureSessionsDir();
+        ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, "pane-stored"));
+        AgentSession stored;
+        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, "pane-stored"));
+        stored.appendUserMessage("Start the pump", {{"user_plain", "kept only in memory"}});
+        stored.appendAssistantMessage("The pump runs after the start delay.",
+                                      {call("speak", {{"text", "The pump runs after the start delay."}})}, QString());
+        stored.appendUserMessage("Stop it", {});
+        stored.appendAssistantMessage(QString(), {call("finish", {})}, QString());
+        stored.appendToolMessage("finish-1", "{\"ok\":true}");
+        stored.appendUserMessage("Any notice?", {});
+        stored.appendAssistantText("<p style='margin:0'>A notice in <b>HTML</b></p>");
+        ASSERT_TRUE(stored.save());
+    }
+    ChartSessionPane pane(registry.get(), "pane-stored", "Stored");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+
+    QStringList users;
+    for (QFrame *shell : pane.findChildren<QFrame *>("ChartUserShell"))
+        users << QString("%1 %2").arg(shell->property("msgNodeIndex").toInt()).arg(shell->property("chartUserText").toString());
+    EXPECT_EQ(users, (QStringList{"0 Start the pump", "2 Stop it", "4 Any notice?"})) << "the file keeps no user_plain";
+    QStringList captions;
+    for (QLabel *caption : pane.findChildren<QLabel *>("ChartAssistantCaption"))
+        captions << caption->text();
+    EXPECT_EQ(captions, (QStringList{"Reply", "Conclusion", "Reply"}));
+    QStringList bodies;
+    for (QTextBrowser *body : pane.findChildren<QTextBrowser *>("ChartAssistantBody"))
+        bodies << body->toPlainText();
+    EXPECT_EQ(bodies, (QStringList{"The pump runs after the start delay.", "(finish provided no text)",
+                                   "A notice in HTML"}));
+    EXPECT_EQ(pane.messageNodes().size(), 6);
+}
