@@ -3,6 +3,7 @@
 #include "ChartAttachedImagePreviewDialog.h"
 #include "ChartBubbleFits.h"
 #include "ChartRichRenderer.h"
+#include "ChartThoughtBlock.h"
 #include "ChartComposerImageStrip.h"
 #include "ChartFramePathTokenHighlighter.h"
 #include "ChartPathTokens.h"
@@ -328,6 +329,8 @@ void relayoutBubbleTree(QWidget *root, int budget)
         ChartBubbleFits::fitAssistantBody(body, budget);
     for (QLabel *caption : root->findChildren<QLabel *>(QStringLiteral("ChartAssistantCaption")))
         ChartBubbleFits::fitAssistantLabel(caption, budget);
+    for (QWidget *thought : root->findChildren<QWidget *>(QStringLiteral("ChartSessionThoughtBlock")))
+        layoutThoughtBlock(thought, budget, budget);
 }
 
 void archiveWidgetTree(QWidget *widget)
@@ -336,6 +339,11 @@ void archiveWidgetTree(QWidget *widget)
         return;
     widget->setEnabled(false);
     widget->setProperty("archivedBubble", true);
+    if (widget->objectName() == QLatin1String("ChartSessionThoughtBlock")) {
+        // History shows its reasoning whole.
+        widget->setProperty("archivedThought", true);
+        layoutThoughtBlock(widget, widget->property("thoughtWidth").toInt(), widget->width());
+    }
     if (qobject_cast<QLabel *>(widget))
         widget->setStyleSheet(QStringLiteral("color: #999; font-size: 14px;"));
     else if (qobject_cast<QTextBrowser *>(widget))

@@ -114,7 +114,11 @@ bool performRuntimeAction(ProjectMag *project, const QString &plcName, const QSt
         if (!plc->online)
             return fail(mode == QLatin1String("go_offline") ? QStringLiteral("PLC \"%1\" is already offline.").arg(name)
                                                              : QStringLiteral("PLC \"%1\" is not connected.").arg(name));
-        plc->closeconnect();
+        // Both also hand the simulator instance back, so that a stopped simulation leaves no process behind.
+        if (mode == QLatin1String("stop_simulation") && simulating)
+            plc->onVIRUvuulation();
+        else
+            plc->onPLCCloseConnest();
         return !plc->online || fail(QStringLiteral("PLC \"%1\" is not connected.").arg(name));
     }
     return true; // keep_current

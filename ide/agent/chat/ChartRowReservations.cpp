@@ -1,6 +1,7 @@
 #include "ChartRowReservations.h"
 
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -42,7 +43,41 @@ bool ChartRowReservations::reserveChildHeight(QWidget *child, QWidget *row, int 
 
 void ChartRowReservations::releaseChild(QObject *child)
 {
-    m_children.remove(child);
+    const auto known = m_children.find(child);
+    if (known == m_children.end())
+        return;
+    const QPointer<QWidget> row = known->row;
+    const int height = known->height;
+    m_children.erase(known);
+    if (!row)
+        return;
+    bool othersStay = false;
+    for (const Reservation &reservation : qAsConst(m_children))
+        othersStay = othersStay || reservation.row == row;
+    int total = m_rowTotals.value(row, 0) - height;
+    if (othersStay) {
+        const auto *box = qobject_cast<const QVBoxLayout *>(row->layout());
+        total -= box ? box->spacing() : 4;
+    }
+    total = qMax(total, kMinRowHeight);
+    if (total == m_rowTotals.value(row, 0))
+        return;
+    m_rowTotals.insert(row, total);
+    emit rowTotalShrunk(row, total);
+}
+
+void ChartRowReservations::releaseChildrenUnder(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QList<QObject *> under;
+    for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
+        auto *child = qobject_cast<QWidget *>(it.key());
+        if (child && (child == widget || widget->isAncestorOf(child)))
+            under.append(it.key());
+    }
+    for (QObject *child : under)
+        releaseChild(child);
 }
 
 void ChartRowReservations::clear()

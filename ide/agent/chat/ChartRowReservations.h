@@ -17,8 +17,15 @@ public:
     // True when the reservation changed.
     bool reserveChildHeight(QWidget *child, QWidget *row, int height);
     int rowTotal(QWidget *row) const { return m_rowTotals.value(row, 0); }
+    // The child's height (and the spacing before it, when others stay) leaves its row's total.
     void releaseChild(QObject *child);
+    // Every reserved child that is the widget or lies inside it.
+    void releaseChildrenUnder(QWidget *widget);
     void clear();
+
+signals:
+    // A release shrank the row's total; the list gives the row that height.
+    void rowTotalShrunk(QWidget *row, int height);
 
 private:
     struct Reservation

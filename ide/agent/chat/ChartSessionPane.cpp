@@ -490,9 +490,9 @@ void ChartSessionPane::updateActionButton()
 {
     if (!m_actionButton)
         return;
-    const bool locked = historyLoading || composerLocked;
+    const bool locked = historyLoading || composerLocked || gateRunning;
     m_actionButton->setEnabled(!locked);
-    const bool stop = isReplyRunning() && !isToolTestMode();
+    const bool stop = isReplyRunning() && !sendsToolTestCommand();
     if (stop) {
         m_actionButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_actionButton->setText(QString());

@@ -92,6 +92,11 @@ public:
     void relayoutConversation();
     bool isAgentBusy() const;
     bool isReplyRunning() const;
+    // The bubble's revert button shows only on a collapsed, live bubble while the agent is idle.
+    void updateUndoButton(QFrame *shell);
+    // The status row of a send that waits for its attachments' index.
+    void updateAttachIndexStatus(int currentIndex, int totalCount, const QString &fileName, int elapsedSec,
+                                 int timeoutSec);
     // Idempotent stop before deletion: no handler acts any more.
     void shutdown();
     bool isClosing() const { return m_closing; }
@@ -134,6 +139,8 @@ public slots:
     void onPlanCardConfirmed(const QVector<int> &selectedStepIndices);
     void onPlanCardCancelled();
     void onPlanCardReviseRequested(const QString &feedback);
+    void onRequirementReviewRequested();
+    void onRequirementReviewSkipped();
     void onAttachIndexGateProgress(int currentIndex, int totalCount, const QString &fileName, int elapsedSec,
                                    int timeoutSec);
     void onAttachIndexGateTimeout(int elapsedSec, int timeoutSec);
@@ -167,6 +174,9 @@ private:
     void updateComposerPlaceholder();
     void fitComposerHeight();
     bool isToolTestMode() const;
+    // In Tool Test mode a tool command in the composer runs at once, even while a reply runs.
+    bool sendsToolTestCommand() const;
+    void updateUndoButtons();
 
     void refreshRowHeights();
 
@@ -185,6 +195,9 @@ private:
     // This session's own folder, the only place its archives may be deleted from.
     QString sessionFolder() const;
     void addTurnNotice(QWidget *turn, const QString &text);
+    // The model's reasoning of a stored reply, folded above it.
+    void addThoughtBlock(QWidget *turn, const QString &reasoning);
+    QWidget *addReviewOffer(QWidget *host, QVBoxLayout *layout, const QString &body, bool interactive);
     void rebuildTurnRows();
     void scrollToBottomIfFollowing();
     void onAgentBusyChanged(bool busy);
@@ -199,6 +212,7 @@ private:
     template <typename Card>
     void lockCards();
     void sendUiActionTurn(const QString &text, const QJsonObject &extras);
+    void lockReviewOffers();
 
     // Links, flow cards, screenshots and the input rules of the conversation.
     int flowCardWidth() const;
@@ -242,6 +256,8 @@ private:
     QPointer<QWidget> m_waitingTurn;
     // "hmi" when the target card on display picks an HMI.
     QString m_plcTargetCreateKind;
+    // The review offer of the running turn, shown again below its reply when the turn ends.
+    QString m_reviewOffer;
     QStringList m_pathsWhileLoading;
     ChartHistorySettle m_historySettle;
 

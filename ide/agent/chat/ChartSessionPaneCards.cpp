@@ -7,6 +7,7 @@
 #include "ChartRichRenderer.h"
 #include "PlanCardWidget.h"
 #include "PlcTargetPickWidget.h"
+#include "RequirementReviewOfferWidget.h"
 #include "RuntimeConnectPickWidget.h"
 
 #include <agent/chatpane/ChartSessionVirtualList.h>
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum SegmentKind { ReplySegment = 4, QuestionSegment = 6, TargetSegment = 7 };
+enum SegmentKind { ReplySegment = 4, QuestionSegment = 6, TargetSegment = 7, ReviewSegment = 8 };
 
 QStringList stringsOf(const QJsonValue &value)
 {
@@ -130,6 +131,11 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
         showCard(card, host, budget, remeasure);
         return true;
     }
+    if (kind == ReviewSegment) {
+        m_reviewOffer = body;
+        showCard(addReviewOffer(host, layout, body, true), host, budget, remeasure);
+        return true;
+    }
     if (kind == ReplySegment && ChartRichRenderer::isExecutionPlanText(body)) {
         auto *card = new PlanCardWidget(host);
         card->setPlan(body, true);
@@ -154,6 +160,11 @@ void ChartSessionPane::lockCards()
         for (Card *card : row->findChildren<Card *>())
             card->lock();
     }
+}
+
+void ChartSessionPane::lockReviewOffers()
+{
+    lockCards<RequirementReviewOfferWidget>();
 }
 
 void ChartSessionPane::onPlcTargetSelected(const QString &plcName)

@@ -65,6 +65,12 @@ void ChartSessionPane::endAttachIndexGate()
 void ChartSessionPane::onAttachIndexGateProgress(int currentIndex, int totalCount, const QString &fileName,
                                                  int elapsedSec, int timeoutSec)
 {
+    updateAttachIndexStatus(currentIndex, totalCount, fileName, elapsedSec, timeoutSec);
+}
+
+void ChartSessionPane::updateAttachIndexStatus(int currentIndex, int totalCount, const QString &fileName,
+                                               int elapsedSec, int timeoutSec)
+{
     if (!m_gateLabel)
         return;
     QString text = tr("Indexing attachments for search (semantic + keyword)…");
@@ -74,8 +80,10 @@ void ChartSessionPane::onAttachIndexGateProgress(int currentIndex, int totalCoun
                    .arg(totalCount)
                    .arg(fileName.isEmpty() ? tr("(file)") : fileName);
     m_gateLabel->setText(text + tr("\nElapsed %1s / timeout %2s").arg(elapsedSec).arg(timeoutSec));
-    m_list->ensureWidgetVisible(m_gateRow, 0);
-    m_followBottom = true;
+    // A file name that wraps makes the status taller than its row.
+    if (m_gateRow)
+        m_list->updateRowHeight(m_gateRow, m_list->measureRowHeight(m_gateRow, 56), true);
+    scrollToBottomIfFollowing();
 }
 
 void ChartSessionPane::onAttachIndexGateTimeout(int elapsedSec, int timeoutSec)

@@ -71,7 +71,7 @@ void ChartSessionPane::wireRevertButton(QFrame *shell)
         if (target)
             revertMessage(target);
     });
-    undo->show();
+    updateUndoButton(shell);
 }
 
 int ChartSessionPane::userNodeIndexOfShell(const QFrame *shell) const

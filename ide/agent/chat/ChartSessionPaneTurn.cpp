@@ -91,6 +91,7 @@ void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
 
 void ChartSessionPane::addAssistantNode(QWidget *turn, const ChatMessageNode &node)
 {
+    addThoughtBlock(turn, node.reasoning);
     auto *layout = static_cast<QVBoxLayout *>(turn->layout());
     QVector<ChatReplySegment> pending;
     const auto flush = [&] {
@@ -243,7 +244,7 @@ void ChartSessionPane::onComposerActionClicked()
 {
     if (historyLoading || composerLocked)
         return;
-    if ((isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText())) || !isReplyRunning())
+    if (sendsToolTestCommand() || !isReplyRunning())
         onSendClicked();
     else
         confirmStopReply();
@@ -314,6 +315,8 @@ void ChartSessionPane::onSendClicked()
     const bool continuation = agentReady && waitsForUser();
     QString backupFailure;
     if (agentReady) {
+        lockReviewOffers();
+        m_reviewOffer.clear();
         applyMode();
         if (AiAgentSettings *settings = m_registry->aiSettings())
             m_agentChart->applySettings(settings, isToolTestMode() ? 1 : m_modeCombo->currentIndex(), trimmed);
@@ -389,6 +392,7 @@ void ChartSessionPane::onSendClicked()
 void ChartSessionPane::onAgentBusyChanged(bool busy)
 {
     refreshModeState();
+    updateUndoButtons();
     // The session is idle for a moment while the loop settles a decision, and goes idle before the loop
     // names the phase it waits in: the turn ends only when the loop has stopped or waits for the user.
     if (!busy) {
@@ -439,6 +443,9 @@ void ChartSessionPane::finishTurnView()
             --node;
         for (int i = node + 1; i < m_nodes.size(); ++i)
             addAssistantNode(turn, m_nodes.at(i));
+        if (!m_reviewOffer.isEmpty())
+            addReviewOffer(turn, static_cast<QVBoxLayout *>(turn->layout()), m_reviewOffer, true);
+        m_reviewOffer.clear();
         m_liveTurn->finishTurn();
     }
     m_followBottom = true;

@@ -237,6 +237,9 @@ void ChartTranscriptRebuild::addAssistant(const QJsonObject &message)
     const QString content = message.value(QStringLiteral("content")).toString();
     if (addToolTestRecord(content))
         return;
+    const QString reasoning = message.value(QStringLiteral("reasoning_content")).toString().trimmed();
+    if (!reasoning.isEmpty())
+        m_pendingReasoning.append(reasoning);
     const QString trimmed = content.trimmed();
     if (!trimmed.isEmpty() && contentIsShown(trimmed, !calls.isEmpty()))
         showContent(content, trimmed, !calls.isEmpty());
@@ -390,12 +393,16 @@ void ChartTranscriptRebuild::closeTurn()
 {
     if (!m_nodes.isEmpty() && m_nodes.last().isUser && !m_nodes.last().extras.isEmpty())
         append(10, ChartStreamTranscript::formatTurnUsageLine(m_nodes.last().extras), QString());
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty()) {
+        m_pendingReasoning.clear();
         return;
+    }
     ChatMessageNode reply;
     reply.segments = orderedReplySegments(m_pending);
+    reply.reasoning = m_pendingReasoning.join(QStringLiteral("\n\n"));
     m_nodes.append(reply);
     m_pending.clear();
+    m_pendingReasoning.clear();
     m_pendingToolNames.clear();
 }
 

@@ -49,6 +49,7 @@ private:
 
     QVector<ChatMessageNode> m_nodes;
     QVector<ChatReplySegment> m_pending;
+    QStringList m_pendingReasoning;
     QStringList m_pendingToolNames;
     int m_order = 0;
     // The latest assistant message.

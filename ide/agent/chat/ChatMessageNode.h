@@ -30,5 +30,7 @@ struct ChatMessageNode
     QString text;
     QStringList pathTokens;
     QJsonObject extras;
+    // The model's reasoning behind an assistant node's replies.
+    QString reasoning;
     QVector<ChatReplySegment> segments;
 };
