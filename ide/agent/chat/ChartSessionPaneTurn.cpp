@@ -415,6 +415,7 @@ void ChartSessionPane::onAgentTurnEnded()
     }
     finishTurnView();
     updateActionButton();
+    updateUndoButtons();
 }
 
 void ChartSessionPane::finishTurnView()

@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QTextLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVariant>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -18,10 +17,29 @@ QString paneTr(const char *text)
     return QCoreApplication::translate("ChartSessionPane", text);
 }
 
-int wrappedHeight(const QString &text, int width, const QFont &font)
+// Lines of the text wrapped at the width as a word-wrapped label wraps it.
+int wrappedLines(const QString &text, int width, const QFont &font)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int lines = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+int lineHeight(const QFont &font)
 {
     const QFontMetrics metrics(font);
-    return metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap | Qt::TextWrapAnywhere, text).height();
+    return qMax(metrics.lineSpacing(), metrics.height());
 }
 
 } // namespace
@@ -78,14 +96,13 @@ void layoutThoughtBlock(QWidget *block, int width, int fallbackWidth)
         return;
     body->ensurePolished();
     const QFont font = body->font();
-    const int lineSpacing = qMax(1, QFontMetrics(font).lineSpacing());
-    const int lines = qMax(1, int(std::ceil(double(wrappedHeight(text, w, font)) / lineSpacing)));
+    const int lines = qMax(1, wrappedLines(text, w, font));
     const bool collapsible = !block->property("archivedThought").toBool() && lines > kFoldedLines;
     const bool expanded = block->property("thoughtExpanded").toBool();
     const QString shown = collapsible && !expanded ? elideToLines(text, kFoldedLines, w, font) : text;
     block->setProperty("thoughtWidth", blockWidth);
     body->setText(shown);
-    body->setFixedHeight(wrappedHeight(shown, w, font) + 2);
+    body->setFixedHeight(wrappedLines(shown, w, font) * lineHeight(font) + 2);
     if (auto *expand = block->findChild<QToolButton *>(QStringLiteral("ChartSessionThoughtExpandBtn"))) {
         expand->setText(expanded ? paneTr("Collapse") : paneTr("Expand"));
         expand->setVisible(collapsible);
@@ -98,15 +115,13 @@ QString elideToLines(const QString &text, int lines, int width, const QFont &fon
 {
     if (text.isEmpty() || lines <= 0 || width <= 8)
         return text;
-    const int lineSpacing = QFontMetrics(font).lineSpacing();
-    const int limit = lines * (lineSpacing < 2 ? 1 : lineSpacing);
-    if (wrappedHeight(text, width, font) <= limit)
+    if (wrappedLines(text, width, font) <= lines)
         return text;
     int low = 0;
     int high = text.size();
     while (low < high) {
         const int probe = (low + high + 1) / 2;
-        if (wrappedHeight(text.left(probe), width, font) > limit)
+        if (wrappedLines(text.left(probe), width, font) > lines)
             high = probe - 1;
         else
             low = probe;

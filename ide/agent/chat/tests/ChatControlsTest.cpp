@@ -1,0 +1,320 @@
+// The pane's small controls on a real pane: the folded reasoning of a stored
+// reply and its Expand button, the send/stop button and the revert button
+// while the real agent waits on a stalled model, the review offer below a
+// finished reply, and the heights reserved in a row.
+#include "ChatFixture.h"
+#include "ChatModalAnswer.h"
+
+#include <agent/chat/ChartLiveTurnView.h>
+#include <agent/chat/ChartRowReservations.h>
+#include <agent/chat/ChartThoughtBlock.h>
+#include <agent/chat/RequirementReviewOfferWidget.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/settings/ChartUserRegistry.h>
+
+#include <PrintQt.h>
+#include <TestScreenshots.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kFourLines = QStringLiteral("Read the network.\nCheck the counter.\nCompare the preset.\nAnswer.");
+const QString kThreeLines = QStringLiteral("Read the network.\nCheck the counter.\nAnswer.");
+
+bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate() && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return predicate();
+}
+
+QString newSessionId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int userMessageCount(AgentSession *session)
+{
+    int count = 0;
+    for (const QJsonValue &message : session->messages())
+        count += message.toObject().value("role").toString() == "user" ? 1 : 0;
+    return count;
+}
+
+QPushButton *cardButton(QWidget *card, const QString &value)
+{
+    return card->findChild<QPushButton *>("ChartCardButton_" + value);
+}
+
+} // namespace
+
+class ChatControls : public ChatFixture
+{
+};
+
+TEST_F(ChatControls, StoredReasoningFoldsAtFourLinesAndExpandShowsItWhole)
+{
+    ChartSessionPane pane(nullptr, newSessionId(), "New chat");
+    // Stored before the history loads, as a session file would hold them.
+    pane.session()->appendUserMessage("Explain the counter", {});
+    pane.session()->appendAssistantMessage("The counter counts parts.", {}, kFourLines);
+    pane.session()->appendUserMessage("And the preset?", {});
+    pane.session()->appendAssistantMessage("The preset is 10.", {}, kThreeLines);
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+
+    const QList<ChartThoughtBlock *> blocks = pane.findChildren<ChartThoughtBlock *>("ChartSessionThoughtBlock");
+    ASSERT_EQ(blocks.size(), 2);
+    ChartThoughtBlock *folded = blocks[0];
+    ChartThoughtBlock *whole = blocks[1];
+    EXPECT_EQ(whole->body()->text(), kThreeLines);
+    EXPECT_TRUE(whole->expandButton()->isHidden()) << "three lines are shown as they are";
+    const QString shown = folded->body()->text();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+    EXPECT_EQ(shown.count('\n'), 2) << "three lines of the four";
+    EXPECT_TRUE(kFourLines.startsWith(shown.chopped(1)));
+    ASSERT_FALSE(folded->expandButton()->isHidden());
+    EXPECT_EQ(folded->expandButton()->text(), "Expand");
+
+    QWidget *row = pane.conversationList()->rowWidgetsExceptTail().first();
+    const int foldedRow = pane.conversationList()->rowHeightOf(row);
+    QTest::mouseClick(folded->expandButton(), Qt::LeftButton);
+    EXPECT_EQ(folded->body()->text(), kFourLines);
+    EXPECT_EQ(folded->expandButton()->text(), "Collapse");
+    EXPECT_GT(pane.conversationList()->rowHeightOf(row), foldedRow) << "the row grows with the shown text";
+    QTest::qWait(50);
+    QuorvantisTest::keepScreenshot(&pane, "chat/pane-thought-expanded.png");
+    pane.grab().save("/tmp/c105/pane-thought-expanded.png");
+    QTest::mouseClick(folded->expandButton(), Qt::LeftButton);
+    EXPECT_EQ(folded->body()->text(), shown);
+
+    ChartThoughtBlock archived(kFourLines, true);
+    layoutThoughtBlock(&archived, 400, 400);
+    EXPECT_EQ(archived.body()->text(), kFourLines) << "history shows its reasoning whole";
+    EXPECT_TRUE(archived.expandButton()->isHidden());
+}
+
+TEST(ChatThoughtText, ElidingKeepsWhatCannotBeMeasured)
+{
+    const QFont font;
+    const QString longLine = QString("word ").repeated(60).trimmed();
+    struct Case {
+        QString text;
+        int lines;
+        int width;
+        QString expected;
+    } cases[] = {
+        {longLine, 3, 8, longLine},
+        {longLine, 0, 200, longLine},
+        {"", 3, 200, ""},
+        {"short", 1, 200, "short"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(elideToLines(c.text, c.lines, c.width, font), c.expected) << c.width << " " << c.lines;
+    const QString one = elideToLines(longLine, 1, 200, font);
+    EXPECT_TRUE(one.endsWith(QStringLiteral("\u2026"))) << one.toStdString();
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(one.chopped(1).trimmed()), 200);
+    EXPECT_TRUE(longLine.startsWith(one.chopped(1)));
+}
+
+TEST(ChatRowReservations, ReleasingTheLastChildNeverLeavesTheRowBelowForty)
+{
+    ChartRowReservations reservations;
+    QWidget row;
+    auto *layout = new QVBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *card = new QWidget(&row);
+    auto *body = new QWidget(&row);
+    ASSERT_TRUE(reservations.reserveChildHeight(card, &row, 120));
+    ASSERT_TRUE(reservations.reserveChildHeight(body, &row, 50));
+    ASSERT_EQ(reservations.rowTotal(&row), 120 + 50 + 6);
+    QSignalSpy shrunk(&reservations, &ChartRowReservations::rowTotalShrunk);
+
+    reservations.releaseChildrenUnder(&row);  // only what lies inside: the card and the body
+    EXPECT_EQ(reservations.rowTotal(&row), 40);
+    ASSERT_EQ(shrunk.size(), 2);
+    EXPECT_EQ(shrunk.at(0).at(1).toInt(), 50) << "the card and the spacing before the body leave";
+    EXPECT_EQ(shrunk.at(1).at(1).toInt(), 40) << "the last child: 50 - 50 is raised to 40";
+
+    ASSERT_TRUE(reservations.reserveChildHeight(card, &row, 10));
+    const int total = reservations.rowTotal(&row);
+    delete card;  // released as it goes
+    EXPECT_EQ(reservations.rowTotal(&row), qMax(40, total - 10));
+    EXPECT_GE(reservations.rowTotal(&row), 40);
+    reservations.releaseChild(body);  // no reservation any more
+    EXPECT_GE(reservations.rowTotal(&row), 40);
+}
+
+// The real agent of a signed-in user whose model never answers, so that the reply keeps running.
+class ChatControlsBusy : public ChatFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        saved = AiServiceSettings::current();
+        AiServiceSettings service = saved;
+        service.platformBaseUrl = server.url("/cloud");
+        service.platformHost = QStringLiteral("127.0.0.1:%1/cloud").arg(server.port());
+        AiServiceSettings::setCurrent(service);
+        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", QJsonObject{{"stall_ms", 20000}}));
+        ChartUserRegistry::saveLogin("controls-user", "controls-key", QString(), 7);
+        registry = std::make_unique<ChartUserRegistry>();
+        registry->applyUserPaths();
+        ASSERT_TRUE(registry->restoreSavedLogin());
+        registry->reloadAiSettings();
+    }
+    void TearDown() override
+    {
+        registry.reset();
+        AiServiceSettings::setCurrent(saved);
+        ChatFixture::TearDown();
+    }
+
+    ScriptedHttpServer server;
+    AiServiceSettings saved;
+    std::unique_ptr<ChartUserRegistry> registry;
+};
+
+TEST_F(ChatControlsBusy, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
+{
+    ChartSessionPane pane(registry.get(), newSessionId(), "New chat");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    pane.modeCombo()->setCurrentIndex(2);
+    QToolButton *button = pane.actionButton();
+    pane.composer()->setFocus();
+    QTest::keyClicks(pane.composer(), "Explain the counter");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return pane.isReplyRunning() && server.requests().size() >= 1; }));
+    auto *shell = pane.findChild<QFrame *>("ChartUserShell");
+    ASSERT_TRUE(shell);
+    auto *revert = shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
+    ASSERT_TRUE(revert);
+    EXPECT_TRUE(revert->isHidden()) << "no revert while the agent works";
+
+    struct Case {
+        const char *composer;
+        const char *tip;
+        QString dialogText;
+    } cases[] = {
+        {R"(ListCatalog {"keyword":"TON"})", "Send", "Please open a project first."},
+        {"Why does it stop?", "Stop",
+         "Stop the current reply? This will restore the state before you sent this message."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.composer);
+        pane.composer()->clear();
+        QTest::keyClicks(pane.composer(), c.composer);
+        EXPECT_EQ(button->toolTip(), c.tip);
+        EXPECT_EQ(button->property("stopLook").toBool(), QString(c.tip) == "Stop");
+        // The tool test finds no project; the stop question is declined.
+        ModalAnswer answer(QString(c.tip) == "Stop" ? QMessageBox::No : QMessageBox::Ok);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(answer.texts(), QStringList{c.dialogText});
+        EXPECT_TRUE(pane.isReplyRunning());
+    }
+
+    pane.agentChart()->stop();
+    ASSERT_TRUE(waitFor([&] { return !pane.isReplyRunning(); }));
+    EXPECT_FALSE(revert->isHidden()) << "an idle, collapsed bubble offers its revert";
+    EXPECT_EQ(revert->toolTip(), "Revert project to before this message was sent");
+    shell->setProperty("bubbleCollapsed", false);
+    pane.updateUndoButton(shell);
+    EXPECT_TRUE(revert->isHidden()) << "an expanded bubble has none";
+}
+
+TEST_F(ChatControls, AReviewOfferStaysBelowTheFinishedReplyAndAsksOnce)
+{
+    ChartSessionPane pane(nullptr, newSessionId(), "New chat");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    AgentSession *session = pane.session();
+    session->appendUserMessage("Make a counter for the parts", {});
+    ChatMessageNode user;
+    user.isUser = true;
+    user.text = "Make a counter for the parts";
+    QWidget *turn = pane.liveTurn()->beginTurn(user, 0);
+    session->appendAssistantText("The counter is in Main.");
+    emit pane.agentChart()->assistantAppended(
+        R"([AI/RequirementReview]
+{"question":"Shall I check how well the project covers your request?","review_label":"  ","skip_label":"Later"})");
+    auto *live = turn->findChild<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+    ASSERT_TRUE(live);
+    EXPECT_TRUE(waitFor([&] { return live->isVisible(); }));
+
+    // The turn ends: its reply is rebuilt from the session and the offer stays below it.
+    emit pane.agentChart()->busyChanged(false);
+    ASSERT_TRUE(waitFor([&] { return pane.liveTurn()->turnContainer() == nullptr; }));
+    QTest::qWait(50);
+    const QList<RequirementReviewOfferWidget *> cards =
+        turn->findChildren<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+    ASSERT_EQ(cards.size(), 1);
+    RequirementReviewOfferWidget *card = cards.first();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->isInteractive());
+    EXPECT_EQ(cardButton(card, "review")->text(), "Review coverage");
+    EXPECT_EQ(cardButton(card, "skip")->text(), "Later");
+    EXPECT_GE(pane.conversationList()->rowHeightOf(turn), card->geometry().bottom()) << "the row holds the whole card";
+    QuorvantisTest::keepScreenshot(&pane, "chat/pane-review-offer.png");
+    pane.grab().save("/tmp/c105/pane-review-offer.png");
+
+    const int before = userMessageCount(session);
+    QTest::mouseClick(cardButton(card, "review"), Qt::LeftButton);
+    QTest::mouseClick(cardButton(card, "review"), Qt::LeftButton);
+    EXPECT_EQ(userMessageCount(session), before + 1) << "two quick clicks ask once";
+    const QJsonObject asked = session->lastUserMessage();
+    const QString request = "Please review requirement coverage against the prior-turn artifacts: read existing "
+                            "code/hardware, list functional gaps or deviations versus the original request, then ask "
+                            "whether to patch them. Do not regenerate a new greenfield plan.";
+    EXPECT_EQ(asked["content"].toString(), request);
+    EXPECT_EQ(asked["user_plain"].toString(), request);
+    EXPECT_EQ(asked["requirement_review"], QJsonValue(true));
+    EXPECT_FALSE(cardButton(card, "review")->isEnabled());
+    EXPECT_FALSE(cardButton(card, "skip")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !pane.agentChart()->isBusy(); }));
+}
+
+TEST_F(ChatControls, NotNowLocksTheOfferAndSendsNothing)
+{
+    ChartSessionPane pane(nullptr, newSessionId(), "New chat");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    ChatMessageNode user;
+    user.isUser = true;
+    user.text = "Make a counter";
+    QWidget *turn = pane.liveTurn()->beginTurn(user, 0);
+    emit pane.agentChart()->assistantAppended("[AI/RequirementReview]\nShall I check the coverage?");
+    auto *card = turn->findChild<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChildren<QLabel *>().last()->text(), "Shall I check the coverage?") << "a plain offer is the question";
+    QTest::mouseClick(cardButton(card, "skip"), Qt::LeftButton);
+    EXPECT_EQ(userMessageCount(pane.session()), 0);
+    EXPECT_FALSE(cardButton(card, "review")->isEnabled());
+    QTest::mouseClick(cardButton(card, "review"), Qt::LeftButton);
+    EXPECT_EQ(userMessageCount(pane.session()), 0);
+}
