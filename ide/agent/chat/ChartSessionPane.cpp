@@ -184,6 +184,7 @@ void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
     m_agentChart->setStreaming(true);
     connect(m_agentChart, &AgentChart::busyChanged, this, &ChartSessionPane::onAgentBusyChanged);
     connect(m_agentChart, &AgentChart::agentPhaseChanged, this, &ChartSessionPane::updateActionButton);
+    connect(m_agentChart, &AgentChart::agentPhaseChanged, this, &ChartSessionPane::updateUndoButtons);
     if (registry) {
         connect(registry, &ChartUserRegistry::userContextChanged, this, [this] { applyProviderSettings(); });
         connect(registry, &ChartUserRegistry::settingsChanged, this, &ChartSessionPane::applyUserSettings);

@@ -178,7 +178,12 @@ protected:
         service.platformBaseUrl = server.url("/cloud");
         service.platformHost = QStringLiteral("127.0.0.1:%1/cloud").arg(server.port());
         AiServiceSettings::setCurrent(service);
-        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", QJsonObject{{"stall_ms", 20000}}));
+        // The situation verdict and the routing answer at once; the reply round never does.
+        const QJsonObject verdict = completionReply(
+            R"({"dispatch":"intent_route","brief":"explain the counter","distilled_request":"Explain the counter",)"
+            R"("skills":["project-explore"],"confidence":0.9})");
+        ASSERT_TRUE(server.route("/cloud/v1/chat/completions",
+                                 {{"sequence", QJsonArray{verdict, verdict, QJsonObject{{"stall_ms", 20000}}}}}));
         ChartUserRegistry::saveLogin("controls-user", "controls-key", QString(), 7);
         registry = std::make_unique<ChartUserRegistry>();
         registry->applyUserPaths();
@@ -208,7 +213,7 @@ TEST_F(ChatControlsBusy, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
     pane.composer()->setFocus();
     QTest::keyClicks(pane.composer(), "Explain the counter");
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return pane.isReplyRunning() && server.requests().size() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return pane.isReplyRunning() && server.requests().size() >= 3; }));
     auto *shell = pane.findChild<QFrame *>("ChartUserShell");
     ASSERT_TRUE(shell);
     auto *revert = shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
