@@ -150,11 +150,12 @@ TEST(ChatRowReservations, ReleasingTheLastChildNeverLeavesTheRowBelowForty)
     ASSERT_EQ(reservations.rowTotal(&row), 120 + 50 + 6);
     QSignalSpy shrunk(&reservations, &ChartRowReservations::rowTotalShrunk);
 
-    reservations.releaseChildrenUnder(&row);  // only what lies inside: the card and the body
-    EXPECT_EQ(reservations.rowTotal(&row), 40);
+    reservations.releaseChildrenUnder(card);
+    EXPECT_EQ(reservations.rowTotal(&row), 50) << "the card and the spacing before the body leave";
+    reservations.releaseChildrenUnder(&row);  // what lies inside the row: the body
+    EXPECT_EQ(reservations.rowTotal(&row), 40) << "the last child: 50 - 50 is raised to 40";
     ASSERT_EQ(shrunk.size(), 2);
-    EXPECT_EQ(shrunk.at(0).at(1).toInt(), 50) << "the card and the spacing before the body leave";
-    EXPECT_EQ(shrunk.at(1).at(1).toInt(), 40) << "the last child: 50 - 50 is raised to 40";
+    EXPECT_EQ(shrunk.at(1).at(1).toInt(), 40);
 
     ASSERT_TRUE(reservations.reserveChildHeight(card, &row, 10));
     const int total = reservations.rowTotal(&row);
