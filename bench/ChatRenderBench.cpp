@@ -1,18 +1,21 @@
 // The chat's reply renderer over a 2,000-line reply with headings, tables,
 // lists, code and inline markup, beside QTextDocument::setMarkdown on the same
-// text as a floor of the parse, and a decision card from its chunk to being
-// shown and sized in its conversation row.
+// text as a floor of the parse, and a decision card from the moment its chunk
+// arrives in the running turn of a shown pane to the card being shown and
+// sized in its conversation row.
 // Targets: markdownToHtml under 20 ms; a card shown within one 100 ms pulse.
 #include "BenchStats.h"
 #include "QtBenchMain.h"
 
+#include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/ChartRichRenderer.h>
-#include <agent/chat/PlanCardWidget.h>
-#include <agent/chat/PlcTargetPickWidget.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/runtime/AgentChart.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -77,63 +80,90 @@ void qtSetMarkdownFloor(benchmark::State &state)
 }
 BENCHMARK(qtSetMarkdownFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The row a card goes into, shown as in the conversation.
-QWidget &conversationRow()
+// A shown pane with an empty history, as the chat window holds one.
+ChartSessionPane &shownPane()
 {
-    static std::unique_ptr<QWidget> row;
-    if (!row) {
-        row = std::make_unique<QWidget>();
-        new QVBoxLayout(row.get());
-        row->resize(560, 800);
-        row->show();
-        qAddPostRoutine([] { row.reset(); });
+    static std::unique_ptr<ChartSessionPane> pane;
+    if (!pane) {
+        pane = std::make_unique<ChartSessionPane>(nullptr, QStringLiteral("6b1f0c2e-9d4a-4e57-8a31-2c5d7e9f0b13"),
+                                                  QStringLiteral("New chat"));
+        pane->resize(700, 800);
+        pane->show();
+        QElapsedTimer clock;
+        clock.start();
+        while (pane->historyLoading && clock.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        qAddPostRoutine([] { pane.reset(); });
     }
-    return *row;
+    return *pane;
 }
 
-template <typename Make> void cardShownInRow(benchmark::State &state, Make make)
+// The card is on screen and its row is at least as tall as the card reaches.
+bool shownAndSized(ChartSessionPane &pane, QWidget *turn, const QString &cardName)
 {
-    QWidget &row = conversationRow();
+    auto *card = turn->findChild<QWidget *>(cardName);
+    if (!card || !card->isVisible() || card->height() <= 0)
+        return false;
+    const int reach = card->mapTo(turn, QPoint(0, card->height())).y();
+    return pane.conversationList()->rowHeightOf(turn) >= reach;
+}
+
+// From the chunk arriving in the running turn, as the agent relays it, to the card shown and sized in its row.
+void cardFromChunk(benchmark::State &state, const QString &chunk, const QString &cardName)
+{
+    ChartSessionPane &pane = shownPane();
+    ChatMessageNode user;
+    user.isUser = true;
+    user.text = QStringLiteral("Make a counter for the parts");
     std::vector<double> ms;
+    int missed = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QWidget *card = make(&row);
-        row.layout()->addWidget(card);
-        row.layout()->activate();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(card->height());
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        delete card;
+        pane.liveTurn()->finishTurn();
+        pane.conversationList()->clearRows();
+        QWidget *turn = pane.liveTurn()->beginTurn(user, 0);
+        QApplication::processEvents();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        emit pane.agentChart()->assistantAppended(chunk);
+        QElapsedTimer bound;
+        bound.start();
+        while (!shownAndSized(pane, turn, cardName) && bound.elapsed() < 1000)
+            QApplication::processEvents();
+        missed += shownAndSized(pane, turn, cardName) ? 0 : 1;
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["missed"] = missed;
 }
 
-void planCardShown(benchmark::State &state)
+void planCardFromChunk(benchmark::State &state)
 {
-    const QString plan = QString::fromUtf8("Execution plan (4 steps)\n\u25cb 1. Configure the hardware rack\n"
-                                           "\u25cb 2. Fill the variable list\n\u25cb 3. Write Main\n\u25cb 4. Compile\n");
-    cardShownInRow(state, [&](QWidget *row) {
-        auto *card = new PlanCardWidget(row);
-        card->setPlan(plan, true);
-        card->fitToWidth(row->width());
-        return card;
-    });
+    cardFromChunk(state,
+                  QString::fromUtf8("[Speak]\nExecution plan (4 steps)\n\u25cb 1. Configure the hardware rack\n"
+                                    "\u25cb 2. Fill the variable list\n\u25cb 3. Write Main\n\u25cb 4. Compile\n"),
+                  QStringLiteral("ChartPlanCard"));
 }
-BENCHMARK(planCardShown)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(planCardFromChunk)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void targetCardShown(benchmark::State &state)
+void targetCardFromChunk(benchmark::State &state)
 {
-    cardShownInRow(state, [](QWidget *row) {
-        auto *card = new PlcTargetPickWidget(row);
-        card->setChoices(QStringLiteral("Which PLC?"), {QStringLiteral("PLC_0"), QStringLiteral("PLC_1")},
-                         {QStringLiteral("PLC_1")}, true, true, QStringLiteral("plc"));
-        return card;
-    });
+    cardFromChunk(state,
+                  QStringLiteral("[AI/PlcTarget]\n{\"question\":\"Which PLC?\",\"options\":[\"PLC_0\",\"PLC_1\"],"
+                                 "\"hinted\":[\"PLC_1\"],\"mode\":\"pick\",\"createKind\":\"plc\"}"),
+                  QStringLiteral("PlcTargetPickWidget"));
 }
-BENCHMARK(targetCardShown)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(targetCardFromChunk)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void reviewCardFromChunk(benchmark::State &state)
+{
+    cardFromChunk(state,
+                  QStringLiteral("[AI/RequirementReview]\n{\"question\":\"Shall I check how well the project covers "
+                                 "your request?\"}"),
+                  QStringLiteral("RequirementReviewOfferWidget"));
+}
+BENCHMARK(reviewCardFromChunk)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 
