@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QUuid>
 
 #include <functional>
@@ -119,6 +120,23 @@ TEST_F(AttachGate, TheSendWaitsForTheIndexAndASecondSendIsIgnored)
     EXPECT_TRUE(pane.session()->messages().isEmpty()) << "a second send while the gate runs is ignored";
     EXPECT_EQ(pane.findChildren<QWidget *>("ChartAttachIndexGateRow").size(), 1);
     QuorvantisTest::keepScreenshot(&pane, "chat/pane_attach_index_gate.png");
+    EXPECT_FALSE(pane.actionButton()->isEnabled()) << "nothing is sent or stopped while the message waits";
+    QLabel *status = pane.findChild<QLabel *>("ChartAttachIndexGateLabel");
+    const struct {
+        int current;
+        int total;
+        const char *file;
+        const char *text;
+    } states[] = {
+        {0, 0, "", "Indexing attachments for search (semantic + keyword)\u2026\nElapsed 3s / timeout 60s"},
+        {2, 0, "a.txt", "Indexing attachments for search (semantic + keyword)\u2026\nElapsed 3s / timeout 60s"},
+        {2, 3, "", "Indexing attachment 2/3: (file)\nElapsed 3s / timeout 60s"},
+        {1, 1, "pump-notes.txt", "Indexing attachment 1/1: pump-notes.txt\nElapsed 3s / timeout 60s"},
+    };
+    for (const auto &state : states) {
+        pane.updateAttachIndexStatus(state.current, state.total, state.file, 3, 60);
+        EXPECT_EQ(status->text(), QString::fromUtf8(state.text));
+    }
 
     extraction->unlock();
     ASSERT_TRUE(waitFor([&pane] { return !pane.session()->messages().isEmpty(); }, 20000));
