@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -106,6 +107,13 @@ TEST_F(ChatControls, StoredReasoningFoldsAtFourLinesAndExpandShowsItWhole)
     pane.grab().save("/tmp/c105/pane-thought-expanded.png");
     QTest::mouseClick(folded->expandButton(), Qt::LeftButton);
     EXPECT_EQ(folded->body()->text(), shown);
+
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    layoutThoughtBlock(folded, folded->width(), 0);
+    EXPECT_EQ(folded->expandButton()->text(), QString::fromUtf8("\xe5\xb1\x95\xe5\xbc\x80"));
+    QCoreApplication::removeTranslator(&chinese);
 
     ChartThoughtBlock archived(kFourLines, true);
     layoutThoughtBlock(&archived, 400, 400);

@@ -247,8 +247,8 @@
         <translation>单个搜索关键词（例如 TON、Cylinder）。也可用空格分隔多个词。</translation>
     </message>
     <message>
-        <source>Batch search: multiple keywords in one call (e.g. [&quot;TON&quot;,&quot;Cylinder&quot;,&quot;Alarm&quot;])</source>
-        <translation>批量搜索：一次调用多个关键词（例如 [&quot;TON&quot;,&quot;Cylinder&quot;,&quot;Alarm&quot;]）</translation>
+        <source>Batch search: multiple keywords in one call (e.g. ["TON","Cylinder","Alarm"])</source>
+        <translation>批量搜索：一次调用多个关键词（例如 ["TON","Cylinder","Alarm"]）</translation>
     </message>
     <message>
         <source>HMI root path (PLC_0/HMI or HMI_0) when the project has multiple HMI devices</source>
@@ -335,8 +335,8 @@
         <translation>SearchEipEds 匹配结果中的 chunk_id（必填）</translation>
     </message>
     <message>
-        <source>Exact pin lookup for stdlib FB/FC/FUN and project FB/FC. Returns pins (name/dir/type), call_template, and stdlib usage notes in comment. Use before every FB/FC/instruction CALL — never guess pins. Use name for one block or names[] for batch (e.g. [&quot;RS&quot;,&quot;R_TRIG&quot;,&quot;TON&quot;]). Project blocks may use full path (PLC_0/FB/MyBlock).</source>
-        <translation>精确查询标准库 FB/FC/FUN 和工程 FB/FC 的引脚。返回引脚（name/dir/type）、call_template，以及 comment 中的标准库用法说明。每次 CALL FB/FC/指令之前都要使用——绝不猜测引脚。单个块用 name，批量用 names[]（例如 [&quot;RS&quot;,&quot;R_TRIG&quot;,&quot;TON&quot;]）。工程块可以使用完整路径（PLC_0/FB/MyBlock）。</translation>
+        <source>Exact pin lookup for stdlib FB/FC/FUN and project FB/FC. Returns pins (name/dir/type), call_template, and stdlib usage notes in comment. Use before every FB/FC/instruction CALL — never guess pins. Use name for one block or names[] for batch (e.g. ["RS","R_TRIG","TON"]). Project blocks may use full path (PLC_0/FB/MyBlock).</source>
+        <translation>精确查询标准库 FB/FC/FUN 和工程 FB/FC 的引脚。返回引脚（name/dir/type）、call_template，以及 comment 中的标准库用法说明。每次 CALL FB/FC/指令之前都要使用——绝不猜测引脚。单个块用 name，批量用 names[]（例如 ["RS","R_TRIG","TON"]）。工程块可以使用完整路径（PLC_0/FB/MyBlock）。</translation>
     </message>
     <message>
         <source>Single block name or project path (e.g. RS, TON, PLC_0/FB/FB_CylinderCtrl)</source>
@@ -439,11 +439,11 @@
         <translation>本层的分页起点（默认 0）</translation>
     </message>
     <message>
-        <source>Folder reference from the user&apos;s message, e.g. folder:E:/docs (required)</source>
+        <source>Folder reference from the user's message, e.g. folder:E:/docs (required)</source>
         <translation>用户消息中的文件夹引用，例如 folder:E:/docs（必填）</translation>
     </message>
     <message>
-        <source>Load 1 to 4 raster image file: paths (png/jpg/webp/bmp/gif) from this turn&apos;s attached folder (or declared attachments) so they appear as image content in the next model request. Do not call for SVG; SVG is XML text — Read it. Use when ListAttachFolder listed visual=true and those paths are not already image content. Do not call for paths annotated as already visible. Tool JSON has no pixels.</source>
+        <source>Load 1 to 4 raster image file: paths (png/jpg/webp/bmp/gif) from this turn's attached folder (or declared attachments) so they appear as image content in the next model request. Do not call for SVG; SVG is XML text — Read it. Use when ListAttachFolder listed visual=true and those paths are not already image content. Do not call for paths annotated as already visible. Tool JSON has no pixels.</source>
         <translation>加载本回合所附文件夹（或已声明附件）中的 1 到 4 个位图 file: 路径（png/jpg/webp/bmp/gif），使其作为图片内容出现在下一次模型请求中。SVG 不要调用本工具；SVG 是 XML 文本——请 Read。当 ListAttachFolder 列出 visual=true 且这些路径尚未作为图片内容时使用。标注为已可见的路径不要调用。工具 JSON 不含像素。</translation>
     </message>
     <message>
@@ -503,8 +503,8 @@
         <translation>覆盖路径下的内容。路径不存在时创建。文本程序体：content 是字符串。结构化数据：content 必须是 arguments 内的 JSON 对象，扁平输出。不要把该对象包成字符串，也不要添加反斜杠转义。紧凑的单行即可。HMI 资源：用 SVG 文本 Write {HmiRoot}/resources/&lt;file&gt;.svg，或在 ViewAttachImage 之后用 from=file: Write {HmiRoot}/resources/&lt;file&gt;.png。该文件路径可 Delete 和 Rename。控件 props.src 为 resources/&lt;file&gt;。</translation>
     </message>
     <message>
-        <source>Body to write. Structured JSON (HMI/hardware/Modbus/LD/user vars): a JSON object in arguments — Right: content:{...}. Wrong: content:&quot;{...}&quot; (string of JSON). ST/FB/FC program text: a string. SVG resource: SVG text. Compact one line is fine.</source>
-        <translation>要写入的内容。结构化 JSON（HMI/硬件/Modbus/LD/用户变量）：arguments 中的 JSON 对象——正确：content:{...}。错误：content:&quot;{...}&quot;（JSON 字符串）。ST/FB/FC 程序文本：字符串。SVG 资源：SVG 文本。紧凑单行即可。</translation>
+        <source>Body to write. Structured JSON (HMI/hardware/Modbus/LD/user vars): a JSON object in arguments — Right: content:{...}. Wrong: content:"{...}" (string of JSON). ST/FB/FC program text: a string. SVG resource: SVG text. Compact one line is fine.</source>
+        <translation>要写入的内容。结构化 JSON（HMI/硬件/Modbus/LD/用户变量）：arguments 中的 JSON 对象——正确：content:{...}。错误：content:"{...}"（JSON 字符串）。ST/FB/FC 程序文本：字符串。SVG 资源：SVG 文本。紧凑单行即可。</translation>
     </message>
     <message>
         <source>HMI resource file only: attached file: path to copy into {HmiRoot}/resources/&lt;file&gt;. Photos require ViewAttachImage first. Do not pass content together with from.</source>
@@ -515,8 +515,8 @@
         <translation>要写入的路径（必填）</translation>
     </message>
     <message>
-        <source>Partial JSON object to merge in arguments. Screens: content:{elements:[{id,type,x,y,w,h,...}]} or content:{delete:[id]}. Leaves: content:{tags:[...]} or content:{strings:{...}}. Wrong: content:&quot;{...}&quot; (string of JSON).</source>
-        <translation>要在 arguments 中合并的部分 JSON 对象。画面：content:{elements:[{id,type,x,y,w,h,...}]} 或 content:{delete:[id]}。叶子：content:{tags:[...]} 或 content:{strings:{...}}。错误：content:&quot;{...}&quot;（JSON 字符串）。</translation>
+        <source>Partial JSON object to merge in arguments. Screens: content:{elements:[{id,type,x,y,w,h,...}]} or content:{delete:[id]}. Leaves: content:{tags:[...]} or content:{strings:{...}}. Wrong: content:"{...}" (string of JSON).</source>
+        <translation>要在 arguments 中合并的部分 JSON 对象。画面：content:{elements:[{id,type,x,y,w,h,...}]} 或 content:{delete:[id]}。叶子：content:{tags:[...]} 或 content:{strings:{...}}。错误：content:"{...}"（JSON 字符串）。</translation>
     </message>
     <message>
         <source>Collection leaf path (required)</source>
@@ -567,8 +567,8 @@
         <translation>仅用户变量表：按名称新增或更新的行。省略 at；地址由 IDE 分配。</translation>
     </message>
     <message>
-        <source>VAR section for FB/FC instance declarations. REQUIRED when calling an FB in LD network — put &apos;VAR FanCtrl_1 : FanCtrl; END_VAR&apos; here, NOT inside new_string. The network logic_st must contain only statements, not VAR blocks.</source>
-        <translation>FB/FC 实例声明的 VAR 段。在 LD 网络中调用 FB 时必填——把 &apos;VAR FanCtrl_1 : FanCtrl; END_VAR&apos; 放在这里，而不是 new_string 中。网络的 logic_st 只能包含语句，不能包含 VAR 块。</translation>
+        <source>VAR section for FB/FC instance declarations. REQUIRED when calling an FB in LD network — put 'VAR FanCtrl_1 : FanCtrl; END_VAR' here, NOT inside new_string. The network logic_st must contain only statements, not VAR blocks.</source>
+        <translation>FB/FC 实例声明的 VAR 段。在 LD 网络中调用 FB 时必填——把 'VAR FanCtrl_1 : FanCtrl; END_VAR' 放在这里，而不是 new_string 中。网络的 logic_st 只能包含语句，不能包含 VAR 块。</translation>
     </message>
     <message>
         <source>Delete the file at path.</source>
@@ -623,8 +623,8 @@
         <translation>操作：list_modules | set_user_type_lock | set_user_var_lock | debug_runtime_env | debug_list_call_paths | debug_snapshot | propose_breakpoint | propose_force | submit_diagnosis_report | hmi_runtime_env | hmi_snapshot | hmi_interact</translation>
     </message>
     <message>
-        <source>Instance call chain exactly as shown in VarMonitor, e.g. &quot;Main &gt; AxisCtrl &gt; LimitFB&quot;. Required when a module has several monitored instances (debug_snapshot)</source>
-        <translation>与 VarMonitor 中显示完全一致的实例调用链，例如 &quot;Main &gt; AxisCtrl &gt; LimitFB&quot;。模块有多个被监视实例时必填（debug_snapshot）</translation>
+        <source>Instance call chain exactly as shown in VarMonitor, e.g. "Main &gt; AxisCtrl &gt; LimitFB". Required when a module has several monitored instances (debug_snapshot)</source>
+        <translation>与 VarMonitor 中显示完全一致的实例调用链，例如 "Main &gt; AxisCtrl &gt; LimitFB"。模块有多个被监视实例时必填（debug_snapshot）</translation>
     </message>
     <message>
         <source>User confirmation obtained through ask_user; required before propose_force apply</source>
@@ -703,7 +703,7 @@
         <translation>hmi_interact（goto 或 click）的画面 id，以及 hmi_snapshot 的可选页面</translation>
     </message>
     <message>
-        <source>Look up a tool&apos;s description and parameters by name. Does NOT execute the tool — call the tool directly in tool_calls instead (e.g. ListCatalog, Read).</source>
+        <source>Look up a tool's description and parameters by name. Does NOT execute the tool — call the tool directly in tool_calls instead (e.g. ListCatalog, Read).</source>
         <translation>按名称查询工具的描述和参数。不会执行该工具——请直接在 tool_calls 中调用工具（例如 ListCatalog、Read）。</translation>
     </message>
     <message>
@@ -755,7 +755,7 @@
         <translation>有序的子步骤项；按依赖顺序；TaskFB 放最后。每个非复用项都必须包含 comment。</translation>
     </message>
     <message>
-        <source>Required for non-reused items: 1–3 sentences of this FB&apos;s responsibility (what it owns / does not). Injected into the current sub-step prompt and written to module on Write.</source>
+        <source>Required for non-reused items: 1–3 sentences of this FB's responsibility (what it owns / does not). Injected into the current sub-step prompt and written to module on Write.</source>
         <translation>非复用项必填：用 1–3 句说明该 FB 的职责（负责什么 / 不负责什么）。会注入当前子步骤提示，并在 Write 时写入模块。</translation>
     </message>
     <message>
@@ -1078,6 +1078,18 @@ This PLAN uses this section as the requirement source of truth; [History narrati
     <message>
         <source>Later chat history and backups have been cleared; no usable project backup was found, so the project was not restored. You can edit this message and send again.</source>
         <translation>之后的聊天记录和备份已清除；未找到可用的工程备份，因此工程未恢复。您可以编辑此消息后重新发送。</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>展开</translation>
+    </message>
+    <message>
+        <source>Collapse</source>
+        <translation>收起</translation>
+    </message>
+    <message>
+        <source>Please review requirement coverage against the prior-turn artifacts: read existing code/hardware, list functional gaps or deviations versus the original request, then ask whether to patch them. Do not regenerate a new greenfield plan.</source>
+        <translation>请对照上一轮的成果检查需求覆盖情况：阅读现有代码/硬件，列出与原始需求相比的功能缺口或偏差，然后询问是否需要修补。不要重新生成全新的方案。</translation>
     </message>
 </context>
 </TS>
