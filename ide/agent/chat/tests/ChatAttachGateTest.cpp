@@ -1,4 +1,4 @@
-#include "ChatFixture.h"
+#include "ChatCloudFixture.h"
 #include "ChatModalAnswer.h"
 
 #include <agent/attachments/AttachDocPrewarm.h>
@@ -30,7 +30,7 @@
 
 // A signed-in pane whose attached documents need vectors of the tiny model
 // before a send may go out, with the agent's requests on a scripted server.
-class AttachGate : public ChatFixture
+class AttachGate : public ChatCloudFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -45,19 +45,9 @@ protected:
     }
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        ASSERT_TRUE(server.isRunning());
-        saved = AiServiceSettings::current();
-        AiServiceSettings service = saved;
-        service.platformBaseUrl = server.url("/cloud");
-        service.platformHost = QStringLiteral("127.0.0.1:%1/cloud").arg(server.port());
-        AiServiceSettings::setCurrent(service);
+        ChatCloudFixture::SetUp();
         ASSERT_TRUE(server.route("/cloud/v1/chat/completions", completionReply("Noted.")));
-        ChartUserRegistry::saveLogin("gate-user", "gate-key", QString(), 7);
-        registry = std::make_unique<ChartUserRegistry>();
-        registry->applyUserPaths();
-        ASSERT_TRUE(registry->restoreSavedLogin());
-        registry->reloadAiSettings();
+        signIn("gate-user", "gate-key");
         static EmbeddingEngine engine(modelBox->filePath("model"));
         AttachDocIndexUtil::useEmbeddingEngine(&engine);
         document = dir.filePath("pump-notes.txt");
@@ -69,9 +59,7 @@ protected:
     {
         AttachDocPrewarm::pool().waitForDone();
         AttachDocIndexUtil::useEmbeddingEngine(nullptr);
-        registry.reset();
-        AiServiceSettings::setCurrent(saved);
-        ChatFixture::TearDown();
+        ChatCloudFixture::TearDown();
     }
     static bool waitFor(const std::function<bool()> &predicate, int timeoutMs)
     {
@@ -87,9 +75,6 @@ protected:
     }
 
     static QTemporaryDir *modelBox;
-    ScriptedHttpServer server;
-    AiServiceSettings saved;
-    std::unique_ptr<ChartUserRegistry> registry;
     QString document;
 };
 

@@ -2,7 +2,7 @@
 // reply and its Expand button, the send/stop button and the revert button
 // while the real agent waits on a stalled model, the review offer below a
 // finished reply, and the heights reserved in a row.
-#include "ChatFixture.h"
+#include "ChatCloudFixture.h"
 #include "ChatModalAnswer.h"
 
 #include <agent/chat/ChartLiveTurnView.h>
@@ -10,11 +10,8 @@
 #include <agent/chat/ChartThoughtBlock.h>
 #include <agent/chat/RequirementReviewOfferWidget.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
-#include <agent/llm/AiServiceSettings.h>
-#include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
-#include <agent/settings/ChartUserRegistry.h>
 
 #include <PrintQt.h>
 #include <TestScreenshots.h>
@@ -30,8 +27,6 @@
 #include <QTranslator>
 #include <QUuid>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
@@ -175,40 +170,20 @@ TEST(ChatRowReservations, ReleasingTheLastChildNeverLeavesTheRowBelowForty)
 }
 
 // The real agent of a signed-in user whose model never answers, so that the reply keeps running.
-class ChatControlsBusy : public ChatFixture
+class ChatControlsBusy : public ChatCloudFixture
 {
 protected:
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        ASSERT_TRUE(server.isRunning());
-        saved = AiServiceSettings::current();
-        AiServiceSettings service = saved;
-        service.platformBaseUrl = server.url("/cloud");
-        service.platformHost = QStringLiteral("127.0.0.1:%1/cloud").arg(server.port());
-        AiServiceSettings::setCurrent(service);
+        ChatCloudFixture::SetUp();
         // The situation verdict and the routing answer at once; the reply round never does.
         const QJsonObject verdict = completionReply(
             R"({"dispatch":"intent_route","brief":"explain the counter","distilled_request":"Explain the counter",)"
             R"("skills":["project-explore"],"confidence":0.9})");
         ASSERT_TRUE(server.route("/cloud/v1/chat/completions",
                                  {{"sequence", QJsonArray{verdict, verdict, QJsonObject{{"stall_ms", 20000}}}}}));
-        ChartUserRegistry::saveLogin("controls-user", "controls-key", QString(), 7);
-        registry = std::make_unique<ChartUserRegistry>();
-        registry->applyUserPaths();
-        ASSERT_TRUE(registry->restoreSavedLogin());
-        registry->reloadAiSettings();
+        signIn("controls-user", "controls-key");
     }
-    void TearDown() override
-    {
-        registry.reset();
-        AiServiceSettings::setCurrent(saved);
-        ChatFixture::TearDown();
-    }
-
-    ScriptedHttpServer server;
-    AiServiceSettings saved;
-    std::unique_ptr<ChartUserRegistry> registry;
 };
 
 TEST_F(ChatControlsBusy, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
