@@ -189,6 +189,8 @@ protected:
 TEST_F(ChatControlsBusy, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
 {
     ChartSessionPane pane(registry.get(), newSessionId(), "New chat");
+    pane.session()->appendUserMessage("What does Main do?", {});
+    pane.session()->appendAssistantText("It counts parts.");
     pane.resize(700, 600);
     pane.show();
     ASSERT_TRUE(waitForHistory(&pane));
@@ -198,11 +200,10 @@ TEST_F(ChatControlsBusy, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
     QTest::keyClicks(pane.composer(), "Explain the counter");
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return pane.isReplyRunning() && server.requests().size() >= 3; }));
-    auto *shell = pane.findChild<QFrame *>("ChartUserShell");
-    ASSERT_TRUE(shell);
-    auto *revert = shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
-    ASSERT_TRUE(revert);
-    EXPECT_TRUE(revert->isHidden()) << "no revert while the agent works";
+    const auto reverts = [&pane] { return pane.findChildren<QToolButton *>("ChartUserBubbleUndoBtn"); };
+    ASSERT_EQ(reverts().size(), 2);
+    for (QToolButton *revert : reverts())
+        EXPECT_TRUE(revert->isHidden()) << "no revert while the agent works";
 
     struct Case {
         const char *composer;
@@ -228,8 +229,13 @@ TEST_F(ChatControlsBusy, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
 
     pane.agentChart()->stop();
     ASSERT_TRUE(waitFor([&] { return !pane.isReplyRunning(); }));
-    EXPECT_FALSE(revert->isHidden()) << "an idle, collapsed bubble offers its revert";
-    EXPECT_EQ(revert->toolTip(), "Revert project to before this message was sent");
+    for (QToolButton *revert : reverts()) {
+        EXPECT_FALSE(revert->isHidden()) << "an idle, collapsed bubble offers its revert";
+        EXPECT_EQ(revert->toolTip(), "Revert project to before this message was sent");
+    }
+    QToolButton *revert = reverts().last();
+    auto *shell = ChartSessionPane::enclosingUserShell(revert);
+    ASSERT_TRUE(shell);
     shell->setProperty("bubbleCollapsed", false);
     pane.updateUndoButton(shell);
     EXPECT_TRUE(revert->isHidden()) << "an expanded bubble has none";
