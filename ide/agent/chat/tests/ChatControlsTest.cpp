@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -312,4 +313,39 @@ TEST_F(ChatControls, NotNowLocksTheOfferAndSendsNothing)
     EXPECT_FALSE(cardButton(card, "review")->isEnabled());
     QTest::mouseClick(cardButton(card, "review"), Qt::LeftButton);
     EXPECT_EQ(userMessageCount(pane.session()), 0);
+}
+
+// A model that reasons before it answers.
+class ChatControlsReasoning : public ChatCloudFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChatCloudFixture::SetUp();
+        const QJsonObject verdict = completionReply(
+            R"({"dispatch":"intent_route","brief":"explain the counter","distilled_request":"Explain the counter",)"
+            R"("skills":["project-explore"],"confidence":0.9})");
+        const QJsonObject reply{
+            {"chunks", QJsonArray{sseEvent(sseDelta({{"reasoning_content", kFourLines}})),
+                                  sseEvent(sseDelta({{"content", "The counter counts parts."}})), "data: [DONE]\n\n"}}};
+        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", {{"sequence", QJsonArray{verdict, verdict, reply}}}));
+        signIn("reasoning-user", "reasoning-key");
+    }
+};
+
+TEST_F(ChatControlsReasoning, TheReasoningOfAFinishedReplyIsFoldedAboveIt)
+{
+    ChartSessionPane pane(registry.get(), newSessionId(), "New chat");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    pane.composer()->setFocus();
+    QTest::keyClicks(pane.composer(), "Explain the counter");
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !pane.isReplyRunning() && pane.liveTurn()->turnContainer() == nullptr; }, 15000));
+    auto *thought = pane.findChild<ChartThoughtBlock *>("ChartSessionThoughtBlock");
+    ASSERT_TRUE(thought) << QJsonDocument(pane.session()->messages()).toJson().toStdString();
+    EXPECT_EQ(thought->property("thoughtFullText").toString(), kFourLines);
+    EXPECT_FALSE(thought->expandButton()->isHidden());
+    QuorvantisTest::keepScreenshot(&pane, "chat/pane-thought-of-a-reply.png");
 }
