@@ -170,25 +170,24 @@ TEST(ChatRowReservations, ReleasingTheLastChildNeverLeavesTheRowBelowForty)
     EXPECT_GE(reservations.rowTotal(&row), 40);
 }
 
-// The real agent of a signed-in user whose model never answers, so that the reply keeps running.
-class ChatControlsBusy : public ChatCloudFixture
+// The real agent of a signed-in user: the situation verdict and the routing answer at once, then the
+// reply round gets the given answer.
+class ChatControlsAgent : public ChatCloudFixture
 {
 protected:
-    void SetUp() override
+    void signInWithReply(const QJsonObject &reply)
     {
-        ChatCloudFixture::SetUp();
-        // The situation verdict and the routing answer at once; the reply round never does.
         const QJsonObject verdict = completionReply(
             R"({"dispatch":"intent_route","brief":"explain the counter","distilled_request":"Explain the counter",)"
             R"("skills":["project-explore"],"confidence":0.9})");
-        ASSERT_TRUE(server.route("/cloud/v1/chat/completions",
-                                 {{"sequence", QJsonArray{verdict, verdict, QJsonObject{{"stall_ms", 20000}}}}}));
+        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", {{"sequence", QJsonArray{verdict, verdict, reply}}}));
         signIn("controls-user", "controls-key");
     }
 };
 
-TEST_F(ChatControlsBusy, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
+TEST_F(ChatControlsAgent, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
 {
+    signInWithReply({{"stall_ms", 20000}});  // the reply keeps running
     ChartSessionPane pane(registry.get(), newSessionId(), "New chat");
     pane.session()->appendUserMessage("What does Main do?", {});
     pane.session()->appendAssistantText("It counts parts.");
@@ -315,26 +314,11 @@ TEST_F(ChatControls, NotNowLocksTheOfferAndSendsNothing)
     EXPECT_EQ(userMessageCount(pane.session()), 0);
 }
 
-// A model that reasons before it answers.
-class ChatControlsReasoning : public ChatCloudFixture
+TEST_F(ChatControlsAgent, TheReasoningOfAFinishedReplyIsFoldedAboveIt)
 {
-protected:
-    void SetUp() override
-    {
-        ChatCloudFixture::SetUp();
-        const QJsonObject verdict = completionReply(
-            R"({"dispatch":"intent_route","brief":"explain the counter","distilled_request":"Explain the counter",)"
-            R"("skills":["project-explore"],"confidence":0.9})");
-        const QJsonObject reply{
-            {"chunks", QJsonArray{sseEvent(sseDelta({{"reasoning_content", kFourLines}})),
-                                  sseEvent(sseDelta({{"content", "The counter counts parts."}})), "data: [DONE]\n\n"}}};
-        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", {{"sequence", QJsonArray{verdict, verdict, reply}}}));
-        signIn("reasoning-user", "reasoning-key");
-    }
-};
-
-TEST_F(ChatControlsReasoning, TheReasoningOfAFinishedReplyIsFoldedAboveIt)
-{
+    signInWithReply({{"chunks", QJsonArray{sseEvent(sseDelta({{"reasoning_content", kFourLines}})),
+                                           sseEvent(sseDelta({{"content", "The counter counts parts."}})),
+                                           "data: [DONE]\n\n"}}});
     ChartSessionPane pane(registry.get(), newSessionId(), "New chat");
     pane.resize(700, 600);
     pane.show();
