@@ -35,6 +35,10 @@ const char kEditorStyle[] =
     "selection-background-color: #0078d7; selection-color: #ffffff; }QPlainTextEdit:focus { outline: none; }"
     "QPlainTextEdit#ChartUserBubbleLabel QScrollBar:vertical, QPlainTextEdit#ChartUserShellEditor QScrollBar:vertical "
     "{  width: 0px; height: 0px; margin: 0; background: transparent; border: none; }";
+const char kBubbleSendStyle[] =
+    "QToolButton#ChartUserBubbleSendBtn {  border: none;  border-radius: 12px;  background: #1e1e1e;  color: #fff;  "
+    "font-size: 13px;  font-weight: bold;  padding: 0;  min-width: 24px;  max-width: 24px;  min-height: 24px;  "
+    "max-height: 24px;}QToolButton#ChartUserBubbleSendBtn:hover { background: #333; }";
 const char kBodyStyle[] =
     "QTextBrowser#ChartAssistantBody { background: transparent; font-size: 14px; color: #222; border: none; outline: "
     "none; padding: 0; margin: 0; selection-background-color: #0078d7; selection-color: #ffffff; }"
@@ -195,7 +199,21 @@ QFrame *buildUserBubble(const ChatMessageNode &node, int nodeIndex, QWidget *tur
     auto *editLayout = new QVBoxLayout(editHost);
     editLayout->setContentsMargins(0, 0, 0, 0);
     editLayout->setSpacing(8);
-    editLayout->addWidget(bubbleEditor(QStringLiteral("ChartUserShellEditor"), shown, editHost));
+    QPlainTextEdit *editor = bubbleEditor(QStringLiteral("ChartUserShellEditor"), shown, editHost);
+    editor->viewport()->setCursor(Qt::IBeamCursor);
+    editLayout->addWidget(editor);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    auto *send = new QToolButton(editHost);
+    send->setObjectName(QStringLiteral("ChartUserBubbleSendBtn"));
+    send->setText(QStringLiteral("\u2191"));
+    send->setToolTip(tr("Send this message again"));
+    send->setCursor(Qt::PointingHandCursor);
+    send->setFocusPolicy(Qt::ClickFocus);
+    send->setStyleSheet(QLatin1String(kBubbleSendStyle));
+    actions->addWidget(send, 0, Qt::AlignVCenter);
+    editLayout->addLayout(actions);
     editHost->hide();
 
     shellLayout->addWidget(collapsed, 0, Qt::AlignTop);
@@ -350,6 +368,35 @@ void archiveWidgetTree(QWidget *widget)
         widget->setStyleSheet(QStringLiteral("QTextBrowser { color: #999; font-size: 14px; background: #f0f0f0; border: none; }"));
     for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         archiveWidgetTree(child);
+}
+
+void setUserBubbleCollapsed(QFrame *shell, bool collapsed, int budget)
+{
+    auto *editHost = shell ? shell->findChild<QWidget *>(QStringLiteral("ChartUserBubbleEditHost")) : nullptr;
+    auto *collapsedHost = shell ? shell->findChild<QWidget *>(QStringLiteral("ChartUserBubbleCollapsedHost")) : nullptr;
+    auto *label = shell ? shell->findChild<QPlainTextEdit *>(QStringLiteral("ChartUserBubbleLabel")) : nullptr;
+    auto *editor = shell ? shell->findChild<QPlainTextEdit *>(QStringLiteral("ChartUserShellEditor")) : nullptr;
+    if (!editHost || !collapsedHost || !label || !editor)
+        return;
+    const QString raw = shell->property("chartUserText").toString();
+    const QString shown = stripImageTokens(raw).trimmed();
+    shell->setProperty("bubbleCollapsed", collapsed);
+    if (collapsed) {
+        label->setPlainText(shown);
+        if (auto *strip = shell->findChild<ChartComposerImageStrip *>(QStringLiteral("ChartUserBubbleImageStrip")))
+            strip->setTokens(imageTokensIn(raw));
+        editHost->hide();
+        collapsedHost->show();
+        shell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+        fitUserLabel(label, budget);
+    } else {
+        editor->setPlainText(shown);
+        collapsedHost->hide();
+        editHost->show();
+        shell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        ChartBubbleFits::fitPlainEditor(editor, qMax(budget - 48, 40));
+    }
+    shell->layout()->activate();
 }
 
 void archiveFromMessage(ChartSessionVirtualList *list, int index)

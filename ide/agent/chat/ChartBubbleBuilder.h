@@ -27,5 +27,7 @@ void archiveWidgetTree(QWidget *widget);
 void relayoutBubbleTree(QWidget *root, int budget);
 // Archives the user bubbles from the message index on and the assistant parts of their rows.
 void archiveFromMessage(ChartSessionVirtualList *list, int index);
+// Collapsed: the label shows the bubble's text; expanded: its editor does, with the send button below.
+void setUserBubbleCollapsed(QFrame *shell, bool collapsed, int budget);
 
 } // namespace ChartBubbleBuilder

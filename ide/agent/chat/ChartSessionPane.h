@@ -22,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 class QPlainTextEdit;
 class QToolButton;
 class QUrl;
@@ -73,6 +74,13 @@ public:
     void setComposerText(const QString &text);
     // The bubble's revert button: the message and all later ones leave the chat, the project goes back.
     void revertMessage(QFrame *shell);
+    // A user bubble edited in place: the text can be changed and sent again; the session keeps the sent one.
+    void beginInlineEdit(QFrame *shell, QPlainTextEdit *editor);
+    // Saving keeps the message's image tokens; without saving the text of the edit's start comes back.
+    void endInlineEdit(bool save);
+    // The bubble's "\u2191": its (edited) text is sent as a new message; while a reply runs, asks to stop.
+    void resendFromBubble(QFrame *shell);
+    QFrame *inlineEditShell() const;
     // In Tool Test mode: the composer's "Name {json}" runs that tool on the open project, without the model.
     void runToolTest(const QString &text);
 
@@ -225,6 +233,14 @@ private:
     bool pasteIntoComposer();
 
     void wireRevertButton(QFrame *shell);
+    // The pane's input rules and the send button of the bubble's inline editor.
+    void wireBubbleEditing(QFrame *shell);
+    bool filterBubblePress(QWidget *widget, QMouseEvent *press);
+    bool filterInlineEditInput(QObject *watched, QEvent *event);
+    // The message goes into the composer; an open edit of this bubble only gets the focus.
+    void takeUpUserMessage(QFrame *shell);
+    void refitBubbleRow(QFrame *shell);
+    int messageIndexOfShell(const QFrame *shell) const;
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     bool restoreProjectFromArchive(const QString &archive, QString *reason);
     // Holds the message in the read-only composer until its documents are indexed.
@@ -272,4 +288,8 @@ private:
     QPointer<QLabel> m_gateLabel;
     // The held message goes out without asking the index again.
     bool m_gatePassed = false;
+    // At most one bubble is edited in place.
+    QPointer<QFrame> m_inlineEditShell;
+    QPointer<QPlainTextEdit> m_inlineEditor;
+    bool m_closingInlineEdit = false;
 };

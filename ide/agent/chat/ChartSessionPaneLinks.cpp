@@ -282,6 +282,8 @@ bool ChartSessionPane::filterConversationInput(QObject *watched, QEvent *event)
     QPlainTextEdit *streaming = m_liveTurn ? m_liveTurn->streamingBody() : nullptr;
     auto *widget = qobject_cast<QWidget *>(watched);
     const bool onStreaming = streaming && widget && (widget == streaming || widget == streaming->viewport());
+    if (filterInlineEditInput(watched, event))
+        return true;
     switch (event->type()) {
     case QEvent::Resize:
         if (m_list && watched == m_list->viewport()) {
@@ -302,12 +304,8 @@ bool ChartSessionPane::filterConversationInput(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         if (onStreaming)
             m_liveTurn->setUserScrolling(true);
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            // A bubble's own buttons answer for themselves: the revert button tells a busy agent.
-            QFrame *shell = qobject_cast<QAbstractButton *>(widget) ? nullptr : enclosingUserShell(widget);
-            if (shell)
-                return shell->property("archivedBubble").toBool() || isAgentBusy();
-        }
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            return filterBubblePress(widget, static_cast<QMouseEvent *>(event));
         return false;
     case QEvent::FocusOut:
         if (onStreaming)

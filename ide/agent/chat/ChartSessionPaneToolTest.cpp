@@ -67,6 +67,7 @@ void ChartSessionPane::runToolTest(const QString &text)
     const int node = placeNewUserNode();
     QWidget *turn = m_liveTurn->beginTurn(m_nodes.at(node), node);
     wireRevertButton(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
+    wireBubbleEditing(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
     ChatReplySegment call;
     call.kind = 2;
     call.caption = tr("Tool %1").arg(input.name);

@@ -77,6 +77,7 @@ void ChartSessionPane::addUserBubble(QWidget *turn, const ChatMessageNode &node,
     QFrame *shell = ChartBubbleBuilder::buildUserBubble(node, nodeIndex, turn, static_cast<QVBoxLayout *>(turn->layout()),
                                                         m_liveTurn->widthBudget());
     wireRevertButton(shell);
+    wireBubbleEditing(shell);
     shell->show();
 }
 
@@ -358,6 +359,7 @@ void ChartSessionPane::onSendClicked()
     else {
         turn = m_liveTurn->beginTurn(m_nodes.at(node), node);
         wireRevertButton(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
+        wireBubbleEditing(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
     }
     m_waitingTurn = nullptr;
     if (agentReady && !continuation && !backupFailure.isEmpty())
@@ -506,7 +508,8 @@ void ChartSessionPane::stopAndRestoreTurn()
     const QString composerText = message.value(QStringLiteral("user_plain")).toString().isEmpty()
                                      ? message.value(QStringLiteral("content")).toString()
                                      : message.value(QStringLiteral("user_plain")).toString();
-    m_composer->setPlainText(composerText);
-    m_composer->moveCursor(QTextCursor::End);
+    // The frames and pictures of the message come back with it: pictures to the strip, paths as tokens.
+    setComposerText(appendPathTokensIfNone(composerText, framePathsOfExtras(message)));
+    fitComposerHeight();
     updateActionButton();
 }
