@@ -97,7 +97,7 @@ void ChartSessionPane::beginInlineEdit(QFrame *shell, QPlainTextEdit *editor)
 {
     if (!shell || !editor || editor == m_composer || shell->property("archivedBubble").toBool())
         return;
-    if (isAgentBusy() || (m_agentChart && m_agentChart->isBusy()))
+    if (m_agentChart && m_agentChart->isBusy())
         return;
     if (m_inlineEditShell && (m_inlineEditShell != shell || m_inlineEditor != editor))
         endInlineEdit(true);
@@ -167,6 +167,11 @@ void ChartSessionPane::resendFromBubble(QFrame *shell)
     const QString text = shell->property("chartUserText").toString().trimmed();
     if (text.isEmpty())
         return;
+    // Only a tool command runs beside the reply; any other text would be a second message into the running turn.
+    if (isReplyRunning() && !ChartToolTestInput::looksLikeToolCommand(text)) {
+        confirmStopReply();
+        return;
+    }
     setComposerText(text);
     onSendClicked();
 }
@@ -201,7 +206,11 @@ bool ChartSessionPane::filterBubblePress(QWidget *widget, QMouseEvent *press)
     QFrame *shell = enclosingUserShell(widget);
     if (!shell)
         return false;
-    if (shell->property("archivedBubble").toBool() || isAgentBusy())
+    if (shell->property("archivedBubble").toBool())
+        return true;
+    // While busy a bubble is inert, except the send button of an open edit, which offers to stop the reply.
+    const bool editing = shell == m_inlineEditShell && shell->property("inlineEditing").toBool();
+    if (isAgentBusy() && !(editing && isBubbleControl(widget, shell)))
         return true;
     if (isBubbleControl(widget, shell) || isBubbleTextWidget(widget))
         return false;

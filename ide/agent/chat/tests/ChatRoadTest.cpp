@@ -2,7 +2,9 @@
 // chat, a frame dragged from the project tree, Enter, the streamed reply and
 // what the turn leaves on disk, against a scripted chat-completions server.
 #include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
+#include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/ChartIdeContext.h>
 #include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
@@ -43,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUuid>
@@ -951,4 +954,327 @@ TEST_F(ChatRoadTurns, BackupSimulationTurnIsTakenBackByItsRevert)
     EXPECT_EQ(pane->findChildren<QWidget *>("ChartAssistantArchivedWrap").size(), 1);
     EXPECT_TRUE(userShell(pane, userText(0).trimmed())) << "round 1 stays live";
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/rebuilt-archived.png");
+}
+
+namespace {
+
+QFrame *bubbleStarting(ChartSessionPane *pane, const QString &prefix)
+{
+    for (QFrame *shell : pane->findChildren<QFrame *>("ChartUserShell")) {
+        if (shell->property("chartUserText").toString().startsWith(prefix) && !shell->property("archivedBubble").toBool())
+            return shell;
+    }
+    return nullptr;
+}
+
+QPlainTextEdit *bubbleLabel(QFrame *shell)
+{
+    return shell ? shell->findChild<QPlainTextEdit *>("ChartUserBubbleLabel") : nullptr;
+}
+
+QPlainTextEdit *bubbleEditor(QFrame *shell)
+{
+    return shell ? shell->findChild<QPlainTextEdit *>("ChartUserShellEditor") : nullptr;
+}
+
+// A double click on the text of a collapsed bubble opens it for editing.
+void openForEditing(QFrame *shell)
+{
+    QTest::mouseDClick(bubbleLabel(shell)->viewport(), Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::qWait(20);
+}
+
+// A press on the bubble's own margin, beside its text.
+void pressBesideText(QFrame *shell)
+{
+    QTest::mouseClick(shell, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(20);
+}
+
+QString savedPicture(const QString &path)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image.save(path) ? path : QString();
+}
+
+} // namespace
+
+// Editing sent messages in their bubbles: the edit's start is kept, Escape brings it back, opening another
+// bubble or leaving the editor saves, and the message's picture stays with the saved text.
+TEST_F(ChatRoadTurns, InlineEditOfABubbleSavesOrCancelsAndKeepsThePictures)
+{
+    ChartSessionPane *pane = openChat("inline-edit");
+    ASSERT_TRUE(pane);
+    QApplication::setActiveWindow(dialog);
+    const QString picture = savedPicture(box.filePath("belt.png"));
+    ASSERT_FALSE(picture.isEmpty());
+    const QString pictureToken = "[@file:" + picture + "]";
+    const auto send = [&](const QString &text, const QStringList &images) {
+        EXPECT_TRUE(server.push(streamed({"Done."}, 0)));
+        pane->inputShell()->imageStrip()->addTokens(images);
+        QTest::keyClicks(pane->composer(), text);
+        const int before = pane->session()->messages().size();
+        sendWithEnter(pane);
+        EXPECT_TRUE(waitFor([pane, before] {
+            const QJsonArray messages = pane->session()->messages();
+            return !pane->agentChart()->isBusy() && messages.size() > before + 1
+                   && messages.last().toObject().value("role").toString() == "assistant";
+        }, 20000));
+        QTest::qWait(30);
+    };
+    send("Explain the belt", {"file:" + picture});
+    send("Explain the timer", {});
+    const QJsonArray stored = pane->session()->messages();
+    QFrame *belt = bubbleStarting(pane, "Explain the belt");
+    QFrame *timer = bubbleStarting(pane, "Explain the timer");
+    ASSERT_TRUE(belt && timer);
+    ASSERT_TRUE(belt->property("chartUserText").toString().contains(pictureToken));
+    auto *beltStrip = belt->findChild<ChartComposerImageStrip *>("ChartUserBubbleImageStrip");
+    ASSERT_TRUE(beltStrip);
+    ASSERT_EQ(beltStrip->tokens().size(), 1);
+
+    // Opening: the editor shows the text without the picture token, writable, with the start saved.
+    openForEditing(belt);
+    QPlainTextEdit *editor = bubbleEditor(belt);
+    EXPECT_EQ(pane->inlineEditShell(), belt);
+    EXPECT_TRUE(belt->property("inlineEditing").toBool());
+    EXPECT_FALSE(belt->property("bubbleCollapsed").toBool());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_EQ(editor->toPlainText(), "Explain the belt");
+    EXPECT_EQ(belt->property("inlineEditBackup").toString(), "Explain the belt");
+    EXPECT_TRUE(belt->findChild<QToolButton *>("ChartUserBubbleSendBtn")->isVisible());
+    QTest::keyClicks(editor, " and its motor");
+    pane->conversationList()->ensureWidgetVisible(belt, 48);
+    QTest::qWait(50);
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/inline-edit.png");
+
+    // Escape: the start comes back and the bubble collapses unchanged.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(belt->property("inlineEditing").toBool());
+    EXPECT_TRUE(belt->property("bubbleCollapsed").toBool());
+    EXPECT_FALSE(pane->inlineEditShell());
+    EXPECT_EQ(editor->toPlainText(), "Explain the belt");
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(belt->property("chartUserText").toString(), "Explain the belt " + pictureToken);
+    EXPECT_EQ(bubbleLabel(belt)->toPlainText(), "Explain the belt");
+
+    // Opening a second bubble saves the first; the picture stays with the saved text.
+    openForEditing(belt);
+    QTest::keyClicks(editor, " and its motor");
+    openForEditing(timer);
+    EXPECT_EQ(pane->inlineEditShell(), timer);
+    EXPECT_FALSE(belt->property("inlineEditing").toBool());
+    EXPECT_EQ(belt->property("chartUserText").toString(), "Explain the belt and its motor " + pictureToken);
+    EXPECT_EQ(bubbleLabel(belt)->toPlainText(), "Explain the belt and its motor");
+    EXPECT_EQ(beltStrip->tokens().size(), 1);
+    EXPECT_EQ(timer->property("inlineEditBackup").toString(), "Explain the timer");
+
+    // Leaving the editor for the composer saves too; the session keeps what was sent.
+    QTest::keyClicks(bubbleEditor(timer), " once more");
+    QTest::mouseClick(pane->composer()->viewport(), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_FALSE(timer->property("inlineEditing").toBool());
+    EXPECT_EQ(timer->property("chartUserText").toString(), "Explain the timer once more");
+    EXPECT_EQ(pane->session()->messages(), stored);
+
+    // A press beside a bubble's text takes the message into the composer, picture included.
+    pressBesideText(belt);
+    EXPECT_EQ(pane->composer()->toPlainText(), "Explain the belt and its motor");
+    EXPECT_EQ(pane->inputShell()->imageStrip()->tokens().size(), 1);
+    pane->composer()->clear();
+    pane->inputShell()->imageStrip()->clearTokens();
+
+    // The bubble's send button sends the edited text as a new message, with the picture.
+    openForEditing(belt);
+    ASSERT_TRUE(server.push(streamed({"Sent again."}, 0)));
+    QTest::mouseClick(belt->findChild<QToolButton *>("ChartUserBubbleSendBtn"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([pane, &stored] {
+        const QJsonArray messages = pane->session()->messages();
+        return !pane->agentChart()->isBusy() && messages.size() > stored.size() + 1
+               && messages.last().toObject().value("role").toString() == "assistant";
+    }, 20000));
+    QTest::qWait(30);
+    const QJsonObject resent = pane->session()->lastUserMessage();
+    EXPECT_EQ(resent.value("content").toString(), "Explain the belt and its motor " + pictureToken);
+    EXPECT_EQ(resent.value("attached_files").toArray().size(), 1);
+    EXPECT_EQ(pane->session()->messages().first(), stored.first()) << "the first message stays as it was sent";
+    EXPECT_FALSE(belt->property("inlineEditing").toBool());
+    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+
+    // While a reply runs, presses and double clicks on bubbles do nothing.
+    ASSERT_TRUE(server.push(streamed({"A ", "slow ", "reply ", "to ", "wait ", "for."}, 300)));
+    QTest::keyClicks(pane->composer(), "Explain the alarms");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return pane->agentChart()->isBusy(); }, 3000));
+    openForEditing(timer);
+    pressBesideText(belt);
+    EXPECT_FALSE(timer->property("inlineEditing").toBool());
+    EXPECT_FALSE(pane->inlineEditShell());
+    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    QTest::qWait(30);
+
+    // Archived bubbles ignore presses and double clicks.
+    QFrame *alarms = bubbleStarting(pane, "Explain the alarms");
+    ASSERT_TRUE(alarms);
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        QTest::mouseClick(alarms->findChild<QToolButton *>("ChartUserBubbleUndoBtn"), Qt::LeftButton);
+        QTest::qWait(100);
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    }
+    ASSERT_TRUE(alarms->property("archivedBubble").toBool());
+    ASSERT_EQ(pane->composer()->toPlainText(), "Explain the alarms");
+    pane->composer()->clear();
+    openForEditing(alarms);
+    pressBesideText(alarms);
+    EXPECT_FALSE(alarms->property("inlineEditing").toBool());
+    EXPECT_TRUE(alarms->property("bubbleCollapsed").toBool());
+    EXPECT_TRUE(pane->composer()->toPlainText().isEmpty());
+}
+
+// The bubble's send while a reply runs: the stop question instead, unless Tool Test runs a tool command.
+// (A send moves the focus to the composer and so closes an open edit; the chat window is in the background
+// here, so the edit outlives the start of the reply.)
+TEST_F(ChatRoadTurns, ResendFromABubbleWhileAReplyRunsAsksToStopExceptForAToolTestCommand)
+{
+    ChartSessionPane *pane = openChat("resend-running");
+    ASSERT_TRUE(pane);
+    QApplication::setActiveWindow(dialog);
+    auto *modes = pane->findChild<QComboBox *>("ChartSessionModeCombo");
+    modes->setFocus();
+    QTest::keyClick(modes, Qt::Key_Down);
+    ASSERT_EQ(modes->currentIndex(), 2) << "Tool Test";
+    const QString listCatalog = R"(ListCatalog {"keyword":"TON"})";
+    pane->composer()->setFocus();
+    QTest::keyClicks(pane->composer(), listCatalog);
+    sendWithEnter(pane);
+    QFrame *tool = bubbleStarting(pane, "ListCatalog");
+    ASSERT_TRUE(tool);
+    const auto toolCaptions = [pane] {
+        int count = 0;
+        for (QLabel *label : pane->findChildren<QLabel *>("ChartAssistantCaption"))
+            count += label->text() == "Tool ListCatalog";
+        return count;
+    };
+    ASSERT_EQ(toolCaptions(), 1);
+
+    openForEditing(tool);
+    ASSERT_TRUE(tool->property("inlineEditing").toBool());
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(server.push(streamed({"A ", "slow ", "reply ", "in ", "Tool ", "Test ", "mode."}, 300)));
+    QTest::keyClicks(pane->composer(), "Explain TON");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return pane->isReplyRunning(); }, 3000));
+    ASSERT_TRUE(tool->property("inlineEditing").toBool());
+    const int storedWhileRunning = pane->session()->messages().size();
+    auto *send = tool->findChild<QToolButton *>("ChartUserBubbleSendBtn");
+
+    // No tool command in the composer: the stop question, and No sends nothing.
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::No));
+        QTest::mouseClick(send, Qt::LeftButton);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first(), "Stop the current reply? This will restore the state before you sent this message.");
+    }
+    EXPECT_EQ(pane->session()->messages().size(), storedWhileRunning);
+    EXPECT_EQ(toolCaptions(), 1);
+    ASSERT_TRUE(tool->property("inlineEditing").toBool());
+
+    // A tool command in the composer: the bubble's command runs beside the reply, without a question.
+    QTest::keyClicks(pane->composer(), R"(ListCatalog {"keyword":"CTU"})");
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::No));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    }
+    EXPECT_EQ(toolCaptions(), 2);
+    EXPECT_FALSE(tool->property("inlineEditing").toBool());
+    EXPECT_TRUE(pane->isReplyRunning());
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    QTest::qWait(30);
+}
+
+// Stopping after the reply's first round: its assistant messages and the message before them go, and the
+// text comes back to the composer with its frame token and its picture.
+TEST_F(ChatRoadTurns, StopAfterAToolRoundPutsTheTextItsFramesAndPicturesBack)
+{
+    ChartSessionPane *pane = openChat("stop-round");
+    ASSERT_TRUE(pane);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(server.push(streamed({"First answer."}, 0)));
+    QTest::keyClicks(pane->composer(), "First question");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] {
+        const QJsonArray messages = pane->session()->messages();
+        return !pane->agentChart()->isBusy() && messages.size() > 1
+               && messages.last().toObject().value("role").toString() == "assistant";
+    }, 20000));
+    QTest::qWait(30);
+    const QJsonArray firstTurn = pane->session()->messages();
+
+    const QString picture = savedPicture(box.filePath("panel.png"));
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_TRUE(server.push(toolCallReply("Read", {{"path", "PLC0/Main"}}, "r1")));
+    ASSERT_TRUE(server.push(streamed({"Reading ", "the ", "program ", "very ", "slowly."}, 400)));
+    pane->inputShell()->imageStrip()->addTokens({"file:" + picture});
+    QTest::keyClicks(pane->composer(), "Check [@PLC0/Main] against the panel");
+    sendWithEnter(pane);
+    const auto lastRole = [pane] {
+        const QJsonArray messages = pane->session()->messages();
+        return messages.isEmpty() ? QString() : messages.last().toObject().value("role").toString();
+    };
+    ASSERT_TRUE(waitFor([&] { return pane->isAgentBusy() && lastRole() != "user" && pane->session()->messages().size()
+                                                                                            > firstTurn.size() + 1; },
+                        10000));
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        sendWithEnter(pane);
+        QTest::qWait(100);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    }
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pane->session()->messages(), firstTurn);
+    EXPECT_TRUE(bubbleStarting(pane, "First question"));
+    EXPECT_FALSE(bubbleStarting(pane, "Check"));
+    EXPECT_EQ(pane->findChildren<QFrame *>("ChartUserShell").size(), 1);
+    EXPECT_EQ(pane->composer()->toPlainText(), "Check [@PLC0/Main] against the panel");
+    EXPECT_EQ(pane->inputShell()->imageStrip()->tokens(), QStringList{"file:" + picture});
+}
+
+// Focusing the streaming body stops it following new text until the focus leaves it.
+TEST_F(ChatRoadTurns, FocusOnTheStreamingBodyHoldsItsPositionUntilTheFocusLeaves)
+{
+    ChartSessionPane *pane = openChat("stream-focus");
+    ASSERT_TRUE(pane);
+    QApplication::setActiveWindow(dialog);
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("Line %1 of a long explanation.\n").arg(i);
+    ASSERT_TRUE(server.push(streamed(lines, 80)));
+    QTest::keyClicks(pane->composer(), "Explain everything");
+    sendWithEnter(pane);
+    QPlainTextEdit *body = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        body = pane->liveTurn()->streamingBody();
+        return body && body->isVisible() && body->verticalScrollBar()->maximum() > 0;
+    }, 10000));
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), body);
+    body->verticalScrollBar()->setValue(0);
+    const int grown = body->toPlainText().size();
+    ASSERT_TRUE(waitFor([&] { return body->toPlainText().size() > grown + 60; }, 5000));
+    EXPECT_EQ(body->verticalScrollBar()->value(), 0) << "the read position holds";
+    QTest::mouseClick(pane->composer()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(body->verticalScrollBar()->value(), body->verticalScrollBar()->maximum()) << "following again";
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    QTest::qWait(30);
 }
