@@ -208,11 +208,12 @@ bool ChartSessionPane::filterBubblePress(QWidget *widget, QMouseEvent *press)
         return false;
     if (shell->property("archivedBubble").toBool())
         return true;
-    // While busy a bubble is inert, except the send button of an open edit, which offers to stop the reply.
-    const bool editing = shell == m_inlineEditShell && shell->property("inlineEditing").toBool();
-    if (isAgentBusy() && !(editing && isBubbleControl(widget, shell)))
+    // Buttons answer even while busy: the revert says the agent is busy, the send offers to stop the reply.
+    if (isBubbleControl(widget, shell))
+        return false;
+    if (isAgentBusy())
         return true;
-    if (isBubbleControl(widget, shell) || isBubbleTextWidget(widget))
+    if (isBubbleTextWidget(widget))
         return false;
     QPlainTextEdit *editor = shellEditorOf(widget);
     if (editor && editor->isVisible()) {

@@ -540,6 +540,19 @@ protected:
         };
     }
 
+    // Enter while the reply runs, Yes to the one stop question, then the reply ends.
+    static void stopWithYes(ChartSessionPane *pane)
+    {
+        QStringList boxes;
+        {
+            ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+            sendWithEnter(pane);
+            QTest::qWait(100);
+        }
+        EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 10000));
+    }
+
     std::unique_ptr<MainWindow> window;
     AiChatDialog *dialog = nullptr;
     QString projectFolder;
@@ -730,14 +743,7 @@ TEST_F(ChatRoadTurns, StopAfterAWriteRestoresTheProjectOfBeforeTheMessage)
     sendWithEnter(pane);
     ASSERT_TRUE(waitFor([pane] { return pane->agentChart()->toolExecutor()->toolContext()->turnChanged(); }, 10000));
     ASSERT_TRUE(pane->isAgentBusy());
-    {
-        QStringList boxes;
-        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
-        sendWithEnter(pane);
-        QTest::qWait(100);
-        ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
-    }
-    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 10000));
+    stopWithYes(pane);
     EXPECT_EQ(pane->composer()->toPlainText(), "Rewrite Main");
     EXPECT_TRUE(pane->session()->messages().isEmpty());
     ASSERT_TRUE(window->project()->saveProject());
@@ -1233,14 +1239,7 @@ TEST_F(ChatRoadTurns, StopAfterAToolRoundPutsTheTextItsFramesAndPicturesBack)
     ASSERT_TRUE(waitFor([&] { return pane->isAgentBusy() && lastRole() != "user" && pane->session()->messages().size()
                                                                                             > firstTurn.size() + 1; },
                         10000));
-    {
-        QStringList boxes;
-        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
-        sendWithEnter(pane);
-        QTest::qWait(100);
-        ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
-    }
-    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 10000));
+    stopWithYes(pane);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(pane->session()->messages(), firstTurn);
     EXPECT_TRUE(bubbleStarting(pane, "First question"));

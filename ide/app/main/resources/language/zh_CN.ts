@@ -1091,5 +1091,9 @@ This PLAN uses this section as the requirement source of truth; [History narrati
         <source>Please review requirement coverage against the prior-turn artifacts: read existing code/hardware, list functional gaps or deviations versus the original request, then ask whether to patch them. Do not regenerate a new greenfield plan.</source>
         <translation>请对照上一轮的成果检查需求覆盖情况：阅读现有代码/硬件，列出与原始需求相比的功能缺口或偏差，然后询问是否需要修补。不要重新生成全新的方案。</translation>
     </message>
+    <message>
+        <source>Send this message again</source>
+        <translation>再次发送此消息</translation>
+    </message>
 </context>
 </TS>
