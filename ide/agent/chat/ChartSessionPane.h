@@ -78,7 +78,7 @@ public:
     void beginInlineEdit(QFrame *shell, QPlainTextEdit *editor);
     // Saving keeps the message's image tokens; without saving the text of the edit's start comes back.
     void endInlineEdit(bool save);
-    // The bubble's "\u2191": its (edited) text is sent as a new message; while a reply runs, asks to stop.
+    // The send button of an edited bubble: its text goes as a new message; while a reply runs, asks to stop.
     void resendFromBubble(QFrame *shell);
     QFrame *inlineEditShell() const;
     // In Tool Test mode: the composer's "Name {json}" runs that tool on the open project, without the model.
