@@ -240,7 +240,6 @@ private:
     // The message goes into the composer; an open edit of this bubble only gets the focus.
     void takeUpUserMessage(QFrame *shell);
     void refitBubbleRow(QFrame *shell);
-    int messageIndexOfShell(const QFrame *shell) const;
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     bool restoreProjectFromArchive(const QString &archive, QString *reason);
     // Holds the message in the read-only composer until its documents are indexed.

@@ -143,6 +143,7 @@ void ChartSessionPane::endInlineEdit(bool save)
         // The editor never shows the pictures: they stay with the message.
         const QStringList images = imageTokensIn(shell->property("chartUserText").toString());
         shell->setProperty("chartUserText", appendMissingPathTokens(editor->toPlainText().trimmed(), images));
+        setUserNodeText(userNodeIndexOfShell(shell), shell->property("chartUserText").toString());
     } else {
         editor->setPlainText(shell->property("inlineEditBackup").toString());
     }

@@ -133,6 +133,7 @@ void ChartSessionPane::runBackupSimTurn()
     const int node = placeNewUserNode();
     QWidget *turn = m_liveTurn->beginTurn(m_nodes.at(node), node);
     wireRevertButton(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
+    wireBubbleEditing(turn->findChild<QFrame *>(QStringLiteral("ChartUserShell")));
     if (node + 1 < m_nodes.size() && !m_nodes.at(node + 1).isUser)
         addAssistantNode(turn, m_nodes.at(node + 1));
 
