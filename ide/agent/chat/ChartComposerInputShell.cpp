@@ -40,6 +40,26 @@ void ChartComposerInputShell::insertPathsAt(const QStringList &paths, const QPoi
 {
     if (!m_editor || paths.isEmpty())
         return;
+    placeCursorAt(position);
+    insertPathTokens(m_editor, paths);
+}
+
+void ChartComposerInputShell::attachFileTokens(const QStringList &tokens)
+{
+    QStringList images;
+    QStringList others;
+    for (const QString &token : tokens)
+        (isImageFileToken(token) ? images : others).append(token);
+    if (!images.isEmpty())
+        m_strip->addTokens(images);
+    if (others.isEmpty())
+        return;
+    insertPathTokens(m_editor, others);
+    AttachDocPrewarm::schedule(others);
+}
+
+void ChartComposerInputShell::placeCursorAt(const QPoint &position)
+{
     const QPoint inEditor = m_editor->mapFrom(this, position);
     if (m_editor->rect().contains(inEditor)) {
         m_editor->setTextCursor(m_editor->cursorForPosition(m_editor->viewport()->mapFrom(m_editor, inEditor)));
@@ -48,7 +68,6 @@ void ChartComposerInputShell::insertPathsAt(const QStringList &paths, const QPoi
         cursor.movePosition(QTextCursor::End);
         m_editor->setTextCursor(cursor);
     }
-    insertPathTokens(m_editor, paths);
 }
 
 void ChartComposerInputShell::dragEnterEvent(QDragEnterEvent *event)
@@ -77,15 +96,8 @@ void ChartComposerInputShell::dropEvent(QDropEvent *event)
             event->ignore();
             return;
         }
-        QStringList images;
-        QStringList others;
-        for (const QString &token : tokens)
-            (isImageFileToken(token) ? images : others).append(token);
-        m_strip->addTokens(images);
-        if (!others.isEmpty()) {
-            insertPathsAt(others, event->pos());
-            AttachDocPrewarm::schedule(others);
-        }
+        placeCursorAt(event->pos());
+        attachFileTokens(tokens);
     }
     event->acceptProposedAction();
     event->setDropAction(Qt::CopyAction);

@@ -22,6 +22,9 @@ public:
     void setSessionId(const QString &sessionId) { m_sessionId = sessionId; }
     // Inserts the paths as tokens at the drop position, or at the end when it is outside the editor.
     void insertPathsAt(const QStringList &paths, const QPoint &position);
+    // Image tokens go to the strip; the other file and folder tokens are inserted at the
+    // cursor and indexed for search in the background.
+    void attachFileTokens(const QStringList &tokens);
 
 signals:
     void pathsInsertedByDrop();
@@ -33,6 +36,8 @@ protected:
 
 private:
     void editThumbnail(const QString &token);
+    // At the position when it lies on the editor, else at the end of the text.
+    void placeCursorAt(const QPoint &position);
 
     ChartFramePathChips *m_chips = nullptr;
     ChartComposerImageStrip *m_strip = nullptr;

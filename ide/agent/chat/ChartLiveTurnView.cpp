@@ -2,6 +2,7 @@
 
 #include "ChartBubbleBuilder.h"
 #include "ChartBubbleFits.h"
+#include "ChartFlowReply.h"
 #include "ChartReplySegments.h"
 #include "ChartStreamTranscript.h"
 
@@ -19,6 +20,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The segment kind of a reply of the model.
+constexpr int ReplyKind = 4;
 
 QString paneTr(const char *text)
 {
@@ -137,7 +141,7 @@ void ChartLiveTurnView::onAgentStreamChunk(const QString &text)
             return;
         m_lastSpeakText = payload.simplified();
         m_transcript.setLastSpeakText(m_lastSpeakText);
-        appendTurnSegment(4, paneTr("Reply"), payload);
+        appendTurnSegment(ReplyKind, paneTr("Reply"), payload);
         setStreamCaption(paneTr("Generating reply…"));
     } else if (startsWithTag(t, "[PlanProgress]")) {
         const QString payload = tagPayload(text, QStringLiteral("PlanProgress"));
@@ -412,6 +416,13 @@ void ChartLiveTurnView::appendTurnSegment(int kind, const QString &tag, const QS
     if (!m_assistantHost)
         return;
     if (m_cardBuilder && m_cardBuilder(kind, text.trimmed(), m_assistantHost, m_assistantHostLayout)) {
+        updateRowHeight(m_turnContainer);
+        return;
+    }
+    if (kind == ReplyKind
+        && ChartFlowReply::addPieces(m_assistantHost, m_assistantHostLayout, text.trimmed(), widthBudget(),
+                                     ChartFlowReply::cardWidthFor(m_list ? m_list->viewport() : nullptr),
+                                     [this](const QString &path) { emit flowNodeActivated(path); })) {
         updateRowHeight(m_turnContainer);
         return;
     }

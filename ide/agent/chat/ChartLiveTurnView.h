@@ -67,6 +67,8 @@ public:
 signals:
     // Streamed text changed the body; the pane renders it on its pulse.
     void streamTextAppended();
+    // A node of a flow-chart card in the running turn was clicked.
+    void flowNodeActivated(const QString &framePath);
 
 private:
     bool isBusy() const { return m_isBusy && m_isBusy(); }

@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -111,6 +112,8 @@ ChartSessionPane::ChartSessionPane(ChartUserRegistry *registry, const QString &s
     layout->addWidget(m_list, 1);
     layout->addWidget(outer, 0);
     buildLoadingOverlay();
+    auto *copy = new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QShortcut::activated, this, &ChartSessionPane::copySelection);
 
     m_hasRealTitle = isRealTitle(m_title);
     m_inputShell->setEnabled(false);
@@ -209,6 +212,7 @@ void ChartSessionPane::buildConversationList()
     m_pulse = new ChartUiPulse(this);
     // Rows of the running turn are re-measured on the pulse, not on every delta.
     connect(m_liveTurn, &ChartLiveTurnView::streamTextAppended, m_pulse, &ChartUiPulse::kick);
+    connect(m_liveTurn, &ChartLiveTurnView::flowNodeActivated, this, &ChartSessionPane::openFrameFromCard);
     connect(m_pulse, &ChartUiPulse::renderDue, this, [this] {
         if (!m_closing)
             m_liveTurn->updateRowHeight(m_liveTurn->turnContainer());
@@ -246,6 +250,8 @@ void ChartSessionPane::buildComposer()
     m_composer->document()->setDocumentMargin(2);
     m_composer->setStyleSheet(QLatin1String(kComposerStyle));
     m_composer->installEventFilter(this);
+    m_composer->viewport()->installEventFilter(this);
+    followComposerCaret();
     connect(m_composer, &QPlainTextEdit::textChanged, this, [this] {
         QTimer::singleShot(0, this, &ChartSessionPane::fitComposerHeight);
         if (isToolTestMode())
@@ -314,6 +320,7 @@ void ChartSessionPane::buildComposerActionRow(QLayout *rowLayout)
     row->addWidget(attach, 0, Qt::AlignVCenter);
     row->addWidget(screenshot, 0, Qt::AlignVCenter);
     connect(screenshot, &QToolButton::clicked, this, &ChartSessionPane::captureScreenshot);
+    connect(attach, &QToolButton::clicked, this, &ChartSessionPane::attachFiles);
 
     m_actionButton = new QToolButton(m_inputShell);
     m_actionButton->setObjectName(QStringLiteral("ChartSessionActionButton"));

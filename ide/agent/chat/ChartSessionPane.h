@@ -121,6 +121,8 @@ public:
     static bool scrollAreaByWheel(QAbstractScrollArea *area, QWheelEvent *event);
     static QFrame *enclosingUserShell(QWidget *widget);
     static bool isBubbleTextWidget(QWidget *widget);
+    // The selected text of a text view or a selectable label goes to the clipboard; false without a selection.
+    static bool copyWidgetSelection(QWidget *widget);
 
     bool historyLoading = true;
     bool composerLocked = true;
@@ -129,6 +131,8 @@ public:
     // How long a send waits for its attached documents' index before asking.
     int attachIndexGateTimeoutMs = 60000;
     bool gateRunning = false;
+    // A refit of the composer also brings its caret into view; scrolling the composer up lets go of it.
+    bool followCaret = true;
 
 signals:
     void titleChanged(const QString &title);
@@ -231,6 +235,12 @@ private:
     bool filterConversationInput(QObject *watched, QEvent *event);
     bool handleComposerKey(QKeyEvent *key);
     bool pasteIntoComposer();
+    // The pane's Copy: the focused widget's selection, else the first selection in the conversation's rows.
+    void copySelection();
+    void followComposerCaret();
+    void keepCaretVisible();
+    // The attach button: chosen files become image thumbnails or reference tokens of the composer.
+    void attachFiles();
 
     void wireRevertButton(QFrame *shell);
     // The pane's input rules and the send button of the bubble's inline editor.
@@ -291,4 +301,6 @@ private:
     QPointer<QFrame> m_inlineEditShell;
     QPointer<QPlainTextEdit> m_inlineEditor;
     bool m_closingInlineEdit = false;
+    // The send the gate holds, as it was when the user sent it.
+    QString m_heldSendText;
 };

@@ -1,5 +1,6 @@
 // The attachment index gate of a send: the message waits, read-only in the
-// composer, until the documents it attaches are indexed for search.
+// composer, until the documents it attaches are indexed for search; then the
+// held send goes out as the user sent it.
 #include "ChartSessionPane.h"
 
 #include "ChartComposerInputShell.h"

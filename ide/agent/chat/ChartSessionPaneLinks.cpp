@@ -4,11 +4,10 @@
 #include "ChartSessionPane.h"
 
 #include "ChartAttachedImagePreviewDialog.h"
-#include "ChartBubbleBuilder.h"
 #include "ChartComposerImageStrip.h"
 #include "ChartComposerInputShell.h"
 #include "ChartDroppedImages.h"
-#include "ChartFlowSegments.h"
+#include "ChartFlowReply.h"
 #include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
 #include "ChartRichRenderer.h"
@@ -29,8 +28,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -41,8 +42,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-constexpr int cardMargin = 34;
 
 void warnPath(QWidget *parent, const QString &text)
 {
@@ -150,27 +149,13 @@ void ChartSessionPane::openFrameFromCard(const QString &framePath)
 
 int ChartSessionPane::flowCardWidth() const
 {
-    return m_list ? qMax(40, m_list->viewport()->width() - cardMargin) : 400;
+    return ChartFlowReply::cardWidthFor(m_list ? m_list->viewport() : nullptr);
 }
 
 bool ChartSessionPane::addFlowReply(QWidget *turn, const QString &text)
 {
-    if (!ChartRichRenderer::containsFlowChart(text))
-        return false;
-    auto *layout = static_cast<QVBoxLayout *>(turn->layout());
-    for (const ChartRichRenderer::FlowSegment &segment : ChartRichRenderer::splitFlowSegments(text)) {
-        if (segment.kind != ChartRichRenderer::FlowSegment::Flow) {
-            ChartBubbleBuilder::addAssistantTextPiece(turn, layout, segment.text, m_liveTurn->widthBudget(), false);
-            continue;
-        }
-        auto *card = new FlowChartCardWidget(turn);
-        card->setFlowJson(segment.text);
-        card->setAvailableWidth(flowCardWidth());
-        connect(card, &FlowChartCardWidget::nodeActivated, this, &ChartSessionPane::openFrameFromCard);
-        layout->addWidget(card);
-        card->show();
-    }
-    return true;
+    return ChartFlowReply::addPieces(turn, static_cast<QVBoxLayout *>(turn->layout()), text, m_liveTurn->widthBudget(),
+                                     flowCardWidth(), [this](const QString &path) { openFrameFromCard(path); });
 }
 
 void ChartSessionPane::wireConversationRow(QWidget *row)
@@ -222,6 +207,9 @@ void ChartSessionPane::captureScreenshot()
         self->m_inputShell->imageStrip()->addTokens({QStringLiteral("file:") + file});
         if (!framePath.isEmpty())
             insertPathTokens(self->m_composer, {framePath});
+        self->focusComposer();
+        self->fitComposerHeight();
+        self->keepCaretVisible();
     });
 }
 
@@ -293,6 +281,8 @@ bool ChartSessionPane::filterConversationInput(QObject *watched, QEvent *event)
         return false;
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
+        if (m_composer && watched == m_composer->viewport() && wheel->angleDelta().y() > 0)
+            followCaret = false;
         QWidget *under = widget;
         if (m_list && (watched == m_list || watched == m_list->viewport()))
             under = QApplication::widgetAt(wheel->globalPosition().toPoint());
@@ -311,8 +301,12 @@ bool ChartSessionPane::filterConversationInput(QObject *watched, QEvent *event)
         if (onStreaming)
             m_liveTurn->setUserScrolling(false);
         return false;
-    case QEvent::KeyPress:
-        return watched == m_composer && handleComposerKey(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy) && isBubbleTextWidget(widget) && copyWidgetSelection(widget))
+            return true;
+        return watched == m_composer && handleComposerKey(key);
+    }
     default:
         return false;
     }
@@ -344,15 +338,85 @@ bool ChartSessionPane::pasteIntoComposer()
     const QStringList tokens = ChartComposerImageStrip::imageFilesFromMime(data, m_sessionId);
     if (tokens.isEmpty())
         return false;
-    QStringList images;
-    QStringList others;
-    for (const QString &token : tokens)
-        (isImageFileToken(token) ? images : others).append(token);
-    if (!images.isEmpty())
-        m_inputShell->imageStrip()->addTokens(images);
-    if (!others.isEmpty())
-        insertPathTokens(m_composer, others);
+    m_inputShell->attachFileTokens(tokens);
     fitComposerHeight();
-    m_composer->ensureCursorVisible();
+    keepCaretVisible();
     return true;
+}
+
+void ChartSessionPane::followComposerCaret()
+{
+    connect(m_composer->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const int maximum = m_composer->verticalScrollBar()->maximum();
+        followCaret = !(maximum > 0 && value < maximum - 1);
+    });
+    connect(m_composer, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_composer->textCursor().atEnd())
+            followCaret = true;
+    });
+}
+
+void ChartSessionPane::keepCaretVisible()
+{
+    if (followCaret)
+        m_composer->ensureCursorVisible();
+}
+
+bool ChartSessionPane::copyWidgetSelection(QWidget *widget)
+{
+    QString selected;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        selected = plain->textCursor().selectedText();
+    else if (auto *browser = qobject_cast<QTextBrowser *>(widget))
+        selected = browser->textCursor().selectedText();
+    else if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (label->textInteractionFlags() & Qt::TextSelectableByMouse)
+            selected = label->selectedText();
+    }
+    if (selected.isEmpty())
+        return false;
+    QApplication::clipboard()->setText(selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    return true;
+}
+
+void ChartSessionPane::copySelection()
+{
+    if (copyWidgetSelection(QApplication::focusWidget()) || !m_list)
+        return;
+    for (QWidget *row : m_list->rowWidgets()) {
+        for (QPlainTextEdit *editor : row->findChildren<QPlainTextEdit *>()) {
+            const bool hiddenBubble = editor->objectName() == QLatin1String("ChartUserShellEditor")
+                                      && editor->parentWidget() && editor->parentWidget()->isHidden();
+            if (editor != m_composer && !hiddenBubble && copyWidgetSelection(editor))
+                return;
+        }
+        for (QTextBrowser *browser : row->findChildren<QTextBrowser *>()) {
+            if (copyWidgetSelection(browser))
+                return;
+        }
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (copyWidgetSelection(label))
+                return;
+        }
+    }
+}
+
+void ChartSessionPane::attachFiles()
+{
+    if (!m_composer || historyLoading || composerLocked)
+        return;
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(this, tr("Select files to attach"), QString(), tr("All files (*.*)"));
+    QStringList tokens;
+    for (const QString &path : chosen) {
+        const QString token = makeFileToken(path);
+        if (!token.isEmpty())
+            tokens.append(token);
+    }
+    if (tokens.isEmpty())
+        return;
+    m_inputShell->attachFileTokens(tokens);
+    focusComposer();
+    fitComposerHeight();
+    keepCaretVisible();
 }

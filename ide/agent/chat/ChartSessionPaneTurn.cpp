@@ -42,6 +42,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int titleLength = 48;
@@ -255,12 +257,15 @@ void ChartSessionPane::onSendClicked()
 {
     if (historyLoading || composerLocked || m_closing || gateRunning)
         return;
-    if (isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText())) {
+    // The gate's held send goes out as it was sent, whatever the composer shows meanwhile.
+    const bool held = std::exchange(m_gatePassed, false);
+    if (!held && isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText())) {
         runToolTest(m_composer->toPlainText());
         return;
     }
     // Images of the strip travel as file references of the text.
-    const QString text = appendMissingPathTokens(m_composer->toPlainText(), m_inputShell->imageStrip()->tokens());
+    const QString text =
+        held ? m_heldSendText : appendMissingPathTokens(m_composer->toPlainText(), m_inputShell->imageStrip()->tokens());
     const QString trimmed = text.trimmed();
     const QStringList references = pathTokensIn(text);
     QStringList framePaths;
@@ -278,14 +283,14 @@ void ChartSessionPane::onSendClicked()
     m_followBottom = true;
 
     const bool agentReady = m_agentChart && m_registry && m_registry->isLoggedIn();
-    if (agentReady && !m_gatePassed && !waitsForUser()) {
+    if (agentReady && !held && !waitsForUser()) {
         const QStringList unindexed = AttachDocSendGate::pendingIndexFiles(references);
         if (!unindexed.isEmpty()) {
+            m_heldSendText = text;
             startAttachIndexGate(unindexed);
             return;
         }
     }
-    m_gatePassed = false;
     if (agentReady)
         applyProviderSettings();
     if (!m_hasRealTitle) {
@@ -366,6 +371,7 @@ void ChartSessionPane::onSendClicked()
         addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(backupFailure));
     m_composer->clear();
     m_inputShell->imageStrip()->clearTokens();
+    followCaret = true;
 
     if (!agentReady) {
         const QString notice = tr("<p style='margin:0;color:#444;line-height:1.55;'>You are not logged in. Please log "
