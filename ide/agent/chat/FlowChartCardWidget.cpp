@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineF>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 namespace {
 
 const QColor kEdgeColour(QStringLiteral("#6a7a8a"));
+constexpr int kMargin = 10;
 
 class FlowNodeGraphicsItem : public QGraphicsRectItem
 {
@@ -102,8 +104,8 @@ void FlowChartCardWidget::setAvailableWidth(int width)
 void FlowChartCardWidget::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    if (m_view)
-        m_view->setFixedWidth(qMax(80, width() - 4));
+    if (m_view && m_built)
+        fitView(width() - 2 * kMargin);
 }
 
 void FlowChartCardWidget::clearContent()
@@ -129,7 +131,7 @@ void FlowChartCardWidget::buildErrorView()
 {
     clearContent();
     auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(10, 10, 10, 10);
+    box->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     box->setSpacing(6);
     const QString title = m_spec.title.isEmpty() ? tr("Flow chart") : m_spec.title;
     m_title = wrappedLabel(title, "color:#c0392b;font-weight:600;font-size:14px;", this);
@@ -150,7 +152,7 @@ void FlowChartCardWidget::buildGraphView()
 {
     clearContent();
     auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(10, 10, 10, 10);
+    box->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     box->setSpacing(6);
     QString title = m_spec.title;
     if (title.isEmpty())
@@ -214,9 +216,21 @@ void FlowChartCardWidget::rebuildScene()
         text->setToolTip(node.path.isEmpty() ? ChartRichRenderer::normalizeLabelText(node.label) : node.path);
     }
 
-    m_scene->setSceneRect(0, 0, qMax<qreal>(m_availableWidth, chart.content.width()), chart.content.height());
-    const int viewHeight = ChartFlowLayout::viewHeightForNodes(m_spec);
-    m_view->setFixedWidth(qMax(80, m_availableWidth));
-    m_view->setFixedHeight(viewHeight);
+    // The scene is the drawing itself: only a chart larger than the view scrolls.
+    m_content = QSize(qCeil(chart.content.width()), qCeil(chart.content.height()));
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), m_content));
+    fitView(m_availableWidth - 2 * kMargin);
+}
+
+void FlowChartCardWidget::fitView(int viewWidth)
+{
+    viewWidth = qMax(80, viewWidth);
+    // The view is as tall as the chart, up to the height its node count allows.
+    const int most = ChartFlowLayout::viewHeightForNodes(m_spec);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    const bool scrollsDown = m_content.height() > most;
+    const bool scrollsSideways = m_content.width() > viewWidth - (scrollsDown ? bar : 0);
+    const int viewHeight = qMin(most, m_content.height() + (scrollsSideways ? bar : 0));
+    m_view->setFixedSize(viewWidth, viewHeight);
     setFixedHeight(m_title->sizeHint().height() + viewHeight + 36);
 }

@@ -3,6 +3,7 @@
 #include "ChartFlowSpec.h"
 
 #include <QFrame>
+#include <QSize>
 
 class QGraphicsScene;
 class QGraphicsView;
@@ -38,11 +39,14 @@ private:
     void buildErrorView();
     void buildGraphView();
     void rebuildScene();
+    // The view within the card's margins, no taller than the chart needs.
+    void fitView(int viewWidth);
 
     QString m_raw;
     ChartRichRenderer::FlowSpec m_spec;
     QString m_error;
     int m_availableWidth = 400;
+    QSize m_content;
     bool m_built = false;
     QLabel *m_title = nullptr;
     QLabel *m_errorLabel = nullptr;

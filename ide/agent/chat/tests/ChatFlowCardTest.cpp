@@ -12,6 +12,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -114,7 +115,6 @@ TEST(FlowChartCard, AClickOnANodeReportsItsFramePath)
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     EXPECT_EQ(card.findChild<QLabel *>()->text(), "Calls of Main");
-    EXPECT_EQ(card.graphView()->height(), 280);
 
     QSignalSpy opened(&card, &FlowChartCardWidget::nodeActivated);
     const FlowChartLayout layout = ChartFlowLayout::layOut(card.spec());
@@ -141,6 +141,47 @@ TEST(FlowChartCard, AStateMachineIsDrawnInRows)
     QuorvantisTest::keepScreenshot(&card, "chat/flow-state-machine.png");
 }
 
+// A chart shows within the card, as tall as it is up to the height of its node count, and scrolls
+// only the way it does not fit.
+TEST(FlowChartCard, TheViewFitsTheChartWithinTheCard)
+{
+    const struct
+    {
+        const char *name;
+        QString json;
+        int width;
+        bool sideways;
+        bool down;
+    } cases[]{
+        {"two-nodes", R"({"nodes":[{"id":"Main"},{"id":"Pump"}],"edges":[{"from":"Main","to":"Pump"}]})", 650, false,
+         false},
+        {"call-graph", kCallGraph, 800, false, false},
+        {"narrow-call-graph", kCallGraph, 500, true, false},
+        {"state-machine", kStateMachine, 560, false, true},
+        {"long-chain", chainJson("call_graph", 8), 650, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowChartCardWidget card;
+        card.setFlowJson(c.json);
+        card.setAvailableWidth(c.width);
+        card.resize(c.width, card.height());
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        QGraphicsView *view = card.graphView();
+        const QSize content = ChartFlowLayout::layOut(card.spec()).content.toSize();
+        const int most = ChartFlowLayout::viewHeightForNodes(card.spec());
+        EXPECT_LE(view->geometry().right(), card.width() - 10) << "the view stays inside the card's margin";
+        EXPECT_EQ(view->horizontalScrollBar()->isVisible(), c.sideways);
+        EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.down);
+        EXPECT_LE(view->height(), most);
+        if (!c.down)
+            EXPECT_LE(view->height() - content.height(), c.sideways ? view->horizontalScrollBar()->height() : 0)
+                << "no empty space below the chart";
+        QuorvantisTest::keepScreenshot(&card, QStringLiteral("chat/flow-fit-%1.png").arg(c.name));
+    }
+}
+
 TEST(FlowChartCard, AvailableWidthIsAtLeast80AndTheSameWidthDrawsNothingAgain)
 {
     FlowChartCardWidget card;
@@ -154,7 +195,7 @@ TEST(FlowChartCard, AvailableWidthIsAtLeast80AndTheSameWidthDrawsNothingAgain)
     card.setAvailableWidth(300);
     for (QGraphicsItem *item : card.scene()->items())
         EXPECT_TRUE(item->data(0).isNull());
-    EXPECT_EQ(card.scene()->sceneRect().width(), qMax<qreal>(300, ChartFlowLayout::layOut(card.spec()).content.width()));
+    EXPECT_EQ(card.scene()->sceneRect().size(), ChartFlowLayout::layOut(card.spec()).content);
 }
 
 TEST(FlowChartCard, ABrokenDocumentShowsTheMessageAndTheRawText)
