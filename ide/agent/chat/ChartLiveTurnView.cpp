@@ -419,19 +419,23 @@ void ChartLiveTurnView::appendTurnSegment(int kind, const QString &tag, const QS
         updateRowHeight(m_turnContainer);
         return;
     }
-    if (kind == ReplyKind
-        && ChartFlowReply::addPieces(m_assistantHost, m_assistantHostLayout, text.trimmed(), widthBudget(),
-                                     ChartFlowReply::cardWidthFor(m_list ? m_list->viewport() : nullptr),
-                                     [this](const QString &path) { emit flowNodeActivated(path); })) {
-        updateRowHeight(m_turnContainer);
-        return;
+    if (kind != ReplyKind
+        || !ChartFlowReply::addPieces(m_assistantHost, m_assistantHostLayout, text.trimmed(), widthBudget(),
+                                      ChartFlowReply::cardWidthFor(m_list ? m_list->viewport() : nullptr),
+                                      [this](const QString &path) { emit flowNodeActivated(path); })) {
+        ChatReplySegment segment;
+        segment.kind = quint32(kind);
+        segment.caption = tag;
+        segment.body = text.trimmed();
+        ChartBubbleBuilder::buildAssistantBubble({segment}, false, m_assistantHost, m_assistantHostLayout,
+                                                 widthBudget());
     }
-    ChatReplySegment segment;
-    segment.kind = quint32(kind);
-    segment.caption = tag;
-    segment.body = text.trimmed();
-    ChartBubbleBuilder::buildAssistantBubble({segment}, false, m_assistantHost, m_assistantHostLayout, widthBudget());
     updateRowHeight(m_turnContainer);
+    // The new widgets show on the next turn of the event loop; only then do they count in the row's height.
+    QTimer::singleShot(0, this, [this] {
+        if (m_turnContainer)
+            updateRowHeight(m_turnContainer);
+    });
 }
 
 void ChartLiveTurnView::setStreamCaption(const QString &caption)

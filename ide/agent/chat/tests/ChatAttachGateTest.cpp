@@ -3,19 +3,28 @@
 
 #include <agent/attachments/AttachDocPrewarm.h>
 #include <agent/attachments/AttachDocSidecar.h>
+#include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
+#include <agent/chat/ChartFlowLayout.h>
+#include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/FlowChartCardWidget.h>
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
 #include <agent/llm/AiServiceSettings.h>
+#include <agent/settings/AiAgentSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/settings/ChartUserRegistry.h>
+#include <frames/tests/ModalAnswerer.h>
 
 #include <TestScreenshots.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMutex>
@@ -23,6 +32,7 @@
 #include <QProcess>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -30,6 +40,8 @@
 
 // A signed-in pane whose attached documents need vectors of the tiny model
 // before a send may go out, with the agent's requests on a scripted server.
+// Also what the attach button adds and how a send describes its files, and
+// the flow-chart cards of a reply while its turn still runs.
 class AttachGate : public ChatCloudFixture
 {
 protected:
@@ -160,5 +172,134 @@ TEST_F(AttachGate, NoToTheTimeOutQuestionKeepsTheMessageEditable)
     EXPECT_TRUE(pane.inputShell()->isEnabled());
     EXPECT_TRUE(pane.session()->messages().isEmpty()) << "nothing is recorded";
     extraction->unlock();
+    pane.shutdown();
+}
+
+namespace {
+
+// Chooses the file in the file dialog that opens; any other dialog is closed.
+std::function<void(QWidget *)> chooseFile(const QString &path)
+{
+    return [path](QWidget *modal) {
+        if (auto *files = qobject_cast<QFileDialog *>(modal))
+            return QTimer::singleShot(0, files, [files, path] { acceptFile(files, path); });
+        modal->close();
+    };
+}
+
+} // namespace
+
+TEST_F(AttachGate, TheAttachButtonAndFileReferencesDescribeOnlyExistingFiles)
+{
+    ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    const QString svg = QFileInfo(dir.filePath("valve.svg")).absoluteFilePath();
+    QFile picture(svg);
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16"/></svg>)");
+    picture.close();
+    {
+        ModalAnswerer answer(chooseFile(svg));
+        QTest::mouseClick(pane.findChild<QToolButton *>("ChartSessionAttachBtn"), Qt::LeftButton);
+        EXPECT_EQ(answer.dialogs, 1);
+    }
+    EXPECT_EQ(pane.inputShell()->imageStrip()->tokens(), QStringList{"file:" + svg}) << "an SVG is an image of the strip";
+    EXPECT_TRUE(pane.composer()->toPlainText().isEmpty());
+
+    const QString url = QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath()).toString();
+    ASSERT_TRUE(url.startsWith("file:///"));
+    pane.composer()->setPlainText("Compare [@" + url + "] with [@file:" + dir.filePath("gone.txt") + "]");
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&pane] { return !pane.session()->messages().isEmpty(); }, 20000));
+    const QJsonObject user = pane.session()->messages().at(0).toObject();
+    const QJsonArray files = user.value("attached_files").toArray();
+    ASSERT_EQ(files.size(), 2) << "the missing file is left out";
+    EXPECT_EQ(files.at(0).toObject().value("path").toString(), url);
+    EXPECT_EQ(files.at(0).toObject().value("local_path").toString(), QFileInfo(document).absoluteFilePath())
+        << "a file URL describes its local path";
+    EXPECT_EQ(files.at(1).toObject().value("local_path").toString(), svg);
+    EXPECT_EQ(files.at(1).toObject().value("kind").toString(), "text") << "an SVG travels as text";
+    EXPECT_TRUE(user.value("user_plain").toString().contains("gone.txt")) << "the reference stays in the text";
+    EXPECT_TRUE(pane.inputShell()->imageStrip()->tokens().isEmpty());
+    pane.shutdown();
+}
+
+TEST_F(AttachGate, TheHeldSendGoesOutAsItWasSent)
+{
+    ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    const QString text = "Summarise [@file:" + QFileInfo(document).absoluteFilePath() + "]";
+    QMutex *extraction = extractionOf(document);
+    extraction->lock();
+    pane.composer()->setPlainText(text);
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+    ASSERT_TRUE(pane.gateRunning);
+    // A card of an earlier turn fills the composer while the message waits.
+    pane.prefillComposer("Start the pump", QJsonObject());
+    extraction->unlock();
+    ASSERT_TRUE(waitFor([&pane] { return !pane.session()->messages().isEmpty(); }, 20000));
+    EXPECT_EQ(pane.session()->messages().at(0).toObject().value("user_plain").toString(), text);
+    EXPECT_EQ(pane.session()->lastUserMessageIndex(), 0) << "one message went out";
+    pane.shutdown();
+}
+
+TEST_F(AttachGate, AFlowChartOfAReplyShowsAsACardWhileTheTurnRuns)
+{
+    const QString reply = "Main calls one block:\n\n```corvid-flow\n"
+                          R"({"type":"call_graph","title":"Calls of Main","nodes":[)"
+                          R"({"id":"m","label":"Main","path":"PLC0/Main"},{"id":"p","label":"Pump"}],)"
+                          R"("edges":[{"from":"m","to":"p"}]})"
+                          "\n```\n\nThat is all.";
+    // The routing asks the platform, the reply comes from a model of the user's own.
+    ASSERT_TRUE(server.route("/cloud/v1/chat/completions",
+                             completionReply(R"({"dispatch":"intent_route","brief":"calls of Main",)"
+                                             R"("distilled_request":"Show the calls of Main",)"
+                                             R"("skills":["project-explore"],"confidence":0.9})")));
+    ASSERT_TRUE(server.route("/v1/chat/completions",
+                             {{"chunks", QJsonArray{sseEvent(sseDelta({{"content", reply}})), "data: [DONE]\n\n"}}}));
+    AiAgentSettings *settings = registry->aiSettings();
+    AiModelConfig own;
+    own.id = "flow-model";
+    own.name = "Flow model";
+    own.baseUrl = server.url("/v1");
+    own.modelId = "kestrel-code";
+    ASSERT_TRUE(own.setApiKey("model-key-of-the-flow"));
+    QList<AiModelConfig> models = settings->models();
+    models.append(own);
+    ASSERT_TRUE(settings->applyAll("flow-model", models, QString(), settings->skills(), false));
+    ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    // Looked at when the reply arrives, before the finished turn is drawn again from the session.
+    int liveCards = -1;
+    QStringList warnings;
+    QObject::connect(pane.agentChart(), &AgentChart::assistantAppended, &pane, [&](const QString &chunk) {
+        QWidget *turn = pane.liveTurn()->turnContainer();
+        if (!chunk.startsWith("[Speak]") || !turn)
+            return;
+        const QList<FlowChartCardWidget *> cards = turn->findChildren<FlowChartCardWidget *>();
+        liveCards = cards.size();
+        if (cards.size() != 1)
+            return;
+        QTest::qWait(150);  // the pulse measures the live row again
+        QuorvantisTest::keepScreenshot(&pane, "chat/pane_live_flow_card.png");
+        QGraphicsView *view = cards[0]->graphView();
+        ModalAnswerer answer;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->mapFromScene(ChartFlowLayout::layOut(cards[0]->spec()).boxes[0].center()));
+        warnings = answer.texts;
+    });
+    pane.composer()->setPlainText("Show the calls of Main");
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&liveCards] { return liveCards >= 0; }, 20000));
+    EXPECT_EQ(liveCards, 1);
+    // No project is open here: the pane's frame opening answers the click.
+    EXPECT_EQ(warnings, QStringList{"Cannot open project path|Please open a project first, then click this path."});
+    EXPECT_TRUE(waitFor([&pane] { return !pane.isAgentBusy(); }, 20000));
     pane.shutdown();
 }
