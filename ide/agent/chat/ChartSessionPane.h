@@ -238,7 +238,7 @@ private:
     // The pane's Copy: the focused widget's selection, else the first selection in the conversation's rows.
     void copySelection();
     void followComposerCaret();
-    void keepCaretVisible();
+    void keepCaretVisible(int readingAt);
     // The attach button: chosen files become image thumbnails or reference tokens of the composer.
     void attachFiles();
 

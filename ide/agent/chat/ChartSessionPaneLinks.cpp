@@ -205,11 +205,12 @@ void ChartSessionPane::captureScreenshot()
         if (file.isEmpty())
             return;
         self->m_inputShell->imageStrip()->addTokens({QStringLiteral("file:") + file});
+        const int readingAt = self->m_composer->verticalScrollBar()->value();
         if (!framePath.isEmpty())
             insertPathTokens(self->m_composer, {framePath});
         self->focusComposer();
         self->fitComposerHeight();
-        self->keepCaretVisible();
+        self->keepCaretVisible(readingAt);
     });
 }
 
@@ -330,9 +331,11 @@ bool ChartSessionPane::pasteIntoComposer()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data)
         return false;
+    const int readingAt = m_composer->verticalScrollBar()->value();
     const QStringList paths = ChartFramePathChips::pathsFromMime(data);
     if (!paths.isEmpty()) {
         insertPathTokens(m_composer, paths);
+        keepCaretVisible(readingAt);
         return true;
     }
     const QStringList tokens = ChartComposerImageStrip::imageFilesFromMime(data, m_sessionId);
@@ -340,7 +343,7 @@ bool ChartSessionPane::pasteIntoComposer()
         return false;
     m_inputShell->attachFileTokens(tokens);
     fitComposerHeight();
-    keepCaretVisible();
+    keepCaretVisible(readingAt);
     return true;
 }
 
@@ -356,10 +359,13 @@ void ChartSessionPane::followComposerCaret()
     });
 }
 
-void ChartSessionPane::keepCaretVisible()
+void ChartSessionPane::keepCaretVisible(int readingAt)
 {
+    // An insertion scrolls the composer to its caret; one the user scrolled up to read stays where it was.
     if (followCaret)
         m_composer->ensureCursorVisible();
+    else
+        m_composer->verticalScrollBar()->setValue(readingAt);
 }
 
 bool ChartSessionPane::copyWidgetSelection(QWidget *widget)
@@ -415,8 +421,9 @@ void ChartSessionPane::attachFiles()
     }
     if (tokens.isEmpty())
         return;
+    const int readingAt = m_composer->verticalScrollBar()->value();
     m_inputShell->attachFileTokens(tokens);
     focusComposer();
     fitComposerHeight();
-    keepCaretVisible();
+    keepCaretVisible(readingAt);
 }

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -267,4 +268,70 @@ TEST(PaneWheel, InnerEditorsScrollByLinesAndWithoutRangeNot)
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     EXPECT_FALSE(ChartSessionPane::scrollAreaByWheel(&editor, &wheel)) << "without a range the list scrolls";
+}
+
+// The composer keeps its caret in view until the user scrolls it up, and follows again at its end.
+TEST_F(PaneLinks, TheComposerFollowsItsCaretUntilScrolledUp)
+{
+    openPane();
+    QPlainTextEdit *composer = pane->composer();
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QString("requirement line %1").arg(i);
+    composer->setPlainText(lines.join("\n"));
+    composer->setFocus();
+    QTest::qWait(20);
+    QScrollBar *bar = composer->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the composer holds more than it shows";
+    const auto wheel = [composer](int angle) {
+        QWheelEvent event(QPointF(10, 10), composer->viewport()->mapToGlobal(QPoint(10, 10)), QPoint(),
+                          QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(composer->viewport(), &event);
+    };
+    QTest::keyClick(composer, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 20; ++i)
+        wheel(-120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(pane->followCaret) << "at the bottom it follows";
+
+    wheel(120);
+    const int readingAt = bar->value();
+    EXPECT_LT(readingAt, bar->maximum());
+    EXPECT_FALSE(pane->followCaret) << "scrolling up lets go of the caret";
+    auto *tree = new QMimeData;
+    tree->setData("darg_project_tree", "PLC0/Main");
+    QApplication::clipboard()->setMimeData(tree);
+    QTest::keyClick(composer, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(composer->toPlainText().startsWith("[@PLC0/Main]"));
+    EXPECT_EQ(bar->value(), readingAt) << "a paste at the caret leaves the part being read in view";
+
+    QTest::keyClick(composer, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(pane->followCaret) << "the caret at the end follows again";
+}
+
+// The pane's Copy takes the focused widget's selection, else the first selection among the rows.
+TEST_F(PaneLinks, CopyTakesTheSelectionOfTheConversation)
+{
+    openPane(QJsonArray{QJsonObject{{"role", "user"}, {"content", "What starts the pump?"}},
+                        QJsonObject{{"role", "assistant"}, {"content", "The level switch."}},
+                        QJsonObject{{"role", "user"}, {"content", "And what stops it?"}},
+                        QJsonObject{{"role", "assistant"}, {"content", "The high level.\n\nOr the stop button."}}});
+    QTest::qWait(50);
+    const QList<QTextBrowser *> bodies = pane->findChildren<QTextBrowser *>("ChartAssistantBody");
+    ASSERT_EQ(bodies.size(), 2);
+    QTextCursor all(bodies[1]->document());
+    all.select(QTextCursor::Document);
+    bodies[1]->setTextCursor(all);
+    QApplication::clipboard()->clear();
+
+    bodies[0]->setFocus();
+    QTest::keyClick(bodies[0], Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "The high level.\n\nOr the stop button.")
+        << "the focused reply has no selection: the other reply's goes, paragraphs as lines";
+
+    QTextCursor first(bodies[0]->document());
+    first.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor, 2);
+    bodies[0]->setTextCursor(first);
+    QTest::keyClick(bodies[0], Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "The level ") << "the focused widget's selection comes first";
 }
