@@ -1,5 +1,6 @@
 #include "ChatCloudFixture.h"
 #include "ChatModalAnswer.h"
+#include "ChatOwnModel.h"
 
 #include <agent/attachments/AttachDocPrewarm.h>
 #include <agent/attachments/AttachDocSidecar.h>
@@ -12,7 +13,6 @@
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
 #include <agent/llm/AiServiceSettings.h>
-#include <agent/settings/AiAgentSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
@@ -261,16 +261,8 @@ TEST_F(AttachGate, AFlowChartOfAReplyShowsAsACardWhileTheTurnRuns)
                                              R"("skills":["project-explore"],"confidence":0.9})")));
     ASSERT_TRUE(server.route("/v1/chat/completions",
                              {{"chunks", QJsonArray{sseEvent(sseDelta({{"content", reply}})), "data: [DONE]\n\n"}}}));
-    AiAgentSettings *settings = registry->aiSettings();
-    AiModelConfig own;
-    own.id = "flow-model";
-    own.name = "Flow model";
-    own.baseUrl = server.url("/v1");
-    own.modelId = "kestrel-code";
-    ASSERT_TRUE(own.setApiKey("model-key-of-the-flow"));
-    QList<AiModelConfig> models = settings->models();
-    models.append(own);
-    ASSERT_TRUE(settings->applyAll("flow-model", models, QString(), settings->skills(), false));
+    ASSERT_TRUE(
+        useOwnModel(registry->aiSettings(), "flow-model", "Flow model", server.url("/v1"), "model-key-of-the-flow"));
     ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
     pane.resize(700, 600);
     pane.show();

@@ -1095,5 +1095,13 @@ This PLAN uses this section as the requirement source of truth; [History narrati
         <source>Send this message again</source>
         <translation>再次发送此消息</translation>
     </message>
+    <message>
+        <source>Select files to attach</source>
+        <translation>选择要附加的文件</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>所有文件 (*.*)</translation>
+    </message>
 </context>
 </TS>
