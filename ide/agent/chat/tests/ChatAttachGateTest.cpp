@@ -10,6 +10,7 @@
 #include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/FlowChartCardWidget.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
 #include <agent/llm/AiServiceSettings.h>
@@ -278,7 +279,9 @@ TEST_F(AttachGate, AFlowChartOfAReplyShowsAsACardWhileTheTurnRuns)
         liveCards = cards.size();
         if (cards.size() != 1)
             return;
-        QTest::qWait(150);  // the pulse measures the live row again
+        QTest::qWait(150);
+        EXPECT_GT(pane.conversationList()->rowHeightOf(turn), cards[0]->height())
+            << "the live row is measured again once the card shows";
         QuorvantisTest::keepScreenshot(&pane, "chat/pane_live_flow_card.png");
         QGraphicsView *view = cards[0]->graphView();
         ModalAnswerer answer;
