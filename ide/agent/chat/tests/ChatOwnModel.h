@@ -16,7 +16,12 @@ inline bool useOwnModel(AiAgentSettings *settings, const QString &id, const QStr
     own.modelId = QStringLiteral("kestrel-code");
     if (!settings || !own.setApiKey(apiKey))
         return false;
-    QList<AiModelConfig> models = settings->models();
+    // A model of that id kept by an earlier run would otherwise win over this one.
+    QList<AiModelConfig> models;
+    for (const AiModelConfig &model : settings->models()) {
+        if (model.id != id)
+            models.append(model);
+    }
     models.append(own);
     return settings->applyAll(id, models, QString(), settings->skills(), false);
 }
