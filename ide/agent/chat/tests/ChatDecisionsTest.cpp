@@ -10,7 +10,6 @@
 #include <agent/chat/PlanCardWidget.h>
 #include <agent/chat/PlcTargetPickWidget.h>
 #include <agent/chat/RuntimeConnectPickWidget.h>
-#include <agent/chat/tests/ChatOwnModel.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
@@ -93,9 +92,16 @@ protected:
         ChartUserRegistry registry;
         ASSERT_TRUE(registry.restoreSavedLogin());
         registry.reloadAiSettings();
-        ASSERT_TRUE(useOwnModel(registry.aiSettings(), "decision-model", "Decision model", server.url("/v1"),
-                                "model-key-of-the-decisions"))
-            << "the machine-bound cipher needs a machine id";
+        AiAgentSettings *settings = registry.aiSettings();
+        AiModelConfig own;
+        own.id = "decision-model";
+        own.name = "Decision model";
+        own.baseUrl = server.url("/v1");
+        own.modelId = "kestrel-code";
+        ASSERT_TRUE(own.setApiKey("model-key-of-the-decisions"));
+        QList<AiModelConfig> models = settings->models();
+        models.append(own);
+        ASSERT_TRUE(settings->applyAll("decision-model", models, QString(), settings->skills(), false));
         ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
         installAgentProjectFinder();
     }
