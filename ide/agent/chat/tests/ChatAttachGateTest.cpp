@@ -125,7 +125,7 @@ TEST_F(AttachGate, TheSendWaitsForTheIndexAndASecondSendIsIgnored)
     QTest::keyClick(pane->composer(), Qt::Key_Return);
     EXPECT_TRUE(pane->session()->messages().isEmpty()) << "a second send while the gate runs is ignored";
     EXPECT_EQ(pane->findChildren<QWidget *>("ChartAttachIndexGateRow").size(), 1);
-    QuorvantisTest::keepScreenshot(pane->get(), "chat/pane_attach_index_gate.png");
+    QuorvantisTest::keepScreenshot(pane.get(), "chat/pane_attach_index_gate.png");
     EXPECT_FALSE(pane->actionButton()->isEnabled()) << "nothing is sent or stopped while the message waits";
     QLabel *status = pane->findChild<QLabel *>("ChartAttachIndexGateLabel");
     const struct {

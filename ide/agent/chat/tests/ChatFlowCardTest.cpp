@@ -175,9 +175,10 @@ TEST(FlowChartCard, TheViewFitsTheChartWithinTheCard)
         EXPECT_EQ(view->horizontalScrollBar()->isVisible(), c.sideways);
         EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.down);
         EXPECT_LE(view->height(), most);
-        if (!c.down)
+        if (!c.down) {
             EXPECT_LE(view->height() - content.height(), c.sideways ? view->horizontalScrollBar()->height() : 0)
                 << "no empty space below the chart";
+        }
         QuorvantisTest::keepScreenshot(&card, QStringLiteral("chat/flow-fit-%1.png").arg(c.name));
     }
 }
