@@ -25,6 +25,8 @@ public:
         QStringList tags;
         quint64 stamp = 0;
         bool reusable = false;
+        // A tag change refreshes only the value-dependent properties of `view`.
+        bool valueOnly = false;
     };
 
     // The entries of one layer (screen, side, language), one per element, and

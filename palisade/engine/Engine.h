@@ -106,6 +106,10 @@ public:
     // resolved; it depends on the pack alone.
     QVariantMap elementBaseProps(const Element &element) const;
     QVariantMap elementView(const Element &element, QVariantMap props);
+    // True when a tag change alters nothing of this element's view but its bound text or value,
+    // its quality and its write failure: the cached view is then refreshed in place.
+    static bool viewFollowsValuesOnly(const Element &element, const QVariantMap &base);
+    QVariantMap elementValueView(const Element &element, QVariantMap view);
 
     // Screens composed from their template and faceplate instances.
     QString hmiResolveTemplateScreenId(const ScreenDef &screen) const;
@@ -322,6 +326,14 @@ private:
     void bindActionRunner();
     void onBusTagsChanged(const QStringList &ids);
     void applyDataPanel(const Element &element, QVariantMap &props);
+    struct BoundValues
+    {
+        QString quality;
+        bool active = false;
+        bool flow = false;
+    };
+    BoundValues applyBoundValues(const Element &element, QVariantMap &props);
+    void applyWriteFailure(const Element &element, QVariantMap &props);
     struct TableInputState
     {
         QVector<QStringList> rows;

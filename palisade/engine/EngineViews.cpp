@@ -288,7 +288,13 @@ QVariantList Engine::screenElementViews(const QString &screenId)
     views.reserve(elements.size());
     for (int i = 0; i < elements.size(); ++i) {
         ElementViewCache::Entry &entry = entries[i];
-        if (!m_elementViews.fresh(entry)) {
+        const bool stale = !m_elementViews.fresh(entry);
+        if (stale && entry.reusable && entry.valueOnly) {
+            // The element reads the same tags as before: its set stays as it is.
+            m_viewCollector = nullptr;
+            entry.view = elementValueView(elements.at(i), std::move(entry.view));
+            entry.stamp = m_elementViews.stamp();
+        } else if (stale) {
             const Element &element = elements.at(i);
             ViewCollector own;
             m_viewCollector = &own;
@@ -305,6 +311,7 @@ QVariantList Engine::screenElementViews(const QString &screenId)
             entry.stamp = m_elementViews.stamp();
             // Panels and calendars read more than their tags; a session tag differs per channel.
             entry.reusable = !own.trend && !kLiveTypes.contains(element.type) && !m_tagBus.anySessionTag(own.tags);
+            entry.valueOnly = viewFollowsValuesOnly(element, entry.base);
             if (outer)
                 outer->trend = outer->trend || own.trend;
         }
@@ -349,12 +356,13 @@ QVariantMap Engine::elementView(const Element &element)
     return elementView(element, elementBaseProps(element));
 }
 
-QVariantMap Engine::elementView(const Element &element, QVariantMap props)
+Engine::BoundValues Engine::applyBoundValues(const Element &element, QVariantMap &props)
 {
-    const ComponentDef &component = m_pack.catalog.find(element.type);
-    QString quality = QStringLiteral("good");
-    bool hasActiveBinding = false;
-    bool hasFlowBinding = false;
+    BoundValues bound;
+    bound.quality = QStringLiteral("good");
+    QString &quality = bound.quality;
+    bool &hasActiveBinding = bound.active;
+    bool &hasFlowBinding = bound.flow;
     for (const Binding &b : element.bindings) {
         QString bindingQuality = QStringLiteral("good");
         QVariant v;
@@ -388,6 +396,71 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
                 props[prop] = c;
         }
     }
+    return bound;
+}
+
+void Engine::applyWriteFailure(const Element &element, QVariantMap &props)
+{
+    // Write failure of the first tag that has one.
+    QStringList vars;
+    for (const Binding &b : element.bindings)
+        vars.append(b.var);
+    for (const Action &a : element.actions)
+        vars.append(a.var);
+    QString writeError;
+    for (const QString &var : qAsConst(vars)) {
+        if (var.isEmpty())
+            continue;
+        if (m_viewCollector)
+            m_viewCollector->tags.insert(var);
+        const auto failure = m_writeFailures.constFind(var);
+        if (failure != m_writeFailures.constEnd()) {
+            writeError = *failure;
+            break;
+        }
+    }
+    props[QStringLiteral("writeFailed")] = !writeError.isEmpty();
+    if (!writeError.isEmpty())
+        props[QStringLiteral("writeError")] = writeError;
+}
+
+bool Engine::viewFollowsValuesOnly(const Element &element, const QVariantMap &base)
+{
+    // Types whose view derives more from a value than the value itself.
+    static const QSet<QString> derivedTypes = {
+        QStringLiteral("EnumText"), QStringLiteral("ComboBox"), QStringLiteral("Roller"), QStringLiteral("ListView"),
+        QStringLiteral("QrCode"), QStringLiteral("Barcode"), QStringLiteral("Calendar"), QStringLiteral("ProgressBar"),
+        QStringLiteral("Arc"), QStringLiteral("Pipe"), QStringLiteral("GroupBox"), QStringLiteral("Scene"),
+        QStringLiteral("Lamp"), QStringLiteral("Image"), QStringLiteral("Gif"), QStringLiteral("Button"),
+        QStringLiteral("ToggleButton"), QStringLiteral("ImageButton"), QStringLiteral("Switch"), QStringLiteral("CheckBox"),
+        QStringLiteral("RadioButton")};
+    if (kLiveTypes.contains(element.type) || derivedTypes.contains(element.type)
+        || base.contains(QStringLiteral("writeError")))
+        return false;
+    for (const Binding &b : element.bindings) {
+        if (!b.expr.isEmpty() || b.var.isEmpty() || (b.prop != QLatin1String("text") && b.prop != QLatin1String("value")))
+            return false;
+    }
+    return true;
+}
+
+QVariantMap Engine::elementValueView(const Element &element, QVariantMap view)
+{
+    const BoundValues bound = applyBoundValues(element, view);
+    // The pack gives such an element no write error of its own: one shown before is gone unless it failed again.
+    view.remove(QStringLiteral("writeError"));
+    applyWriteFailure(element, view);
+    view[QStringLiteral("quality")] = bound.quality;
+    return view;
+}
+
+QVariantMap Engine::elementView(const Element &element, QVariantMap props)
+{
+    const ComponentDef &component = m_pack.catalog.find(element.type);
+    const BoundValues bound = applyBoundValues(element, props);
+    QString quality = bound.quality;
+    const bool hasActiveBinding = bound.active;
+    const bool hasFlowBinding = bound.flow;
 
     if (!hasActiveBinding && kSwitchTypes.contains(element.type)) {
         for (const Action &a : element.actions) {
@@ -456,27 +529,7 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
         props[QStringLiteral("text")] = title;
     }
 
-    // Write failure of the first tag that has one.
-    QStringList vars;
-    for (const Binding &b : element.bindings)
-        vars.append(b.var);
-    for (const Action &a : element.actions)
-        vars.append(a.var);
-    QString writeError;
-    for (const QString &var : qAsConst(vars)) {
-        if (var.isEmpty())
-            continue;
-        if (m_viewCollector)
-            m_viewCollector->tags.insert(var);
-        const auto failure = m_writeFailures.constFind(var);
-        if (failure != m_writeFailures.constEnd()) {
-            writeError = *failure;
-            break;
-        }
-    }
-    props[QStringLiteral("writeFailed")] = !writeError.isEmpty();
-    if (!writeError.isEmpty())
-        props[QStringLiteral("writeError")] = writeError;
+    applyWriteFailure(element, props);
 
     // Identity and geometry.
     props[QStringLiteral("id")] = element.id;

@@ -3,6 +3,8 @@
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <functional>
@@ -357,4 +359,81 @@ TEST(ChannelViews, TagChangesKeepThePacksPropertiesAndAReloadTakesTheNewOnes)
         EXPECT_EQ(shown.value(QStringLiteral("background")).toString(), QLatin1String(step.background)) << step.what;
         EXPECT_EQ(shown.value(QStringLiteral("value")).toInt(), step.value) << step.what;
     }
+}
+
+std::string jsonText(const QVariantMap &map)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A view refreshed for changed values must equal one built from scratch at every step:
+// values, a bad quality, a bad quality signal, a refused write and the write that clears it.
+TEST(ChannelViews, ARefreshedViewEqualsAFullBuild)
+{
+    LogSandbox box;
+    const QString elements = QStringLiteral(
+        R"({"id":"t","type":"Label","props":{"fontSize":14},"bindings":[{"prop":"text","var":"HMI_A"}]},)"
+        R"({"id":"v","type":"Label","bindings":[{"prop":"value","var":"HMI_B"},{"prop":"text","var":"HMI_A"}],)"
+        R"("actions":[{"event":"click","cmd":"write","var":"HMI_B","value":1}]},)"
+        R"({"id":"s","type":"Label","props":{"textKey":"k"},"bindings":[{"prop":"value","var":"HMI_B","quality":"HMI_Q"}]},)"
+        R"({"id":"p","type":"ProgressBar","bindings":[{"prop":"value","var":"HMI_B"}]})");
+    const QString tags = QStringLiteral(
+        R"(tags.json={"tags":[{"id":"HMI_A","type":"INT","kind":"internal","qualityVar":"HMI_Q"},)"
+        R"({"id":"HMI_B","type":"INT","kind":"internal"},{"id":"HMI_Q","type":"INT","kind":"internal"}]})");
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {"A"}, {screenFile("A", "page", "", elements), tags});
+    Hmi::DataThread thread;
+    QString error;
+    ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), pack, builtinRes(), &error)) << error.toStdString();
+    Hmi::Engine *engine = thread.engine();
+    const QString channel = QStringLiteral("net-1");
+    QMetaObject::invokeMethod(engine, [&]() { engine->bootChannel(channel); }, Qt::BlockingQueuedConnection);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    Hmi::TagBus &bus = engine->tagBus();
+    const Step steps[] = {
+        {"first view", [&]() { bus.publish({{QStringLiteral("HMI_A"), 1}, {QStringLiteral("HMI_B"), 2}, {QStringLiteral("HMI_Q"), 1}}); }},
+        {"new values", [&]() { bus.publish({{QStringLiteral("HMI_A"), 3}, {QStringLiteral("HMI_B"), 40}}); }},
+        {"a bad quality", [&]() { bus.set(QStringLiteral("HMI_B"), 41, QStringLiteral("bad")); }},
+        {"good again", [&]() { bus.set(QStringLiteral("HMI_B"), 42); }},
+        {"a bad quality signal", [&]() { bus.set(QStringLiteral("HMI_Q"), 0); }},
+        {"a refused write", [&]() { EXPECT_FALSE(engine->validatedWrite(QStringLiteral("HMI_A"), 5)); }},
+        {"the write that clears the failure", [&]() {
+             bus.set(QStringLiteral("HMI_Q"), 1);
+             EXPECT_TRUE(engine->validatedWrite(QStringLiteral("HMI_A"), 6));
+         }},
+    };
+    bool failureSeen = false;
+    for (const Step &step : steps) {
+        QVariantList shown;
+        QVariantList built;
+        // The bus reports changes on its next turn: the view is asked for after it.
+        QMetaObject::invokeMethod(engine, step.change, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(engine, [&]() {
+            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+            engine->requestViewSnapshots({channel}, 1, false);
+            shown = ready.value(0).value(0).value<Hmi::ViewSnapshot>().screen.value(QStringLiteral("elements")).toList();
+            Hmi::ViewCollector collector;
+            engine->setViewChannel(channel);
+            engine->setViewCollector(&collector);
+            for (const char *id : {"t", "v", "s", "p"}) {
+                Hmi::Element element;
+                engine->findElement(QStringLiteral("A"), QLatin1String(id), &element);
+                built.append(engine->elementView(element));
+            }
+            engine->setViewCollector(nullptr);
+            engine->setViewChannel(QString());
+        }, Qt::BlockingQueuedConnection);
+        ASSERT_EQ(shown.size(), built.size()) << step.what;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QVariantMap view = shown.at(i).toMap();
+            const QVariantMap expected = built.at(i).toMap();
+            EXPECT_TRUE(view == expected) << step.what << "\n" << jsonText(view) << "\n" << jsonText(expected);
+            failureSeen = failureSeen || view.value(QStringLiteral("writeFailed")).toBool();
+        }
+    }
+    EXPECT_TRUE(failureSeen);
 }
