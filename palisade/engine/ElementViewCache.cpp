@@ -34,6 +34,12 @@ ElementViewCache::Layer &ElementViewCache::layer(const QString &key, int element
     return *it;
 }
 
+ElementViewCache::Layer *ElementViewCache::findLayer(const QString &key, int elementCount)
+{
+    const auto it = m_layers.find(key);
+    return it == m_layers.end() || it->entries.size() != elementCount ? nullptr : &*it;
+}
+
 bool ElementViewCache::fresh(const Entry &entry) const
 {
     if (!entry.reusable)

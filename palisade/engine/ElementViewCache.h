@@ -42,6 +42,9 @@ public:
     void clear();
     // A layer's entries are emptied when the element count differs.
     Layer &layer(const QString &key, int elementCount);
+    // The layer drawn last under this key with this many elements, or none.
+    Layer *findLayer(const QString &key, int elementCount);
+    bool isEmpty() const { return m_layers.isEmpty(); }
     bool fresh(const Entry &entry) const;
     quint64 stamp() const { return m_stamp; }
 

@@ -83,7 +83,14 @@ Engine::Engine(QObject *parent)
     });
     connect(&m_session, &Session::sessionChanged, this, &Engine::sessionChanged);
     // Direct connections: the views drop what is stale before anyone asks for a new snapshot.
-    connect(this, &Engine::tagsChanged, this, [this](const QStringList &ids) { m_elementViews.noteTagsChanged(ids); });
+    connect(this, &Engine::tagsChanged, this, [this](const QStringList &ids) {
+        m_elementViews.noteTagsChanged(ids);
+        // Once per turn of the loop, however many changes come in it.
+        if (!m_viewWarmQueued && !m_elementViews.isEmpty()) {
+            m_viewWarmQueued = true;
+            QMetaObject::invokeMethod(this, &Engine::warmChannelViews, Qt::QueuedConnection);
+        }
+    });
     for (auto signal : {&Engine::sessionChanged, &Engine::alarmsChanged, &Engine::recipesChanged, &Engine::packReloaded})
         connect(this, signal, this, [this]() { m_elementViews.clear(); });
 }
@@ -151,6 +158,7 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     m_packGeneration.fetchAndAddOrdered(1);
     m_packLoaded = false;
     m_elementViews.clear();
+    m_screenElements.clear();
     m_lastLoadError.clear();
     m_packPath = QFileInfo(packPath).absoluteFilePath();
     m_builtinResDir = builtinResDir;

@@ -101,6 +101,9 @@ public:
     // Element view state, on the engine thread.
     QVariantMap screenView(const QString &screenId);
     QVariantList screenElementViews(const QString &screenId);
+    // Brings the cached views of every channel's layers up to date after a tag change, before
+    // any display asks: the display's request then finds them built.
+    void warmChannelViews();
     QVariantMap elementView(const Element &element);
     // What a view starts from: the type's defaults under the element's own properties, colours
     // resolved; it depends on the pack alone.
@@ -333,6 +336,12 @@ private:
         bool flow = false;
     };
     BoundValues applyBoundValues(const Element &element, QVariantMap &props);
+    QString layerKey(const QString &screenId) const;
+    // The screen's effective elements, kept until the next load.
+    const QVector<Element> &screenElements(const QString &screenId);
+    void refreshElementView(ElementViewCache::Layer &layer, ElementViewCache::Entry &entry, const Element &element,
+                            ViewCollector *outer);
+    void warmElementViews(const QString &screenId);
     void applyWriteFailure(const Element &element, QVariantMap &props);
     struct TableInputState
     {
@@ -391,6 +400,8 @@ private:
     quint64 m_viewBuildCounter = 0;
     QString m_renderScreen;
     ElementViewCache m_elementViews;
+    QHash<QString, QVector<Element>> m_screenElements;
+    bool m_viewWarmQueued = false;
     // Pending write failure text per tag.
     QHash<QString, QString> m_writeFailures;
     QHash<QString, QString> m_channelLanguages;

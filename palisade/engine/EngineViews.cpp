@@ -272,49 +272,66 @@ QVariantMap Engine::screenView(const QString &screenId)
             {QStringLiteral("elements"), screenElementViews(screenId)}};
 }
 
+// A layer is drawn for a screen, a session side and a language.
+QString Engine::layerKey(const QString &screenId) const
+{
+    const QString channel = currentChannel();
+    return screenId + QLatin1Char('\n') + QString::number(int(Session::sideOf(channel))) + QLatin1Char('\n')
+           + m_channelLanguages.value(channel, m_config.operatorLocale).trimmed();
+}
+
+const QVector<Element> &Engine::screenElements(const QString &screenId)
+{
+    auto it = m_screenElements.find(screenId);
+    if (it == m_screenElements.end())
+        it = m_screenElements.insert(screenId, effectiveElements(screenId));
+    return *it;
+}
+
+void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache::Entry &entry, const Element &element,
+                                ViewCollector *outer)
+{
+    if (entry.reusable && entry.valueOnly) {
+        // The element reads the same tags as before: its set stays as it is.
+        m_viewCollector = nullptr;
+        entry.view = elementValueView(element, std::move(entry.view));
+        entry.stamp = m_elementViews.stamp();
+        return;
+    }
+    ViewCollector own;
+    m_viewCollector = &own;
+    if (!entry.baseKnown) {
+        entry.base = elementBaseProps(element);
+        entry.baseKnown = true;
+    }
+    entry.view = elementView(element, entry.base);
+    QStringList tags = own.tags.values();
+    if (tags != entry.tags) {
+        entry.tags = tags;
+        layer.tagsKnown = false;
+    }
+    entry.stamp = m_elementViews.stamp();
+    // Panels and calendars read more than their tags; a session tag differs per channel.
+    entry.reusable = !own.trend && !kLiveTypes.contains(element.type) && !m_tagBus.anySessionTag(own.tags);
+    entry.valueOnly = viewFollowsValuesOnly(element, entry.base);
+    if (outer)
+        outer->trend = outer->trend || own.trend;
+}
+
 QVariantList Engine::screenElementViews(const QString &screenId)
 {
     QVariantList views;
     if (!m_pack.hasScreen(screenId))
         return views;
     m_renderScreen = screenId;
-    const QString channel = currentChannel();
-    const QString key = screenId + QLatin1Char('\n') + QString::number(int(Session::sideOf(channel))) + QLatin1Char('\n')
-                        + m_channelLanguages.value(channel, m_config.operatorLocale).trimmed();
-    const QVector<Element> elements = effectiveElements(screenId);
-    ElementViewCache::Layer &layer = m_elementViews.layer(key, elements.size());
-    QVector<ElementViewCache::Entry> &entries = layer.entries;
+    const QVector<Element> &elements = screenElements(screenId);
+    ElementViewCache::Layer &layer = m_elementViews.layer(layerKey(screenId), elements.size());
     ViewCollector *outer = m_viewCollector;
     views.reserve(elements.size());
     for (int i = 0; i < elements.size(); ++i) {
-        ElementViewCache::Entry &entry = entries[i];
-        const bool stale = !m_elementViews.fresh(entry);
-        if (stale && entry.reusable && entry.valueOnly) {
-            // The element reads the same tags as before: its set stays as it is.
-            m_viewCollector = nullptr;
-            entry.view = elementValueView(elements.at(i), std::move(entry.view));
-            entry.stamp = m_elementViews.stamp();
-        } else if (stale) {
-            const Element &element = elements.at(i);
-            ViewCollector own;
-            m_viewCollector = &own;
-            if (!entry.baseKnown) {
-                entry.base = elementBaseProps(element);
-                entry.baseKnown = true;
-            }
-            entry.view = elementView(element, entry.base);
-            QStringList tags = own.tags.values();
-            if (tags != entry.tags) {
-                entry.tags = tags;
-                layer.tagsKnown = false;
-            }
-            entry.stamp = m_elementViews.stamp();
-            // Panels and calendars read more than their tags; a session tag differs per channel.
-            entry.reusable = !own.trend && !kLiveTypes.contains(element.type) && !m_tagBus.anySessionTag(own.tags);
-            entry.valueOnly = viewFollowsValuesOnly(element, entry.base);
-            if (outer)
-                outer->trend = outer->trend || own.trend;
-        }
+        ElementViewCache::Entry &entry = layer.entries[i];
+        if (!m_elementViews.fresh(entry))
+            refreshElementView(layer, entry, elements.at(i), outer);
         views.append(entry.view);
     }
     m_viewCollector = outer;
@@ -323,7 +340,7 @@ QVariantList Engine::screenElementViews(const QString &screenId)
         // thousands of tags would otherwise gather them again at every change.
         if (!layer.tagsKnown) {
             layer.tags.clear();
-            for (const ElementViewCache::Entry &entry : qAsConst(entries)) {
+            for (const ElementViewCache::Entry &entry : qAsConst(layer.entries)) {
                 for (const QString &tag : entry.tags)
                     layer.tags.insert(tag);
             }
@@ -336,6 +353,44 @@ QVariantList Engine::screenElementViews(const QString &screenId)
     }
     m_renderScreen.clear();
     return views;
+}
+
+void Engine::warmElementViews(const QString &screenId)
+{
+    if (!m_pack.hasScreen(screenId))
+        return;
+    const QVector<Element> &elements = screenElements(screenId);
+    ElementViewCache::Layer *layer = m_elementViews.findLayer(layerKey(screenId), elements.size());
+    if (!layer)
+        return;
+    m_renderScreen = screenId;
+    ViewCollector *outer = m_viewCollector;
+    // What is rebuilt at every view anyway is left to the view.
+    for (int i = 0; i < elements.size(); ++i) {
+        ElementViewCache::Entry &entry = layer->entries[i];
+        if (entry.reusable && !m_elementViews.fresh(entry))
+            refreshElementView(*layer, entry, elements.at(i), nullptr);
+    }
+    m_viewCollector = outer;
+    m_renderScreen.clear();
+}
+
+void Engine::warmChannelViews()
+{
+    m_viewWarmQueued = false;
+    QSet<QString> warmed;
+    for (const QString &channel : m_navigator.channels()) {
+        const QString key = viewKey(channel);
+        if (warmed.contains(key))
+            continue;
+        warmed.insert(key);
+        m_viewChannel = channel;
+        warmElementViews(m_navigator.currentScreen(channel));
+        const QString top = m_navigator.topPopup(channel);
+        if (!top.isEmpty())
+            warmElementViews(top);
+        m_viewChannel.clear();
+    }
 }
 
 QVariantMap Engine::elementBaseProps(const Element &element) const
