@@ -33,6 +33,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -342,6 +343,7 @@ private:
     void refreshElementView(ElementViewCache::Layer &layer, ElementViewCache::Entry &entry, const Element &element,
                             ViewCollector *outer);
     void warmElementViews(const QString &screenId);
+    void refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements);
     void applyWriteFailure(const Element &element, QVariantMap &props);
     struct TableInputState
     {
@@ -402,6 +404,7 @@ private:
     ElementViewCache m_elementViews;
     QHash<QString, QVector<Element>> m_screenElements;
     bool m_viewWarmQueued = false;
+    QThreadPool m_viewWorkers;
     // Pending write failure text per tag.
     QHash<QString, QString> m_writeFailures;
     QHash<QString, QString> m_channelLanguages;

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QRunnable>
+#include <QSemaphore>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,8 @@ const QStringList kSwitchTypes = {QStringLiteral("Switch"), QStringLiteral("Togg
                                   QStringLiteral("Lamp"), QStringLiteral("RadioButton")};
 
 constexpr qint64 kMaxSvgBytes = 512 * 1024;
+// The fewest stale value views worth a worker.
+constexpr int kValueViewsPerWorker = 1000;
 
 bool isGood(const QString &quality)
 {
@@ -318,6 +322,47 @@ void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache
         outer->trend = outer->trend || own.trend;
 }
 
+// Refreshing a value view reads engine state only: while the engine's thread waits, a few
+// workers share a large layer's stale ones.
+void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements)
+{
+    QVector<int> stale;
+    for (int i = 0; i < elements.size(); ++i) {
+        const ElementViewCache::Entry &entry = layer.entries.at(i);
+        if (entry.reusable && entry.valueOnly && !m_elementViews.fresh(entry))
+            stale.append(i);
+    }
+    if (stale.isEmpty())
+        return;
+    ViewCollector *outer = m_viewCollector;
+    m_viewCollector = nullptr;
+    const quint64 stamp = m_elementViews.stamp();
+    auto refreshPart = [&](int from, int to) {
+        for (int n = from; n < to; ++n) {
+            ElementViewCache::Entry &entry = layer.entries[stale.at(n)];
+            entry.view = elementValueView(elements.at(stale.at(n)), std::move(entry.view));
+            entry.stamp = stamp;
+        }
+    };
+    const int parts = std::min(m_viewWorkers.maxThreadCount() + 1, int(stale.size()) / kValueViewsPerWorker);
+    if (parts <= 1) {
+        refreshPart(0, stale.size());
+    } else {
+        QSemaphore done;
+        for (int part = 1; part < parts; ++part) {
+            const int from = int(stale.size()) * part / parts;
+            const int to = int(stale.size()) * (part + 1) / parts;
+            m_viewWorkers.start(QRunnable::create([&refreshPart, &done, from, to]() {
+                refreshPart(from, to);
+                done.release();
+            }));
+        }
+        refreshPart(0, int(stale.size()) / parts);
+        done.acquire(parts - 1);
+    }
+    m_viewCollector = outer;
+}
+
 QVariantList Engine::screenElementViews(const QString &screenId)
 {
     QVariantList views;
@@ -326,6 +371,7 @@ QVariantList Engine::screenElementViews(const QString &screenId)
     m_renderScreen = screenId;
     const QVector<Element> &elements = screenElements(screenId);
     ElementViewCache::Layer &layer = m_elementViews.layer(layerKey(screenId), elements.size());
+    refreshValueViews(layer, elements);
     ViewCollector *outer = m_viewCollector;
     views.reserve(elements.size());
     for (int i = 0; i < elements.size(); ++i) {
@@ -364,6 +410,7 @@ void Engine::warmElementViews(const QString &screenId)
     if (!layer)
         return;
     m_renderScreen = screenId;
+    refreshValueViews(*layer, elements);
     ViewCollector *outer = m_viewCollector;
     // What is rebuilt at every view anyway is left to the view.
     for (int i = 0; i < elements.size(); ++i) {

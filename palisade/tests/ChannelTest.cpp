@@ -437,3 +437,49 @@ TEST(ChannelViews, ARefreshedViewEqualsAFullBuild)
     }
     EXPECT_TRUE(failureSeen);
 }
+
+// A screen large enough that workers share the refresh shows every new value, as built from scratch.
+TEST(ChannelViews, ALargeScreenRefreshedByWorkersEqualsAFullBuild)
+{
+    LogSandbox box;
+    constexpr int kCount = 3000;
+    QStringList elements;
+    QStringList tags;
+    for (int i = 0; i < kCount; ++i) {
+        elements.append(QStringLiteral(R"({"id":"e%1","type":"Label","bindings":[{"prop":"text","var":"HMI_T%1"}]})").arg(i));
+        tags.append(QStringLiteral(R"({"id":"HMI_T%1","type":"INT","kind":"internal"})").arg(i));
+    }
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {"A"}, {screenFile("A", "page", "", elements.join(QLatin1Char(','))),
+                            QStringLiteral("tags.json={\"tags\":[%1]}").arg(tags.join(QLatin1Char(',')))});
+    Hmi::DataThread thread;
+    QString error;
+    ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), pack, builtinRes(), &error)) << error.toStdString();
+    Hmi::Engine *engine = thread.engine();
+    const QString channel = QStringLiteral("net-1");
+    const auto publishAll = [&](int value) {
+        QMap<QString, QVariant> batch;
+        for (int i = 0; i < kCount; ++i)
+            batch.insert(QStringLiteral("HMI_T%1").arg(i), value + i);
+        engine->tagBus().publish(batch);
+    };
+    const auto shownTexts = [&]() {
+        QStringList texts;
+        QMetaObject::invokeMethod(engine, [&]() {
+            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+            engine->requestViewSnapshots({channel}, 1, false);
+            for (const QVariant &view : ready.value(0).value(0).value<Hmi::ViewSnapshot>().screen.value(QStringLiteral("elements")).toList())
+                texts.append(view.toMap().value(QStringLiteral("text")).toString());
+        }, Qt::BlockingQueuedConnection);
+        return texts;
+    };
+    QMetaObject::invokeMethod(engine, [&]() { engine->bootChannel(channel); publishAll(0); }, Qt::BlockingQueuedConnection);
+    ASSERT_EQ(shownTexts().size(), kCount);
+    for (int round = 1; round <= 2; ++round) {
+        QMetaObject::invokeMethod(engine, [&]() { publishAll(round * 10000); }, Qt::BlockingQueuedConnection);
+        const QStringList texts = shownTexts();
+        ASSERT_EQ(texts.size(), kCount);
+        for (int i = 0; i < kCount; ++i)
+            ASSERT_EQ(texts.at(i), QString::number(round * 10000 + i)) << "round " << round << " element " << i;
+    }
+}
