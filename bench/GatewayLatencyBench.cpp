@@ -258,9 +258,11 @@ void BM_GatewayPatchLatency(benchmark::State &state)
         g_patchBytes[changed] = clients.patches ? clients.patchBytes / clients.patches : 0;
     }
     // The engine's part alone: its CPU time for one view of the screen after the tags changed
-    // (the least of a few, for a loaded machine), built for a channel as a flush asks.
+    // (the least of a few, for a loaded machine), built for a channel as a flush asks, and the
+    // wall time of the same view (workers beside the engine's thread count there).
     double buildMs = 0.0;
-    QMetaObject::invokeMethod(engine, [engine, changed, &buildMs]() {
+    double buildWallMs = 0.0;
+    QMetaObject::invokeMethod(engine, [engine, changed, &buildMs, &buildWallMs]() {
         const QString channel = engine->navigator().channels().value(0);
         for (int round = 0; round < 10; ++round) {
             QMap<QString, QVariant> batch;
@@ -268,12 +270,16 @@ void BM_GatewayPatchLatency(benchmark::State &state)
                 batch.insert(tagId(i * (kTags / changed)), 1000 + round);
             engine->tagBus().publish(batch);
             const qint64 before = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+            const qint64 wallBefore = nowNs();
             engine->requestViewSnapshots({channel}, 0, false);
             const double ms = double(threadCpuNs(CLOCK_THREAD_CPUTIME_ID) - before) / 1e6;
+            const double wallMs = double(nowNs() - wallBefore) / 1e6;
             buildMs = round == 0 ? ms : std::min(buildMs, ms);
+            buildWallMs = round == 0 ? wallMs : std::min(buildWallMs, wallMs);
         }
     }, Qt::BlockingQueuedConnection);
     state.counters["view_build_ms"] = buildMs;
+    state.counters["view_build_wall_ms"] = buildWallMs;
     gateway.stop();
     data.stop();
 }
