@@ -1,5 +1,5 @@
 // The element view state: the property map every display channel draws an
-// element from, computed from scratch for every snapshot.
+// element from, kept per layer until what it read changes; a plain element then redoes only its values.
 
 #include "Engine.h"
 
@@ -295,13 +295,7 @@ const QVector<Element> &Engine::screenElements(const QString &screenId)
 void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache::Entry &entry, const Element &element,
                                 ViewCollector *outer)
 {
-    if (entry.reusable && entry.valueOnly) {
-        // The element reads the same tags as before: its set stays as it is.
-        m_viewCollector = nullptr;
-        entry.view = elementValueView(element, std::move(entry.view));
-        entry.stamp = m_elementViews.stamp();
-        return;
-    }
+    ViewCollector *const before = m_viewCollector;
     ViewCollector own;
     m_viewCollector = &own;
     if (!entry.baseKnown) {
@@ -320,10 +314,11 @@ void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache
     entry.valueOnly = viewFollowsValuesOnly(element, entry.base);
     if (outer)
         outer->trend = outer->trend || own.trend;
+    m_viewCollector = before;
 }
 
-// Refreshing a value view reads engine state only: while the engine's thread waits, a few
-// workers share a large layer's stale ones.
+// A value view reads the same tags as before, so its set stays as it is. Refreshing one reads
+// engine state only: while the engine's thread waits, a few workers share a large layer's.
 void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements)
 {
     QVector<int> stale;
@@ -380,7 +375,6 @@ QVariantList Engine::screenElementViews(const QString &screenId)
             refreshElementView(layer, entry, elements.at(i), outer);
         views.append(entry.view);
     }
-    m_viewCollector = outer;
     if (outer) {
         // The union of the layer's tags is kept while no element's tags change: a screen of
         // thousands of tags would otherwise gather them again at every change.
@@ -411,14 +405,12 @@ void Engine::warmElementViews(const QString &screenId)
         return;
     m_renderScreen = screenId;
     refreshValueViews(*layer, elements);
-    ViewCollector *outer = m_viewCollector;
     // What is rebuilt at every view anyway is left to the view.
     for (int i = 0; i < elements.size(); ++i) {
         ElementViewCache::Entry &entry = layer->entries[i];
         if (entry.reusable && !m_elementViews.fresh(entry))
             refreshElementView(*layer, entry, elements.at(i), nullptr);
     }
-    m_viewCollector = outer;
     m_renderScreen.clear();
 }
 
