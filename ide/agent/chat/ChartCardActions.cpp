@@ -1,9 +1,13 @@
 #include "ChartCardActions.h"
 
+#include <agent/AgentV2Util.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -146,6 +150,80 @@ QString runtimeOutcomeText(const QString &action, const QString &plcName, bool o
     return paneTr("Selected runtime action %1 for %2.").arg(action, plcName);
 }
 
+HmiManagerFrame *hmiFrameOfRoot(ProjectMag *project, const QString &hmiRoot)
+{
+    const AgentV2Util::HmiPathInfo path = AgentV2Util::parseHmiPath(hmiRoot.trimmed());
+    if (!project || path.isEmpty())
+        return nullptr;
+    if (path.rootForm != 1) {
+        if (HmiDevice *device = project->findHmiDevice(path.root))
+            return qobject_cast<HmiManagerFrame *>(device->frame);
+    }
+    PLC_Project *plc = project->findPlc(path.root);
+    return plc ? qobject_cast<HmiManagerFrame *>(plc->hmiFrame()) : nullptr;
+}
+
+QString hmiSimulateOutcomeText(const QString &action, const QString &hmiRoot, bool started, const QString &reason)
+{
+    if (action == QLatin1String("keep_current"))
+        return paneTr("Kept current HMI simulation state for %1. Call hmi_runtime_env next.").arg(hmiRoot);
+    if (started)
+        return paneTr("Started HMI simulation for %1. Wait until palisade is ready, then call hmi_runtime_env.")
+            .arg(hmiRoot);
+    return paneTr("Could not start HMI simulation for %1: %2")
+        .arg(hmiRoot, reason.trimmed().isEmpty() ? paneTr("HMI was not found.") : reason);
+}
+
+QJsonObject createAnswer(bool hmi, int before, const QStringList &namesAfter, QString *text)
+{
+    const bool created = namesAfter.size() > before;
+    const QString shown = created ? (hmi ? paneTr("Created HMI") : paneTr("Created PLC"))
+                                  : (hmi ? paneTr("Create HMI cancelled") : paneTr("Create PLC cancelled"));
+    QJsonObject extras{{QStringLiteral("user_plain"), shown},
+                       {QStringLiteral("plc_target_ui_action"),
+                        created ? QStringLiteral("create_done") : QStringLiteral("create_cancelled")}};
+    if (created && namesAfter.size() == 1)
+        extras.insert(hmi ? QStringLiteral("target_hmi_root") : QStringLiteral("target_plc"), namesAfter.first());
+    if (text)
+        *text = shown;
+    return extras;
+}
+
+bool forceProposalAwaitsConfirmation(const QJsonArray &messages)
+{
+    QHash<QString, QString> results;
+    for (int i = messages.size() - 1; i >= 0; --i) {
+        const QJsonObject message = messages.at(i).toObject();
+        const QString role = message.value(QStringLiteral("role")).toString();
+        if (role == QLatin1String("user"))
+            return false;
+        if (role == QLatin1String("tool")) {
+            results.insert(message.value(QStringLiteral("tool_call_id")).toString(),
+                           message.value(QStringLiteral("content")).toString());
+            continue;
+        }
+        const QJsonArray calls = message.value(QStringLiteral("tool_calls")).toArray();
+        for (int c = calls.size() - 1; c >= 0; --c) {
+            const QJsonObject call = calls.at(c).toObject();
+            const QJsonObject function = call.value(QStringLiteral("function")).toObject();
+            if (function.value(QStringLiteral("name")).toString().trimmed() != QLatin1String("Command"))
+                continue;
+            const QJsonObject arguments
+                = QJsonDocument::fromJson(function.value(QStringLiteral("arguments")).toString().toUtf8()).object();
+            const QString mode = arguments.value(QStringLiteral("mode")).toString().trimmed().toLower();
+            if (arguments.value(QStringLiteral("action")).toString().trimmed() != QLatin1String("propose_force")
+                || (!mode.isEmpty() && mode != QLatin1String("propose")))
+                return false;
+            // Only a proposal the tool accepted for the simulator; online forces stay hand-operated.
+            const QJsonObject result
+                = QJsonDocument::fromJson(results.value(call.value(QStringLiteral("id")).toString()).toUtf8()).object();
+            return result.value(QStringLiteral("ok")).toBool()
+                   && result.value(QStringLiteral("environment")).toString() == QLatin1String("simulation");
+        }
+    }
+    return false;
+}
+
 QString screenPathFromErrors(const QString &hmiRoot, const QString &errors)
 {
     const QString root = hmiRoot.trimmed();
@@ -161,6 +239,22 @@ QString screenPathFromErrors(const QString &hmiRoot, const QString &errors)
         const QString id = line.left(colon).trimmed();
         if (!id.isEmpty() && !id.contains(QLatin1Char(' ')) && isIdentifier(id))
             return root.isEmpty() ? id : root + QStringLiteral("/screens/") + id;
+    }
+    return root;
+}
+
+QString validationFixTarget(const QString &hmiRoot, const QString &errors)
+{
+    const QString root = hmiRoot.trimmed();
+    const QString named = screenPathFromErrors(root, errors);
+    if (named != root || root.isEmpty())
+        return named;
+    // The designer's diagnostics read "SCR-030: ... (Home/Lamp)".
+    static const QRegularExpression located(QStringLiteral("\\(([A-Za-z0-9_]+)/[A-Za-z0-9_]+\\)$"));
+    for (const QString &line : errors.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = located.match(line.trimmed());
+        if (match.hasMatch())
+            return root + QStringLiteral("/screens/") + match.captured(1);
     }
     return root;
 }

@@ -127,6 +127,15 @@ QPushButton *ChartPickCard::appendButton(const QString &text, const QString &val
     return button;
 }
 
+QPushButton *ChartPickCard::appendDecisionButton(const QString &text, const QString &value, ChartCardButtonLook look,
+                                                 std::function<void()> report)
+{
+    return appendButton(text, value, look, true, [this, report = std::move(report)] {
+        lock();
+        report();
+    });
+}
+
 void ChartPickCard::closeButtonRow()
 {
     m_buttonLayout->addStretch();

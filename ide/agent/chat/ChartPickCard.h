@@ -61,6 +61,9 @@ protected:
     // a click is passed on only while the card still waits for its decision.
     QPushButton *appendButton(const QString &text, const QString &value, ChartCardButtonLook look, bool enabled,
                               std::function<void()> onClick);
+    // A button that finishes the card before it reports the decision.
+    QPushButton *appendDecisionButton(const QString &text, const QString &value, ChartCardButtonLook look,
+                                      std::function<void()> report);
     void closeButtonRow();
     bool acceptsClick() const { return m_interactive && !m_finished; }
 

@@ -153,6 +153,10 @@ public slots:
     void onPlanCardReviseRequested(const QString &feedback);
     void onRequirementReviewRequested();
     void onRequirementReviewSkipped();
+    void onPlcTargetCreateRequested();
+    void onHmiSimulateSelected(const QString &hmiRoot, const QString &action);
+    void onHmiValidationFixDecided(bool modify);
+    void onForceConfirmDecided(bool apply);
     void onAttachIndexGateProgress(int currentIndex, int totalCount, const QString &fileName, int elapsedSec,
                                    int timeoutSec);
     void onAttachIndexGateTimeout(int elapsedSec, int timeoutSec);
@@ -225,6 +229,10 @@ private:
     void lockCards();
     void sendUiActionTurn(const QString &text, const QJsonObject &extras);
     void lockReviewOffers();
+    // The HMI simulation that project validation blocked waits for the user's decision on its fix card.
+    void showValidationFixCard(const QString &hmiRoot, const QString &errors);
+    void clearValidationFix();
+    void sendHmiSimulateAnswer(const QString &text, const QString &hmiRoot, const QString &action);
 
     // Links, flow cards, screenshots and the input rules of the conversation.
     int flowCardWidth() const;
@@ -283,6 +291,9 @@ private:
     QString m_plcTargetCreateKind;
     // The review offer of the running turn, shown again below its reply when the turn ends.
     QString m_reviewOffer;
+    bool m_validationFixPending = false;
+    QString m_validationFixRoot;
+    QString m_validationFixErrors;
     QStringList m_pathsWhileLoading;
     ChartHistorySettle m_historySettle;
 

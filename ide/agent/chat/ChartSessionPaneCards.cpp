@@ -5,6 +5,9 @@
 #include "ChartBubbleFits.h"
 #include "ChartLiveTurnView.h"
 #include "ChartRichRenderer.h"
+#include "ForceConfirmPickWidget.h"
+#include "HmiSimulatePickWidget.h"
+#include "HmiValidationFixWidget.h"
 #include "PlanCardWidget.h"
 #include "PlcTargetPickWidget.h"
 #include "RequirementReviewOfferWidget.h"
@@ -107,14 +110,31 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
                          stringsOf(prompt.value(QStringLiteral("hinted"))),
                          prompt.value(QStringLiteral("mode")).toString() == QLatin1String("create"), true, createKind);
         connect(card, &PlcTargetPickWidget::plcSelected, this, &ChartSessionPane::onPlcTargetSelected);
+        connect(card, &PlcTargetPickWidget::createPlcRequested, this, &ChartSessionPane::onPlcTargetCreateRequested);
         layout->addWidget(card);
         showCard(card, host, budget, remeasure);
         return true;
     }
     if (kind == QuestionSegment) {
         const ChartCardActions::AskUserPayload payload = lastAskUserPayload(body);
-        if (!payload.offerRuntimeConnect)
-            return false;
+        if (payload.offerHmiSimulate) {
+            auto *card = new HmiSimulatePickWidget(host);
+            card->setChoices(payload.question, payload.hmiRoot, true);
+            connect(card, &HmiSimulatePickWidget::hmiSimulateSelected, this, &ChartSessionPane::onHmiSimulateSelected);
+            layout->addWidget(card);
+            showCard(card, host, budget, remeasure);
+            return true;
+        }
+        if (!payload.offerRuntimeConnect) {
+            if (!m_session || !ChartCardActions::forceProposalAwaitsConfirmation(m_session->messages()))
+                return false;
+            auto *card = new ForceConfirmPickWidget(host);
+            card->setQuestion(payload.question, true);
+            connect(card, &ForceConfirmPickWidget::decisionMade, this, &ChartSessionPane::onForceConfirmDecided);
+            layout->addWidget(card);
+            showCard(card, host, budget, remeasure);
+            return true;
+        }
         auto *card = new RuntimeConnectPickWidget(host);
         QStringList modes;
         for (const QString &mode : payload.modes) {
@@ -167,6 +187,57 @@ void ChartSessionPane::lockReviewOffers()
     lockCards<RequirementReviewOfferWidget>();
 }
 
+// The decisions that run an IDE action first lock the cards in their own file.
+template void ChartSessionPane::lockCards<PlcTargetPickWidget>();
+template void ChartSessionPane::lockCards<RuntimeConnectPickWidget>();
+template void ChartSessionPane::lockCards<HmiSimulatePickWidget>();
+
+void ChartSessionPane::showValidationFixCard(const QString &hmiRoot, const QString &errors)
+{
+    m_validationFixPending = true;
+    m_validationFixRoot = hmiRoot.trimmed();
+    m_validationFixErrors = errors.trimmed();
+    lockCards<HmiSimulatePickWidget>();
+    QWidget *container = m_liveTurn->turnContainer() ? m_liveTurn->turnContainer() : m_waitingTurn.data();
+    auto *layout = container ? qobject_cast<QVBoxLayout *>(container->layout()) : nullptr;
+    if (!layout) {
+        // Nowhere to ask: the agent hears why the simulation did not start.
+        if (!m_session || !m_agentChart || !m_agentChart->isAwaitingClarification())
+            return;
+        const QString root = m_validationFixRoot;
+        sendHmiSimulateAnswer(tr("Could not start HMI simulation for %1: %2").arg(root, m_validationFixErrors), root,
+                              QStringLiteral("simulate"));
+        return;
+    }
+    // A decided card cannot take this decision: only a live one is reused.
+    for (HmiValidationFixWidget *card : container->findChildren<HmiValidationFixWidget *>()) {
+        if (!card->isFinished())
+            return;
+    }
+    auto *card = new HmiValidationFixWidget(container);
+    card->setDetails(m_validationFixErrors, true);
+    card->fitToWidth(m_liveTurn->widthBudget());
+    connect(card, &HmiValidationFixWidget::decisionMade, this, &ChartSessionPane::onHmiValidationFixDecided);
+    layout->addWidget(card);
+    QPointer<QWidget> row(container);
+    showCard(card, container, m_liveTurn->widthBudget(), [this, row] {
+        if (!row)
+            return;
+        m_liveTurn->updateRowHeight(row);
+        scrollToBottomIfFollowing();
+    });
+    m_liveTurn->updateRowHeight(container);
+    scrollToBottomIfFollowing();
+}
+
+void ChartSessionPane::clearValidationFix()
+{
+    m_validationFixPending = false;
+    m_validationFixRoot.clear();
+    m_validationFixErrors.clear();
+    lockCards<HmiValidationFixWidget>();
+}
+
 void ChartSessionPane::onPlcTargetSelected(const QString &plcName)
 {
     const QString name = plcName.trimmed();
@@ -194,6 +265,8 @@ void ChartSessionPane::onRuntimeConnectSelected(const QString &plcName, const QS
     if (!m_session || !m_agentChart || !m_agentChart->isAwaitingClarification())
         return;
     lockCards<RuntimeConnectPickWidget>();
+    lockCards<HmiSimulatePickWidget>();
+    clearValidationFix();
     sendUiActionTurn(text, {{QStringLiteral("user_plain"), text},
                             {QStringLiteral("runtime_connect_ui_action"), action},
                             {QStringLiteral("target_plc"), plcName}});

@@ -29,14 +29,10 @@ void HmiValidationFixWidget::setDetails(const QString &details, bool interactive
 {
     beginSetUp(interactive);
     m_details->setText(details.trimmed());
-    const auto decide = [this](bool modify) {
-        return [this, modify] {
-            lock();
-            emit decisionMade(modify);
-        };
-    };
-    appendButton(tr("Modify"), QStringLiteral("modify"), ChartCardButtonLook::Orange, true, decide(true));
-    appendButton(tr("Keep as is"), QStringLiteral("keep"), ChartCardButtonLook::GreyOutline, true, decide(false));
+    appendDecisionButton(tr("Modify"), QStringLiteral("modify"), ChartCardButtonLook::Orange,
+                         [this] { emit decisionMade(true); });
+    appendDecisionButton(tr("Keep as is"), QStringLiteral("keep"), ChartCardButtonLook::GreyOutline,
+                         [this] { emit decisionMade(false); });
     closeButtonRow();
     fitDetails(qMax(width(), 360) - 36);
 }

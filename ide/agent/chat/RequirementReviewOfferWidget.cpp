@@ -20,15 +20,9 @@ void RequirementReviewOfferWidget::setOffer(const QString &question, const QStri
 {
     beginSetUp(interactive);
     m_body->setText(question);
-    appendButton(primaryLabel.trimmed().isEmpty() ? tr("Review coverage") : primaryLabel, QStringLiteral("review"),
-                 ChartCardButtonLook::ReviewPrimary, true, [this] {
-                     lock();
-                     emit reviewRequested();
-                 });
-    appendButton(secondaryLabel.trimmed().isEmpty() ? tr("Not now") : secondaryLabel, QStringLiteral("skip"),
-                 ChartCardButtonLook::ReviewSecondary, true, [this] {
-                     lock();
-                     emit skipRequested();
-                 });
+    appendDecisionButton(primaryLabel.trimmed().isEmpty() ? tr("Review coverage") : primaryLabel,
+                         QStringLiteral("review"), ChartCardButtonLook::ReviewPrimary, [this] { emit reviewRequested(); });
+    appendDecisionButton(secondaryLabel.trimmed().isEmpty() ? tr("Not now") : secondaryLabel, QStringLiteral("skip"),
+                         ChartCardButtonLook::ReviewSecondary, [this] { emit skipRequested(); });
     closeButtonRow();
 }

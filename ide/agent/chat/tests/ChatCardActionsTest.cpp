@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace ChartCardActions;
 
@@ -95,6 +96,15 @@ TEST(ChatCardActionTexts, ScreenPathsToolNamesPayloadsAndPlanAnswers)
     };
     for (const PathCase &c : paths)
         EXPECT_EQ(screenPathFromErrors(QString::fromUtf8(c.root), QString::fromUtf8(c.errors)), c.expected) << c.errors;
+    const PathCase targets[] = {
+        {"HMI_0", "HMI simulation blocked by project validation (1 error(s)):\nSCR-030: hide removed (Home/Lamp)",
+         "HMI_0/screens/Home"},
+        {"HMI_0", "Main: x\nSCR-030: y (Home/Lamp)", "HMI_0/screens/Main"},
+        {"HMI_0", "SCR-030: y (Home/Lamp) later", "HMI_0"},
+        {"", "SCR-030: y (Home/Lamp)", ""},
+    };
+    for (const PathCase &c : targets)
+        EXPECT_EQ(validationFixTarget(c.root, c.errors), c.expected) << c.errors;
 
     const auto display = [](const QString &name) { return name == "read_file" ? QString("Read file") : name; };
     EXPECT_EQ(replaceToolNamesForDisplay("call read_file, then xread_file and read_file2; Read_fileX", {"read_file"},
@@ -121,4 +131,64 @@ TEST(ChatCardActionTexts, ScreenPathsToolNamesPayloadsAndPlanAnswers)
     EXPECT_EQ(planAnswer(true, {}, &text)["plan_selected_indices"], QJsonArray());
     EXPECT_EQ(text, "Start");
     EXPECT_EQ(planAnswer(false, {1}, &text), QJsonObject({{"user_plain", "Cancel"}, {"plan_ui_action", "cancel"}}));
+}
+
+TEST(ChatCardActionTexts, CreationAnswersCountTheDevicesOfTheirKind)
+{
+    struct Case
+    {
+        bool hmi;
+        int before;
+        QStringList after;
+        QJsonObject expected;
+    } cases[] = {
+        {false, 2, {"PLC_0", "PLC_1", "PLC_2"}, {{"user_plain", "Created PLC"}, {"plc_target_ui_action", "create_done"}}},
+        {false, 0, {"PLC_0"},
+         {{"user_plain", "Created PLC"}, {"plc_target_ui_action", "create_done"}, {"target_plc", "PLC_0"}}},
+        {true, 0, {"HMI_0"},
+         {{"user_plain", "Created HMI"}, {"plc_target_ui_action", "create_done"}, {"target_hmi_root", "HMI_0"}}},
+        {true, 1, {"HMI_0"}, {{"user_plain", "Create HMI cancelled"}, {"plc_target_ui_action", "create_cancelled"}}},
+        {false, 0, {}, {{"user_plain", "Create PLC cancelled"}, {"plc_target_ui_action", "create_cancelled"}}},
+    };
+    for (const Case &c : cases) {
+        QString text;
+        EXPECT_EQ(createAnswer(c.hmi, c.before, c.after, &text), c.expected) << c.after.join(',').toStdString();
+        EXPECT_EQ(text, c.expected["user_plain"].toString());
+    }
+}
+
+TEST(ChatCardActionTexts, OnlyAnAcceptedForceProposalInTheSimulatorAwaitsTheUsersYes)
+{
+    const auto turn = [](const QJsonObject &arguments, const QJsonObject &result) {
+        const QJsonObject call{{"id", "c1"},
+                               {"type", "function"},
+                               {"function", QJsonObject{{"name", "Command"},
+                                                        {"arguments", QString::fromUtf8(QJsonDocument(arguments).toJson(
+                                                                          QJsonDocument::Compact))}}}};
+        return QJsonArray{QJsonObject{{"role", "user"}, {"content", "force it"}},
+                          QJsonObject{{"role", "assistant"}, {"tool_calls", QJsonArray{call}}},
+                          QJsonObject{{"role", "tool"},
+                                      {"tool_call_id", "c1"},
+                                      {"content", QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact))}}};
+    };
+    const QJsonObject propose{{"action", "propose_force"}, {"plc_name", "PLC_0"}};
+    const QJsonObject simulated{{"ok", true}, {"environment", "simulation"}};
+    struct Case
+    {
+        const char *name;
+        QJsonArray messages;
+        bool awaits;
+    } cases[] = {
+        {"proposed in simulation", turn(propose, simulated), true},
+        {"mode propose", turn(QJsonObject{{"action", "propose_force"}, {"mode", " Propose "}}, simulated), true},
+        {"apply", turn(QJsonObject{{"action", "propose_force"}, {"mode", "apply"}}, simulated), false},
+        {"online", turn(propose, {{"ok", true}, {"environment", "online"}}), false},
+        {"refused", turn(propose, {{"ok", false}, {"environment", "simulation"}}), false},
+        {"another action", turn(QJsonObject{{"action", "debug_snapshot"}}, simulated), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(forceProposalAwaitsConfirmation(c.messages), c.awaits) << c.name;
+    QJsonArray answered = turn(propose, simulated);
+    answered.append(QJsonObject{{"role", "user"}, {"content", "yes"}});
+    EXPECT_FALSE(forceProposalAwaitsConfirmation(answered)) << "a proposal of an earlier turn";
 }

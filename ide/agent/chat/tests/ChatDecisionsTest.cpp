@@ -3,13 +3,19 @@
 // run; the user's clicks go back as structured user turns, and "Start
 // simulation" starts the real QuorvantisSIM through the IDE's simulation start.
 #include <agent/chat/AiChatDialog.h>
+#include <agent/chat/tests/ChatSignedInFixture.h>
 #include <agent/chat/ChartIdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/context/IdeContext.h>
+#include <agent/chat/ForceConfirmPickWidget.h>
+#include <agent/chat/HmiSimulatePickWidget.h>
+#include <agent/chat/HmiValidationFixWidget.h>
 #include <agent/chat/PlanCardWidget.h>
 #include <agent/chat/PlcTargetPickWidget.h>
 #include <agent/chat/RuntimeConnectPickWidget.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/tools/ToolExecutor.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
@@ -21,6 +27,12 @@
 #include <app/main/IdeStartup.h>
 #include <app/main/tests/IdeFixture.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <hmidesigner/tests/HmiTransferSupport.h>
+#include <online/link/tests/SimulatorInstall.h>
+#include <project/HmiDevice.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
 #include <project/tests/OnlineTestSupport.h>
@@ -28,11 +40,15 @@
 #include <PrintQt.h>
 #include <TestScreenshots.h>
 
+#include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <signal.h>
 
 namespace {
 
@@ -41,13 +57,19 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QJsonObject toolCallReply(const QString &name, const QJsonObject &arguments)
+QJsonObject toolCallReply(const QString &name, const QJsonObject &arguments, const QString &id = QString())
 {
     const QJsonObject call{{"index", 0},
-                           {"id", "call-" + name},
+                           {"id", id.isEmpty() ? "call-" + name : id},
                            {"type", "function"},
                            {"function", QJsonObject{{"name", name}, {"arguments", compact(arguments)}}}};
     return {{"chunks", QJsonArray{sseEvent(sseDelta({{"tool_calls", QJsonArray{call}}})), "data: [DONE]\n\n"}}};
+}
+
+// A text reply of the chat model, which streams.
+QJsonObject streamedText(const QString &text)
+{
+    return {{"chunks", QJsonArray{sseEvent(sseDelta({{"content", text}})), "data: [DONE]\n\n"}}};
 }
 
 QPushButton *buttonWithText(QWidget *card, const QString &text)
@@ -70,55 +92,33 @@ QJsonObject lastUserMessage(AgentSession *session)
     return {};
 }
 
+// The caption of the last widget of the conversation's last row: the usage line once the turn ended.
+QString closingCaptionOfLastRow(ChartSessionPane *pane)
+{
+    const QList<QWidget *> rows = pane->conversationList()->rowWidgetsExceptTail();
+    QLayout *layout = rows.isEmpty() ? nullptr : rows.last()->layout();
+    QWidget *last = layout && layout->count() > 0 ? layout->itemAt(layout->count() - 1)->widget() : nullptr;
+    auto *caption = last ? last->findChild<QLabel *>("ChartAssistantCaption") : nullptr;
+    return caption ? caption->text() : QString();
+}
+
 } // namespace
 
-class ChatDecisions : public IdeFixture
+class ChatDecisions : public ChatSignedInFixture
 {
 protected:
-    void SetUp() override
-    {
-        IdeFixture::SetUp();
-        ASSERT_TRUE(server.isRunning());
-        savedDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", box.filePath("data").toUtf8());
-        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath("data/ai"));
-        AiAgentLog::shutdown();
-        savedService = AiServiceSettings::current();
-        AiServiceSettings service;
-        service.platformBaseUrl = server.url("/platform");
-        service.platformHost = QStringLiteral("127.0.0.1:%1/platform").arg(server.port());
-        AiServiceSettings::setCurrent(service);
-        ChartUserRegistry::saveLogin("decision-user", "sk-decisions-account", QString(), 7);
-        ChartUserRegistry registry;
-        ASSERT_TRUE(registry.restoreSavedLogin());
-        registry.reloadAiSettings();
-        AiAgentSettings *settings = registry.aiSettings();
-        AiModelConfig own;
-        own.id = "decision-model";
-        own.name = "Decision model";
-        own.baseUrl = server.url("/v1");
-        own.modelId = "kestrel-code";
-        ASSERT_TRUE(own.setApiKey("model-key-of-the-decisions"));
-        QList<AiModelConfig> models = settings->models();
-        models.append(own);
-        ASSERT_TRUE(settings->applyAll("decision-model", models, QString(), settings->skills(), false));
-        ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
-        installAgentProjectFinder();
-    }
-    void TearDown() override
-    {
-        ChartIdeContext::setBuilder({});
-        ToolContext::setProjectFinder({});
-        AiAgentLog::shutdown();
-        AiAgentLog::setConversationLogRoot(QString());
-        AiServiceSettings::setCurrent(savedService);
-        qputenv("XDG_DATA_HOME", savedDataHome);
-        IdeFixture::TearDown();
-    }
+    void SetUp() override { signIn("decision-user", "sk-decisions-account", "decision-model", "model-key-of-the-decisions"); }
     template <typename Predicate>
     static bool waitFor(Predicate predicate, int timeoutMs = 15000)
     {
         return waitUntil(predicate, timeoutMs);
+    }
+
+    // The pane of the chat window once its history has loaded; null when it does not.
+    static ChartSessionPane *loadedPaneOf(AiChatDialog *dialog)
+    {
+        ChartSessionPane *pane = dialog ? dialog->findChild<ChartSessionPane *>() : nullptr;
+        return pane && waitFor([&] { return !pane->historyLoading; }) ? pane : nullptr;
     }
 
     // The shown window with a new project of these PLCs, saved, and the chat window of the AI action.
@@ -144,9 +144,6 @@ protected:
         return dialog;
     }
 
-    ScriptedHttpServer server;
-    QByteArray savedDataHome;
-    AiServiceSettings savedService;
 };
 
 TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
@@ -212,7 +209,7 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-runtime-card.png");
 
     // "Start simulation": the IDE starts QuorvantisSIM for PLC_1; the empty program is confirmed.
-    ASSERT_TRUE(server.push(completionReply("PLC_1 runs in the simulator.")));
+    ASSERT_TRUE(server.push(streamedText("PLC_1 runs in the simulator.")));
     ModalAnswerer answerer([](QWidget *modal) {
         if (auto *box = qobject_cast<ModernMessageBox *>(modal))
             clickBoxButton(box, QMessageBox::Yes);
@@ -227,6 +224,8 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
               "Started simulation for PLC_1 in the IDE. Wait until it finishes, then call debug_runtime_env.");
     EXPECT_FALSE(simulate->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !pane->agentChart()->isLoopActive() && !pane->agentChart()->isAwaitingClarification(); }));
+    EXPECT_TRUE(waitFor([&] { return closingCaptionOfLastRow(pane).startsWith("This turn: "); }))
+        << "the turn ends with its usage line, not " << closingCaptionOfLastRow(pane).toStdString();
     plc1->closeconnect();
 }
 
@@ -269,9 +268,8 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
 {
     MainWindow window;
     AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
-    ASSERT_TRUE(dialog);
-    ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
-    ASSERT_TRUE(pane && waitFor([&] { return !pane->historyLoading; }));
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(dialog && pane);
     PlanCardWidget *card = planCardOfTheTank(pane, server);
     ASSERT_TRUE(card);
     auto *steps = card->findChild<QListWidget *>("ChartPlanStepList");
@@ -320,9 +318,8 @@ TEST_F(ChatDecisions, APlanCancelledOrRevisedOnItsCardSaysSo)
                           {"add a timer", "ChartPlanReviseButton", "Revise plan: add a timer", "revise", true}};
     MainWindow window;
     AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
-    ASSERT_TRUE(dialog);
-    ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
-    ASSERT_TRUE(pane && waitFor([&] { return !pane->historyLoading; }));
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(dialog && pane);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
         PlanCardWidget *card = planCardOfTheTank(pane, server);
@@ -351,4 +348,486 @@ TEST_F(ChatDecisions, APlanCancelledOrRevisedOnItsCardSaysSo)
         ASSERT_TRUE(waitFor([&] { return !pane->agentChart()->isLoopActive(); }));
         QTest::qWait(150);
     }
+}
+
+namespace {
+
+// The situation verdict and the route of an ordinary request, as the planning model answers them.
+bool pushRoute(ScriptedHttpServer &server, const QString &brief)
+{
+    return server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", brief}})))
+           && server.push(completionReply(
+               compact({{"distilled_request", brief}, {"skills", QJsonArray{"project-explore"}}, {"confidence", 0.9}})));
+}
+
+void sendRequest(ChartSessionPane *pane, const QString &text)
+{
+    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
+    composer->setFocus();
+    QTest::keyClicks(composer, text);
+    QTest::keyClick(composer, Qt::Key_Return);
+}
+
+// The shown card of that kind that still takes a decision.
+template <typename Card>
+Card *liveCard(ChartSessionPane *pane)
+{
+    for (Card *card : pane->findChildren<Card *>()) {
+        if (!card->isFinished() && card->isVisible())
+            return card;
+    }
+    return nullptr;
+}
+
+int userMessageCount(AgentSession *session)
+{
+    int count = 0;
+    for (const QJsonValue &message : session->messages())
+        count += message.toObject().value("role").toString() == "user" ? 1 : 0;
+    return count;
+}
+
+// The stored result of the latest tool call of that id.
+QString toolResult(AgentSession *session, const QString &callId)
+{
+    const QJsonArray &messages = session->messages();
+    for (int i = messages.size() - 1; i >= 0; --i) {
+        if (messages.at(i).toObject().value("tool_call_id").toString() == callId)
+            return messages.at(i).toObject().value("content").toString();
+    }
+    return {};
+}
+
+bool settled(ChartSessionPane *pane)
+{
+    return waitUntil([&] { return !pane->agentChart()->isLoopActive() && !pane->agentChart()->isAwaitingClarification(); },
+                     15000);
+}
+
+// The HMI designer makes the frames of the devices and PLC HMIs created while it is installed.
+struct HmiDesignerInstalled
+{
+    HmiDesignerInstalled() { installHmiDesigner(); }
+    ~HmiDesignerInstalled()
+    {
+        HmiDevice::setFrameFactory(nullptr);
+        PLC_Project::setHmiFrameFactory(nullptr);
+    }
+};
+
+// A button whose click action was removed on the start screen: an error that blocks the simulation.
+void addBlockingButton(HmiManagerFrame *hmi)
+{
+    HmiScreenEditor *editor = hmi->ensureStartupScreen();
+    HmiDocument document = editor->currentDocument();
+    HmiElement element;
+    element.id = QStringLiteral("Lamp");
+    element.type = QStringLiteral("Button");
+    element.x = element.y = 10;
+    element.w = 80;
+    element.h = 40;
+    element.z = 1;
+    HmiAction removed;
+    removed.event = QStringLiteral("click");
+    removed.cmd = QStringLiteral("hide");
+    element.actions.append(removed);
+    document.elements.append(element);
+    editor->setDocument(document);
+}
+
+// A request answered by a question that offers the HMI simulation of the root, and the runtime of PLC_0 too.
+HmiSimulatePickWidget *askHmiSimulation(ChartSessionPane *pane, ScriptedHttpServer &server, const QString &root)
+{
+    if (!pushRoute(server, "preview the HMI")
+        || !server.push(toolCallReply("ask_user", {{"question", "Start the HMI simulation of " + root + "?"},
+                                                   {"offer_hmi_simulate", true},
+                                                   {"hmi_root", root},
+                                                   {"offer_runtime_connect", true},
+                                                   {"plc_name", "PLC_0"}})))
+        return nullptr;
+    sendRequest(pane, "Preview the HMI in the simulator");
+    if (!waitUntil([&] { return liveCard<HmiSimulatePickWidget>(pane) && pane->agentChart()->isAwaitingClarification(); },
+                   15000))
+        return nullptr;
+    return liveCard<HmiSimulatePickWidget>(pane);
+}
+
+} // namespace
+
+// Both offers: the HMI one. Project validation blocks the simulation: the fix card shows the errors and palisade
+// never starts; a decision after the agent stopped waiting does nothing; "Modify" ends the question and sends
+// the screen's fix as a new turn for that HMI.
+TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
+{
+    HmiDesignerInstalled designer;
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(dialog);
+    addDeviceOfModel(window, "QH707", "HMI_0");
+    HmiDevice *device = window.project()->findHmiDevice("HMI_0");
+    auto *hmi = device ? qobject_cast<HmiManagerFrame *>(device->frame) : nullptr;
+    ASSERT_TRUE(hmi);
+    addBlockingButton(hmi);
+    QString errors;
+    ASSERT_TRUE(hmi->simulationContractBlocks(&errors));
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(pane);
+    // The same errors stop the project's save in the turn's backup: its warning is answered.
+    ModalAnswerer saveWarnings([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            clickBoxButton(box, QMessageBox::Ok);
+        else
+            modal->close();
+    });
+
+    struct Case
+    {
+        const char *button;
+        bool stoppedFirst;
+    };
+    for (const Case &c : {Case{"Keep as is", true}, Case{"Modify", false}}) {
+        SCOPED_TRACE(c.button);
+        HmiSimulatePickWidget *card = askHmiSimulation(pane, server, "HMI_0");
+        ASSERT_TRUE(card);
+        EXPECT_FALSE(liveCard<RuntimeConnectPickWidget>(pane)) << "both offers use the HMI one";
+        if (c.stoppedFirst) {
+            QTest::qWait(150);
+            QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-hmi-card.png");
+        }
+        const int sent = userMessageCount(pane->session());
+        StartedPidCapture started;
+        QTest::mouseClick(buttonWithText(card, "Start HMI simulation"), Qt::LeftButton);
+        EXPECT_EQ(StartedPidCapture::pid(), 0) << "palisade never starts";
+        EXPECT_FALSE(HmiManagerFrame::isLocalPortListening(quint16(hmi->transferPort())));
+        EXPECT_TRUE(card->isFinished());
+        EXPECT_EQ(userMessageCount(pane->session()), sent) << "the user decides first";
+        HmiValidationFixWidget *fix = liveCard<HmiValidationFixWidget>(pane);
+        ASSERT_TRUE(fix);
+        EXPECT_EQ(fix->detailsLabel()->text(), errors.trimmed());
+        if (c.stoppedFirst) {
+            QTest::qWait(150);
+            QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-hmi-fix-card.png");
+            pane->agentChart()->stop();
+            ASSERT_TRUE(settled(pane));
+            QTest::mouseClick(buttonWithText(fix, c.button), Qt::LeftButton);
+            QTest::qWait(50);
+            EXPECT_EQ(userMessageCount(pane->session()), sent) << "a stale fix card sends nothing";
+            continue;
+        }
+        ASSERT_TRUE(pushRoute(server, "fix the start screen"));
+        ASSERT_TRUE(server.push(streamedText("The lamp button gets its action back.")));
+        QTest::mouseClick(buttonWithText(fix, c.button), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return userMessageCount(pane->session()) == sent + 1; }));
+        const QJsonObject fixing = lastUserMessage(pane->session());
+        const QString content = fixing["content"].toString();
+        EXPECT_TRUE(content.startsWith("Please fix [@HMI_0/screens/Home] using these validation errors:\n"))
+            << content.toStdString();
+        EXPECT_TRUE(content.endsWith(errors.trimmed())) << content.toStdString();
+        EXPECT_EQ(fixing["target_hmi_root"].toString(), "HMI_0");
+        EXPECT_FALSE(fixing.contains("hmi_simulate_ui_action"));
+        EXPECT_TRUE(settled(pane));
+    }
+}
+
+// "Start HMI simulation" runs the HMI's own simulation start: palisade starts with the project downloaded.
+TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
+{
+    if (!QFileInfo(HmiManagerFrame::runtimeProgram()).isFile())
+        GTEST_SKIP() << "palisade is not built";
+    HmiDesignerInstalled designer;
+    const QString keyFile = box.filePath("private.ini");
+    writePrivateSettings(keyFile, "0123456789abcdef0123456789abcdef", freePort());
+    HmiManagerFrame::setTransferKeyFile(keyFile);
+    SimulationEnvironment environment(box.filePath("sim"), idlePack(box.filePath("idle")));
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(dialog && pane);
+    addDeviceOfModel(window, "QH707", "HMI_0");
+    HmiDevice *device = window.project()->findHmiDevice("HMI_0");
+    auto *hmi = device ? qobject_cast<HmiManagerFrame *>(device->frame) : nullptr;
+    ASSERT_TRUE(hmi);
+    hmi->ensureStartupScreen();
+    hmi->store.runtime.runtimeHost = QString();
+    hmi->store.runtime.runtimeHttpPort = environment.httpPort;
+    HmiSimulatePickWidget *card = askHmiSimulation(pane, server, "HMI_0");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(server.push(streamedText("palisade is up.")));
+    qint64 pid = 0;
+    QStringList boxes;
+    {
+        StartedPidCapture started;
+        ModalAnswerer answerer([&boxes](QWidget *modal) {
+            if (qobject_cast<ModernMessageBox *>(modal)) {
+                for (QLabel *label : modal->findChildren<QLabel *>())
+                    boxes << label->text();
+                modal->close();
+            }
+        });
+        QTest::mouseClick(buttonWithText(card, "Start HMI simulation"), Qt::LeftButton);
+        pid = StartedPidCapture::pid();
+    }
+    EXPECT_GT(pid, 0) << "palisade started";
+    const QJsonObject sent = lastUserMessage(pane->session());
+    EXPECT_EQ(sent["content"].toString(),
+              "Started HMI simulation for HMI_0. Wait until palisade is ready, then call hmi_runtime_env.")
+        << boxes.join('|').toStdString();
+    EXPECT_EQ(sent["hmi_simulate_ui_action"].toString(), "simulate");
+    EXPECT_TRUE(settled(pane));
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+    HmiManagerFrame::setTransferKeyFile(QString());
+}
+
+// What the agent hears of an HMI simulation choice that starts nothing.
+TEST_F(ChatDecisions, HmiSimulationChoicesTellTheAgentWhatHappened)
+{
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(dialog && pane);
+    struct Case
+    {
+        const char *root;
+        const char *button;
+        const char *action;
+        const char *sent;
+    } cases[] = {
+        {"HMI_0", "Keep current", "keep_current", "Kept current HMI simulation state for HMI_0. Call hmi_runtime_env next."},
+        {"HMI_9", "Start HMI simulation", "simulate", "Could not start HMI simulation for HMI_9: HMI was not found."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        HmiSimulatePickWidget *card = askHmiSimulation(pane, server, c.root);
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(server.push(streamedText("Noted.")));
+        QTest::mouseClick(buttonWithText(card, c.button), Qt::LeftButton);
+        const QJsonObject sent = lastUserMessage(pane->session());
+        EXPECT_EQ(sent["content"].toString(), c.sent);
+        EXPECT_EQ(sent["user_plain"].toString(), c.sent);
+        EXPECT_EQ(sent["hmi_simulate_ui_action"].toString(), c.action);
+        EXPECT_EQ(sent["target_hmi_root"].toString(), c.root);
+        EXPECT_TRUE(card->isFinished());
+        EXPECT_TRUE(settled(pane));
+    }
+}
+
+// "keep_current" leaves the PLC alone, a failed action still reports why and the turn goes on, a choice after
+// the agent stopped waiting sends nothing, and a question without an offer is only its text.
+TEST_F(ChatDecisions, RuntimeChoicesAndPlainQuestions)
+{
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(dialog);
+    PLC_Project *plc = window.project()->findPlc("PLC_0");
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(pane);
+    const QJsonObject offer{{"question", "How should PLC_0 run?"}, {"offer_runtime_connect", true}, {"plc_name", "PLC_0"}};
+    const QJsonObject unknownPlc{{"question", "How should PLC_9 run?"}, {"offer_runtime_connect", true}, {"plc_name", "PLC_9"}};
+    struct Case
+    {
+        QJsonObject question;
+        const char *button;
+        const char *action;
+        const char *plc;
+        const char *sent;  // null: nothing goes to the agent
+    } cases[] = {
+        {offer, "Keep current", "keep_current", "PLC_0", "Kept current runtime state for PLC_0. Continue with next step."},
+        {unknownPlc, "Start simulation", "simulation", "PLC_9",
+         "Could not start simulation for PLC_9: PLC \"PLC_9\" was not found."},
+        {offer, "Keep current", "keep_current", "PLC_0", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(pushRoute(server, "run PLC_0"));
+        ASSERT_TRUE(server.push(toolCallReply("ask_user", c.question)));
+        sendRequest(pane, "Run PLC_0");
+        ASSERT_TRUE(waitFor([&] { return liveCard<RuntimeConnectPickWidget>(pane) && pane->agentChart()->isAwaitingClarification(); }))
+            << QJsonDocument(pane->session()->messages()).toJson().toStdString();
+        RuntimeConnectPickWidget *card = liveCard<RuntimeConnectPickWidget>(pane);
+        QPushButton *button = buttonWithText(card, c.button);
+        ASSERT_TRUE(button);
+        const int before = userMessageCount(pane->session());
+        if (!c.sent) {
+            pane->agentChart()->stop();
+            ASSERT_TRUE(settled(pane));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::qWait(50);
+            EXPECT_EQ(userMessageCount(pane->session()), before);
+            continue;
+        }
+        ASSERT_TRUE(server.push(streamedText("Continuing with the next step.")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QJsonObject sent = lastUserMessage(pane->session());
+        EXPECT_EQ(sent["content"].toString(), c.sent);
+        EXPECT_EQ(sent["runtime_connect_ui_action"].toString(), c.action);
+        EXPECT_EQ(sent["target_plc"].toString(), c.plc);
+        EXPECT_FALSE(plc->online) << "the PLC was not touched";
+        EXPECT_NE(plc->runtimeMode(), 1);
+        ASSERT_TRUE(settled(pane));
+        const QJsonObject reply = pane->session()->messages().last().toObject();
+        EXPECT_EQ(reply["content"].toString(), "Continuing with the next step.") << "the turn goes on";
+        EXPECT_TRUE(waitFor([&] { return closingCaptionOfLastRow(pane).startsWith("This turn: "); }));
+    }
+
+    ASSERT_TRUE(pushRoute(server, "timer base"));
+    ASSERT_TRUE(server.push(toolCallReply("ask_user", {{"question", "Which timer base does the line use?"}})));
+    sendRequest(pane, "Add a timer");
+    ASSERT_TRUE(waitFor([&] { return pane->agentChart()->isAwaitingClarification(); }));
+    QTest::qWait(100);
+    EXPECT_FALSE(liveCard<RuntimeConnectPickWidget>(pane));
+    EXPECT_FALSE(liveCard<HmiSimulatePickWidget>(pane));
+    EXPECT_FALSE(liveCard<ForceConfirmPickWidget>(pane));
+    pane->agentChart()->stop();
+    EXPECT_TRUE(settled(pane));
+}
+
+// Revise plan with a blank note sends nothing and the card still waits.
+TEST_F(ChatDecisions, ABlankRevisionSendsNothingAndKeepsThePlanCard)
+{
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(dialog && pane);
+    PlanCardWidget *card = planCardOfTheTank(pane, server);
+    ASSERT_TRUE(card);
+    auto *notes = card->findChild<QPlainTextEdit *>("ChartPlanRevisionNotes");
+    QTest::mouseClick(notes->viewport(), Qt::LeftButton);
+    QTest::keyClicks(notes, "   ");
+    const int before = userMessageCount(pane->session());
+    QTest::mouseClick(card->findChild<QPushButton *>("ChartPlanReviseButton"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(userMessageCount(pane->session()), before);
+    EXPECT_FALSE(card->isFinished());
+    EXPECT_TRUE(pane->agentChart()->isAwaitingPlanConfirmation());
+    pane->agentChart()->stop();
+}
+
+// "Create PLC" and "Create HMI" open the add-device dialog; its answer goes back as "create_done" (with the only
+// device of its kind as the target) or "create_cancelled". Each in a project of PLC_0 and PLC_1 of its own.
+struct CreationCase
+{
+    const char *kind;
+    const char *model;  // null: the dialog is cancelled
+    const char *sent;
+    const char *action;
+    const char *targetKey;
+    const char *target;  // null: no target key
+};
+
+class ChatCreations : public ChatDecisions, public ::testing::WithParamInterface<CreationCase>
+{
+};
+
+TEST_P(ChatCreations, ReportTheNewDeviceOrTheCancel)
+{
+    const CreationCase &c = GetParam();
+    HmiDesignerInstalled designer;
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0", "PLC_1"});
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(dialog && pane);
+    const bool hmi = QLatin1String(c.kind) == QLatin1String("hmi");
+    ASSERT_TRUE(server.push(completionReply(compact({{"dispatch", "ui_gate"}, {"create_kind", c.kind}, {"gate_mode", "create"}}))));
+    sendRequest(pane, hmi ? "Add an operator panel" : "Add another PLC");
+    ASSERT_TRUE(waitFor([&] { return liveCard<PlcTargetPickWidget>(pane) && pane->agentChart()->isAwaitingPlcTarget(); }));
+    PlcTargetPickWidget *card = liveCard<PlcTargetPickWidget>(pane);
+    QPushButton *create = buttonWithText(card, hmi ? "Create HMI" : "Create PLC");
+    ASSERT_TRUE(create);
+    const int plcs = window.project()->plcNames().size();
+    ModalAnswerer answerer([&c](QWidget *modal) {
+        auto *add = qobject_cast<addPLCDialog *>(modal);
+        if (!add) {
+            modal->close();
+            return;
+        }
+        auto *buttons = add->findChild<QDialogButtonBox *>("buttonBox");
+        if (c.model) {
+            QTreeWidget *list = add->deviceTree();
+            const QList<QTreeWidgetItem *> found = list->findItems(c.model, Qt::MatchContains | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                list->setCurrentItem(found.first());
+        }
+        QTest::mouseClick(buttons->button(c.model ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    QTest::mouseClick(create, Qt::LeftButton);
+    EXPECT_EQ(window.project()->plcNames().size(), plcs + (c.model && !hmi ? 1 : 0));
+    const QJsonObject sent = lastUserMessage(pane->session());
+    EXPECT_EQ(sent["content"].toString(), c.sent);
+    EXPECT_EQ(sent["user_plain"].toString(), c.sent);
+    EXPECT_EQ(sent["plc_target_ui_action"].toString(), c.action);
+    EXPECT_EQ(sent[c.targetKey].toString(), c.target ? c.target : "");
+    EXPECT_EQ(sent.contains(c.targetKey), c.target != nullptr);
+    EXPECT_FALSE(create->isEnabled());
+    // What the loop makes of the new device is not this test's: the turn ends here.
+    pane->agentChart()->stop();
+    EXPECT_TRUE(waitFor([&] { return !pane->agentChart()->isLoopActive(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TargetCard, ChatCreations,
+    ::testing::Values(CreationCase{"hmi", "QH707", "Created HMI", "create_done", "target_hmi_root", "HMI_0"},
+                      CreationCase{"plc", "QV110", "Created PLC", "create_done", "target_plc", nullptr},
+                      CreationCase{"plc", nullptr, "Create PLC cancelled", "create_cancelled", "target_plc", nullptr}),
+    [](const ::testing::TestParamInfo<CreationCase> &info) {
+        return std::string(info.param.kind) + (info.param.model ? "_created" : "_cancelled");
+    });
+
+// Only the user's click on the force card grants the one-time token that applying a force in the simulator needs.
+TEST_F(ChatDecisions, OnlyTheForceCardGrantsTheConfirmation)
+{
+    IdeSimulator simulator;
+    if (!simulator.simulator.installed)
+        GTEST_SKIP() << "QuorvantisSIM is not built";
+    MainWindow window;
+    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(dialog);
+    PLC_Project *plc = window.project()->findPlc("PLC_0");
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+                clickBoxButton(box, QMessageBox::Yes);
+        });
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << error.toStdString();
+    }
+    ASSERT_TRUE(plc->online);
+    ChartSessionPane *pane = loadedPaneOf(dialog);
+    ASSERT_TRUE(pane);
+    const QJsonObject force{{"action", "propose_force"},
+                            {"plc_name", "PLC_0"},
+                            {"purpose", "Check that the pump latches"},
+                            {"items", QJsonArray{QJsonObject{{"name", "M0.0"}, {"to_value", "TRUE"}}}}};
+    ASSERT_TRUE(pushRoute(server, "force the pump input"));
+    ASSERT_TRUE(server.push(toolCallReply("Command", force, "call-propose")));
+    ASSERT_TRUE(server.push(toolCallReply("ask_user", {{"question", "Force M0.0 to TRUE in the simulator?"}})));
+    sendRequest(pane, "Force the pump input and watch the latch");
+    ASSERT_TRUE(waitFor([&] { return liveCard<ForceConfirmPickWidget>(pane) && pane->agentChart()->isAwaitingClarification(); }))
+        << toolResult(pane->session(), "call-propose").toStdString();
+    ForceConfirmPickWidget *card = liveCard<ForceConfirmPickWidget>(pane);
+    QTest::qWait(150);
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-force-card.png");
+
+    QTest::mouseClick(buttonWithText(card, "Apply force"), Qt::LeftButton);
+    const QJsonObject sent = lastUserMessage(pane->session());
+    EXPECT_EQ(sent["user_plain"].toString(), "Apply the force experiment");
+    EXPECT_EQ(sent["force_confirm_ui_action"].toString(), "apply");
+    const QString content = sent["content"].toString();
+    const QString token = content.mid(content.lastIndexOf(' ') + 1);
+    EXPECT_FALSE(token.isEmpty());
+    QJsonObject apply = force;
+    apply.insert("mode", "apply");
+    apply.insert("confirm_token", token);
+    ASSERT_TRUE(server.push(toolCallReply("Command", apply, "call-apply")));
+    ASSERT_TRUE(server.push(streamedText("The force ran in the simulator.")));
+    ASSERT_TRUE(settled(pane));
+    bool tokenReachedTheModel = false;
+    for (const QJsonObject &request : server.requests())
+        tokenReachedTheModel = tokenReachedTheModel || request.value("body").toString().contains(token);
+    EXPECT_TRUE(tokenReachedTheModel) << "the answer to the question carries the token";
+    const QJsonObject applied = QJsonDocument::fromJson(toolResult(pane->session(), "call-apply").toUtf8()).object();
+    EXPECT_FALSE(applied.isEmpty());
+    EXPECT_NE(applied["error"].toString(), "confirmation_required") << QJsonDocument(applied).toJson().toStdString();
+    EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->consumeConfirmation(token)) << "spent once";
+    plc->closeconnect();
 }

@@ -5,6 +5,7 @@
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartLiveTurnView.h>
+#include <agent/chat/tests/ChatSignedInFixture.h>
 #include <agent/chat/ChartIdeContext.h>
 #include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
@@ -112,61 +113,28 @@ bool waitFor(Predicate predicate, int timeoutMs)
 
 } // namespace
 
-class ChatRoad : public IdeFixture
+class ChatRoad : public ChatSignedInFixture
 {
 protected:
     void SetUp() override
     {
-        IdeFixture::SetUp();
-        ASSERT_TRUE(server.isRunning());
-        savedDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", box.filePath("data").toUtf8());
-        // The AI folder of the installation's settings, in the test's own box.
-        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath("data/ai"));
-        AiAgentLog::shutdown();
-        savedService = AiServiceSettings::current();
-        AiServiceSettings service;
-        service.platformBaseUrl = server.url("/platform");
-        service.platformHost = QStringLiteral("127.0.0.1:%1/platform").arg(server.port());
-        AiServiceSettings::setCurrent(service);
-        // The user signed in before: the protected saved login, and a model of their own on the server,
-        // while the planning requests go to the platform with the account's key.
-        ChartUserRegistry::saveLogin("road-user", accountKey, QString(), 42);
-        ChartUserRegistry registry;
-        ASSERT_TRUE(registry.restoreSavedLogin());
-        registry.reloadAiSettings();
-        AiAgentSettings *settings = registry.aiSettings();
-        AiModelConfig own;
-        own.id = "road-model";
-        own.name = "Road model";
-        own.baseUrl = server.url("/v1");
-        own.modelId = "kestrel-code";
-        ASSERT_TRUE(own.setApiKey("model-key-of-the-road")) << "the machine-bound cipher needs a machine id";
-        QList<AiModelConfig> models = settings->models();
-        models.append(own);
-        ASSERT_TRUE(settings->applyAll("road-model", models, QString(), settings->skills(), false));
-        sessionsFolder = registry.sessionsDirPath();
+        // The planning requests go to the platform with the account's key.
+        signIn("road-user", accountKey, "road-model", "model-key-of-the-road");
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(server.route("/platform/v1/chat/completions",
                                  // One answer for the situation verdict and the routing alike.
                                  completionReply("{\"dispatch\":\"intent_route\",\"brief\":\"explain Main\","
                                                  "\"distilled_request\":\"Explain PLC0/Main\",\"skills\":"
                                                  "[\"project-explore\"],\"confidence\":0.9}")));
-        // What the IDE's start installs.
-        ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
-        installAgentProjectFinder();
         capturedLog.clear();
         previousHandler = qInstallMessageHandler(captureMessages);
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previousHandler);
-        ChartIdeContext::setBuilder({});
-        ToolContext::setProjectFinder({});
-        AiAgentLog::shutdown();
-        AiAgentLog::setConversationLogRoot(QString());
-        AiServiceSettings::setCurrent(savedService);
-        qputenv("XDG_DATA_HOME", savedDataHome);
-        IdeFixture::TearDown();
+        if (previousHandler)
+            qInstallMessageHandler(previousHandler);
+        ChatSignedInFixture::TearDown();
     }
     AiChatDialog *triggerAiAction(MainWindow &window)
     {
@@ -181,10 +149,6 @@ protected:
         QTest::keyClick(pane->findChild<QPlainTextEdit *>("ChartSessionComposer"), Qt::Key_Return);
     }
 
-    ScriptedHttpServer server;
-    QByteArray savedDataHome;
-    AiServiceSettings savedService;
-    QString sessionsFolder;
     QtMessageHandler previousHandler = nullptr;
 };
 

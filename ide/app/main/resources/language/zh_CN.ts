@@ -1103,5 +1103,78 @@ This PLAN uses this section as the requirement source of truth; [History narrati
         <source>All files (*.*)</source>
         <translation>所有文件 (*.*)</translation>
     </message>
+    <message>
+        <source>Kept current HMI simulation state for %1. Call hmi_runtime_env next.</source>
+        <translation>已保持 %1 当前的 HMI 仿真状态。接下来调用 hmi_runtime_env。</translation>
+    </message>
+    <message>
+        <source>Started HMI simulation for %1. Wait until palisade is ready, then call hmi_runtime_env.</source>
+        <translation>已为 %1 启动 HMI 仿真。等待 palisade 就绪后调用 hmi_runtime_env。</translation>
+    </message>
+    <message>
+        <source>Could not start HMI simulation for %1: %2</source>
+        <translation>无法为 %1 启动 HMI 仿真：%2</translation>
+    </message>
+    <message>
+        <source>HMI was not found.</source>
+        <translation>未找到 HMI。</translation>
+    </message>
+    <message>
+        <source>Created PLC</source>
+        <translation>已创建 PLC</translation>
+    </message>
+    <message>
+        <source>Created HMI</source>
+        <translation>已创建 HMI</translation>
+    </message>
+    <message>
+        <source>Create PLC cancelled</source>
+        <translation>已取消创建 PLC</translation>
+    </message>
+    <message>
+        <source>Create HMI cancelled</source>
+        <translation>已取消创建 HMI</translation>
+    </message>
+    <message>
+        <source>HMI simulation blocked by project validation.</source>
+        <translation>HMI 仿真被工程校验阻止。</translation>
+    </message>
+    <message>
+        <source>Validation failed; screen edit started in a new turn.</source>
+        <translation>校验未通过；已在新一轮对话中开始修改画面。</translation>
+    </message>
+    <message>
+        <source>Project left unchanged; simulation still blocked by validation errors.</source>
+        <translation>工程保持不变；仿真仍被校验错误阻止。</translation>
+    </message>
+    <message>
+        <source>Please fix %1 using these validation errors:
+%2</source>
+        <translation>请根据以下校验错误修复 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>Apply the force experiment</source>
+        <translation>执行强制实验</translation>
+    </message>
+    <message>
+        <source>Do not force</source>
+        <translation>不强制</translation>
+    </message>
+</context>
+<context>
+    <name>ForceConfirmPickWidget</name>
+    <message>
+        <source>Force experiment in the simulator</source>
+        <translation>仿真器中的强制实验</translation>
+    </message>
+    <message>
+        <source>Apply force</source>
+        <translation>执行强制</translation>
+    </message>
+    <message>
+        <source>Do not force</source>
+        <translation>不强制</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <agent/chat/ChartIdeContext.h>
+#include <agent/context/IdeContext.h>
+#include <agent/llm/AiAgentLog.h>
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/settings/AiAgentSettings.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/ToolContext.h>
+#include <app/main/IdeStartup.h>
+#include <app/main/tests/IdeFixture.h>
+
+// The IDE of a user who signed in before: the protected saved login, a model of
+// their own on the scripted chat-completions server, the platform on the same
+// server, and what the IDE's start installs for the chat (the IDE context and
+// the agent's project finder). Data folders lie in the test's box.
+class ChatSignedInFixture : public IdeFixture
+{
+protected:
+    void signIn(const QString &user, const QString &accountKey, const QString &modelId, const QString &modelKey)
+    {
+        IdeFixture::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", box.filePath("data").toUtf8());
+        // The AI folder of the installation's settings, in the test's own box.
+        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath("data/ai"));
+        AiAgentLog::shutdown();
+        savedService = AiServiceSettings::current();
+        AiServiceSettings service;
+        service.platformBaseUrl = server.url("/platform");
+        service.platformHost = QStringLiteral("127.0.0.1:%1/platform").arg(server.port());
+        AiServiceSettings::setCurrent(service);
+        ChartUserRegistry::saveLogin(user, accountKey, QString(), 42);
+        ChartUserRegistry registry;
+        ASSERT_TRUE(registry.restoreSavedLogin());
+        registry.reloadAiSettings();
+        AiAgentSettings *settings = registry.aiSettings();
+        AiModelConfig own;
+        own.id = modelId;
+        own.name = QStringLiteral("Own model");
+        own.baseUrl = server.url("/v1");
+        own.modelId = QStringLiteral("kestrel-code");
+        ASSERT_TRUE(own.setApiKey(modelKey)) << "the machine-bound cipher needs a machine id";
+        QList<AiModelConfig> models = settings->models();
+        models.append(own);
+        ASSERT_TRUE(settings->applyAll(modelId, models, QString(), settings->skills(), false));
+        sessionsFolder = registry.sessionsDirPath();
+        ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
+        installAgentProjectFinder();
+    }
+    void TearDown() override
+    {
+        ChartIdeContext::setBuilder({});
+        ToolContext::setProjectFinder({});
+        AiAgentLog::shutdown();
+        AiAgentLog::setConversationLogRoot(QString());
+        AiServiceSettings::setCurrent(savedService);
+        qputenv("XDG_DATA_HOME", savedDataHome);
+        IdeFixture::TearDown();
+    }
+
+    ScriptedHttpServer server;
+    QByteArray savedDataHome;
+    AiServiceSettings savedService;
+    QString sessionsFolder;
+};
