@@ -1,6 +1,6 @@
 // The chat window's profile area and account menu against a scripted account
 // service on 127.0.0.1; the browser pages go to a captured URL handler.
-#include "ChatFixture.h"
+#include "ChatCloudFixture.h"
 #include "ChatUrlCapture.h"
 
 #include <agent/account/LoginDialog.h>
@@ -57,16 +57,14 @@ void writeSession(const QString &sessions, const QString &id, const QString &tit
 
 } // namespace
 
-class AccountArea : public ChatFixture
+class AccountArea : public ChatCloudFixture
 {
 protected:
     void SetUp() override
     {
-        ChatFixture::SetUp();
-        ASSERT_TRUE(server.isRunning());
-        saved = AiServiceSettings::current();
-        AiServiceSettings service = saved;
-        service.platformBaseUrl = server.url("/cloud");
+        ChatCloudFixture::SetUp();
+        // The account pages lie at the host itself.
+        AiServiceSettings service = AiServiceSettings::current();
         service.platformHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
         AiServiceSettings::setCurrent(service);
         ChartUserRegistry::removeSavedLogin();
@@ -74,8 +72,7 @@ protected:
     void TearDown() override
     {
         ChartUserRegistry::removeSavedLogin();
-        AiServiceSettings::setCurrent(saved);
-        ChatFixture::TearDown();
+        ChatCloudFixture::TearDown();
     }
     // Opens the menu as the user does, by a click on the avatar, and closes it again.
     static QStringList menuAfterClick(ChartAccountArea *area)
@@ -87,9 +84,6 @@ protected:
         area->menu()->hide();
         return shown ? entries : QStringList{"(menu not shown)"};
     }
-
-    ScriptedHttpServer server;
-    AiServiceSettings saved;
 };
 
 TEST_F(AccountArea, LoginAndLogoutSwitchTheMenuTheNameAndTheSessions)
