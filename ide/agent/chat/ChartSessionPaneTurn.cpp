@@ -157,6 +157,7 @@ void ChartSessionPane::renderNodeRows(int count)
     m_liveTurn->finishTurn();
     m_waitingTurn = nullptr;
     m_list->clearRows();
+    m_list->beginRowBatch();
     QWidget *turn = nullptr;
     const auto appendTurn = [this](QWidget *row) {
         if (row)
@@ -170,15 +171,16 @@ void ChartSessionPane::renderNodeRows(int count)
         node.archived = node.archived || (reverted >= 0 && i >= reverted);
         if (node.isUser) {
             appendTurn(turn);
-            turn = ChartBubbleBuilder::newTurnRow();
+            turn = ChartBubbleBuilder::newTurnRow(m_list->newRowShell());
             addUserBubble(turn, node, i);
             continue;
         }
         if (!turn)
-            turn = ChartBubbleBuilder::newTurnRow();
+            turn = ChartBubbleBuilder::newTurnRow(m_list->newRowShell());
         addAssistantNode(turn, node);
     }
     appendTurn(turn);
+    m_list->endRowBatch();
     refreshRowHeights();
 }
 

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const int kMinRowHeight = 40;
@@ -58,10 +60,52 @@ QListWidgetItem *ChartSessionVirtualList::appendRow(QWidget *widget, int height)
     entry.widget = widget;
     entry.height = applied;
     m_entries.insert(item, entry);
-    wrapInShell(item, widget);
+    if (m_batching)
+        m_batch.append(item);
+    else
+        wrapInShell(item, widget);
     setRowHeightHint(item, applied);
     scheduleRefresh();
     return item;
+}
+
+QWidget *ChartSessionVirtualList::newRowShell()
+{
+    auto *shell = new QWidget(viewport());
+    shell->setObjectName(QStringLiteral("ChartSessionRowShell"));
+    shell->setMinimumWidth(0);
+    shell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *layout = new QVBoxLayout(shell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    shell->hide();
+    return shell;
+}
+
+void ChartSessionVirtualList::beginRowBatch()
+{
+    if (m_batching)
+        return;
+    m_batching = true;
+    m_updatesBeforeBatch = updatesEnabled();
+    setUpdatesEnabled(false);
+}
+
+// Items first, their widgets after: an item inserted while index widgets exist
+// makes the view lay every row out again.
+void ChartSessionVirtualList::endRowBatch()
+{
+    if (!m_batching)
+        return;
+    m_batching = false;
+    const QList<QListWidgetItem *> batch = std::exchange(m_batch, {});
+    for (QListWidgetItem *item : batch) {
+        const ChartSessionRowEntry entry = m_entries.value(item);
+        if (entry.widget)
+            wrapInShell(item, entry.widget);
+    }
+    setUpdatesEnabled(m_updatesBeforeBatch);
+    scheduleRefresh();
 }
 
 void ChartSessionVirtualList::detachRow(QListWidgetItem *item)
@@ -91,9 +135,6 @@ void ChartSessionVirtualList::clearRows()
         QListWidgetItem *at = item(i);
         if (at == m_tailItem)
             continue;
-        const ChartSessionRowEntry entry = m_entries.value(at);
-        if (entry.widget)
-            entry.widget->setParent(m_host);
         detachRow(at);
     }
     m_busy = false;
@@ -307,17 +348,24 @@ void ChartSessionVirtualList::refreshMaterialized()
     reportLostRows();
 }
 
+QWidget *ChartSessionVirtualList::shellFor(QWidget *widget)
+{
+    QWidget *parent = widget->parentWidget();
+    if (parent && parent->parentWidget() == viewport() && parent->objectName() == QLatin1String("ChartSessionRowShell")
+        && !parent->property("rowShellInUse").toBool())
+        return parent;
+    return nullptr;
+}
+
 QWidget *ChartSessionVirtualList::wrapInShell(QListWidgetItem *item, QWidget *widget)
 {
-    auto *shell = new QWidget;
-    shell->setObjectName(QStringLiteral("ChartSessionRowShell"));
-    shell->setMinimumWidth(0);
-    shell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *layout = new QVBoxLayout(shell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    widget->setParent(shell);
-    layout->addWidget(widget);
+    QWidget *shell = shellFor(widget);
+    if (!shell) {
+        shell = newRowShell();
+        widget->setParent(shell);
+    }
+    shell->setProperty("rowShellInUse", true);
+    shell->layout()->addWidget(widget);
     setItemWidget(item, shell);
     return shell;
 }

@@ -25,7 +25,14 @@ public:
     explicit ChartSessionVirtualList(QWidget *parent = nullptr);
     ~ChartSessionVirtualList() override;
 
+    // A hidden shell in the viewport to build a row in: a row built where it
+    // will be shown is never moved, and every move re-polishes its styled tree.
+    QWidget *newRowShell();
     QListWidgetItem *appendRow(QWidget *widget, int height = -1);
+    // Rows appended between the two calls are put into the view at once, with
+    // one layout pass and no painting in between.
+    void beginRowBatch();
+    void endRowBatch();
     void removeRow(QWidget *widget);
     void clearRows();
     void setTailWidget(QWidget *widget, int height);
@@ -63,6 +70,7 @@ protected:
 
 private:
     QWidget *wrapInShell(QListWidgetItem *item, QWidget *widget);
+    QWidget *shellFor(QWidget *widget);
     void materialize(QListWidgetItem *item, ChartSessionRowEntry &entry);
     void park(QListWidgetItem *item, ChartSessionRowEntry &entry);
     void detachRow(QListWidgetItem *item);
@@ -72,6 +80,9 @@ private:
     QListWidgetItem *m_tailItem = nullptr;
     QHash<QListWidgetItem *, ChartSessionRowEntry> m_entries;
     int m_overscan = 2;
+    QList<QListWidgetItem *> m_batch;
+    bool m_batching = false;
+    bool m_updatesBeforeBatch = true;
     bool m_busy = false;
     bool m_refreshScheduled = false;
     bool m_lostReported = false;
