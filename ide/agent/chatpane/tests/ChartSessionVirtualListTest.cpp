@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -161,4 +162,57 @@ TEST(ChartSessionVirtualList, GeometryWidthAndVisibility)
     tall.list.ensureWidgetVisible(inner, 48);
     EXPECT_TRUE(tall.list.isRowMaterialized(row));
     EXPECT_GT(tall.list.verticalScrollBar()->value(), 3000);
+}
+
+TEST(ChartSessionVirtualList, RowsBuiltInTheirShellsStayThereAndABatchKeepsItsOrder)
+{
+    ShownList shown;
+    QWidget *before = shown.addRows(1, 60);
+    shown.list.beginRowBatch();
+    EXPECT_FALSE(shown.list.updatesEnabled()) << "nothing is painted while a batch is filled";
+    QList<QWidget *> built;
+    QList<QWidget *> shells;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *shell = shown.list.newRowShell();
+        EXPECT_TRUE(shell->isHidden()) << "a row is built out of sight";
+        auto *row = new QWidget(shell);
+        new QVBoxLayout(row);
+        row->layout()->addWidget(new QLabel(QStringLiteral("row %1").arg(i), row));
+        shown.list.appendRow(row, 50);
+        built << row;
+        shells << shell;
+    }
+    auto *loose = new QWidget;
+    shown.list.appendRow(loose, 50);
+    EXPECT_FALSE(shown.list.itemWidget(shown.list.itemForWidget(built.first())))
+        << "a batched row enters the view when the batch ends";
+    shown.list.endRowBatch();
+    EXPECT_TRUE(shown.list.updatesEnabled());
+
+    const QList<QWidget *> rows = shown.list.rowWidgets();
+    ASSERT_EQ(rows.size(), 42);
+    EXPECT_EQ(rows.first(), before);
+    EXPECT_EQ(rows.mid(1, 40), built);
+    EXPECT_EQ(rows.last(), loose);
+    for (int i = 0; i < built.size(); ++i) {
+        EXPECT_EQ(built[i]->parentWidget(), shells[i]) << "row " << i << " is not moved to another shell";
+        EXPECT_EQ(shown.list.itemWidget(shown.list.itemForWidget(built[i])), shells[i]);
+    }
+    QWidget *looseShell = loose->parentWidget();
+    ASSERT_NE(looseShell, nullptr);
+    EXPECT_EQ(looseShell->parentWidget(), shown.list.viewport()) << "a row built elsewhere gets a shell of its own";
+    EXPECT_FALSE(shells.contains(looseShell));
+
+    shown.list.scrollToBottom();
+    EXPECT_TRUE(shown.list.isRowMaterialized(loose));
+    EXPECT_FALSE(loose->isHidden());
+    EXPECT_TRUE(built.first()->isHidden()) << "rows far above the window stay parked";
+    EXPECT_EQ(shown.list.rowHeightOf(built[5]), 50);
+
+    // Clearing takes the rows and their shells with them.
+    QPointer<QWidget> gone = built[3];
+    shown.list.clearRows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(shown.list.rowWidgets().isEmpty());
 }
