@@ -104,6 +104,8 @@ void ChartSessionVirtualList::endRowBatch()
         if (entry.widget)
             wrapInShell(item, entry.widget);
     }
+    // Laid out now, once, so that the scroll range is right before the first paint.
+    executeDelayedItemsLayout();
     setUpdatesEnabled(m_updatesBeforeBatch);
     scheduleRefresh();
 }
