@@ -100,8 +100,9 @@ void ChartSessionVirtualList::endRowBatch()
     m_batching = false;
     const QList<QListWidgetItem *> batch = std::exchange(m_batch, {});
     for (QListWidgetItem *item : batch) {
+        // A row gone meanwhile has no entry; one scrolled to meanwhile has its shell already.
         const ChartSessionRowEntry entry = m_entries.value(item);
-        if (entry.widget)
+        if (entry.widget && !itemWidget(item))
             wrapInShell(item, entry.widget);
     }
     // Laid out now, once, so that the scroll range is right before the first paint.

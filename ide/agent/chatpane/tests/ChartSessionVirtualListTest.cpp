@@ -216,3 +216,24 @@ TEST(ChartSessionVirtualList, RowsBuiltInTheirShellsStayThereAndABatchKeepsItsOr
     EXPECT_TRUE(gone.isNull());
     EXPECT_TRUE(shown.list.rowWidgets().isEmpty());
 }
+
+TEST(ChartSessionVirtualList, ABatchEndsWellAfterItsRowsWereShownOrRemoved)
+{
+    ShownList shown;
+    shown.list.beginRowBatch();
+    QList<QWidget *> rows;
+    for (int i = 0; i < 3; ++i) {
+        rows << new QWidget(shown.list.newRowShell());
+        shown.list.appendRow(rows.last(), 60);
+    }
+    QWidget *shownEarly = rows[0];
+    QWidget *earlyShell = shownEarly->parentWidget();
+    QPointer<QWidget> removed = rows[1];
+    shown.list.ensureWidgetVisible(shownEarly, 0);
+    shown.list.removeRow(removed);
+    shown.list.endRowBatch();
+    EXPECT_EQ(shownEarly->parentWidget(), earlyShell) << "a row shown during the batch keeps its shell";
+    EXPECT_EQ(shown.list.itemWidget(shown.list.itemForWidget(shownEarly)), earlyShell);
+    EXPECT_TRUE(removed.isNull());
+    EXPECT_EQ(shown.list.rowWidgets(), (QList<QWidget *>{rows[0], rows[2]}));
+}
