@@ -74,7 +74,7 @@ int ChartLiveTurnView::widthBudget() const
 QWidget *ChartLiveTurnView::beginTurn(const ChatMessageNode &userNode, int nodeIndex)
 {
     resetStreamState();
-    QWidget *turn = ChartBubbleBuilder::newTurnRow();
+    QWidget *turn = ChartBubbleBuilder::newTurnRow(m_list ? m_list->newRowShell() : nullptr);
     auto *layout = static_cast<QVBoxLayout *>(turn->layout());
     ChartBubbleBuilder::buildUserBubble(userNode, nodeIndex, turn, layout, widthBudget());
     m_turnContainer = turn;
