@@ -387,7 +387,12 @@ void ChartSessionPane::loadHistory()
     if (width() >= 40 && height() >= 40)
         setLoadingOverlayVisible(true);
     rebuildTurnRows();
+    // The composer's final height reaches the pane through three nested layouts, and the list lays its
+    // rows out on a timer: both now, so the settle's first look sees the final scroll range.
+    for (int level = 0; level < 3; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     relayoutConversation();
+    m_list->doItemsLayout();
     m_followBottom = true;
     scrollToBottomIfFollowing();
     m_historySettle.reset();
