@@ -34,6 +34,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +68,8 @@ protected:
     void TearDown() override
     {
         delete pane;
+        if (!sessionFolder.isEmpty())
+            QDir(sessionFolder).removeRecursively();
         registry.reset();
         ToolContext::setProjectFinder({});
         AiAgentLog::shutdown();
@@ -75,8 +78,10 @@ protected:
     }
     void openPane(const QJsonArray &messages = {})
     {
-        const QString id = "links-session";
+        // Tests of this suite run side by side as processes sharing the user's sessions folder.
+        const QString id = "links-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString folder = registry->sessionsDirPath() + "/" + id;
+        sessionFolder = folder;
         QDir().mkpath(folder);
         QFile file(folder + "/session.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -110,6 +115,7 @@ protected:
     std::unique_ptr<ChartUserRegistry> registry;
     RecordingHost host;
     ChartSessionPane *pane = nullptr;
+    QString sessionFolder;
 };
 
 TEST_F(PaneLinks, LinksOpenOnlyFramesOfTheProject)
