@@ -30,6 +30,7 @@ ElementViewCache::Layer &ElementViewCache::layer(const QString &key, int element
         it->entries.resize(elementCount);
         it->tags.clear();
         it->tagsKnown = false;
+        it->ids.clear();
     }
     return *it;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ElementText.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -27,6 +29,9 @@ public:
         bool reusable = false;
         // A tag change refreshes only the value-dependent properties of `view`.
         bool valueOnly = false;
+        // The web form of `view`, kept up to date once a display asked for it.
+        ElementText text;
+        bool textStale = true;
     };
 
     // The entries of one layer (screen, side, language), one per element, and
@@ -36,6 +41,9 @@ public:
         QVector<Entry> entries;
         QSet<QString> tags;
         bool tagsKnown = false;
+        // The elements' ids and whether a display reads the web forms.
+        QStringList ids;
+        bool withTexts = false;
     };
 
     void noteTagsChanged(const QStringList &ids);

@@ -100,8 +100,9 @@ public:
     QVariant evalBinding(const Binding &binding, QString *quality = nullptr) const;
 
     // Element view state, on the engine thread.
-    QVariantMap screenView(const QString &screenId);
-    QVariantList screenElementViews(const QString &screenId);
+    // With `texts`, also the web forms of the elements.
+    QVariantMap screenView(const QString &screenId, ElementTexts *texts = nullptr);
+    QVariantList screenElementViews(const QString &screenId, ElementTexts *texts = nullptr);
     // Brings the cached views of every channel's layers up to date after a tag change, before
     // any display asks: the display's request then finds them built.
     void warmChannelViews();
@@ -237,8 +238,9 @@ public:
     void closeAllChannels();
     void releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason);
     QSet<QString> screenTags(const QString &screenId);
+    // `withTexts` adds the elements' web forms, which only the network display reads.
     ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom = nullptr,
-                                   bool withTags = true);
+                                   bool withTags = true, bool withTexts = false);
     // What a channel's views depend on besides the engine's shared state.
     QString viewKey(const QString &channel) const;
     QJsonObject diagnostics() const;

@@ -308,7 +308,7 @@ QSet<QString> Engine::channelScreenTags()
 }
 
 ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom,
-                                       bool withTags)
+                                       bool withTags, bool withTexts)
 {
     ViewSnapshot snapshot;
     snapshot.requestId = requestId;
@@ -324,6 +324,8 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
                                                                                     : shareFrom->tags;
         snapshot.screen = shareFrom->screen;
         snapshot.popup = shareFrom->popup;
+        snapshot.screenTexts = shareFrom->screenTexts;
+        snapshot.popupTexts = shareFrom->popupTexts;
         snapshot.viewTags = shareFrom->viewTags;
         snapshot.trendInView = shareFrom->trendInView;
         snapshot.viewId = shareFrom->viewId;
@@ -336,10 +338,10 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
     m_viewCollector = &collector;
     const QString cur = m_navigator.currentScreen(channel);
     if (!cur.isEmpty() && m_pack.hasScreen(cur))
-        snapshot.screen = screenView(cur);
+        snapshot.screen = screenView(cur, withTexts ? &snapshot.screenTexts : nullptr);
     const QString top = m_navigator.topPopup(channel);
     if (!top.isEmpty() && m_pack.hasScreen(top))
-        snapshot.popup = screenView(top);
+        snapshot.popup = screenView(top, withTexts ? &snapshot.popupTexts : nullptr);
     m_viewCollector = nullptr;
     m_viewChannel.clear();
     snapshot.viewTags = collector.tags;
@@ -376,7 +378,7 @@ void Engine::requestViewSnapshots(const QStringList &channels, quint64 firstRequ
         const QString key = viewKey(channel);
         const auto same = shareable.constFind(key);
         ViewSnapshot snapshot =
-            buildViewSnapshot(channel, requestId++, same == shareable.constEnd() ? nullptr : &*same, withTags);
+            buildViewSnapshot(channel, requestId++, same == shareable.constEnd() ? nullptr : &*same, withTags, true);
         if (same == shareable.constEnd() && !m_tagBus.anySessionTag(snapshot.viewTags))
             shareable.insert(key, snapshot);
         emit viewSnapshotReady(snapshot);

@@ -263,7 +263,7 @@ QString Engine::resolveScreenRef(const QString &ref, const QString &currentScree
     return m_pack.hasScreen(candidate) ? candidate : QString();
 }
 
-QVariantMap Engine::screenView(const QString &screenId)
+QVariantMap Engine::screenView(const QString &screenId, ElementTexts *texts)
 {
     const auto it = m_pack.screens.constFind(screenId);
     if (it == m_pack.screens.constEnd())
@@ -273,7 +273,7 @@ QVariantMap Engine::screenView(const QString &screenId)
             {QStringLiteral("width"), it->width},
             {QStringLiteral("height"), it->height},
             {QStringLiteral("background"), m_pack.theme.resolveColor(it->background)},
-            {QStringLiteral("elements"), screenElementViews(screenId)}};
+            {QStringLiteral("elements"), screenElementViews(screenId, texts)}};
 }
 
 // A layer is drawn for a screen, a session side and a language.
@@ -303,6 +303,11 @@ void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache
         entry.baseKnown = true;
     }
     entry.view = elementView(element, entry.base);
+    entry.textStale = true;
+    if (layer.withTexts) {
+        updateElementText(entry.text, entry.view);
+        entry.textStale = false;
+    }
     QStringList tags = own.tags.values();
     if (tags != entry.tags) {
         entry.tags = tags;
@@ -337,6 +342,10 @@ void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Ele
             ElementViewCache::Entry &entry = layer.entries[stale.at(n)];
             entry.view = elementValueView(elements.at(stale.at(n)), std::move(entry.view));
             entry.stamp = stamp;
+            // The web form is encoded here too: the workers share it while the engine waits anyway.
+            entry.textStale = !layer.withTexts;
+            if (layer.withTexts)
+                updateElementText(entry.text, entry.view);
         }
     };
     const int parts = std::min(m_viewWorkers.maxThreadCount() + 1, int(stale.size()) / kValueViewsPerWorker);
@@ -358,7 +367,7 @@ void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Ele
     m_viewCollector = outer;
 }
 
-QVariantList Engine::screenElementViews(const QString &screenId)
+QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *texts)
 {
     QVariantList views;
     if (!m_pack.hasScreen(screenId))
@@ -366,14 +375,36 @@ QVariantList Engine::screenElementViews(const QString &screenId)
     m_renderScreen = screenId;
     const QVector<Element> &elements = screenElements(screenId);
     ElementViewCache::Layer &layer = m_elementViews.layer(layerKey(screenId), elements.size());
+    if (texts)
+        layer.withTexts = true;
     refreshValueViews(layer, elements);
     ViewCollector *outer = m_viewCollector;
     views.reserve(elements.size());
+    if (texts) {
+        texts->elements.clear();
+        texts->elements.reserve(elements.size());
+    }
     for (int i = 0; i < elements.size(); ++i) {
         ElementViewCache::Entry &entry = layer.entries[i];
         if (!m_elementViews.fresh(entry))
             refreshElementView(layer, entry, elements.at(i), outer);
         views.append(entry.view);
+        if (!texts)
+            continue;
+        if (entry.textStale) {
+            updateElementText(entry.text, entry.view);
+            entry.textStale = false;
+        }
+        texts->elements.append(entry.text);
+    }
+    if (texts) {
+        // Kept with the layer, so a display compares an unchanged layout in constant time.
+        if (layer.ids.size() != elements.size()) {
+            layer.ids.clear();
+            for (const Element &element : elements)
+                layer.ids.append(element.id);
+        }
+        texts->ids = layer.ids;
     }
     if (outer) {
         // The union of the layer's tags is kept while no element's tags change: a screen of

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ElementText.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaType>
@@ -22,6 +24,9 @@ struct ViewSnapshot
     int radius = 0;
     QVariantMap screen;
     QVariantMap popup;
+    // The web forms of the screen's and the popup's elements.
+    ElementTexts screenTexts;
+    ElementTexts popupTexts;
     QJsonObject sessionInfo;
     QJsonArray tags;
     QJsonArray alarms;
