@@ -2,7 +2,9 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
+#include <palisade/gateway/PatchBuilder.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -481,5 +483,100 @@ TEST(ChannelViews, ALargeScreenRefreshedByWorkersEqualsAFullBuild)
         ASSERT_EQ(texts.size(), kCount);
         for (int i = 0; i < kCount; ++i)
             ASSERT_EQ(texts.at(i), QString::number(round * 10000 + i)) << "round " << round << " element " << i;
+    }
+}
+
+// A patch composed from the web forms the engine keeps beside its views equals one encoded
+// from the views themselves at every step: the first view, changed and unchanged elements,
+// a popup's elements added, changed and removed, on a screen large enough for the workers.
+TEST(ChannelViews, APatchFromTheKeptFormsEqualsOneEncodedFromTheViews)
+{
+    LogSandbox box;
+    constexpr int kCount = 2500;
+    QStringList elements;
+    QStringList tags;
+    for (int i = 0; i < kCount; ++i) {
+        elements.append(QStringLiteral(R"({"id":"e%1","type":"Label","bindings":[{"prop":"text","var":"HMI_T%1"}]})").arg(i));
+        tags.append(QStringLiteral(R"({"id":"HMI_T%1","type":"INT","kind":"internal"})").arg(i));
+    }
+    elements.append(QStringLiteral(R"({"id":"fixed","type":"Label","props":{"text":"\u00e9 \"fixed\""},)"
+                                   R"("actions":[{"event":"click","cmd":"write","var":"HMI_T1","value":1}]})"));
+    const QString popup = QStringLiteral(
+        R"({"id":"pv","type":"ProgressBar","bindings":[{"prop":"value","var":"HMI_T0"}]},)"
+        R"({"id":"pl","type":"Label","props":{"text":"popup"}})");
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {"A", "P"}, {screenFile("A", "page", "", elements.join(QLatin1Char(','))), screenFile("P", "popup", "", popup),
+                                 QStringLiteral("tags.json={\"tags\":[%1]}").arg(tags.join(QLatin1Char(',')))});
+    Hmi::DataThread thread;
+    QString error;
+    ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), pack, builtinRes(), &error)) << error.toStdString();
+    Hmi::Engine *engine = thread.engine();
+    const QString channel = QStringLiteral("net-1");
+    const auto publish = [&](int value, const std::function<bool(int)> &which) {
+        QMap<QString, QVariant> batch;
+        for (int i = 0; i < kCount; ++i) {
+            if (which(i))
+                batch.insert(QStringLiteral("HMI_T%1").arg(i), value + i);
+        }
+        engine->tagBus().publish(batch);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        // The ids of a delta, or none for a full list.
+        QStringList delta;
+    };
+    QStringList thirds;
+    for (int i = 0; i < kCount; i += 3)
+        thirds.append(QStringLiteral("e%1").arg(i));
+    const Step steps[] = {
+        {"first view", [&]() { engine->bootChannel(channel); publish(0, [](int) { return true; }); }, {}},
+        {"every third element changes", [&]() { publish(10000, [](int i) { return i % 3 == 0; }); }, thirds},
+        {"a popup opens", [&]() { EXPECT_TRUE(engine->openPopup(channel, QStringLiteral("P"))); }, {}},
+        {"a value in both layers", [&]() { publish(20000, [](int i) { return i == 0; }); }, {"e0", "pv"}},
+        {"the popup closes", [&]() { EXPECT_TRUE(engine->closePopup(channel)); }, {}},
+        {"every element changes", [&]() { publish(30000, [](int) { return true; }); }, {}},
+    };
+    Hmi::PatchBuilder fromForms;
+    Hmi::PatchBuilder fromViews;
+    for (const Step &step : steps) {
+        QMetaObject::invokeMethod(engine, step.change, Qt::BlockingQueuedConnection);
+        Hmi::ViewSnapshot snapshot;
+        QMetaObject::invokeMethod(engine, [&]() {
+            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+            engine->requestViewSnapshots({channel}, 1, false);
+            snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
+        }, Qt::BlockingQueuedConnection);
+        ASSERT_FALSE(snapshot.screenTexts.elements.isEmpty()) << step.what;
+        Hmi::ViewSnapshot views = snapshot;
+        views.screenTexts = Hmi::ElementTexts();
+        views.popupTexts = Hmi::ElementTexts();
+        const QString composed = fromForms.message(channel, snapshot, false);
+        const QString encoded = fromViews.message(channel, views, false);
+        ASSERT_TRUE(composed == encoded) << step.what;
+
+        // Each element is its view without what stays on the panel, marked with its layer.
+        const QJsonObject patch = QJsonDocument::fromJson(composed.toUtf8()).object();
+        const QJsonArray shown = patch.value(QStringLiteral("elements")).toArray();
+        const bool delta = !step.delta.isEmpty() || step.what == std::string("every element changes");
+        EXPECT_EQ(patch.value(QStringLiteral("delta")).toBool(), delta) << step.what;
+        QStringList ids;
+        for (const QJsonValue &element : shown)
+            ids.append(element.toObject().value(QStringLiteral("id")).toString());
+        if (!step.delta.isEmpty())
+            EXPECT_EQ(ids, step.delta) << step.what;
+        if (delta)
+            continue;
+        QVariantList expected = snapshot.screen.value(QStringLiteral("elements")).toList();
+        const int pageCount = expected.size();
+        expected += snapshot.popup.value(QStringLiteral("elements")).toList();
+        ASSERT_EQ(shown.size(), expected.size()) << step.what;
+        for (int i = 0; i < shown.size(); ++i) {
+            QVariantMap view = expected.at(i).toMap();
+            view.remove(QStringLiteral("actions"));
+            view.insert(QStringLiteral("layer"), i < pageCount ? QStringLiteral("page") : QStringLiteral("popup"));
+            EXPECT_EQ(shown.at(i).toObject(), QJsonObject::fromVariantMap(view)) << step.what << " element " << i;
+        }
     }
 }
