@@ -7,21 +7,20 @@
 
 namespace Hmi {
 
-ElementText elementText(const QVariantMap &view)
+namespace {
+
+// Writes the view into `out` from its start; returns where the layer's member belongs.
+int writeElementText(QByteArray &out, const QVariantMap &view)
 {
     static const QString hidden[] = {QStringLiteral("actions"), QStringLiteral("layer"), QStringLiteral("scripts"),
                                      QStringLiteral("source")};
     const QString layerKey = QStringLiteral("layer");
-    ElementText text;
-    QByteArray &out = text.json;
-    out.reserve(256);
+    int layerAt = -1;
+    out.resize(0);
     out += '{';
-    bool layerPlaced = false;
     for (auto it = view.cbegin(); it != view.cend(); ++it) {
-        if (!layerPlaced && layerKey < it.key()) {
-            text.layerAt = out.size();
-            layerPlaced = true;
-        }
+        if (layerAt < 0 && layerKey < it.key())
+            layerAt = out.size();
         if (std::find(std::begin(hidden), std::end(hidden), it.key()) != std::end(hidden))
             continue;
         if (out.size() > 1)
@@ -30,10 +29,20 @@ ElementText elementText(const QVariantMap &view)
         out += ':';
         appendJsonText(out, it.value());
     }
-    if (!layerPlaced)
-        text.layerAt = out.size();
+    if (layerAt < 0)
+        layerAt = out.size();
     out += '}';
-    out.squeeze();
+    return layerAt;
+}
+
+} // namespace
+
+ElementText elementText(const QVariantMap &view)
+{
+    ElementText text;
+    QByteArray scratch;
+    text.layerAt = writeElementText(scratch, view);
+    text.json = QByteArray(scratch.constData(), scratch.size());
     return text;
 }
 
@@ -54,9 +63,13 @@ void appendElementText(QByteArray &out, const ElementText &text, const char *lay
 
 void updateElementText(ElementText &text, const QVariantMap &view)
 {
-    ElementText fresh = elementText(view);
-    if (fresh.json != text.json)
-        text = std::move(fresh);
+    // Written into a buffer of each thread that keeps its capacity: only a changed text is allocated.
+    thread_local QByteArray scratch;
+    const int layerAt = writeElementText(scratch, view);
+    if (layerAt == text.layerAt && scratch == text.json)
+        return;
+    text.json = QByteArray(scratch.constData(), scratch.size());
+    text.layerAt = layerAt;
 }
 
 } // namespace Hmi
