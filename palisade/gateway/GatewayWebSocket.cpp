@@ -333,6 +333,8 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     }
     const bool full = m_resyncChannels.remove(channel) || hello;
     socket->sendTextMessage(m_patches.message(channel, snapshot, full));
+    // The snapshots of a batch arrive together: without this no client gets a byte before the last is served.
+    socket->flush();
     QJsonObject session = snapshot.sessionInfo;
     session.insert(t("t"), t("session"));
     sendTo(socket, session);
