@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QTime>
 
+#include <algorithm>
+
 namespace Hmi {
 
 namespace {
@@ -137,6 +139,12 @@ void TaskScheduler::onTagsChanged(Engine *engine, const TagBus *bus, const QStri
         m_pendingTags.clear();
         ++m_pass;
         for (const QString &id : batch) {
+            // Only a tag-change task reads a tag's previous value: thousands of other tags cost no look-up.
+            const bool watched = std::any_of(tasks.cbegin(), tasks.cend(), [&id](const TaskRun &task) {
+                return task.event == QLatin1String("onTagChange") && task.tags.contains(id);
+            });
+            if (!watched)
+                continue;
             const Seen previous = m_lastSeen.value(id);
             const TagValue now = bus->value(id);
             m_lastSeen.insert(id, Seen{now.value, now.quality});
