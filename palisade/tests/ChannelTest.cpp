@@ -440,24 +440,46 @@ TEST(ChannelViews, ARefreshedViewEqualsAFullBuild)
     EXPECT_TRUE(failureSeen);
 }
 
+namespace {
+
+// Labels e0, e1, ... each showing its own tag HMI_T0, HMI_T1, ...; `tagsFile` gets the tag list for writePack.
+QStringList boundLabels(int count, QString *tagsFile)
+{
+    QStringList elements;
+    QStringList tags;
+    for (int i = 0; i < count; ++i) {
+        elements.append(QStringLiteral(R"({"id":"e%1","type":"Label","bindings":[{"prop":"text","var":"HMI_T%1"}]})").arg(i));
+        tags.append(QStringLiteral(R"({"id":"HMI_T%1","type":"INT","kind":"internal"})").arg(i));
+    }
+    *tagsFile = QStringLiteral("tags.json={\"tags\":[%1]}").arg(tags.join(QLatin1Char(',')));
+    return elements;
+}
+
+Hmi::Engine *startedEngine(Hmi::DataThread &thread, const QString &pack)
+{
+    QString error;
+    if (!thread.start(Hmi::RuntimeConfig(), pack, builtinRes(), &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    return thread.engine();
+}
+
+} // namespace
+
 // A screen large enough that workers share the refresh shows every new value, as built from scratch.
 TEST(ChannelViews, ALargeScreenRefreshedByWorkersEqualsAFullBuild)
 {
     LogSandbox box;
     constexpr int kCount = 3000;
-    QStringList elements;
-    QStringList tags;
-    for (int i = 0; i < kCount; ++i) {
-        elements.append(QStringLiteral(R"({"id":"e%1","type":"Label","bindings":[{"prop":"text","var":"HMI_T%1"}]})").arg(i));
-        tags.append(QStringLiteral(R"({"id":"HMI_T%1","type":"INT","kind":"internal"})").arg(i));
-    }
+    QString tags;
+    const QStringList elements = boundLabels(kCount, &tags);
     const QString pack = box.path(QStringLiteral("pack"));
     writePack(pack, {"A"}, {screenFile("A", "page", "", elements.join(QLatin1Char(','))),
-                            QStringLiteral("tags.json={\"tags\":[%1]}").arg(tags.join(QLatin1Char(',')))});
+                            tags});
     Hmi::DataThread thread;
-    QString error;
-    ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), pack, builtinRes(), &error)) << error.toStdString();
-    Hmi::Engine *engine = thread.engine();
+    Hmi::Engine *engine = startedEngine(thread, pack);
+    ASSERT_NE(engine, nullptr);
     const QString channel = QStringLiteral("net-1");
     const auto publishAll = [&](int value) {
         QMap<QString, QVariant> batch;
@@ -493,12 +515,8 @@ TEST(ChannelViews, APatchFromTheKeptFormsEqualsOneEncodedFromTheViews)
 {
     LogSandbox box;
     constexpr int kCount = 2500;
-    QStringList elements;
-    QStringList tags;
-    for (int i = 0; i < kCount; ++i) {
-        elements.append(QStringLiteral(R"({"id":"e%1","type":"Label","bindings":[{"prop":"text","var":"HMI_T%1"}]})").arg(i));
-        tags.append(QStringLiteral(R"({"id":"HMI_T%1","type":"INT","kind":"internal"})").arg(i));
-    }
+    QString tags;
+    QStringList elements = boundLabels(kCount, &tags);
     elements.append(QStringLiteral(R"({"id":"fixed","type":"Label","props":{"text":"\u00e9 \"fixed\""},)"
                                    R"("actions":[{"event":"click","cmd":"write","var":"HMI_T1","value":1}]})"));
     const QString popup = QStringLiteral(
@@ -506,11 +524,10 @@ TEST(ChannelViews, APatchFromTheKeptFormsEqualsOneEncodedFromTheViews)
         R"({"id":"pl","type":"Label","props":{"text":"popup"}})");
     const QString pack = box.path(QStringLiteral("pack"));
     writePack(pack, {"A", "P"}, {screenFile("A", "page", "", elements.join(QLatin1Char(','))), screenFile("P", "popup", "", popup),
-                                 QStringLiteral("tags.json={\"tags\":[%1]}").arg(tags.join(QLatin1Char(',')))});
+                                 tags});
     Hmi::DataThread thread;
-    QString error;
-    ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), pack, builtinRes(), &error)) << error.toStdString();
-    Hmi::Engine *engine = thread.engine();
+    Hmi::Engine *engine = startedEngine(thread, pack);
+    ASSERT_NE(engine, nullptr);
     const QString channel = QStringLiteral("net-1");
     const auto publish = [&](int value, const std::function<bool(int)> &which) {
         QMap<QString, QVariant> batch;
