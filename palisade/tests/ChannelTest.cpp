@@ -581,8 +581,9 @@ TEST(ChannelViews, APatchFromTheKeptFormsEqualsOneEncodedFromTheViews)
         QStringList ids;
         for (const QJsonValue &element : shown)
             ids.append(element.toObject().value(QStringLiteral("id")).toString());
-        if (!step.delta.isEmpty())
+        if (!step.delta.isEmpty()) {
             EXPECT_EQ(ids, step.delta) << step.what;
+        }
         if (delta)
             continue;
         QVariantList expected = snapshot.screen.value(QStringLiteral("elements")).toList();
