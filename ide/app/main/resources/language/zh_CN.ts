@@ -1161,6 +1161,282 @@ This PLAN uses this section as the requirement source of truth; [History narrati
         <source>Do not force</source>
         <translation>不强制</translation>
     </message>
+    <message>
+        <source>Click to edit in place; save and collapse on blur</source>
+        <translation>点击即可就地编辑；失去焦点时保存并收起</translation>
+    </message>
+    <message>
+        <source>Revert project to before this message was sent</source>
+        <translation>将工程撤回到发送此消息之前的状态</translation>
+    </message>
+    <message>
+        <source>There is no screen to capture: the IDE runs without a display.</source>
+        <translation>没有可截取的屏幕：IDE 在无显示器的环境下运行。</translation>
+    </message>
+    <message>
+        <source>Screen capture is not available under Wayland. Attach a saved picture with the file button instead.</source>
+        <translation>Wayland 下无法截屏。请改用文件按钮附加已保存的图片。</translation>
+    </message>
+    <message>
+        <source>There is no screen to capture.</source>
+        <translation>没有可截取的屏幕。</translation>
+    </message>
+    <message>
+        <source>Capture screenshot</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Drag to select a screen region. Click an IDE editor to capture the whole page. Press Esc to cancel.</source>
+        <translation>拖动以选择屏幕区域。点击 IDE 编辑器可截取整页。按 Esc 取消。</translation>
+    </message>
+    <message>
+        <source>New chat</source>
+        <translation>新建对话</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>对话</translation>
+    </message>
+    <message>
+        <source>Audit (more reliable)</source>
+        <translation>审核（更可靠）</translation>
+    </message>
+    <message>
+        <source>When on, checks requirement match and, for HMI screens, layout (overlap, spacing, alignment, touch height) before finishing. Turning this off disables both.</source>
+        <translation>开启后，在完成前检查是否符合需求，并对 HMI 画面检查布局（重叠、间距、对齐、触控高度）。关闭后两项检查都不执行。</translation>
+    </message>
+    <message>
+        <source>Open files</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Loading conversation…</source>
+        <translation>正在加载对话…</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Tool test: ListCatalog {"keyword":"TON"} — or type a normal question to chat with Agent</source>
+        <translation>工具测试：ListCatalog {"keyword":"TON"}——或输入普通问题与智能体对话</translation>
+    </message>
+    <message>
+        <source>Fill revision feedback on the plan card and click Re-orchestrate, or Start/Cancel; you can also type here to confirm/cancel/revise</source>
+        <translation>在计划卡片上填写修改意见并点击重新编排，或点击开始/取消；也可以在此输入以确认/取消/修改</translation>
+    </message>
+    <message>
+        <source>Ask a question; attach files, capture a screenshot, or drag a program frame from the project tree</source>
+        <translation>输入问题；可附加文件、截图，或从工程树拖入程序帧</translation>
+    </message>
+    <message>
+        <source>Indexing attachments for search (semantic + keyword)…</source>
+        <translation>正在为附件建立搜索索引（语义 + 关键词）…</translation>
+    </message>
+    <message>
+        <source>Indexing attachment %1/%2: %3</source>
+        <translation>正在索引附件 %1/%2：%3</translation>
+    </message>
+    <message>
+        <source>(file)</source>
+        <translation>（文件）</translation>
+    </message>
+    <message>
+        <source>
+Elapsed %1s / timeout %2s</source>
+        <translation>
+已用 %1 秒 / 超时 %2 秒</translation>
+    </message>
+    <message>
+        <source>Attachment indexing is taking longer than expected (%1s / %2s timeout).
+Choose whether to send now (keyword search only) or cancel.</source>
+        <translation>附件索引耗时超出预期（%1 秒 / 超时 %2 秒）。
+请选择立即发送（仅关键词搜索）或取消。</translation>
+    </message>
+    <message>
+        <source>Attachment indexing</source>
+        <translation>附件索引</translation>
+    </message>
+    <message>
+        <source>Semantic index is not ready yet (waited %1 seconds).
+
+Send now and use keyword search only for attachments?
+Choose No to cancel and keep editing your message.</source>
+        <translation>语义索引尚未就绪（已等待 %1 秒）。
+
+是否立即发送，附件仅使用关键词搜索？
+选择“否”可取消并继续编辑消息。</translation>
+    </message>
+    <message>
+        <source>Cannot open project path</source>
+        <translation>无法打开工程路径</translation>
+    </message>
+    <message>
+        <source>Link is missing project path parameter path.</source>
+        <translation>链接缺少工程路径参数 path。</translation>
+    </message>
+    <message>
+        <source>Please open a project first, then click this path.</source>
+        <translation>请先打开一个工程，再点击此路径。</translation>
+    </message>
+    <message>
+        <source>Path does not exist in the current project: %1</source>
+        <translation>当前工程中不存在该路径：%1</translation>
+    </message>
+    <message>
+        <source>Cannot get the current main window.</source>
+        <translation>无法获取当前主窗口。</translation>
+    </message>
+    <message>
+        <source>This message is no longer part of the chat history; no usable project backup was found, so nothing was changed.</source>
+        <translation>此消息已不在聊天记录中；未找到可用的工程备份，因此未做任何更改。</translation>
+    </message>
+    <message>
+        <source>This will discard this message and all later chat history, and delete the related backup files.
+If a project backup exists, the project will be restored to the state before this message was sent.
+Continue?</source>
+        <translation>这将丢弃此消息及之后的全部聊天记录，并删除相关的备份文件。
+如果存在工程备份，工程将恢复到发送此消息之前的状态。
+是否继续？</translation>
+    </message>
+    <message>
+        <source>
+
+This message has no project backup of its own. The backup taken before the earlier message "%1" will be restored, which also undoes that message's turn.</source>
+        <translation>
+
+此消息没有自己的工程备份。将恢复在之前的消息 "%1" 发送前所做的备份，这也会撤销该消息那一轮的更改。</translation>
+    </message>
+    <message>
+        <source>Project restore was blocked:
+%1</source>
+        <translation>工程恢复被阻止：
+%1</translation>
+    </message>
+    <message>
+        <source>
+
+The chat history and its backups were kept.</source>
+        <translation>
+
+聊天记录及其备份已保留。</translation>
+    </message>
+    <message>
+        <source>[备份模拟 #%1] %2 — 本轮发送前工程快照</source>
+        <translation>[备份模拟 #%1] %2 — 本轮发送前工程快照</translation>
+    </message>
+    <message>
+        <source>备份模拟回复 #%1
+user_backup_id: %2
+archive: %3
+md5: %4
+可在本条用户气泡上点撤回，验证工程是否回到发送前状态。</source>
+        <translation>备份模拟回复 #%1
+user_backup_id: %2
+archive: %3
+md5: %4
+可在本条用户气泡上点撤回，验证工程是否回到发送前状态。</translation>
+    </message>
+    <message>
+        <source>Start executing the plan</source>
+        <translation>开始执行计划</translation>
+    </message>
+    <message>
+        <source>The project backup of this message failed (%1): it cannot be reverted.</source>
+        <translation>此消息的工程备份失败（%1）：无法撤回。</translation>
+    </message>
+    <message>
+        <source>&lt;p style='margin:0;color:#444;line-height:1.55;'&gt;You are not logged in. Please log in to your account first.&lt;/p&gt;</source>
+        <translation>&lt;p style='margin:0;color:#444;line-height:1.55;'&gt;您尚未登录，请先登录账户。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Stop the current reply? This will restore the state before you sent this message.</source>
+        <translation>要停止当前回复吗？这将恢复到您发送此消息之前的状态。</translation>
+    </message>
+    <message>
+        <source>This message has no project backup, so the project was not restored: the changes of the stopped reply stay in the project.</source>
+        <translation>此消息没有工程备份，因此工程未恢复：已停止的回复所做的更改仍保留在工程中。</translation>
+    </message>
+    <message>
+        <source>Audit</source>
+        <translation>审核</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>计划</translation>
+    </message>
+    <message>
+        <source>allow %1</source>
+        <translation>允许 %1</translation>
+    </message>
+    <message>
+        <source>Think  %1</source>
+        <translation>思考  %1</translation>
+    </message>
+    <message>
+        <source>This turn: %1 tokens · Total: %2 tokens · %3</source>
+        <translation>本轮：%1 tokens · 累计：%2 tokens · %3</translation>
+    </message>
+    <message>
+        <source>Started simulation for %1 in the IDE. Wait until it finishes, then call debug_runtime_env.</source>
+        <translation>已在 IDE 中为 %1 启动仿真。等待其完成后调用 debug_runtime_env。</translation>
+    </message>
+    <message>
+        <source>Could not start simulation for %1: %2</source>
+        <translation>无法为 %1 启动仿真：%2</translation>
+    </message>
+    <message>
+        <source>Started online connection for %1 in the IDE. Wait until connected, then call debug_runtime_env.</source>
+        <translation>已在 IDE 中为 %1 开始在线连接。等待连接成功后调用 debug_runtime_env。</translation>
+    </message>
+    <message>
+        <source>Could not connect online for %1: %2</source>
+        <translation>无法为 %1 建立在线连接：%2</translation>
+    </message>
+    <message>
+        <source>Stopped simulation/runtime for %1. Call debug_runtime_env to confirm idle.</source>
+        <translation>已停止 %1 的仿真/运行。请调用 debug_runtime_env 确认处于空闲状态。</translation>
+    </message>
+    <message>
+        <source>Could not stop simulation for %1: %2</source>
+        <translation>无法停止 %1 的仿真：%2</translation>
+    </message>
+    <message>
+        <source>Disconnected online session for %1. Call debug_runtime_env to confirm idle.</source>
+        <translation>已断开 %1 的在线会话。请调用 debug_runtime_env 确认处于空闲状态。</translation>
+    </message>
+    <message>
+        <source>Could not go offline for %1: %2</source>
+        <translation>无法使 %1 离线：%2</translation>
+    </message>
+    <message>
+        <source>Kept current runtime state for %1. Continue with next step.</source>
+        <translation>已保持 %1 当前的运行状态。继续下一步。</translation>
+    </message>
+    <message>
+        <source>Selected runtime action %1 for %2.</source>
+        <translation>已为 %2 选择运行操作 %1。</translation>
+    </message>
+    <message>
+        <source>Generating reply…</source>
+        <translation>正在生成回复…</translation>
+    </message>
+    <message>
+        <source>Working…</source>
+        <translation>正在处理…</translation>
+    </message>
+    <message>
+        <source>Think…</source>
+        <translation>思考…</translation>
+    </message>
+    <message>
+        <source>Think</source>
+        <translation>思考</translation>
+    </message>
 </context>
 <context>
     <name>ForceConfirmPickWidget</name>
@@ -1175,6 +1451,594 @@ This PLAN uses this section as the requirement source of truth; [History narrati
     <message>
         <source>Do not force</source>
         <translation>不强制</translation>
+    </message>
+</context>
+<context>
+    <name>AiChatDialog</name>
+    <message>
+        <source>chat</source>
+        <translation>对话</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close the AI window?
+The task will continue running in the background.</source>
+        <translation>确定要关闭 AI 窗口吗？
+任务将在后台继续运行。</translation>
+    </message>
+</context>
+<context>
+    <name>ChartAccountArea</name>
+    <message>
+        <source>Anonymous</source>
+        <translation>匿名用户</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Account balance</source>
+        <translation>账户余额</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>注册</translation>
+    </message>
+</context>
+<context>
+    <name>ChartAttachedImagePreviewDialog</name>
+    <message>
+        <source>Preview &amp; edit screenshot</source>
+        <translation>预览和编辑截图</translation>
+    </message>
+    <message>
+        <source>Preview screenshot</source>
+        <translation>预览截图</translation>
+    </message>
+    <message>
+        <source>Copy puts the image on the clipboard for Ctrl+V in chat. Esc closes.</source>
+        <translation>“复制”会把图片放到剪贴板，可在对话中按 Ctrl+V 粘贴。按 Esc 关闭。</translation>
+    </message>
+    <message>
+        <source>Mark or crop if needed, then OK to insert into chat. Esc cancels without inserting.</source>
+        <translation>如有需要可标注或裁剪，然后点击“确定”插入对话。按 Esc 取消，不插入。</translation>
+    </message>
+    <message>
+        <source>Mark or crop, then Apply to replace the attachment. Copy puts the image on the clipboard for Ctrl+V in chat. Esc cancels.</source>
+        <translation>标注或裁剪后点击“应用”替换附件。“复制”会把图片放到剪贴板，可在对话中按 Ctrl+V 粘贴。按 Esc 取消。</translation>
+    </message>
+    <message>
+        <source>Undo last mark</source>
+        <translation>撤销上一个标注</translation>
+    </message>
+    <message>
+        <source>Clear all marks</source>
+        <translation>清除所有标注</translation>
+    </message>
+    <message>
+        <source>Copy image — paste into chat with Ctrl+V</source>
+        <translation>复制图片——在对话中按 Ctrl+V 粘贴</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Apply — replace the attachment with the edited image</source>
+        <translation>应用——用编辑后的图片替换附件</translation>
+    </message>
+    <message>
+        <source>Pen — freehand draw</source>
+        <translation>画笔——自由绘制</translation>
+    </message>
+    <message>
+        <source>Rectangle outline</source>
+        <translation>矩形框</translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation>箭头</translation>
+    </message>
+    <message>
+        <source>Text label</source>
+        <translation>文字标签</translation>
+    </message>
+    <message>
+        <source>Redact — black out a region</source>
+        <translation>遮盖——将区域涂黑</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>裁剪</translation>
+    </message>
+    <message>
+        <source>Thin stroke</source>
+        <translation>细线</translation>
+    </message>
+    <message>
+        <source>Medium stroke</source>
+        <translation>中等线宽</translation>
+    </message>
+    <message>
+        <source>Thick stroke</source>
+        <translation>粗线</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Make a crop or mark first. Or Copy and paste with Ctrl+V. Esc keeps the original.</source>
+        <translation>请先裁剪或标注。也可以“复制”后按 Ctrl+V 粘贴。按 Esc 保留原图。</translation>
+    </message>
+</context>
+<context>
+    <name>ChartBubbleBuilder</name>
+    <message>
+        <source>Archived message (no longer active)</source>
+        <translation>已归档的消息（不再生效）</translation>
+    </message>
+    <message>
+        <source>Click to edit in place; save and collapse on blur</source>
+        <translation>点击即可就地编辑；失去焦点时保存并收起</translation>
+    </message>
+    <message>
+        <source>Revert project to before this message was sent</source>
+        <translation>将工程撤回到发送此消息之前的状态</translation>
+    </message>
+    <message>
+        <source>Send this message again</source>
+        <translation>再次发送此消息</translation>
+    </message>
+</context>
+<context>
+    <name>ChartComposerImageStrip</name>
+    <message>
+        <source>Click to preview%1</source>
+        <translation>点击预览%1</translation>
+    </message>
+    <message>
+        <source> / edit</source>
+        <translation>/编辑</translation>
+    </message>
+    <message>
+        <source>Remove this screenshot</source>
+        <translation>移除此截图</translation>
+    </message>
+</context>
+<context>
+    <name>ChartFramePathInline</name>
+    <message>
+        <source>[Referenced project frames]
+</source>
+        <translation>[引用的工程帧]
+</translation>
+    </message>
+</context>
+<context>
+    <name>ChartImageEditView</name>
+    <message>
+        <source>Add text</source>
+        <translation>添加文字</translation>
+    </message>
+    <message>
+        <source>Annotation:</source>
+        <translation>标注：</translation>
+    </message>
+</context>
+<context>
+    <name>ChartRichRenderer</name>
+    <message>
+        <source>not a JSON object</source>
+        <translation>不是 JSON 对象</translation>
+    </message>
+    <message>
+        <source>internal error: null output</source>
+        <translation>内部错误：输出为空</translation>
+    </message>
+    <message>
+        <source>Invalid JSON: %1</source>
+        <translation>无效的 JSON：%1</translation>
+    </message>
+    <message>
+        <source>Unsupported or missing version (expected 1).</source>
+        <translation>版本不受支持或缺失（应为 1）。</translation>
+    </message>
+    <message>
+        <source>Field "type" must be "call_graph" or "state_machine".</source>
+        <translation>字段 "type" 必须为 "call_graph" 或 "state_machine"。</translation>
+    </message>
+    <message>
+        <source>Field "nodes" must be a non-empty array.</source>
+        <translation>字段 "nodes" 必须是非空数组。</translation>
+    </message>
+    <message>
+        <source>Too many nodes (max %1).</source>
+        <translation>节点过多（最多 %1 个）。</translation>
+    </message>
+    <message>
+        <source>Each node must be a JSON object.</source>
+        <translation>每个节点都必须是 JSON 对象。</translation>
+    </message>
+    <message>
+        <source>Field "edges" must be an array.</source>
+        <translation>字段 "edges" 必须是数组。</translation>
+    </message>
+    <message>
+        <source>Too many edges (max %1).</source>
+        <translation>连线过多（最多 %1 条）。</translation>
+    </message>
+    <message>
+        <source>Open link</source>
+        <translation>打开链接</translation>
+    </message>
+    <message>
+        <source>The linked file does not exist:
+%1</source>
+        <translation>链接的文件不存在：
+%1</translation>
+    </message>
+    <message>
+        <source>This link points outside the project, the chat's attachments and the manual, so it was not opened:
+%1</source>
+        <translation>此链接指向工程、对话附件和手册之外的位置，因此未打开：
+%1</translation>
+    </message>
+    <message>
+        <source>Open this address in your browser?
+%1</source>
+        <translation>要在浏览器中打开此地址吗？
+%1</translation>
+    </message>
+    <message>
+        <source>Unable to open this manual topic. The referenced section was not found.</source>
+        <translation>无法打开此手册主题。未找到所引用的章节。</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>not a JSON object</source>
+        <translation>不是 JSON 对象</translation>
+    </message>
+    <message>
+        <source>internal error: null output</source>
+        <translation>内部错误：输出为空</translation>
+    </message>
+    <message>
+        <source>Invalid JSON: %1</source>
+        <translation>无效的 JSON：%1</translation>
+    </message>
+    <message>
+        <source>Unsupported or missing version (expected 1).</source>
+        <translation>版本不受支持或缺失（应为 1）。</translation>
+    </message>
+    <message>
+        <source>Field "type" must be "call_graph" or "state_machine".</source>
+        <translation>字段 "type" 必须为 "call_graph" 或 "state_machine"。</translation>
+    </message>
+    <message>
+        <source>Field "nodes" must be a non-empty array.</source>
+        <translation>字段 "nodes" 必须是非空数组。</translation>
+    </message>
+    <message>
+        <source>Too many nodes (max %1).</source>
+        <translation>节点过多（最多 %1 个）。</translation>
+    </message>
+    <message>
+        <source>Each node must be a JSON object.</source>
+        <translation>每个节点都必须是 JSON 对象。</translation>
+    </message>
+    <message>
+        <source>Field "edges" must be an array.</source>
+        <translation>字段 "edges" 必须是数组。</translation>
+    </message>
+    <message>
+        <source>Too many edges (max %1).</source>
+        <translation>连线过多（最多 %1 条）。</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Unable to load this image. It may have been deleted.</source>
+        <translation>无法加载此图片，它可能已被删除。</translation>
+    </message>
+    <message>
+        <source>Invalid corvid-flow JSON.</source>
+        <translation>无效的 corvid-flow JSON。</translation>
+    </message>
+    <message>
+        <source>Malformed ```corvid-flow fence: put JSON between ```corvid-flow and ```.</source>
+        <translation>```corvid-flow 代码块格式错误：请把 JSON 放在 ```corvid-flow 和 ``` 之间。</translation>
+    </message>
+    <message>
+        <source>Remove this reference</source>
+        <translation>移除此引用</translation>
+    </message>
+    <message>
+        <source>[Missing image: %1]</source>
+        <translation>[缺少图片：%1]</translation>
+    </message>
+</context>
+<context>
+    <name>ChartSessionBackup</name>
+    <message>
+        <source>no backup id for the turn</source>
+        <translation>该回合没有备份 id</translation>
+    </message>
+    <message>
+        <source>no project is open</source>
+        <translation>没有打开的工程</translation>
+    </message>
+    <message>
+        <source>the session folder could not be created</source>
+        <translation>无法创建会话文件夹</translation>
+    </message>
+    <message>
+        <source>the project could not be saved and archived</source>
+        <translation>无法保存并归档工程</translation>
+    </message>
+</context>
+<context>
+    <name>ChartSessionChat</name>
+    <message>
+        <source>+ New chat</source>
+        <translation>+ 新建对话</translation>
+    </message>
+    <message>
+        <source>New chat</source>
+        <translation>新建对话</translation>
+    </message>
+</context>
+<context>
+    <name>ChartStreamTranscript</name>
+    <message>
+        <source>Audit</source>
+        <translation>审核</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>计划</translation>
+    </message>
+    <message>
+        <source>allow %1</source>
+        <translation>允许 %1</translation>
+    </message>
+    <message>
+        <source>Think  %1</source>
+        <translation>思考  %1</translation>
+    </message>
+    <message>
+        <source>This turn: %1 tokens · Total: %2 tokens · %3</source>
+        <translation>本轮：%1 tokens · 累计：%2 tokens · %3</translation>
+    </message>
+</context>
+<context>
+    <name>ChartToolTestInput</name>
+    <message>
+        <source>Input is empty.</source>
+        <translation>输入为空。</translation>
+    </message>
+    <message>
+        <source>Format: tool name followed by JSON, e.g. Read {"path":"PLC0/Main"}</source>
+        <translation>格式：工具名后跟 JSON，例如 Read {"path":"PLC0/Main"}</translation>
+    </message>
+    <message>
+        <source>Tool name is missing.</source>
+        <translation>缺少工具名。</translation>
+    </message>
+    <message>
+        <source>the arguments are not an object</source>
+        <translation>参数不是对象</translation>
+    </message>
+    <message>
+        <source>Invalid JSON arguments: %1</source>
+        <translation>无效的 JSON 参数：%1</translation>
+    </message>
+</context>
+<context>
+    <name>FlowChartCardWidget</name>
+    <message>
+        <source>Flow chart</source>
+        <translation>流程图</translation>
+    </message>
+    <message>
+        <source>State machine</source>
+        <translation>状态机</translation>
+    </message>
+    <message>
+        <source>Call graph</source>
+        <translation>调用图</translation>
+    </message>
+</context>
+<context>
+    <name>HmiSimulatePickWidget</name>
+    <message>
+        <source>HMI simulation</source>
+        <translation>HMI 仿真</translation>
+    </message>
+    <message>
+        <source>Target HMI: %1</source>
+        <translation>目标 HMI：%1</translation>
+    </message>
+    <message>
+        <source>Start HMI simulation</source>
+        <translation>启动 HMI 仿真</translation>
+    </message>
+    <message>
+        <source>Keep current</source>
+        <translation>保持当前状态</translation>
+    </message>
+</context>
+<context>
+    <name>HmiValidationFixWidget</name>
+    <message>
+        <source>Simulation did not start</source>
+        <translation>仿真未启动</translation>
+    </message>
+    <message>
+        <source>Do you want to modify the current project?</source>
+        <translation>是否修改当前工程？</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Keep as is</source>
+        <translation>保持不变</translation>
+    </message>
+</context>
+<context>
+    <name>LocalHelpLauncher</name>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+</context>
+<context>
+    <name>PlanCardWidget</name>
+    <message>
+        <source>Execution plan (confirm to run step by step)</source>
+        <translation>执行计划（确认后逐步执行）</translation>
+    </message>
+    <message>
+        <source>Skipping may prevent correct address assignment for IO variables</source>
+        <translation>跳过可能导致 IO 变量无法正确分配地址</translation>
+    </message>
+    <message>
+        <source>Skipping may leave program steps without a variable list</source>
+        <translation>跳过可能导致程序步骤缺少变量表</translation>
+    </message>
+    <message>
+        <source>Skipping will not generate/modify the corresponding program logic</source>
+        <translation>跳过将不会生成/修改相应的程序逻辑</translation>
+    </message>
+    <message>
+        <source>Skipping will not run full-project compile verification</source>
+        <translation>跳过将不会执行全工程编译校验</translation>
+    </message>
+    <message>
+        <source>Uncheck steps to skip them; enter revision notes then click "Revise plan", or click "Start" / "Cancel".</source>
+        <translation>取消勾选即可跳过相应步骤；填写修改意见后点击“修改计划”，或点击“开始”/“取消”。</translation>
+    </message>
+    <message>
+        <source>Revision notes (optional)</source>
+        <translation>修改意见（可选）</translation>
+    </message>
+    <message>
+        <source>e.g. Step 3 should write Main first; do not create enum types alone; merge steps 2 and 4…</source>
+        <translation>例如：第 3 步应先写 Main；不要单独创建枚举类型；合并第 2 步和第 4 步…</translation>
+    </message>
+    <message>
+        <source>Revise plan</source>
+        <translation>修改计划</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>PlcTargetPickWidget</name>
+    <message>
+        <source>No HMI device in this project</source>
+        <translation>本工程没有 HMI 设备</translation>
+    </message>
+    <message>
+        <source>Select target HMI</source>
+        <translation>选择目标 HMI</translation>
+    </message>
+    <message>
+        <source>No PLC in this project</source>
+        <translation>本工程没有 PLC</translation>
+    </message>
+    <message>
+        <source>Select target PLC</source>
+        <translation>选择目标 PLC</translation>
+    </message>
+    <message>
+        <source>%1 (mentioned — please confirm)</source>
+        <translation>%1（已提及——请确认）</translation>
+    </message>
+    <message>
+        <source>Create HMI</source>
+        <translation>创建 HMI</translation>
+    </message>
+    <message>
+        <source>Create PLC</source>
+        <translation>创建 PLC</translation>
+    </message>
+</context>
+<context>
+    <name>QCoreApplication</name>
+    <message>
+        <source>Unable to open this manual topic. The referenced section was not found.</source>
+        <translation>无法打开此手册主题。未找到所引用的章节。</translation>
+    </message>
+</context>
+<context>
+    <name>RequirementReviewOfferWidget</name>
+    <message>
+        <source>Requirement coverage</source>
+        <translation>需求覆盖</translation>
+    </message>
+    <message>
+        <source>Review coverage</source>
+        <translation>检查覆盖情况</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>暂不</translation>
+    </message>
+</context>
+<context>
+    <name>RuntimeConnectPickWidget</name>
+    <message>
+        <source>Runtime connection</source>
+        <translation>运行连接</translation>
+    </message>
+    <message>
+        <source>Target PLC: %1</source>
+        <translation>目标 PLC：%1</translation>
+    </message>
+    <message>
+        <source>Start simulation</source>
+        <translation>启动仿真</translation>
+    </message>
+    <message>
+        <source>Connect online</source>
+        <translation>在线连接</translation>
+    </message>
+    <message>
+        <source>Stop simulation</source>
+        <translation>停止仿真</translation>
+    </message>
+    <message>
+        <source>Go offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Keep current</source>
+        <translation>保持当前状态</translation>
     </message>
 </context>
 </TS>
