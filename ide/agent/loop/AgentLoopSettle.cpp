@@ -343,10 +343,12 @@ void AgentLoop::onTargetReply(const TurnInput &reply)
     const bool hmi = m_targetCreateKind.compare(QLatin1String("hmi"), Qt::CaseInsensitive) == 0;
     const QString action = reply.extras.value(QStringLiteral("plc_target_ui_action")).toString().trimmed();
     const bool created = action == QLatin1String("create_done");
+    const bool cancelled = action == QLatin1String("create_cancelled");
     QString choice = reply.extras.value(QStringLiteral("target_hmi_root")).toString().trimmed();
     if (choice.isEmpty())
         choice = reply.extras.value(QStringLiteral("target_plc")).toString().trimmed();
-    if (choice.isEmpty() && !created) {
+    // The card's own words of a cancel are no typed name: "Create PLC cancelled" names no target.
+    if (choice.isEmpty() && !created && !cancelled) {
         QString typed = reply.plainText;
         if (typed.trimmed().isEmpty())
             typed = reply.extras.value(QStringLiteral("user_plain")).toString();
@@ -371,7 +373,7 @@ void AgentLoop::onTargetReply(const TurnInput &reply)
         else if (!hmi)
             pending.extras.remove(QStringLiteral("target_plc"));
     } else if (choice.isEmpty()) {
-        if (action == QLatin1String("create_cancelled")) {
+        if (cancelled) {
             finishTurn(hmi ? tr("No HMI device was created. This turn has ended.")
                            : tr("No PLC was created. This turn has ended."),
                        QString());

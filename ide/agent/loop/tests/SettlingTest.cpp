@@ -106,6 +106,25 @@ TEST_F(Settling, TheTargetPromptTakesOnlyAnOfferedPlc)
     EXPECT_EQ(ended.last().at(0).value<TurnSummary>().phase, Completed);
 }
 
+// A cancelled creation ends the turn, even when the card's words name a PLC of the project.
+TEST_F(Settling, ACancelledCreationEndsTheTurn)
+{
+    QSignalSpy prompts(loop.get(), &AgentLoop::plcTargetPrompted);
+    ASSERT_TRUE(server.push(verdict({{"dispatch", "ui_gate"}, {"create_kind", "plc"}, {"gate_mode", "pick"}})));
+    submit("Count the parts", AgentMode,
+           {{"ide_context", QJsonObject{{"project_plcs", QJsonArray{"PLC", "Press"}}}}});
+    ASSERT_EQ(loop->phase(), WaitingForTargetChoice);
+    ASSERT_EQ(prompts.size(), 1);
+    const int requests = server.requests().size();
+
+    QSignalSpy ended(loop.get(), &AgentLoop::turnCompleted);
+    reply("Create PLC cancelled", {{"plc_target_ui_action", "create_cancelled"}});
+    ASSERT_TRUE(ended.wait(5000) || !ended.isEmpty()) << "phase " << loop->phase();
+    EXPECT_EQ(lastAssistantText(), "No PLC was created. This turn has ended.");
+    EXPECT_EQ(server.requests().size(), requests) << "nothing more is asked of the model";
+    EXPECT_EQ(prompts.size(), 1);
+}
+
 // One table of situation verdicts to what the turn does next.
 TEST_F(Settling, SituationVerdictsAskAtMostTwiceThenRoute)
 {
