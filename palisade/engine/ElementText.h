@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <array>
+
 namespace Hmi {
 
 // The web form of one element view: compact JSON with sorted members, without
@@ -14,6 +16,10 @@ struct ElementText
 {
     QByteArray json;
     int layerAt = 1;
+    // Where the values of the members a tag change rewrites sit in `json` ([begin, end), -1 when absent),
+    // in the order of `kValueMembers`.
+    std::array<int, 5> valueBegin{-1, -1, -1, -1, -1};
+    std::array<int, 5> valueEnd{-1, -1, -1, -1, -1};
 };
 
 // The web forms of a layer's elements in their order, with their ids.
@@ -28,5 +34,8 @@ ElementText elementText(const QVariantMap &view);
 void appendElementText(QByteArray &out, const ElementText &text, const char *layer);
 // Keeps `text`'s bytes when they equal the view's, so an unchanged element stays shared.
 void updateElementText(ElementText &text, const QVariantMap &view);
+// As `updateElementText` for a view that differs from the one `text` was written from at most in
+// "quality", "text", "value", "writeError" and "writeFailed": only those values are written again.
+void updateElementValues(ElementText &text, const QVariantMap &view);
 
 } // namespace Hmi

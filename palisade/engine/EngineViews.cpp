@@ -342,10 +342,12 @@ void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Ele
             ElementViewCache::Entry &entry = layer.entries[stale.at(n)];
             entry.view = elementValueView(elements.at(stale.at(n)), std::move(entry.view));
             entry.stamp = stamp;
-            // The web form is encoded here too: the workers share it while the engine waits anyway.
-            entry.textStale = !layer.withTexts;
-            if (layer.withTexts)
+            // The web form is written here too: the workers share it while the engine waits anyway.
+            if (layer.withTexts && !entry.textStale)
+                updateElementValues(entry.text, entry.view);
+            else if (layer.withTexts)
                 updateElementText(entry.text, entry.view);
+            entry.textStale = !layer.withTexts;
         }
     };
     const int parts = std::min(m_viewWorkers.maxThreadCount() + 1, int(stale.size()) / kValueViewsPerWorker);
