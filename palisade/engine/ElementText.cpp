@@ -18,8 +18,8 @@ static_assert(kValueMemberCount == std::tuple_size<decltype(ElementText::valueBe
 
 struct ValueSpans
 {
-    std::array<int, 5> begin;
-    std::array<int, 5> end;
+    std::array<int, kValueMemberCount> begin;
+    std::array<int, kValueMemberCount> end;
 };
 
 // Writes the view into `out` from its start; returns where the layer's member belongs.

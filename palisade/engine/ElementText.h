@@ -16,8 +16,8 @@ struct ElementText
 {
     QByteArray json;
     int layerAt = 1;
-    // Where the values of the members a tag change rewrites sit in `json` ([begin, end), -1 when absent),
-    // in the order of `kValueMembers`.
+    // Where the values of the members a tag change rewrites sit in `json` ([begin, end), -1 when absent):
+    // "quality", "text", "value", "writeError", "writeFailed".
     std::array<int, 5> valueBegin{-1, -1, -1, -1, -1};
     std::array<int, 5> valueEnd{-1, -1, -1, -1, -1};
 };
