@@ -460,6 +460,10 @@ HmiSimulatePickWidget *askHmiSimulation(ChartSessionPane *pane, ScriptedHttpServ
 TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
 {
     HmiDesignerInstalled designer;
+    // A transfer port of its own: other tests run panels on the default one at the same time.
+    const QString keyFile = box.filePath("private.ini");
+    writePrivateSettings(keyFile, "0123456789abcdef0123456789abcdef", freePort());
+    HmiManagerFrame::setTransferKeyFile(keyFile);
     MainWindow window;
     AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
     ASSERT_TRUE(dialog);
