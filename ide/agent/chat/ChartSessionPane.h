@@ -91,8 +91,6 @@ public:
     int userNodeIndexOfShell(const QFrame *shell) const;
     // An inline edit's saved text becomes the user node's text and path tokens; the session is not changed.
     void setUserNodeText(int nodeIndex, const QString &text);
-    // Sends the user node's text again like a typed message (after a revert, into the reverted node's place).
-    void resendFromNode(int nodeIndex);
     // The nodes again from the session's messages; a reverted node and its archived successors stay.
     void rebuildTranscript();
     // Cuts the nodes from start on, deletes the project archives they name and draws the rows again.

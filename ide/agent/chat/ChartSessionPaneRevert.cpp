@@ -239,15 +239,3 @@ void ChartSessionPane::setUserNodeText(int nodeIndex, const QString &text)
     m_nodes[nodeIndex].text = text;
     m_nodes[nodeIndex].pathTokens = pathTokensIn(text);
 }
-
-void ChartSessionPane::resendFromNode(int nodeIndex)
-{
-    if (nodeIndex < 0 || nodeIndex >= m_nodes.size() || !m_nodes.at(nodeIndex).isUser)
-        return;
-    const ChatMessageNode &node = m_nodes.at(nodeIndex);
-    const QString text = appendPathTokensIfNone(node.text, node.pathTokens).trimmed();
-    if (text.isEmpty())
-        return;
-    setComposerText(text);
-    onSendClicked();
-}
