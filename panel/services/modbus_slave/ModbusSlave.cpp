@@ -13,8 +13,6 @@
 #include <QMetaObject>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <cerrno>
@@ -88,7 +86,7 @@ void ModbusWorker::startWork()
 {
     pinCurrentThreadOffCpu2();
     if (config.tcp.enabled) {
-        server = new QTcpServer(this);
+        server = new ModbusTcpListener(this);
         nicName = nicForPort(config.tcp.port);
         // Only the host's listen address: the protocol has no login, so the
         // host decides which network may reach the panel's tags.
@@ -105,7 +103,7 @@ void ModbusWorker::startWork()
             server->deleteLater();
             server = nullptr;
         } else {
-            connect(server, &QTcpServer::newConnection, this, &ModbusWorker::onNewConnection);
+            connect(server, &ModbusTcpListener::accepted, this, &ModbusWorker::onAccepted);
             QMutexLocker lock(&status->mutex);
             status->listen = (nicName.isEmpty() ? server->serverAddress().toString() : nicName) + QLatin1Char(':')
                              + QString::number(server->serverPort());
@@ -139,9 +137,8 @@ void ModbusWorker::stopWork()
     std::vector<MbClient> taken;
     taken.swap(clients);
     for (MbClient &c : taken) {
-        c.socket->disconnect(this);
-        c.socket->abort();
-        c.socket->deleteLater();
+        c.link->close();
+        c.link->deleteLater();
     }
     if (server) {
         server->close();
@@ -278,7 +275,7 @@ void ModbusWorker::onSerialGap()
     tcdrain(fd);
 }
 
-bool ModbusWorker::fromConfiguredNic(const QTcpSocket *socket) const
+bool ModbusWorker::fromConfiguredNic(const ModbusTcpLink &link) const
 {
     if (config.tcp.port.trimmed().isEmpty())
         return true;
@@ -287,7 +284,7 @@ bool ModbusWorker::fromConfiguredNic(const QTcpSocket *socket) const
     const QNetworkInterface nic = QNetworkInterface::interfaceFromName(nicName);
     if (!nic.isValid())
         return false;
-    const QHostAddress local = plainAddress(socket->localAddress());
+    const QHostAddress local = plainAddress(link.localAddress());
     for (const QNetworkAddressEntry &entry : nic.addressEntries()) {
         if (plainAddress(entry.ip()) == local)
             return true;
@@ -295,53 +292,48 @@ bool ModbusWorker::fromConfiguredNic(const QTcpSocket *socket) const
     return false;
 }
 
-void ModbusWorker::onNewConnection()
+void ModbusWorker::onAccepted(qintptr descriptor)
 {
-    while (server && server->hasPendingConnections()) {
-        QTcpSocket *socket = server->nextPendingConnection();
-        const QHostAddress peer = plainAddress(socket->peerAddress());
-        if (!fromConfiguredNic(socket)) {
-            note(false, QStringLiteral("wrong nic"));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        if (!config.allowIps.isEmpty()) {
-            bool allowed = false;
-            for (const QString &ip : qAsConst(config.allowIps))
-                allowed = allowed || plainAddress(QHostAddress(ip)) == peer;
-            if (!allowed) {
-                note(false, QStringLiteral("ip rejected"));
-                socket->disconnectFromHost();
-                socket->deleteLater();
-                continue;
-            }
-        }
-        if (int(clients.size()) >= config.tcp.maxClients) {
-            note(false, QStringLiteral("max clients"));
-            socket->disconnectFromHost();
-            socket->deleteLater();
-            continue;
-        }
-        MbClient client;
-        client.socket = socket;
-        client.lastActivityMs = nowMs();
-        client.peer = peer.toString() + QLatin1Char(':') + QString::number(socket->peerPort());
-        clients.push_back(client);
-        connect(socket, &QTcpSocket::readyRead, this, &ModbusWorker::onClientReady);
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket]() { dropClient(socket); });
-        publishClients();
+    auto *link = new ModbusTcpLink(descriptor, this);
+    const auto refuse = [this, link](const QString &error) {
+        note(false, error);
+        link->close();
+        link->deleteLater();
+    };
+    const QHostAddress peer = plainAddress(link->peerAddress());
+    if (!fromConfiguredNic(*link))
+        return refuse(QStringLiteral("wrong nic"));
+    if (!config.allowIps.isEmpty()) {
+        bool allowed = false;
+        for (const QString &ip : qAsConst(config.allowIps))
+            allowed = allowed || plainAddress(QHostAddress(ip)) == peer;
+        if (!allowed)
+            return refuse(QStringLiteral("ip rejected"));
     }
+    if (int(clients.size()) >= config.tcp.maxClients)
+        return refuse(QStringLiteral("max clients"));
+    MbClient client;
+    client.link = link;
+    client.lastActivityMs = nowMs();
+    client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());
+    clients.push_back(client);
+    connect(link, &ModbusTcpLink::readable, this, &ModbusWorker::onClientReady);
+    connect(link, &ModbusTcpLink::broken, this, [this, link]() { dropClient(link); });
+    publishClients();
 }
 
 void ModbusWorker::onClientReady()
 {
-    auto *socket = qobject_cast<QTcpSocket *>(sender());
-    auto it = std::find_if(clients.begin(), clients.end(), [socket](const MbClient &c) { return c.socket == socket; });
+    auto *link = qobject_cast<ModbusTcpLink *>(sender());
+    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.link == link; });
     if (it == clients.end())
         return;
     it->lastActivityMs = nowMs();
-    it->rxBuffer.append(socket->readAll());
+    const ModbusTcpLink::Received received = link->receive(&it->rxBuffer);
+    if (received == ModbusTcpLink::Received::Closed) {
+        dropClient(link);
+        return;
+    }
     const QString peer = it->peer;
     for (;;) {
         quint16 transaction = 0;
@@ -353,7 +345,7 @@ void ModbusWorker::onClientReady()
             return;
         if (pulled < 0) {
             note(false, error);
-            socket->disconnectFromHost();
+            dropClient(link);
             return;
         }
         if (!acceptUnit(unit, true)) {
@@ -364,10 +356,9 @@ void ModbusWorker::onClientReady()
         if (result.status == 1)
             continue;
         note(result.status == 0, result.status == 2 ? result.error : QString());
-        if (!result.response.isEmpty()) {
-            socket->write(modbusWrapTcp(transaction, unit, result.response));
-            // Out now, not after another turn of the event loop: the client waits for it.
-            socket->flush();
+        if (!result.response.isEmpty() && !link->send(modbusWrapTcp(transaction, unit, result.response))) {
+            dropClient(link);
+            return;
         }
     }
 }
@@ -375,16 +366,13 @@ void ModbusWorker::onClientReady()
 void ModbusWorker::onIdleTick()
 {
     const qint64 now = nowMs();
-    std::vector<QTcpSocket *> idle;
+    std::vector<ModbusTcpLink *> idle;
     for (const MbClient &c : clients) {
         if (now - c.lastActivityMs > config.tcp.idleTimeoutMs)
-            idle.push_back(c.socket);
+            idle.push_back(c.link);
     }
-    for (QTcpSocket *socket : idle) {
-        socket->disconnect(this);
-        socket->abort();
-        dropClient(socket);
-    }
+    for (ModbusTcpLink *link : idle)
+        dropClient(link);
     publishClients();
 }
 
@@ -397,13 +385,14 @@ void ModbusWorker::publishClients()
     status->clients = peers;
 }
 
-void ModbusWorker::dropClient(QTcpSocket *socket)
+void ModbusWorker::dropClient(ModbusTcpLink *link)
 {
-    auto it = std::find_if(clients.begin(), clients.end(), [socket](const MbClient &c) { return c.socket == socket; });
+    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.link == link; });
     if (it == clients.end())
         return;
     clients.erase(it);
-    socket->deleteLater();
+    link->close();
+    link->deleteLater();
     publishClients();
 }
 

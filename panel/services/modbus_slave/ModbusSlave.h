@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModbusMapIndex.h"
+#include "ModbusTcpLink.h"
 
 #include <services/common/ServicePlugin.h>
 #include <services/common/ServicesConfig.h>
@@ -16,8 +17,6 @@
 #include <vector>
 
 class QSocketNotifier;
-class QTcpServer;
-class QTcpSocket;
 class QTimer;
 
 namespace Hmi {
@@ -37,7 +36,7 @@ struct MbSharedStatus
 
 struct MbClient
 {
-    QTcpSocket *socket = nullptr;
+    ModbusTcpLink *link = nullptr;
     QByteArray rxBuffer;
     qint64 lastActivityMs = 0;
     QString peer;
@@ -56,14 +55,14 @@ public:
     bool acceptUnit(int unit, bool tcp) const;
     bool openSerial();
     void closeSerial();
-    bool fromConfiguredNic(const QTcpSocket *socket) const;
+    bool fromConfiguredNic(const ModbusTcpLink &link) const;
     void publishClients();
-    void dropClient(QTcpSocket *socket);
+    void dropClient(ModbusTcpLink *link);
 
 public slots:
     void startWork();
     void stopWork();
-    void onNewConnection();
+    void onAccepted(qintptr descriptor);
     void onClientReady();
     void onIdleTick();
     void onSerialReady();
@@ -76,7 +75,7 @@ private:
     ModbusMapIndex map;
     ServiceHooks hooks;
     std::shared_ptr<MbSharedStatus> status;
-    QTcpServer *server = nullptr;
+    ModbusTcpListener *server = nullptr;
     QTimer *idleTimer = nullptr;
     QTimer *gapTimer = nullptr;
     std::vector<MbClient> clients;

@@ -1,0 +1,137 @@
+#include "ModbusTcpLink.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Hmi {
+
+namespace {
+
+// Far above what a client that reads its answers ever leaves waiting (answers are at most 260 bytes).
+constexpr int kMaxWaitingOutput = 64 * 1024;
+// Several requests of a pipelining client at once; the notifier fires again for the rest.
+constexpr int kReceiveChunk = 4096;
+
+quint16 portOf(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return 0;
+}
+
+bool transient(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+} // namespace
+
+void ModbusTcpListener::incomingConnection(qintptr descriptor)
+{
+    emit accepted(descriptor);
+}
+
+ModbusTcpLink::ModbusTcpLink(qintptr descriptor, QObject *parent) : QObject(parent), fd(int(descriptor))
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        local = QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+    address = sockaddr_storage{};
+    size = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0) {
+        peer = QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+        port = portOf(address);
+    }
+    readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(readNotifier, &QSocketNotifier::activated, this, &ModbusTcpLink::readable);
+    writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    writeNotifier->setEnabled(false);
+    connect(writeNotifier, &QSocketNotifier::activated, this, &ModbusTcpLink::sendWaiting);
+}
+
+ModbusTcpLink::~ModbusTcpLink()
+{
+    close();
+}
+
+void ModbusTcpLink::close()
+{
+    if (fd < 0)
+        return;
+    // The notifiers leave the event loop before their descriptor goes.
+    readNotifier->setEnabled(false);
+    writeNotifier->setEnabled(false);
+    ::close(fd);
+    fd = -1;
+    waiting.clear();
+}
+
+ModbusTcpLink::Received ModbusTcpLink::receive(QByteArray *buffer)
+{
+    if (fd < 0)
+        return Received::Closed;
+    char chunk[kReceiveChunk];
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n > 0) {
+        buffer->append(chunk, int(n));
+        return Received::Data;
+    }
+    return n < 0 && transient(errno) ? Received::Nothing : Received::Closed;
+}
+
+bool ModbusTcpLink::sendSome(const char *data, int size, int *sent)
+{
+    *sent = 0;
+    while (*sent < size) {
+        const ssize_t n = ::send(fd, data + *sent, size_t(size - *sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        *sent += int(n);
+    }
+    return true;
+}
+
+bool ModbusTcpLink::send(const QByteArray &bytes)
+{
+    if (fd < 0)
+        return false;
+    if (!waiting.isEmpty()) {
+        // Behind what waits already, so that answers keep their order.
+        waiting.append(bytes);
+        return waiting.size() <= kMaxWaitingOutput;
+    }
+    int sent = 0;
+    if (!sendSome(bytes.constData(), bytes.size(), &sent))
+        return false;
+    if (sent < bytes.size()) {
+        waiting = bytes.mid(sent);
+        writeNotifier->setEnabled(true);
+    }
+    return true;
+}
+
+void ModbusTcpLink::sendWaiting()
+{
+    int sent = 0;
+    if (!sendSome(waiting.constData(), waiting.size(), &sent)) {
+        writeNotifier->setEnabled(false);
+        emit broken();
+        return;
+    }
+    waiting.remove(0, sent);
+    if (waiting.isEmpty())
+        writeNotifier->setEnabled(false);
+}
+
+} // namespace Hmi
