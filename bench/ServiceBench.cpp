@@ -8,6 +8,7 @@
 #include "CoreBenchMain.h"
 
 #include <palisade/providers/WriteBox.h>
+#include <services/modbus_slave/ModbusPdu.h>
 #include <services/modbus_slave/ModbusSlave.h>
 
 #include <QJsonObject>
@@ -245,6 +246,21 @@ void BM_ModbusSlaveBesideLibmodbus(benchmark::State &state)
     state.counters["cpu_ratio"] = libmodbusCost.cpuUs > 0 ? slaveCost.cpuUs / libmodbusCost.cpuUs : 0.0;
 }
 BENCHMARK(BM_ModbusSlaveBesideLibmodbus)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The slave's answer to a read of 100 registers alone, without the sockets: its part of a read above.
+void BM_PduOf100Registers(benchmark::State &state)
+{
+    const Hmi::ModbusSlaveConfig config = slaveConfig(100);
+    const Hmi::ModbusMapIndex map(config.maps);
+    const Hmi::ServiceHooks hooks = constantTags();
+    const QByteArray pdu = QByteArray::fromHex("0300000064");
+    const QString peer = QStringLiteral("p");
+    for (auto _ : state) {
+        const Hmi::ModbusPduResult r = Hmi::modbusProcessPdu(config, map, pdu, hooks, peer, false);
+        benchmark::DoNotOptimize(r.response.size());
+    }
+}
+BENCHMARK(BM_PduOf100Registers);
 
 // A write job handed to an idle engine-like thread and its answer.
 void BM_WriteBoxRoundTrip(benchmark::State &state)

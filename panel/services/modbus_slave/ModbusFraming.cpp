@@ -3,6 +3,8 @@
 #include <foundation/modbus/MbapHeader.h>
 #include <foundation/modbus/ModbusChecksum.h>
 
+#include <cstring>
+
 namespace Hmi {
 
 quint16 modbusCrc16(const QByteArray &bytes)
@@ -52,10 +54,11 @@ int modbusPullTcp(QByteArray *buffer, quint16 *transactionId, quint8 *unitId, QB
 
 QByteArray modbusWrapTcp(quint16 transactionId, quint8 unitId, const QByteArray &pdu)
 {
-    QByteArray out(ModbusWire::kMbapSize, '\0');
+    QByteArray out(ModbusWire::kMbapSize + pdu.size(), Qt::Uninitialized);
     ModbusWire::MbapHeader::forPdu(transactionId, unitId, size_t(pdu.size()))
         .write(reinterpret_cast<uint8_t *>(out.data()));
-    return out + pdu;
+    std::memcpy(out.data() + ModbusWire::kMbapSize, pdu.constData(), size_t(pdu.size()));
+    return out;
 }
 
 } // namespace Hmi

@@ -169,8 +169,8 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
     const bool refuseBadQuality = config.badQuality == QLatin1String("exception");
     int lastServed = -1;
     // Neighbouring registers are mostly of one type: its register count is found once for them.
-    ModbusRegisterFormat format{nullptr, modbusWordOrder(config.wordOrder)};
-    int formatRegisters = 0;
+    const ModbusWire::WordOrder order = modbusWordOrder(config.wordOrder);
+    ModbusRegisterFormat format = modbusRegisterFormat(nullptr, order);
     for (int a = start; a < start + quantity; ++a) {
         const ModbusMapEntry *entry = map.entryAt(area, a);
         if (!entry || entry->address == lastServed)
@@ -179,17 +179,15 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
         const ServiceTagValue value = readValue(hooks, entry->tag);
         if (refuseBadQuality && badQualityRefused(config, value))
             return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
-        if (const TagTypeRow *type = map.typeOf(entry); type != format.type) {
-            format.type = type;
-            formatRegisters = modbusRegisterCount(format);
-        }
+        if (const TagTypeRow *type = map.typeOf(entry); type != format.type)
+            format = modbusRegisterFormat(type, order);
         const int at = (entry->address - start) * 2;
-        if (at >= 0 && at + formatRegisters * 2 <= bytes) {
+        if (at >= 0 && at + format.registers * 2 <= bytes) {
             modbusEncodeRegisters(format, value.value, data + at);
             continue;
         }
         // A value reaching past either end of the request: only its registers inside go out.
-        QVarLengthArray<char, 16> image(formatRegisters * 2);
+        QVarLengthArray<char, 16> image(format.registers * 2);
         modbusEncodeRegisters(format, value.value, image.data());
         for (int k = 0; k < image.size(); ++k) {
             if (at + k >= 0 && at + k < bytes)

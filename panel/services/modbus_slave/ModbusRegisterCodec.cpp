@@ -26,6 +26,28 @@ bool isUnsignedInteger(const QVariant &v)
     return t == QMetaType::UInt || t == QMetaType::ULongLong;
 }
 
+int registersInArea(const TagTypeRow *type)
+{
+    if (!type)
+        return 0;
+    switch (type->group) {
+    case Group::None:
+    case Group::Bool:
+    case Group::String: return 0;
+    default: return std::max(type->registers, 0);
+    }
+}
+
+// The int most tag values hold, read in place: a request may encode thousands of them.
+bool heldInt(const QVariant &value, qint64 *out)
+{
+    const QVariant::Private &d = value.data_ptr();
+    if (d.type != QMetaType::Int || d.is_shared)
+        return false;
+    *out = d.data.i;
+    return true;
+}
+
 double roundHalfAway(double d)
 {
     return d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
@@ -40,9 +62,9 @@ qint64 clampSigned(qint64 v, qint64 low, qint64 high)
 
 qint64 saturatedInt64(const QVariant &value)
 {
-    // The integers tags mostly hold, read without the variant's conversion.
-    if (value.userType() == QMetaType::Int)
-        return *static_cast<const int *>(value.constData());
+    qint64 held = 0;
+    if (heldInt(value, &held))
+        return held;
     if (isSignedInteger(value))
         return value.toLongLong();
     if (isUnsignedInteger(value)) {
@@ -87,66 +109,70 @@ QByteArray modbusApplyWordOrder(const QByteArray &image, const QString &wordOrde
 
 ModbusWire::WordOrder modbusWordOrder(const QString &wordOrder)
 {
+    // Read on every request: the name is copied to the stack, not to a new array.
+    char name[5] = {};
     ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
-    if (!ModbusWire::parseWordOrder(wordOrder.toLatin1().constData(), &order))
+    if (wordOrder.size() != 4)
+        return order;
+    for (int i = 0; i < 4; ++i)
+        name[i] = wordOrder.at(i).toLatin1();
+    if (!ModbusWire::parseWordOrder(name, &order))
         order = ModbusWire::WordOrder::Abcd;
     return order;
 }
 
-ModbusRegisterFormat modbusRegisterFormat(const QString &type, const QString &wordOrder)
+ModbusRegisterFormat modbusRegisterFormat(const TagTypeRow *type, ModbusWire::WordOrder order)
 {
-    return ModbusRegisterFormat{findTagType(type), modbusWordOrder(wordOrder)};
+    return ModbusRegisterFormat{type, order, registersInArea(type)};
 }
 
-int modbusRegisterCount(const ModbusRegisterFormat &format)
+ModbusRegisterFormat modbusRegisterFormat(const QString &type, const QString &wordOrder)
 {
-    if (!format.type)
-        return 0;
-    switch (format.type->group) {
-    case Group::None:
-    case Group::Bool:
-    case Group::String: return 0;
-    default: return std::max(format.type->registers, 0);
-    }
+    return modbusRegisterFormat(findTagType(type), modbusWordOrder(wordOrder));
 }
 
 void modbusEncodeRegisters(const ModbusRegisterFormat &format, const QVariant &value, char *out)
 {
-    const int registers = modbusRegisterCount(format);
+    const int registers = format.registers;
     if (registers == 0)
         return;
     const TagTypeRow *row = format.type;
+    qint64 held = 0;
+    const bool plainInt = heldInt(value, &held);
+    const auto signedValue = [&]() { return plainInt ? held : saturatedInt64(value); };
+    const auto unsignedValue = [&]() { return plainInt ? quint64(std::max<qint64>(held, 0)) : saturatedUInt64(value); };
+    const auto realValue = [&]() { return plainInt ? double(held) : value.toDouble(); };
     quint64 v = 0;
     switch (row->group) {
     case Group::Int16:
-        v = quint64(clampSigned(saturatedInt64(value), -32768, 32767));
+        v = quint64(clampSigned(signedValue(), -32768, 32767));
         break;
     case Group::UInt16:
-        v = std::min<quint64>(saturatedUInt64(value), 65535);
+        v = std::min<quint64>(unsignedValue(), 65535);
         break;
     case Group::Int32:
-        v = quint64(clampSigned(saturatedInt64(value), -2147483648LL, 2147483647LL));
+        v = quint64(clampSigned(signedValue(), -2147483648LL, 2147483647LL));
         break;
     case Group::UInt32:
-        v = std::min<quint64>(saturatedUInt64(value), 4294967295ULL);
+        v = std::min<quint64>(unsignedValue(), 4294967295ULL);
         break;
     case Group::Float32: {
-        const float f = float(value.toDouble());
+        const float f = float(realValue());
         quint32 bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
         v = bits;
         break;
     }
     case Group::Float64: {
-        const double d = value.toDouble();
+        const double d = realValue();
         std::memcpy(&v, &d, sizeof v);
         break;
     }
     case Group::Int64:
-        v = quint64(saturatedInt64(value));
+        v = quint64(signedValue());
         break;
     case Group::UInt64:
-        v = saturatedUInt64(value);
+        v = unsignedValue();
         break;
     case Group::None:
     case Group::Bool:
@@ -157,13 +183,14 @@ void modbusEncodeRegisters(const ModbusRegisterFormat &format, const QVariant &v
         out[i] = char(v & 0xFF);
         v >>= 8;
     }
-    ModbusWire::applyWordOrder(reinterpret_cast<uint8_t *>(out), size_t(registers) * 2, format.order);
+    if (format.order != ModbusWire::WordOrder::Abcd)
+        ModbusWire::applyWordOrder(reinterpret_cast<uint8_t *>(out), size_t(registers) * 2, format.order);
 }
 
 QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, const QString &wordOrder)
 {
     const ModbusRegisterFormat format = modbusRegisterFormat(type, wordOrder);
-    QByteArray image(modbusRegisterCount(format) * 2, '\0');
+    QByteArray image(format.registers * 2, '\0');
     modbusEncodeRegisters(format, value, image.data());
     return image;
 }

@@ -15,15 +15,16 @@ struct ModbusRegisterFormat
 {
     const TagTypeRow *type = nullptr;
     ModbusWire::WordOrder order = ModbusWire::WordOrder::Abcd;
+    // The registers a value takes (0: it has no place in a register area).
+    int registers = 0;
 };
+ModbusRegisterFormat modbusRegisterFormat(const TagTypeRow *type, ModbusWire::WordOrder order);
 ModbusRegisterFormat modbusRegisterFormat(const QString &type, const QString &wordOrder);
 // The word order of a configuration; an unknown one leaves the registers as they are, like ABCD.
 ModbusWire::WordOrder modbusWordOrder(const QString &wordOrder);
-// The registers a value of the format takes (0: it has no place in a register area).
-int modbusRegisterCount(const ModbusRegisterFormat &format);
 
 // A tag value as its run of 16-bit registers in the wire's byte order, and back. The form with a
-// format writes the registers to out, which has room for at least modbusRegisterCount registers.
+// format writes the format's registers to out.
 QByteArray modbusEncodeRegisters(const QString &type, const QVariant &value, const QString &wordOrder);
 void modbusEncodeRegisters(const ModbusRegisterFormat &format, const QVariant &value, char *out);
 QVariant modbusDecodeRegisters(const QString &type, const QByteArray &image, const QString &wordOrder);

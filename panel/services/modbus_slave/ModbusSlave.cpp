@@ -27,6 +27,9 @@ namespace Hmi {
 
 namespace {
 
+// Above the largest request (260 bytes) and what a few pipelined ones take.
+constexpr int kRequestBufferBytes = 1024;
+
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -315,6 +318,8 @@ void ModbusWorker::onAccepted(qintptr descriptor)
     MbClient client;
     client.link = link;
     client.lastActivityMs = nowMs();
+    // Reserved, so that taking the last frame off keeps the array for the next request.
+    client.rxBuffer.reserve(kRequestBufferBytes);
     client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());
     clients.push_back(client);
     connect(link, &ModbusTcpLink::readable, this, &ModbusWorker::onClientReady);
