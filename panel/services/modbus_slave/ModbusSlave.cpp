@@ -323,7 +323,7 @@ void ModbusWorker::onAccepted(qintptr descriptor)
     client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());
     clients.push_back(client);
     connect(link, &ModbusTcpLink::readable, this, &ModbusWorker::onClientReady);
-    connect(link, &ModbusTcpLink::broken, this, [this, link]() { dropClient(link); });
+    connect(link, &ModbusTcpLink::broken, this, [this, link]() { dropUnanswerable(link); });
     publishClients();
 }
 
@@ -362,7 +362,7 @@ void ModbusWorker::onClientReady()
             continue;
         note(result.status == 0, result.status == 2 ? result.error : QString());
         if (!result.response.isEmpty() && !link->send(modbusWrapTcp(transaction, unit, result.response))) {
-            dropClient(link);
+            dropUnanswerable(link);
             return;
         }
     }
@@ -388,6 +388,14 @@ void ModbusWorker::publishClients()
         peers.append(c.peer);
     QMutexLocker lock(&status->mutex);
     status->clients = peers;
+}
+
+void ModbusWorker::dropUnanswerable(ModbusTcpLink *link)
+{
+    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.link == link; });
+    if (it != clients.end())
+        logWarn(QStringLiteral("modbus tcp %1: answers not taken (connection failed or not read), dropped").arg(it->peer));
+    dropClient(link);
 }
 
 void ModbusWorker::dropClient(ModbusTcpLink *link)

@@ -58,6 +58,8 @@ public:
     bool fromConfiguredNic(const ModbusTcpLink &link) const;
     void publishClients();
     void dropClient(ModbusTcpLink *link);
+    // A client whose answers cannot be sent: its connection failed, or it stopped reading them.
+    void dropUnanswerable(ModbusTcpLink *link);
 
 public slots:
     void startWork();

@@ -12,6 +12,13 @@
 #include <gtest/gtest.h>
 #include <modbus.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // The host side of the hooks: tag values and the writes, from the service thread.
@@ -302,6 +309,97 @@ TEST(ModbusSlaveTcp, ConnectionLimits)
         EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String(k.error); }));
         EXPECT_TRUE(statusOf(slave, "clients").toArray().isEmpty());
     }
+}
+
+// A plain loopback client with a small receive window, so that the slave's answers back up soon.
+class NarrowClient
+{
+public:
+    explicit NarrowClient(int port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int window = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~NarrowClient() { ::close(fd); }
+    // Sends the requests' bytes while the peer takes them; false once it closed the connection.
+    bool sendAll(const QByteArray &bytes)
+    {
+        for (int done = 0; done < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += int(n);
+        }
+        return true;
+    }
+    // Exactly n bytes, or what came before a quiet second.
+    QByteArray receive(int n)
+    {
+        QByteArray out;
+        char chunk[4096];
+        pollfd p{fd, POLLIN, 0};
+        while (out.size() < n && ::poll(&p, 1, 1000) == 1) {
+            const ssize_t got = ::recv(fd, chunk, size_t(std::min<int>(sizeof chunk, n - out.size())), 0);
+            if (got <= 0)
+                break;
+            out.append(chunk, int(got));
+        }
+        return out;
+    }
+    bool connected = false;
+
+private:
+    int fd = -1;
+};
+
+QByteArray readOf100(quint16 transaction)
+{
+    return Hmi::modbusWrapTcp(transaction, 1, QByteArray::fromHex("0300000064"));
+}
+
+// A client that goes on asking without reading its answers is dropped once the answers waiting
+// for it pass a bound; the others are served meanwhile.
+TEST(ModbusSlaveTcp, AClientThatNeverReadsItsAnswersIsDropped)
+{
+    TagHost host;
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.maps.clear();
+    for (int i = 0; i < 100; ++i) {
+        config.maps.push_back(holding(qPrintable(QStringLiteral("H%1").arg(i)), i));
+        host.values.insert(QStringLiteral("H%1").arg(i), i * 3);
+    }
+    Hmi::ModbusSlave slave;
+    slave.start(config, host.hooks());
+    const int port = listenPort(slave);
+    constexpr int kAnswerBytes = 209;
+    NarrowClient reader(port);
+    NarrowClient deaf(port);
+    ASSERT_TRUE(reader.connected && deaf.connected);
+    ASSERT_TRUE(waitFor([&]() { return statusOf(slave, "clients").toArray().size() == 2; }));
+
+    QByteArray burst;
+    for (int t = 1; t <= 2000; ++t)
+        burst += readOf100(quint16(t));
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i)
+        refused = !deaf.sendAll(burst) || statusOf(slave, "clients").toArray().size() < 2;
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "clients").toArray().size() == 1; }));
+
+    ASSERT_TRUE(reader.sendAll(readOf100(7)));
+    QByteArray answer = reader.receive(kAnswerBytes);
+    ASSERT_EQ(answer.size(), kAnswerBytes);
+    quint16 transaction = 0;
+    QByteArray pdu;
+    ASSERT_EQ(Hmi::modbusPullTcp(&answer, &transaction, nullptr, &pdu, nullptr), 1);
+    EXPECT_EQ(transaction, 7);
+    EXPECT_EQ(quint8(pdu[2 + 2 * 99]) << 8 | quint8(pdu[3 + 2 * 99]), 297);
 }
 
 TEST(ModbusSlaveTcp, PortInUseLeavesItStopped)
