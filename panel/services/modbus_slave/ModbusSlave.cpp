@@ -322,14 +322,14 @@ void ModbusWorker::onAccepted(qintptr descriptor)
     client.rxBuffer.reserve(kRequestBufferBytes);
     client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());
     clients.push_back(client);
-    connect(link, &ModbusTcpLink::readable, this, &ModbusWorker::onClientReady);
+    // The link itself is captured: no sender() look-up per request.
+    connect(link, &ModbusTcpLink::readable, this, [this, link]() { serveClient(link); });
     connect(link, &ModbusTcpLink::broken, this, [this, link]() { dropUnanswerable(link); });
     publishClients();
 }
 
-void ModbusWorker::onClientReady()
+void ModbusWorker::serveClient(ModbusTcpLink *link)
 {
-    auto *link = qobject_cast<ModbusTcpLink *>(sender());
     auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.link == link; });
     if (it == clients.end())
         return;

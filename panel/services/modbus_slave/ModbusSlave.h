@@ -58,6 +58,8 @@ public:
     bool fromConfiguredNic(const ModbusTcpLink &link) const;
     void publishClients();
     void dropClient(ModbusTcpLink *link);
+    // Takes what the client sent and answers each whole request in it.
+    void serveClient(ModbusTcpLink *link);
     // A client whose answers cannot be sent: its connection failed, or it stopped reading them.
     void dropUnanswerable(ModbusTcpLink *link);
 
@@ -65,7 +67,6 @@ public slots:
     void startWork();
     void stopWork();
     void onAccepted(qintptr descriptor);
-    void onClientReady();
     void onIdleTick();
     void onSerialReady();
     void onSerialGap();
