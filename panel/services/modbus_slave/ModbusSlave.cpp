@@ -106,7 +106,7 @@ void ModbusWorker::startWork()
             server->deleteLater();
             server = nullptr;
         } else {
-            connect(server, &ModbusTcpListener::accepted, this, &ModbusWorker::onAccepted);
+            connect(server, &ModbusTcpListener::accepted, this, &ModbusWorker::onNewConnection);
             QMutexLocker lock(&status->mutex);
             status->listen = (nicName.isEmpty() ? server->serverAddress().toString() : nicName) + QLatin1Char(':')
                              + QString::number(server->serverPort());
@@ -140,8 +140,8 @@ void ModbusWorker::stopWork()
     std::vector<MbClient> taken;
     taken.swap(clients);
     for (MbClient &c : taken) {
-        c.link->close();
-        c.link->deleteLater();
+        c.socket->close();
+        c.socket->deleteLater();
     }
     if (server) {
         server->close();
@@ -295,7 +295,7 @@ bool ModbusWorker::fromConfiguredNic(const ModbusTcpLink &link) const
     return false;
 }
 
-void ModbusWorker::onAccepted(qintptr descriptor)
+void ModbusWorker::onNewConnection(qintptr descriptor)
 {
     auto *link = new ModbusTcpLink(descriptor, this);
     const auto refuse = [this, link](const QString &error) {
@@ -316,21 +316,21 @@ void ModbusWorker::onAccepted(qintptr descriptor)
     if (int(clients.size()) >= config.tcp.maxClients)
         return refuse(QStringLiteral("max clients"));
     MbClient client;
-    client.link = link;
+    client.socket = link;
     client.lastActivityMs = nowMs();
     // Reserved, so that taking the last frame off keeps the array for the next request.
     client.rxBuffer.reserve(kRequestBufferBytes);
     client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());
     clients.push_back(client);
     // The link itself is captured: no sender() look-up per request.
-    connect(link, &ModbusTcpLink::readable, this, [this, link]() { serveClient(link); });
+    connect(link, &ModbusTcpLink::readable, this, [this, link]() { onClientReady(link); });
     connect(link, &ModbusTcpLink::broken, this, [this, link]() { dropUnanswerable(link); });
     publishClients();
 }
 
-void ModbusWorker::serveClient(ModbusTcpLink *link)
+void ModbusWorker::onClientReady(ModbusTcpLink *link)
 {
-    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.link == link; });
+    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.socket == link; });
     if (it == clients.end())
         return;
     it->lastActivityMs = nowMs();
@@ -374,7 +374,7 @@ void ModbusWorker::onIdleTick()
     std::vector<ModbusTcpLink *> idle;
     for (const MbClient &c : clients) {
         if (now - c.lastActivityMs > config.tcp.idleTimeoutMs)
-            idle.push_back(c.link);
+            idle.push_back(c.socket);
     }
     for (ModbusTcpLink *link : idle)
         dropClient(link);
@@ -392,7 +392,7 @@ void ModbusWorker::publishClients()
 
 void ModbusWorker::dropUnanswerable(ModbusTcpLink *link)
 {
-    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.link == link; });
+    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.socket == link; });
     if (it != clients.end())
         logWarn(QStringLiteral("modbus tcp %1: answers not taken (connection failed or not read), dropped").arg(it->peer));
     dropClient(link);
@@ -400,7 +400,7 @@ void ModbusWorker::dropUnanswerable(ModbusTcpLink *link)
 
 void ModbusWorker::dropClient(ModbusTcpLink *link)
 {
-    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.link == link; });
+    auto it = std::find_if(clients.begin(), clients.end(), [link](const MbClient &c) { return c.socket == link; });
     if (it == clients.end())
         return;
     clients.erase(it);

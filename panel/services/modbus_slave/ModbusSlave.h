@@ -36,7 +36,7 @@ struct MbSharedStatus
 
 struct MbClient
 {
-    ModbusTcpLink *link = nullptr;
+    ModbusTcpLink *socket = nullptr;
     QByteArray rxBuffer;
     qint64 lastActivityMs = 0;
     QString peer;
@@ -58,15 +58,15 @@ public:
     bool fromConfiguredNic(const ModbusTcpLink &link) const;
     void publishClients();
     void dropClient(ModbusTcpLink *link);
-    // Takes what the client sent and answers each whole request in it.
-    void serveClient(ModbusTcpLink *link);
     // A client whose answers cannot be sent: its connection failed, or it stopped reading them.
     void dropUnanswerable(ModbusTcpLink *link);
 
 public slots:
     void startWork();
     void stopWork();
-    void onAccepted(qintptr descriptor);
+    void onNewConnection(qintptr descriptor);
+    // Takes what the client sent and answers each whole request in it.
+    void onClientReady(ModbusTcpLink *link);
     void onIdleTick();
     void onSerialReady();
     void onSerialGap();
