@@ -1,6 +1,7 @@
 #include "BuildMessage.h"
 
 #include <QStringList>
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -15,9 +16,10 @@ struct Classification {
     int code;
     int fixDisposition;
     // The same in lower case, for texts of ASCII alone: there a plain search of the lower-case
-    // text finds what the case-insensitive one finds, and far faster.
-    QStringList lowerPhrases = {};
-    QString lowerAlsoRequired = {};
+    // text finds what the case-insensitive one finds, and far faster. The matchers keep their
+    // skip tables: every message is searched for each phrase.
+    std::vector<QStringMatcher> lowerPhrases = {};
+    QStringMatcher lowerAlsoRequired = {};
 };
 
 // Looked for in this order; the first row that matches decides.
@@ -41,8 +43,8 @@ const std::vector<Classification> &classifications()
         };
         for (Classification &row : rows) {
             for (const QString &phrase : qAsConst(row.phrases))
-                row.lowerPhrases.append(phrase.toLower());
-            row.lowerAlsoRequired = row.alsoRequired.toLower();
+                row.lowerPhrases.emplace_back(phrase.toLower());
+            row.lowerAlsoRequired.setPattern(row.alsoRequired.toLower());
         }
         return rows;
     }();
@@ -68,13 +70,13 @@ void BuildMessage::setText(const QString &newText)
     severity = warning ? QStringLiteral("warning") : QStringLiteral("error");
 
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    auto found = [&](const QString &phrase, const QString &lowerPhrase) {
-        return ascii ? lower.contains(lowerPhrase) : text.contains(phrase, Qt::CaseInsensitive);
+    auto found = [&](const QString &phrase, const QStringMatcher &lowerPhrase) {
+        return ascii ? lowerPhrase.indexIn(lower) >= 0 : text.contains(phrase, Qt::CaseInsensitive);
     };
     for (const Classification &row : classifications()) {
         bool matches = false;
         for (int i = 0; i < row.phrases.size() && !matches; ++i)
-            matches = found(row.phrases.at(i), row.lowerPhrases.at(i));
+            matches = found(row.phrases.at(i), row.lowerPhrases[std::size_t(i)]);
         if (matches && !row.alsoRequired.isEmpty())
             matches = found(row.alsoRequired, row.lowerAlsoRequired);
         if (matches) {
