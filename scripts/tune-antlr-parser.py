@@ -19,7 +19,12 @@ for three children from the start; the header gets the protected member _nodeAre
 It also writes <grammar>Dispatch.cpp beside the parser: visitByRule() sends a node to the
 visit function of its rule, as the node's accept() would, without casting the visitor.
 
-usage: tune-antlr-parser.py <Parser.cpp> <parser class> <runtime version>
+The parser's and the lexer's ATNs are deserialised while the program starts, before main; the
+runtime then checks each one's consistency, a walk with dynamic casts over every state. The ATNs
+are the tool's own output, read by the grammar tests, so the check is left out: the same ATNs,
+a third of a millisecond sooner at every start.
+
+usage: tune-antlr-parser.py <Parser.cpp> <parser class> <runtime version> [<Lexer.cpp>]
 """
 import os
 import re
@@ -32,10 +37,26 @@ def rule_name(context):
     return "Rule" + base[0].upper() + base[1:]
 
 
+def without_atn_check(text, path):
+    made = "  atn::ATNDeserializer deserializer;\n"
+    if text.count(made) != 1:
+        sys.exit("%s: ATN deserialisation not in the expected form" % path)
+    return text.replace(made, "  atn::ATNDeserializationOptions options;\n"
+                              "  options.setVerifyATN(false);\n"
+                              "  atn::ATNDeserializer deserializer(options);\n", 1)
+
+
+def tune_lexer(path):
+    with open(path, encoding="utf-8") as f:
+        text = without_atn_check(f.read(), path)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def main():
     path, parser, runtime = sys.argv[1], sys.argv[2], sys.argv[3]
     with open(path, encoding="utf-8") as f:
-        text = f.read()
+        text = without_atn_check(f.read(), path)
     one = re.compile(r"return getRuleContext<%s::(\w+Context)>\((\w+)\);" % parser)
     many = re.compile(r"return getRuleContexts<%s::(\w+Context)>\(\);" % parser)
     token = re.compile(r"return getToken\((%s::\w+), (\w+)\);" % parser)
@@ -80,6 +101,8 @@ def main():
         f.write(text)
     add_arena_member(os.path.join(os.path.dirname(path), parser + ".h"), parser)
     write_dispatch(os.path.dirname(path), parser)
+    if len(sys.argv) > 4:
+        tune_lexer(sys.argv[4])
 
 
 def add_arena_member(header, parser):
