@@ -22,7 +22,9 @@ visit function of its rule, as the node's accept() would, without casting the vi
 The parser's and the lexer's ATNs are deserialised while the program starts, before main; the
 runtime then checks each one's consistency, a walk with dynamic casts over every state. The ATNs
 are the tool's own output, read by the grammar tests, so the check is left out: the same ATNs,
-a third of a millisecond sooner at every start.
+a third of a millisecond sooner at every start. The ATN and the prediction caches built on it
+(every DFA state a parse has met) live as long as the program; they are made on the heap and
+never destroyed, so that the program's exit does not spend a millisecond taking them apart.
 
 usage: tune-antlr-parser.py <Parser.cpp> <parser class> <runtime version> [<Lexer.cpp>]
 """
@@ -46,9 +48,33 @@ def without_atn_check(text, path):
                               "  atn::ATNDeserializer deserializer(options);\n", 1)
 
 
+# The static members of a recognizer that hold its ATN and prediction caches, as declared in its
+# header and defined in its source.
+LASTING = (("std::vector<antlr4::dfa::DFA>", "std::vector<dfa::DFA>", "_decisionToDFA"),
+           ("antlr4::atn::PredictionContextCache", "atn::PredictionContextCache", "_sharedContextCache"),
+           ("antlr4::atn::ATN", "atn::ATN", "_atn"))
+
+
+def lasting_statics(text, path, header, recognizer):
+    with open(header, encoding="utf-8") as f:
+        declared = f.read()
+    for declared_type, defined_type, name in LASTING:
+        declaration = "  static %s %s;\n" % (declared_type, name)
+        definition = "%s %s::%s;\n" % (defined_type, recognizer, name)
+        if declared.count(declaration) != 1 or text.count(definition) != 1:
+            sys.exit("%s: %s::%s not in the expected form" % (path, recognizer, name))
+        declared = declared.replace(declaration, "  static %s &%s;\n" % (declared_type, name), 1)
+        text = text.replace(definition, "%s &%s::%s = *new %s;\n" % (defined_type, recognizer, name, defined_type), 1)
+    with open(header, "w", encoding="utf-8") as f:
+        f.write(declared)
+    return text
+
+
 def tune_lexer(path):
+    recognizer = os.path.splitext(os.path.basename(path))[0]
     with open(path, encoding="utf-8") as f:
         text = without_atn_check(f.read(), path)
+    text = lasting_statics(text, path, os.path.splitext(path)[0] + ".h", recognizer)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -97,6 +123,7 @@ def main():
     if anchor not in text:
         sys.exit("%s: no include of %s.h" % (path, parser))
     text = text.replace(anchor, anchor + "#include <st/grammar/StArena.h>\n#include <st/grammar/StTree.h>\n", 1)
+    text = lasting_statics(text, path, os.path.join(os.path.dirname(path), parser + ".h"), parser)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
     add_arena_member(os.path.join(os.path.dirname(path), parser + ".h"), parser)
