@@ -428,6 +428,9 @@ TEST_F(HmiTransferTest, RuntimeStartFailures)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     HmiManagerFrame::setRuntimeFolder(folder);
     HmiManagerFrame::setRuntimeWaitStep(1);
+    // Taken just before: a port free at set-up may since have gone to a runtime of a test running beside this one.
+    port = freePort();
+    writePrivateSettings(settingsFile, key, port);
     EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
     EXPECT_EQ(error, QStringLiteral("palisade started but the transfer port %1 is not ready.").arg(port));
     // Cancelling the wait.

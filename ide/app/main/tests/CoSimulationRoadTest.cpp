@@ -159,9 +159,12 @@ protected:
         log = box.filePath(QStringLiteral("cosim.log"));
         for (const auto &entry : environment())
             qputenv(entry.first, entry.second.toLocal8Bit());
+        // Transfer ports of this process's own: the other road case and other tests start runtimes at the same time.
+        SimProcessManager::instance()->setFirstTransferPort(40000 + int(QCoreApplication::applicationPid() % 70) * 100);
     }
     void TearDown() override
     {
+        SimProcessManager::instance()->setFirstTransferPort(SimProcessManager::FirstTransferPort);
         for (const auto &entry : environment())
             qunsetenv(entry.first);
         uninstallVariableFrames();
