@@ -447,6 +447,58 @@ bool matchFormalCall(const PLCFun *definition, const QList<CallArgument> &inputs
     return true;
 }
 
+namespace {
+
+// An elementary type is equal to another exactly when kind and size are.
+bool isElementaryKind(qint32 kind)
+{
+    return (kind >= K::Bool && kind <= K::Lreal) || (kind >= K::Time && kind <= K::Dt);
+}
+
+// What the type checks read of a literal that is not quoted: whether it spells a REAL or an
+// integer, and the kinds whose range holds the integer.
+quint32 literalShape(const QString &text)
+{
+    const SourceOperand operand(text);
+    qint64 value = 0;
+    const bool integer = operand.integerValue(&value);
+    quint32 ranges = 0;
+    for (qint32 kind = K::Bool; integer && kind <= K::Udint; ++kind)
+        ranges |= inConstantRange(value, kind) ? 1u << kind : 0u;
+    return ranges << 4 | (integer ? 2u : 0u) | (operand.isRealLiteral() ? 1u : 0u);
+}
+
+// What the resolution reads of the arguments, one word each; false when that is more.
+bool positionalShape(const std::vector<PLC_VAR_PTR> &arguments, OverloadChoices::Shape *shape)
+{
+    if (arguments.size() > shape->size())
+        return false;
+    shape->fill(0);
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const PLC_VAR_PTR &argument = arguments[i];
+        if (!argument)
+            return false;
+        const PLC_DataType &type = argument->dataType();
+        const qint32 kind = type.kind();
+        const qint32 bits = type.bitSize();
+        if (!isElementaryKind(kind) || !type.members().isEmpty() || bits < 0 || bits > 0xFF)
+            return false;
+        const QString &address = argument->address();
+        quint32 literal = 0;
+        if (isConstantLiteral(address)) {
+            if (address.startsWith(QLatin1Char('"')) || address.startsWith(QLatin1Char('\'')))
+                return false;
+            literal = literalShape(address) << 1 | 1u;
+        }
+        const quint64 constant = argument->kind() == PLC_VarKind::Constant ? 1u : 0u;
+        // Kind and bits below 256 each, the literal's word below 2^17.
+        (*shape)[i] = quint64(kind) | quint64(bits) << 8 | constant << 16 | quint64(literal) << 17;
+    }
+    return true;
+}
+
+} // namespace
+
 // Walks positional arguments against the input pins under one overload (or
 // the declared types); the first mismatch ends the walk.
 static bool walkPositional(const std::vector<PLC_VAR_PTR> &arguments, const PLCFun &definition,
@@ -505,16 +557,40 @@ bool resolvePositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_P
                                        .arg(definition->name()).arg(p).arg(n));
         return false;
     }
+    // The usual calls have been resolved before: what the choice reads of their arguments is
+    // their shape, and the definition keeps the winner of each shape.
+    OverloadChoices::Shape shape;
+    const bool shaped = allowConversions && positionalShape(arguments, &shape);
+    const QList<InstructionOverload> &overloads = definition->overloads();
+    if (const std::optional<int> known = shaped ? definition->overloadChoices().find(shape) : std::nullopt) {
+        if (resolved)
+            *resolved = {definition, *known == OverloadChoices::kNoOverload ? nullptr : &overloads.at(*known)};
+        return true;
+    }
     const std::vector<SourceOperand> operands = positionalOperands(arguments, pins, allowConversions);
     const ArgumentTypes types = argumentTypes(arguments);
-    return resolveCall(
+    ResolvedCall call;
+    const bool ok = resolveCall(
         *definition, CompatibilityScore::Exact * n,
         [&](const InstructionOverload *overload, int *score, QStringList *own) {
             return walkPositional(arguments, *definition, pins, operands, types, overload, allowConversions, score,
                                   own);
         },
         [definition] { return tr("No matching overload found for positional call to %1.").arg(definition->name()); },
-        resolved, messages);
+        &call, messages);
+    if (!ok)
+        return false;
+    // Failures are not kept: their messages name the arguments. The list holds its overloads
+    // apart, so the winner's index is searched.
+    if (shaped) {
+        int index = OverloadChoices::kNoOverload;
+        for (int i = 0; call.overload && i < overloads.size() && index < 0; ++i)
+            index = &overloads.at(i) == call.overload ? i : index;
+        definition->overloadChoices().remember(shape, index);
+    }
+    if (resolved)
+        *resolved = call;
+    return true;
 }
 
 bool matchPositionalCall(const PLCFun *definition, const std::vector<PLC_VAR_PTR> &arguments, PLCFun *resolved,

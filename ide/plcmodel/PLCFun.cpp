@@ -36,6 +36,7 @@ void PLCFun::addParam(const InstructionParam &param)
     m_params.append(param);
     if (param.isPin())
         m_pins.append(param);
+    m_choices.clear();
 }
 
 void PLCFun::setParams(const QList<InstructionParam> &params)
@@ -46,6 +47,7 @@ void PLCFun::setParams(const QList<InstructionParam> &params)
 
 void PLCFun::refreshPins()
 {
+    m_choices.clear();
     m_pins.clear();
     for (const InstructionParam &param : qAsConst(m_params)) {
         if (param.isPin())
@@ -59,6 +61,7 @@ void PLCFun::addOverload(const QString &name, quint16 code, const QMap<QString, 
     for (auto it = pinTypes.cbegin(); it != pinTypes.cend(); ++it)
         overload.pinTypes.append({it.key(), it.value()});
     m_overloads.append(overload);
+    m_choices.clear();
 }
 
 const InstructionOverload *PLCFun::overloadById(qint32 code) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstructionParam.h"
+#include "OverloadChoices.h"
 
 #include <QList>
 #include <QMap>
@@ -44,7 +45,11 @@ public:
     void setPulse(bool on) { m_pulse = on; }
     bool reservedFlag() const { return m_reservedFlag; }
     bool extensible() const { return m_extensible; }
-    void setExtensible(bool on) { m_extensible = on; }
+    void setExtensible(bool on)
+    {
+        m_extensible = on;
+        m_choices.clear();
+    }
     qint32 sNum() const { return m_sNum; }
     QString comment() const { return m_comment; }
     void setComment(const QString &text) { m_comment = text; }
@@ -71,7 +76,11 @@ public:
 
     const QList<InstructionOverload> &overloads() const { return m_overloads; }
     void addOverload(const QString &name, quint16 code, const QMap<QString, QList<PLC_DataType>> &pinTypes);
-    void setOverloads(const QList<InstructionOverload> &overloads) { m_overloads = overloads; }
+    void setOverloads(const QList<InstructionOverload> &overloads)
+    {
+        m_overloads = overloads;
+        m_choices.clear();
+    }
     std::optional<InstructionOverload> findOverload(qint32 code) const;
     const InstructionOverload *overloadById(qint32 code) const;
     void applyOverload(const PinTypes &pinTypes);
@@ -79,6 +88,9 @@ public:
     // The type operand i is checked against: bit devices take BOOL where the
     // parameter accepts it, pointers and arrays their element type.
     PLC_DataType operandType(int index, const QString &operand) const;
+
+    // Kept by the call checks: a function of the pins and overloads, emptied when they change.
+    OverloadChoices &overloadChoices() const { return m_choices; }
 
 private:
     quint32 m_family = 0;
@@ -99,6 +111,7 @@ private:
     // The parameters that are pins, kept with m_params: every call check reads them.
     QList<InstructionParam> m_pins;
     QList<InstructionOverload> m_overloads;
+    mutable OverloadChoices m_choices;
 
     void refreshPins();
 };

@@ -179,24 +179,39 @@ TEST(PositionalCall, OverloadResolution)
     EXPECT_EQ(call.pinTypes(), nullptr);
 }
 
+struct TwoPinOverload
+{
+    const char *name;
+    int code;
+    qint32 kind;
+};
+
+// Two ANY inputs; each overload takes one type on both.
+PLCFun twoPinDefinition(std::initializer_list<TwoPinOverload> overloads)
+{
+    PLCFun def(QString(), QStringLiteral("MAXX"), 0x100, 0, 4, true);
+    def.setParams({pin("IN1", "ANY", "input"), pin("IN2", "ANY", "input")});
+    for (const TwoPinOverload &overload : overloads) {
+        const QList<PLC_DataType> types = {PLC_DataType(overload.kind)};
+        def.addOverload(QString::fromLatin1(overload.name), quint16(overload.code),
+                        {{QStringLiteral("IN1"), types}, {QStringLiteral("IN2"), types}});
+    }
+    return def;
+}
+
+struct PositionalCase
+{
+    const char *name;
+    std::vector<PLC_VAR_PTR> arguments;
+    int code;
+};
+
 // Integer overloads listed before the REAL one, as the catalogue lists them: an argument of REAL
 // type or a REAL literal makes the REAL overload win; integer arguments keep an integer one.
 TEST(PositionalCall, RealArgumentsChooseTheRealOverload)
 {
-    PLCFun def(QString(), QStringLiteral("MAXX"), 0x100, 0, 4, true);
-    def.setParams({pin("IN1", "ANY", "input"), pin("IN2", "ANY", "input")});
-    for (const auto &[name, code, kind] : {std::make_tuple("INT", 0x101, K::Int), std::make_tuple("DINT", 0x102, K::Dint),
-                                           std::make_tuple("REAL", 0x103, K::Real)}) {
-        const QList<PLC_DataType> types = {PLC_DataType(kind)};
-        def.addOverload(QString::fromLatin1(name), quint16(code),
-                        {{QStringLiteral("IN1"), types}, {QStringLiteral("IN2"), types}});
-    }
-    const struct
-    {
-        const char *name;
-        std::vector<PLC_VAR_PTR> arguments;
-        int code;
-    } cases[] = {
+    const PLCFun def = twoPinDefinition({{"INT", 0x101, K::Int}, {"DINT", 0x102, K::Dint}, {"REAL", 0x103, K::Real}});
+    const PositionalCase cases[] = {
         {"real and integer constant", {variable("r", K::Real), constant("K2", K::Int)}, 0x103},
         {"integer constant and real", {constant("K2", K::Int), variable("r", K::Real)}, 0x103},
         {"real and dint", {variable("r", K::Real), variable("d", K::Dint)}, 0x103},
@@ -216,6 +231,40 @@ TEST(PositionalCall, RealArgumentsChooseTheRealOverload)
     ResolvedCall call;
     ASSERT_TRUE(resolvePositionalCall(&integers, {variable("r", K::Real), variable("d", K::Dint)}, &call, true, nullptr));
     EXPECT_EQ(call.code(), 0x102);
+}
+
+// A definition remembers the winner of each argument shape: a second pass gives the first's
+// answers, a literal's range is part of the shape, and a changed or copied definition chooses anew.
+TEST(PositionalCall, RememberedChoicesFollowTheArgumentsAndTheDefinition)
+{
+    PLCFun def = twoPinDefinition({{"BYTE", 0x101, K::Byte}, {"INT", 0x102, K::Int}});
+    const PositionalCase cases[] = {
+        {"byte and small literal", {variable("b", K::Byte), constant("K7", K::Int)}, 0x101},
+        {"byte and another small literal", {variable("b", K::Byte), constant("K200", K::Int)}, 0x101},
+        {"byte and literal past BYTE", {variable("b", K::Byte), constant("K300", K::Int)}, 0x102},
+        {"byte and byte", {variable("b", K::Byte), variable("c", K::Byte)}, 0x101},
+        {"byte and int", {variable("b", K::Byte), variable("i", K::Int)}, 0x102},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &c : cases) {
+            ResolvedCall call;
+            ASSERT_TRUE(resolvePositionalCall(&def, c.arguments, &call, true, nullptr)) << c.name << pass;
+            EXPECT_EQ(call.code(), c.code) << c.name << pass;
+        }
+    }
+    QStringList messages;
+    EXPECT_FALSE(resolvePositionalCall(&def, {variable("s", K::String), variable("b", K::Byte)}, nullptr, true,
+                                       &messages));
+    EXPECT_FALSE(messages.isEmpty());
+
+    const PLCFun copy = def;
+    ResolvedCall call;
+    ASSERT_TRUE(resolvePositionalCall(&copy, {variable("b", K::Byte), variable("c", K::Byte)}, &call, true, nullptr));
+    EXPECT_EQ(call.overload, &copy.overloads().at(0));
+    def.setOverloads({def.overloads().at(1)});
+    ASSERT_TRUE(resolvePositionalCall(&def, {variable("b", K::Byte), variable("c", K::Byte)}, &call, true, nullptr));
+    EXPECT_EQ(call.code(), 0x102);
+    EXPECT_EQ(call.overload, &def.overloads().at(0));
 }
 
 } // namespace
