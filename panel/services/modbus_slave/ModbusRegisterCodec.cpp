@@ -41,11 +41,16 @@ int registersInArea(const TagTypeRow *type)
 // The int most tag values hold, read in place: a request may encode thousands of them.
 bool heldInt(const QVariant &value, qint64 *out)
 {
-    const QVariant::Private &d = value.data_ptr();
-    if (d.type != QMetaType::Int || d.is_shared)
+    if (value.userType() != QMetaType::Int)
         return false;
-    *out = d.data.i;
+    *out = *static_cast<const int *>(value.constData());
     return true;
+}
+
+double realOf(const QVariant &value)
+{
+    qint64 held = 0;
+    return heldInt(value, &held) ? double(held) : value.toDouble();
 }
 
 double roundHalfAway(double d)
@@ -83,6 +88,9 @@ qint64 saturatedInt64(const QVariant &value)
 
 quint64 saturatedUInt64(const QVariant &value)
 {
+    qint64 held = 0;
+    if (heldInt(value, &held))
+        return held < 0 ? 0 : quint64(held);
     if (isUnsignedInteger(value))
         return value.toULongLong();
     if (isSignedInteger(value)) {
@@ -137,42 +145,37 @@ void modbusEncodeRegisters(const ModbusRegisterFormat &format, const QVariant &v
     if (registers == 0)
         return;
     const TagTypeRow *row = format.type;
-    qint64 held = 0;
-    const bool plainInt = heldInt(value, &held);
-    const auto signedValue = [&]() { return plainInt ? held : saturatedInt64(value); };
-    const auto unsignedValue = [&]() { return plainInt ? quint64(std::max<qint64>(held, 0)) : saturatedUInt64(value); };
-    const auto realValue = [&]() { return plainInt ? double(held) : value.toDouble(); };
     quint64 v = 0;
     switch (row->group) {
     case Group::Int16:
-        v = quint64(clampSigned(signedValue(), -32768, 32767));
+        v = quint64(clampSigned(saturatedInt64(value), -32768, 32767));
         break;
     case Group::UInt16:
-        v = std::min<quint64>(unsignedValue(), 65535);
+        v = std::min<quint64>(saturatedUInt64(value), 65535);
         break;
     case Group::Int32:
-        v = quint64(clampSigned(signedValue(), -2147483648LL, 2147483647LL));
+        v = quint64(clampSigned(saturatedInt64(value), -2147483648LL, 2147483647LL));
         break;
     case Group::UInt32:
-        v = std::min<quint64>(unsignedValue(), 4294967295ULL);
+        v = std::min<quint64>(saturatedUInt64(value), 4294967295ULL);
         break;
     case Group::Float32: {
-        const float f = float(realValue());
+        const float f = float(realOf(value));
         quint32 bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
         v = bits;
         break;
     }
     case Group::Float64: {
-        const double d = realValue();
+        const double d = realOf(value);
         std::memcpy(&v, &d, sizeof v);
         break;
     }
     case Group::Int64:
-        v = quint64(signedValue());
+        v = quint64(saturatedInt64(value));
         break;
     case Group::UInt64:
-        v = unsignedValue();
+        v = saturatedUInt64(value);
         break;
     case Group::None:
     case Group::Bool:
