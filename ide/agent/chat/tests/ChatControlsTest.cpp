@@ -100,7 +100,6 @@ TEST_F(ChatControls, StoredReasoningFoldsAtFourLinesAndExpandShowsItWhole)
     EXPECT_GT(pane.conversationList()->rowHeightOf(row), foldedRow) << "the row grows with the shown text";
     QTest::qWait(50);
     QuorvantisTest::keepScreenshot(&pane, "chat/pane-thought-expanded.png");
-    pane.grab().save("/tmp/c105/pane-thought-expanded.png");
     QTest::mouseClick(folded->expandButton(), Qt::LeftButton);
     EXPECT_EQ(folded->body()->text(), shown);
 
@@ -275,7 +274,6 @@ TEST_F(ChatControls, AReviewOfferStaysBelowTheFinishedReplyAndAsksOnce)
     EXPECT_EQ(cardButton(card, "skip")->text(), "Later");
     EXPECT_GE(pane.conversationList()->rowHeightOf(turn), card->geometry().bottom()) << "the row holds the whole card";
     QuorvantisTest::keepScreenshot(&pane, "chat/pane-review-offer.png");
-    pane.grab().save("/tmp/c105/pane-review-offer.png");
 
     const int before = userMessageCount(session);
     QTest::mouseClick(cardButton(card, "review"), Qt::LeftButton);
