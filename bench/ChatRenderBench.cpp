@@ -138,32 +138,24 @@ void cardFromChunk(benchmark::State &state, const QString &chunk, const QString 
     state.counters["missed"] = missed;
 }
 
-void planCardFromChunk(benchmark::State &state)
-{
-    cardFromChunk(state,
+BENCHMARK_CAPTURE(cardFromChunk, plan,
                   QString::fromUtf8("[Speak]\nExecution plan (4 steps)\n\u25cb 1. Configure the hardware rack\n"
                                     "\u25cb 2. Fill the variable list\n\u25cb 3. Write Main\n\u25cb 4. Compile\n"),
-                  QStringLiteral("ChartPlanCard"));
-}
-BENCHMARK(planCardFromChunk)->Unit(benchmark::kMillisecond)->Iterations(100);
-
-void targetCardFromChunk(benchmark::State &state)
-{
-    cardFromChunk(state,
+                  QStringLiteral("ChartPlanCard"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK_CAPTURE(cardFromChunk, target,
                   QStringLiteral("[AI/PlcTarget]\n{\"question\":\"Which PLC?\",\"options\":[\"PLC_0\",\"PLC_1\"],"
                                  "\"hinted\":[\"PLC_1\"],\"mode\":\"pick\",\"createKind\":\"plc\"}"),
-                  QStringLiteral("PlcTargetPickWidget"));
-}
-BENCHMARK(targetCardFromChunk)->Unit(benchmark::kMillisecond)->Iterations(100);
-
-void reviewCardFromChunk(benchmark::State &state)
-{
-    cardFromChunk(state,
+                  QStringLiteral("PlcTargetPickWidget"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK_CAPTURE(cardFromChunk, review,
                   QStringLiteral("[AI/RequirementReview]\n{\"question\":\"Shall I check how well the project covers "
                                  "your request?\"}"),
-                  QStringLiteral("RequirementReviewOfferWidget"));
-}
-BENCHMARK(reviewCardFromChunk)->Unit(benchmark::kMillisecond)->Iterations(100);
+                  QStringLiteral("RequirementReviewOfferWidget"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
 } // namespace
 
