@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ChatOwnModel.h"
+
 #include <agent/chat/ChartIdeContext.h>
 #include <agent/context/IdeContext.h>
 #include <agent/llm/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
-#include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
 #include <app/main/IdeStartup.h>
@@ -36,16 +37,8 @@ protected:
         ChartUserRegistry registry;
         ASSERT_TRUE(registry.restoreSavedLogin());
         registry.reloadAiSettings();
-        AiAgentSettings *settings = registry.aiSettings();
-        AiModelConfig own;
-        own.id = modelId;
-        own.name = QStringLiteral("Own model");
-        own.baseUrl = server.url("/v1");
-        own.modelId = QStringLiteral("kestrel-code");
-        ASSERT_TRUE(own.setApiKey(modelKey)) << "the machine-bound cipher needs a machine id";
-        QList<AiModelConfig> models = settings->models();
-        models.append(own);
-        ASSERT_TRUE(settings->applyAll(modelId, models, QString(), settings->skills(), false));
+        ASSERT_TRUE(useOwnModel(registry.aiSettings(), modelId, QStringLiteral("Own model"), server.url("/v1"), modelKey))
+            << "the machine-bound cipher needs a machine id";
         sessionsFolder = registry.sessionsDirPath();
         ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
         installAgentProjectFinder();
