@@ -144,6 +144,11 @@ protected:
         return dialog;
     }
 
+    // The loaded pane of that chat window; null when either does not come.
+    ChartSessionPane *openPaneOnProject(MainWindow &window, const QStringList &plcs)
+    {
+        return loadedPaneOf(openChatOnProject(window, plcs));
+    }
 };
 
 TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
@@ -155,9 +160,8 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
     AiChatDialog *dialog = openChatOnProject(window, {"PLC_0", "PLC_1"});
     ASSERT_TRUE(dialog);
     PLC_Project *plc1 = window.project()->findPlc("PLC_1");
-    ChartSessionPane *pane = dialog->findChild<ChartSessionPane *>();
+    ChartSessionPane *pane = loadedPaneOf(dialog);
     ASSERT_TRUE(pane);
-    ASSERT_TRUE(waitFor([&] { return !pane->historyLoading; }));
 
     // The situation verdict sends the request to the target gate.
     ASSERT_TRUE(server.push(completionReply(compact({{"dispatch", "ui_gate"}, {"create_kind", "plc"}, {"gate_mode", "pick"}}))));
@@ -241,6 +245,14 @@ PlanCardWidget *livePlanCard(ChartSessionPane *pane)
     return nullptr;
 }
 
+void sendRequest(ChartSessionPane *pane, const QString &text)
+{
+    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
+    composer->setFocus();
+    QTest::keyClicks(composer, text);
+    QTest::keyClick(composer, Qt::Key_Return);
+}
+
 // A route to two domains: the pane shows a new plan card and the loop waits for its decision.
 PlanCardWidget *planCardOfTheTank(ChartSessionPane *pane, ScriptedHttpServer &server)
 {
@@ -251,10 +263,7 @@ PlanCardWidget *planCardOfTheTank(ChartSessionPane *pane, ScriptedHttpServer &se
                                  {"id":"task2","task_fb":"FB_B","comment":"drains the tank"}],
                         "main_calls":["FB_A","FB_B"]}})")))
         return nullptr;
-    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
-    composer->setFocus();
-    QTest::keyClicks(composer, "Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
-    QTest::keyClick(composer, Qt::Key_Return);
+    sendRequest(pane, "Configure the hardware, then write FB_A to fill and FB_B to drain the tank");
     if (!waitUntil([&] { return livePlanCard(pane) != nullptr; }, 15000)
         || !waitUntil([&] { return pane->agentChart()->isAwaitingPlanConfirmation(); }, 15000))
         return nullptr;
@@ -267,9 +276,8 @@ PlanCardWidget *planCardOfTheTank(ChartSessionPane *pane, ScriptedHttpServer &se
 TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
 {
     MainWindow window;
-    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
-    ChartSessionPane *pane = loadedPaneOf(dialog);
-    ASSERT_TRUE(dialog && pane);
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
     PlanCardWidget *card = planCardOfTheTank(pane, server);
     ASSERT_TRUE(card);
     auto *steps = card->findChild<QListWidget *>("ChartPlanStepList");
@@ -282,7 +290,7 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
     }
     const QString startText = QStringLiteral("Start (%1 steps selected)").arg(kept.size());
     QTest::qWait(150);
-    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-plan-card.png");
+    QuorvantisTest::keepScreenshot(pane->window()->grab().toImage(), "ai-chat/decision-plan-card.png");
     for (QPushButton *button : card->findChildren<QPushButton *>())
         EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString() << " is clipped";
 
@@ -317,9 +325,8 @@ TEST_F(ChatDecisions, APlanCancelledOrRevisedOnItsCardSaysSo)
     const Case cases[] = {{"", "ChartPlanCancelButton", "Cancel", "cancel", false},
                           {"add a timer", "ChartPlanReviseButton", "Revise plan: add a timer", "revise", true}};
     MainWindow window;
-    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
-    ChartSessionPane *pane = loadedPaneOf(dialog);
-    ASSERT_TRUE(dialog && pane);
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
         PlanCardWidget *card = planCardOfTheTank(pane, server);
@@ -358,14 +365,6 @@ bool pushRoute(ScriptedHttpServer &server, const QString &brief)
     return server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", brief}})))
            && server.push(completionReply(
                compact({{"distilled_request", brief}, {"skills", QJsonArray{"project-explore"}}, {"confidence", 0.9}})));
-}
-
-void sendRequest(ChartSessionPane *pane, const QString &text)
-{
-    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
-    composer->setFocus();
-    QTest::keyClicks(composer, text);
-    QTest::keyClick(composer, Qt::Key_Return);
 }
 
 // The shown card of that kind that still takes a decision.
@@ -544,9 +543,8 @@ TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
     HmiManagerFrame::setTransferKeyFile(keyFile);
     SimulationEnvironment environment(box.filePath("sim"), idlePack(box.filePath("idle")));
     MainWindow window;
-    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
-    ChartSessionPane *pane = loadedPaneOf(dialog);
-    ASSERT_TRUE(dialog && pane);
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
     addDeviceOfModel(window, "QH707", "HMI_0");
     HmiDevice *device = window.project()->findHmiDevice("HMI_0");
     auto *hmi = device ? qobject_cast<HmiManagerFrame *>(device->frame) : nullptr;
@@ -587,9 +585,8 @@ TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
 TEST_F(ChatDecisions, HmiSimulationChoicesTellTheAgentWhatHappened)
 {
     MainWindow window;
-    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
-    ChartSessionPane *pane = loadedPaneOf(dialog);
-    ASSERT_TRUE(dialog && pane);
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
     struct Case
     {
         const char *root;
@@ -690,9 +687,8 @@ TEST_F(ChatDecisions, RuntimeChoicesAndPlainQuestions)
 TEST_F(ChatDecisions, ABlankRevisionSendsNothingAndKeepsThePlanCard)
 {
     MainWindow window;
-    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
-    ChartSessionPane *pane = loadedPaneOf(dialog);
-    ASSERT_TRUE(dialog && pane);
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
     PlanCardWidget *card = planCardOfTheTank(pane, server);
     ASSERT_TRUE(card);
     auto *notes = card->findChild<QPlainTextEdit *>("ChartPlanRevisionNotes");
@@ -728,9 +724,8 @@ TEST_P(ChatCreations, ReportTheNewDeviceOrTheCancel)
     const CreationCase &c = GetParam();
     HmiDesignerInstalled designer;
     MainWindow window;
-    AiChatDialog *dialog = openChatOnProject(window, {"PLC_0", "PLC_1"});
-    ChartSessionPane *pane = loadedPaneOf(dialog);
-    ASSERT_TRUE(dialog && pane);
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0", "PLC_1"});
+    ASSERT_TRUE(pane);
     const bool hmi = QLatin1String(c.kind) == QLatin1String("hmi");
     ASSERT_TRUE(server.push(completionReply(compact({{"dispatch", "ui_gate"}, {"create_kind", c.kind}, {"gate_mode", "create"}}))));
     sendRequest(pane, hmi ? "Add an operator panel" : "Add another PLC");
