@@ -74,14 +74,6 @@ protected:
         AttachDocIndexUtil::useEmbeddingEngine(nullptr);
         ChatCloudFixture::TearDown();
     }
-    static bool waitFor(const std::function<bool()> &predicate, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!predicate() && timer.elapsed() < timeoutMs)
-            QTest::qWait(10);
-        return predicate();
-    }
     // A new chat's pane, shown, with its history loaded.
     std::unique_ptr<ChartSessionPane> shownPane(int height = 500)
     {

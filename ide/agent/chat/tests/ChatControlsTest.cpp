@@ -34,15 +34,6 @@ namespace {
 const QString kFourLines = QStringLiteral("Read the network.\nCheck the counter.\nCompare the preset.\nAnswer.");
 const QString kThreeLines = QStringLiteral("Read the network.\nCheck the counter.\nAnswer.");
 
-bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate() && timer.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return predicate();
-}
-
 QString newSessionId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);

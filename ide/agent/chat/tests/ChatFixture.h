@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 // The AI folder, its users' data, the dropped images and the agent logs in a folder of the test's own.
 class ChatFixture : public ::testing::Test
 {
@@ -29,13 +31,18 @@ protected:
         qputenv("XDG_DATA_HOME", savedDataHome);
         qputenv("XDG_CACHE_HOME", savedCacheHome);
     }
-    static bool waitForHistory(ChartSessionPane *pane, int timeoutMs = 5000)
+    // Processes events until the predicate holds; false after timeoutMs.
+    static bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 10000)
     {
         QElapsedTimer timer;
         timer.start();
-        while (pane && pane->historyLoading && timer.elapsed() < timeoutMs)
+        while (!predicate() && timer.elapsed() < timeoutMs)
             QTest::qWait(10);
-        return pane && !pane->historyLoading;
+        return predicate();
+    }
+    static bool waitForHistory(ChartSessionPane *pane, int timeoutMs = 5000)
+    {
+        return pane && waitFor([pane] { return !pane->historyLoading; }, timeoutMs);
     }
 
     QTemporaryDir dir;
