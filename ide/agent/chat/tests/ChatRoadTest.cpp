@@ -6,25 +6,17 @@
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/tests/ChatSignedInFixture.h>
-#include <agent/chat/ChartIdeContext.h>
-#include <agent/context/IdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChatMessageNode.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
-#include <agent/llm/AiAgentLog.h>
-#include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
-#include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
-#include <app/FolderArchive.h>
-#include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
-#include <app/main/IdeStartup.h>
-#include <app/main/tests/IdeFixture.h>
+#include <app/FolderArchive.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 
