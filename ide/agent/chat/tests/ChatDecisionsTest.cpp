@@ -414,6 +414,18 @@ struct HmiDesignerInstalled
     }
 };
 
+// The HMI designer, its transfers on a port of their own (other tests run panels on the default one at the
+// same time) until the end of the test.
+struct HmiDesignerOnItsOwnPort : HmiDesignerInstalled
+{
+    explicit HmiDesignerOnItsOwnPort(const QString &keyFile)
+    {
+        writePrivateSettings(keyFile, "0123456789abcdef0123456789abcdef", freePort());
+        HmiManagerFrame::setTransferKeyFile(keyFile);
+    }
+    ~HmiDesignerOnItsOwnPort() { HmiManagerFrame::setTransferKeyFile(QString()); }
+};
+
 // A button whose click action was removed on the start screen: an error that blocks the simulation.
 void addBlockingButton(HmiManagerFrame *hmi)
 {
@@ -458,11 +470,7 @@ HmiSimulatePickWidget *askHmiSimulation(ChartSessionPane *pane, ScriptedHttpServ
 // the screen's fix as a new turn for that HMI.
 TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
 {
-    HmiDesignerInstalled designer;
-    // A transfer port of its own: other tests run panels on the default one at the same time.
-    const QString keyFile = box.filePath("private.ini");
-    writePrivateSettings(keyFile, "0123456789abcdef0123456789abcdef", freePort());
-    HmiManagerFrame::setTransferKeyFile(keyFile);
+    HmiDesignerOnItsOwnPort designer(box.filePath("private.ini"));
     MainWindow window;
     AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
     ASSERT_TRUE(dialog);
@@ -537,10 +545,7 @@ TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
 {
     if (!QFileInfo(HmiManagerFrame::runtimeProgram()).isFile())
         GTEST_SKIP() << "palisade is not built";
-    HmiDesignerInstalled designer;
-    const QString keyFile = box.filePath("private.ini");
-    writePrivateSettings(keyFile, "0123456789abcdef0123456789abcdef", freePort());
-    HmiManagerFrame::setTransferKeyFile(keyFile);
+    HmiDesignerOnItsOwnPort designer(box.filePath("private.ini"));
     SimulationEnvironment environment(box.filePath("sim"), idlePack(box.filePath("idle")));
     MainWindow window;
     ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
@@ -578,7 +583,6 @@ TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
     EXPECT_TRUE(settled(pane));
     if (pid > 0)
         ::kill(pid_t(pid), SIGTERM);
-    HmiManagerFrame::setTransferKeyFile(QString());
 }
 
 // What the agent hears of an HMI simulation choice that starts nothing.
