@@ -289,7 +289,6 @@ private:
     QString m_plcTargetCreateKind;
     // The review offer of the running turn, shown again below its reply when the turn ends.
     QString m_reviewOffer;
-    bool m_validationFixPending = false;
     QString m_validationFixRoot;
     QString m_validationFixErrors;
     QStringList m_pathsWhileLoading;

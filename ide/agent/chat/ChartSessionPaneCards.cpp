@@ -194,7 +194,6 @@ template void ChartSessionPane::lockCards<HmiSimulatePickWidget>();
 
 void ChartSessionPane::showValidationFixCard(const QString &hmiRoot, const QString &errors)
 {
-    m_validationFixPending = true;
     m_validationFixRoot = hmiRoot.trimmed();
     m_validationFixErrors = errors.trimmed();
     lockCards<HmiSimulatePickWidget>();
@@ -232,7 +231,6 @@ void ChartSessionPane::showValidationFixCard(const QString &hmiRoot, const QStri
 
 void ChartSessionPane::clearValidationFix()
 {
-    m_validationFixPending = false;
     m_validationFixRoot.clear();
     m_validationFixErrors.clear();
     lockCards<HmiValidationFixWidget>();
