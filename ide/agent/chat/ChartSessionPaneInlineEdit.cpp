@@ -158,8 +158,7 @@ void ChartSessionPane::resendFromBubble(QFrame *shell)
 {
     if (!shell || shell->property("archivedBubble").toBool())
         return;
-    const bool toolCommand = isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText());
-    if (!toolCommand && isReplyRunning()) {
+    if (!sendsToolTestCommand() && isReplyRunning()) {
         confirmStopReply();
         return;
     }
