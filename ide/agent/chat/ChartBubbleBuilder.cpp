@@ -7,6 +7,7 @@
 #include "ChartComposerImageStrip.h"
 #include "ChartFramePathTokenHighlighter.h"
 #include "ChartPathTokens.h"
+#include "HmiValidationFixWidget.h"
 
 #include <agent/chatpane/ChartSessionVirtualList.h>
 
@@ -349,6 +350,9 @@ void relayoutBubbleTree(QWidget *root, int budget)
         ChartBubbleFits::fitAssistantLabel(caption, budget);
     for (QWidget *thought : root->findChildren<QWidget *>(QStringLiteral("ChartSessionThoughtBlock")))
         layoutThoughtBlock(thought, budget, budget);
+    // Its details keep the height of the width they were wrapped at.
+    for (HmiValidationFixWidget *card : root->findChildren<HmiValidationFixWidget *>())
+        card->fitToWidth(budget);
 }
 
 void archiveWidgetTree(QWidget *widget)

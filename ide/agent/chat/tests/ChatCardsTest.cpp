@@ -1,3 +1,4 @@
+#include <agent/chat/ChartBubbleBuilder.h>
 #include <agent/chat/HmiSimulatePickWidget.h>
 #include <agent/chat/HmiValidationFixWidget.h>
 #include <agent/chat/PlanCardWidget.h>
@@ -229,6 +230,13 @@ TEST(ChatCards, TheValidationFixCardSizesItsDetailsToTheConversation)
     click(button(card, "keep"));
     ASSERT_EQ(decided.size(), 1);
     EXPECT_TRUE(decided.at(0).at(0).toBool());
+
+    QWidget row;
+    auto *inRow = new HmiValidationFixWidget(&row);
+    inRow->setDetails(errors, true);
+    ChartBubbleBuilder::relayoutBubbleTree(&row, 250);
+    EXPECT_EQ(inRow->detailsLabel()->maximumHeight(), expectedDetailsHeight(inRow->detailsLabel(), 214))
+        << "a narrower conversation wraps the details again";
 
     HmiValidationFixWidget keep;
     keep.setDetails(errors, true);
