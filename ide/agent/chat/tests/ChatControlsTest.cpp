@@ -85,6 +85,7 @@ TEST_F(ChatControls, StoredReasoningFoldsAtFourLinesAndExpandShowsItWhole)
 
     QWidget *row = pane.conversationList()->rowWidgetsExceptTail().first();
     const int foldedRow = pane.conversationList()->rowHeightOf(row);
+    QuorvantisTest::keepScreenshot(&pane, "chat/pane-thought-folded.png");
     QTest::mouseClick(folded->expandButton(), Qt::LeftButton);
     EXPECT_EQ(folded->body()->text(), kFourLines);
     EXPECT_EQ(folded->expandButton()->text(), "Collapse");
