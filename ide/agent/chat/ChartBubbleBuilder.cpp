@@ -36,6 +36,10 @@ const char kEditorStyle[] =
     "selection-background-color: #0078d7; selection-color: #ffffff; }QPlainTextEdit:focus { outline: none; }"
     "QPlainTextEdit#ChartUserBubbleLabel QScrollBar:vertical, QPlainTextEdit#ChartUserShellEditor QScrollBar:vertical "
     "{  width: 0px; height: 0px; margin: 0; background: transparent; border: none; }";
+const char kUndoStyle[] =
+    "QToolButton { border: none; background: transparent; color: #666; font-size: 16px; font-weight: bold; }"
+    "QToolButton:hover:enabled { color: #005fb8; background: #f0f0f0; border-radius: 4px; }"
+    "QToolButton:disabled { color: #c8c8c8; }";
 const char kBubbleSendStyle[] =
     "QToolButton#ChartUserBubbleSendBtn {  border: none;  border-radius: 12px;  background: #1e1e1e;  color: #fff;  "
     "font-size: 13px;  font-weight: bold;  padding: 0;  min-width: 24px;  max-width: 24px;  min-height: 24px;  "
@@ -179,8 +183,11 @@ QFrame *buildUserBubble(const ChatMessageNode &node, int nodeIndex, QWidget *tur
     grid->addWidget(label, 0, 0);
     auto *undo = new QToolButton(wrap);
     undo->setObjectName(QStringLiteral("ChartUserBubbleUndoBtn"));
+    undo->setToolButtonStyle(Qt::ToolButtonTextOnly);
     undo->setText(QStringLiteral("\u21a9"));
     undo->setToolTip(tr("Revert project to before this message was sent"));
+    undo->setFixedSize(24, 24);
+    undo->setStyleSheet(QLatin1String(kUndoStyle));
     undo->setAutoRaise(true);
     undo->setCursor(Qt::PointingHandCursor);
     undo->setFocusPolicy(Qt::ClickFocus);

@@ -9,18 +9,8 @@
 #include <agent/chatpane/ChartSessionVirtualList.h>
 
 #include <QFrame>
-#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const char kUndoStyle[] =
-    "QToolButton { border: none; background: transparent; color: #666; font-size: 16px; font-weight: bold; }"
-    "QToolButton:hover:enabled { color: #005fb8; background: #f0f0f0; border-radius: 4px; }"
-    "QToolButton:disabled { color: #c8c8c8; }";
-
-} // namespace
 
 bool ChartSessionPane::sendsToolTestCommand() const
 {
@@ -34,18 +24,9 @@ void ChartSessionPane::updateUndoButton(QFrame *shell)
         return;
     const bool hidden = shell->property("archivedBubble").toBool() || !shell->property("bubbleCollapsed").toBool()
                         || shell->property("inlineEditing").toBool() || isReplyRunning();
-    if (hidden) {
-        undo->hide();
-        return;
-    }
-    undo->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    undo->setText(QStringLiteral("\u21a9"));
-    undo->setToolTip(tr("Revert project to before this message was sent"));
-    undo->setFixedSize(24, 24);
-    undo->setStyleSheet(QLatin1String(kUndoStyle));
-    undo->setEnabled(true);
-    undo->show();
-    undo->raise();
+    undo->setHidden(hidden);
+    if (!hidden)
+        undo->raise();
 }
 
 void ChartSessionPane::updateUndoButtons()
