@@ -100,9 +100,6 @@ public:
     bool isReplyRunning() const;
     // The bubble's revert button shows only on a collapsed, live bubble while the agent is idle.
     void updateUndoButton(QFrame *shell);
-    // The status row of a send that waits for its attachments' index.
-    void updateAttachIndexStatus(int currentIndex, int totalCount, const QString &fileName, int elapsedSec,
-                                 int timeoutSec);
     // Idempotent stop before deletion: no handler acts any more.
     void shutdown();
     bool isClosing() const { return m_closing; }

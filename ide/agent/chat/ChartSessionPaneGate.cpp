@@ -66,12 +66,6 @@ void ChartSessionPane::endAttachIndexGate()
 void ChartSessionPane::onAttachIndexGateProgress(int currentIndex, int totalCount, const QString &fileName,
                                                  int elapsedSec, int timeoutSec)
 {
-    updateAttachIndexStatus(currentIndex, totalCount, fileName, elapsedSec, timeoutSec);
-}
-
-void ChartSessionPane::updateAttachIndexStatus(int currentIndex, int totalCount, const QString &fileName,
-                                               int elapsedSec, int timeoutSec)
-{
     if (!m_gateLabel)
         return;
     QString text = tr("Indexing attachments for search (semantic + keyword)…");

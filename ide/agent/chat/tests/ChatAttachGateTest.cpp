@@ -132,7 +132,7 @@ TEST_F(AttachGate, TheSendWaitsForTheIndexAndASecondSendIsIgnored)
         {1, 1, "pump-notes.txt", "Indexing attachment 1/1: pump-notes.txt\nElapsed 3s / timeout 60s"},
     };
     for (const auto &state : states) {
-        pane->updateAttachIndexStatus(state.current, state.total, state.file, 3, 60);
+        pane->onAttachIndexGateProgress(state.current, state.total, state.file, 3, 60);
         EXPECT_EQ(status->text(), QString::fromUtf8(state.text));
     }
 
