@@ -74,12 +74,6 @@ public:
     void setComposerText(const QString &text);
     // The bubble's revert button: the message and all later ones leave the chat, the project goes back.
     void revertMessage(QFrame *shell);
-    // A user bubble edited in place: the text can be changed and sent again; the session keeps the sent one.
-    void beginInlineEdit(QFrame *shell, QPlainTextEdit *editor);
-    // Saving keeps the message's image tokens; without saving the text of the edit's start comes back.
-    void endInlineEdit(bool save);
-    // The send button of an edited bubble: its text goes as a new message; while a reply runs, asks to stop.
-    void resendFromBubble(QFrame *shell);
     QFrame *inlineEditShell() const;
     // In Tool Test mode: the composer's "Name {json}" runs that tool on the open project, without the model.
     void runToolTest(const QString &text);
@@ -87,10 +81,6 @@ public:
     // The message nodes the rows are drawn from: one per user message and one per assistant turn.
     // A user bubble's "msgNodeIndex" is its node's index; archived nodes stay after a revert.
     const QVector<ChatMessageNode> &messageNodes() const { return m_nodes; }
-    // The node index of a user bubble that is not archived; -1 otherwise.
-    int userNodeIndexOfShell(const QFrame *shell) const;
-    // An inline edit's saved text becomes the user node's text and path tokens; the session is not changed.
-    void setUserNodeText(int nodeIndex, const QString &text);
     // The nodes again from the session's messages; a reverted node and its archived successors stay.
     void rebuildTranscript();
     // Cuts the nodes from start on, deletes the project archives they name and draws the rows again.
@@ -116,8 +106,6 @@ public:
     static bool scrollAreaByWheel(QAbstractScrollArea *area, QWheelEvent *event);
     static QFrame *enclosingUserShell(QWidget *widget);
     static bool isBubbleTextWidget(QWidget *widget);
-    // The selected text of a text view or a selectable label goes to the clipboard; false without a selection.
-    static bool copyWidgetSelection(QWidget *widget);
 
     bool historyLoading = true;
     bool composerLocked = true;
@@ -248,6 +236,18 @@ private:
     void wireRevertButton(QFrame *shell);
     // The pane's input rules and the send button of the bubble's inline editor.
     void wireBubbleEditing(QFrame *shell);
+    // A user bubble edited in place: the text can be changed and sent again; the session keeps the sent one.
+    void beginInlineEdit(QFrame *shell, QPlainTextEdit *editor);
+    // Saving keeps the message's image tokens; without saving the text of the edit's start comes back.
+    void endInlineEdit(bool save);
+    // The send button of an edited bubble: its text goes as a new message; while a reply runs, asks to stop.
+    void resendFromBubble(QFrame *shell);
+    // The node index of a user bubble that is not archived; -1 otherwise.
+    int userNodeIndexOfShell(const QFrame *shell) const;
+    // An inline edit's saved text becomes the user node's text and path tokens; the session is not changed.
+    void setUserNodeText(int nodeIndex, const QString &text);
+    // The selected text of a text view or a selectable label goes to the clipboard; false without a selection.
+    static bool copyWidgetSelection(QWidget *widget);
     bool filterBubblePress(QWidget *widget, QMouseEvent *press);
     bool filterInlineEditInput(QObject *watched, QEvent *event);
     // The message goes into the composer; an open edit of this bubble only gets the focus.
