@@ -16,9 +16,6 @@ public:
     // `previous` is the pane's node list before the rebuild.
     static QVector<ChatMessageNode> rebuild(const QJsonArray &messages, const QVector<ChatMessageNode> &previous = {});
 
-    // The node of one stored user message: its "user_plain" text, else its "content".
-    static ChatMessageNode userNode(const QJsonObject &message);
-
     // Cuts the nodes from `start` on and deletes the project archives they name.
     static void dropNodesFrom(QVector<ChatMessageNode> &nodes, int start, const QString &sessionDir);
 
@@ -36,6 +33,8 @@ private:
         QString arguments;
     };
 
+    // The node of one stored user message: its "user_plain" text, else its "content".
+    static ChatMessageNode userNode(const QJsonObject &message);
     void addUser(const QJsonObject &message);
     void addAssistant(const QJsonObject &message);
     void addToolResult(const QJsonObject &message);
