@@ -227,9 +227,11 @@ TEST_F(ChatControlsAgent, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
     QToolButton *revert = reverts().last();
     auto *shell = ChartSessionPane::enclosingUserShell(revert);
     ASSERT_TRUE(shell);
-    shell->setProperty("bubbleCollapsed", false);
-    pane.updateUndoButton(shell);
-    EXPECT_TRUE(revert->isHidden()) << "an expanded bubble has none";
+    // A double click on the text opens the bubble for editing.
+    QTest::mouseDClick(shell->findChild<QPlainTextEdit *>("ChartUserBubbleLabel")->viewport(), Qt::LeftButton, {},
+                       QPoint(6, 6));
+    ASSERT_FALSE(shell->property("bubbleCollapsed").toBool());
+    EXPECT_FALSE(revert->isVisible()) << "an expanded bubble has none";
 }
 
 TEST_F(ChatControls, AReviewOfferStaysBelowTheFinishedReplyAndAsksOnce)
