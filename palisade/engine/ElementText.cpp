@@ -16,22 +16,16 @@ const QString kValueMembers[] = {QStringLiteral("quality"), QStringLiteral("text
 constexpr int kValueMemberCount = int(std::size(kValueMembers));
 static_assert(kValueMemberCount == std::tuple_size<decltype(ElementText::valueBegin)>::value, "one span per member");
 
-struct ValueSpans
-{
-    std::array<int, kValueMemberCount> begin;
-    std::array<int, kValueMemberCount> end;
-};
-
-// Writes the view into `out` from its start; returns where the layer's member belongs.
-int writeElementText(QByteArray &out, const QVariantMap &view, ValueSpans &spans)
+// Writes the view into `out` from its start, and where its layer and value members go into `text`.
+void writeElementText(QByteArray &out, const QVariantMap &view, ElementText &text)
 {
     static const QString hidden[] = {QStringLiteral("actions"), QStringLiteral("layer"), QStringLiteral("scripts"),
                                      QStringLiteral("source")};
     const QString layerKey = QStringLiteral("layer");
     int layerAt = -1;
     int member = 0;
-    spans.begin.fill(-1);
-    spans.end.fill(-1);
+    text.valueBegin.fill(-1);
+    text.valueEnd.fill(-1);
     out.resize(0);
     out += '{';
     for (auto it = view.cbegin(); it != view.cend(); ++it) {
@@ -47,15 +41,13 @@ int writeElementText(QByteArray &out, const QVariantMap &view, ValueSpans &spans
             ++member;
         const bool valueMember = member < kValueMemberCount && kValueMembers[member] == it.key();
         if (valueMember)
-            spans.begin[member] = out.size();
+            text.valueBegin[member] = out.size();
         appendJsonText(out, it.value());
         if (valueMember)
-            spans.end[member] = out.size();
+            text.valueEnd[member] = out.size();
     }
-    if (layerAt < 0)
-        layerAt = out.size();
+    text.layerAt = layerAt < 0 ? out.size() : layerAt;
     out += '}';
-    return layerAt;
 }
 
 } // namespace
@@ -63,12 +55,7 @@ int writeElementText(QByteArray &out, const QVariantMap &view, ValueSpans &spans
 ElementText elementText(const QVariantMap &view)
 {
     ElementText text;
-    QByteArray scratch;
-    ValueSpans spans;
-    text.layerAt = writeElementText(scratch, view, spans);
-    text.json = QByteArray(scratch.constData(), scratch.size());
-    text.valueBegin = spans.begin;
-    text.valueEnd = spans.end;
+    updateElementText(text, view);
     return text;
 }
 
@@ -90,15 +77,11 @@ void appendElementText(QByteArray &out, const ElementText &text, const char *lay
 void updateElementText(ElementText &text, const QVariantMap &view)
 {
     // Written into a buffer of each thread that keeps its capacity: only a changed text is allocated.
+    // The positions follow from the bytes, so equal bytes leave them as they were.
     thread_local QByteArray scratch;
-    ValueSpans spans;
-    const int layerAt = writeElementText(scratch, view, spans);
-    if (layerAt == text.layerAt && scratch == text.json)
-        return;
-    text.json = QByteArray(scratch.constData(), scratch.size());
-    text.layerAt = layerAt;
-    text.valueBegin = spans.begin;
-    text.valueEnd = spans.end;
+    writeElementText(scratch, view, text);
+    if (scratch != text.json)
+        text.json = QByteArray(scratch.constData(), scratch.size());
 }
 
 void updateElementValues(ElementText &text, const QVariantMap &view)
@@ -110,34 +93,32 @@ void updateElementValues(ElementText &text, const QVariantMap &view)
         if ((values[m] != view.cend()) != (text.valueBegin[m] >= 0))
             return updateElementText(text, view);
     }
+    // The positions move with the values; unchanged values leave them as they were.
     thread_local QByteArray scratch;
     thread_local QByteArray value;
     const QByteArray &json = text.json;
-    ValueSpans spans;
     scratch.resize(0);
     int copied = 0;
     bool changed = false;
     for (int m = 0; m < kValueMemberCount; ++m) {
-        spans.begin[m] = spans.end[m] = -1;
-        if (text.valueBegin[m] < 0)
+        const int begin = text.valueBegin[m];
+        const int end = text.valueEnd[m];
+        if (begin < 0)
             continue;
         value.resize(0);
         appendJsonText(value, values[m].value());
-        const int oldSize = text.valueEnd[m] - text.valueBegin[m];
-        changed = changed || value.size() != oldSize
-                  || std::memcmp(value.constData(), json.constData() + text.valueBegin[m], oldSize) != 0;
-        scratch.append(json.constData() + copied, text.valueBegin[m] - copied);
-        spans.begin[m] = scratch.size();
+        changed = changed || value.size() != end - begin
+                  || std::memcmp(value.constData(), json.constData() + begin, end - begin) != 0;
+        scratch.append(json.constData() + copied, begin - copied);
+        text.valueBegin[m] = scratch.size();
         scratch.append(value);
-        spans.end[m] = scratch.size();
-        copied = text.valueEnd[m];
+        text.valueEnd[m] = scratch.size();
+        copied = end;
     }
     if (!changed)
         return;
     scratch.append(json.constData() + copied, json.size() - copied);
     text.json = QByteArray(scratch.constData(), scratch.size());
-    text.valueBegin = spans.begin;
-    text.valueEnd = spans.end;
 }
 
 } // namespace Hmi
