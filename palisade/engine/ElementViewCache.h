@@ -29,9 +29,8 @@ public:
         bool reusable = false;
         // A tag change refreshes only the value-dependent properties of `view`.
         bool valueOnly = false;
-        // The web form of `view`, kept up to date once a display asked for it.
+        // The web form of `view`, kept up to date once its layer is read `withTexts`; empty until then.
         ElementText text;
-        bool textStale = true;
     };
 
     // The entries of one layer (screen, side, language), one per element, and

@@ -303,11 +303,8 @@ void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache
         entry.baseKnown = true;
     }
     entry.view = elementView(element, entry.base);
-    entry.textStale = true;
-    if (layer.withTexts) {
+    if (layer.withTexts)
         updateElementText(entry.text, entry.view);
-        entry.textStale = false;
-    }
     QStringList tags = own.tags.values();
     if (tags != entry.tags) {
         entry.tags = tags;
@@ -343,11 +340,10 @@ void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Ele
             entry.view = elementValueView(elements.at(stale.at(n)), std::move(entry.view));
             entry.stamp = stamp;
             // The web form is written here too: the workers share it while the engine waits anyway.
-            if (layer.withTexts && !entry.textStale)
+            if (layer.withTexts && !entry.text.json.isEmpty())
                 updateElementValues(entry.text, entry.view);
             else if (layer.withTexts)
                 updateElementText(entry.text, entry.view);
-            entry.textStale = !layer.withTexts;
         }
     };
     const int parts = std::min(m_viewWorkers.maxThreadCount() + 1, int(stale.size()) / kValueViewsPerWorker);
@@ -393,10 +389,8 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
         views.append(entry.view);
         if (!texts)
             continue;
-        if (entry.textStale) {
+        if (entry.text.json.isEmpty())
             updateElementText(entry.text, entry.view);
-            entry.textStale = false;
-        }
         texts->elements.append(entry.text);
     }
     if (texts) {
