@@ -334,9 +334,11 @@ void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Ele
     ViewCollector *outer = m_viewCollector;
     m_viewCollector = nullptr;
     const quint64 stamp = m_elementViews.stamp();
+    // Detached here, once: the workers must not each run the vector's sharing check on their own.
+    ElementViewCache::Entry *const entries = layer.entries.data();
     auto refreshPart = [&](int from, int to) {
         for (int n = from; n < to; ++n) {
-            ElementViewCache::Entry &entry = layer.entries[stale.at(n)];
+            ElementViewCache::Entry &entry = entries[stale.at(n)];
             entry.view = elementValueView(elements.at(stale.at(n)), std::move(entry.view));
             entry.stamp = stamp;
             // The web form is written here too: the workers share it while the engine waits anyway.
