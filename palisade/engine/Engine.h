@@ -103,18 +103,11 @@ public:
     // With `texts`, also the web forms of the elements.
     QVariantMap screenView(const QString &screenId, ElementTexts *texts = nullptr);
     QVariantList screenElementViews(const QString &screenId, ElementTexts *texts = nullptr);
-    // Brings the cached views of every channel's layers up to date after a tag change, before
-    // any display asks: the display's request then finds them built.
-    void warmChannelViews();
     QVariantMap elementView(const Element &element);
     // What a view starts from: the type's defaults under the element's own properties, colours
     // resolved; it depends on the pack alone.
     QVariantMap elementBaseProps(const Element &element) const;
     QVariantMap elementView(const Element &element, QVariantMap props);
-    // True when a tag change alters nothing of this element's view but its bound text or value,
-    // its quality and its write failure: the cached view is then refreshed in place.
-    static bool viewFollowsValuesOnly(const Element &element, const QVariantMap &base);
-    QVariantMap elementValueView(const Element &element, QVariantMap view);
 
     // Screens composed from their template and faceplate instances.
     QString hmiResolveTemplateScreenId(const ScreenDef &screen) const;
@@ -346,6 +339,13 @@ private:
                             ViewCollector *outer);
     void warmElementViews(const QString &screenId);
     void refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements);
+    // True when a tag change alters nothing of this element's view but its bound text or value,
+    // its quality and its write failure: the cached view is then refreshed in place.
+    static bool viewFollowsValuesOnly(const Element &element, const QVariantMap &base);
+    QVariantMap elementValueView(const Element &element, QVariantMap view);
+    // Brings the cached views of every channel's layers up to date after a tag change, before
+    // any display asks: the display's request then finds them built.
+    void warmChannelViews();
     void applyWriteFailure(const Element &element, QVariantMap &props);
     struct TableInputState
     {
