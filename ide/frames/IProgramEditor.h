@@ -21,6 +21,7 @@ class PLCFun;
 class PLC_Project;
 class ProjectMag;
 class QUndoStack;
+class STParseAhead;
 class QWidget;
 
 // One call box of a user function block or function in a ladder program.
@@ -89,6 +90,8 @@ public:
             *error = false;
         return QString();
     }
+    // Queues the parse of the text a build's compile is about to read, where the editor has one.
+    virtual void queueParse(STParseAhead &ahead) { (void)ahead; }
     virtual int uploadFromDevice() { return 0; }
     virtual int downloadToDevice() { return 0; }
     virtual QString fullSourceText() const { return QString(); }

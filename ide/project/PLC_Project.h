@@ -45,6 +45,7 @@ class QDomDocument;
 class QDomElement;
 class QXmlStreamWriter;
 class ProjectTree;
+class STParseAhead;
 class QMenu;
 
 // One PLC of the open project: the target model together with its frames,
@@ -243,6 +244,8 @@ public:
     // Build: the PLC's programs joined into one IL text and assembled.
     // Empty on success, else the failure text.
     Q_INVOKABLE QString convert();
+    // While a build runs, the parses its text blocks queued ahead; null otherwise.
+    STParseAhead *parseAhead() const { return m_parseAhead; }
     std::vector<FunctionBlockCallPathPtr> collectCallInstances(QString *error);
     // The last build's call paths: whether one holds this very call site; the paths of the
     // site's block (in the site's list); the first call site of the path with these callers
@@ -398,6 +401,7 @@ private:
     std::map<QString, Framebase *, CaseInsensitiveLess> m_frameMap;
     QList<Framebase *> m_registrationOrder;
     ProgramEditorFrame *m_mainFrame = nullptr;
+    STParseAhead *m_parseAhead = nullptr;
     ILShowForm *m_ilFrame = nullptr;
     Framebase *m_hmiFrame = nullptr;
     SubsManager *m_subPrograms = nullptr;

@@ -1,3 +1,5 @@
+// The generated grammar first: Qt's keyword macros would break its declarations.
+#include <st/grammar/STParseAhead.h>
 #include "PLC_Project.h"
 
 #include "PluginFramebase.h"
@@ -8,6 +10,8 @@
 #include <frames/AiFrameAccess.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -54,6 +58,13 @@ QString compileBlock(userfunbase *block, PLC_Project *plc, bool *error)
     if (failed)
         *error = true;
     return il;
+}
+
+void queueParse(userfunbase *block, STParseAhead &ahead)
+{
+    auto *frame = dynamic_cast<ProgramEditorFrame *>(block);
+    if (frame && frame->editor())
+        frame->editor()->queueParse(ahead);
 }
 
 // Each fieldbus plug-in's own check of its bus, its lines reported under its frame; true when one found an error.
@@ -142,6 +153,16 @@ QString PLC_Project::convert()
             if (site)
                 site->blockNumber = number;
         }
+    }
+
+    // The text blocks are parsed on a worker while the ones before them compile.
+    STParseAhead ahead;
+    m_parseAhead = &ahead;
+    const auto buildEnd = qScopeGuard([this] { m_parseAhead = nullptr; });
+    queueParse(m_mainFrame, ahead);
+    for (const std::vector<QString> *names : {&fcBlockNames, &fbBlockNames}) {
+        for (const QString &path : *names)
+            queueParse(project ? project->findProgramBlock(path) : nullptr, ahead);
     }
 
     bool mainFailed = false;

@@ -442,6 +442,12 @@ int StEditor::bodyStartLine() const
 
 // ---- Build
 
+void StEditor::queueParse(STParseAhead &ahead)
+{
+    if (m_editForm)
+        m_editForm->queueParse(ahead);
+}
+
 QString StEditor::compile(bool *error, PLC_Project *plc, int mode)
 {
     if (!m_editForm) {

@@ -85,6 +85,7 @@ public:
     bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
     QString compile(bool *error, PLC_Project *plc, int mode) override;
+    void queueParse(STParseAhead &ahead) override;
     int uploadFromDevice() override { return -1; }
     int downloadToDevice() override { return -1; }
     QString fullSourceText() const override;

@@ -1,5 +1,5 @@
 // The generated parser first: Qt's keyword macros would break its declarations.
-#include <st/grammar/STParseSession.h>
+#include <st/grammar/STParseAhead.h>
 #include <st/ILCodeGenerator.h>
 #include "StPouForm.h"
 
@@ -29,15 +29,30 @@ namespace {
 
 constexpr int kStatusMs = 10000;
 
-antlr4::tree::ParseTree *parseUnit(STParseSession &session, int mode)
+antlr4::tree::ParseTree *parseProgram(STParseSession &session)
+{
+    return session.parse(&STParser::program);
+}
+
+antlr4::tree::ParseTree *parseFunction(STParseSession &session)
+{
+    return session.parse(&STParser::function);
+}
+
+antlr4::tree::ParseTree *parseStart(STParseSession &session)
+{
+    return session.parse(&STParser::startRule);
+}
+
+STParseAhead::EntryRule entryRule(int mode)
 {
     switch (mode) {
     case 1:
-        return session.parse(&STParser::program);
+        return parseProgram;
     case 4:
-        return session.parse(&STParser::function);
+        return parseFunction;
     default:
-        return session.parse(&STParser::startRule);
+        return parseStart;
     }
 }
 
@@ -95,13 +110,14 @@ QString StPouForm::compile(bool *failed, PLC_Project *plc)
         generator.programType = editorMode();
         generator.fbInstances = host->callInfos();
         generator.setVariables(host->frameVariables());
-        STParseSession session(source);
-        antlr4::tree::ParseTree *tree = parseUnit(session, editorMode());
-        generator.setTokenStream(&session.tokens());
-        generator.compileTree(tree);
+        STParseAhead::Parsed parsed = STParseAhead::parse(plc->parseAhead(), source, entryRule(editorMode()));
+        generator.setTokenStream(&parsed.session->tokens());
+        generator.compileTree(parsed.tree);
         QString il = generator.ilText();
         setIlLineMap(generator.lineMap());
         il += ilLineEnd();
+        if (STParseAhead *ahead = plc->parseAhead())
+            ahead->release(std::move(parsed.session));
         if (generator.hasErrors()) {
             if (failed)
                 *failed = true;
@@ -120,6 +136,12 @@ QString StPouForm::compile(bool *failed, PLC_Project *plc)
     if (failed)
         *failed = true;
     return QString(QLatin1String(""));
+}
+
+void StPouForm::queueParse(STParseAhead &ahead)
+{
+    if (host)
+        ahead.add(fullSourceText(), entryRule(editorMode()));
 }
 
 StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
@@ -146,7 +168,7 @@ StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
         generator.fbInstances = host->callInfos();
         generator.setVariables(editorMode() == 3 ? host->frameVariables() : host->hostPanelVariables());
         STParseSession session(source);
-        antlr4::tree::ParseTree *tree = parseUnit(session, editorMode());
+        antlr4::tree::ParseTree *tree = entryRule(editorMode())(session);
         generator.setTokenStream(&session.tokens());
         generator.compileTree(tree);
         result.diagnostics = generator.diagnostics;

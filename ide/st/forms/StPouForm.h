@@ -19,6 +19,7 @@ public:
     QString defaultText() const override { return QString(); }
     QString fullSourceText() const override;
     QString compile(bool *failed, PLC_Project *plc) override;
+    void queueParse(STParseAhead &ahead) override;
     StCompileDiagnostics compileDiagnostics(PLC_Project *plc) override;
     int lineOffset() const override { return m_lineOffset; }
     StFormHost *formHost() const { return host; }

@@ -1,6 +1,7 @@
 #include "STParseSession.h"
 
 #include "StScanner.h"
+#include "StHelperDfa.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -360,6 +361,7 @@ public:
 
 STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *listener)
 {
+    const auto held = HelperDfa::hold();
     std::string characters;
     m_input = std::make_unique<SessionInputStream>(text, &characters);
     auto lexer = std::make_unique<ScannedLexer>(m_input.get());
@@ -385,7 +387,7 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
         m_tokens.reset();
         sessionTokens = nullptr;
         m_input = std::make_unique<antlr4::ANTLRInputStream>(std::string());
-        m_lexer = std::make_unique<STLexer>(m_input.get());
+        m_lexer = std::make_unique<ScannedLexer>(m_input.get());
         m_lexer->removeErrorListeners();
         m_tokens = std::make_unique<antlr4::CommonTokenStream>(m_lexer.get());
         m_tokens->fill();
@@ -393,10 +395,12 @@ STParseSession::STParseSession(const QString &text, antlr4::ANTLRErrorListener *
 
     m_parser = std::make_unique<SessionParser>(m_tokens.get());
     // The parser deletes the interpreter it replaces and the one it holds at the end; the DFA and
-    // the context cache stay the grammar's shared ones.
+    // the context cache are the grammar's shared ones or the helper ones.
     auto *generated = m_parser->getInterpreter<antlr4::atn::ParserATNSimulator>();
-    auto *predictor = new SllPredictor(m_parser.get(), generated->atn, generated->decisionToDFA,
-                                       generated->getSharedContextCache());
+    HelperDfa *own = HelperDfa::of(generated->atn);
+    auto *predictor = own ? new SllPredictor(m_parser.get(), generated->atn, own->decisions, own->contexts)
+                          : new SllPredictor(m_parser.get(), generated->atn, generated->decisionToDFA,
+                                             generated->getSharedContextCache());
     predictor->setSessionTokens(sessionTokens);
     m_parser->setInterpreter(predictor);
     m_parser->removeErrorListeners();

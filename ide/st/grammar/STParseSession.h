@@ -7,6 +7,7 @@
 
 #include "STLexer.h"
 #include "STParser.h"
+#include "StHelperDfa.h"
 
 namespace antlr4 {
 class ANTLRErrorListener;
@@ -41,6 +42,7 @@ public:
     template <typename Context>
     Context *parse(Context *(STParser::*rule)())
     {
+        const auto held = HelperDfa::hold();
         const size_t start = m_tokens->index();
         prepareFastParse();
         try {

@@ -1,4 +1,5 @@
 #include "StScanner.h"
+#include "StHelperDfa.h"
 
 #include <ANTLRInputStream.h>
 #include <CommonTokenFactory.h>
@@ -59,7 +60,7 @@ size_t wordType(const std::string &word)
     if (found != known.end())
         return found->second;
     antlr4::ANTLRInputStream input(word);
-    STLexer lexer(&input);
+    ScannedLexer lexer(&input);
     lexer.removeErrorListeners();
     const std::unique_ptr<antlr4::Token> token = lexer.nextToken();
     size_t type = token->getType();
@@ -108,7 +109,13 @@ size_t punctuation(const std::string &text, size_t i, size_t *length)
 
 } // namespace
 
-ScannedLexer::ScannedLexer(antlr4::CharStream *input) : STLexer(input) {}
+ScannedLexer::ScannedLexer(antlr4::CharStream *input) : STLexer(input)
+{
+    if (HelperDfa *own = HelperDfa::of(getATN())) {
+        delete _interpreter;
+        _interpreter = new antlr4::atn::LexerATNSimulator(this, getATN(), own->decisions, own->contexts);
+    }
+}
 
 bool ScannedLexer::scan(const std::string &text)
 {

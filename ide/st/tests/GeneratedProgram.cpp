@@ -4,6 +4,7 @@
 
 #include <st/ILLabelResolver.h>
 #include <st/STErrorListener.h>
+#include <st/grammar/STParseAhead.h>
 #include <st/grammar/STParseSession.h>
 #include <quillon/tests/TestCatalogue.h>
 #include <plcmodel/PlcHostServices.h>
@@ -77,18 +78,32 @@ GeneratedProgramCompiler::~GeneratedProgramCompiler()
     InstructionCatalogue::clear();
 }
 
+namespace {
+
+antlr4::tree::ParseTree *codeSection(STParseSession &session)
+{
+    return session.parse(&STParser::codeSectionStrict);
+}
+
+} // namespace
+
 QString GeneratedProgramCompiler::compileBlocks(const QStringList &sources)
 {
+    // As a project build does: the blocks after the current one are parsed ahead.
+    STParseAhead ahead;
+    for (const QString &source : sources)
+        ahead.add(source, codeSection);
     QStringList il = {QStringLiteral("LD SM0")};
     for (int n = 0; n < sources.size(); ++n) {
         plc->resetTempAllocation();
-        STParseSession session(sources[n]);
+        STParseAhead::Parsed parsed = STParseAhead::parse(&ahead, sources[n], codeSection);
         ILCodeGenerator generator(&project, plc.get(), QStringLiteral("PLC1/Main%1").arg(n), 0, true);
         generator.programType = 1;
         generator.setVariables(variables);
-        if (!generator.compileTree(session.parse(&STParser::codeSectionStrict)))
+        if (!generator.compileTree(parsed.tree))
             return QString();
         il << generator.ilText();
+        ahead.release(std::move(parsed.session));
     }
     il << QStringLiteral("END");
     return il.join(QLatin1Char('\r'));

@@ -22,6 +22,7 @@
 class IProgramEditor;
 class PLCFun;
 class PLC_Project;
+class STParseAhead;
 class ProgramEditorFrame;
 class ProjectMag;
 class QCompleter;
@@ -116,6 +117,7 @@ public:
     virtual QString fullSourceText() const { return QString(QLatin1String("")); }
     virtual void importText(const QString &text) { (void)text; }
     virtual QString compile(bool *failed, PLC_Project *plc);
+    virtual void queueParse(STParseAhead &ahead) { (void)ahead; }
     virtual StCompileDiagnostics compileDiagnostics(PLC_Project *plc);
     virtual int lineOffset() const { return mode == 7 ? 1 : 0; }
 
