@@ -1,6 +1,8 @@
 // Compiling generated ST programs (many blocks, every statement kind) to IL and then to code
 // words: the compile of each block, the label resolution and the assembly of the whole program,
 // in this process and as a whole process of its own (run as "--compile-process <file> <device list>").
+// The generated grammar first: Qt's keyword macros would break its declarations.
+#include <st/grammar/STParseAhead.h>
 #include <st/tests/GeneratedProgram.h>
 #include <plcmodel/InstructionCatalogue.h>
 #include <st/ILLabelResolver.h>
@@ -150,8 +152,11 @@ int compileProcess(const char *source, const char *list)
     if (!file.open(QIODevice::ReadOnly))
         return 2;
     const QStringList sources = QString::fromUtf8(file.readAll()).split(kBlockSeparator);
+    // Parsing needs no catalogue: the first blocks are parsed while it loads.
+    STParseAhead ahead;
+    queueGeneratedBlocks(ahead, sources);
     Compiler compiler(QString::fromLocal8Bit(list));
-    if (compiler.compileToCodeWords(sources).isEmpty())
+    if (compiler.compileToCodeWords(sources, &ahead).isEmpty())
         return 1;
     // The high-water mark of the resident set, in kB, for the parent.
     QFile status(QStringLiteral("/proc/self/status"));

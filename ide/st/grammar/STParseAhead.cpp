@@ -96,8 +96,12 @@ STParseAhead::Parsed STParseAhead::take(const QString &text, EntryRule rule)
     while (m_firstUntaken < m_jobs.size() && m_jobs[m_firstUntaken].state == State::Taken)
         ++m_firstUntaken;
     Parsed parsed = std::move(job->result);
+    // A worker that filled the window is woken once half of it is taken, not for every parse:
+    // each wake-up of a sleeping thread costs the taker a system call.
+    const bool wake = m_ahead == m_window / 2;
     lock.unlock();
-    m_workAvailable.notify_one();
+    if (wake)
+        m_workAvailable.notify_one();
     return parsed;
 }
 
@@ -117,11 +121,9 @@ void STParseAhead::release(std::unique_ptr<STParseSession> session)
         return;
     if (m_workers.empty())
         return;  // torn down here, as the pointer goes
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released.push_back(std::move(session));
-    }
-    m_workAvailable.notify_one();
+    // Torn down when the worker next wakes to parse, or with this object.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released.push_back(std::move(session));
 }
 
 STParseAhead::Parsed STParseAhead::parseQuietly(const QString &text, EntryRule rule)
@@ -130,8 +132,11 @@ STParseAhead::Parsed STParseAhead::parseQuietly(const QString &text, EntryRule r
     try {
         HeardListener listener;
         parsed.session = std::make_unique<STParseSession>(text, &listener);
+        // A text with a syntax error is parsed again by the caller: the full parse here would
+        // be thrown away.
+        parsed.session->setFastOnly();
         antlr4::tree::ParseTree *tree = rule(*parsed.session);
-        if (listener.heard || parsed.session->rejected())
+        if (!tree || listener.heard || parsed.session->rejected())
             return {};
         // The session's parser keeps no listener of this frame.
         parsed.session->parser().removeErrorListeners();

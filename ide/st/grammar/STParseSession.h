@@ -51,10 +51,17 @@ public:
             return tree;
         } catch (const antlr4::ParseCancellationException &) {
         }
+        if (m_fastOnly) {
+            prepareFullParse();
+            return nullptr;
+        }
         m_tokens->seek(start);
         prepareFullParse();
         return (m_parser.get()->*rule)();
     }
+
+    // From now on a parse that SLL prediction fails on gives no tree instead of the full parse.
+    void setFastOnly() { m_fastOnly = true; }
 
     STLexer &lexer() { return *m_lexer; }
     antlr4::CommonTokenStream &tokens() { return *m_tokens; }
@@ -73,4 +80,5 @@ private:
     // The parser's own error strategy while a fast parse runs with a silent one.
     std::shared_ptr<antlr4::ANTLRErrorStrategy> m_strategy;
     bool m_rejected = false;
+    bool m_fastOnly = false;
 };

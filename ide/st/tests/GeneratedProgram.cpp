@@ -78,21 +78,26 @@ GeneratedProgramCompiler::~GeneratedProgramCompiler()
     InstructionCatalogue::clear();
 }
 
-namespace {
+void queueGeneratedBlocks(STParseAhead &ahead, const QStringList &sources)
+{
+    for (const QString &source : sources)
+        ahead.add(source, GeneratedProgramCompiler::codeSection);
+}
 
-antlr4::tree::ParseTree *codeSection(STParseSession &session)
+antlr4::tree::ParseTree *GeneratedProgramCompiler::codeSection(STParseSession &session)
 {
     return session.parse(&STParser::codeSectionStrict);
 }
 
-} // namespace
-
-QString GeneratedProgramCompiler::compileBlocks(const QStringList &sources)
+QString GeneratedProgramCompiler::compileBlocks(const QStringList &sources, STParseAhead *queued)
 {
     // As a project build does: the blocks after the current one are parsed ahead.
-    STParseAhead ahead;
-    for (const QString &source : sources)
-        ahead.add(source, codeSection);
+    std::unique_ptr<STParseAhead> own;
+    if (!queued) {
+        own = std::make_unique<STParseAhead>();
+        queueGeneratedBlocks(*own, sources);
+    }
+    STParseAhead &ahead = queued ? *queued : *own;
     QStringList il = {QStringLiteral("LD SM0")};
     for (int n = 0; n < sources.size(); ++n) {
         plc->resetTempAllocation();
@@ -109,9 +114,9 @@ QString GeneratedProgramCompiler::compileBlocks(const QStringList &sources)
     return il.join(QLatin1Char('\r'));
 }
 
-QByteArray GeneratedProgramCompiler::compileToCodeWords(const QStringList &sources)
+QByteArray GeneratedProgramCompiler::compileToCodeWords(const QStringList &sources, STParseAhead *queued)
 {
-    const QString il = compileBlocks(sources);
+    const QString il = compileBlocks(sources, queued);
     QString resolved;
     QString error;
     QByteArray code;

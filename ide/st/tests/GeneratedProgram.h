@@ -10,10 +10,18 @@
 #include <memory>
 #include <vector>
 
+class STParseAhead;
+class STParseSession;
+namespace antlr4::tree {
+class ParseTree;
+}
+
 // A generated ST program of many blocks that uses every statement kind: what the compile
 // benchmark measures and the test that pins its IL and code words compiles.
 QString generatedBlock(int n);
 QStringList generatedBlocks(int blocks, int *lines);
+// Queues the parse of each block.
+void queueGeneratedBlocks(STParseAhead &ahead, const QStringList &sources);
 
 // The installed catalogue, the target model and the program's declarations: what a compile needs
 // before its first block.
@@ -23,9 +31,13 @@ struct GeneratedProgramCompiler
     ~GeneratedProgramCompiler();
 
     // The IL of every block, with the program's contact first and its end last; empty on failure.
-    QString compileBlocks(const QStringList &sources);
+    // The blocks are parsed ahead, by queued where they are queued there already.
+    QString compileBlocks(const QStringList &sources, STParseAhead *queued = nullptr);
     // The code words of the blocks, through label resolution; empty on failure.
-    QByteArray compileToCodeWords(const QStringList &sources);
+    QByteArray compileToCodeWords(const QStringList &sources, STParseAhead *queued = nullptr);
+
+    // The entry rule of a block.
+    static antlr4::tree::ParseTree *codeSection(STParseSession &session);
 
     BlockTable project;
     std::unique_ptr<PLC> plc;
