@@ -232,6 +232,13 @@ void PLC_Var::setAddress(const QString &text)
     deriveAddressParts(text, typeKind(), &m_areaLetters, &m_addressNumber);
 }
 
+void PLC_Var::setAddress(const QString &text, const QString &area, qint32 number)
+{
+    m_address = text;
+    m_areaLetters = area;
+    m_addressNumber = number;
+}
+
 PLC_DataType PLC_Var::dataType() const
 {
     std::lock_guard<std::mutex> locker(m_lock);

@@ -92,6 +92,9 @@ public:
     qint32 addressNumber() const { return m_addressNumber; }
     void setAddressNumber(qint32 number) { m_addressNumber = number; }
     void setAddress(const QString &text);
+    // An address its maker put together from an area and a number ("SD" and 12 for "SD12"):
+    // the parts need no reading.
+    void setAddress(const QString &text, const QString &area, qint32 number);
 
     PLC_DataType dataType() const;
     qint32 typeKind() const;

@@ -284,7 +284,8 @@ private:
     bool constantInitialValue(STParser::ExpressionContext *expression, int line, QString &valueText);
     bool fbMemberVariables(const std::shared_ptr<userFunInfo> &instance, std::vector<PLC_VAR_PTR> &variables) const;
     int instanceNumber(const std::shared_ptr<userFunInfo> &instance);
-    PLC_VAR_PTR makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const;
+    // A flag (SM) or word (SD) temporary of that number.
+    PLC_VAR_PTR makeTemporary(bool flag, int number, const PLC_DataType &type) const;
 
     QString plcName;
     qint32 resolvedMemberKind = -1;  // memberKind of the last reference resolveVariable finished

@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace {
 
 constexpr int kNoPlcTempStart = 812;
@@ -31,20 +33,55 @@ const QHash<qint32, QString> &moveMnemonicTable()
     return table;
 }
 
-PLC_VAR_PTR ILCodeGenerator::makeTemporary(const QString &prefix, int number, const PLC_DataType &type) const
+namespace {
+
+struct TemporaryTexts
 {
-    // Every operator and call result takes one: the name and the address are written straight
-    // into their own buffers.
     QString name;
-    name.reserve(16);
-    name += prefix == QLatin1String("SM") ? QLatin1String("FLAG_") : QLatin1String("TEMP_");
-    appendDecimal(name, number);
     QString address;
-    address.reserve(prefix.size() + 11);
-    address += prefix;
-    appendDecimal(address, number);
-    PLC_VAR_PTR temporary = newPlcVar(name, PLC_VarKind::Temp, type);
-    temporary->setAddress(address);
+};
+
+const QString &temporaryArea(bool flag)
+{
+    static const QString areas[2] = {QStringLiteral("SD"), QStringLiteral("SM")};
+    return areas[flag ? 1 : 0];
+}
+
+// The name and the address of a temporary ("FLAG_3" at "SM3", "TEMP_3" at "SD3"). Every operator
+// and call result takes one, and the same few numbers come back in every block: each pair is
+// written once per thread.
+const TemporaryTexts &temporaryTexts(bool flag, int number)
+{
+    constexpr int kMostRemembered = 1 << 16;
+    thread_local std::vector<TemporaryTexts> remembered[2];
+    thread_local TemporaryTexts unremembered;
+    std::vector<TemporaryTexts> &table = remembered[flag ? 1 : 0];
+    TemporaryTexts *texts = &unremembered;
+    if (number >= 0 && number < kMostRemembered) {
+        if (size_t(number) >= table.size())
+            table.resize(size_t(number) + 1);
+        texts = &table[size_t(number)];
+        if (!texts->name.isEmpty())
+            return *texts;
+    }
+    texts->name = flag ? QStringLiteral("FLAG_") : QStringLiteral("TEMP_");
+    appendDecimal(texts->name, number);
+    texts->address = temporaryArea(flag);
+    appendDecimal(texts->address, number);
+    return *texts;
+}
+
+} // namespace
+
+PLC_VAR_PTR ILCodeGenerator::makeTemporary(bool flag, int number, const PLC_DataType &type) const
+{
+    const TemporaryTexts &texts = temporaryTexts(flag, number);
+    PLC_VAR_PTR temporary = newPlcVar(texts.name, PLC_VarKind::Temp, type);
+    // Only a constant's and a Kn group's address reads differently.
+    if (type.kind() == PLC_TypeKind::Const || type.kind() == PLC_TypeKind::Kn)
+        temporary->setAddress(texts.address);
+    else
+        temporary->setAddress(texts.address, temporaryArea(flag), number);
     return temporary;
 }
 
@@ -62,7 +99,7 @@ PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
         reportError(QStringLiteral("Error"), tr("Temporary flag register allocation out of range"), stLine);
         return nullptr;
     }
-    return makeTemporary(QStringLiteral("SM"), number, typeForKind(PLC_TypeKind::Bool));
+    return makeTemporary(true, number, typeForKind(PLC_TypeKind::Bool));
 }
 
 namespace {
@@ -94,7 +131,7 @@ PLC_VAR_PTR ILCodeGenerator::allocTemp(const PLC_DataType &type, int stLine)
     const int number = takeWords(plc, tempWordCursor, words);
     if (number < 0)
         return nullptr;
-    return makeTemporary(QStringLiteral("SD"), number, valueType);
+    return makeTemporary(false, number, valueType);
 }
 
 PLC_VAR_PTR ILCodeGenerator::allocTempOfKind(qint32 kind, int stLine)
@@ -107,7 +144,7 @@ PLC_VAR_PTR ILCodeGenerator::allocTempOfKind(qint32 kind, int stLine)
         reportError(QStringLiteral("Error"), tr("Temporary SD register allocation out of range"), stLine);
         return nullptr;
     }
-    return makeTemporary(QStringLiteral("SD"), number, type);
+    return makeTemporary(false, number, type);
 }
 
 QString ILCodeGenerator::moveInstruction(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int stLine)

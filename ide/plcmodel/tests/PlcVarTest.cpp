@@ -94,7 +94,9 @@ TEST(PlcVar, AddressParts)
         {K::Bool, "D10.3", "D", 10}, {K::Bool, "X10", "X", 8}, {K::Bool, "X17", "X", 15},
         {K::Int, "D100", "D", 100},  {K::Int, "Valve", "", 0}, {K::Int, "", "", 0},
         {K::Kn, "K4M10", "M", 10},   {K::Int, "D10Z2", "D", 10}, {K::Int, "GVL::D7", "D", 7},
-        {K::Int, "K4M10", "K", 10},  {K::Kn, "D100", "", 0},    {K::Const, "D100", "", 0}};
+        {K::Int, "K4M10", "K", 10},  {K::Kn, "D100", "", 0},    {K::Const, "D100", "", 0},
+        // The compiler's temporaries give these parts straight away.
+        {K::Bool, "SM812", "SM", 812}, {K::Int, "SD1000", "SD", 1000}, {K::Real, "SD1002", "SD", 1002}};
     // Twice, so that the second round meets every text after it was seen under another type.
     for (int round = 0; round < 2; ++round) {
         for (const auto &c : cases) {
