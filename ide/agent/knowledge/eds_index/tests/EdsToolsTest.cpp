@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QThread>
 
 #include <memory>
 
@@ -142,11 +144,19 @@ TEST_F(EdsTools, ABusyOrFailedIndexIsNeverNoHit)
         EXPECT_EQ(busy.value("index_status").toString(), "building");
         EXPECT_EQ(call(QStringLiteral("ReadEipEds"), {{"chunk_id", "eds.product.x"}}).value("error").toString(),
                   "eip_eds_indexing");
+        // The pass these calls asked for runs once the lock goes; its end makes the index ready.
+        Eds::setState(EipEdsIndexService::EdsIndexState::None);
     }
+    // Until that pass has ended it could still find the old index and call it ready. Asking
+    // again covers a pass that was just ending when the calls asked.
+    QElapsedTimer passEnd;
+    passEnd.start();
+    while (Eds::status() != Eds::EdsIndexStatus::Ready && passEnd.elapsed() < 12000) {
+        Eds::ensureFresh();
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(Eds::status(), Eds::EdsIndexStatus::Ready);
     // The index folder made impossible: every call forces a pass and carries its failure.
-    {
-        QMutexLocker settled(&Eds::indexLock());
-    }
     QDir(folder() + QStringLiteral("/QuorvantisTests/eds/eip_eds_index")).removeRecursively();
     writeFile(QStringLiteral("QuorvantisTests/eds/eip_eds_index"), "a file, not a folder");
     Eds::setState(EipEdsIndexService::EdsIndexState::Failed);
