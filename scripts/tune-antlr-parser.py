@@ -19,10 +19,13 @@ for three children from the start; the header gets the protected member _nodeAre
 It also writes <grammar>Dispatch.cpp beside the parser: visitByRule() sends a node to the
 visit function of its rule, as the node's accept() would, without casting the visitor.
 
-The parser's and the lexer's ATNs are deserialised while the program starts, before main; the
-runtime then checks each one's consistency, a walk with dynamic casts over every state. The ATNs
-are the tool's own output, read by the grammar tests, so the check is left out: the same ATNs,
-a third of a millisecond sooner at every start. The ATN and the prediction caches built on it
+The generated code deserialises the parser's and the lexer's ATNs while the program starts,
+before main; here that moves into the recognizer's constructor, once (a function-local static,
+so the first of several threads does it and the others wait): a program that never parses does
+not pay for them at its start, and a parse on a worker thread takes them off the main thread.
+The runtime then checks each one's consistency, a walk with dynamic casts over every state. The
+ATNs are the tool's own output, read by the grammar tests, so the check is left out: the same
+ATNs, a third of a millisecond sooner. The ATN and the prediction caches built on it
 (every DFA state a parse has met) live as long as the program; they are made on the heap and
 never destroyed, so that the program's exit does not spend a millisecond taking them apart.
 
@@ -37,6 +40,15 @@ def rule_name(context):
     # STParser::PowerExprContext -> RulePowerExpr
     base = context[:-len("Context")]
     return "Rule" + base[0].upper() + base[1:]
+
+
+def initialized_at_first_use(text, path, recognizer, base, stream):
+    definition = "%s::Initializer %s::_init;\n" % (recognizer, recognizer)
+    constructor = "%s::%s(%s *input) : %s(input) {\n" % (recognizer, recognizer, stream, base)
+    if text.count(definition) != 1 or text.count(constructor) != 1:
+        sys.exit("%s: %s's initializer not in the expected form" % (path, recognizer))
+    text = text.replace(definition, "", 1)
+    return text.replace(constructor, constructor + "  static const Initializer once;\n  (void)once;\n", 1)
 
 
 def without_atn_check(text, path):
@@ -75,6 +87,7 @@ def tune_lexer(path):
     with open(path, encoding="utf-8") as f:
         text = without_atn_check(f.read(), path)
     text = lasting_statics(text, path, os.path.splitext(path)[0] + ".h", recognizer)
+    text = initialized_at_first_use(text, path, recognizer, "Lexer", "CharStream")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -124,6 +137,7 @@ def main():
         sys.exit("%s: no include of %s.h" % (path, parser))
     text = text.replace(anchor, anchor + "#include <st/grammar/StArena.h>\n#include <st/grammar/StTree.h>\n", 1)
     text = lasting_statics(text, path, os.path.join(os.path.dirname(path), parser + ".h"), parser)
+    text = initialized_at_first_use(text, path, parser, "Parser", "TokenStream")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
     add_arena_member(os.path.join(os.path.dirname(path), parser + ".h"), parser)
