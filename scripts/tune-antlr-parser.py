@@ -42,11 +42,16 @@ def rule_name(context):
     return "Rule" + base[0].upper() + base[1:]
 
 
-def initialized_at_first_use(text, path, recognizer, base, stream):
+def initialized_at_first_use(text, path, header, recognizer, base, stream):
+    with open(header, encoding="utf-8") as f:
+        declared = f.read()
+    declaration = "  static Initializer _init;\n"
     definition = "%s::Initializer %s::_init;\n" % (recognizer, recognizer)
     constructor = "%s::%s(%s *input) : %s(input) {\n" % (recognizer, recognizer, stream, base)
-    if text.count(definition) != 1 or text.count(constructor) != 1:
+    if declared.count(declaration) != 1 or text.count(definition) != 1 or text.count(constructor) != 1:
         sys.exit("%s: %s's initializer not in the expected form" % (path, recognizer))
+    with open(header, "w", encoding="utf-8") as f:
+        f.write(declared.replace(declaration, "", 1))
     text = text.replace(definition, "", 1)
     return text.replace(constructor, constructor + "  static const Initializer once;\n  (void)once;\n", 1)
 
@@ -87,7 +92,7 @@ def tune_lexer(path):
     with open(path, encoding="utf-8") as f:
         text = without_atn_check(f.read(), path)
     text = lasting_statics(text, path, os.path.splitext(path)[0] + ".h", recognizer)
-    text = initialized_at_first_use(text, path, recognizer, "Lexer", "CharStream")
+    text = initialized_at_first_use(text, path, os.path.splitext(path)[0] + ".h", recognizer, "Lexer", "CharStream")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -137,7 +142,8 @@ def main():
         sys.exit("%s: no include of %s.h" % (path, parser))
     text = text.replace(anchor, anchor + "#include <st/grammar/StArena.h>\n#include <st/grammar/StTree.h>\n", 1)
     text = lasting_statics(text, path, os.path.join(os.path.dirname(path), parser + ".h"), parser)
-    text = initialized_at_first_use(text, path, parser, "Parser", "TokenStream")
+    text = initialized_at_first_use(text, path, os.path.join(os.path.dirname(path), parser + ".h"), parser, "Parser",
+                                    "TokenStream")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
     add_arena_member(os.path.join(os.path.dirname(path), parser + ".h"), parser)

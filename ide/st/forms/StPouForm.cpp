@@ -110,13 +110,14 @@ QString StPouForm::compile(bool *failed, PLC_Project *plc)
         generator.programType = editorMode();
         generator.fbInstances = host->callInfos();
         generator.setVariables(host->frameVariables());
-        STParseAhead::Parsed parsed = STParseAhead::parse(plc->parseAhead(), source, entryRule(editorMode()));
+        STParseAhead *ahead = plc->parseAhead();
+        STParseAhead::Parsed parsed = STParseAhead::parse(ahead, source, entryRule(editorMode()));
         generator.setTokenStream(&parsed.session->tokens());
         generator.compileTree(parsed.tree);
         QString il = generator.ilText();
         setIlLineMap(generator.lineMap());
         il += ilLineEnd();
-        if (STParseAhead *ahead = plc->parseAhead())
+        if (ahead)
             ahead->release(std::move(parsed.session));
         if (generator.hasErrors()) {
             if (failed)

@@ -117,11 +117,10 @@ STParseAhead::Parsed STParseAhead::parse(STParseAhead *ahead, const QString &tex
 
 void STParseAhead::release(std::unique_ptr<STParseSession> session)
 {
-    if (!session)
+    // Without a worker the session goes here, with the parameter; otherwise when the worker next
+    // wakes to parse, or with this object.
+    if (!session || m_workers.empty())
         return;
-    if (m_workers.empty())
-        return;  // torn down here, as the pointer goes
-    // Torn down when the worker next wakes to parse, or with this object.
     std::lock_guard<std::mutex> lock(m_mutex);
     m_released.push_back(std::move(session));
 }
