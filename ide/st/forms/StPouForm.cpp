@@ -29,30 +29,15 @@ namespace {
 
 constexpr int kStatusMs = 10000;
 
-antlr4::tree::ParseTree *parseProgram(STParseSession &session)
-{
-    return session.parse(&STParser::program);
-}
-
-antlr4::tree::ParseTree *parseFunction(STParseSession &session)
-{
-    return session.parse(&STParser::function);
-}
-
-antlr4::tree::ParseTree *parseStart(STParseSession &session)
-{
-    return session.parse(&STParser::startRule);
-}
-
 STParseAhead::EntryRule entryRule(int mode)
 {
     switch (mode) {
     case 1:
-        return parseProgram;
+        return STParseAhead::entry<&STParser::program>;
     case 4:
-        return parseFunction;
+        return STParseAhead::entry<&STParser::function>;
     default:
-        return parseStart;
+        return STParseAhead::entry<&STParser::startRule>;
     }
 }
 

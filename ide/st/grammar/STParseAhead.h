@@ -20,9 +20,14 @@
 class STParseAhead
 {
 public:
-    // An entry rule of the grammar applied to a session, e.g. a function calling
-    // session.parse(&STParser::codeSectionStrict).
+    // An entry rule of the grammar applied to a session.
     using EntryRule = antlr4::tree::ParseTree *(*)(STParseSession &);
+    // The entry rule that parses with one rule of the grammar, e.g. entry<&STParser::program>.
+    template <auto Rule>
+    static antlr4::tree::ParseTree *entry(STParseSession &session)
+    {
+        return session.parse(Rule);
+    }
 
     struct Parsed
     {

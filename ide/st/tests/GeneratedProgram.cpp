@@ -78,15 +78,14 @@ GeneratedProgramCompiler::~GeneratedProgramCompiler()
     InstructionCatalogue::clear();
 }
 
+namespace {
+constexpr STParseAhead::EntryRule kBlockRule = STParseAhead::entry<&STParser::codeSectionStrict>;
+} // namespace
+
 void queueGeneratedBlocks(STParseAhead &ahead, const QStringList &sources)
 {
     for (const QString &source : sources)
-        ahead.add(source, GeneratedProgramCompiler::codeSection);
-}
-
-antlr4::tree::ParseTree *GeneratedProgramCompiler::codeSection(STParseSession &session)
-{
-    return session.parse(&STParser::codeSectionStrict);
+        ahead.add(source, kBlockRule);
 }
 
 QString GeneratedProgramCompiler::compileBlocks(const QStringList &sources, STParseAhead *queued)
@@ -101,7 +100,7 @@ QString GeneratedProgramCompiler::compileBlocks(const QStringList &sources, STPa
     QStringList il = {QStringLiteral("LD SM0")};
     for (int n = 0; n < sources.size(); ++n) {
         plc->resetTempAllocation();
-        STParseAhead::Parsed parsed = STParseAhead::parse(&ahead, sources[n], codeSection);
+        STParseAhead::Parsed parsed = STParseAhead::parse(&ahead, sources[n], kBlockRule);
         ILCodeGenerator generator(&project, plc.get(), QStringLiteral("PLC1/Main%1").arg(n), 0, true);
         generator.programType = 1;
         generator.setVariables(variables);

@@ -11,16 +11,12 @@
 #include <vector>
 
 class STParseAhead;
-class STParseSession;
-namespace antlr4::tree {
-class ParseTree;
-}
 
 // A generated ST program of many blocks that uses every statement kind: what the compile
 // benchmark measures and the test that pins its IL and code words compiles.
 QString generatedBlock(int n);
 QStringList generatedBlocks(int blocks, int *lines);
-// Queues the parse of each block.
+// Queues the parse of each block with the rule of a block, codeSectionStrict.
 void queueGeneratedBlocks(STParseAhead &ahead, const QStringList &sources);
 
 // The installed catalogue, the target model and the program's declarations: what a compile needs
@@ -35,9 +31,6 @@ struct GeneratedProgramCompiler
     QString compileBlocks(const QStringList &sources, STParseAhead *queued = nullptr);
     // The code words of the blocks, through label resolution; empty on failure.
     QByteArray compileToCodeWords(const QStringList &sources, STParseAhead *queued = nullptr);
-
-    // The entry rule of a block.
-    static antlr4::tree::ParseTree *codeSection(STParseSession &session);
 
     BlockTable project;
     std::unique_ptr<PLC> plc;

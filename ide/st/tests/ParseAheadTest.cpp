@@ -10,15 +10,9 @@
 
 namespace {
 
-antlr4::tree::ParseTree *codeSection(STParseSession &session)
-{
-    return session.parse(&STParser::codeSectionStrict);
-}
-
-antlr4::tree::ParseTree *program(STParseSession &session)
-{
-    return session.parse(&STParser::program);
-}
+// The rule the generated blocks are queued with.
+constexpr STParseAhead::EntryRule codeSection = STParseAhead::entry<&STParser::codeSectionStrict>;
+constexpr STParseAhead::EntryRule program = STParseAhead::entry<&STParser::program>;
 
 std::string treeText(STParseAhead::Parsed &parsed)
 {
@@ -29,8 +23,7 @@ QStringList queuedBlocks(STParseAhead &ahead, int count)
 {
     int lines = 0;
     const QStringList blocks = generatedBlocks(count, &lines);
-    for (const QString &block : blocks)
-        ahead.add(block, codeSection);
+    queueGeneratedBlocks(ahead, blocks);
     return blocks;
 }
 
