@@ -80,6 +80,24 @@ std::vector<PLC_VAR_PTR> instructionVariables(const LdAiBuildContext *context)
     return variables;
 }
 
+bool isBitType(const PLC_DataType &type)
+{
+    return type.kind() == K::Bool || (type.kind() == K::Reference && elementTypeOf(type).kind() == K::Bool);
+}
+
+// SET and OUT drive one bit: on a word register they would build a program
+// that writes something else than the rung shows (RST of a register clears it).
+bool checkBitOperand(const LdAiBuildContext *context, const QString &instruction, const QString &operand,
+                     QStringList *errors)
+{
+    PLC_DataType type;
+    if (operand.isEmpty() || !context->resolveOperandType(operand, type) || isBitType(type))
+        return true;
+    return fail(errors, kPrefix + tr("%1(%2): operand '%2' is not a bit; %1 needs a BOOL variable, a bit device "
+                                     "(X, Y, M, S, SM, T, C) or a word bit such as D0.0")
+                                      .arg(instruction, operand));
+}
+
 } // namespace
 
 bool checkRungActions(const QVector<LdRebuildResult> &results, LdAiBuildContext *context, QStringList *errors)
@@ -92,6 +110,8 @@ bool checkRungActions(const QVector<LdRebuildResult> &results, LdAiBuildContext 
                     ok = action.checkAssignment(context, errors) && ok;
                 else if (action.kind == LdAction::Call)
                     ok = action.checkCall(context, errors) && ok;
+                else if (action.kind == LdAction::Set)
+                    ok = checkBitOperand(context, QStringLiteral("SET"), action.target.trimmed(), errors) && ok;
             }
         }
     }
@@ -118,8 +138,7 @@ bool LdAction::checkAssignment(LdAiBuildContext *context, QStringList *errors) c
         return fail(errors, kPrefix + tr("assignment source '%1' type cannot be resolved").arg(source));
     QString reason;
     if (targetType.kind() == K::Bool) {
-        if (type.kind() == K::Bool
-            || (type.kind() == K::Reference && elementTypeOf(type).kind() == K::Bool))
+        if (isBitType(type))
             return true;
         checkTypeCompatibility(type, targetType, source, &reason);
         return fail(errors, kPrefix + (reason.isEmpty() ? tr("Type mismatch: cannot assign source '%1' to BOOL "
@@ -141,6 +160,11 @@ bool LdAction::checkCall(LdAiBuildContext *context, QStringList *errors) const
 {
     if (kind != Call || callee.isEmpty() || !context->editor)
         return true;
+    if (isOutKeyword(callee)) {
+        const QStringList operands = splitPositionalArguments(arguments);
+        if (!checkBitOperand(context, QStringLiteral("OUT"), operands.value(0), errors))
+            return false;
+    }
     if (isOutKeyword(callee) || findInstruction(callee, InstructionFamily::Instruction))
         return checkInstructionCall(*this, context, errors);
     const int unit = context->programType();

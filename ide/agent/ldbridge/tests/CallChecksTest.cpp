@@ -100,6 +100,17 @@ TEST_F(CallChecks, AssignmentsAndCallsAgainstTheProject)
         {"an instruction as its line", "MOV(D0, D1);", {}},
         {"an instruction with too many operands", "MOV(D0, D1, D2);",
          {prefix + "call MOV(D0, D1, D2): The instruction parameter length is error"}},
+        {"SET of a word register", "SET(D5);",
+         {prefix + "SET(D5): operand 'D5' is not a bit; SET needs a BOOL variable, a bit device (X, Y, M, S, SM, T, "
+                   "C) or a word bit such as D0.0"}},
+        {"OUT of a word register", "IF Sw1 THEN OUT(D0); END_IF;",
+         {prefix + "OUT(D0): operand 'D0' is not a bit; OUT needs a BOOL variable, a bit device (X, Y, M, S, SM, T, "
+                   "C) or a word bit such as D0.0"}},
+        {"SET of an INT variable", "IF Sw1 THEN SET(Count); END_IF;",
+         {prefix + "SET(Count): operand 'Count' is not a bit; SET needs a BOOL variable, a bit device (X, Y, M, S, "
+                   "SM, T, C) or a word bit such as D0.0"}},
+        {"bits pass", "IF Sw1 THEN SET(Flag); SET(M5); OUT(Y0); OUT(M3); END_IF;", {}},
+        {"RST of a word register clears it", "IF Sw1 THEN RST(D5); END_IF;", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
