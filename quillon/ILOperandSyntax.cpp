@@ -418,9 +418,9 @@ bool parseDataBit(const QString &text, int *word, int *bit)
     return true;
 }
 
-int indexedBaseNumber(const QString &text)
+int indexedBaseNumber(const QString &text, bool *ok)
 {
-    return operandNumber(text);
+    return operandNumberForCompare(nameWithoutScope(text), ok);
 }
 
 bool parseOffsetOperand(const QString &text, int *number, qint64 *index)

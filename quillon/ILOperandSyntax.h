@@ -52,7 +52,8 @@ bool parseIntegerConstant(const QString &text, qint64 *value);
 // False when the text does not read or lies outside the REAL range.
 bool parseRealConstant(const QString &text, float *value);
 bool parseDataBit(const QString &text, int *word, int *bit);
-int indexedBaseNumber(const QString &text);
+// The register number of an indexed operand (5 of T5Z1); ok is false when it does not read.
+int indexedBaseNumber(const QString &text, bool *ok);
 bool parseOffsetOperand(const QString &text, int *number, qint64 *index);
 bool parseFBData(const QString &text, int *x, int *y);
 

@@ -1307,9 +1307,15 @@ bool IL_compiled::GetZVVarCode(const QString &text, std::vector<int> &words)
     const int k = text.back().digitValue();
     const int v = text.at(text.size() - 2) == QLatin1Char('V') ? 1 : 0;
     const QString device = text.left(text.size() - 2);
-    const int n = indexedBaseNumber(text);
+    bool numbered = false;
+    const qint64 n = indexedBaseNumber(text, &numbered);
+    // A number too long for the reader is out of range, not register 0.
+    if (!numbered)
+        return outOfRange(text);
     int area = IndexedAreaBit;
-    int a = 0;
+    // Byte addresses are worked out wide: a device without a length takes any
+    // number, and 4 * n must not wrap past the check below.
+    qint64 a = 0;
     if (device.startsWith(QLatin1String("SD"))) {
         if (!withinDevice("SD", n, text))
             return false;
@@ -1318,8 +1324,10 @@ bool IL_compiled::GetZVVarCode(const QString &text, std::vector<int> &words)
     } else if (device.startsWith(QLatin1String("SM")) || device.startsWith(QLatin1Char('S'))
                || device.startsWith(QLatin1Char('X')) || device.startsWith(QLatin1Char('Y'))
                || device.startsWith(QLatin1Char('M'))) {
-        if (!Get_bit_code(device, &a))
+        int bit = 0;
+        if (!Get_bit_code(device, &bit))
             return false;
+        a = bit;
     } else if (device.startsWith(QLatin1Char('T')) || device.startsWith(QLatin1Char('C'))) {
         const bool timer = device.startsWith(QLatin1Char('T'));
         if (!withinDevice(timer ? "T" : "C", n, text))
@@ -1336,8 +1344,8 @@ bool IL_compiled::GetZVVarCode(const QString &text, std::vector<int> &words)
     }
     if (a > 0xFFFF)
         return outOfRange(text);
-    words.push_back(word(TagIndexed + area, a));
-    words.push_back(((2 * k + v) << 8) | ((a >> 8) & 0xFF));
+    words.push_back(word(TagIndexed + area, int(a)));
+    words.push_back(((2 * k + v) << 8) | int((a >> 8) & 0xFF));
     return true;
 }
 
