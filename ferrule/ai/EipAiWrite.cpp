@@ -107,6 +107,25 @@ struct KeptDevice
     QByteArray signature;
 };
 
+// An address the write emptied leaves no mapping behind in the committed configuration: both sides are
+// compared without their blank entries, so an emptied address is verified as empty.
+QDomDocument withoutBlankMaps(const QDomDocument &document)
+{
+    QDomDocument copy = document.cloneNode(true).toDocument();
+    const QDomElement devices = copy.documentElement().firstChildElement(QStringLiteral("Devices"));
+    for (QDomElement d = devices.firstChildElement(QStringLiteral("Device")); !d.isNull();
+         d = d.nextSiblingElement(QStringLiteral("Device"))) {
+        QDomElement mapping = d.firstChildElement(QStringLiteral("IoPlcMapping"));
+        for (QDomElement m = mapping.firstChildElement(QStringLiteral("Map")); !m.isNull();) {
+            const QDomElement next = m.nextSiblingElement(QStringLiteral("Map"));
+            if (m.attribute(QStringLiteral("address")).trimmed().isEmpty())
+                mapping.removeChild(m);
+            m = next;
+        }
+    }
+    return copy;
+}
+
 bool commitVerified(EipConfigWidget *widget, const QDomDocument &target, const QList<KeptDevice> &kept,
                     QString *error)
 {
@@ -118,7 +137,7 @@ bool commitVerified(EipConfigWidget *widget, const QDomDocument &target, const Q
     for (const KeptDevice &k : kept)
         if (widget->deviceFromRef(k.id) != k.item || widget->deviceDetailBytes(k.id) != k.signature)
             return false;
-    return eipAiVerifyMappings(target, eipAiExportConfig(widget), true, nullptr);
+    return eipAiVerifyMappings(withoutBlankMaps(target), withoutBlankMaps(eipAiExportConfig(widget)), true, nullptr);
 }
 
 QString cleanLower(const QString &path) { return QDir::cleanPath(path).toLower(); }

@@ -210,14 +210,8 @@ TEST_F(AiCheckpoints, AFailedCommitOrRebindingLeavesConfigurationAndBindings)
     const QStringList boundBefore = bindings();
     ASSERT_EQ(boundBefore.size(), 4);
 
-    // An emptied mapping entry does not survive the commit, so the verification fails and the write is undone.
-    QJsonObject r = write(R"({"schema_version":1,"mode":"patch","element_id":"mapping:0:0:O:0","value":{"address":""}})");
-    EXPECT_EQ(r.value("error").toString(), "write_failed");
-    EXPECT_EQ(r.value("message").toString(), "EIP fieldwise commit verification failed; state was rolled back");
-    EXPECT_EQ(config().toStdString(), before.toStdString());
-    EXPECT_EQ(bindings(), boundBefore);
-
     // An address another holder owns.
+    QJsonObject r;
     FieldbusMapReply reply;
     FieldbusMapRequest taken;
     taken.operation = FieldbusMapRequest::Validate;
@@ -234,6 +228,25 @@ TEST_F(AiCheckpoints, AFailedCommitOrRebindingLeavesConfigurationAndBindings)
     EXPECT_EQ(r.value("hint").toString(), "Choose non-overlapping M/D addresses or use io_mapping.auto=true.");
     EXPECT_EQ(config().toStdString(), before.toStdString());
     EXPECT_EQ(bindings(), withForeign);
+}
+
+TEST_F(AiCheckpoints, AnEmptiedAddressIsWrittenAndItsBindingReleased)
+{
+    ASSERT_TRUE(addPump("P1", "10.0.0.1").value("ok").toBool());
+    const QStringList boundBefore = bindings();
+    ASSERT_EQ(boundBefore.size(), 2);
+    const QStringList outputBinding = boundBefore.filter(QStringLiteral("|0:O:0="));
+    ASSERT_EQ(outputBinding.size(), 1) << boundBefore.join(' ').toStdString();
+    const QString emptied = outputBinding.first().section(QLatin1Char('='), 1);
+    QStringList boundAfter = boundBefore;
+    boundAfter.removeAll(outputBinding.first());
+    ASSERT_TRUE(config().contains(QStringLiteral("address=\"%1\"").arg(emptied)));
+
+    const QJsonObject r =
+        write(R"({"schema_version":1,"mode":"patch","element_id":"mapping:0:0:O:0","value":{"address":""}})");
+    EXPECT_TRUE(r.value("ok").toBool()) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_FALSE(config().contains(QStringLiteral("address=\"%1\"").arg(emptied))) << config().toStdString();
+    EXPECT_EQ(bindings(), boundAfter) << "the emptied address is free again, the other stays bound";
 }
 
 } // namespace
