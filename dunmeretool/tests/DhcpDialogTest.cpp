@@ -162,7 +162,7 @@ TEST(DhcpServer, HandsTheFixedAddressToTheRestartedModule)
         QUORVANTIS_MISSING_PEER("dnsmasq (dnsmasq-base) and udhcpc");
     QString why;
     if (!runInToolNamespace("DhcpServer.HandsTheFixedAddressToTheRestartedModule", why))
-        GTEST_SKIP() << qPrintable(why);
+        QUORVANTIS_MISSING_PEER(why.toStdString());
 }
 
 } // namespace

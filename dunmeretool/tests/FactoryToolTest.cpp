@@ -129,7 +129,7 @@ TEST(FactoryTool, BroadcastsToTheModulesOfANetworkNamespace)
     }
     QString why;
     if (!runInToolNamespace("FactoryTool.BroadcastsToTheModulesOfANetworkNamespace", why))
-        GTEST_SKIP() << qPrintable(why);
+        QUORVANTIS_MISSING_PEER(why.toStdString());
 }
 
 TEST(FactoryReply, FieldsAtTheirOffsets)

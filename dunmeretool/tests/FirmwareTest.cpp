@@ -280,7 +280,7 @@ namespace {
 TEST(FirmwareOnTheDevicesPorts, ReachesTheModule)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "listening on port 999 needs root; the other firmware tests use ports of their own";
+        QUORVANTIS_MISSING_PEER("listening on port 999 needs root; the other firmware tests use ports of their own");
     ToolFolder folder;
     ModuleSimulator simulator;
     if (!simulator.startNetwork("127.0.0.3", {}, moduleLinkPorts().command, moduleLinkPorts().firmware))

@@ -226,7 +226,7 @@ TEST(MqttEntryDialog, AnImportThatCannotOpenItsFileSaysSo)
     QTemporaryDir dir;
     const QString locked = unreadableFile(dir);
     if (locked.isEmpty())
-        GTEST_SKIP() << "no file here refuses to be read";
+        QUORVANTIS_MISSING_PEER("no file here refuses to be read");
     Mqtt_Subscribe_Dialog dialog;
     dialog.show();
     const QString before = dialog.textEdit->toPlainText();

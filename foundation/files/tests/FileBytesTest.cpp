@@ -11,6 +11,7 @@
 #include <PrintQt.h>
 
 #include <functional>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(FileBytes, AFullDiskKeepsThePreviousFile)
 {
     SmallDisk disk(64 * 1024);
     if (!disk.mounted())
-        GTEST_SKIP() << "no tmpfs could be mounted here (mounting needs root)";
+        QUORVANTIS_MISSING_PEER("no tmpfs could be mounted here (mounting needs root)");
     const QString path = disk.filePath(QStringLiteral("project.xml"));
     ASSERT_TRUE(writeFileBytes(path, "previous"));
 

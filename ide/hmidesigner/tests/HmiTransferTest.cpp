@@ -44,6 +44,7 @@
 
 #include <csignal>
 #include <functional>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(HmiTransferTest, AFullDiskKeepsTheCoSimulationPack)
 {
     SmallDisk disk(16 * 1024);
     if (!disk.mounted())
-        GTEST_SKIP() << "no tmpfs could be mounted here (mounting needs root)";
+        QUORVANTIS_MISSING_PEER("no tmpfs could be mounted here (mounting needs root)");
     addModbusConnection(hmi);
     const QString cosim = disk.filePath(QStringLiteral("HMI.zip"));
     writeText(cosim, "previous");

@@ -304,7 +304,7 @@ TEST(FinsTcpDriver, PortZeroMeansTheFinsPort)
 {
     FinsFixture fixture("tcp", QStringLiteral("9600"));
     if (!fixture.ok)
-        GTEST_SKIP() << "port 9600 on 127.0.0.1 is taken";
+        QUORVANTIS_MISSING_PEER("port 9600 on 127.0.0.1 is taken");
     DriverUnderTest driver(TARNLINK_OMRON_FINS_TCP_PATH);
     ASSERT_EQ(driver.start(0, "", {entry("A", "D0")}), 1);
     driver.api.poll(driver.d, 10000);

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <MissingPeer.h>
 
 using namespace SimTest;
 
@@ -148,7 +149,7 @@ TEST(LinkPorts, DataAndControlPortsListenOnLoopbackOnly)
 {
     const QHostAddress outside = outsideAddress();
     if (outside.isNull())
-        GTEST_SKIP() << "this machine has no address besides loopback";
+        QUORVANTIS_MISSING_PEER("this machine has no address besides loopback");
     const int port = linkPortAllocate(0);
     ASSERT_GT(port, 0);
     EXPECT_TRUE(reachable(QHostAddress::LocalHost, quint16(port)));

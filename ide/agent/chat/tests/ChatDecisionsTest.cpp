@@ -49,6 +49,7 @@
 #include <QPushButton>
 
 #include <signal.h>
+#include <MissingPeer.h>
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(ChatDecisions, TargetPickAndSimulationStartGoBackAsStructuredTurns)
 {
     IdeSimulator simulator;
     if (!simulator.simulator.installed)
-        GTEST_SKIP() << "QuorvantisSIM is not built";
+        QUORVANTIS_MISSING_PEER("QuorvantisSIM is not built");
     MainWindow window;
     AiChatDialog *dialog = openChatOnProject(window, {"PLC_0", "PLC_1"});
     ASSERT_TRUE(dialog);
@@ -544,7 +545,7 @@ TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
 TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
 {
     if (!QFileInfo(HmiManagerFrame::runtimeProgram()).isFile())
-        GTEST_SKIP() << "palisade is not built";
+        QUORVANTIS_MISSING_PEER("palisade is not built");
     HmiDesignerOnItsOwnPort designer(box.filePath("private.ini"));
     SimulationEnvironment environment(box.filePath("sim"), idlePack(box.filePath("idle")));
     MainWindow window;
@@ -781,7 +782,7 @@ TEST_F(ChatDecisions, OnlyTheForceCardGrantsTheConfirmation)
 {
     IdeSimulator simulator;
     if (!simulator.simulator.installed)
-        GTEST_SKIP() << "QuorvantisSIM is not built";
+        QUORVANTIS_MISSING_PEER("QuorvantisSIM is not built");
     MainWindow window;
     AiChatDialog *dialog = openChatOnProject(window, {"PLC_0"});
     ASSERT_TRUE(dialog);

@@ -10,6 +10,7 @@
 #include <project/tests/OnlineTestSupport.h>
 
 #include <PrintQt.h>
+#include <MissingPeer.h>
 
 using namespace ChartCardActions;
 
@@ -21,7 +22,7 @@ TEST_F(ChatRuntimeActions, ASimulationStartsAndStopsAndAStopClosesAnOnlineConnec
 {
     IdeSimulator simulator;
     if (!simulator.simulator.installed)
-        GTEST_SKIP() << "QuorvantisSIM is not built";
+        QUORVANTIS_MISSING_PEER("QuorvantisSIM is not built");
     installBuildParts();
     MainWindow window;
     window.show();

@@ -100,7 +100,7 @@ TEST(IdeProgram, StartsOffscreenAndEndsCleanlyOnTermination)
 TEST(IdeProgram, StartsAsRootWithoutTheWebEngineSandboxSwitchedOff)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "only root meets the web engine's refusal";
+        QUORVANTIS_MISSING_PEER("only root meets the web engine's refusal");
     QTemporaryDir box;
     ASSERT_TRUE(box.isValid());
     const QString runtime = box.filePath(QStringLiteral("run"));
@@ -129,7 +129,7 @@ TEST(IdeProgram, EndingTheIdeShutsTheSimulatorDown)
                                             QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
     // The tools are there; a machine that refuses a user a network namespace cannot run the test.
     if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "no private network namespace for this user: " << probe.readAllStandardError().toStdString();
+        QUORVANTIS_MISSING_PEER("no private network namespace for this user: " << probe.readAllStandardError().toStdString());
 
     QTemporaryDir box;
     ASSERT_TRUE(box.isValid());
