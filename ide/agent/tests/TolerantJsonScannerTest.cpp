@@ -91,3 +91,18 @@ TEST(TolerantJsonScanner, ElementArrayKeepsCompleteObjectsAndStopsAtOthers)
     EXPECT_FALSE(TolerantJsonScanner(strictCut, 0).parseArray(&untouched));
     EXPECT_EQ(untouched, QJsonArray{QStringLiteral("kept")});
 }
+
+TEST(TolerantJsonScanner, NestingStopsAtTheDepthLimit)
+{
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+    };
+    EXPECT_TRUE(TolerantJsonScanner(nested(TolerantJsonScanner::kMaxDepth), 0).parseValue());
+    EXPECT_FALSE(TolerantJsonScanner(nested(TolerantJsonScanner::kMaxDepth + 1), 0).parseValue());
+
+    // A too deep member is dropped; the members before it are kept.
+    const QString deep = R"({"a":1,"b":)" + nested(TolerantJsonScanner::kMaxDepth) + "}";
+    QJsonObject object;
+    EXPECT_FALSE(TolerantJsonScanner(deep, 0).parseObject(&object));
+    EXPECT_EQ(compact(object), R"({"a":1})");
+}

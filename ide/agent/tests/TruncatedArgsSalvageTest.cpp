@@ -109,6 +109,19 @@ TEST(TruncatedArgsSalvage, CutScreenWriteKeepsCompleteMembersAndWidgets)
     EXPECT_TRUE(truncatedWriteBlockedResult("HMI_1/screens/Home").contains("Use Upsert for remaining widgets"));
 }
 
+TEST(TruncatedArgsSalvage, ScreenOfUnclosedBracketsIsNotSalvaged)
+{
+    // About 50 KB of brackets: the scanner stops at its depth limit instead of the stack.
+    const QString prefix = R"({"path":"HMI_1/screens/Home","content":{"v":)";
+    for (const QString &brackets : {QString(50000, QLatin1Char('[')), QString(R"({"a":)").repeated(10000)}) {
+        Turn turn;
+        const QJsonObject result = parsed(turn.call("Write", prefix + brackets));
+        EXPECT_EQ(result.value("error").toString(), "invalid_arguments");
+        EXPECT_EQ(result.value("message").toString(), "Arguments do not parse.");
+        EXPECT_TRUE(turn.written.isEmpty());
+    }
+}
+
 TEST(TruncatedArgsSalvage, TextsThatAreNotSalvaged)
 {
     const struct

@@ -26,6 +26,14 @@ TolerantJsonScanner::Next TolerantJsonScanner::nextItem(QChar close)
     }
 }
 
+bool TolerantJsonScanner::enter()
+{
+    if (m_depth >= kMaxDepth)
+        return false;
+    ++m_depth;
+    return true;
+}
+
 bool TolerantJsonScanner::readRawString(QString *raw)
 {
     // Found first and copied once: screen texts run to megabytes.
@@ -80,8 +88,9 @@ bool TolerantJsonScanner::parseValue(QJsonValue *out)
 bool TolerantJsonScanner::parseObject(QJsonObject *out, bool lenientElements)
 {
     skipSpace();
-    if (atEnd() || current() != QLatin1Char('{'))
+    if (atEnd() || current() != QLatin1Char('{') || !enter())
         return false;
+    const Leave leave{m_depth};
     ++m_pos;
     QJsonObject built;
     const auto finish = [&](bool complete) {
@@ -121,8 +130,9 @@ bool TolerantJsonScanner::parseObject(QJsonObject *out, bool lenientElements)
 bool TolerantJsonScanner::parseElementArray(QJsonArray *out)
 {
     skipSpace();
-    if (atEnd() || current() != QLatin1Char('['))
+    if (atEnd() || current() != QLatin1Char('[') || !enter())
         return false;
+    const Leave leave{m_depth};
     ++m_pos;
     QJsonArray built;
     const auto finish = [&](bool complete) {
@@ -146,8 +156,9 @@ bool TolerantJsonScanner::parseElementArray(QJsonArray *out)
 bool TolerantJsonScanner::parseArray(QJsonArray *out)
 {
     skipSpace();
-    if (atEnd() || current() != QLatin1Char('['))
+    if (atEnd() || current() != QLatin1Char('[') || !enter())
         return false;
+    const Leave leave{m_depth};
     ++m_pos;
     QJsonArray built;
     for (;;) {

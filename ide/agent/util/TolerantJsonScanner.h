@@ -9,9 +9,13 @@
 // the cut is handed out, the member or element that was cut is dropped.
 // The text belongs to the caller and must outlive the scanner. Every read
 // skips white space first; on failure the position stays where it failed.
+// Objects and arrays nest at most kMaxDepth deep: a deeper value fails as a
+// cut one does, so a reply of brackets alone cannot exhaust the stack.
 class TolerantJsonScanner
 {
 public:
+    static constexpr int kMaxDepth = 256;
+
     TolerantJsonScanner(const QString &text, int position) : m_text(text), m_pos(position) {}
 
     int position() const { return m_pos; }
@@ -29,6 +33,13 @@ public:
 
 private:
     enum class Next { TextEnded, Closed, Item };
+    // Enters one more object or array; false (nothing entered) past kMaxDepth.
+    bool enter();
+    struct Leave
+    {
+        int &depth;
+        ~Leave() { --depth; }
+    };
     // Past blanks and commas (which may stand anywhere) to the next item or the closing character.
     Next nextItem(QChar close);
     void skipSpace();
@@ -39,4 +50,5 @@ private:
 
     const QString &m_text;
     int m_pos = 0;
+    int m_depth = 0;
 };
