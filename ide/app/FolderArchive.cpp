@@ -43,16 +43,24 @@ bool isInside(const QString &path, const QString &root)
     return QDir::cleanPath(path).startsWith(root + QLatin1Char('/'));
 }
 
-// The deepest existing folder on the way to path must resolve inside root,
-// so that no link already in the target carries a file elsewhere.
-bool parentResolvesInside(const QString &path, const QString &canonicalRoot)
+// The deepest existing folder on the way to path (path itself included) must
+// resolve inside root, so that no link already in the target carries a file
+// or folder elsewhere.
+bool resolvesInside(const QString &path, const QString &canonicalRoot)
 {
-    QFileInfo probe(QFileInfo(path).absolutePath());
-    while (!probe.exists())
+    QFileInfo probe(path);
+    while (!probe.exists() && !probe.isSymLink())
         probe = QFileInfo(probe.absolutePath());
     const QString resolved = probe.canonicalFilePath();
     return resolved == canonicalRoot || resolved.startsWith(canonicalRoot + QLatin1Char('/'));
 }
+
+struct ArchiveEntry
+{
+    int index;
+    QString name;
+    bool folder;
+};
 
 // Writes the chosen entries under the target folder, all or nothing.
 bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &targetFolder, const QString &password,
@@ -63,16 +71,18 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
         error = QStringLiteral("target folder missing");
         return false;
     }
-    QStringList names;
+    QList<ArchiveEntry> entries;
     for (int index : indices) {
         const QString name = zip.safeEntryName(index);
+        const bool folder = zip.isDirectory(index);
+        // A folder entry naming the target itself adds nothing.
+        if (folder && name == QLatin1String("."))
+            continue;
         if (name.isEmpty() || name == QLatin1String(".")) {
-            if (zip.isDirectory(index) && !zip.isLink(index) && name == QLatin1String("."))
-                continue;
             error = QStringLiteral("refused entry \"%1\"").arg(zip.entryName(index));
             return false;
         }
-        names.append(name);
+        entries.append({index, name, folder});
     }
 
     // Staged inside the target so that moving into place is a rename on one
@@ -83,52 +93,55 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
         return false;
     }
     const QString stageRoot = QFileInfo(staging.path()).canonicalFilePath();
-    QStringList files;
-    QStringList folders;
-    for (int i = 0; i < indices.size(); ++i) {
-        const QString &name = names.at(i);
-        const QString staged = stageRoot + QLatin1Char('/') + name;
+    for (const ArchiveEntry &entry : qAsConst(entries)) {
+        const QString staged = stageRoot + QLatin1Char('/') + entry.name;
         if (!isInside(staged, stageRoot)) {
-            error = QStringLiteral("refused entry \"%1\"").arg(name);
+            error = QStringLiteral("refused entry \"%1\"").arg(entry.name);
             return false;
         }
-        if (zip.isDirectory(indices.at(i))) {
+        if (entry.folder) {
             if (!QDir().mkpath(staged)) {
-                error = QStringLiteral("cannot create %1").arg(name);
+                error = QStringLiteral("cannot create %1").arg(entry.name);
                 return false;
             }
-            folders.append(name);
             continue;
         }
         QByteArray data;
-        if (!zip.readEntry(indices.at(i), data, password)) {
-            error = QStringLiteral("%1: %2").arg(name, zip.errorString());
+        if (!zip.readEntry(entry.index, data, password)) {
+            error = QStringLiteral("%1: %2").arg(entry.name, zip.errorString());
             return false;
         }
         if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !writeFileBytes(staged, data)) {
-            error = QStringLiteral("cannot write %1").arg(name);
+            error = QStringLiteral("cannot write %1").arg(entry.name);
             return false;
         }
-        files.append(name);
     }
 
     // Nothing in the target is touched before every destination is known to
-    // be writable as a file inside it.
-    for (const QString &name : qAsConst(files)) {
-        const QString destination = root + QLatin1Char('/') + name;
-        if (QFileInfo(destination).isDir() || !parentResolvesInside(destination, root)) {
-            error = QStringLiteral("cannot place %1").arg(name);
+    // be a file or folder that can be made inside it.
+    for (const ArchiveEntry &entry : qAsConst(entries)) {
+        const QString destination = root + QLatin1Char('/') + entry.name;
+        const QFileInfo info(destination);
+        const bool fits = entry.folder ? (!info.exists() || info.isDir()) && resolvesInside(destination, root)
+                                       : !info.isDir() && resolvesInside(info.absolutePath(), root);
+        if (!fits) {
+            error = QStringLiteral("cannot place %1").arg(entry.name);
             return false;
         }
     }
-    for (const QString &name : qAsConst(folders))
-        QDir().mkpath(root + QLatin1Char('/') + name);
-    for (const QString &name : qAsConst(files)) {
-        const QString destination = root + QLatin1Char('/') + name;
+    for (const ArchiveEntry &entry : qAsConst(entries)) {
+        const QString destination = root + QLatin1Char('/') + entry.name;
+        if (entry.folder) {
+            if (!QDir().mkpath(destination)) {
+                error = QStringLiteral("cannot create %1").arg(entry.name);
+                return false;
+            }
+            continue;
+        }
         QDir().mkpath(QFileInfo(destination).absolutePath());
         QFile::remove(destination);
-        if (!QFile::rename(stageRoot + QLatin1Char('/') + name, destination)) {
-            error = QStringLiteral("cannot place %1").arg(name);
+        if (!QFile::rename(stageRoot + QLatin1Char('/') + entry.name, destination)) {
+            error = QStringLiteral("cannot place %1").arg(entry.name);
             return false;
         }
     }

@@ -19,6 +19,7 @@ struct RawEntry
     QByteArray name;
     QByteArray data;
     bool link = false;
+    bool folder = false;
 };
 
 // A zip written straight through libzip, for entries our writer never makes.
@@ -38,6 +39,8 @@ QByteArray craftZip(const QString &zipPath, const QList<RawEntry> &entries)
         zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
         if (entry.link)
             zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, 0120777u << 16);
+        if (entry.folder)
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, 040755u << 16);
     }
     EXPECT_EQ(zip_close(archive), 0);
     QByteArray bytes;
@@ -237,9 +240,29 @@ TEST_F(FolderArchive, ExistingLinkInTargetIsNotFollowed)
     const QString outside = makeTree("outside", {});
     const QString target = makeTree("target", {});
     ASSERT_TRUE(QFile::link(outside, target + "/sub"));
-    const QString archive = containerOf("a.data", craftZip(path("a.zip"), {{"sub/planted.txt", "x"}}));
-    EXPECT_FALSE(extractAndClean(archive, target, ""));
-    EXPECT_TRUE(listing(outside).isEmpty());
+    const QList<QList<RawEntry>> archives{
+        {{"sub/planted.txt", "x"}},
+        {{"sub/made/", ""}},
+        {{"sub/made", "", false, true}},
+        {{"sub/", ""}, {"ok.txt", "1"}},
+    };
+    for (const QList<RawEntry> &entries : archives) {
+        const QString archive = containerOf("a.data", craftZip(path("a.zip"), entries));
+        EXPECT_FALSE(extractAndClean(archive, target, "")) << entries.first().name.constData();
+        EXPECT_TRUE(listing(outside).isEmpty()) << entries.first().name.constData();
+        EXPECT_FALSE(QFile::exists(target + "/ok.txt"));
+    }
+}
+
+TEST_F(FolderArchive, FolderEntryNamingTheTargetIsSkipped)
+{
+    const QString target = makeTree("target", {});
+    const QString archive = containerOf("a.data", craftZip(path("a.zip"), {{"./.", "", false, true},
+                                                                              {"one.txt", "1"}, {"two.txt", "2"}}));
+    ASSERT_TRUE(extractAndClean(archive, target, ""));
+    EXPECT_EQ(listing(target), (QStringList{"one.txt", "two.txt"}));
+    EXPECT_EQ(read(target + "/one.txt"), "1");
+    EXPECT_EQ(read(target + "/two.txt"), "2");
 }
 
 TEST_F(FolderArchive, ExtractChosenEntries)
