@@ -1,5 +1,7 @@
 #include "ChartSessionBackup.h"
 
+#include <foundation/files/ConfinedPath.h>
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -83,6 +85,12 @@ QString sessionFilePath(const QString &sessionsFolder, const QString &sessionId)
     return QFileInfo::exists(legacy) ? legacy : folderForm;
 }
 
+bool isSessionId(const QString &id)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,127}$"));
+    return form.match(id).hasMatch();
+}
+
 QStringList listSessionIds(const QString &sessionsFolder)
 {
     const QDir dir(sessionsFolder.trimmed());
@@ -90,7 +98,7 @@ QStringList listSessionIds(const QString &sessionsFolder)
         return {};
     QStringList ids;
     for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (QFileInfo::exists(dir.filePath(name + QLatin1Char('/') + sessionFileName)))
+        if (isSessionId(name) && QFileInfo::exists(dir.filePath(name + QLatin1Char('/') + sessionFileName)))
             ids.append(name);
     }
     static const QRegularExpression prefix(QStringLiteral("^agent_session_"), QRegularExpression::CaseInsensitiveOption);
@@ -99,7 +107,7 @@ QStringList listSessionIds(const QString &sessionsFolder)
     legacy.setNameFilters({QStringLiteral("agent_session_*.json")});
     for (const QFileInfo &file : legacy.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
         const QString id = QString(file.fileName()).remove(prefix).remove(suffix).trimmed();
-        if (!id.isEmpty() && !ids.contains(id))
+        if (isSessionId(id) && !ids.contains(id))
             ids.append(id);
     }
     return ids;
@@ -107,14 +115,26 @@ QStringList listSessionIds(const QString &sessionsFolder)
 
 bool deleteSession(const QString &sessionsFolder, const QString &sessionId)
 {
-    if (sessionsFolder.trimmed().isEmpty() || sessionId.trimmed().isEmpty())
+    const QString folderPath = sessionsFolder.trimmed();
+    const QString id = sessionId.trimmed();
+    if (folderPath.isEmpty() || id.isEmpty())
         return true;
+    // An id from a file name could name the sessions folder, its parent or a
+    // link out of it: nothing is removed that does not lie inside the folder.
+    if (!isSessionId(id))
+        return false;
     bool ok = true;
-    QDir folder(sessionDirPath(sessionsFolder, sessionId));
-    if (folder.exists())
-        ok = folder.removeRecursively();
-    const QString legacy = legacySessionFilePath(sessionsFolder, sessionId);
-    if (QFileInfo::exists(legacy) && !QFile::remove(legacy))
+    const QString sessionDir = confinedFilePath(folderPath, id);
+    const QFileInfo dirInfo(QDir(folderPath).filePath(id));
+    if (dirInfo.isSymLink()) {
+        ok = QFile::remove(dirInfo.filePath());
+    } else if (dirInfo.exists()) {
+        ok = !sessionDir.isEmpty() && QDir(sessionDir).removeRecursively();
+    }
+    const QString legacyName = QStringLiteral("agent_session_%1.json").arg(id);
+    const QString legacy = confinedFilePath(folderPath, legacyName);
+    const QFileInfo legacyInfo(QDir(folderPath).filePath(legacyName));
+    if ((legacyInfo.exists() || legacyInfo.isSymLink()) && (legacy.isEmpty() || !QFile::remove(legacy)))
         ok = false;
     return ok;
 }

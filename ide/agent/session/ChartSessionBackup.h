@@ -28,9 +28,16 @@ QString legacySessionFilePath(const QString &sessionsFolder, const QString &sess
 // "session.json" of the session folder when it exists, else the legacy file
 // when that exists, else "session.json" (the file a later save creates).
 QString sessionFilePath(const QString &sessionsFolder, const QString &sessionId);
-// Sub-folders holding a "session.json", then the ids of legacy files not yet listed.
+// A session id as the program writes them (a UUID; older ids were other names
+// of letters, digits, '-', '_' and '.'): one file name, never "." or "..",
+// nothing hidden, at most 128 characters.
+bool isSessionId(const QString &id);
+// Sub-folders holding a "session.json", then the ids of legacy files not yet
+// listed; names that are no session id are skipped.
 QStringList listSessionIds(const QString &sessionsFolder);
-// Removes the session folder and the legacy file; false when a removal failed.
+// Removes the session folder and the legacy file, each only inside the
+// sessions folder (a link is removed, not followed); false when the id is no
+// session id or a removal failed.
 bool deleteSession(const QString &sessionsFolder, const QString &sessionId);
 
 // Empty unless the backup id is a UUID.

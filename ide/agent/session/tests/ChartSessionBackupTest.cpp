@@ -77,6 +77,31 @@ TEST_F(SessionFolders, ListingLocatingAndDeletingSessions)
     EXPECT_FALSE(ensureSessionDir(sessions(), "  "));
 }
 
+TEST_F(SessionFolders, SessionIdsFromFileNamesStayInsideTheSessionsFolder)
+{
+    using namespace ChartSessionBackup;
+    const QString id = uuid();
+    touch(dir.filePath("settings.json"));
+    touch(sessions() + "/" + id + "/session.json");
+    touch(sessions() + "/agent_session_...json");
+    touch(sessions() + "/agent_session_..json");
+    touch(sessions() + "/agent_session_.hidden.json");
+    touch(dir.filePath("outside/session.json"));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), sessions() + "/linked"));
+    EXPECT_EQ(listSessionIds(sessions()), (QStringList{id, "linked"}));
+
+    for (const QString &bad : {QString(".."), QString("."), QString("../sessions"), QString("a/b"), QString(".hidden")})
+        EXPECT_FALSE(deleteSession(sessions(), bad)) << bad.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("settings.json")));
+    EXPECT_TRUE(QFileInfo::exists(sessions() + "/" + id + "/session.json"));
+
+    EXPECT_TRUE(deleteSession(sessions(), "linked")) << "the link goes, not what it points to";
+    EXPECT_FALSE(QFileInfo(sessions() + "/linked").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("outside/session.json")));
+    EXPECT_TRUE(deleteSession(sessions(), id));
+    EXPECT_FALSE(QFileInfo::exists(sessions() + "/" + id));
+}
+
 TEST_F(SessionFolders, ArchiveNamesAndUserMessages)
 {
     using namespace ChartSessionBackup;
