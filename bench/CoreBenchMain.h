@@ -7,10 +7,15 @@
 
 #include <QCoreApplication>
 
-template <typename Application>
+#include <tuple>
+
+// Watchers are objects made after the application and kept for the whole run (the dialog closer of
+// QtBenchMain.h is one).
+template <typename Application, typename... Watchers>
 int runBenchmarksInside(int argc, char **argv)
 {
     Application app(argc, argv);
+    std::tuple<Watchers...> watchers;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
