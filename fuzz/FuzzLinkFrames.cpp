@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     g_plc = new PLCInstance(name, g_root->path());
     g_plc->start();
     // The instance runs until the process ends; its shared section and its folder go with it.
-    static const QByteArray section = '/' + CoSimSharedMemory::keyFor(name).toUtf8();
+    static const QByteArray section = '/' + CoSimSharedMemory::keyFor(name, g_plc->dataPort()).toUtf8();
     std::atexit([] {
         shm_unlink(section.constData());
         g_root->remove();

@@ -56,8 +56,18 @@ constexpr int kSlotStateField = 0;        // u32, SlotState
 constexpr int kSlotAreaField = 8;         // u16: area index
 constexpr int kSlotBitField = 10;         // i16: bit inside a word element; negative = whole element
 constexpr int kSlotElementField = 12;     // u32
+constexpr int kSlotWordsField = 16;       // u16: words of a word area the value fills (0 or 1: one element, at most 4)
+constexpr int kSlotFlagsField = 18;       // u16: SlotFlags of a value longer than one request
 constexpr int kSlotValueField = 24;       // 8 bytes
 constexpr int kSlotValueSize = 8;
+
+// A value longer than one request (a text) comes as a run of requests on
+// consecutive words: the first says SlotMore, the middle ones SlotMore and
+// SlotContinues, the last SlotContinues. The simulator holds the run and
+// writes it whole when the last request comes, so no scan sees a part of it;
+// a request that continues no run it holds is refused.
+enum SlotFlags : uint16_t { SlotMore = 1, SlotContinues = 2 };
+constexpr uint32_t kMaxRunBytes = 256;
 
 // The simulator takes a request only in SlotPending and answers SlotDone or
 // SlotRefused. SlotClaimed is the requesters' own: one of them fills the slot,
@@ -129,6 +139,25 @@ inline std::atomic<uint32_t> &atomicAt(uint8_t *view, int offset)
 {
     static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free);
     return *reinterpret_cast<std::atomic<uint32_t> *>(view + offset);
+}
+
+// The key of a simulated PLC's section: "quorvantis_plc_local_", the data
+// port of the instance, "_" and its name (UTF-8) with every ASCII character
+// other than a letter or digit replaced by '_' ("plc" for an empty name).
+// The port makes the key unique on the machine while the instance runs: two
+// simulators with a PLC of one name never meet in one section. The IDE names
+// the section to the runtime it starts with this same rule.
+inline std::string sectionKey(const std::string &name, unsigned dataPort)
+{
+    std::string key = "quorvantis_plc_local_" + std::to_string(dataPort) + '_';
+    if (name.empty())
+        return key + "plc";
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool kept = u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        key.push_back(kept ? c : '_');
+    }
+    return key;
 }
 
 // The POSIX shared memory object of a section key.

@@ -83,19 +83,15 @@ CoSimSharedMemory::~CoSimSharedMemory()
     close();
 }
 
-QString CoSimSharedMemory::keyFor(const QString &instanceName)
+QString CoSimSharedMemory::keyFor(const QString &instanceName, quint16 dataPort)
 {
-    QString name = instanceName;
-    for (QChar &c : name)
-        if (!c.isLetterOrNumber())
-            c = QLatin1Char('_');
-    return QStringLiteral("quorvantis_plc_local_") + (name.isEmpty() ? QStringLiteral("plc") : name);
+    return QString::fromStdString(cosim::sectionKey(instanceName.toUtf8().toStdString(), dataPort));
 }
 
-bool CoSimSharedMemory::open(const QString &instanceName, quint8 *memory)
+bool CoSimSharedMemory::open(const QString &instanceName, quint16 dataPort, quint8 *memory)
 {
     close();
-    const QString key = keyFor(instanceName);
+    const QString key = keyFor(instanceName, dataPort);
     {
         QMutexLocker lock(&g_keysLock);
         if (g_openKeys.contains(key))
@@ -190,8 +186,13 @@ void CoSimSharedMemory::consumeWrite()
     const quint16 index = cosim::get16(slot + cosim::kSlotAreaField);
     const qint16 bit = qint16(cosim::get16(slot + cosim::kSlotBitField));
     const quint32 element = cosim::get32(slot + cosim::kSlotElementField);
+    const int words = qMax<int>(1, cosim::get16(slot + cosim::kSlotWordsField));
+    const quint16 flags = cosim::get16(slot + cosim::kSlotFlagsField);
     const quint8 *value = slot + cosim::kSlotValueField;
     quint32 result = SlotRefused;
+    const bool wordWrite = index < kAreaCount && kAreas[index].kind == cosim::WordArea && bit < 0;
+    if (!wordWrite)
+        m_run.clear();  // a run that another request breaks is dropped
     if (index < kAreaCount && !kAreas[index].readOnly && element < kAreas[index].count) {
         const cosim::Area &area = kAreas[index];
         if (area.kind == cosim::BitArea) {
@@ -199,18 +200,45 @@ void CoSimSharedMemory::consumeWrite()
             const quint8 mask = quint8(1u << (element % 8));
             byte = value[0] ? quint8(byte | mask) : quint8(byte & ~mask);
             result = SlotDone;
-        } else {
+        } else if (bit < 0) {
+            result = takeWordWrite(index, element, words, flags, value) ? SlotDone : SlotRefused;
+        } else if (bit < area.bits) {
             quint8 *target = m_memory + area.offset + element * area.elementSize;
-            if (bit < 0) {
-                std::memcpy(target, value, area.elementSize);
-                result = SlotDone;
-            } else if (bit < area.bits) {
-                quint16 word = quint16(target[0] | target[1] << 8);
-                word = value[0] ? quint16(word | (1u << bit)) : quint16(word & ~(1u << bit));
-                cosim::put16(target, word);
-                result = SlotDone;
-            }
+            quint16 word = quint16(target[0] | target[1] << 8);
+            word = value[0] ? quint16(word | (1u << bit)) : quint16(word & ~(1u << bit));
+            cosim::put16(target, word);
+            result = SlotDone;
         }
     }
     state.exchange(result);
+}
+
+// Whole words, written in one step between two scans: a 32-bit value is never
+// seen half written, and a run of requests lands when its last one comes.
+bool CoSimSharedMemory::takeWordWrite(int index, quint32 element, int words, quint16 flags, const quint8 *value)
+{
+    const cosim::Area &area = kAreas[index];
+    const int bytes = words * int(area.elementSize);
+    if (words > cosim::kSlotValueSize / int(area.elementSize) || area.count - element < quint32(words)) {
+        m_run.clear();
+        return false;
+    }
+    if (flags & cosim::SlotContinues) {
+        if (m_run.isEmpty() || m_runArea != index || m_runNext != element
+            || quint32(m_run.size() + bytes) > cosim::kMaxRunBytes) {
+            m_run.clear();
+            return false;
+        }
+    } else {
+        m_run.clear();
+        m_runArea = index;
+        m_runStart = element;
+    }
+    m_run.append(reinterpret_cast<const char *>(value), bytes);
+    m_runNext = element + quint32(words);
+    if (flags & cosim::SlotMore)
+        return true;
+    std::memcpy(m_memory + area.offset + m_runStart * area.elementSize, m_run.constData(), size_t(m_run.size()));
+    m_run.clear();
+    return true;
 }

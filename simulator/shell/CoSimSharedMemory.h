@@ -2,6 +2,7 @@
 
 #include "CoSimLayout.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,17 +30,15 @@ public:
     CoSimSharedMemory(const CoSimSharedMemory &) = delete;
     CoSimSharedMemory &operator=(const CoSimSharedMemory &) = delete;
 
-    // "quorvantis_plc_local_" and the name with every character other than a
-    // letter or digit replaced by '_' ("plc" for an empty name).
-    static QString keyFor(const QString &instanceName);
+    // The section key of an instance (cosim::sectionKey).
+    static QString keyFor(const QString &instanceName, quint16 dataPort);
 
-    // Creates the section of that name over `memory` (the device image, at
+    // Creates the section of that instance over `memory` (the device image, at
     // least kImageLength bytes; may be null) and initialises it. False when the
     // section cannot be made, or when another instance of this or another
-    // process holds the same key (two names that differ only in replaced
-    // characters would otherwise overwrite each other's image); a section left
-    // by a process that ended is made anew.
-    bool open(const QString &instanceName, quint8 *memory);
+    // process holds the same key; a section left by a process that ended is
+    // made anew.
+    bool open(const QString &instanceName, quint16 dataPort, quint8 *memory);
     void close();
     bool isOpen() const { return m_view != nullptr; }
     const QString &key() const { return m_key; }
@@ -48,7 +47,14 @@ public:
     void consumeWrite();
 
 private:
+    bool takeWordWrite(int area, quint32 element, int words, quint16 flags, const quint8 *value);
+
     quint8 *m_view = nullptr;
+    // The run of a value longer than one request, held until its last request.
+    QByteArray m_run;
+    int m_runArea = -1;
+    quint32 m_runStart = 0;
+    quint32 m_runNext = 0;
     quint8 *m_memory = nullptr;
     int m_lock = -1;
     QString m_key;

@@ -163,7 +163,7 @@ void PLCInstance::startLoop()
     PlcInstanceContext::setCurrent(m_instanceContext.get());
     bindFirmwareContext();
     heapInit();
-    if (!m_coSim->open(m_name, m_instanceContext->memory))
+    if (!m_coSim->open(m_name, m_dataPort, m_instanceContext->memory))
         qWarning() << "Co-simulation memory not available for instance:" << m_name;
     m_host = std::make_unique<FirmwareHost>();
     m_context = std::make_unique<VmContext>(*m_instanceContext, m_host.get());

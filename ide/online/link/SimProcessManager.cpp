@@ -1,5 +1,7 @@
 #include "SimProcessManager.h"
 
+#include <shell/CoSimLayout.h>
+
 #include <linkprotocol/PlcFileInfo.h>
 
 
@@ -21,6 +23,8 @@
 #include <QThread>
 
 #ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -45,6 +49,30 @@ QString programName(const char *base)
     return QString::fromLatin1(base);
 #endif
 }
+
+// A co-simulation runtime ends with the IDE that started it, also when the
+// IDE is killed or crashes: nobody else would ever stop it.
+class RuntimeProcess : public QProcess
+{
+public:
+    using QProcess::QProcess;
+
+protected:
+    void setupChildProcess() override
+    {
+#ifdef Q_OS_LINUX
+        // Runs in the child between fork and exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != m_parent)
+            ::_exit(127);  // the IDE was gone before the request took hold
+#endif
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    const pid_t m_parent = ::getpid();
+#endif
+};
 
 void disconnectSocket(QTcpSocket &socket)
 {
@@ -144,9 +172,9 @@ QString SimProcessManager::sanitizeName(const QString &name)
     return out.isEmpty() ? QStringLiteral("plc") : out;
 }
 
-QString SimProcessManager::sharedMemoryName(const QString &plcName)
+QString SimProcessManager::sharedMemoryName(const QString &plcName, quint16 dataPort)
 {
-    return QStringLiteral("quorvantis_plc_local_") + sanitizeName(plcName);
+    return QString::fromStdString(cosim::sectionKey(plcName.toUtf8().toStdString(), dataPort));
 }
 
 QString SimProcessManager::cosimPackPath(const QString &plcName)
@@ -378,10 +406,23 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     if (packPath.isEmpty() || !QFileInfo::exists(packPath))
         return fail(tr("HMI pack was not found."));
 
+    quint16 dataPort = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        dataPort = quint16(m_portCache.value(plcName, 0));
+    }
+    if (dataPort == 0)
+        qWarning() << "No simulated PLC instance for" << plcName << "- the runtime finds no co-simulation memory";
+    const QString section = sharedMemoryName(plcName, dataPort);
     RuntimeEntry &entry = m_runtimes[plcName];
     if (entry.process && entry.process->state() != QProcess::NotRunning) {
-        entry.running = true;
-        return true;
+        // A runtime of the PLC's earlier instance reads a section that is gone.
+        if (entry.section == section) {
+            entry.running = true;
+            return true;
+        }
+        entry.running = true;  // so that the stop ends it
+        stopHmiForSimulation(plcName);
     }
     if (entry.process) {
         entry.process->deleteLater();
@@ -403,7 +444,7 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     if (!freeLoopbackPorts(&entry.httpPort, &entry.wsPort))
         return fail(tr("No free port for the web display of palisade."));
 
-    auto *process = new QProcess(this);
+    auto *process = new RuntimeProcess(this);
     process->setProgram(program);
     process->setWorkingDirectory(programDir());
     // Nobody reads the runtime's output here: kept in pipes it would fill them
@@ -413,7 +454,7 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
                            QString::number(entry.httpPort), QStringLiteral("--ws-port"), QString::number(entry.wsPort),
                            QStringLiteral("--transfer-port"), QString::number(port)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HMI_LOCAL_SHM_NAME"), sharedMemoryName(plcName));
+    env.insert(QStringLiteral("HMI_LOCAL_SHM_NAME"), section);
     const QByteArray key = transferKey();
     if (!key.isEmpty())
         env.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
@@ -423,6 +464,7 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     process->setProcessEnvironment(env);
 
     entry.process = process;
+    entry.section = section;
     entry.running = true;
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this, plcName, process] {
         const auto it = m_runtimes.find(plcName);

@@ -41,7 +41,8 @@ public:
 
     [[nodiscard]] static QString cosimPackPath(const QString &plcName);
     [[nodiscard]] static QString sanitizeName(const QString &name);
-    [[nodiscard]] static QString sharedMemoryName(const QString &plcName);
+    // The co-simulation section of the PLC's simulated instance, which listens on dataPort.
+    [[nodiscard]] static QString sharedMemoryName(const QString &plcName, quint16 dataPort);
 
     // Where the simulator and runtime programs are: the application folder by default.
     void setProgramDir(const QString &dir) { m_programDir = dir; }
@@ -67,6 +68,7 @@ private:
         quint16 transferPort = 0;
         quint16 httpPort = 0;
         quint16 wsPort = 0;
+        QString section;
         bool running = false;
     };
 

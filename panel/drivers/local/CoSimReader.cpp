@@ -155,6 +155,8 @@ bool CoSimReader::write(const SlotWrite &request, int timeoutMs, std::string *er
     cosim::put16(slot + cosim::kSlotAreaField, request.area);
     cosim::put16(slot + cosim::kSlotBitField, uint16_t(request.bit));
     cosim::put32(slot + cosim::kSlotElementField, request.element);
+    cosim::put16(slot + cosim::kSlotWordsField, request.words);
+    cosim::put16(slot + cosim::kSlotFlagsField, request.flags);
     std::memcpy(slot + cosim::kSlotValueField, request.value, sizeof request.value);
     state.store(cosim::SlotPending);
 

@@ -37,6 +37,7 @@ struct LocalTag
     long long lastReportMs = 0;
     bool valid = false;
     LocalPoint point;
+    std::string text;  // a STRING tag's latest value
 };
 
 struct LocalDriver
@@ -188,7 +189,7 @@ void pollDriver(void *instance, long long now)
         update.tagId = tag.id.c_str();
         update.timestampMs = now;
         if (tag.valid) {
-            update.value = hmi::local::readPoint(d->image, tag.point, tag.type);
+            update.value = hmi::local::readPoint(d->image, tag.point, tag.type, &tag.text);
             update.quality = HMI_QUALITY_GOOD;
         } else {
             update.value.type = tag.type;

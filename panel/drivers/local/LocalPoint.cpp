@@ -3,6 +3,7 @@
 #include <drivers/common/DriverExport.h>
 #include <shell/CoSimLayout.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -84,7 +85,8 @@ bool parsePoint(const char *address, int valueType, LocalPoint *point, std::stri
     const std::string name = text.substr(0, letters);
     const std::string number = text.substr(letters, dot == std::string::npos ? std::string::npos : dot - letters);
     const bool hasBit = dot != std::string::npos;
-    const int words = tarnlink::valueTypeWords(valueType);
+    const bool isText = valueType == HMI_VALUE_STRING;
+    const int words = isText ? kTextBytes / 2 : tarnlink::valueTypeWords(valueType);
     if (words == 0)
         return fail(error, "address " + quoted + ": the PLC's memory holds no value of this type");
     const int index = areaNamed(name, valueType == HMI_VALUE_BOOL && !hasBit);
@@ -104,13 +106,16 @@ bool parsePoint(const char *address, int valueType, LocalPoint *point, std::stri
     if ((area.kind == cosim::BitArea || hasBit) && valueType != HMI_VALUE_BOOL)
         return fail(error, "address " + quoted + " is a bit and needs a BOOL tag");
     p.words = area.kind == cosim::BitArea || hasBit ? 0 : words;
+    // A text near the device's end is as long as the words left.
+    if (isText && p.element < area.count && area.count - p.element < uint32_t(p.words))
+        p.words = int(area.count - p.element);
     if (p.element >= area.count || area.count - p.element < uint32_t(p.words))
         return fail(error, "address " + quoted + " lies beyond the device's end");
     *point = p;
     return true;
 }
 
-HmiValueView readPoint(const std::vector<uint8_t> &image, const LocalPoint &point, int valueType)
+HmiValueView readPoint(const std::vector<uint8_t> &image, const LocalPoint &point, int valueType, std::string *text)
 {
     const cosim::Area &area = cosim::kAreas[point.area];
     HmiValueView value{};
@@ -122,6 +127,15 @@ HmiValueView readPoint(const std::vector<uint8_t> &image, const LocalPoint &poin
     const uint8_t *word = image.data() + area.offset + point.element * area.elementSize;
     if (point.bit >= 0) {
         value.v.b = (cosim::get16(word) >> point.bit) & 1;
+        return value;
+    }
+    if (valueType == HMI_VALUE_STRING) {
+        const char *bytes = reinterpret_cast<const char *>(word);
+        const size_t room = size_t(point.words) * 2;
+        const void *end = std::memchr(bytes, 0, room);
+        text->assign(bytes, end ? size_t(static_cast<const char *>(end) - bytes) : room);
+        value.v.str.text = text->c_str();
+        value.v.str.length = int(text->size());
         return value;
     }
     uint64_t bits = 0;
@@ -151,27 +165,51 @@ std::vector<SlotWrite> writesFor(const LocalPoint &point, const HmiValueView &va
         fail(error, std::string(area.name) + " is an input of the PLC and cannot be written");
         return {};
     }
-    if (value.type == HMI_VALUE_STRING || tarnlink::valueTypeWords(value.type) == 0) {
+    SlotWrite one;
+    one.area = uint16_t(point.area);
+    one.element = point.element;
+    if (value.type == HMI_VALUE_STRING) {
+        const int length = value.v.str.text && value.v.str.length > 0 ? value.v.str.length : 0;
+        const size_t room = size_t(point.words) * 2;
+        if (size_t(length) > room) {
+            fail(error, "text of " + std::to_string(length) + " bytes is longer than the " + std::to_string(room)
+                            + " bytes the PLC holds there");
+            return {};
+        }
+        // The text and its NUL (unless it fills the room), in whole words.
+        std::vector<uint8_t> bytes(value.v.str.text, value.v.str.text + length);
+        if (bytes.size() < room)
+            bytes.push_back(0);
+        if (bytes.size() % 2)
+            bytes.push_back(0);
+        std::vector<SlotWrite> run;
+        for (size_t at = 0; at < bytes.size(); at += sizeof one.value) {
+            const size_t n = std::min(sizeof one.value, bytes.size() - at);
+            SlotWrite w = one;
+            w.element = point.element + uint32_t(at / 2);
+            w.words = uint16_t(n / 2);
+            std::memcpy(w.value, bytes.data() + at, n);
+            w.flags = uint16_t((at > 0 ? cosim::SlotContinues : 0)
+                               | (at + n < bytes.size() ? cosim::SlotMore : 0));
+            run.push_back(w);
+        }
+        return run;
+    }
+    if (tarnlink::valueTypeWords(value.type) == 0) {
         fail(error, "value type cannot be written into the PLC's memory");
         return {};
     }
     const uint64_t bits = bitsOf(value);
-    SlotWrite one;
-    one.area = uint16_t(point.area);
-    one.element = point.element;
     if (point.words == 0) {
         one.bit = int16_t(point.bit);
         one.value[0] = bits != 0;
         return {one};
     }
-    std::vector<SlotWrite> writes;
-    for (int i = 0; i < point.words; ++i) {
-        one.element = point.element + uint32_t(i);
-        one.value[0] = uint8_t(bits >> (16 * i));
-        one.value[1] = uint8_t(bits >> (16 * i + 8));
-        writes.push_back(one);
-    }
-    return writes;
+    // The whole value in one request: the PLC never scans half of it.
+    one.words = uint16_t(point.words);
+    for (int i = 0; i < 2 * point.words; ++i)
+        one.value[i] = uint8_t(bits >> (8 * i));
+    return {one};
 }
 
 } // namespace local

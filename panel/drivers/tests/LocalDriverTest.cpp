@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -55,8 +58,14 @@ const PointCase kPoints[] = {
     {"", HMI_VALUE_INT16, -1, 0, 0, 0, "names no device"},
     {"D", HMI_VALUE_INT16, -1, 0, 0, 0, "not decimal"},
     {"D1234567890", HMI_VALUE_INT16, -1, 0, 0, 0, "not decimal"},
-    {"D0", HMI_VALUE_STRING, -1, 0, 0, 0, "no value of this type"},
+    {"D0", HMI_VALUE_STRING, 7, 0, -1, 64, ""},
+    {"D7990", HMI_VALUE_STRING, 7, 7990, -1, 10, ""},
+    {"M0", HMI_VALUE_STRING, -1, 0, 0, 0, "needs a BOOL tag"},
+    {"D0.1", HMI_VALUE_STRING, -1, 0, 0, 0, "needs a BOOL tag"},
 };
+
+// The instance's data port, part of its section's name.
+constexpr quint16 kDataPort = 47912;
 
 struct SimulatedPlc
 {
@@ -66,12 +75,14 @@ struct SimulatedPlc
     // The simulator's run step: take a write request, then publish the image.
     bool start()
     {
-        if (!section.open(name, memory.data()))
+        if (!section.open(name, kDataPort, memory.data()))
             return false;
         running = true;
         stepper = std::thread([this] {
             while (running) {
                 section.consumeWrite();
+                if (scan)
+                    scan();
                 section.publish();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -90,6 +101,8 @@ struct SimulatedPlc
     QString name;
     std::vector<quint8> memory = std::vector<quint8>(124928, 0);
     CoSimSharedMemory section;
+    // What the PLC's scan sees, between two write requests.
+    std::function<void()> scan;
     std::atomic<bool> running{false};
     std::thread stepper;
 };
@@ -114,7 +127,7 @@ protected:
     void SetUp() override
     {
         plcName = QStringLiteral("Line 1-%1").arg(QCoreApplication::applicationPid());
-        setenv("HMI_LOCAL_SHM_NAME", CoSimSharedMemory::keyFor(plcName).toUtf8().constData(), 1);
+        setenv("HMI_LOCAL_SHM_NAME", CoSimSharedMemory::keyFor(plcName, kDataPort).toUtf8().constData(), 1);
     }
     void TearDown() override { unsetenv("HMI_LOCAL_SHM_NAME"); }
 
@@ -259,4 +272,62 @@ TEST_F(LocalDriverTest, TheImplicitDriverIsTheSameAndANameIsNeeded)
     unsetenv("HMI_LOCAL_SHM_NAME");
     EXPECT_EQ(implicit.start(0, "{}", {entry("Speed", "D0")}), 0);
     EXPECT_EQ(implicit.error(), "HMI_LOCAL_SHM_NAME names no PLC co-simulation memory");
+}
+
+// A scan sees a 32-bit value or a text whole, never half of it; texts read up to their NUL.
+TEST_F(LocalDriverTest, ValuesAndTextsLandWholeBetweenTwoScans)
+{
+    DriverUnderTest driver(TARNLINK_LOCAL_PATH);
+    const std::vector<HmiMapEntry> map = {entry("Total", "D2", HMI_VALUE_INT32), entry("Name", "D40", HMI_VALUE_STRING),
+                                          entry("Last", "D7998", HMI_VALUE_STRING)};
+    driver.timeoutMs = 500;
+    ASSERT_EQ(driver.start(0, "{}", map), 1);
+    EXPECT_EQ(driver.error(), "");
+    SimulatedPlc plc(plcName);
+    std::memcpy(&plc.memory[6144 + 4], "\xff\xff\xff\xff", 4);  // Total = -1
+    std::memcpy(&plc.memory[6144 + 80], "Pump 1", 7);
+    std::memcpy(&plc.memory[6144 + 2 * 7998], "ABCD", 4);     // no NUL before the device's end
+    std::mutex seenLock;
+    std::set<quint32> totals;
+    std::set<std::string> names;
+    plc.scan = [&] {
+        std::lock_guard<std::mutex> lock(seenLock);
+        totals.insert(quint32(plc.word(6144 + 4)) | quint32(plc.word(6144 + 6)) << 16);
+        names.insert(std::string(reinterpret_cast<const char *>(&plc.memory[6144 + 80])));
+    };
+    ASSERT_TRUE(plc.start());
+    for (int i = 0; i < 5000; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(seenLock);
+            if (!totals.empty())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(pollFor(driver, 4000, "Name"), nullptr);
+    const Reported *name = driver.last("Name");
+    EXPECT_EQ(name->quality, HMI_QUALITY_GOOD);
+    EXPECT_EQ(std::string(name->text), "Pump 1");
+    EXPECT_EQ(std::string(driver.last("Last")->text), "ABCD");
+
+    const HmiValueView total = number(HMI_VALUE_INT32, 0x00010000);
+    ASSERT_EQ(driver.api.write(driver.d, "Total", &total), 1) << driver.error();
+    const std::string text = "Valve 7 open, pressure high";
+    HmiValueView longer{};
+    longer.type = HMI_VALUE_STRING;
+    longer.v.str.text = text.c_str();
+    longer.v.str.length = int(text.size());
+    ASSERT_EQ(driver.api.write(driver.d, "Name", &longer), 1) << driver.error();
+    const std::string shorter = "P2";
+    longer.v.str.text = shorter.c_str();
+    longer.v.str.length = int(shorter.size());
+    ASSERT_EQ(driver.api.write(driver.d, "Name", &longer), 1) << driver.error();
+    const std::string tooLong(129, 'x');
+    longer.v.str.text = tooLong.c_str();
+    longer.v.str.length = int(tooLong.size());
+    EXPECT_EQ(driver.api.write(driver.d, "Name", &longer), 0);
+    EXPECT_EQ(driver.error(), "text of 129 bytes is longer than the 128 bytes the PLC holds there");
+    plc.stop();
+    EXPECT_EQ(totals, (std::set<quint32>{0xFFFFFFFFu, 0x00010000u}));
+    EXPECT_EQ(names, (std::set<std::string>{"Pump 1", text, shorter}));
 }

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -39,11 +41,12 @@ protected:
     void SetUp() override
     {
         name = QStringLiteral("cosim-%1").arg(QCoreApplication::applicationPid());
-        ASSERT_TRUE(section.open(name, memory.data()));
+        ASSERT_TRUE(section.open(name, port, memory.data()));
     }
 
     // Files one write request into the slot and lets the simulator take it.
-    quint32 write(quint16 area, qint16 bit, quint32 element, std::initializer_list<quint8> value)
+    quint32 write(quint16 area, qint16 bit, quint32 element, std::initializer_list<quint8> value, quint16 words = 0,
+                  quint16 flags = 0)
     {
         const int fd = shm_open(('/' + section.key().toUtf8()).constData(), O_RDWR, 0);
         auto *view = static_cast<quint8 *>(
@@ -54,7 +57,9 @@ protected:
         std::memcpy(slot + 8, &area, 2);
         std::memcpy(slot + 10, &bit, 2);
         std::memcpy(slot + 12, &element, 4);
-        std::copy(value.begin(), value.end(), slot + 24);
+        std::memcpy(slot + 16, &words, 2);
+        std::memcpy(slot + 18, &flags, 2);
+        std::copy(value.begin(), value.begin() + std::min<size_t>(value.size(), 8), slot + 24);
         slot[0] = CoSimSharedMemory::SlotPending;
         section.consumeWrite();
         const quint32 state = slot[0];
@@ -63,17 +68,18 @@ protected:
     }
 
     QString name;
+    const quint16 port = 47911;
     std::vector<quint8> memory = std::vector<quint8>(124928, 0);
     CoSimSharedMemory section;
 };
 
 } // namespace
 
-TEST(CoSimKey, ReplacesEveryCharacterButLettersAndDigits)
+TEST(CoSimKey, TheDataPortAndTheNameWithEveryOtherCharacterReplaced)
 {
-    EXPECT_EQ(CoSimSharedMemory::keyFor(QStringLiteral("PLC-1")), QStringLiteral("quorvantis_plc_local_PLC_1"));
-    EXPECT_EQ(CoSimSharedMemory::keyFor(QString()), QStringLiteral("quorvantis_plc_local_plc"));
-    EXPECT_EQ(CoSimSharedMemory::keyFor(QStringLiteral("泵站 2")), QStringLiteral("quorvantis_plc_local_泵站_2"));
+    EXPECT_EQ(CoSimSharedMemory::keyFor(QStringLiteral("PLC-1"), 47911), QStringLiteral("quorvantis_plc_local_47911_PLC_1"));
+    EXPECT_EQ(CoSimSharedMemory::keyFor(QString(), 5), QStringLiteral("quorvantis_plc_local_5_plc"));
+    EXPECT_EQ(CoSimSharedMemory::keyFor(QStringLiteral("泵站 2/a"), 80), QStringLiteral("quorvantis_plc_local_80_泵站_2_a"));
 }
 
 TEST_F(CoSimTest, HeaderAreaTableAndImageAsTheReaderSeesThem)
@@ -129,12 +135,50 @@ TEST_F(CoSimTest, NamesThatShareAKeyDoNotShareTheSection)
     CoSimSharedMemory other;
     std::vector<quint8> otherMemory(124928, 0);
     const QString clash = QString(name).replace(QLatin1Char('-'), QLatin1Char('.'));
-    EXPECT_FALSE(other.open(clash, otherMemory.data()));
+    EXPECT_FALSE(other.open(clash, port, otherMemory.data()));
     // The first instance's section is left as it was.
     EXPECT_EQ(le32(readSection(section.key()), 12), 2u);
     section.close();
-    EXPECT_TRUE(readSection(CoSimSharedMemory::keyFor(name)).empty());
-    EXPECT_TRUE(other.open(clash, otherMemory.data()));
+    EXPECT_TRUE(readSection(CoSimSharedMemory::keyFor(name, port)).empty());
+    EXPECT_TRUE(other.open(clash, port, otherMemory.data()));
+}
+
+// Two simulations with a PLC of one name (the instances listen on two ports) each have their own section.
+TEST_F(CoSimTest, TwoSimulationsOfOneNameHaveASectionEach)
+{
+    CoSimSharedMemory other;
+    std::vector<quint8> otherMemory(124928, 0);
+    ASSERT_TRUE(other.open(name, port + 1, otherMemory.data()));
+    EXPECT_NE(other.key(), section.key());
+    memory[6144] = 1;
+    otherMemory[6144] = 2;
+    section.publish();
+    other.publish();
+    EXPECT_EQ(readSection(section.key())[448 + 6144], 1);
+    EXPECT_EQ(readSection(other.key())[448 + 6144], 2);
+}
+
+// A value of two or four words lands in one step; a text comes as a run of
+// requests and lands whole with the last one.
+TEST_F(CoSimTest, WholeValuesAndRunsLandInOneStep)
+{
+    EXPECT_EQ(write(7, -1, 2, {0x70, 0x11, 0x01, 0x00}, 2), 2u);  // D2..D3 = 70000
+    EXPECT_EQ(memory[6148] | memory[6149] << 8 | memory[6150] << 16 | memory[6151] << 24, 70000);
+    EXPECT_EQ(write(7, -1, 7998, {1, 2, 3, 4}, 2), 2u);           // the last two D words
+    EXPECT_EQ(write(7, -1, 7999, {1, 2, 3, 4}, 2), 3u);           // past the end of D
+    EXPECT_EQ(write(7, -1, 0, {1, 2, 3, 4, 5, 6, 7, 8}, 5), 3u);  // more words than the value holds
+
+    // "ABCDEFGHIJ" and its NUL into D40..D45: nothing is written before the last request.
+    EXPECT_EQ(write(7, -1, 40, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, 4, cosim::SlotMore), 2u);
+    EXPECT_EQ(memory[6144 + 80], 0);
+    EXPECT_EQ(write(7, -1, 44, {'I', 'J', 0, 0}, 2, cosim::SlotContinues), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&memory[6144 + 80])), "ABCDEFGHIJ");
+    // A continuation without its start, or after another request, is refused and writes nothing.
+    EXPECT_EQ(write(7, -1, 44, {'x', 0}, 1, cosim::SlotContinues), 3u);
+    EXPECT_EQ(write(7, -1, 40, {'a', 'b'}, 1, cosim::SlotMore), 2u);
+    EXPECT_EQ(write(2, -1, 7, {1}), 2u);
+    EXPECT_EQ(write(7, -1, 41, {'c', 0}, 1, cosim::SlotContinues), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&memory[6144 + 80])), "ABCDEFGHIJ");
 }
 
 // A section of the key that no open section holds was left by a process that
@@ -142,12 +186,12 @@ TEST_F(CoSimTest, NamesThatShareAKeyDoNotShareTheSection)
 TEST_F(CoSimTest, ASectionLeftBehindIsMadeAnewAndAHeldOneIsLeftAlone)
 {
     section.close();
-    const QByteArray posix = '/' + CoSimSharedMemory::keyFor(name).toUtf8();
+    const QByteArray posix = '/' + CoSimSharedMemory::keyFor(name, port).toUtf8();
     const int left = shm_open(posix.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
     ASSERT_GE(left, 0);
     ASSERT_EQ(ftruncate(left, CoSimSharedMemory::kSectionSize), 0);
     ASSERT_EQ(pwrite(left, "OLD!", 4, 0), 4);
-    ASSERT_TRUE(section.open(name, memory.data()));
+    ASSERT_TRUE(section.open(name, port, memory.data()));
     EXPECT_EQ(readSection(section.key())[0], 'Z');
 
     // Another holder: the section we made ourselves, locked as a creator locks it.
@@ -159,8 +203,8 @@ TEST_F(CoSimTest, ASectionLeftBehindIsMadeAnewAndAHeldOneIsLeftAlone)
     ASSERT_EQ(pwrite(held, "HELD", 4, 0), 4);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     CoSimSharedMemory other;
-    EXPECT_FALSE(other.open(name, memory.data()));
-    const std::vector<quint8> bytes = readSection(CoSimSharedMemory::keyFor(name));
+    EXPECT_FALSE(other.open(name, port, memory.data()));
+    const std::vector<quint8> bytes = readSection(CoSimSharedMemory::keyFor(name, port));
     ASSERT_EQ(bytes.size(), size_t(CoSimSharedMemory::kSectionSize));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(bytes.data()), 4), "HELD");
     shm_unlink(posix.constData());

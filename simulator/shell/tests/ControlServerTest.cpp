@@ -51,9 +51,9 @@ qint64 readRegister(TcpLink &link, quint8 kind, quint16 address)
 class SectionReader
 {
 public:
-    explicit SectionReader(const QString &instanceName)
+    SectionReader(const QString &instanceName, quint16 dataPort)
     {
-        const QByteArray name = '/' + CoSimSharedMemory::keyFor(instanceName).toUtf8();
+        const QByteArray name = '/' + CoSimSharedMemory::keyFor(instanceName, dataPort).toUtf8();
         const int fd = shm_open(name.constData(), O_RDWR, 0);
         if (fd < 0)
             return;
@@ -241,7 +241,7 @@ TEST_F(ControlServerTest, DataPortAnswersGoodFramesAndRunsADownloadedProgram)
     EXPECT_TRUE(waitUntil([&] { return readRegister(link, 8, 6144 + 20) == 42; }));
 
     // The co-simulation reader sees the scans and gets its write to Y1 applied.
-    SectionReader section(name);
+    SectionReader section(name, port);
     ASSERT_TRUE(section.isOpen());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&section.u32(0)), 4), "ZPLC");
     EXPECT_TRUE(waitUntil([&] { return section.imageByte(6144 + 20) == 42; }));
@@ -260,9 +260,9 @@ TEST_F(ControlServerTest, DataPortAnswersGoodFramesAndRunsADownloadedProgram)
     EXPECT_TRUE(waitUntil([&] { return section.imageByte(256) == 0x02; }));
 }
 
-TEST_F(ControlServerTest, ASectionAnotherSimulatorHoldsIsNeitherWrittenNorRemoved)
+TEST_F(ControlServerTest, TwoSimulatorsWithAPlcOfOneNameHaveASectionEach)
 {
-    const QByteArray name = uniqueName("held").toUtf8();
+    const QByteArray name = uniqueName("twin").toUtf8();
     const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:" + name + ":0\n"));
     ASSERT_NE(port, 0);
     TcpLink link;
@@ -271,34 +271,39 @@ TEST_F(ControlServerTest, ASectionAnotherSimulatorHoldsIsNeitherWrittenNorRemove
     link.send(LinkClient::frame(1, 0x13, Bytes::be16(1) + Bytes::be16(0xFFFD) + Bytes::be32(16)
                                              + Bytes::be32((6144 + 200) * 8) + Bytes::of({0x5A, 0})));
     ASSERT_TRUE(waitUntil([&] { return readRegister(link, 8, 6144 + 200) == 0x5A; }));
-    SectionReader section(QString::fromUtf8(name));
+    SectionReader section(QString::fromUtf8(name), port);
     ASSERT_TRUE(section.isOpen());
     ASSERT_TRUE(waitUntil([&] { return section.imageByte(6144 + 200) == 0x5A; }));
     const quint32 stamp = section.u32(16).load();
 
-    // A second simulator with an instance of the same name runs without the section.
+    // A second simulator with an instance of the same name has a section of its own.
     SimProcess other;
     other.start();
     QTcpSocket otherControl;
     ASSERT_TRUE(other.connectControl(otherControl)) << other.log().constData();
     const quint16 otherPort = dataPortOf(command(otherControl, "CREATE_INSTANCE:" + name + ":0\n"));
     ASSERT_NE(otherPort, 0);
-    EXPECT_TRUE(waitUntil([&] { return other.log().contains("Co-simulation memory not available for instance"); }));
     TcpLink otherLink;
     ASSERT_TRUE(otherLink.open(otherPort));
-    EXPECT_EQ(readRegister(otherLink, 8, 6144 + 200), 0);
-    EXPECT_EQ(command(otherControl, "DESTROY_INSTANCE:" + name + "\n"), "OK\n");
-    EXPECT_TRUE(waitUntil([&] { return other.log().contains("Destroying instance: \"" + name + '"'); }));
+    otherLink.send(LinkClient::frame(1, 0x13, Bytes::be16(1) + Bytes::be16(0xFFFD) + Bytes::be32(16)
+                                                  + Bytes::be32((6144 + 200) * 8) + Bytes::of({0x33, 0})));
+    ASSERT_TRUE(waitUntil([&] { return readRegister(otherLink, 8, 6144 + 200) == 0x33; }));
+    {
+        SectionReader otherSection(QString::fromUtf8(name), otherPort);
+        ASSERT_TRUE(otherSection.isOpen()) << other.log().constData();
+        EXPECT_TRUE(waitUntil([&] { return otherSection.imageByte(6144 + 200) == 0x33; }));
+    }
+    EXPECT_FALSE(other.log().contains("Co-simulation memory not available for instance"));
+    EXPECT_EQ(section.imageByte(6144 + 200), 0x5A) << "the first simulator's image is its own";
     EXPECT_EQ(command(otherControl, "SHUTDOWN\n"), "OK\n");
     ASSERT_TRUE(other.waitForExit(10000));
+    EXPECT_FALSE(SectionReader(QString::fromUtf8(name), otherPort).isOpen()) << "the second gave its section back";
 
-    // The section is the first simulator's still, unchanged and published.
+    // The first section is unchanged and published; its creator removes it.
     EXPECT_EQ(section.u32(16).load(), stamp);
-    EXPECT_TRUE(SectionReader(QString::fromUtf8(name)).isOpen());
     EXPECT_EQ(section.imageByte(6144 + 200), 0x5A);
-    // Its creator removes it.
     EXPECT_EQ(command(control, "DESTROY_INSTANCE:" + name + "\n"), "OK\n");
-    EXPECT_TRUE(waitUntil([&] { return !SectionReader(QString::fromUtf8(name)).isOpen(); }));
+    EXPECT_TRUE(waitUntil([&] { return !SectionReader(QString::fromUtf8(name), port).isOpen(); }));
 }
 
 namespace {

@@ -9,11 +9,16 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 // Collects the log lines written while it lives.
@@ -32,6 +37,17 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous;
 };
+
+// A process that runs: one that has ended and is not yet reaped counts as ended.
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+}
 
 // A program folder holding a stand-in program that runs one of the fixture scripts.
 void installProgram(const QTemporaryDir &dir, const char *name, const char *script)
@@ -67,7 +83,7 @@ struct ManagerFixture : ::testing::Test
 
 TEST(SimProcessNames, DerivedNamesAndThePrivatePackFolder)
 {
-    EXPECT_EQ(SimProcessManager::sharedMemoryName("Line 1/A"), "quorvantis_plc_local_Line_1_A");
+    EXPECT_EQ(SimProcessManager::sharedMemoryName("Line 1/A", 47911), "quorvantis_plc_local_47911_Line_1_A");
     EXPECT_EQ(SimProcessManager::sanitizeName("---"), "___");
     EXPECT_EQ(SimProcessManager::sanitizeName(""), "plc");
     EXPECT_EQ(SimProcessManager::sanitizeName(QString::fromUtf8("Pumpe\xc3\xa4" "2")), QString::fromUtf8("Pumpe\xc3\xa4" "2"));
@@ -217,7 +233,7 @@ TEST_F(RuntimeFixture, StartsOncePerNameWithItsPackAndSharedMemory)
     EXPECT_EQ(first["args"].toVariant().toStringList(),
               QStringList({"--pack", pack, "--http-port", QString::number(manager.httpPort("Line 1")), "--ws-port",
                            QString::number(manager.wsPort("Line 1")), "--transfer-port", QString::number(port)}));
-    EXPECT_EQ(first["shm"].toString(), "quorvantis_plc_local_Line_1");
+    EXPECT_EQ(first["shm"].toString(), "quorvantis_plc_local_0_Line_1") << "no instance: a section nobody makes";
     // The runtime gets the key the IDE signs its downloads with, kept in an owner-only file.
     const QByteArray key = manager.transferKey();
     EXPECT_EQ(key.size(), 64);
@@ -311,4 +327,76 @@ TEST_F(RuntimeFixture, StartFailuresAreReportedWithTheirReason)
     manager.setProgramDir(empty.path());
     EXPECT_FALSE(manager.startHmiForSimulation("PLC1", pack, &error));
     EXPECT_EQ(error, QStringLiteral("palisade was not found at %1/palisade.").arg(empty.path()));
+}
+
+// The runtime reads the section of the PLC's own instance, named by the
+// instance's data port; when the instance is made anew, so is the runtime.
+TEST_F(RuntimeFixture, TheRuntimeReadsTheSectionOfThePlcsInstance)
+{
+    QTcpServer first;
+    QTcpServer second;
+    ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(second.listen(QHostAddress::LocalHost, 0));
+    QString reply = QStringLiteral("OK:%1").arg(first.serverPort());
+    ControlTestServer control([&reply](const QString &line) {
+        return line.startsWith(QLatin1String("CREATE_INSTANCE")) ? reply : QStringLiteral("OK");
+    });
+    manager.setControlPort(control.port());
+    ASSERT_EQ(manager.acquireInstancePort("Line 1", "QV-1616"), first.serverPort());
+    QString error;
+    ASSERT_TRUE(manager.startHmiForSimulation("Line 1", pack, &error)) << error.toStdString();
+    ASSERT_EQ(starts().size(), 1);
+    EXPECT_EQ(starts().at(0)["shm"].toString(), QStringLiteral("quorvantis_plc_local_%1_Line_1").arg(first.serverPort()));
+    ASSERT_TRUE(manager.startHmiForSimulation("Line 1", pack, &error));
+    EXPECT_EQ(starts().size(), 1) << "the same instance keeps its runtime";
+
+    first.close();
+    reply = QStringLiteral("OK:%1").arg(second.serverPort());
+    ASSERT_EQ(manager.acquireInstancePort("Line 1", "QV-1616"), second.serverPort());
+    ASSERT_TRUE(manager.startHmiForSimulation("Line 1", pack, &error)) << error.toStdString();
+    ASSERT_EQ(starts().size(), 2);
+    EXPECT_EQ(starts().at(1)["shm"].toString(), QStringLiteral("quorvantis_plc_local_%1_Line_1").arg(second.serverPort()));
+    const qint64 old = starts().at(0)["pid"].toVariant().toLongLong();
+    EXPECT_TRUE(QTest::qWaitFor([old] { return !alive(old); }, 5000))
+        << "the runtime of the earlier instance ended";
+}
+
+// Run only as the child of the test below: an IDE that starts a runtime and waits to be killed.
+TEST(SimProcessParent, DISABLED_AnIdeThatStartsARuntime)
+{
+    const QString programs = qEnvironmentVariable("QV_TEST_PROGRAMS");
+    if (programs.isEmpty())
+        GTEST_SKIP() << "started only by AnIdeThatDiesTakesItsRuntimeWithIt";
+    SimProcessManager manager;
+    manager.setProgramDir(programs);
+    manager.setTransferKeyFile(programs + "/private.ini");
+    manager.setFirstTransferPort(30000 + int(QCoreApplication::applicationPid() % 100) * 100);
+    QString error;
+    ASSERT_TRUE(manager.startHmiForSimulation("PLC1", qEnvironmentVariable("QV_TEST_PACK"), &error))
+        << error.toStdString();
+    QTest::qWait(60000);
+}
+
+TEST_F(RuntimeFixture, AnIdeThatDiesTakesItsRuntimeWithIt)
+{
+    QProcess ide;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_TEST_PROGRAMS", programs.path());
+    env.insert("QV_TEST_PACK", pack);
+    ide.setProcessEnvironment(env);
+    ide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ide.setStandardOutputFile(QProcess::nullDevice());
+    ide.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=SimProcessParent.DISABLED_AnIdeThatStartsARuntime", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(ide.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !starts().isEmpty(); }, 20000)) << "the runtime was started";
+    const qint64 runtime = starts().at(0)["pid"].toVariant().toLongLong();
+    ASSERT_GT(runtime, 0);
+    ASSERT_TRUE(alive(runtime));
+    ide.kill();  // as a crash ends it: no chance to stop anything
+    ASSERT_TRUE(ide.waitForFinished(5000));
+    const bool ended = QTest::qWaitFor([runtime] { return !alive(runtime); }, 10000);
+    if (!ended)
+        ::kill(pid_t(runtime), SIGKILL);
+    EXPECT_TRUE(ended) << "the runtime outlived the IDE that started it";
 }
