@@ -126,6 +126,8 @@ bool writesNeedBuild(const QJsonArray &records, bool whenNoWrite);
 bool hasBuildLint(const QJsonArray &records);
 bool buildCheckPending(const QJsonArray &records, bool whenNoWrite);
 bool hasCleanBuildLint(const QJsonArray &records);
+// The latest successful write of every path that needs a build reported a clean build of its own.
+bool writesReportedCleanBuild(const QJsonArray &records);
 bool buildLintAfterLastWrite(const QJsonArray &records);
 bool onlyReadOnlyTools(const QJsonArray &records);
 bool lastWriteDeniedByUser(const QJsonArray &records);

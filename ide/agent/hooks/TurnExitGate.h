@@ -19,7 +19,8 @@ struct TurnExitVerdict
 {
     bool allow = true;
     QString code;
-    QString message;
+    QString message;   // the reminder the model gets
+    QString notice;    // what stays undone, in the user's words, when the turn ends without it
 };
 
 class ITurnExitGate

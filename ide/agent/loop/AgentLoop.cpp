@@ -150,6 +150,7 @@ void AgentLoop::startTurn(AgentSession *session, const TurnInput &input)
     m_nextStepNote.clear();
     m_lastReplyDigest.clear();
     m_similarReplyStreak = 0;
+    m_exitRefusals = 0;
     clearSettlingState();
     m_userVariablesReactivated = false;
     resetCompileRepair();

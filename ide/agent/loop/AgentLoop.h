@@ -224,6 +224,9 @@ private:
 
     // Replies.
     void handleTextReply(const QString &content, const QString &reasoning);
+    // Reminders of the turn exit gate before the turn ends with what stays undone.
+    static constexpr int ExitReminderLimit = 3;
+    QString withExitNotice(const QString &content, const QString &notice) const;
     bool addTimeoutRecoveryNote(const QString &errorCode);
     bool isStEditContext() const;
     bool isHmiEditContext() const;
@@ -351,6 +354,7 @@ private:
     QString m_nextStepNote;
     QString m_lastReplyDigest;
     int m_similarReplyStreak = 0;
+    int m_exitRefusals = 0;  // reminders of the turn exit gate sent this turn
     int m_declareWaitRounds = 0;  // Discover rounds of the step before its sub-plan was declared
     bool m_subPlanForced = false;
     QJsonObject m_catalogCache;

@@ -97,7 +97,7 @@ void AgentLoop::sendRound()
             front.append(systemMessage(withStepBlocks(prompt)));
     }
     appendPlanStepContext(front, history);
-    if (AgentV2Util::buildCheckPending(m_turnToolRecords, false)) {
+    if (AgentV2Util::buildCheckPending(m_turnToolRecords, false) && !AgentV2Util::writesReportedCleanBuild(m_turnToolRecords)) {
         const QString note = PromptBodies::turnExitPendingReadLints().trimmed();
         if (!note.isEmpty())
             front.append(systemMessage(note));
@@ -297,6 +297,12 @@ bool AgentLoop::isSubPlanUndeclared() const
     return PlanOrchestrator::isSubPlanStep(step.skill, step.layer) && step.currentSubStep < 0;
 }
 
+QString AgentLoop::withExitNotice(const QString &content, const QString &notice) const
+{
+    const QString note = tr("The turn ended after %1 reminders without its last check: %2").arg(ExitReminderLimit).arg(notice);
+    return content.trimmed().isEmpty() ? note : content + QStringLiteral("\n\n") + note;
+}
+
 void AgentLoop::handleTextReply(const QString &content, const QString &reasoning)
 {
     setPhase(CheckingTurnEnd);
@@ -327,6 +333,13 @@ void AgentLoop::handleTextReply(const QString &content, const QString &reasoning
                 pauseForAskUser(content, content, reasoning);
                 return;
             }
+            // A model that keeps answering past the same reminder would otherwise spend the round cap on it.
+            if (m_exitRefusals >= ExitReminderLimit) {
+                finishTurn(withExitNotice(content, verdict.notice.isEmpty() ? verdict.message : verdict.notice),
+                           reasoning);
+                return;
+            }
+            ++m_exitRefusals;
             m_session->appendSystem(verdict.message.isEmpty() ? verdict.code : verdict.message);
             scheduleNextRound();
             return;

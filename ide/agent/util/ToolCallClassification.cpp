@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace AgentV2Util {
@@ -313,14 +314,22 @@ bool hasProjectWrite(const QJsonArray &records)
     return false;
 }
 
+namespace {
+
+bool isConfigPath(const QString &path)
+{
+    return isHardwareConfigPath(path) || isModbusConfigPath(path) || isEipMasterPath(path);
+}
+
+} // namespace
+
 bool writesNeedBuild(const QJsonArray &records, bool whenNoWrite)
 {
     bool configWrite = false;
     for (const QJsonValue &value : records) {
         if (!value.isObject() || !isSuccessfulContentWrite(value.toObject()))
             continue;
-        const QString path = toolArgPath(recordArguments(value.toObject()));
-        if (isHardwareConfigPath(path) || isModbusConfigPath(path) || isEipMasterPath(path))
+        if (isConfigPath(toolArgPath(recordArguments(value.toObject()))))
             configWrite = true;
         else
             return true;
@@ -340,6 +349,33 @@ bool hasBuildLint(const QJsonArray &records)
 bool buildCheckPending(const QJsonArray &records, bool whenNoWrite)
 {
     return writesNeedBuild(records, whenNoWrite) && !hasBuildLint(records);
+}
+
+bool writesReportedCleanBuild(const QJsonArray &records)
+{
+    // A program write compiles its block in the project build and says so ("lint_mode" "build"); the latest
+    // write of each path decides, so a clean write followed by a broken one still needs the build.
+    QList<QPair<QString, bool>> latest;
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        if (!value.isObject() || !isSuccessfulContentWrite(record))
+            continue;
+        const QString path = toolArgPath(recordArguments(record));
+        if (isConfigPath(path))
+            continue;
+        QJsonObject result;
+        const bool clean = !path.isEmpty() && parseJsonObject(recordResult(record), &result)
+                           && result.value(QStringLiteral("lint_mode")).toString() == QLatin1String("build")
+                           && result.value(QStringLiteral("lint_clean")).toBool(false);
+        auto known = std::find_if(latest.begin(), latest.end(),
+                                  [&](const QPair<QString, bool> &entry) { return samePath(entry.first, path); });
+        if (known != latest.end())
+            known->second = clean;
+        else
+            latest.append({path, clean});
+    }
+    return !latest.isEmpty()
+           && std::all_of(latest.begin(), latest.end(), [](const QPair<QString, bool> &entry) { return entry.second; });
 }
 
 bool hasCleanBuildLint(const QJsonArray &records)

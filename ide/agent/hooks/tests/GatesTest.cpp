@@ -140,6 +140,10 @@ struct ExitCase
 
 TEST(TurnExitGate, ATurnEndsOnlyWithAReplyAndItsEvidence)
 {
+    const auto builtWrite = [](const QString &path, bool clean) {
+        return record("StrReplace", pathArgs(path), true,
+                      json({{"ok", true}, {"lint_clean", clean}, {"lint_mode", "build"}}));
+    };
     const QJsonObject changed =
         record("Write", pathArgs("PLC_1/FB/Pump"), true,
                json({{"ok", true}, {"interface_changed", true}, {"affected_call_sites", QJsonArray{"PLC_1/FB/A", "PLC_1/FB/B"}}}));
@@ -158,6 +162,16 @@ TEST(TurnExitGate, ATurnEndsOnlyWithAReplyAndItsEvidence)
          "mutate_without_readlints", "ReadLints(build=true) has not succeeded yet"},
         {"a program write with a build lint", "write it", "done", {write("PLC_1/FB/A"), buildLint()}, ""},
         {"engineeringChanged alone needs the lint", "hello", "done", {}, "mutate_without_readlints", "", true},
+        {"an edit that reported a clean build", "fix it", "done", {builtWrite("PLC_1/FB/A", true)}, ""},
+        {"a clean build reported, then a broken one", "fix it", "done",
+         {builtWrite("PLC_1/FB/A", true), builtWrite("plc_1/fb/a", false)}, "mutate_without_readlints"},
+        {"a broken edit mended on the same path", "fix it", "done",
+         {builtWrite("PLC_1/FB/A", false), builtWrite("PLC_1/FB/A", true)}, ""},
+        {"a second block written without a build", "fix it", "done", {builtWrite("PLC_1/FB/A", true), write("PLC_1/FB/B")},
+         "mutate_without_readlints"},
+        {"a clean syntax check is no build", "fix it", "done",
+         {record("StrReplace", pathArgs("PLC_1/FB/A"), true, json({{"ok", true}, {"lint_clean", true}, {"lint_mode", "syntax"}}))},
+         "mutate_without_readlints"},
         {"callers all written", "write it", "done", {changed, write("PLC_1/FB/A"), write("PLC_1/FB/B"), buildLint()}, ""},
         {"one caller unwritten", "write it", "done", {changed, write("PLC_1/FB/A"), buildLint()}, "caller_sync_required",
          "Interface changed on PLC_1/FB/Pump; update pending callers before ending: PLC_1/FB/B"},
@@ -184,6 +198,7 @@ TEST(TurnExitGate, ATurnEndsOnlyWithAReplyAndItsEvidence)
         EXPECT_EQ(verdict.allow, c.code.isEmpty());
         EXPECT_EQ(verdict.code, c.code);
         EXPECT_TRUE(verdict.message.contains(c.messagePart)) << verdict.message.toStdString();
+        EXPECT_EQ(verdict.notice.isEmpty(), c.code.isEmpty()) << "a refusal tells the user what stays undone";
     }
 }
 

@@ -38,11 +38,8 @@ struct CapCase
 // Whatever the model keeps doing, the turn ends at the round cap after exactly 60 requests.
 TEST_F(CapsAndFailures, EveryRoadEndsAtTheRoundCap)
 {
-    const QJsonObject write = toolCallsReply(
-        {toolCall("w1", "Write", {{"path", "PLC_0/FB/Counter"}, {"content", "FUNCTION_BLOCK Counter\nVAR\n  n : INT;\nEND_VAR\nn := n + 1;\nEND_FUNCTION_BLOCK"}})});
     const CapCase cases[] = {
         {"tool calls forever", {globReply()}},
-        {"a refused exit forever", {write, textReply("Counter is done.")}},
     };
     for (const CapCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,6 +57,39 @@ TEST_F(CapsAndFailures, EveryRoadEndsAtTheRoundCap)
         EXPECT_EQ(loop->phase(), Idle);
         EXPECT_FALSE(session.isBusy());
     }
+}
+
+// A model that keeps ending its turn past the exit gate's reminder gets three reminders; its next
+// answer ends the turn with what stays undone, in words the user can read, instead of the round cap.
+TEST_F(CapsAndFailures, AnIgnoredExitReminderEndsTheTurnAfterThreeWithWhatStaysUndone)
+{
+    const QJsonObject broken = toolCallsReply({toolCall(
+        "w1", "Write",
+        {{"path", "PLC_0/FB/Counter"},
+         {"content", "FUNCTION_BLOCK Counter\nVAR\n  n : INT;\nEND_VAR\nn := missing + 1;\nEND_FUNCTION_BLOCK"}})});
+    answerAlways({broken, textReply("Counter is done.")});
+    QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+    submit("Add a counter FB to PLC_0");
+    ASSERT_TRUE(waitForTurnEnd(60000));
+    EXPECT_EQ(errors.count(), 0);
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, 12);
+    EXPECT_EQ(server.requests().size(), 5) << "the write, three refused answers and the last one";
+    int reminders = 0;
+    for (const QJsonValue &message : session.messages())
+        if (message["content"].toString().startsWith("Engineering changes were made this turn"))
+            ++reminders;
+    EXPECT_EQ(reminders, 3);
+    ASSERT_FALSE(finals.isEmpty());
+    const QString text = finals.last().at(0).toString();
+    EXPECT_TRUE(text.startsWith("Counter is done.\n\nThe turn ended after 3 reminders without its last check: The changes "
+                                "were not checked by a build of the project. Build the project before you download it."))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("max_llm_rounds"));
+    EXPECT_EQ(loop->phase(), Idle);
+    EXPECT_FALSE(session.isBusy());
 }
 
 // Three dropped connections: the round is sent again after 2 s and after 5 s more, then the

@@ -6,6 +6,7 @@
 
 #include <PrintQt.h>
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace AgentV2;
@@ -38,14 +39,13 @@ QList<int> phasesOf(const QSignalSpy &spy)
 
 } // namespace
 
-// One request routed to st-edit: the model writes the FB, is held at the exit
-// until the real build passed, and the turn ends with the outcome report.
+// One request routed to st-edit: the model writes the FB (its result carries the
+// block's build), checks the build once more, and the turn ends with the outcome report.
 TEST_F(RoutedDirectRoad, AWriteThenABuildCheckThenTheFinalText)
 {
     ASSERT_TRUE(server.push(completionReply(
         R"({"distilled_request":"Add a start/stop FB_Motor","skills":["st-edit"],"confidence":0.9,"plc_candidates":[{"name":"PLC_0","score":75}]})")));
     ASSERT_TRUE(server.push(toolCallsReply({toolCall("w1", "Write", {{"path", "PLC_0/FB/FB_Motor"}, {"content", FbMotorSource}})})));
-    ASSERT_TRUE(server.push(textReply("FB_Motor is written.")));
     ASSERT_TRUE(server.push(toolCallsReply({toolCall("l1", "ReadLints", {{"path", "PLC_0/FB/FB_Motor"}, {"build", true}})})));
     ASSERT_TRUE(server.push(textReply("FB_Motor latches run on start until stop.", QString(), 100, 20)));
     QSignalSpy phases(loop.get(), &AgentLoop::phaseChanged);
@@ -57,7 +57,7 @@ TEST_F(RoutedDirectRoad, AWriteThenABuildCheckThenTheFinalText)
     submit("Add a start/stop FB_Motor");
     ASSERT_TRUE(waitForTurnEnd());
     ASSERT_EQ(completed.count(), 1);
-    ASSERT_EQ(server.requests().size(), 5) << "the routing request and four rounds";
+    ASSERT_EQ(server.requests().size(), 4) << "the routing request and three rounds";
 
     ASSERT_EQ(routed.count(), 1);
     EXPECT_TRUE(routed.first().at(0).value<SkillRouteResult>().matched_skill_ids.contains("st-edit"));
@@ -77,9 +77,9 @@ TEST_F(RoutedDirectRoad, AWriteThenABuildCheckThenTheFinalText)
     ASSERT_EQ(toolResults.size(), 1);
     EXPECT_EQ(toolResults[0]["tool_call_id"].toString(), "w1");
     EXPECT_TRUE(toolResults[0]["content"].toString().contains("\"ok\":true")) << (toolResults[0]["content"].toString()).toStdString();
-    EXPECT_TRUE(messageText(requestBody(3).value("messages").toArray().last()["content"])
-                    .startsWith("Engineering changes were made this turn but ReadLints(build=true) has not succeeded yet."))
-        << "the exit gate's reminder is the newest message of the third round";
+    EXPECT_TRUE(toolResults[0]["content"].toString().contains("\"lint_mode\":\"build\""));
+    EXPECT_EQ(requestBody(3).value("messages").toArray().last()["role"].toString(), "tool")
+        << "no reminder of the exit gate after a write whose build was clean";
 
     ASSERT_EQ(finished.count(), 2);
     EXPECT_TRUE(finished.last().at(0).value<ToolCallRecord>().ok) << (finished.last().at(1).toString()).toStdString();
@@ -90,7 +90,7 @@ TEST_F(RoutedDirectRoad, AWriteThenABuildCheckThenTheFinalText)
 
     const TurnSummary summary = completed.first().at(0).value<TurnSummary>();
     EXPECT_EQ(summary.phase, 12);
-    EXPECT_EQ(summary.llmRounds, 4);
+    EXPECT_EQ(summary.llmRounds, 3);
     EXPECT_EQ(summary.toolCalls, 2);
     EXPECT_TRUE(summary.turnHasWrites);
     EXPECT_EQ(summary.promptTokens, 100);
@@ -162,4 +162,40 @@ TEST_F(RoutedDirectRoad, LongReasoningWithoutToolsIsNudgedTwice)
         loop->stop();
         EXPECT_EQ(countMessagesStartingWith(session, nudge), length >= 3500 ? 2 : 0);
     }
+}
+
+namespace {
+
+QJsonObject recordResult(const QJsonArray &records, const QString &callId)
+{
+    for (const QJsonValue &record : records)
+        if (record["tool_call_id"].toString() == callId)
+            return QJsonDocument::fromJson(record["result"].toString().toUtf8()).object();
+    return {};
+}
+
+} // namespace
+
+// An edit whose own result reports a clean build of the project needs no further ReadLints:
+// the model's text after it ends the turn.
+TEST_F(DirectRoad, AnEditThatReportedACleanBuildEndsTheTurnWithItsText)
+{
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("w1", "Write", {{"path", "PLC_0/FB/FB_Motor"}, {"content", FbMotorSource}})})));
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall(
+        "s1", "StrReplace", {{"path", "PLC_0/FB/FB_Motor"}, {"old_string", "AND NOT stop"}, {"new_string", "AND (NOT stop)"}})})));
+    ASSERT_TRUE(server.push(textReply("FB_Motor stops on stop.")));
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
+    submit("Add a start/stop FB_Motor");
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(completed.count(), 1);
+
+    const QJsonObject edit = recordResult(loop->turnToolRecords(), "s1");
+    ASSERT_EQ(edit.value("lint_mode").toString(), "build") << QJsonDocument(edit).toJson().constData();
+    ASSERT_TRUE(edit.value("lint_clean").toBool());
+    EXPECT_EQ(server.requests().size(), 3) << "no reminder round after the clean edit";
+    EXPECT_EQ(countMessagesStartingWith(session, "Engineering changes were made this turn"), 0);
+    EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, 12);
+    ASSERT_FALSE(finals.isEmpty());
+    EXPECT_TRUE(finals.last().at(0).toString().startsWith("FB_Motor stops on stop.\n\n"));
 }
