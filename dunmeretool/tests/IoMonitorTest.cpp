@@ -225,6 +225,8 @@ TEST(IoMonitorFrames, RepliesAreFramedByTheirLength)
         {"5A inside the data", false, {QByteArray::fromHex("a500005a5a015a")}, 1, 0x5a, 0x15a},
         {"shorter than expected", false, {QByteArray::fromHex("a50000095a a500")}, 1, 9, 0},
         {"no start", false, {QByteArray::fromHex("0102035a")}, 0, 0, 0},
+        {"a reply's length without an end", false,
+         {QByteArray::fromHex("a5000001020304"), QByteArray::fromHex("a50000010203 5a")}, 1, 1, 770},
     };
     for (const auto &c : cases) {
         Points points({{0, USINT, false}, {0, UINT, c.swapped}});
@@ -259,6 +261,20 @@ TEST(IoMonitorFrames, SerialRepliesMustPassTheirCheck)
     reader.append(good);
     ASSERT_TRUE(reader.takeReply(1, &data));
     EXPECT_EQ(data.toHex(), "07");
+}
+
+TEST(IoMonitorFrames, TheBufferIsBoundedByItsCap)
+{
+    IoReplyReader reader(false);
+    const QByteArray noise = QByteArray(1, char(0xA5)) + QByteArray(4095, '\x01');
+    for (int i = 0; i < 3 * IoReplyReader::kCap / noise.size(); ++i)
+        reader.append(noise);
+    EXPECT_LE(reader.size(), IoReplyReader::kCap);
+    QByteArray data;
+    EXPECT_FALSE(reader.takeReply(3, &data));
+    reader.append(QByteArray::fromHex("a50000010203 5a"));
+    ASSERT_TRUE(reader.takeReply(3, &data));
+    EXPECT_EQ(data.toHex(), "010203");
 }
 
 TEST(IoMonitorFrames, ValueTexts)
@@ -380,6 +396,17 @@ TEST_F(IoMonitorExchange, DatagramsFromAnyoneButTheCouplerAreIgnored)
     EXPECT_TRUE(whileRunning([&] { return row(0)->text(Value) == "1"; }, 2000));
     waitMs(100);
     EXPECT_EQ(row(0)->text(Value), "1");
+}
+
+TEST_F(IoMonitorExchange, ADatagramAsLongAsAReplyWithoutItsEndIsDropped)
+{
+    press(page.pushButton);
+    nextRequest();
+    answer(QByteArray::fromHex("a5000001020304050607"));  // six data bytes' length, no 5A
+    answer(QByteArray::fromHex("a50000" "01020304" "0506" "5a"));
+    EXPECT_TRUE(whileRunning([&] { return row(3)->text(Value) == "4"; }, 2000));
+    EXPECT_EQ(page.label_state->text(), "连接成功");
+    press(page.pushButton);
 }
 
 TEST_F(IoMonitorExchange, TenSilentPollsDisconnect)

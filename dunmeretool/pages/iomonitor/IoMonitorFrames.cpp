@@ -109,39 +109,47 @@ bool IoReplyReader::accept(const QByteArray &piece, QByteArray *data) const
     return true;
 }
 
-bool IoReplyReader::takeAtTerminator(QByteArray *data)
+void IoReplyReader::append(const QByteArray &bytes)
 {
-    // A reply of another length than expected: the first 5A ends it.
-    bool found = false;
-    int end;
-    while (!found && (end = buffer.indexOf(kEnd)) >= 0) {
-        const QByteArray piece = buffer.left(end);
-        buffer.remove(0, end + 1);
-        found = accept(piece, data);
+    buffer += bytes;
+    // What exceeds the cap is older than any reply that can end in it.
+    if (buffer.size() > kCap) {
+        const int start = buffer.indexOf(kStart, buffer.size() - kCap);
+        buffer.remove(0, start < 0 ? buffer.size() : start);
     }
-    return found;
 }
 
 bool IoReplyReader::takeReply(int dataLength, QByteArray *data)
 {
     const int frameLength = 3 + dataLength + (checked ? 2 : 0) + 1;
+    // Everything before position is consumed; it is removed once at the end.
+    int position = 0;
     bool found = false;
-    while (!found && !buffer.isEmpty()) {
-        const int start = buffer.indexOf(kStart);
+    while (!found) {
+        const int start = buffer.indexOf(kStart, position);
         if (start < 0) {
-            buffer.clear();
+            position = buffer.size();
             break;
         }
-        buffer.remove(0, start);
-        if (buffer.size() < frameLength)
+        position = start;
+        if (buffer.size() - start < frameLength)
             break;
-        if (buffer.at(frameLength - 1) == kEnd && accept(buffer.left(frameLength - 1), data)) {
-            buffer.remove(0, frameLength);
+        if (buffer.at(start + frameLength - 1) == kEnd && accept(buffer.mid(start, frameLength - 1), data)) {
+            position = start + frameLength;
             found = true;
-        } else {
-            found = takeAtTerminator(data);
+            break;
         }
+        const int end = buffer.indexOf(kEnd, start);
+        if (end < 0) {
+            // No end anywhere: only a start too near the end for a whole reply may still become one.
+            position = buffer.size() - frameLength + 1;
+            continue;
+        }
+        // A reply of another length than expected: the first 5A ends it.
+        found = accept(buffer.mid(start, end - start), data);
+        position = end + 1;
     }
+    buffer.remove(0, position);
     if (!found)
         return false;
     // Only the first reply counts; later complete ones are stale.

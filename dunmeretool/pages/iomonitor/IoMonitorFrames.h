@@ -39,14 +39,18 @@ class IoReplyReader
 public:
     explicit IoReplyReader(bool serialCheck) : checked(serialCheck) {}
 
-    void append(const QByteArray &bytes) { buffer += bytes; }
+    // Beyond the cap the oldest bytes are dropped, up to the next A5.
+    void append(const QByteArray &bytes);
     // The data of the first complete reply in the buffer, if any; drops every
     // complete reply after it. False while no reply is complete.
     bool takeReply(int dataLength, QByteArray *data);
     void clear() { buffer.clear(); }
+    int size() const { return buffer.size(); }
+
+    // Twice the longest reply that its two length bytes can announce.
+    static constexpr int kCap = 2 * (3 + 0xFFFF + 2 + 1);
 
 private:
-    bool takeAtTerminator(QByteArray *data);
     bool accept(const QByteArray &piece, QByteArray *data) const;
 
     bool checked;
