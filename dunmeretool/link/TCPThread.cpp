@@ -131,13 +131,16 @@ void TCPThread::Scanmodulestart(const QString &startip, const QString &endip)
             socket.setstate(GETMODULEINFO);
             socket.write(QByteArray("R") + kCrLf);
             socket.flush();
-            if (socket.waitread(MODULEINFO_DONE))
+            // A parameter reply belongs to the coupler its information reply made current:
+            // without that reply it would land on the previous module's coupler.
+            if (socket.waitread(MODULEINFO_DONE)) {
                 emit Sendmodule(socket.recvData);
-            socket.setstate(GETMODULEPRM);
-            socket.write(QByteArray("G") + kCrLf);
-            socket.flush();
-            if (socket.waitread(MODULEPRM_DONE))
-                emit SendmodulePrm(socket.recvData);
+                socket.setstate(GETMODULEPRM);
+                socket.write(QByteArray("G") + kCrLf);
+                socket.flush();
+                if (socket.waitread(MODULEPRM_DONE))
+                    emit SendmodulePrm(socket.recvData);
+            }
             socket.disconnectFromHost();
         }
         socket.close();

@@ -32,8 +32,30 @@ public:
     QByteArray recvData;
     QByteArray recvAccum;
 
+    // The longest reply taken; a longer one is dropped through its end.
+    static constexpr int kReplyCap = 1 << 20;
+
 public slots:
     void onRead();
     // Pumps events until the state is reached; about 1.22 s at most.
     bool waitread(INFOType newstate);
+
+private:
+    // What a collecting state does with the bytes before the current reply.
+    enum class Discard {
+        None,
+        // The rest of an earlier request's reply, through its end.
+        EarlierReply,
+        // A reply over the cap: everything until the next request.
+        Refused,
+    };
+    // The bytes of the chunk that belong to the current reply.
+    QByteArray replyPart(const QByteArray &chunk);
+    bool collect(const QByteArray &chunk, const char *name);
+
+    Discard discard = Discard::None;
+    // A collecting request whose reply has not ended yet.
+    bool replyOpen = false;
+    // The last two bytes discarded, enough to find an end across chunks.
+    QByteArray skipped;
 };

@@ -1,4 +1,5 @@
 #include "DebugLines.h"
+#include "EventLoopWait.h"
 #include "ModuleSimulator.h"
 
 #include <dunmeretool/link/TCPThread.h>
@@ -49,6 +50,17 @@ TEST_F(ModuleLink, ScanCollectsSplitRepliesUntilEnd)
     ASSERT_EQ(parameters.size(), 1);
     EXPECT_EQ(parameters.at(0).at(0).toByteArray(), QByteArray("PRM:") + QByteArray::fromHex("0102030405060708") + "#end");
     EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(ModuleLink, AnInformationReplyTooLateAsksForNoParameters)
+{
+    simulator.set(QStringLiteral("info_pause_ms"), QStringLiteral("1500"));
+    QSignalSpy infos(&worker, &TCPThread::Sendmodule);
+    QSignalSpy parameters(&worker, &TCPThread::SendmodulePrm);
+    worker.Scanmodulestart(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(infos.size(), 0);
+    EXPECT_EQ(parameters.size(), 0) << qPrintable(parameters.value(0).value(0).toByteArray());
+    EXPECT_EQ(simulator.text("log"), "R");
 }
 
 TEST_F(ModuleLink, GreetingAtTheFirstByteCounts)
@@ -198,6 +210,58 @@ TEST_F(ModuleLink, ScanOfAnEmptyRangeOrAfterStopTriesNothingMore)
     worker.Scanmodulestart(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.200"));
     EXPECT_EQ(addresses.size(), 1);
     EXPECT_EQ(finished.size(), 3);
+}
+
+// The tool's command socket against a loopback peer that the test writes for the module.
+class ReplyFrames : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        socket.setstate(CONNECTING);
+        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        ASSERT_TRUE(server.waitForNewConnection(2000));
+        peer = server.nextPendingConnection();
+        send("> Software version V2\r\n");
+        ASSERT_TRUE(socket.waitread(CONNECTED));
+    }
+    void send(const QByteArray &bytes)
+    {
+        peer->write(bytes);
+        peer->flush();
+    }
+
+    QTcpServer server;
+    sTcpSocket socket;
+    QTcpSocket *peer = nullptr;
+};
+
+TEST_F(ReplyFrames, TheRestOfAnEarlierReplyIsNotTheNextOne)
+{
+    socket.setstate(GETMODULEINFO);
+    send("moduletype:TR-EC16#");
+    ASSERT_TRUE(whileRunning([&] { return !socket.recvAccum.isEmpty(); }, 3000));
+    socket.setstate(GETMODULEPRM);
+    send("mac:00#e");
+    send("nd" "PRM:\x01\x02#end");
+    ASSERT_TRUE(socket.waitread(MODULEPRM_DONE));
+    EXPECT_EQ(socket.recvData, QByteArray("PRM:\x01\x02#end"));
+}
+
+TEST_F(ReplyFrames, AReplyOverTheCapIsRefusedThroughItsEnd)
+{
+    socket.setstate(GETMODULEINFO);
+    const QByteArray huge(sTcpSocket::kReplyCap + 4096, 'x');
+    send(huge);
+    send("#end");
+    EXPECT_FALSE(socket.waitread(MODULEINFO_DONE));
+    EXPECT_LE(socket.recvAccum.size(), sTcpSocket::kReplyCap);
+    socket.setstate(GETMODULEINFO);
+    send("moduletype:TR-EC16#end");
+    ASSERT_TRUE(socket.waitread(MODULEINFO_DONE));
+    EXPECT_EQ(socket.recvData, QByteArray("moduletype:TR-EC16#end"));
 }
 
 TEST(FirmwareHeader, MakesTheByteSumZero)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A coupler of the device tool's module link, for the tests.
 
-Network: the command port (greeting, "R", "G", "P", "S", "f", 'C', 'U', 'M',
+Network: the command port (greeting, "R" (its second part after "info_pause_ms"), "G", "P", "S", "f", 'C', 'U', 'M',
 'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
 sub-identifier; "refuse_upload" names a plug and sub-identifier in hexadecimal
 whose upload ends the connection), the firmware port (header checked; the old image stays unless a
@@ -54,7 +54,7 @@ class Module:
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
                       "refuse_upload": "", "curve_tenths": "251",
-                      "modbus_log": "", "udp_pause_ms": "0"}
+                      "modbus_log": "", "udp_pause_ms": "0", "info_pause_ms": "50"}
         self.factory_name = args.factory_name
         self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
@@ -130,7 +130,7 @@ def serve_command(module, conn):
                 buffer = buffer[3:]
                 reply = module.info()
                 conn.sendall(reply[:20])
-                time.sleep(0.05)
+                time.sleep(int(module.flag("info_pause_ms")) / 1000.0)
                 conn.sendall(reply[20:])
             elif buffer.startswith(b"G\r\n"):
                 module.note("G")
