@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/files/FileBytes.h>
+
 #include <MissingPeer.h>
 #include <PrintQt.h>
 #include <platform/xlsx/tests/Openpyxl.h>
@@ -234,6 +236,18 @@ TEST_F(EcatSlaveInformationFile, TheWordSwitchesAloneGiveTheirPdos)
     page.checkBox_ctl->setChecked(true);
     EXPECT_EQ(pdos(), (QStringList{"RxPdo #x16ff slot_Ctl: #x2001:0 BITARR32",
                                    "TxPdo #x1Aff slot_state: #x2002:0 BITARR32"}));
+}
+
+TEST_F(EcatSlaveInformationFile, AWriteThatFailsKeepsTheChosenFileAndSaysWhy)
+{
+    const QString path = dir.filePath("mine.xml");
+    ASSERT_TRUE(writeFileBytes(path, "<kept/>"));
+    const QStringList boxes = boxesOfAFullDiskSave(page.pushButton_ESI, path, 64);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().startsWith(saveFailurePrefix(path))) << qPrintable(boxes.last());
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "<kept/>");
 }
 
 TEST_F(EcatSlaveInformationFile, AMissingTemplateKeepsTheChosenFile)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/files/FileBytes.h>
+
 #include <MissingPeer.h>
 #include <PrintQt.h>
 
@@ -513,6 +515,18 @@ TEST_F(IoLinkParameters, ImportAndExportRoundTrip)
     EXPECT_EQ(frame->cell(3, 4)->text(), "06");
     ASSERT_EQ(modals.boxes.size(), 1);
     EXPECT_TRUE(modals.boxes.at(0).contains("abc|1|2|03")) << qPrintable(modals.boxes.at(0));
+}
+
+TEST_F(IoLinkParameters, AnExportThatFailsKeepsTheOldFileAndSaysWhy)
+{
+    const QString path = dir.filePath("export.txt");
+    ASSERT_TRUE(writeFileBytes(path, "7|10|01|AA BB\n"));
+    const QStringList boxes = boxesOfAFullDiskSave(frame->btnExport, path, 16);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().startsWith(saveFailurePrefix(path))) << qPrintable(boxes.last());
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "7|10|01|AA BB\n");
 }
 
 TEST_F(IoLinkParameters, PagesLookRight)

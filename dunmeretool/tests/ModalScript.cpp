@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <foundation/files/tests/FileFaults.h>
+
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,12 +117,14 @@ std::function<void(QDialog *)> checkRows(const QStringList &names, const QString
     };
 }
 
-std::function<void(QDialog *)> chooseFile(const QString &path)
+namespace {
+
+std::function<void(QDialog *)> answerFileDialog(const QString &path, const QString &title)
 {
-    return [path](QDialog *dialog) {
+    return [path, title](QDialog *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         auto *name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name || files->windowTitle() != QStringLiteral("选择文件") || path.isEmpty()) {
+        if (!name || (!title.isEmpty() && files->windowTitle() != title) || path.isEmpty()) {
             dialog->reject();
             return;
         }
@@ -128,3 +133,23 @@ std::function<void(QDialog *)> chooseFile(const QString &path)
         QMetaObject::invokeMethod(files, "accept");
     };
 }
+
+} // namespace
+
+std::function<void(QDialog *)> chooseFile(const QString &path)
+{
+    return answerFileDialog(path, QStringLiteral("选择文件"));
+}
+
+std::function<void(QDialog *)> chooseAnyFile(const QString &path) { return answerFileDialog(path, QString()); }
+
+QStringList boxesOfAFullDiskSave(QAbstractButton *button, const QString &path, qint64 room)
+{
+    ModalScript script({QMessageBox::Yes, QMessageBox::Ok});
+    script.onDialog = chooseAnyFile(path);
+    const FileSizeLimit full{rlim_t(room)};
+    QTest::mouseClick(button, Qt::LeftButton);
+    return script.boxes;
+}
+
+QString saveFailurePrefix(const QString &path) { return QStringLiteral("错误|文件\"%1\"保存失败：").arg(path); }

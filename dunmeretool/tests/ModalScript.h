@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QDialog;
 class QMenu;
 class QTimer;
@@ -43,5 +44,13 @@ std::function<void(QMenu *)> chooseAction(const QString &text);
 std::function<void(QDialog *)> checkRows(const QStringList &names, const QString &button = QStringLiteral("确定"));
 // Answers a file dialog titled "选择文件" with the path, or cancels it for an empty path.
 std::function<void(QDialog *)> chooseFile(const QString &path);
+// Answers any file dialog with the path.
+std::function<void(QDialog *)> chooseAnyFile(const QString &path);
+// Presses the button while each file may grow to `room` bytes only, as on a full
+// disk, answering the file dialog with path and the question whether to replace
+// the file there with Yes; the boxes shown.
+QStringList boxesOfAFullDiskSave(QAbstractButton *button, const QString &path, qint64 room);
+// The start of the warning that a save failed.
+QString saveFailurePrefix(const QString &path);
 // Presses the button of the dialog that shows this text.
 void pressButton(QWidget *dialog, const QString &text);

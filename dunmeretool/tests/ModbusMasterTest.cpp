@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/files/FileBytes.h>
+#include <foundation/files/tests/FileFaults.h>
+
 #include <MissingPeer.h>
 #include <PrintQt.h>
 
@@ -200,6 +203,17 @@ TEST_F(ModbusMasterSheets, TheTemplateFollowsTheLanguageAndAMissingOneKeepsTheTa
                           "print(ws.cell(1, 2).value)\n",
                           {target}, &output));
     EXPECT_EQ(output.trimmed(), "Fun Code");
+
+    {
+        ASSERT_TRUE(writeFileBytes(target, "mine"));
+        ModalScript script;
+        FileSizeLimit full(64);
+        EXPECT_FALSE(page.createWorkbook(target));
+        EXPECT_EQ(script.boxes, QStringList{"错误|创建文件失败"});
+    }
+    QByteArray kept;
+    ASSERT_TRUE(readFileBytes(target, kept));
+    EXPECT_EQ(kept, "mine") << "a copy that does not fit leaves the file as it was";
 
     folder.remove("Template/modbusconfig_Zh.xlsx");
     page.retranslatePage(0);

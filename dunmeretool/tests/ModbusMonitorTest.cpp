@@ -1,4 +1,5 @@
 #include "EventLoopWait.h"
+#include "ModalScript.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/link/ModuleLink.h>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/files/FileBytes.h>
+
 #include <MissingPeer.h>
 #include <PrintQt.h>
 #include <TestPeers.h>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -137,6 +141,27 @@ TEST_F(ModbusMonitorLink, TheLogKeepsTwoHundredLinesAndTheFilter)
     EXPECT_TRUE(lines(page).isEmpty());
 }
 
+TEST_F(ModbusMonitorLink, ASaveThatFailsKeepsTheOldFileAndSaysWhy)
+{
+    page.showMessage("Rx slot=1,a line longer than the disk has room for");
+    ASSERT_TRUE(whileRunning([&] { return !lines(page).isEmpty(); }, 2000));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    ASSERT_TRUE(writeFileBytes(path, "old"));
+    const QStringList boxes = boxesOfAFullDiskSave(page.slave_pushButton, path, 8);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().startsWith(saveFailurePrefix(path))) << qPrintable(boxes.last());
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "old");
+    ModalScript script({QMessageBox::Yes});
+    script.onDialog = chooseAnyFile(path);
+    QTest::mouseClick(page.slave_pushButton, Qt::LeftButton);
+    EXPECT_EQ(script.boxes.size(), 1);
+    ASSERT_TRUE(readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "Rx slot=1,a line longer than the disk has room for");
+}
+
 TEST(ModbusMonitorGateway, TheSimulatedGatewayAnswersItsKeepAlives)
 {
     ModuleSimulator simulator;
@@ -204,6 +229,11 @@ TEST(ModbusMonitorSerial, MessagesEndAtTheirHash)
     EXPECT_TRUE(whileRunning([&] { return lines(page).size() == 2; }, 2000));
     feed("#");
     EXPECT_EQ(lines(page), (QStringList{"abc", "def"}));
+    // A message longer than the buffer is dropped whole; the next one shows.
+    feed(QByteArray(ModbusMonitor::kMaxMessageBytes + 1, 'x'));
+    feed("tail#ok#");
+    EXPECT_TRUE(whileRunning([&] { return lines(page).size() >= 3; }, 2000));
+    EXPECT_EQ(lines(page), (QStringList{"abc", "def", "ok"}));
     QTest::mouseClick(page.open_pushButton, Qt::LeftButton);
     EXPECT_EQ(page.open_pushButton->text(), "打开");
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/files/FileBytes.h>
+
 #include <MissingPeer.h>
 #include <PrintQt.h>
 #include <TestPeers.h>
@@ -240,6 +242,21 @@ TEST(MqttEntryDialog, AnImportThatCannotOpenItsFileSaysSo)
     QTest::mouseClick(dialog.pushButton, Qt::LeftButton);
     EXPECT_EQ(script.boxes, QStringList{"Error|Failed to open file \"" + locked + "\" for import!"});
     EXPECT_EQ(dialog.textEdit->toPlainText(), before);
+}
+
+TEST(MqttEntryDialog, ASaveThatFailsKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("topic.json");
+    ASSERT_TRUE(writeFileBytes(path, "{}"));
+    Mqtt_Subscribe_Dialog dialog;
+    dialog.show();
+    pasteTemplate(dialog, "{\"a\":\"%1\"}");
+    EXPECT_EQ(boxesOfAFullDiskSave(dialog.pushButton_2, path, 4).value(1),
+              "Error|Failed to open file \"" + path + "\" for save!");
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "{}");
 }
 
 // The page of a gateway on 127.0.0.2 that keeps what it is given.

@@ -183,6 +183,17 @@
     </message>
 </context>
 <context>
+    <name>ExportFile</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>文件"%1"保存失败：%2</source>
+        <translation>The file "%1" could not be saved: %2</translation>
+    </message>
+</context>
+<context>
     <name>FormIO</name>
     <message>
         <source>10进制</source>

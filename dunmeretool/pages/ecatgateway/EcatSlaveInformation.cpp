@@ -2,6 +2,7 @@
 
 #include "EcatModbusConfig.h"
 
+#include <dunmeretool/shell/ExportFile.h>
 #include <dunmeretool/shell/ToolState.h>
 
 #include <QCheckBox>
@@ -141,22 +142,12 @@ bool exportEsi(const EcatModbusConfig &page, const QString &path)
         device.removeChild(output);
     }
 
-    // A file already at path goes only once the new one is complete.
-    const QString partial = path + QStringLiteral(".part");
-    QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream stream(&out);
+    QByteArray bytes;
+    QTextStream stream(&bytes);
     stream.setCodec("UTF-8");
     document.save(stream, 4, QDomNode::EncodingFromDocument);
     stream.flush();
-    out.close();
-    if (out.error() != QFile::NoError || (QFile::exists(path) && !QFile::remove(path)) ||
-        !QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    return saveExportFile(nullptr, path, bytes);
 }
 
 void exportWithDialog(EcatModbusConfig &page)

@@ -3,6 +3,7 @@
 #include "IoLink_Module.h"
 
 #include <dunmeretool/model/menubase.h>
+#include <dunmeretool/shell/ExportFile.h>
 
 #include <QApplication>
 #include <QFile>
@@ -211,13 +212,13 @@ void IoLinkParamFrame_Ctrl::on_btnExport_clicked()
                                                       QStringLiteral("Text Files (*.txt)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
+    QString text;
+    QTextStream out(&text);
     for (int row = 0; row < kRows; ++row)
         out << row << '|' << cell(row, IndexColumn)->text().trimmed() << '|'
             << cell(row, SubIndexColumn)->text().trimmed() << '|' << cell(row, DataColumn)->text().trimmed() << '\n';
+    out.flush();
+    saveExportFile(this, name, text.toUtf8());
 }
 
 void IoLinkParamFrame_Ctrl::on_btnImport_clicked()

@@ -3,8 +3,8 @@
 #include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/link/uartthread.h>
 #include <dunmeretool/model/modulebase.h>
+#include <dunmeretool/shell/ExportFile.h>
 
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -150,6 +150,7 @@ void ModbusMonitor::start()
         serial->sendMonitorRequest();
         connect(serial->serialPort, &QSerialPort::readyRead, this, &ModbusMonitor::com_messageReceive);
         serialBuffer.clear();
+        droppingMessage = false;
     } else if (attachedModule) {
         socket = new QUdpSocket(this);
         if (socket->bind(QHostAddress::AnyIPv4, moduleLinkPorts().modbusMonitorLocal))
@@ -209,6 +210,15 @@ void ModbusMonitor::com_messageReceive()
     serialBuffer += bytes;
     QList<QByteArray> pieces = serialBuffer.split(kEndOfMessage);
     serialBuffer = pieces.takeLast();
+    // The rest of a message that outgrew the buffer is dropped with it.
+    if (droppingMessage && !pieces.isEmpty()) {
+        pieces.removeFirst();
+        droppingMessage = false;
+    }
+    if (droppingMessage || serialBuffer.size() > kMaxMessageBytes) {
+        serialBuffer.clear();
+        droppingMessage = true;
+    }
     for (const QByteArray &piece : qAsConst(pieces))
         showMessage(piece);
 }
@@ -301,8 +311,5 @@ void ModbusMonitor::on_slave_pushButton_clicked()
         tr("Text Files (*.txt)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        return;
-    file.write(textEdit->toPlainText().toUtf8());
+    saveExportFile(this, path, textEdit->toPlainText().toUtf8());
 }

@@ -22,6 +22,8 @@ class ModbusMonitor : public menubase
 public:
     static constexpr int kMaxLines = 200;
     static constexpr int kKeepAliveMs = 400;
+    // The longest serial message kept; a longer one is dropped whole.
+    static constexpr int kMaxMessageBytes = 4096;
 
     explicit ModbusMonitor(QWidget *parent = nullptr);
     ~ModbusMonitor() override;
@@ -64,6 +66,8 @@ private:
     uartthread *serial = nullptr;
     QTimer *keepAlive;
     QByteArray serialBuffer;
+    // The serial message now arriving outgrew the buffer: its bytes go until its end.
+    bool droppingMessage = false;
     struct PendingLine
     {
         QString text;

@@ -2,6 +2,8 @@
 
 #include <dunmeretool/shell/ToolState.h>
 
+#include <foundation/files/FileBytes.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -10,12 +12,9 @@ TemplateCopy copyTemplateWorkbook(const QString &templateName, const QString &pa
     const QString templatePath = QDir(toolBaseDir()).filePath(QStringLiteral("Template/") + templateName);
     if (!QFile::exists(templatePath))
         return TemplateCopy::TemplateMissing;
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(templatePath, partial) || (QFile::exists(path) && !QFile::remove(path)) ||
-        !QFile::rename(partial, path)) {
-        QFile::remove(partial);
+    // The file at path is replaced only by a whole copy.
+    QByteArray bytes;
+    if (!readFileBytes(templatePath, bytes) || !writeFileBytes(path, bytes))
         return TemplateCopy::Failed;
-    }
     return TemplateCopy::Copied;
 }

@@ -4,6 +4,7 @@
 #include <dunmeretool/widgets/DialogStyle.h>
 
 #include <cjson/cJSON.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QComboBox>
 #include <QDebug>
@@ -440,11 +441,7 @@ void Mqtt_Subscribe_Dialog::on_pushButton_2_clicked()
                                      QStringLiteral("*.json"));
     if (path.isEmpty())
         return;
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The old file stays unless the new one reached the disk whole.
+    if (!writeFileBytes(path, textEdit->toPlainText().toUtf8()))
         QMessageBox::critical(this, tr("Error"), tr("Failed to open file \"%1\" for save!").arg(path));
-        return;
-    }
-    file.write(textEdit->toPlainText().toUtf8());
 }

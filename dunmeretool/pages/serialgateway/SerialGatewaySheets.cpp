@@ -3,16 +3,17 @@
 #include "mscomm_config.h"
 
 #include <dunmeretool/pages/modbus/ModbusFunctions.h>
+#include <foundation/files/FileBytes.h>
 #include <platform/xlsx/Document.h>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 namespace SerialGatewaySheets {
 
@@ -98,14 +99,11 @@ bool exportTable(const mscomm_config &page, const QString &path)
             document.write(line, column + 1, item ? item->text() : QString());
         }
     }
-    // The old file goes only once the new one is complete beside it.
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!document.saveAs(partial) || (QFile::exists(path) && !QFile::remove(path)) || !QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    // The workbook is made aside; the file at path is replaced only by all of it.
+    QTemporaryDir staging;
+    const QString made = staging.filePath(QStringLiteral("table.xlsx"));
+    QByteArray bytes;
+    return staging.isValid() && document.saveAs(made) && readFileBytes(made, bytes) && writeFileBytes(path, bytes);
 }
 
 bool importTable(mscomm_config &page, const QString &path)
