@@ -49,7 +49,8 @@ bool IntelHexImage::read(QIODevice &file, QByteArray &image)
             started = true;
             // A record below the end of the image would overwrite it, and a gap this large is no
             // coupler's firmware: such a file is refused rather than guessed at.
-            if (address < nextAddress || address - nextAddress > kLargestGap)
+            if (address < nextAddress || address - nextAddress > kLargestGap
+                || image.size() + qint64(address - nextAddress) + length > kLargestImage)
                 return false;
             image.append(QByteArray(int(address - nextAddress), '\0'));
             image.append(data);

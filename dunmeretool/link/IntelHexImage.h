@@ -9,7 +9,11 @@ class QIODevice;
 class IntelHexImage
 {
 public:
-    // False on a record whose check byte is wrong, or that is cut short.
+    // No coupler's firmware comes near this size.
+    static constexpr int kLargestImage = 64 << 20;
+
+    // False on a record whose check byte is wrong, or that is cut short, and
+    // on an image that would grow past the largest.
     // Reading stops at the first record that is neither data nor an address.
     bool read(QIODevice &file, QByteArray &image);
 

@@ -119,6 +119,19 @@ TEST(IntelHex, RefusesABadCheckAndACutRecord)
     EXPECT_FALSE(ok);
 }
 
+TEST(IntelHex, RefusesAnImageLargerThanAnyFirmware)
+{
+    // Each step of 16 MiB lies within the largest gap; together they pass the largest image.
+    QByteArray hex;
+    for (int step = 1; step <= IntelHexImage::kLargestImage / (16 << 20) + 2; ++step)
+        hex += record(4, 0, QByteArray::fromHex(QByteArray::number(step * 256, 16).rightJustified(4, '0')))
+               + record(0, 0, "x");
+    bool ok = true;
+    const QByteArray image = imageOf(hex + record(1, 0, {}), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LE(image.size(), IntelHexImage::kLargestImage);
+}
+
 TEST(IntelHex, TheObjcopyFileOfThreeBytes)
 {
     QTemporaryDir dir;
