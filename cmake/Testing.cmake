@@ -40,6 +40,7 @@ function(quorvantis_add_test name)
             add_test(NAME ${name} COMMAND ${name})
             set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${lock_property})
         endif()
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED user_folders)
         return()
     endif()
     gtest_discover_tests(${name}
@@ -47,6 +48,7 @@ function(quorvantis_add_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    TIMEOUT 300
+                   FIXTURES_REQUIRED user_folders
                    ${lock_property})
 endfunction()
 
@@ -67,5 +69,16 @@ endfunction()
 
 # The list of skipped tests that test.sh prints at the end of a run.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The user's own folders before and after every test program: a test writes only into the folders the test
+# main gives it.
+add_test(NAME user_folders_snapshot
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/user_folders.py" snapshot
+                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json")
+add_test(NAME user_folders_unchanged
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/user_folders.py" compare
+                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json")
+set_tests_properties(user_folders_snapshot PROPERTIES FIXTURES_SETUP user_folders)
+set_tests_properties(user_folders_unchanged PROPERTIES FIXTURES_CLEANUP user_folders)
+
 add_test(NAME scripts_list_skipped_tests
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_list_skipped_tests.py")
