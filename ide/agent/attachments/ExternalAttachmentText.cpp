@@ -149,6 +149,60 @@ QString extractByKind(const QString &path, int kind, QString *error)
     }
 }
 
+namespace {
+
+// Appends up to kMaxTextChars and refuses everything after.
+class BoundedText
+{
+public:
+    bool full() const { return m_text.size() >= kMaxTextChars; }
+    void append(const QString &part) { m_text += part.left(kMaxTextChars - m_text.size()); }
+    void append(QChar c, qint64 count)
+    {
+        m_text += QString(int(qMin<qint64>(count, kMaxTextChars - m_text.size())), c);
+    }
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Every row from 1 to the last one, each with every column from 1 to the last
+// one, cells apart by tabs; only the cells the sheet holds are visited.
+void appendSheetRows(const QXlsx::Worksheet &sheet, BoundedText &text)
+{
+    const QXlsx::CellRange used = sheet.dimension();
+    const int lastRow = used.lastRow();
+    const int lastColumn = used.lastColumn();
+    if (lastRow <= 0 || lastColumn <= 0)
+        return;
+    int row = 1;
+    int column = 1;
+    const auto finishRow = [&] {
+        text.append(QLatin1Char('\t'), lastColumn - column);
+        text.append(QLatin1Char('\n'), 1);
+        ++row;
+        column = 1;
+    };
+    const auto &cells = sheet.cells();
+    for (auto it = cells.cbegin(); it != cells.cend() && !text.full(); ++it) {
+        const int cellRow = it.key().first;
+        const int cellColumn = it.key().second;
+        if (cellRow < 1 || cellColumn < 1)
+            continue;
+        while (row < cellRow && !text.full())
+            finishRow();
+        text.append(QLatin1Char('\t'), cellColumn - column);
+        column = cellColumn;
+        if (it.value().value.isValid())
+            text.append(it.value().value.toString());
+    }
+    while (row <= lastRow && !text.full())
+        finishRow();
+}
+
+} // namespace
+
 QString extractXlsx(const QString &path, QString *error)
 {
     QXlsx::Document document(path);
@@ -157,30 +211,19 @@ QString extractXlsx(const QString &path, QString *error)
         setError(error, QStringLiteral("Could not open xlsx workbook"));
         return QString();
     }
-    QString text;
-    for (int index = 0; index < workbook->sheetCount(); ++index) {
+    BoundedText text;
+    for (int index = 0; index < workbook->sheetCount() && !text.full(); ++index) {
         QXlsx::AbstractSheet *sheet = workbook->sheet(index);
         if (!sheet || sheet->sheetType() != QXlsx::AbstractSheet::ST_WorkSheet)
             continue;
-        auto *worksheet = static_cast<QXlsx::Worksheet *>(sheet);
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QStringLiteral("=== sheet: %1 ===\n").arg(sheet->sheetName());
-        const QXlsx::CellRange used = worksheet->dimension();
-        if (used.lastRow() <= 0 || used.lastColumn() <= 0)
-            continue;
-        for (int row = 1; row <= used.lastRow(); ++row) {
-            QStringList cells;
-            for (int column = 1; column <= used.lastColumn(); ++column) {
-                const QVariant value = worksheet->read(row, column);
-                cells << (value.isValid() ? value.toString() : QString());
-            }
-            text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
-        }
+        if (!text.text().isEmpty())
+            text.append(QLatin1Char('\n'), 1);
+        text.append(QStringLiteral("=== sheet: %1 ===\n").arg(sheet->sheetName()));
+        appendSheetRows(*static_cast<QXlsx::Worksheet *>(sheet), text);
     }
-    if (text.trimmed().isEmpty())
+    if (text.text().trimmed().isEmpty())
         setError(error, QStringLiteral("xlsx workbook has no readable cell data"));
-    return text;
+    return text.text();
 }
 
 QByteArray readZipEntry(const QString &archivePath, const QString &entryName, QString *error)

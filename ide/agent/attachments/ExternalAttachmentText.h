@@ -12,6 +12,9 @@ enum Kind { PlainText = 0, Xlsx = 1, Docx = 2, Pdf = 3 };
 
 // The largest file or zip entry that is parsed.
 constexpr qint64 kMaxParsedBytes = 64ll * 1024 * 1024;
+// The longest text a workbook gives: its empty rows and columns are written
+// out, so a few cells far apart would stand for billions of characters.
+constexpr int kMaxTextChars = 16 * 1024 * 1024;
 
 Kind detectKind(const QFileInfo &file);
 bool isLegacyOfficeFile(const QFileInfo &file);

@@ -100,6 +100,13 @@ TEST_F(Attachments, WorkbooksDocumentsAndPdfBecomeText)
     EXPECT_EQ(extractText(QFileInfo(fixture("Report.XLSX "))),
               "=== sheet: Inputs ===\n\t\t\t\n\t\t\t\n\t\ta\t1\n\t\tb\t2\n\n=== sheet: Outputs ===\nQ0\n");
 
+    // Empty rows and columns are written out up to the text limit, and no further.
+    const QString far = extractText(QFileInfo(fixture("far.xlsx")));
+    EXPECT_EQ(far.size(), kMaxTextChars);
+    const QString emptyRow = QString(16383, '\t') + '\n';
+    EXPECT_TRUE(far.startsWith("=== sheet: Far ===\nfirst" + emptyRow + emptyRow)) << far.left(40).toStdString();
+    EXPECT_FALSE(far.contains("last"));
+
     EXPECT_EQ(extractText(QFileInfo(fixture("spec.docx"))), "Hello\n\nA\tx y\n");
     QString error;
     EXPECT_TRUE(extractText(QFileInfo(fixture("broken.docx")), &error).isEmpty());

@@ -85,3 +85,10 @@ valves = plant.create_sheet("Valves")
 valves.append(["Tag", "Size"])
 valves.append(["V1", "DN50"])
 plant.save(path("plant.xlsx"))
+
+# Two cells at the corners of the largest sheet: a used range of 17 billion cells.
+far = openpyxl.Workbook()
+far.active.title = "Far"
+far.active["A1"] = "first"
+far.active["XFD1048576"] = "last"
+far.save(path("far.xlsx"))
