@@ -249,6 +249,11 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
                        int pollMs, const QStringList &roots, QString *error)
 {
     worker->stopAll();
+    const int pollInterval = pollMs < 6 ? 5 : pollMs;
+    // Drivers read a tag when its period has passed since the last read, and the poll
+    // timer may fire a little early: without half a poll of slack a 200 ms tag polled
+    // every 100 ms would wait for the third poll.
+    const int slack = pollInterval / 2;
     QHash<QString, TagDef> tagLookup;
     for (const TagDef &t : tags)
         tagLookup.insert(t.id, t);
@@ -312,7 +317,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
             }
             HmiMapEntry e{};
             e.valueType = valueType;
-            e.periodMs = def.cycleMs < 2 ? 1 : def.cycleMs;
+            e.periodMs = def.cycleMs < 2 ? 1 : qMax(1, def.cycleMs - slack);
             job->map.append(e);
             mapped.append(m);
         }
@@ -383,7 +388,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
         QObject::connect(worker->m_pollTimer, &QTimer::timeout, worker, &DriverWorker::pollAll,
                          Qt::UniqueConnection);
     }
-    worker->m_pollTimer->setInterval(pollMs < 6 ? 5 : pollMs);
+    worker->m_pollTimer->setInterval(pollInterval);
     worker->m_pollTimer->start();
 
     if (!worker->m_jobs.empty() || connections.isEmpty())

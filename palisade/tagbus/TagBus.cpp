@@ -127,8 +127,13 @@ void TagBus::put(const QString &id, const QVariant &value, const QString &qualit
 {
     if (id.isEmpty())
         return;
-    QMutexLocker lock(&m_mutex);
-    writeRecord(m_values[id], id, value, quality, now());
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        changed = writeRecord(m_values[id], id, value, quality, now());
+    }
+    if (changed)
+        emit tagsChanged(QStringList{id});
 }
 
 void TagBus::configure(const QString &id, int timeoutMs)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonValue>
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -167,7 +168,8 @@ TEST_F(HostFixture, StartTable)
     EXPECT_EQ(s->starts, 1);
     ASSERT_EQ(s->mapCount, 9);
     const int wantTypes[] = {1, 0, 1, 1, 1, 1, 5, 6, 7};
-    const int wantPeriods[] = {500, 200, 1, 1, 1, 2, 200, 200, 200};
+    // Each cycle less half the 100 ms poll: a read is due at the poll nearest its cycle.
+    const int wantPeriods[] = {450, 150, 1, 1, 1, 1, 150, 150, 150};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(s->mapTypes[i], wantTypes[i]) << i;
         EXPECT_EQ(s->mapPeriods[i], wantPeriods[i]) << i;
@@ -176,6 +178,26 @@ TEST_F(HostFixture, StartTable)
     EXPECT_EQ(s->station, 7);
     worker.stopAll();
     EXPECT_EQ(worker.jobCount(), 0);
+}
+
+// Polled every 100 ms, a 200 ms tag is read at every second poll even when the poll
+// timer fires a millisecond early; it was once read only at the third.
+TEST_F(HostFixture, CycleIsReadAtTheNearestPoll)
+{
+    const QString folder = QFileInfo(QStringLiteral(SIM_DRIVER_PATH)).absolutePath();
+    const QVector<ConnectionMapEntry> maps = {{"A", "D0", "rw"}};
+    ASSERT_TRUE(startDriverPlugin(&worker, {connection("plc1", "sim", maps)}, {tag("A", "INT", 200)}, 100, {folder}));
+    ASSERT_EQ(worker.jobCount(), 1);
+    const DriverJob *job = worker.job(0);
+    QVector<long long> reads;
+    for (const long long now : {10000LL, 10099LL, 10199LL, 10298LL, 10398LL}) {
+        const int before = values.size();
+        job->api.poll(job->instance, now);
+        if (values.size() > before)
+            reads.append(now);
+    }
+    EXPECT_EQ(reads, (QVector<long long>{10000, 10199, 10398}));
+    worker.stopAll();
 }
 
 // A tag of a type no driver reads stays out of the map with the reason in the

@@ -52,8 +52,10 @@ protected:
         const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"4\"/></svg>";
         QByteArray big = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
         big += QByteArray(512 * 1024, ' ') + "</svg>";
-        writePack(pack, {QStringLiteral("main")},
+        writePack(pack, {QStringLiteral("main"), QStringLiteral("shown")},
                   {QStringLiteral("screens/main.json={\"screenId\":\"main\",\"width\":1280,\"elements\":[]}"),
+                   QStringLiteral("screens/shown.json={\"screenId\":\"shown\",\"elements\":[{\"id\":\"l\","
+                                  "\"type\":\"Label\",\"bindings\":[{\"prop\":\"text\",\"var\":\"Good\"}]}]}"),
                    QStringLiteral("tags.json={\"tags\":[{\"id\":\"Motor\",\"type\":\"INT\",\"qualityVar\":\"MotorOk\"}]}"),
                    QStringLiteral("components/catalog.xml=") + QString::fromUtf8(catalog())});
         writeText(QDir(pack).filePath(QStringLiteral("components/good.svg")), svg);
@@ -168,6 +170,23 @@ TEST_F(ElementViews, PropsTable)
                                 "value", "writeFailed", "animEnabled"})
             EXPECT_TRUE(props.contains(QLatin1String(key))) << c.element << " lacks " << key;
     }
+}
+
+// A screen drawn once shows a value put on the bus afterwards at its next drawing.
+TEST_F(ElementViews, PutValueReachesADrawnScreen)
+{
+    const auto labelText = [&]() {
+        QString text;
+        onEngine([&]() {
+            const QVariantList views = engine->screenElementViews(QStringLiteral("shown"));
+            text = views.value(0).toMap().value(QStringLiteral("text")).toString();
+        });
+        return text;
+    };
+    onEngine([&]() { engine->tagBus().put(QStringLiteral("Good"), 7, QStringLiteral("good")); });
+    EXPECT_EQ(labelText(), QStringLiteral("7"));
+    onEngine([&]() { engine->tagBus().put(QStringLiteral("Good"), 8, QStringLiteral("good")); });
+    EXPECT_EQ(labelText(), QStringLiteral("8"));
 }
 
 TEST_F(ElementViews, SymbolDrawingsOnlyWhenSafe)

@@ -79,6 +79,25 @@ TEST(TagBus, ReadsWritesAndChangeNotices)
     EXPECT_EQ(numbers.at(2).toObject().value(QStringLiteral("v")), QJsonValue(QStringLiteral("3.5")));
 }
 
+// A value put without the device (an internal tag at load) is announced as a set one
+// is, so every view of it redraws.
+TEST(TagBus, PutAnnouncesChanges)
+{
+    TagBus bus;
+    QSignalSpy spy(&bus, &TagBus::tagsChanged);
+    bus.seed(QStringLiteral("A"), 0);
+    EXPECT_EQ(spy.count(), 0);
+    bus.put(QStringLiteral("A"), 0, QStringLiteral("good"));
+    ASSERT_EQ(spy.count(), 1) << "bad to good is a change";
+    EXPECT_EQ(signalIds(spy, 0), QStringList{QStringLiteral("A")});
+    bus.put(QStringLiteral("A"), 0, QStringLiteral("good"));
+    EXPECT_EQ(spy.count(), 1) << "same value and quality emit nothing";
+    bus.put(QStringLiteral("A"), 5, QStringLiteral("good"));
+    EXPECT_EQ(spy.count(), 2);
+    bus.put(QString(), 5, QStringLiteral("good"));
+    EXPECT_EQ(spy.count(), 2);
+}
+
 TEST(TagBus, SessionTagsPerChannel)
 {
     TagBus bus;
