@@ -55,20 +55,65 @@ bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const
     return url.host().compare(request.host(), Qt::CaseInsensitive) == 0 && url.port(80) == httpPort();
 }
 
+void NetGateway::noteWsRefusal(const QString &peer, const QString &line)
+{
+    const qint64 now = m_clock.elapsed();
+    auto it = m_wsRefusals.find(peer);
+    if (it != m_wsRefusals.end() && now - it->since < m_peerLogIntervalMs) {
+        ++it->more;
+        it->lastLine = line;
+        return;
+    }
+    if (it != m_wsRefusals.end() && it->more > 0)
+        flushWsRefusals(false);
+    logWarn(line);
+    m_wsRefusals.insert(peer, PeerRefusals{now, 0, QString()});
+    if (!m_wsRefusalTimer.isActive())
+        m_wsRefusalTimer.start(m_peerLogIntervalMs);
+}
+
+void NetGateway::flushWsRefusals(bool all)
+{
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_wsRefusals.begin(); it != m_wsRefusals.end();) {
+        if (!all && now - it->since < m_peerLogIntervalMs) {
+            ++it;
+            continue;
+        }
+        if (it->more == 0) {
+            it = m_wsRefusals.erase(it);
+            continue;
+        }
+        logWarn(QStringLiteral("%1 (%2 more in %3 s)")
+                    .arg(it->lastLine)
+                    .arg(it->more)
+                    .arg((now - it->since + 999) / 1000));
+        // A peer that keeps on stays counted: one line per interval at most.
+        it->since = now;
+        it->more = 0;
+        it->lastLine.clear();
+        ++it;
+    }
+    if (m_wsRefusals.isEmpty())
+        m_wsRefusalTimer.stop();
+}
+
 void NetGateway::onWsNew()
 {
     QStringList opened;
     while (QWebSocket *socket = wsServer->nextPendingConnection()) {
         if (!wsOriginAllowed(socket)) {
-            logWarn(QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
-                        .arg(socket->peerAddress().toString(), socket->origin()));
+            noteWsRefusal(socket->peerAddress().toString(),
+                          QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
+                              .arg(socket->peerAddress().toString(), socket->origin()));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin not allowed"));
             continue;
         }
         if (socketChannels.size() >= kMaxWsConnections) {
-            logWarn(QStringLiteral("WS connection from %1 refused: too many connections")
-                        .arg(socket->peerAddress().toString()));
+            noteWsRefusal(socket->peerAddress().toString(),
+                          QStringLiteral("WS connection from %1 refused: too many connections")
+                              .arg(socket->peerAddress().toString()));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many connections"));
             continue;
@@ -177,9 +222,10 @@ void NetGateway::onWsClosed(QWebSocket *socket)
 {
     const QString channel = socketChannels.take(socket);
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-        logWarn(QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
-                    .arg(socket->peerAddress().toString())
-                    .arg(kMaxWsMessageBytes));
+        noteWsRefusal(socket->peerAddress().toString(),
+                      QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
+                          .arg(socket->peerAddress().toString())
+                          .arg(kMaxWsMessageBytes));
     channelScreens.remove(channel);
     channelTags.remove(channel);
     resnapshotChannels.remove(channel);

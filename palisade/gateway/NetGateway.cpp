@@ -49,6 +49,7 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
+    connect(&m_wsRefusalTimer, &QTimer::timeout, this, [this]() { flushWsRefusals(false); });
     m_clock.start();
     auto *hmi = qobject_cast<Engine *>(engine);
     if (!hmi)
@@ -61,7 +62,10 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
     connect(hmi, &Engine::uiEventFinished, this, &NetGateway::onUiEventFinished, Qt::QueuedConnection);
 }
 
-NetGateway::~NetGateway() = default;
+NetGateway::~NetGateway()
+{
+    flushWsRefusals(true);
+}
 
 bool NetGateway::start(QString *error)
 {

@@ -892,6 +892,66 @@ TEST_F(Gateway, WebSocketRefusesForeignOrigins)
     EXPECT_EQ(own.messages.at(0).value(QStringLiteral("session")).toString(), QStringLiteral("net-1"));
 }
 
+// A peer that is refused again and again gets one log line and a count, not a line
+// per connection; the count is written when its interval ends or the gateway stops.
+TEST_F(Gateway, RefusedWebSocketPeersAreLoggedWithACount)
+{
+    start();
+    const auto peerLines = [&]() {
+        QStringList lines;
+        for (const QString &line : box.logLines()) {
+            if (line.contains(QStringLiteral("WS connection from 127.0.0.1")))
+                lines.append(line);
+        }
+        return lines;
+    };
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort()));
+    constexpr int kTries = 30;
+    for (int i = 0; i < kTries; ++i) {
+        WsClient foreign(QStringLiteral("http://evil.example"));
+        foreign.socket.open(url);
+        ASSERT_TRUE(waitFor([&]() { return foreign.closed; })) << i;
+    }
+    WsClient greedy;
+    ASSERT_TRUE(greedy.open(gateway->wsPort()));
+    greedy.send(QByteArray(NetGateway::kMaxWsMessageBytes + 1, ' '));
+    ASSERT_TRUE(waitFor([&]() { return greedy.closed; }));
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
+    QStringList lines = peerLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("refused: origin http://evil.example is not the gateway's")));
+    gateway.reset();
+    lines = peerLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("closed: a message over 65536 bytes (%1 more in").arg(kTries)))
+        << lines.at(1).toStdString();
+
+    // With a short interval the count comes when the interval ends.
+    Hmi::RuntimeConfig config;
+    config.httpPort = 0;
+    config.wsPort = 0;
+    gateway = std::make_unique<NetGateway>(engine, web, config);
+    gateway->setPeerLogIntervalMs(200);
+    ASSERT_TRUE(gateway->start());
+    for (int i = 0; i < 3; ++i) {
+        WsClient foreign(QStringLiteral("http://evil.example"));
+        foreign.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+        ASSERT_TRUE(waitFor([&]() { return foreign.closed; })) << i;
+    }
+    ASSERT_TRUE(waitFor([&]() {
+        const QStringList now = peerLines();
+        return now.size() > 2 && now.last().contains(QStringLiteral(" more in "));
+    }, 10000)) << peerLines().join('\n').toStdString();
+    int counted = 0;
+    const QStringList later = peerLines().mid(2);
+    // A first line stands for one refusal, a count line for its number.
+    for (const QString &line : later) {
+        const int at = line.lastIndexOf(QStringLiteral(" more in "));
+        counted += at < 0 ? 1 : line.left(at).section(QLatin1Char('('), -1).toInt();
+    }
+    EXPECT_EQ(counted, 3) << later.join('\n').toStdString();
+}
+
 // A peer gets at most one input message's worth of memory and one of a bounded
 // number of connections; one that asks for more is closed with a reason and the
 // others go on.
