@@ -160,6 +160,30 @@ bool asksToSetUnlockPassword(int argc, char **argv)
     return false;
 }
 
+bool asksForNoLocal(int argc, char **argv)
+{
+    for (int i = 1; i < argc && qstrcmp(argv[i], "--") != 0; ++i) {
+        if (qstrcmp(argv[i], "--no-local") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Why the runtime draws off screen: it shows no local window, or there is no display to show
+// one on. A platform the user chose is kept.
+enum class OffscreenReason { None, NoLocal, NoDisplay };
+
+OffscreenReason offscreenReason(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return OffscreenReason::None;
+    if (asksForNoLocal(argc, argv))
+        return OffscreenReason::NoLocal;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return OffscreenReason::NoDisplay;
+    return OffscreenReason::None;
+}
+
 // One line of standard input without its line end; not echoed on a terminal.
 QByteArray readSecretLine()
 {
@@ -220,6 +244,11 @@ int runRuntime(int argc, char **argv)
     if (asksToSetUnlockPassword(argc, argv))
         return setUnlockPassword(argc, argv);
     initSchemaResources();
+    // A web-only runtime on a panel server has no display: the engine still draws (fonts,
+    // captures), so the GUI application runs on the platform that needs none.
+    const OffscreenReason offscreen = offscreenReason(argc, argv);
+    if (offscreen != OffscreenReason::None)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("palisade"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
@@ -278,6 +307,11 @@ int runRuntime(int argc, char **argv)
     if (config.sim)
         config.provider = QStringLiteral("sim");
     config.localEnabled = config.localEnabled && !config.noLocal;
+    if (offscreen == OffscreenReason::NoDisplay && config.localEnabled) {
+        logWarn(QStringLiteral("no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset): "
+                               "the local window is off"));
+        config.localEnabled = false;
+    }
     config.networkEnabled = config.networkEnabled && !config.noNet;
     if (!config.localEnabled && !config.networkEnabled) {
         logError(QStringLiteral("both local and network disabled"));

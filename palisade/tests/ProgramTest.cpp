@@ -127,6 +127,50 @@ TEST(Program, HelpListsTheOptions)
         EXPECT_TRUE(run.out.simplified().contains(QLatin1String(text))) << text;
 }
 
+// A web-only runtime on a panel server without any display: with --no-local, or with no
+// display to open a window on (then the window is off with a warning), it starts and
+// answers on its HTTP API.
+TEST(Program, WebOnlyRuntimeStartsWithoutADisplay)
+{
+    struct Case
+    {
+        const char *name;
+        bool noLocal;
+        bool warned;
+    };
+    for (const Case &c : {Case{"--no-local", true, false}, Case{"no flag", false, true}}) {
+        SCOPED_TRACE(c.name);
+        LogSandbox box;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "HMI_PACK", "HMI_PACK_SLOT"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HMI_LOG"), box.logPath());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.path(QStringLiteral("run")));
+        QDir().mkpath(box.path(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("TMPDIR"), box.path(QStringLiteral("tmp")));
+        const int http = freePort();
+        QStringList args{QStringLiteral("--http-port"), QString::number(http), QStringLiteral("--ws-port"),
+                         QString::number(freePort()), QStringLiteral("--transfer-port"), QString::number(freePort())};
+        if (c.noLocal)
+            args.prepend(QStringLiteral("--no-local"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PALISADE_PROGRAM), args);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        const QString listening = QStringLiteral("HTTP :%1").arg(http);
+        EXPECT_TRUE(waitFor([&]() { return box.logged(listening) || process.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_EQ(process.state(), QProcess::Running)
+            << (process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
+        const HttpAnswer health = httpRequest(quint16(http), "/api/health");
+        EXPECT_EQ(health.code(), 200) << health.body().toStdString();
+        EXPECT_TRUE(box.logged(QStringLiteral("local=0 net=1")));
+        EXPECT_EQ(box.logged(QStringLiteral("the local window is off")), c.warned);
+        process.terminate();
+        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+}
+
 TEST(Program, DefaultPackIsSeededIntoThePrivateFolderOnce)
 {
     LogSandbox box;
