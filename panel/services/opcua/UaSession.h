@@ -24,8 +24,10 @@ struct UaMonitoredItem
     uint32_t mode = 2; // reporting
     bool hasLast = false;
     QByteArray last;
-    bool pending = false;
-    UA_DataValue value;
+    // Sampled changes not yet published, oldest first, at most queueSize of them.
+    uint32_t queueSize = 1;
+    bool discardOldest = true;
+    std::deque<UA_DataValue> queue;
 };
 
 struct UaSubscription

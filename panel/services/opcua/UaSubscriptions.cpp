@@ -16,6 +16,41 @@ namespace {
 constexpr int kMaxPublishQueue = 10;
 // Sent notifications kept for Republish until the client acknowledges them.
 constexpr size_t kMaxRetransmissionQueue = 64;
+// Changes kept per monitored item between two publishes.
+constexpr uint32_t kMaxItemQueue = 100;
+// The status bits that say values were lost before this one: the info type DataValue and
+// its Overflow bit.
+constexpr uint32_t kOverflowBits = 0x480;
+
+uint32_t reviseQueueSize(uint32_t requested)
+{
+    return std::clamp<uint32_t>(requested, 1, kMaxItemQueue);
+}
+
+// A new sample into the item's queue; a full queue loses its oldest or its newest value
+// and marks the value next to the gap.
+void enqueue(UaMonitoredItem &item, const UA_DataValue &value)
+{
+    if (item.queue.size() < item.queueSize) {
+        item.queue.push_back(value);
+        return;
+    }
+    UA_DataValue marked = value;
+    if (item.discardOldest) {
+        item.queue.pop_front();
+        item.queue.push_back(value);
+        if (item.queueSize > 1) {
+            item.queue.front().hasStatus = true;
+            item.queue.front().status |= kOverflowBits;
+        }
+        return;
+    }
+    if (item.queueSize > 1) {
+        marked.hasStatus = true;
+        marked.status |= kOverflowBits;
+    }
+    item.queue.back() = marked;
+}
 
 } // namespace
 
@@ -169,8 +204,8 @@ void UaSubscriptions::createMonitoredItems(UaServiceCall &call)
         double sampling = r.f64();
         QByteArray filterBody;
         const NodeId filter = r.extensionObject(&filterBody);
-        r.u32();
-        r.boolean();
+        item.queueSize = reviseQueueSize(r.u32());
+        item.discardOldest = r.boolean();
         if (!r.ok())
             break;
         UA_StatusCode status = UA_STATUSCODE_GOOD;
@@ -193,7 +228,7 @@ void UaSubscriptions::createMonitoredItems(UaServiceCall &call)
         w.u32(status);
         w.u32(status == UA_STATUSCODE_GOOD ? item.id : 0);
         w.f64(sampling);
-        w.u32(1);
+        w.u32(item.queueSize);
         w.emptyExtensionObject();
     }
     w.emptyDiagnostics();
@@ -218,8 +253,10 @@ void UaSubscriptions::modifyMonitoredItems(UaServiceCall &call)
         const uint32_t handle = r.u32();
         double sampling = r.f64();
         r.extensionObject(nullptr);
-        r.u32();
-        r.boolean();
+        const uint32_t queueSize = reviseQueueSize(r.u32());
+        const bool discardOldest = r.boolean();
+        if (!r.ok())
+            break;
         auto it = std::find_if(sub->items.begin(), sub->items.end(),
                                [id](const UaMonitoredItem &m) { return m.id == id; });
         if (it == sub->items.end()) {
@@ -232,9 +269,14 @@ void UaSubscriptions::modifyMonitoredItems(UaServiceCall &call)
         sampling = reviseSampling(sampling, *sub, nodes.find(it->node));
         it->samplingMs = sampling;
         it->clientHandle = handle;
+        it->queueSize = queueSize;
+        it->discardOldest = discardOldest;
+        // A smaller queue keeps its newest values.
+        while (it->queue.size() > queueSize)
+            it->queue.pop_front();
         w.u32(UA_STATUSCODE_GOOD);
         w.f64(sampling);
-        w.u32(1);
+        w.u32(queueSize);
         w.emptyExtensionObject();
     }
     w.emptyDiagnostics();
@@ -365,8 +407,7 @@ void UaSubscriptions::sample(UaSession &s, UaSubscription &sub, int64_t now)
             continue;
         item.hasLast = true;
         item.last = key.data;
-        item.value = dv;
-        item.pending = true;
+        enqueue(item, dv);
     }
 }
 
@@ -389,12 +430,14 @@ bool UaSubscriptions::sendPublish(UaSession &s, UaSubscription &sub, bool keepAl
         int count = 0;
         Writer items;
         for (UaMonitoredItem &item : sub.items) {
-            if (!item.pending || item.mode != 2)
+            if (item.mode != 2)
                 continue;
-            items.u32(item.clientHandle);
-            items.dataValue(item.value);
-            item.pending = false;
-            ++count;
+            for (const UA_DataValue &value : item.queue) {
+                items.u32(item.clientHandle);
+                items.dataValue(value);
+                ++count;
+            }
+            item.queue.clear();
         }
         notification.i32(count);
         notification.raw(items.data);
@@ -450,7 +493,7 @@ void UaSubscriptions::publishStep(UaSession &s, int64_t now)
         sub.nextPublishMs = now + int64_t(sub.publishingMs);
         bool pending = false;
         for (const UaMonitoredItem &item : sub.items)
-            pending = pending || (item.pending && item.mode == 2);
+            pending = pending || (!item.queue.empty() && item.mode == 2);
         if (sub.publishing && pending) {
             if (sendPublish(s, sub, false)) {
                 sub.idleIntervals = 0;

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <atomic>
 
 using namespace OpcUaTest;
 
@@ -277,6 +279,67 @@ TEST_F(OpcUaService, MonitoredItemsAreSampledNoFasterThanTheLimit)
     EXPECT_EQ(r[1]["values"].toArray().size(), 3) << QJsonDocument(r).toJson().constData();
     EXPECT_GE(r[1]["revisedSampling"].toDouble(), 300.0);
     EXPECT_GE(r[1]["publishing"].toDouble(), 300.0);
+}
+
+// A client that samples faster than it publishes gets every change of an interval, up to
+// the queue it asked for; a full queue drops its oldest value and marks the next one as
+// following a gap (the Overflow bit), and a queue of one keeps the newest value unmarked.
+TEST_F(OpcUaService, MonitoredItemsQueueTheChangesOfAPublishingInterval)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    host.set("T1", 1);
+    Hmi::OpcUaServerConfig c = serverConfig(freePort());
+    c.minSamplingMs = 100;
+    Hmi::OpcUaServer server;
+    server.start(c, host.hooks());
+    ASSERT_TRUE(serving(server));
+    std::atomic<bool> done{false};
+    std::thread changer([&] {
+        for (int i = 2; i < 1000 && !done; ++i) {
+            host.set("T1", i);
+            QThread::msleep(300);
+        }
+    });
+    const QJsonArray r = runClient(url(server), {
+        step("session"),
+        step("queue", {{"node", "ns=1;s=T1"}, {"sampling", 100}, {"publishing", 2000}, {"collectMs", 6500},
+                       {"queues", QJsonArray{20, 2, 1, 0, 1000000}}}),
+    });
+    done = true;
+    changer.join();
+    ASSERT_EQ(r.size(), 2) << QJsonDocument(r).toJson().constData();
+    const QJsonObject o = r[1].toObject();
+    const QByteArray trace = QJsonDocument(o).toJson();
+    EXPECT_EQ(o["revisedQueues"].toArray(), QJsonArray({20, 2, 1, 1, 100})) << trace.constData();
+    const QJsonArray messages = o["messages"].toArray();
+    ASSERT_GE(messages.size(), 2) << trace.constData();
+    constexpr int kOverflow = 0x480;
+    int deepest = 0;
+    int previous = 0;
+    for (const QJsonValue &m : messages) {
+        const QJsonArray all = m["1"].toArray();
+        const QJsonArray two = m["2"].toArray();
+        const QJsonArray one = m["3"].toArray();
+        deepest = std::max(deepest, int(all.size()));
+        // The deep queue loses nothing: its values follow each other without a gap.
+        for (const QJsonValue &v : all) {
+            if (previous != 0)
+                EXPECT_EQ(v["value"].toInt(), previous + 1) << trace.constData();
+            previous = v["value"].toInt();
+            EXPECT_EQ(v["status"].toInt() & kOverflow, 0) << trace.constData();
+        }
+        ASSERT_FALSE(all.isEmpty()) << trace.constData();
+        const int newest = all.last()["value"].toInt();
+        ASSERT_EQ(one.size(), 1) << trace.constData();
+        EXPECT_EQ(one[0]["value"].toInt(), newest) << trace.constData();
+        EXPECT_EQ(one[0]["status"].toInt(), 0) << trace.constData();
+        ASSERT_EQ(two.size(), std::min(2, int(all.size()))) << trace.constData();
+        EXPECT_EQ(two.last()["value"].toInt(), newest) << trace.constData();
+        if (all.size() > 2)
+            EXPECT_EQ(two[0]["status"].toInt() & kOverflow, kOverflow) << trace.constData();
+    }
+    EXPECT_GE(deepest, 3) << trace.constData();
 }
 
 // A sent notification stays available for Republish until the client

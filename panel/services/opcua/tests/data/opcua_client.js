@@ -186,6 +186,46 @@ async function main() {
                      ackResults: acked.results ? acked.results.map(statusName) : [acked.fault],
                      gone: gone.fault || "", expired: expired.fault || "" };
         }
+        case "queue": {
+            // Raw calls: items sampled faster than the subscription publishes, each with its queue size;
+            // every notification of a publishing interval, with the status of each value.
+            const call = (name, request) => new Promise((resolve) => session[name](request, (err, response) =>
+                resolve(err ? { fault: String(err.message || err) } : response)));
+            const created = await call("createSubscription", { requestedPublishingInterval: step.publishing,
+                requestedLifetimeCount: 100, requestedMaxKeepAliveCount: 1, maxNotificationsPerPublish: 0,
+                publishingEnabled: true, priority: 0 });
+            const subscriptionId = created.subscriptionId;
+            const made = await call("createMonitoredItems", { subscriptionId,
+                timestampsToReturn: opcua.TimestampsToReturn.Both,
+                itemsToCreate: step.queues.map((queueSize, i) => ({
+                    itemToMonitor: { nodeId: step.node, attributeId: opcua.AttributeIds.Value },
+                    monitoringMode: opcua.MonitoringMode.Reporting,
+                    requestedParameters: { clientHandle: i + 1, samplingInterval: step.sampling, queueSize,
+                                           discardOldest: step.discardOldest !== false } })) });
+            const messages = [];
+            let acks = [];
+            const until = Date.now() + step.collectMs;
+            while (Date.now() < until) {
+                const p = await call("publish", { subscriptionAcknowledgements: acks });
+                acks = [];
+                if (p.fault) return { fault: p.fault };
+                const m = p.notificationMessage;
+                if (!m || !m.notificationData || !m.notificationData.length) continue;
+                acks = [{ subscriptionId, sequenceNumber: m.sequenceNumber }];
+                const perItem = {};
+                for (const data of m.notificationData) {
+                    for (const n of data.monitoredItems || []) {
+                        (perItem[n.clientHandle] = perItem[n.clientHandle] || []).push(
+                            { value: n.value.value ? n.value.value.value : null,
+                              status: n.value.statusCode ? n.value.statusCode.value : 0 });
+                    }
+                }
+                messages.push(perItem);
+            }
+            await call("deleteSubscriptions", { subscriptionIds: [subscriptionId] });
+            return { revisedQueues: made.results.map((x) => x.revisedQueueSize),
+                     statuses: made.results.map((x) => statusName(x.statusCode)), messages };
+        }
         case "hold":
             return { held: true };
         default:
