@@ -1,4 +1,5 @@
 #include "OpcUaServer.h"
+#include "UaCrypto.h"
 
 #include <services/common/ServiceLog.h>
 
@@ -200,6 +201,72 @@ std::vector<QByteArray> loadTrustList(const QString &pki)
     for (const QFileInfo &info : trusted.entryInfoList({QStringLiteral("*.der")}, QDir::Files, QDir::Unsorted))
         list.push_back(loadFileBytes(info.absoluteFilePath()));
     return list;
+}
+
+// Rejected client certificates kept for the administrator to move into "trusted"; a peer
+// that offers a new one at every try fills no disk.
+constexpr int kMaxRejectedCertificates = 100;
+constexpr int kMaxRefusalsRemembered = 1000;
+
+QString statusName(UA_StatusCode code)
+{
+    switch (code) {
+    case UA_STATUSCODE_BADCERTIFICATEUNTRUSTED:
+        return QStringLiteral("BadCertificateUntrusted");
+    case UA_STATUSCODE_BADCERTIFICATETIMEINVALID:
+        return QStringLiteral("BadCertificateTimeInvalid");
+    default:
+        return QStringLiteral("0x%1").arg(code, 8, 16, QLatin1Char('0'));
+    }
+}
+
+void keepRejectedCertificate(OpcUaWorkerContext &w, const QByteArray &certificate, const QString &thumbprint,
+                             QString *where)
+{
+    QDir rejected(QDir(w.pkiFolder).filePath(QStringLiteral("rejected")));
+    if (!rejected.mkpath(QStringLiteral("."))) {
+        *where = QStringLiteral("not kept: %1 cannot be made").arg(rejected.path());
+        return;
+    }
+    const QString path = rejected.filePath(thumbprint + QStringLiteral(".der"));
+    if (QFileInfo::exists(path)) {
+        *where = QStringLiteral("kept as %1").arg(path);
+        return;
+    }
+    if (rejected.entryList({QStringLiteral("*.der")}, QDir::Files).size() >= kMaxRejectedCertificates) {
+        *where = QStringLiteral("not kept: %1 holds %2 certificates").arg(rejected.path()).arg(kMaxRejectedCertificates);
+        return;
+    }
+    QString error;
+    if (writeFileBytes(path, certificate, &error))
+        *where = QStringLiteral("kept as %1").arg(path);
+    else
+        *where = QStringLiteral("not kept: %1").arg(error);
+}
+
+UA_StatusCode verifyClientCertificate(void *context, const UA_ByteString *certificate)
+{
+    auto *w = static_cast<OpcUaWorkerContext *>(context);
+    if (!w || !w->savedVerifyCertificate)
+        return UA_STATUSCODE_BADCERTIFICATEUNTRUSTED;
+    const UA_StatusCode code = w->savedVerifyCertificate(w->savedVerifyContext, certificate);
+    if (code == UA_STATUSCODE_GOOD || !certificate || certificate->isEmpty())
+        return code;
+    const QString thumbprint = QString::fromLatin1(Ua::sha1(*certificate).toHex());
+    if (w->refusedCertificates.contains(thumbprint.toLatin1()))
+        return code;
+    if (w->refusedCertificates.size() < kMaxRefusalsRemembered)
+        w->refusedCertificates.insert(thumbprint.toLatin1());
+    QString where = QStringLiteral("already trusted");
+    if (code == UA_STATUSCODE_BADCERTIFICATEUNTRUSTED)
+        keepRejectedCertificate(*w, *certificate, thumbprint, &where);
+    QStringList uris;
+    for (const QByteArray &uri : Ua::certificateUris(*certificate))
+        uris.append(QString::fromUtf8(uri));
+    logWarn(QStringLiteral("opcua client certificate refused (%1): %2 thumbprint %3; %4")
+                .arg(statusName(code), uris.isEmpty() ? QStringLiteral("(no application URI)") : uris.join(' '),
+                     thumbprint, where));
+    return code;
 }
 
 UA_StatusCode acceptAnyCertificate(void *, const UA_ByteString *) { return UA_STATUSCODE_GOOD; }
@@ -496,6 +563,12 @@ void OpcThread::run()
         config->certificateVerification.verifyCertificate = acceptAnyCertificate;
         config->certificateVerification.verifyApplicationURI = acceptAnyApplicationUri;
         logWarn(QStringLiteral("opcua trustAllClients: any client certificate is accepted"));
+    } else if (security) {
+        w.savedVerifyCertificate = config->certificateVerification.verifyCertificate;
+        w.savedVerifyContext = config->certificateVerification.context;
+        w.pkiFolder = pki;
+        config->certificateVerification.verifyCertificate = verifyClientCertificate;
+        config->certificateVerification.context = &w;
     }
 
     QString error;

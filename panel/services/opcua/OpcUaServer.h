@@ -65,6 +65,12 @@ struct OpcUaWorkerContext
     void (*savedCloseSession)(UA_Server *, UA_AccessControl *, const UA_NodeId *, void *) = nullptr;
     // The port actually bound (the configured one, or the system's choice for 0).
     int boundPort = 0;
+    // The certificate check the server was made with; refusals pass through the worker,
+    // which logs each client once and keeps an untrusted certificate under "rejected".
+    UA_StatusCode (*savedVerifyCertificate)(void *, const UA_ByteString *) = nullptr;
+    void *savedVerifyContext = nullptr;
+    QString pkiFolder;
+    QSet<QByteArray> refusedCertificates;
 };
 
 class OpcThread : public QThread

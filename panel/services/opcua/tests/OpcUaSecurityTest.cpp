@@ -4,6 +4,7 @@
 
 #include <hmi-schema/HmiSecretHash.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
@@ -208,14 +209,26 @@ TEST_F(OpcUaSecurity, ClientCertificatesAreTrustedByTheListOrByTrustAll)
     ASSERT_FALSE(r.isEmpty());
     EXPECT_FALSE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
 
-    // The client's certificate in "trusted" is accepted from the next start on.
+    // The refusal is logged once however often the client tries, and its certificate
+    // waits under "rejected" for the administrator.
     const QList<QSslCertificate> own =
         QSslCertificate::fromPath(clientPki + "/own/certs/client_certificate.pem", QSsl::Pem);
     ASSERT_EQ(own.size(), 1);
-    QFile trusted(pkiFile("trusted/client.der"));
-    ASSERT_TRUE(trusted.open(QIODevice::WriteOnly));
-    trusted.write(own.first().toDer());
-    trusted.close();
+    rr = runClient(url(server), {step("session")}, securePlan("SignAndEncrypt", clientPki));
+    EXPECT_FALSE(r.isEmpty() || r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
+    const QString thumbprint = QString::fromLatin1(QCryptographicHash::hash(own.first().toDer(),
+                                                                            QCryptographicHash::Sha1).toHex());
+    const QString rejected = pkiFile("rejected/" + thumbprint + ".der");
+    EXPECT_EQ(readAll(rejected), own.first().toDer());
+    const QStringList refusals = loggedLines().filter("opcua client certificate refused");
+    ASSERT_EQ(refusals.size(), 1) << refusals.join('\n').toStdString();
+    EXPECT_TRUE(refusals.first().startsWith("1 opcua client certificate refused (BadCertificateUntrusted): "))
+        << refusals.first().toStdString();
+    EXPECT_TRUE(refusals.first().contains("thumbprint " + thumbprint + "; kept as " + rejected))
+        << refusals.first().toStdString();
+
+    // Moved into "trusted", it is accepted from the next start on.
+    ASSERT_TRUE(QFile::rename(rejected, pkiFile("trusted/client.der")));
     server.start(config, host.hooks());
     ASSERT_TRUE(serving(server));
     for (const char *mode : {"Sign", "SignAndEncrypt"}) {
