@@ -313,17 +313,17 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
         }
         return runElementEvent(channel, screenId, element, QStringLiteral("select"), now) || w;
     }
+    // A network client's entry is written as typed or refused: neither the element's limits nor
+    // the tag's may change it on the way, and a boolean is not taken for 0 or 1.
+    const bool remote = channel.startsWith(QLatin1String("net"));
     bool number = false;
     double x = value.type() == QVariant::String ? value.toString().trimmed().toDouble(&number)
                                                 : value.toDouble(&number);
-    number = number && !std::isnan(x);
+    number = number && !std::isnan(x) && !(remote && value.userType() == QMetaType::Bool);
     if (!number && !t.isEmpty())
         return writeRejected(t, QStringLiteral("not a number"));
     if (!number)
         x = 0;
-    // A network client's entry is written as typed or refused: neither the element's limits nor
-    // the tag's may change it on the way.
-    const bool remote = channel.startsWith(QLatin1String("net"));
     if (remote && !t.isEmpty()) {
         const auto limit = [&element](const char *key, double fallback) {
             const QString name = QLatin1String(key);

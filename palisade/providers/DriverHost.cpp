@@ -144,6 +144,7 @@ void DriverWorker::pollAll()
 {
     ++m_seq;
     const long long now = QDateTime::currentMSecsSinceEpoch();
+    bool errorsChanged = false;
     for (auto &job : m_jobs) {
         job->api.poll(job->instance, now);
         const int q = job->api.quality(job->instance);
@@ -158,8 +159,28 @@ void DriverWorker::pollAll()
             job->lastError = text;
             if (!text.isEmpty())
                 logWarn(QStringLiteral("driver %1: %2").arg(job->connection.id, QString::fromUtf8(text)));
+            emit errorChanged(job->connection.id, QString::fromUtf8(text));
+            errorsChanged = true;
         }
     }
+    if (errorsChanged)
+        emit scanStatsChanged(scanStats());
+}
+
+QJsonArray DriverWorker::scanStats() const
+{
+    QJsonArray stats;
+    for (const auto &job : m_jobs) {
+        QJsonObject o;
+        o.insert(QStringLiteral("id"), job->connection.id);
+        o.insert(QStringLiteral("driver"), job->connection.driver);
+        o.insert(QStringLiteral("mapped"), job->map.size());
+        o.insert(QStringLiteral("active"), job->activeCount);
+        o.insert(QStringLiteral("onDemand"), job->onDemand);
+        o.insert(QStringLiteral("error"), QString::fromUtf8(job->lastError));
+        stats.append(o);
+    }
+    return stats;
 }
 
 bool DriverWorker::writeTag(const QString &tagId, const QVariant &value, quint64 *seq)
@@ -219,7 +240,6 @@ bool DriverWorker::writeTag(const QString &tagId, const QVariant &value, quint64
 
 void DriverWorker::setActiveTags(const QSet<QString> &tags)
 {
-    QJsonArray stats;
     for (auto &job : m_jobs) {
         if (job->onDemand) {
             std::vector<const char *> ids;
@@ -234,15 +254,8 @@ void DriverWorker::setActiveTags(const QSet<QString> &tags)
                 logWarn(QStringLiteral("driver set_active failed, polling all: %1").arg(job->connection.id));
             }
         }
-        QJsonObject o;
-        o.insert(QStringLiteral("id"), job->connection.id);
-        o.insert(QStringLiteral("driver"), job->connection.driver);
-        o.insert(QStringLiteral("mapped"), job->map.size());
-        o.insert(QStringLiteral("active"), job->activeCount);
-        o.insert(QStringLiteral("onDemand"), job->onDemand);
-        stats.append(o);
     }
-    emit scanStatsChanged(stats);
+    emit scanStatsChanged(scanStats());
 }
 
 bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &connections, const QVector<TagDef> &tags,
@@ -264,6 +277,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
         const QString path = findDriverLibrary(roots, conn.driver);
         if (path.isEmpty()) {
             emit worker->qualityChanged(conn.id, QStringLiteral("bad"));
+            emit worker->errorChanged(conn.id, QStringLiteral("driver not found: %1").arg(conn.driver));
             logWarn(QStringLiteral("driver not found: %1 under %2").arg(conn.driver, roots.join(QLatin1Char(';'))));
             continue;
         }
@@ -272,6 +286,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
         job->library = std::make_unique<QLibrary>(path);
         if (!job->library->load()) {
             emit worker->qualityChanged(conn.id, QStringLiteral("bad"));
+            emit worker->errorChanged(conn.id, QStringLiteral("driver load failed: %1").arg(job->library->errorString()));
             logWarn(QStringLiteral("driver load failed: %1: %2").arg(path, job->library->errorString()));
             continue;
         }
@@ -285,6 +300,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
             || api.size < HMI_DRIVER_API_MIN_SIZE || api.size > sizeof(HmiDriverApi) || !api.create
             || !api.destroy || !api.start || !api.stop || !api.poll || !api.write || !api.quality) {
             emit worker->qualityChanged(conn.id, QStringLiteral("bad"));
+            emit worker->errorChanged(conn.id, QStringLiteral("driver ABI rejected: %1").arg(path));
             logWarn(QStringLiteral("driver ABI rejected: %1").arg(path));
             job->library.release(); // a rejected library stays mapped; only the loader object goes
             continue;
@@ -367,6 +383,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
                 job->instance = nullptr;
             }
             emit worker->qualityChanged(conn.id, QStringLiteral("bad"));
+            emit worker->errorChanged(conn.id, QStringLiteral("driver start failed: %1").arg(text));
             continue;
         }
         // A driver that runs with some tags refused says why in its error text.
@@ -374,6 +391,7 @@ bool startDriverPlugin(DriverWorker *worker, const QVector<ConnectionDef> &conne
         job->lastError = QByteArray(note ? note : "");
         if (!job->lastError.isEmpty())
             logWarn(QStringLiteral("driver started with warnings: %1: %2").arg(conn.id, QString::fromUtf8(note)));
+        emit worker->errorChanged(conn.id, QString::fromUtf8(job->lastError));
         job->activeCount = job->map.size();
         job->lastQuality = api.quality(job->instance);
         emit worker->qualityChanged(conn.id, driverQualityText(job->lastQuality));

@@ -48,6 +48,8 @@ public:
     bool writeTag(const QString &tagId, const QVariant &value, quint64 *seq);
     void setActiveTags(const QSet<QString> &tags);
     void stopAll();
+    // The scan figures and error text of every started connection.
+    QJsonArray scanStats() const;
 
     quint64 sequence() const { return m_seq; }
     int jobCount() const { return int(m_jobs.size()); }
@@ -60,6 +62,9 @@ signals:
     void scanStatsChanged(const QJsonArray &stats);
     void tagPublished(const QString &tagId, const QVariant &value, const QString &quality, quint64 seq);
     void qualityChanged(const QString &connectionId, const QString &quality);
+    // The connection's reason for what it does not do (a start refused, a read plan the
+    // device refuses); empty once the reason is gone.
+    void errorChanged(const QString &connectionId, const QString &text);
 
 private:
     friend bool startDriverPlugin(DriverWorker *, const QVector<ConnectionDef> &, const QVector<TagDef> &, int,

@@ -24,6 +24,7 @@ bool DriverManager::start(const QVector<ConnectionDef> &connections, const QVect
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &DriverWorker::tagPublished, this, &DriverManager::filterValue, Qt::QueuedConnection);
     connect(worker, &DriverWorker::qualityChanged, this, &DriverManager::qualityChanged, Qt::QueuedConnection);
+    connect(worker, &DriverWorker::errorChanged, this, &DriverManager::errorChanged, Qt::QueuedConnection);
     connect(
         worker, &DriverWorker::scanStatsChanged, this, [this](const QJsonArray &a) { m_statusArray = a; },
         Qt::QueuedConnection);

@@ -33,6 +33,7 @@ public:
 signals:
     void tagPublished(const QString &tagId, const QVariant &value, const QString &quality);
     void qualityChanged(const QString &connectionId, const QString &quality);
+    void errorChanged(const QString &connectionId, const QString &text);
 
 private:
     void filterValue(const QString &tagId, const QVariant &value, const QString &quality, quint64 seq);

@@ -93,6 +93,10 @@ void PlcProvider::start(TagBus *bus, const RuntimeConfig &config, ConnectionTabl
                 m_bus->set(tagId, good ? value : m_bus->value(tagId).value, quality);
             });
     connect(m_manager.get(), &DriverManager::qualityChanged, this, &PlcProvider::onQuality);
+    connect(m_manager.get(), &DriverManager::errorChanged, this, [this](const QString &id, const QString &text) {
+        if (m_connections)
+            setConnectionError(*m_connections, id, text);
+    });
 
     const QStringList folders =
         driverSearchFolders(m_packFolder, config.packPath, QCoreApplication::applicationDirPath());

@@ -252,7 +252,8 @@ QString exactTagWrite(const TagDef &t, const QVariant &value, QVariant *out, QSt
     NumberRange range{};
     if (typeRange(t.type, &range)) {
         double x = 0;
-        if (!numberOf(value, &x))
+        // A boolean is no number: true into a counter is a client's mistake, not 1.
+        if (value.userType() == QMetaType::Bool || !numberOf(value, &x))
             return refused("type", QStringLiteral("not a number"), error);
         if (range.whole && std::floor(x) != x && std::isfinite(x))
             return refused("type", QStringLiteral("not a whole number"), error);
@@ -264,23 +265,27 @@ QString exactTagWrite(const TagDef &t, const QVariant &value, QVariant *out, QSt
             return refused("range", outOfRangeReason(low, high), error);
         // The runtime keeps INT, DINT and REAL values as doubles; other types as they came.
         const bool asNumber = isNumericTagType(t.type) || value.userType() == QMetaType::QString
-                              || value.userType() == QMetaType::QByteArray || value.userType() == QMetaType::Bool;
+                              || value.userType() == QMetaType::QByteArray;
         if (out)
             *out = asNumber ? QVariant(x) : value;
         return QString();
     }
     if (tagTypeGroup(t.type) == TagTypeGroup::Bool) {
+        // true or false, or the numbers 0 and 1 (as numbers or texts); 0.5, 2 or "on" are refused,
+        // never guessed.
         bool on = false;
         if (value.userType() == QMetaType::Bool) {
             on = value.toBool();
         } else if (value.userType() == QMetaType::QString || value.userType() == QMetaType::QByteArray) {
-            if (!boolWord(value.toString(), &on))
+            const QString word = value.toString().trimmed().toLower();
+            on = word == QLatin1String("true") || word == QLatin1String("1");
+            if (!on && word != QLatin1String("false") && word != QLatin1String("0"))
                 return refused("type", QStringLiteral("not a boolean"), error);
         } else {
             double x = 0;
-            if (!numberOf(value, &x))
+            if (!numberOf(value, &x) || (x != 0 && x != 1))
                 return refused("type", QStringLiteral("not a boolean"), error);
-            on = x != 0;
+            on = x == 1;
         }
         if (out)
             *out = on;
@@ -444,6 +449,13 @@ void setConnectionQuality(ConnectionTable &connections, const QString &id, const
         it->quality = quality;
 }
 
+void setConnectionError(ConnectionTable &connections, const QString &id, const QString &text)
+{
+    const auto it = connections.find(id);
+    if (it != connections.end())
+        it->error = text;
+}
+
 QStringList connectionTagIds(const ConnectionTable &connections, const QString &id)
 {
     QStringList out;
@@ -465,7 +477,8 @@ QJsonArray connectionsJson(const ConnectionTable &connections)
                                {QStringLiteral("host"), it->host},
                                {QStringLiteral("port"), it->port},
                                {QStringLiteral("station"), it->station},
-                               {QStringLiteral("enabled"), it->enabled}});
+                               {QStringLiteral("enabled"), it->enabled},
+                               {QStringLiteral("error"), it->error}});
     }
     return out;
 }

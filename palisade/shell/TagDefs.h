@@ -60,6 +60,8 @@ struct ConnectionDef
     int reconnectMs = 3000;
     bool enabled = true;
     QString quality = QStringLiteral("uncertain");
+    // What the driver says it cannot do, for the connection lists of the API.
+    QString error;
     QJsonObject driverOptions;
     QVector<ConnectionMapEntry> maps;
 };
@@ -70,6 +72,7 @@ bool loadConnectionsJson(ConnectionTable &connections, const QString &path);
 ConnectionDef connectionOf(const ConnectionTable &connections, const QString &id);
 bool isConnectionEnabled(const ConnectionTable &connections, const QString &id);
 void setConnectionQuality(ConnectionTable &connections, const QString &id, const QString &quality);
+void setConnectionError(ConnectionTable &connections, const QString &id, const QString &text);
 QStringList connectionTagIds(const ConnectionTable &connections, const QString &id);
 QJsonArray connectionsJson(const ConnectionTable &connections);
 

@@ -653,6 +653,53 @@ asyncio.run(main(sys.argv[1]))
     EXPECT_EQ(result.value(QStringLiteral("foreign")).toString(), QStringLiteral("refused"));
 }
 
+// A python client's entries are taken as they are typed: a boolean is no number for an INT,
+// and a BOOL takes 0 or 1 but not 0.5, 2 or -1; each refusal comes back as a toast with its reason.
+TEST_F(Gateway, APythonClientsBooleansAreNeitherNumbersNorGuessed)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"flag","type":"Numeric","bindings":[{"prop":"value","var":"HMI_Flag"}]})"));
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, websockets
+
+async def toast(ws):
+    while True:
+        m = json.loads(await asyncio.wait_for(ws.recv(), 10))
+        if m.get("t") == "toast":
+            return m["text"]
+
+async def main(url):
+    toasts = []
+    async with websockets.connect(url) as ws:
+        for element, value in (("num", True), ("flag", 0.5), ("flag", 2), ("flag", -1)):
+            await ws.send(json.dumps({"t": "enter", "elementId": element, "value": value}))
+            toasts.append(await toast(ws))
+        await ws.send(json.dumps({"t": "enter", "elementId": "flag", "value": 1}))
+        await ws.send(json.dumps({"t": "enter", "elementId": "num", "value": 7}))
+        await asyncio.sleep(0.5)
+    print(json.dumps(toasts))
+
+asyncio.run(main(sys.argv[1]))
+)PY");
+    int code = 0;
+    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
+    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    ASSERT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(out).toVariant().toStringList(),
+              (QStringList{"Write failed: not a number", "Write failed: not a boolean", "Write failed: not a boolean",
+                           "Write failed: not a boolean"}))
+        << out.toStdString();
+    const auto value = [&](const char *tag) {
+        QVariant v;
+        onEngine([&]() { v = engine->readTag(QLatin1String(tag)).value; });
+        return v;
+    };
+    EXPECT_TRUE(waitFor([&]() { return value("HMI_A").toInt() == 7; })) << value("HMI_A").toString().toStdString();
+    EXPECT_EQ(value("HMI_Flag"), QVariant(true));
+}
+
 // A page or popup whose tags never change still reaches the browser after the
 // navigation message, and a closed popup leaves the patch.
 TEST_F(Gateway, NavigationAndPopupsRefreshTheirChannelWithoutATagChange)

@@ -279,7 +279,8 @@ protected:
             {"id":"HMI_INT","type":"INT","kind":"internal"},
             {"id":"HMI_PCT","type":"INT","kind":"internal","min":0,"max":100},
             {"id":"HMI_REAL","type":"REAL","kind":"internal","max":1000,"decimals":3},
-            {"id":"HMI_DINT","type":"DINT","kind":"internal"}]})"),
+            {"id":"HMI_DINT","type":"DINT","kind":"internal"},
+            {"id":"HMI_FLAG","type":"BOOL","kind":"internal"}]})"),
             QStringLiteral(R"(connections.json={"connections":[{"id":"c1","driver":"x","maps":[{"tag":"T1","address":"D0"}]}]})"),
             QStringLiteral(R"(runtime.json={"data":{"provider":"sim"}})")};
         if (!services.isEmpty())
@@ -524,7 +525,8 @@ TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
         "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%3},
         "maps":[{"tag":"HMI_PCT","area":"holding","address":300},{"tag":"HMI_REAL","area":"holding","address":301}]},
         "mqtt":{"enabled":true,"host":"127.0.0.1","port":%2,"clientId":"road8","topicPrefix":"hmi/{panelId}",
-        "commands":{"enabled":true},"tags":[{"tag":"HMI_INT","writable":true},{"tag":"HMI_DINT","writable":true}]}})")
+        "commands":{"enabled":true},"tags":[{"tag":"HMI_INT","writable":true},{"tag":"HMI_DINT","writable":true},
+        {"tag":"HMI_FLAG","writable":true}]}})")
                     .arg(opcPort)
                     .arg(broker.port)
                     .arg(modbusPort)
@@ -543,7 +545,8 @@ TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
         return value;
     };
 
-    // MQTT: the reason in the result, nothing stored; a DINT without min and max takes 150.
+    // MQTT: the reason in the result, nothing stored; a DINT without min and max takes 150. A BOOL
+    // takes true, false, 0 or 1 and nothing else, an INT no boolean.
     MqttTest::Subscriber sub;
     ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/road8/cmd/result")));
     const struct { const char *command; const char *result; } commands[] = {
@@ -551,6 +554,11 @@ TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
         {R"({"id":"2","tag":"HMI_INT","value":40000})",
          R"J({"error":"out of range (-32768 to 32767)","id":"2","ok":false})J"},
         {R"({"id":"3","tag":"HMI_DINT","value":150})", R"({"id":"3","ok":true})"},
+        {R"({"id":"4","tag":"HMI_INT","value":true})", R"({"error":"not a number","id":"4","ok":false})"},
+        {R"({"id":"5","tag":"HMI_FLAG","value":0.5})", R"({"error":"not a boolean","id":"5","ok":false})"},
+        {R"({"id":"6","tag":"HMI_FLAG","value":2})", R"({"error":"not a boolean","id":"6","ok":false})"},
+        {R"({"id":"7","tag":"HMI_FLAG","value":-1})", R"({"error":"not a boolean","id":"7","ok":false})"},
+        {R"({"id":"8","tag":"HMI_FLAG","value":1})", R"({"id":"8","ok":true})"},
     };
     for (const auto &c : commands) {
         ASSERT_TRUE(broker.publish(QStringLiteral("hmi/road8/cmd/write"), c.command));
@@ -560,6 +568,7 @@ TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
     }
     EXPECT_EQ(valueOf("HMI_INT"), 0);
     EXPECT_EQ(valueOf("HMI_DINT"), 150);
+    EXPECT_EQ(valueOf("HMI_FLAG"), 1);
 
     // OPC UA: beyond max is BadOutOfRange; a value with more digits than the display shows is kept whole.
     const QJsonArray r = runOpcUaClient(opcPort, {
@@ -600,7 +609,8 @@ c.close()
         if (e.action == QLatin1String("write_fail") && e.userId == QLatin1String("external"))
             refusals.append(e.source + QLatin1Char(' ') + e.target);
     refusals.sort();
-    EXPECT_EQ(refusals, (QStringList{"modbus HMI_PCT", "modbus HMI_REAL", "modbus HMI_REAL", "mqtt HMI_INT",
+    EXPECT_EQ(refusals, (QStringList{"modbus HMI_PCT", "modbus HMI_REAL", "modbus HMI_REAL", "mqtt HMI_FLAG",
+                                     "mqtt HMI_FLAG", "mqtt HMI_FLAG", "mqtt HMI_INT", "mqtt HMI_INT",
                                      "mqtt HMI_INT", "opcua HMI_REAL"}));
     thread.stop();
 }

@@ -289,6 +289,15 @@ asyncio.run(main(sys.argv[1]))
     const QString refusals = logLines(dir, "driver plc: Modbus exception");
     EXPECT_EQ(refusals.count(QLatin1Char('\n')), 0) << refusals.toStdString();
     EXPECT_TRUE(refusals.contains(QStringLiteral("Modbus exception 2 reading coil:20000 count 1"))) << refusals.toStdString();
+    // The reason is the connection's error text, in the connection list and in the diagnosis.
+    const QString reason = QStringLiteral("Modbus exception 2 reading coil:20000 count 1");
+    EXPECT_TRUE(itemOf(httpGet(httpPort, "/api/connections"), "plc").value(QStringLiteral("error")).toString().contains(reason))
+        << httpGet(httpPort, "/api/connections").constData();
+    const QByteArray diag = httpGet(httpPort, "/api/diag");
+    const QJsonArray scanned =
+        QJsonDocument::fromJson(diag).object().value(QStringLiteral("scan")).toObject().value(QStringLiteral("connections")).toArray();
+    ASSERT_EQ(scanned.size(), 1) << diag.constData();
+    EXPECT_TRUE(scanned.at(0).toObject().value(QStringLiteral("error")).toString().contains(reason)) << diag.constData();
 }
 
 // The buttons of the page: one marked confirm asks first, a held one stays
