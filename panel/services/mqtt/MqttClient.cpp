@@ -519,14 +519,18 @@ void MqttThread::onConnectedEvent()
 {
     w->loggedFailure.clear();
     publish(w->statusTopic, w->onlineText, w->config.qos, true);
-    for (const QByteArray &batch : w->builder.takeOffline())
-        publish(w->tagsTopic, batch, w->config.qos, w->config.retain);
+    int sent = 0;
+    for (const QByteArray &batch : w->builder.takeOffline()) {
+        if (publish(w->tagsTopic, batch, w->config.qos, w->config.retain))
+            ++sent;
+    }
     w->builder.markAllDirty();
     {
         QMutexLocker lock(&w->status->mutex);
         w->status->connected = true;
         w->status->clients = QStringList{w->config.host};
         w->status->lastError.clear();
+        w->status->requests += sent;
     }
     logInfo(QStringLiteral("mqtt connected %1").arg(w->config.host));
 }
@@ -612,7 +616,16 @@ void MqttThread::publishTags(qint64 now)
     const MqttClientConfig &c = w->config;
     QByteArray batch;
     std::vector<QPair<QString, QByteArray>> perTag;
-    if (!w->builder.takeBatch(now, w->connected, &batch, c.perTagTopic ? &perTag : nullptr))
+    int unsent = 0;
+    int dropped = 0;
+    const bool taken = w->builder.takeBatch(now, w->connected, &batch, c.perTagTopic ? &perTag : nullptr, &unsent,
+                                            &dropped);
+    if (unsent > 0 || dropped > 0) {
+        QMutexLocker lock(&w->status->mutex);
+        w->status->unsentTagMessages += unsent;
+        w->status->droppedBatches += dropped;
+    }
+    if (!taken)
         return;
     if (!publish(w->tagsTopic, batch, c.qos, c.retain)) {
         w->builder.requeueLastBatch();
@@ -796,6 +809,8 @@ QJsonObject MqttClient::statusJson() const
     o.insert(QStringLiteral("lastError"), status->lastError);
     o.insert(QStringLiteral("requests"), status->requests);
     o.insert(QStringLiteral("errors"), status->errors);
+    o.insert(QStringLiteral("unsentTagMessages"), status->unsentTagMessages);
+    o.insert(QStringLiteral("droppedBatches"), status->droppedBatches);
     o.insert(QStringLiteral("clients"), QJsonArray::fromStringList(status->clients));
     return o;
 }

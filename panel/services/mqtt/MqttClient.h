@@ -23,6 +23,9 @@ struct MqttSharedStatus
     QString lastError;
     int requests = 0;
     int errors = 0;
+    // Offline: the per-tag messages not sent, and the batches a full offline buffer lost.
+    int unsentTagMessages = 0;
+    int droppedBatches = 0;
     QStringList clients;
 };
 

@@ -172,13 +172,19 @@ QByteArray MqttPayloadBuilder::build(qint64 nowMs) const
 }
 
 bool MqttPayloadBuilder::takeBatch(qint64 nowMs, bool connected, QByteArray *batch,
-                                   std::vector<QPair<QString, QByteArray>> *perTag)
+                                   std::vector<QPair<QString, QByteArray>> *perTag, int *unsentTagMessages,
+                                   int *droppedBatches)
 {
     QMutexLocker lock(&mutex);
+    if (unsentTagMessages)
+        *unsentTagMessages = 0;
+    if (droppedBatches)
+        *droppedBatches = 0;
     if (dirtyRows == 0)
         return false;
     if (lastPublishMs >= 0 && nowMs - lastPublishMs < intervalMs)
         return false;
+    const size_t perTagBefore = perTag ? perTag->size() : 0;
     if (perTag) {
         perTag->reserve(perTag->size() + size_t(dirtyRows));
         for (const Row &row : rows) {
@@ -201,10 +207,16 @@ bool MqttPayloadBuilder::takeBatch(qint64 nowMs, bool connected, QByteArray *bat
         return true;
     }
     offline.push_back(built);
-    while (offlineLimit >= 0 && int(offline.size()) > offlineLimit)
+    while (offlineLimit >= 0 && int(offline.size()) > offlineLimit) {
         offline.erase(offline.begin());
-    if (perTag)
+        if (droppedBatches)
+            ++*droppedBatches;
+    }
+    if (perTag) {
+        if (unsentTagMessages)
+            *unsentTagMessages = int(perTag->size() - perTagBefore);
         perTag->clear();
+    }
     return false;
 }
 

@@ -56,8 +56,11 @@ public:
     // One sample of every configured tag, in the order configure() was given them: one lock and
     // no look-up by name for a whole round.
     void observeConfigured(const std::vector<MqttSample> &samples);
+    // Offline, the batch goes into the buffer and nothing is sent: *unsentTagMessages gets the
+    // per-tag messages that were not sent, *droppedBatches the oldest batches a full buffer lost.
     bool takeBatch(qint64 nowMs, bool connected, QByteArray *batch,
-                   std::vector<QPair<QString, QByteArray>> *perTag);
+                   std::vector<QPair<QString, QByteArray>> *perTag, int *unsentTagMessages = nullptr,
+                   int *droppedBatches = nullptr);
     // What the broker connection refused goes into the next batch again: every tag of the
     // last batch taken, or one tag whose own message was refused.
     void requeueLastBatch();

@@ -141,8 +141,8 @@ TEST(MqttClient, PublishesTagsAndAnswersCommands)
         ASSERT_TRUE(connected(client));
 
         const QJsonObject status = client.statusJson();
-        EXPECT_EQ(status.keys(), (QStringList{"clients", "connected", "error", "errors", "lastError", "listen",
-                                              "requests", "running"}));
+        EXPECT_EQ(status.keys(), (QStringList{"clients", "connected", "droppedBatches", "error", "errors", "lastError",
+                                              "listen", "requests", "running", "unsentTagMessages"}));
         EXPECT_EQ(status.value("listen").toString(), QStringLiteral("tcp://127.0.0.1:%1").arg(broker.port));
         EXPECT_EQ(status.value("clients").toArray(), QJsonArray{"127.0.0.1"});
         EXPECT_EQ(broker.receive("hmi/+/status", 1), QStringList{"hmi/p1/status online"});
@@ -633,6 +633,59 @@ TEST(MqttClient, PerTagTopicsDeliverEveryValue)
     }
     EXPECT_EQ(count(), kTags * kRounds);
     EXPECT_EQ(client.statusJson().value("errors").toInt(), 0) << client.statusJson().value("lastError").toString().toStdString();
+}
+
+// Through a broker outage: each batch taken while offline waits in the buffer and is counted
+// as sent once it goes out after the reconnect; its per-tag messages, which no buffer keeps,
+// are counted as not sent.
+TEST(MqttClient, AnOutageCountsTheBufferedBatchesAndTheUnsentTagMessages)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    FakeHost host;
+    host.set("T0", 0);
+    host.set("T1", 0);
+    Hmi::MqttClient client;
+    client.start(perTagConfig(broker.port, "hmi/p11", 2), host.hooks());
+    ASSERT_TRUE(connected(client));
+    const auto status = [&](const char *key) { return client.statusJson().value(QLatin1String(key)).toInt(); };
+    ASSERT_TRUE(waitUntil([&] { return status("requests") >= 1; }));
+    // Rounds sampled before the first connection count too.
+    const int unsentBefore = status("unsentTagMessages");
+    const int port = broker.port;
+    broker.stop();
+    ASSERT_TRUE(waitUntil([&] { return !client.statusJson().value("connected").toBool(); }));
+    const int before = status("requests");
+    // Changes while offline: each batch waits in the buffer, its per-tag messages go nowhere.
+    for (int i = 1; i <= 3; ++i) {
+        const int unsent = status("unsentTagMessages");
+        host.set("T0", i);
+        ASSERT_TRUE(waitUntil([&] { return status("unsentTagMessages") > unsent; })) << i;
+    }
+    EXPECT_EQ(status("requests"), before);
+
+    MosquittoBroker again;
+    ASSERT_TRUE(again.startOn(port));
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(port, "hmi/p11/tags"));
+    // The buffered batches, then one with every current value; each counted as sent.
+    QList<QJsonObject> batches;
+    const auto settled = [&] {
+        batches.clear();
+        for (const QString &line : sub.lines())
+            batches.append(QJsonDocument::fromJson(line.section(QLatin1Char(' '), 1).toUtf8())["tags"].toObject());
+        return batches.size() >= 4 && batches.last().size() == 2
+               && batches.last().value("T0").toObject().value("v").toInt() == 3
+               && status("requests") - before == batches.size();
+    };
+    ASSERT_TRUE(waitUntil(settled)) << sub.lines().join('\n').toStdString() << "\n"
+                                     << QJsonDocument(client.statusJson()).toJson().constData();
+    int buffered = 0;
+    for (int i = 0; i + 1 < batches.size(); ++i)
+        buffered += batches.at(i).size();
+    EXPECT_EQ(status("unsentTagMessages") - unsentBefore, buffered) << sub.lines().join('\n').toStdString();
+    EXPECT_EQ(status("droppedBatches"), 0);
 }
 
 // A broker connection that takes nothing: the refused sends are counted and named in the

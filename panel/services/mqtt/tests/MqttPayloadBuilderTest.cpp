@@ -114,10 +114,16 @@ TEST(MqttPayloadBuilder, IntervalAndOfflineBuffer)
     EXPECT_EQ(perTag[0].first, "A");
     EXPECT_EQ(parse(perTag[0].second), parse(R"({"ts":11000,"v":2,"q":"good"})"));
 
-    // Five steps while disconnected keep the last three, oldest first.
+    // Five steps while disconnected keep the last three, oldest first; each says that its
+    // per-tag message was not sent, the last two that a full buffer lost its oldest batch.
+    int unsent = 0;
+    int dropped = 0;
     for (int i = 0; i < 5; ++i) {
         b.observe(0, numberSample("A", 100 + i));
-        EXPECT_FALSE(b.takeBatch(20000 + i * 1000, false, &batch, &perTag));
+        EXPECT_FALSE(b.takeBatch(20000 + i * 1000, false, &batch, &perTag, &unsent, &dropped));
+        EXPECT_EQ(unsent, 1) << i;
+        EXPECT_EQ(dropped, i < 3 ? 0 : 1) << i;
+        EXPECT_TRUE(perTag.empty()) << i;
     }
     const std::vector<QByteArray> kept = b.takeOffline();
     ASSERT_EQ(kept.size(), 3u);
