@@ -180,6 +180,8 @@ void FieldbusPluginManager::loadCandidate(const QString &path, const QLocale &lo
     auto *loader = new QPluginLoader(path);
     QObject *root = loader->instance();
     if (!root) {
+        // A plug-in that cannot load (a missing library beside it, a wrong build) says why.
+        qWarning().noquote() << "[FieldbusPlugin] cannot load" << path << ":" << loader->errorString();
         delete loader;
         return;
     }

@@ -13,6 +13,7 @@
 #include <app/Global_Param.h>
 #include <app/WidgetHelpers.h>
 #include <hardware/FieldbusPluginManager.h>
+#include <hardware/Fieldbusplugins.h>
 #include <hardware/axisdebug/HSPulseDebugForm.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/ops/HardwareAiWrite.h>
@@ -187,6 +188,10 @@ int runIde(int &argc, char **argv)
     // Before any project can open, in the language in force at start.
     FieldbusPluginManager::instance().ensureLoaded();
     qInfo().noquote() << "fieldbus plug-ins loaded:" << FieldbusPluginManager::instance().pluginKeys().size();
+    for (const QString &key : FieldbusPluginManager::instance().pluginKeys()) {
+        if (Fieldbusplugins *plugin = FieldbusPluginManager::instance().plugin(key))
+            qInfo().noquote() << "fieldbus plug-in:" << key << "offers" << plugin->addActionText();
+    }
     // The assistant's EDS knowledge follows the library in the background; nothing waits for it.
     EipEdsIndexService::ensureFresh();
 

@@ -97,6 +97,33 @@ TEST(IdeProgram, StartsOffscreenAndEndsCleanlyOnTermination)
     EXPECT_TRUE(QFile::exists(sharedEntry)) << "nothing under the shared temporary folder is removed";
 }
 
+// The build's program folder is laid out as an installation: the IDE started from it loads every
+// fieldbus plug-in of its plug-in folder, and the PLC node offers the EtherNet/IP master.
+TEST(IdeProgram, LoadsEveryFieldbusPlugInOfItsProgramFolder)
+{
+    const QDir folder(QFileInfo(QStringLiteral(QUORVANTIS_PROGRAM)).absolutePath() +
+                      QStringLiteral("/plugins/Fieldbusplugins"));
+    const QStringList libraries = folder.entryList({QStringLiteral("*.so")}, QDir::Files);
+    ASSERT_TRUE(libraries.contains(QStringLiteral("libferrule.so"))) << qPrintable(folder.path());
+    ASSERT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("../EtherNetIP_EDS"))));
+    ASSERT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("../Tessor_Data/ModuleParameter/Devicestype.xml"))));
+
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString runtime = box.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess ide;
+    QByteArray output = startIde(ide, box.path(), runtime, box.filePath(QStringLiteral("tmp")),
+                                 QStringLiteral(QUORVANTIS_PROGRAM));
+    ASSERT_TRUE(output.contains("main window shown")) << output.constData();
+    output += endIde(ide);
+    EXPECT_TRUE(output.contains(QByteArray("fieldbus plug-ins loaded: ") + QByteArray::number(libraries.size())))
+        << output.constData();
+    EXPECT_TRUE(output.contains("fieldbus plug-in: EthernetIP_Master offers Add EthernetIP Master")) << output.constData();
+    EXPECT_FALSE(output.contains("[FieldbusPlugin]")) << output.constData();
+}
+
 TEST(IdeProgram, StartsAsRootWithoutTheWebEngineSandboxSwitchedOff)
 {
     if (geteuid() != 0)
