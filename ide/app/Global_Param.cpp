@@ -169,8 +169,14 @@ QVariant readValue(const QDomElement &element, const QVariant &current)
 
 } // namespace
 
-Global_Param::Global_Param(const QString &filePath)
+Global_Param::Global_Param()
+    : Global_Param(defaultFilePath(), installationFilePath())
+{
+}
+
+Global_Param::Global_Param(const QString &filePath, const QString &defaultsFilePath)
     : m_filePath(filePath)
+    , m_defaultsFilePath(defaultsFilePath)
 {
     buildTable();
 }
@@ -181,6 +187,11 @@ Global_Param::~Global_Param()
 }
 
 QString Global_Param::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1String("/global_params.xml");
+}
+
+QString Global_Param::installationFilePath()
 {
     return QCoreApplication::applicationDirPath() + QLatin1String("/setting/global_params.xml");
 }
@@ -313,8 +324,15 @@ void Global_Param::buildTable()
 
 ParamFileResult Global_Param::load()
 {
-    const QString path = QDir::toNativeSeparators(m_filePath);
-    QFile file(m_filePath);
+    if (!m_defaultsFilePath.isEmpty() && m_defaultsFilePath != m_filePath && QFileInfo::exists(m_defaultsFilePath))
+        (void)readFile(m_defaultsFilePath, false);
+    return readFile(m_filePath, true);
+}
+
+ParamFileResult Global_Param::readFile(const QString &filePath, bool keepDamagedCopy)
+{
+    const QString path = QDir::toNativeSeparators(filePath);
+    QFile file(filePath);
     if (!file.exists())
         return {ParamFileResult::Missing, tr("The settings file %1 does not exist; the default settings are used.").arg(path)};
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -327,13 +345,15 @@ ParamFileResult Global_Param::load()
     int column = 0;
     if (!doc.setContent(&file, &error, &line, &column)) {
         file.close();
-        const QString keptCopy = m_filePath + QLatin1String(".damaged");
-        QFile::remove(keptCopy);
+        const QString keptCopy = filePath + QLatin1String(".damaged");
         const QString damaged = tr("The settings file %1 is damaged (%2 at line %3, column %4); the default settings are used.")
                                     .arg(path, error)
                                     .arg(line)
                                     .arg(column);
-        if (!QFile::copy(m_filePath, keptCopy))
+        if (!keepDamagedCopy)
+            return {ParamFileResult::Damaged, damaged};
+        QFile::remove(keptCopy);
+        if (!QFile::copy(filePath, keptCopy))
             return {ParamFileResult::Damaged, damaged};
         return {ParamFileResult::Damaged,
                 damaged + QLatin1Char(' ')

@@ -22,12 +22,19 @@ class Global_Param : public QObject
 {
     Q_OBJECT
 public:
-    explicit Global_Param(const QString &filePath = defaultFilePath());
+    // The user's own file over the installation's defaults.
+    Global_Param();
+    // Only filePath is written; defaultsFilePath, when given, is read first.
+    explicit Global_Param(const QString &filePath, const QString &defaultsFilePath = QString());
     ~Global_Param() override;
 
-    // setting/global_params.xml under the application folder.
+    // global_params.xml in the user's configuration folder.
     static QString defaultFilePath();
+    // setting/global_params.xml under the application folder: the installation's
+    // defaults, shared by every user and never written by the IDE.
+    static QString installationFilePath();
     QString filePath() const { return m_filePath; }
+    QString defaultsFilePath() const { return m_defaultsFilePath; }
     // Values kept for a restart belong to the file they were stored in.
     void setFilePath(const QString &filePath)
     {
@@ -40,9 +47,11 @@ public:
     // The current value, invalid for a key the table does not hold.
     QVariant value(const QString &key) const;
 
-    // Lays the file's values over the table. On any failure every value
-    // keeps what it had; a damaged file is kept beside it as ".damaged" so
-    // the next save cannot destroy what may still be recovered.
+    // Lays the defaults file's values, then the file's values over the table;
+    // the result is the file's. On any failure every value keeps what it had;
+    // a damaged file is kept beside it as ".damaged" so the next save cannot
+    // destroy what may still be recovered (a damaged defaults file is only
+    // passed over).
     ParamFileResult load();
     // Writes the whole table; the old file stays intact when writing fails.
     ParamFileResult save() const;
@@ -62,9 +71,11 @@ private:
                              const QVariant &value, bool needRestart = false,
                              const QVariant &minimum = QVariant(), const QVariant &maximum = QVariant());
     void buildTable();
+    ParamFileResult readFile(const QString &filePath, bool keepDamagedCopy);
 
     QMap<QString, GlobalParamItem *> m_items;
     QMap<QString, QVariant> m_storedForRestart;
     QString m_filePath;
+    QString m_defaultsFilePath;
     int m_nextOrder = 0;
 };

@@ -20,7 +20,7 @@
 #include <algorithm>
 
 SettingDlg::SettingDlg(QWidget *parent)
-    : QDialog(parent), m_param(Global::instance()->params.filePath())
+    : QDialog(parent), m_param(Global::instance()->params.filePath(), Global::instance()->params.defaultsFilePath())
 {
     buildForm();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -133,7 +133,7 @@ void SettingDlg::on_btnApply_clicked()
                                       QMessageBox::Ok);
 
     const ParamFileResult saved = m_param.save();
-    Global_Param stored(m_param.filePath());
+    Global_Param stored(m_param.filePath(), m_param.defaultsFilePath());
     const ParamFileResult reloaded = stored.load();
     // A failed write is reported even when the old file happens to hold the same values.
     if (!saved.ok() || !reloaded.ok() || stored != m_param)
@@ -145,7 +145,9 @@ void SettingDlg::on_btnApply_clicked()
 
 void SettingDlg::on_btnDefault_clicked()
 {
-    const Global_Param defaults(m_param.filePath());
+    // The installation's defaults, without the user's own values.
+    Global_Param defaults(QString(), m_param.defaultsFilePath());
+    (void)defaults.load();
     for (GlobalParamItem *entry : m_param.items())
         entry->value = defaults.value(entry->key);
     for (const auto &pair : qAsConst(m_properties))

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QSet>
@@ -274,4 +276,45 @@ TEST(GlobalObject, BroadcastsAndChartFolder)
     folder->value = QString(" /data/charts ");
     EXPECT_EQ(aiChartFolder(), "/data/charts");
     folder->value = saved;
+}
+
+// The installation's file holds the defaults every user starts from; what a user changes goes to the
+// user's own file in the configuration folder, and the installation's file is never written.
+TEST_F(ParamFile, InstallationFileGivesDefaultsAndTheUserFileTakesTheChanges)
+{
+    writeFile(R"(<Parameter name="ELM_FONTSIZE" type="int" value="7"/><Parameter name="LANGUAGE" type="int" value="1"/>)");
+    const QByteArray installed = fileBytes();
+    const QString own = m_dir.filePath("home/.config/Tessor/Quorvantis/global_params.xml");
+    {
+        Global_Param table(own, filePath());
+        EXPECT_EQ(table.load().status, ParamFileResult::Missing);
+        EXPECT_EQ(table.value("ELM_FONTSIZE"), 7);
+        EXPECT_EQ(table.value("LANGUAGE"), 1);
+        ASSERT_TRUE(table.setValue("ELM_FONTSIZE", 9).ok());
+        ASSERT_TRUE(table.setValue("HIS_PROJECT", QStringList{"/work/p1/p1.qvp"}).ok());
+    }
+    EXPECT_EQ(fileBytes(), installed);
+    Global_Param reread(own, filePath());
+    ASSERT_TRUE(reread.load().ok());
+    EXPECT_EQ(reread.value("ELM_FONTSIZE"), 9);
+    EXPECT_EQ(reread.value("LANGUAGE"), 1);
+    EXPECT_EQ(reread.value("HIS_PROJECT"), QStringList{"/work/p1/p1.qvp"});
+
+    // A damaged installation file is passed over and left as it is, with no copy beside it.
+    writeFile("<Parameter name=\"ELM_FONTSIZE\" type=\"int\" value=");
+    Global_Param damaged(own, filePath());
+    ASSERT_TRUE(damaged.load().ok());
+    EXPECT_EQ(damaged.value("ELM_FONTSIZE"), 9);
+    EXPECT_FALSE(QFile::exists(filePath() + ".damaged"));
+}
+
+TEST(GlobalParamPaths, TheUserFileLiesInTheConfigurationFolderNotBesideTheProgram)
+{
+    const QString own = Global_Param::defaultFilePath();
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    EXPECT_TRUE(own.startsWith(config + "/")) << own.toStdString();
+    EXPECT_FALSE(own.startsWith(QCoreApplication::applicationDirPath() + "/")) << own.toStdString();
+    EXPECT_EQ(Global_Param::installationFilePath(), QCoreApplication::applicationDirPath() + "/setting/global_params.xml");
+    const Global_Param &live = Global::instance()->params;
+    EXPECT_EQ(live.defaultsFilePath(), Global_Param::installationFilePath());
 }
