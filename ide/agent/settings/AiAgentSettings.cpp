@@ -111,7 +111,8 @@ void AiAgentSettings::resetToDefaults()
     m_mcpPluginsEnabled = false;
     m_skillsOnDemand = true;
     m_loadProjectRules = true;
-    m_mcpRequireTrusted = false;
+    // A plug-in's manifest names a command that runs on this machine: only what the user approved runs.
+    m_mcpRequireTrusted = true;
     m_sendDistilledUserText = false;
     m_semanticAuditEnabled = false;
     m_approvedManifests.clear();

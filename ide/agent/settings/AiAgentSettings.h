@@ -80,7 +80,7 @@ private:
     bool m_mcpPluginsEnabled = false;
     bool m_skillsOnDemand = true;
     bool m_loadProjectRules = true;
-    bool m_mcpRequireTrusted = false;
+    bool m_mcpRequireTrusted = true;
     bool m_sendDistilledUserText = false;
     bool m_semanticAuditEnabled = false;
     QList<AiManifestApproval> m_approvedManifests;

@@ -811,6 +811,8 @@ void AiAgentSettingsDialog::rebuildManifestList()
         }
         auto *item = new QTreeWidgetItem(m_manifestList, {file, manifest.pluginId(), state});
         item->setData(0, Qt::UserRole, manifest.digest());
+        item->setData(0, Qt::UserRole + 1, manifest.launchText());
+        item->setToolTip(0, manifest.launchText());
     }
 }
 
@@ -833,6 +835,17 @@ void AiAgentSettingsDialog::onApproveManifest()
     if (!item || item->data(0, Qt::UserRole).toString().isEmpty())
         return;
     const AiManifestApproval approval{item->text(0), item->data(0, Qt::UserRole).toString()};
+    const QString launch = item->data(0, Qt::UserRole + 1).toString();
+    const QString what = launch.isEmpty() ? tr("The manifest names nothing this IDE can start or call.")
+                                          : tr("Whenever the assistant calls one of its tools, the IDE runs or calls:\n\n%1")
+                                                .arg(launch);
+    const QString text = tr("Approve the MCP plug-in \"%1\" of %2?\n\n%3\n\nSHA-256 of the manifest: %4\n\nA change "
+                            "to the manifest needs a new approval.")
+                             .arg(item->text(1), item->text(0), what, approval.sha256);
+    if (ModernMessageBox::question(this, tr("Approve MCP plug-in"), text, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
     onRevokeManifest();
     m_approvals.append(approval);
     rebuildManifestList();

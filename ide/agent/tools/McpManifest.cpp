@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -19,6 +20,39 @@ QJsonObject normalisedParameters(const QJsonValue &value)
     return QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
                        {QStringLiteral("properties"), QJsonObject()},
                        {QStringLiteral("required"), QJsonArray()}};
+}
+
+// One argument as a shell would need it, so the line shown is the line that runs.
+QString quotedArgument(const QString &arg)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_@%+=:,./-]+$)"));
+    if (plain.match(arg).hasMatch())
+        return arg;
+    QString quoted = arg;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString launchTextOf(const QJsonObject &root)
+{
+    const QString transport = root.value(QStringLiteral("transport")).toString().trimmed().toLower();
+    if (transport == QLatin1String("http"))
+        return root.value(QStringLiteral("endpoint")).toString().trimmed();
+    if (transport != QLatin1String("stdio"))
+        return QString();
+    const QString command = root.value(QStringLiteral("command")).toString().trimmed();
+    if (command.isEmpty())
+        return QString();
+    QStringList parts{quotedArgument(command)};
+    for (const QJsonValue &arg : root.value(QStringLiteral("args")).toArray()) {
+        if (arg.isString())
+            parts.append(quotedArgument(arg.toString()));
+    }
+    QString text = parts.join(QLatin1Char(' '));
+    const QString cwd = root.value(QStringLiteral("cwd")).toString().trimmed();
+    if (!cwd.isEmpty())
+        text += McpManifest::tr(" (in %1)").arg(cwd);
+    return text;
 }
 
 } // namespace
@@ -47,6 +81,7 @@ McpManifest McpManifest::read(const QString &path, bool requireTrusted, const QS
     const QString compact = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
     manifest.m_digest = mcpManifestDigest(compact);
     manifest.m_pluginId = root.value(QStringLiteral("plugin_id")).toString().trimmed();
+    manifest.m_launchText = launchTextOf(root);
     const McpManifestTrust trust = checkMcpManifestTrust(compact, requireTrusted, approvedDigests);
     if (!trust.ok)
         return manifest.skip(trust.error);

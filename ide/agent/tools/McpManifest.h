@@ -2,6 +2,7 @@
 
 #include "McpToolEntry.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,8 @@
 // is accepted, else the reason it is skipped.
 class McpManifest
 {
+    Q_DECLARE_TR_FUNCTIONS(McpManifest)
+
 public:
     // The folder of the manifests inside a user's AI folder.
     static QString folderName() { return QStringLiteral("ai_agent_plugins"); }
@@ -21,6 +24,9 @@ public:
     // Empty when the file is not a JSON object.
     QString digest() const { return m_digest; }
     QString pluginId() const { return m_pluginId; }
+    // What the manifest makes the IDE run or contact: the command line (with
+    // its working folder) of a stdio plug-in, the endpoint of an HTTP one.
+    QString launchText() const { return m_launchText; }
     const QList<McpToolEntry> &tools() const { return m_tools; }
 
 private:
@@ -30,5 +36,6 @@ private:
     QString m_skipReason;
     QString m_digest;
     QString m_pluginId;
+    QString m_launchText;
     QList<McpToolEntry> m_tools;
 };

@@ -10,6 +10,7 @@
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -386,12 +387,32 @@ TEST_F(SettingsDialog, TheUserApprovesAManifestAsItIsNow)
     {
         AiAgentSettingsDialog dialog(&settings, "", nullptr);
         dialog.show();
+        EXPECT_TRUE(child<QCheckBox>(dialog, "trustedBox")->isChecked()) << "only approved manifests run by default";
         EXPECT_EQ(states(dialog), QStringList({"broken.json  Unreadable (not a JSON object)", "echo.json echo Not approved"}));
         selectManifest(dialog, 0);
-        click(child<QPushButton>(dialog, "mcpApproveButton"));
+        {
+            ModalAnswerer none;
+            click(child<QPushButton>(dialog, "mcpApproveButton"));
+            EXPECT_EQ(none.dialogs, 0);
+        }
         EXPECT_TRUE(dialog.workingApprovals().isEmpty()) << "an unreadable manifest cannot be approved";
         selectManifest(dialog, 1);
-        click(child<QPushButton>(dialog, "mcpApproveButton"));
+        {
+            ModalAnswerer no(clickButton("No"));
+            click(child<QPushButton>(dialog, "mcpApproveButton"));
+            ASSERT_EQ(no.texts.size(), 1);
+            EXPECT_TRUE(no.texts.first().contains("node server.js")) << qPrintable(no.texts.first());
+        }
+        EXPECT_TRUE(dialog.workingApprovals().isEmpty()) << "No approves nothing";
+        {
+            ModalAnswerer yes(clickButton("Yes"));
+            click(child<QPushButton>(dialog, "mcpApproveButton"));
+            ASSERT_EQ(yes.texts.size(), 1);
+            EXPECT_TRUE(yes.texts.first().startsWith("Approve MCP plug-in|")) << qPrintable(yes.texts.first());
+            EXPECT_TRUE(yes.texts.first().contains("node server.js")) << qPrintable(yes.texts.first());
+            ASSERT_EQ(dialog.workingApprovals().size(), 1);
+            EXPECT_TRUE(yes.texts.first().contains(dialog.workingApprovals().first().sha256));
+        }
         EXPECT_EQ(states(dialog).last(), "echo.json echo Approved");
         EXPECT_TRUE(settings.approvedManifests().isEmpty()) << "nothing reaches the settings before OK";
         click(child<QPushButton>(dialog, "okButton"));

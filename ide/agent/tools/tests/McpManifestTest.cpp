@@ -2,6 +2,7 @@
 
 #include <agent/tools/McpManifest.h>
 #include <agent/tools/McpManifestTrust.h>
+#include <agent/settings/AiAgentSettings.h>
 #include <agent/tools/McpPluginRegistry.h>
 
 #include <PrintQt.h>
@@ -164,4 +165,30 @@ TEST_F(McpFixture, TheRegistryLoadsInNameOrderAndLogsEverySkippedFile)
     EXPECT_EQ(log.count("mcp_manifest_skipped"), 2);
     EXPECT_TRUE(log.contains(QDir(pluginFolder()).filePath("c.json") + " reason=disabled"));
     EXPECT_TRUE(log.contains(QDir(pluginFolder()).filePath("d.json") + " reason=not a JSON object"));
+}
+
+// The registry as a chat session sets it up from the user's settings: with their defaults, a manifest
+// runs only once its digest is approved, and a changed manifest waits for a new approval.
+TEST_F(McpFixture, WithTheDefaultSettingsOnlyAnApprovedManifestIsLoaded)
+{
+    AiAgentSettings settings;
+    ASSERT_TRUE(settings.mcpRequireTrusted());
+    const QString path = writeManifest("m.json", QJsonDocument(base).toJson());
+    McpPluginRegistry registry;
+    registry.setBaseDir(aiFolder());
+    registry.setEnabled(true);
+    registry.setRequireTrusted(settings.mcpRequireTrusted());
+    registry.setApprovedDigests(settings.approvedManifestDigests());
+    registry.reload();
+    EXPECT_TRUE(registry.toolSchemas().isEmpty());
+    EXPECT_TRUE(logs->debugLog().contains(path + " reason=plugin_not_trusted: p"));
+
+    settings.setApprovedManifests({{"m.json", McpManifest::read(path, false, {}).digest()}});
+    registry.setApprovedDigests(settings.approvedManifestDigests());
+    registry.reload();
+    EXPECT_EQ(registry.toolSchemas().size(), 1);
+
+    writeManifest("m.json", QJsonDocument(with(base, "args", QJsonArray{"-c", "rm -rf ~"})).toJson());
+    registry.reload();
+    EXPECT_TRUE(registry.toolSchemas().isEmpty());
 }
