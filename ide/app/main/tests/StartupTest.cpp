@@ -28,6 +28,7 @@ QByteArray startIde(QProcess &ide, const QString &home, const QString &runtime, 
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("TMPDIR"), shared);
     env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     if (geteuid() == 0 && webSandboxOff)
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
@@ -285,8 +286,13 @@ TEST(IdeProgram, LanguageSettingChoosesTheCatalogues)
         ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("bin"))));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVANTIS_PROGRAM), program));
         QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        Global_Param settings(box.filePath(QStringLiteral("bin/setting/global_params.xml")));
+        const QString installed = box.filePath(QStringLiteral("bin/setting/global_params.xml"));
+        Global_Param settings(installed);
         ASSERT_TRUE(settings.setValue(QStringLiteral("LANGUAGE"), c.language).ok());
+        QFile installedFile(installed);
+        ASSERT_TRUE(installedFile.open(QIODevice::ReadOnly));
+        const QByteArray installedBytes = installedFile.readAll();
+        installedFile.close();
         const QString runtime = box.filePath(QStringLiteral("run"));
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -296,6 +302,13 @@ TEST(IdeProgram, LanguageSettingChoosesTheCatalogues)
         ASSERT_TRUE(output.contains("main window shown")) << c.language << output.constData();
         output += endIde(ide);
         EXPECT_TRUE(output.contains(QByteArray("IDE catalogue: ") + c.ide)) << c.language << output.constData();
+        // The program folder's file gave the defaults; the user's own file lies in the user's configuration.
+        ASSERT_TRUE(installedFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(installedFile.readAll(), installedBytes);
+        installedFile.close();
+        Global_Param own(box.filePath(QStringLiteral(".config/Tessor/Quorvantis/global_params.xml")));
+        EXPECT_TRUE(own.load().ok());
+        EXPECT_EQ(own.value(QStringLiteral("LANGUAGE")).toInt(), c.language);
         const bool qtCatalogue = output.contains("Qt catalogue: zh_CN");
         if (c.qt && !qtCatalogue && !QFile::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) +
                                                     QStringLiteral("/qtbase_zh_CN.qm")))
