@@ -15,7 +15,7 @@ template <typename Application, typename... Watchers>
 int runBenchmarksInside(int argc, char **argv)
 {
     Application app(argc, argv);
-    std::tuple<Watchers...> watchers;
+    [[maybe_unused]] std::tuple<Watchers...> watchers;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
