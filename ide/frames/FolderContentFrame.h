@@ -14,4 +14,7 @@ public:
     // The content read again after the project's files were replaced under
     // it; the editors it had open are open again afterwards.
     virtual bool reloadFromDisk(const QString &projectFolder, QString *error) = 0;
+    // The content read last from a folder that is gone now lives in this
+    // project folder (a restore that read it from a private copy).
+    virtual void contentFolderMoved(const QString &projectFolder) { (void)projectFolder; }
 };

@@ -428,6 +428,11 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     return true;
 }
 
+void HmiManagerFrame::contentFolderMoved(const QString &folder)
+{
+    store.sourceFolder = underRoot(folder, hmiRootDir());
+}
+
 bool HmiManagerFrame::reloadFromDisk(const QString &folder, QString *error)
 {
     ProjectMag *project = ownerProject();

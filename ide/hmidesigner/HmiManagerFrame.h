@@ -298,6 +298,8 @@ public:
     // A load that keeps the screen editors the main window showed: those
     // whose screens the folder still has are shown again, the current tab stays.
     bool reloadFromDisk(const QString &folder, QString *error) override;
+    // Later saves take the files the pack copies (fonts) from this folder.
+    void contentFolderMoved(const QString &folder) override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
     void refreshRuntimePage();

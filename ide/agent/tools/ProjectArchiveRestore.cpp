@@ -189,6 +189,9 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         m_project->folder = savedFolder;
         if (!m_project->saveProject())
             failures.append(tr("the restored project could not be saved to its folder"));
+        // The HMI was read from the private copy, which goes with this call; the
+        // save above copied its fonts from there while it still existed.
+        ProjectXmlReloads::hmiFolderMoved(m_project);
     }
     // After the folder is the project's own again: the tree's root names it.
     if (tree)

@@ -157,4 +157,16 @@ QStringList restoreHmi(ProjectMag *project, const QDomDocument &document, const 
     return failures;
 }
 
+void hmiFolderMoved(ProjectMag *project)
+{
+    auto moved = [project](Framebase *frame) {
+        if (auto *content = dynamic_cast<FolderContentFrame *>(frame))
+            content->contentFolderMoved(project->folder);
+    };
+    for (PLC_Project *plc : project->plcs)
+        moved(plc->hmiFrame());
+    for (HmiDevice *device : project->hmiDevices)
+        moved(device->frame);
+}
+
 } // namespace ProjectXmlReloads

@@ -46,6 +46,8 @@ QStringList refreshPluginFrames(ProjectMag *project, const QDomDocument &documen
 // ones added, label and comment read; then every HMI frame reads its folder
 // again, keeping its shown editors. Answers what could not be done.
 QStringList restoreHmi(ProjectMag *project, const QDomDocument &document, const QSet<QString> &skip);
+// The HMI frames read their content from a folder that is gone: they are told the project's own folder.
+void hmiFolderMoved(ProjectMag *project);
 // The PLC's hardware configuration with its sub-module frames.
 bool reloadHardware(PLC_Project *plc, const QDomDocument &document);
 

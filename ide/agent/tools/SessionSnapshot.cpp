@@ -49,6 +49,15 @@ bool packProtectedSnapshot(ProjectMag *project, const QString &archivePath, cons
     return sides && compressDirectory(plain.path(), archivePath, project->password, project->publishInfoJson());
 }
 
+// A plain project: what the project is, written afresh, never the backups and
+// other files its folder keeps beside it (they would be packed at every turn).
+bool packPlainSnapshot(ProjectMag *project, const QString &archivePath)
+{
+    QTemporaryDir plain;
+    return plain.isValid() && project->saveProjectFile(plain.path() + QLatin1Char('/'))
+           && compressDirectory(plain.path(), archivePath, QString(), QString());
+}
+
 } // namespace
 
 QString normalizeProjectFolder(const QString &folder)
@@ -136,7 +145,7 @@ bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
         return project->saveProject() && packProtectedSnapshot(project, archivePath, treePaths);
     if (!writeJson(treePathsFilePath(archivePath), treePaths, QJsonDocument::Indented))
         return false;
-    if (!project->saveProject() || !compressDirectory(project->folder, archivePath, QString(), QString()))
+    if (!project->saveProject() || !packPlainSnapshot(project, archivePath))
         return false;
     // Best effort: a snapshot without its AI views still restores the project.
     writeJson(aiLdSidecarPath(archivePath), buildAiLdSidecar(project), QJsonDocument::Compact);

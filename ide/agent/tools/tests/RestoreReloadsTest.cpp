@@ -186,6 +186,21 @@ TEST_F(RestoreReloads, ScreensTemplatesTheirEditorsAndHmiDevicesComeBack)
     }
 }
 
+// The protected road reads the HMI from a private copy that the restore
+// removes: afterwards the store names the project's own folder as its source.
+TEST_F(RestoreReloads, AfterAProtectedRestoreTheHmiStoreNamesTheProjectFolder)
+{
+    project->password = "s3cret-pass";
+    hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_NE(screen(hmi, "Home", "page"), nullptr);
+    snapshot();
+    restore();
+    const QString source = hmi->store.sourceFolder;
+    EXPECT_TRUE(source.startsWith(project->folder)) << qPrintable(source);
+    EXPECT_FALSE(source.contains(".qv-restore-")) << qPrintable(source);
+    EXPECT_EQ(source, project->folder + hmi->hmiRootDir());
+}
+
 // A PLC removed since the snapshot left its folder behind; the backup's
 // folder takes its place and the PLC is back with its data sharing station.
 TEST_F(RestoreReloads, APlcRemovedSinceTheSnapshotComesBackOverItsOldFolder)

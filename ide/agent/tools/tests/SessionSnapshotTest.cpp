@@ -70,6 +70,25 @@ TEST_F(SessionSnapshot, APlainProjectLeavesItsArchiveWithTreePathsAndAiViewsBesi
     EXPECT_TRUE(record.hasPlcIds);
 }
 
+// The archive holds what the project is: the backups and other files its folder keeps are not packed again.
+TEST_F(SessionSnapshot, APlainProjectsArchiveLeavesOutTheBackupsItsFolderKeeps)
+{
+    const QString kept = project->folder + "/backups";
+    QDir().mkpath(kept);
+    QFile old(kept + "/turn1.prj.data");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x'));
+    old.close();
+    QDir().mkpath(backupFolder());
+    const QString archive = backupFolder() + "/b3.prj.data";
+    ASSERT_TRUE(snapshotToArchive(project.get(), archive));
+    const QStringList entries = unzipListing(archive, backupFolder());
+    EXPECT_TRUE(entries.contains("PRJ/Project.xml")) << qPrintable(entries.join(','));
+    for (const QString &entry : entries)
+        EXPECT_FALSE(entry.contains("turn1.prj.data")) << qPrintable(entry);
+    EXPECT_TRUE(QFileInfo::exists(kept + "/turn1.prj.data")) << "the folder keeps its backups";
+}
+
 TEST_F(SessionSnapshot, AProtectedProjectKeepsEverythingInsideItsEncryptedArchive)
 {
     ProjectTree tree(project.get());
