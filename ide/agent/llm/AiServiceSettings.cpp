@@ -39,6 +39,12 @@ AiServiceSettings AiServiceSettings::fromFile(const QString &path)
     }
     s.openAiBaseUrl = ini.value(QStringLiteral("providers/openai_base_url"), s.openAiBaseUrl).toString().trimmed();
     s.deepSeekBaseUrl = ini.value(QStringLiteral("providers/deepseek_base_url"), s.deepSeekBaseUrl).toString().trimmed();
+    const int firstByte = ini.value(QStringLiteral("stream/first_byte_timeout_ms")).toInt();
+    if (firstByte > 0)
+        s.streamFirstByteMs = firstByte;
+    const int idle = ini.value(QStringLiteral("stream/idle_timeout_ms")).toInt();
+    if (idle > 0)
+        s.streamIdleMs = idle;
     const QByteArray label = ini.value(QStringLiteral("credentials/legacy_label")).toString().toLatin1();
     if (!label.isEmpty())
         s.legacyScrambleLabel = label;

@@ -17,6 +17,10 @@ struct AiServiceSettings
     QStringList qwenHosts;    // the compatible-mode host and a second host of the provider
     QString openAiBaseUrl = QStringLiteral("https://api.openai.com");
     QString deepSeekBaseUrl = QStringLiteral("https://api.deepseek.com");
+    // The silence a streamed reply may keep before its first byte and between two bytes; each
+    // applies when it is shorter than the request's whole time-out.
+    int streamFirstByteMs = 60000;
+    int streamIdleMs = 30000;
     // The pad of the version-1 scramble; existing settings files depend on it.
     QByteArray legacyScrambleLabel = defaultLegacyScrambleLabel();
 

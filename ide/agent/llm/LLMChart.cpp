@@ -1,6 +1,7 @@
 #include "LLMChart.h"
 
 #include "AiAgentLog.h"
+#include "AiServiceSettings.h"
 #include "LlmModelAdapter.h"
 #include "LlmModels.h"
 #include "LlmReplyErrors.h"
@@ -26,8 +27,13 @@ struct LLMChart::RequestState
     qint64 sseBytes = 0;
     bool done = false;
     bool streaming = false;
+    bool gotBytes = false;
+    int firstByteMs = 0;  // 0: no limit of its own
+    int idleMs = 0;
+    qint64 rawLimit = 0;  // bytes a body not read as a stream may hold
     QString model;
     QTimer *timer = nullptr;
+    QTimer *stallTimer = nullptr;
 };
 
 namespace {
@@ -39,6 +45,56 @@ QString reasoningContentOf(const QJsonObject &reply)
         return QString();
     return choices.first().toObject().value(QStringLiteral("message")).toObject()
         .value(QStringLiteral("reasoning_content")).toString();
+}
+
+constexpr qint64 unsetOutputTokens = 131072;
+constexpr qint64 reasoningMarginTokens = 65536;
+constexpr qint64 charsPerToken = 8;
+
+int wholeSeconds(int ms)
+{
+    return qMax(1, (ms + 999) / 1000);
+}
+
+// Where a cut stream broke off, for the user: in a tool call, after so much text, or at its start. The text
+// itself stays in the log.
+QString cutText(const LlmStreamState &stream, const QString &reason)
+{
+    const QString call = stream.lastToolIndex >= 0 ? stream.toolCalls.value(stream.lastToolIndex).name.trimmed() : QString();
+    if (!call.isEmpty())
+        return LLMChart::tr("Reply cut off in the %1 call (%2)").arg(call, reason);
+    if (!stream.content.isEmpty())
+        return LLMChart::tr("Reply cut off after %1 characters of text (%2)").arg(stream.content.size()).arg(reason);
+    return LLMChart::tr("Reply cut off (%1)").arg(reason);
+}
+
+// The class and text of a stream that broke; false when it did not.
+bool streamFaultError(const LlmStreamState &stream, QString *errorClass, QString *text)
+{
+    switch (stream.fault) {
+    case LlmStreamState::NoFault:
+        return false;
+    case LlmStreamState::MalformedEvent:
+        *errorClass = QStringLiteral("http_error");
+        *text = LLMChart::tr("Malformed event in the reply stream: %1").arg(stream.faultDetail);
+        return true;
+    case LlmStreamState::ErrorEvent: {
+        const LlmHttpError mapped = mapStreamErrorEvent(stream.errorEvent);
+        *errorClass = mapped.errorClass;
+        *text = mapped.text;
+        return true;
+    }
+    case LlmStreamState::LineTooLong:
+        *errorClass = QStringLiteral("reply_too_large");
+        *text = LLMChart::tr("Reply too large: one line of the stream passed %1 MB")
+                    .arg(stream.maxLineBytes / (1024 * 1024));
+        return true;
+    case LlmStreamState::ReplyTooLarge:
+        *errorClass = QStringLiteral("reply_too_large");
+        *text = LLMChart::tr("Reply too large: the reply passed %1 characters").arg(stream.maxReplyChars);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -89,6 +145,12 @@ int LLMChart::timeoutIntervalMs(const LlmRequestOptions &options)
 QString LLMChart::timeoutText(int intervalMs)
 {
     return tr("Request Timed Out (%1s)").arg(qMax(1, (intervalMs + 999) / 1000));
+}
+
+qint64 LLMChart::replyCharLimit(const LlmRequestOptions &options)
+{
+    const qint64 tokens = options.maxTokens > 0 ? options.maxTokens : unsetOutputTokens;
+    return (tokens + reasoningMarginTokens) * charsPerToken;
 }
 
 QJsonArray LLMChart::sanitizeTools(const QJsonArray &tools)
@@ -167,13 +229,31 @@ void LLMChart::sendRequest(const QJsonArray &messages, const QString &model, con
     state->elapsed.start();
     state->streaming = m_stream;
     state->model = model;
+    state->stream.maxReplyChars = replyCharLimit(m_options);
+    // A whole body is JSON: its text may take six bytes a character.
+    state->rawLimit = state->stream.maxReplyChars * 6 + state->stream.maxLineBytes;
     const int interval = timeoutIntervalMs(m_options);
     state->timer = new QTimer(reply);
     state->timer->setSingleShot(true);
     connect(state->timer, &QTimer::timeout, this, [this, reply, state, interval] { onTimeout(reply, *state, interval); });
     state->timer->start(interval);
-    if (m_stream)
-        connect(reply, &QNetworkReply::readyRead, this, [this, reply, state] { onData(reply, *state); });
+    if (m_stream) {
+        // A stalled stream gives up long before the whole request would.
+        const AiServiceSettings &service = AiServiceSettings::current();
+        state->firstByteMs = service.streamFirstByteMs > 0 && service.streamFirstByteMs < interval ? service.streamFirstByteMs : 0;
+        state->idleMs = service.streamIdleMs > 0 && service.streamIdleMs < interval ? service.streamIdleMs : 0;
+        if (state->firstByteMs > 0 || state->idleMs > 0) {
+            state->stallTimer = new QTimer(reply);
+            state->stallTimer->setSingleShot(true);
+            connect(state->stallTimer, &QTimer::timeout, this, [this, reply, state] { onStall(reply, *state); });
+            if (state->firstByteMs > 0)
+                state->stallTimer->start(state->firstByteMs);
+        }
+        emit streamWaiting(tr("Waiting for the model's first byte (at most %1 s)…")
+                               .arg(wholeSeconds(state->firstByteMs > 0 ? state->firstByteMs : interval)));
+    }
+    // Also without streaming, so that a body past its bound ends the request instead of filling memory.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, state] { onData(reply, *state); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, state] { onFinished(reply, *state); });
 }
 
@@ -191,36 +271,102 @@ void LLMChart::takeStreamBytes(const QByteArray &bytes, RequestState &state, boo
     }
 }
 
+void LLMChart::noteBytes(RequestState &state)
+{
+    if (!state.gotBytes) {
+        state.gotBytes = true;
+        emit streamWaiting(state.idleMs > 0 ? tr("Receiving the reply (it ends after %1 s without data)…")
+                                                  .arg(wholeSeconds(state.idleMs))
+                                            : tr("Receiving the reply…"));
+    }
+    if (!state.stallTimer)
+        return;
+    if (state.idleMs > 0)
+        state.stallTimer->start(state.idleMs);
+    else
+        state.stallTimer->stop();
+}
+
 void LLMChart::onData(QNetworkReply *reply, RequestState &state)
 {
-    if (reply != m_currentReply)
+    if (reply != m_currentReply || state.done)
         return;
+    if (state.streaming)
+        noteBytes(state);
     // An error body is read whole at the finish, so its message and code are not lost.
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+    const bool consuming =
+        state.streaming && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400;
+    if (!consuming) {
+        if (reply->bytesAvailable() > state.rawLimit) {
+            const QJsonObject error = makeErrorReply(
+                tr("Reply too large: the answer passed %1 MB").arg(state.rawLimit / (1024 * 1024)), 0,
+                QStringLiteral("reply_too_large"));
+            failRequest(reply, state, error, error,
+                        QStringLiteral("elapsed_ms=%1 raw_bytes=%2 error_class=reply_too_large")
+                            .arg(state.elapsed.elapsed()).arg(reply->bytesAvailable()));
+        }
         return;
+    }
     takeStreamBytes(reply->readAll(), state, false);
+    failOnStreamFault(reply, state);
+}
+
+void LLMChart::failOnStreamFault(QNetworkReply *reply, RequestState &state)
+{
+    QString errorClass, errorText;
+    if (state.done || !streamFaultError(state.stream, &errorClass, &errorText))
+        return;
+    const QJsonObject error = makeErrorReply(errorText, 0, errorClass);
+    // What arrived is kept for the log only.
+    failRequest(reply, state, error, state.stream.isEmpty() ? error : state.stream.completion(),
+                QStringLiteral("elapsed_ms=%1 sse_bytes_total=%2 stream=true error_class=%3")
+                    .arg(state.elapsed.elapsed()).arg(state.sseBytes).arg(errorClass));
+}
+
+void LLMChart::failRequest(QNetworkReply *reply, RequestState &state, const QJsonObject &error,
+                           const QJsonObject &logBody, const QString &meta)
+{
+    state.done = true;
+    state.timer->stop();
+    if (state.stallTimer)
+        state.stallTimer->stop();
+    if (reply == m_currentReply)
+        m_currentReply = nullptr;
+    reply->abort();
+    AiAgentLog::thinkingEnd(m_conversationId, QString());
+    AiAgentLog::logResponse(m_channel, false, logBody, meta, m_conversationId);
+    emitReply(error, false);
+}
+
+void LLMChart::onStall(QNetworkReply *reply, RequestState &state)
+{
+    if (state.done || !reply->isRunning())
+        return;
+    const bool first = !state.gotBytes;
+    const int ms = first ? state.firstByteMs : state.idleMs;
+    const QString text = first ? tr("No reply from the model within %1 s").arg(wholeSeconds(ms))
+                               : tr("The model sent nothing for %1 s").arg(wholeSeconds(ms));
+    const QJsonObject error = makeErrorReply(text, 0, QStringLiteral("stall_timeout"));
+    failRequest(reply, state, error, state.stream.isEmpty() ? error : state.stream.completion(),
+                QStringLiteral("elapsed_ms=%1 sse_bytes_total=%2 error_class=stall_timeout stall=%3 stall_ms=%4")
+                    .arg(state.elapsed.elapsed()).arg(state.sseBytes)
+                    .arg(first ? QStringLiteral("first_byte") : QStringLiteral("between_bytes")).arg(ms));
 }
 
 void LLMChart::onTimeout(QNetworkReply *reply, RequestState &state, int intervalMs)
 {
     if (state.done || !reply->isRunning())
         return;
-    state.done = true;
-    if (reply == m_currentReply)
-        m_currentReply = nullptr;
-    reply->abort();
     const QJsonObject error = makeErrorReply(timeoutText(intervalMs), 0, QStringLiteral("timeout"));
-    AiAgentLog::thinkingEnd(m_conversationId, QString());
-    AiAgentLog::logResponse(m_channel, false, error,
-                            QStringLiteral("elapsed_ms=%1 error_class=timeout timeout_ms=%2")
-                                .arg(state.elapsed.elapsed()).arg(intervalMs),
-                            m_conversationId);
-    emitReply(error, false);
+    failRequest(reply, state, error, error,
+                QStringLiteral("elapsed_ms=%1 error_class=timeout timeout_ms=%2").arg(state.elapsed.elapsed()).arg(intervalMs));
 }
 
 void LLMChart::onFinished(QNetworkReply *reply, RequestState &state)
 {
     state.timer->stop();
+    if (state.stallTimer)
+        state.stallTimer->stop();
     if (reply == m_currentReply)
         m_currentReply = nullptr;
     reply->deleteLater();
@@ -263,8 +409,20 @@ void LLMChart::onFinished(QNetworkReply *reply, RequestState &state)
                                 .arg(elapsed).arg(status).arg(data.size()).arg(state.sseBytes)
                                 .arg(state.streaming ? QStringLiteral("true") : QStringLiteral("false"));
     const QString networkNote = networkErrorText.isEmpty() ? QString() : QStringLiteral(" network_error=%1").arg(networkErrorText);
-    // A stream the connection cut is not a complete answer, whatever it delivered.
-    const bool streamCut = state.streaming && !networkErrorText.isEmpty();
+    // A stream that broke, that the connection cut, or that ended before the server marked its end
+    // (no [DONE], no finish reason, or half an event last) is not a complete answer, whatever it delivered.
+    QString brokenClass, brokenText;
+    const LlmStreamState &stream = state.stream;
+    if (state.streaming && status < 400 && !streamFaultError(stream, &brokenClass, &brokenText)) {
+        if (!networkErrorText.isEmpty()) {
+            brokenClass = QStringLiteral("network_error");
+            brokenText = stream.isEmpty() ? networkErrorText : cutText(stream, networkErrorText);
+        } else if (stream.lastEventCut || (!stream.isEmpty() && !stream.endedCleanly())) {
+            brokenClass = QStringLiteral("network_error");
+            brokenText = cutText(stream, tr("the stream ended before its end mark"));
+        }
+    }
+    const bool streamCut = !brokenClass.isEmpty();
 
     if (status < 400 && parsed && !streamCut) {
         QString reasoning = reasoningContentOf(replyObject);
@@ -289,8 +447,13 @@ void LLMChart::onFinished(QNetworkReply *reply, RequestState &state)
 
     AiAgentLog::thinkingEnd(m_conversationId, QString());
     QString errorClass, errorText;
-    if (status >= 400) {
-        const QJsonObject errorBody = parsed ? replyObject : QJsonDocument::fromJson(data).object();
+    if (streamCut) {
+        errorClass = brokenClass;
+        errorText = brokenText;
+    } else if (status >= 400) {
+        QJsonObject errorBody = parsed ? replyObject : QJsonDocument::fromJson(data).object();
+        if (errorBody.isEmpty())
+            errorBody = state.stream.errorEvent;
         const LlmHttpError mapped = mapHttpError(status, errorBody);
         errorClass = mapped.errorClass;
         errorText = mapped.text;
@@ -309,6 +472,7 @@ void LLMChart::onFinished(QNetworkReply *reply, RequestState &state)
         meta += QStringLiteral("\n[raw response preview]\n%1").arg(AiAgentLog::oneLine(QString::fromUtf8(data), 2000));
     const QJsonObject error = makeErrorReply(errorText, 0, errorClass);
     // The part of a cut stream that did arrive is kept for the log only.
-    AiAgentLog::logResponse(m_channel, false, streamCut && parsed ? replyObject : error, meta, m_conversationId);
+    AiAgentLog::logResponse(m_channel, false, state.streaming && !state.stream.isEmpty() ? state.stream.completion() : error,
+                            meta, m_conversationId);
     emitReply(error, false);
 }

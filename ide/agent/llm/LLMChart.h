@@ -46,6 +46,10 @@ public:
     // and its message.
     static int timeoutIntervalMs(const LlmRequestOptions &options);
     static QString timeoutText(int intervalMs);
+    // The most characters of text, reasoning and tool calls a reply may bring: the
+    // request's output limit (or a large one when none is set) with a margin for
+    // reasoning, at eight characters a token.
+    static qint64 replyCharLimit(const LlmRequestOptions &options);
     // The tools without the agent's own "for_agent" marks.
     static QJsonArray sanitizeTools(const QJsonArray &tools);
 
@@ -55,6 +59,8 @@ signals:
     void streamReasoningDelta(const QString &delta);
     void requestSent(const QJsonObject &requestBody);
     void responseReceived(const QJsonObject &responseBody, bool success);
+    // What a streamed request waits for, in words for the user: its first byte, then the rest.
+    void streamWaiting(const QString &status);
 
 private:
     struct RequestState;
@@ -62,6 +68,13 @@ private:
     void emitReply(const QJsonObject &reply, bool success);
     void onData(QNetworkReply *reply, RequestState &state);
     void onTimeout(QNetworkReply *reply, RequestState &state, int intervalMs);
+    void onStall(QNetworkReply *reply, RequestState &state);
+    void noteBytes(RequestState &state);
+    // Ends a request that is still running with an error: the reply is aborted,
+    // the error reported, and logBody (what arrived, or the error) goes to the log.
+    void failRequest(QNetworkReply *reply, RequestState &state, const QJsonObject &error, const QJsonObject &logBody,
+                     const QString &meta);
+    void failOnStreamFault(QNetworkReply *reply, RequestState &state);
     void onFinished(QNetworkReply *reply, RequestState &state);
     void takeStreamBytes(const QByteArray &bytes, RequestState &state, bool atEnd);
 

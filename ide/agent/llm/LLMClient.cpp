@@ -22,6 +22,7 @@ LLMChart *LLMClient::ensureChart()
     connect(m_chart, &LLMChart::streamReasoningDelta, this, &LLMClient::streamReasoningDelta);
     connect(m_chart, &LLMChart::requestSent, this, &LLMClient::requestSent);
     connect(m_chart, &LLMChart::responseReceived, this, &LLMClient::responseReceived);
+    connect(m_chart, &LLMChart::streamWaiting, this, &LLMClient::streamWaiting);
     return m_chart;
 }
 

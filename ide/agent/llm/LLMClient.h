@@ -46,6 +46,7 @@ signals:
     void streamReasoningDelta(const QString &delta);
     void requestSent(const QJsonObject &requestBody);
     void responseReceived(const QJsonObject &responseBody, bool success);
+    void streamWaiting(const QString &status);
 
 private:
     LLMChart *ensureChart();

@@ -72,17 +72,36 @@ bool isQuotaError(int status, const QString &message, const QString &code)
     return false;
 }
 
+namespace {
+
+// The quota class and text, with the server's message when it says more than the text does.
+LlmHttpError quotaError(const QString &message)
+{
+    QString text = tr("Account token quota is exhausted. Please top up or switch API key.");
+    if (!message.isEmpty() && !message.contains(QLatin1String("quota"), Qt::CaseInsensitive)
+        && !message.contains(QString::fromUtf8("额度")) && !message.contains(QString::fromUtf8("余额")))
+        text += QLatin1Char('\n') + message;
+    return {QStringLiteral("quota_exhausted"), text};
+}
+
+} // namespace
+
 LlmHttpError mapHttpError(int status, const QJsonObject &body)
 {
     const QString message = errorMessageOf(body);
-    if (isQuotaError(status, message, errorCodeOf(body))) {
-        QString text = tr("Account token quota is exhausted. Please top up or switch API key.");
-        if (!message.isEmpty() && !message.contains(QLatin1String("quota"), Qt::CaseInsensitive)
-            && !message.contains(QString::fromUtf8("额度")) && !message.contains(QString::fromUtf8("余额")))
-            text += QLatin1Char('\n') + message;
-        return {QStringLiteral("quota_exhausted"), text};
-    }
+    if (isQuotaError(status, message, errorCodeOf(body)))
+        return quotaError(message);
     if (message.isEmpty())
         return {QStringLiteral("http_error"), tr("HTTP error %1").arg(status)};
     return {QStringLiteral("http_error"), tr("HTTP error %1: %2").arg(status).arg(message)};
+}
+
+LlmHttpError mapStreamErrorEvent(const QJsonObject &event)
+{
+    const QString message = errorMessageOf(event);
+    if (isQuotaError(0, message, errorCodeOf(event)))
+        return quotaError(message);
+    if (message.isEmpty())
+        return {QStringLiteral("http_error"), tr("The model service sent an error in the reply stream")};
+    return {QStringLiteral("http_error"), tr("The model service sent an error in the reply stream: %1").arg(message)};
 }

@@ -16,4 +16,6 @@ struct LlmHttpError
 
 // The class and text of an HTTP status of 400 or above with its error body.
 LlmHttpError mapHttpError(int status, const QJsonObject &body);
+// The class and text of an error event inside a reply stream of status 200.
+LlmHttpError mapStreamErrorEvent(const QJsonObject &event);
 bool isQuotaError(int status, const QString &message, const QString &code);

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 const QJsonArray hello{QJsonObject{{"role", "user"}, {"content", "hi"}}};
@@ -51,6 +53,23 @@ QJsonObject jsonReply(int status, const QJsonObject &body)
 QJsonObject streamReply(const QStringList &chunks)
 {
     return {{"chunks", QJsonArray::fromStringList(chunks)}};
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The last chunk of a reply: its delta and the finish reason.
+QJsonObject finalDelta(const QJsonObject &delta)
+{
+    return {{"choices", QJsonArray{QJsonObject{{"index", 0}, {"delta", delta}, {"finish_reason", "stop"}}}}};
+}
+
+QJsonObject toolDelta(int index, const QString &name, const QString &arguments)
+{
+    return sseDelta({{"tool_calls", QJsonArray{QJsonObject{
+                                        {"index", index}, {"function", QJsonObject{{"name", name}, {"arguments", arguments}}}}}}});
 }
 
 // The one reply a request ends with, after at most timeoutMs.
@@ -277,8 +296,38 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "Hel"}}))}}, {"cut", true}}, false,
                     "network_error", ""},
         OutcomeCase{"last_line_without_line_feed", true, 0,
-                    streamReply({sseEvent(sseDelta({{"content", "Hi"}})), "data: " + QString::fromUtf8(QJsonDocument(sseDelta({{"content", "!"}})).toJson(QJsonDocument::Compact))}),
+                    streamReply({sseEvent(sseDelta({{"content", "Hi"}})), "data: " + compact(finalDelta({{"content", "!"}}))}),
                     true, "", "Hi!"},
+        OutcomeCase{"finish_reason_without_done", true, 0,
+                    streamReply({sseEvent(sseDelta({{"content", "Hi"}})), sseEvent(finalDelta(QJsonObject()))}), true, "", "Hi"},
+        OutcomeCase{"ended_without_end_mark", true, 0, streamReply({sseEvent(sseDelta({{"content", "The answer is cu"}}))}),
+                    false, "network_error",
+                    "Reply cut off after 16 characters of text (the stream ended before its end mark)"},
+        OutcomeCase{"ended_in_a_tool_call", true, 0,
+                    streamReply({sseEvent(sseDelta({{"content", "Writing it."}})),
+                                 sseEvent(toolDelta(0, "Write", R"({"path":"PLC_0/Ma)"))}),
+                    false, "network_error", "Reply cut off in the Write call (the stream ended before its end mark)"},
+        OutcomeCase{"last_event_cut_in_half", true, 0,
+                    streamReply({sseEvent(sseDelta({{"content", "Hi"}})),
+                                 R"(data: {"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"name":"Re)"}),
+                    false, "network_error", "Reply cut off after 2 characters of text (the stream ended before its end mark)"},
+        OutcomeCase{"half_an_event_only", true, 0, streamReply({R"(data: {"choices":[{"delta":{"content":"H)"}), false,
+                    "network_error", "Reply cut off (the stream ended before its end mark)"},
+        OutcomeCase{"malformed_event", true, 0,
+                    streamReply({sseEvent(sseDelta({{"content", "Hi"}})), "data: {not json\n\n",
+                                 sseEvent(finalDelta({{"content", "!"}})), "data: [DONE]\n\n"}),
+                    false, "http_error", "Malformed event in the reply stream: {not json"},
+        OutcomeCase{"tool_call_index_past_the_limit", true, 0,
+                    streamReply({R"(data: {"choices":[{"delta":{"tool_calls":[{"index":1e21,"function":{"name":"Read"}}]}}]})" "\n\n",
+                                 "data: [DONE]\n\n"}),
+                    false, "http_error", "Malformed event in the reply stream: tool call index 1e+21"},
+        OutcomeCase{"error_event", true, 0,
+                    streamReply({sseEvent(sseDelta({{"content", "Hi"}})),
+                                 sseEvent({{"error", QJsonObject{{"message", "The model is overloaded"}}}}), "data: [DONE]\n\n"}),
+                    false, "http_error", "The model service sent an error in the reply stream: The model is overloaded"},
+        OutcomeCase{"quota_error_event", true, 0,
+                    streamReply({sseEvent({{"error", QJsonObject{{"code", "insufficient_quota"}, {"message", "No quota left"}}}})}),
+                    false, "quota_exhausted", quotaText},
         OutcomeCase{"plain_completion", false, 0, jsonReply(200, plainCompletion("whole")), true, "", "whole"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -287,7 +336,7 @@ TEST_F(Transport, TheUsageOfALastEventWithoutLineFeedIsKept)
     chart.setStreamEnabled(true);
     const QJsonObject usage{{"prompt_tokens", 5}, {"completion_tokens", 2}, {"total_tokens", 7}};
     const QString last = sseEvent({{"choices", QJsonArray()}, {"usage", usage}}).trimmed();
-    ASSERT_TRUE(server.push(streamReply({sseEvent(sseDelta({{"content", "ok"}})), last})));
+    ASSERT_TRUE(server.push(streamReply({sseEvent(finalDelta({{"content", "ok"}})), last})));
     QSignalSpy replies(&chart, &LLMChart::replyReceived);
     chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
     const Outcome outcome = await(replies);
@@ -389,7 +438,7 @@ TEST(StreamLines, EveryLineFormIsReadOrSkipped)
     LlmStreamState state;
     QString contentDelta, reasoningDelta;
     QByteArray buffer = ": keep-alive\r\nevent: message\r\nid: 7\r\ndata: {\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\r\n"
-                        "\r\ndata: [DONE]\ndata: {not json\ndata: [1,2]\nnot data\ndata: {\"choices\":[{\"delta\":{\"reasoning_content\":\"th";
+                        "\r\ndata: [DONE]\ndata:\nnot data\ndata: {\"choices\":[{\"delta\":{\"reasoning_content\":\"th";
     state.consumeSseLines(buffer, false, contentDelta, reasoningDelta);
     EXPECT_EQ(contentDelta, "A");
     EXPECT_TRUE(reasoningDelta.isEmpty());
@@ -473,5 +522,205 @@ TEST_F(Transport, UsageIsRecordedAsTheProviderReportedIt)
         EXPECT_EQ(grew("prompt_tokens"), c.prompt) << QJsonDocument(c.usage).toJson().toStdString();
         EXPECT_EQ(grew("completion_tokens"), c.completion);
         EXPECT_EQ(grew("requests"), c.requests);
+    }
+}
+
+// A streamed request that goes silent ends after the silence limit, far before the whole request's, and says
+// which silence ended it; before that the chart says what it waits for.
+TEST_F(Transport, ASilentStreamEndsAtItsOwnLimit)
+{
+    AiServiceSettings service = AiServiceSettings::current();
+    service.streamFirstByteMs = 300;
+    service.streamIdleMs = 300;
+    AiServiceSettings::setCurrent(service);
+    chart.setStreamEnabled(true);
+    struct Case {
+        const char *name;
+        QJsonObject reply;
+        QString text;
+        QStringList statuses;
+        const char *meta;
+    } cases[] = {
+        {"before the first byte", {{"stall_ms", 6000}}, "No reply from the model within 1 s",
+         {"Waiting for the model's first byte (at most 1 s)…"}, "stall=first_byte stall_ms=300"},
+        {"between two bytes",
+         {{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "Hel"}})), sseEvent(finalDelta({{"content", "lo"}}))}},
+          {"chunk_delay_ms", 6000}},
+         "The model sent nothing for 1 s",
+         {"Waiting for the model's first byte (at most 1 s)…", "Receiving the reply (it ends after 1 s without data)…"},
+         "stall=between_bytes stall_ms=300"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server.push(c.reply));
+        QSignalSpy replies(&chart, &LLMChart::replyReceived);
+        QSignalSpy statuses(&chart, &LLMChart::streamWaiting);
+        chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+        const Outcome outcome = await(replies, 5000);
+        ASSERT_EQ(outcome.replies, 1);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(errorClass(outcome.reply), "stall_timeout");
+        EXPECT_EQ(text(outcome.reply), c.text);
+        QStringList seen;
+        for (const QList<QVariant> &status : qAsConst(statuses))
+            seen << status.at(0).toString();
+        EXPECT_EQ(seen, c.statuses);
+        const QList<QJsonObject> lines = conversationLines("conv");
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().value("meta").toString().contains(c.meta)) << lines.last().value("meta").toString().toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(replies.count(), 1);
+    }
+    // A limit no shorter than the whole request's leaves the request to its own time-out.
+    LlmRequestOptions shortRequest;
+    shortRequest.timeoutMs = 250;
+    chart.setRequestOptions(shortRequest);
+    ASSERT_TRUE(server.push({{"stall_ms", 6000}}));
+    QSignalSpy replies(&chart, &LLMChart::replyReceived);
+    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+    const Outcome outcome = await(replies, 5000);
+    EXPECT_EQ(errorClass(outcome.reply), "timeout");
+}
+
+// A reply past its bounds ends the request with "reply too large"; what arrived stays in the log only.
+TEST_F(Transport, AReplyPastItsBoundEndsAsTooLarge)
+{
+    LlmRequestOptions tiny;
+    tiny.maxTokens = 8;
+    const qint64 limit = LLMChart::replyCharLimit(tiny);
+    ASSERT_EQ(limit, (8 + 65536) * 8);
+    EXPECT_GT(LLMChart::replyCharLimit(LlmRequestOptions()), limit);
+    const QString piece(50000, QLatin1Char('x'));
+    QStringList manyPieces;
+    for (int i = 0; i * piece.size() <= limit; ++i)
+        manyPieces << sseEvent(sseDelta({{"content", piece}}));
+    manyPieces << "data: [DONE]\n\n";
+    const QString longLine = "data: {\"choices\":[{\"delta\":{\"content\":\"" + QString(5 * 1024 * 1024, QLatin1Char('y'));
+    const QString wholeBody = compact(plainCompletion(QString(8 * 1024 * 1024, QLatin1Char('z'))));
+    struct Case {
+        const char *name;
+        bool stream;
+        QJsonObject reply;
+        QString text;
+        bool logsText;
+    } cases[] = {
+        {"the streamed reply", true, streamReply(manyPieces),
+         QStringLiteral("Reply too large: the reply passed %1 characters").arg(limit), true},
+        {"one streamed line", true, streamReply({sseEvent(sseDelta({{"content", "ok"}})), longLine}),
+         "Reply too large: one line of the stream passed 4 MB", true},
+        {"a whole body", false, {{"body", wholeBody}}, "Reply too large: the answer passed 7 MB", false},
+    };
+    chart.setRequestOptions(tiny);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chart.setStreamEnabled(c.stream);
+        ASSERT_TRUE(server.push(c.reply));
+        QSignalSpy replies(&chart, &LLMChart::replyReceived);
+        chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+        const Outcome outcome = await(replies, 20000);
+        ASSERT_EQ(outcome.replies, 1);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(errorClass(outcome.reply), "reply_too_large");
+        EXPECT_EQ(text(outcome.reply), c.text);
+        EXPECT_LT(QJsonDocument(outcome.reply).toJson().size(), 1000) << "the reply carries no text of the model";
+        const QList<QJsonObject> lines = conversationLines("conv");
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last().value("success").toBool(true), false);
+        if (c.logsText) {
+            const QString logged = content(lines.last().value("body").toObject());
+            EXPECT_FALSE(logged.isEmpty());
+            EXPECT_LE(logged.size(), limit);
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(replies.count(), 1);
+    }
+}
+
+TEST(StreamLines, AMalformedEventBreaksTheStream)
+{
+    struct Case {
+        const char *line;
+        LlmStreamState::Fault fault;
+        const char *detail;
+    } cases[] = {
+        {"data: {not json", LlmStreamState::MalformedEvent, "{not json"},
+        {"data: [1,2]", LlmStreamState::MalformedEvent, "[1,2]"},
+        {"data: \"text\"", LlmStreamState::MalformedEvent, "\"text\""},
+        {R"(data: {"error":{"message":"overloaded"}})", LlmStreamState::ErrorEvent, R"({"error":{"message":"overloaded"}})"},
+        {R"(data: {"error":"busy"})", LlmStreamState::ErrorEvent, R"({"error":"busy"})"},
+        {R"(data: {"choices":[{"delta":{"tool_calls":[{"index":256,"function":{"name":"Read"}}]}}]})",
+         LlmStreamState::MalformedEvent, "tool call index 256"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        LlmStreamState state;
+        QString contentDelta, reasoningDelta;
+        QByteArray buffer = QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\n") + c.line
+                            + "\ndata: {\"choices\":[{\"delta\":{\"content\":\"B\"}}]}\n";
+        state.consumeSseLines(buffer, false, contentDelta, reasoningDelta);
+        EXPECT_EQ(state.fault, c.fault);
+        EXPECT_EQ(state.faultDetail, c.detail);
+        EXPECT_EQ(contentDelta, "A") << "nothing after the broken event is read";
+        EXPECT_TRUE(buffer.isEmpty());
+        QByteArray more = "data: {\"choices\":[{\"delta\":{\"content\":\"C\"}}]}\n";
+        state.consumeSseLines(more, true, contentDelta, reasoningDelta);
+        EXPECT_EQ(state.content, "A");
+        EXPECT_FALSE(state.endedCleanly());
+    }
+}
+
+TEST(StreamLines, ToolCallIndexesOutsideTheLimitAreRefused)
+{
+    struct Case {
+        QJsonValue index;
+        bool refused;
+        int calls;
+    } cases[] = {
+        {1e21, true, 0}, {double(LlmStreamState::maxToolCallsPerReply), true, 0}, {std::numeric_limits<double>::infinity(), true, 0},
+        {double(LlmStreamState::maxToolCallsPerReply - 1), false, 1}, {-1, false, 0}, {-1e21, false, 0}, {2.5, false, 0},
+        {"3", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{c.index}).toJson().toStdString());
+        LlmStreamState state;
+        QString contentDelta, reasoningDelta;
+        state.applyDelta({{"tool_calls", QJsonArray{QJsonObject{{"index", c.index}, {"function", QJsonObject{{"name", "Read"}}}}}}},
+                         contentDelta, reasoningDelta);
+        EXPECT_EQ(state.fault == LlmStreamState::MalformedEvent, c.refused);
+        EXPECT_EQ(state.toolCallsArray().size(), c.calls);
+    }
+}
+
+// However the network cuts a stream into pieces, it reads as the whole stream does.
+TEST(StreamLines, AStreamCutAnywhereReadsAsTheWhole)
+{
+    const QByteArray stream =
+        (sseEvent(sseDelta({{"reasoning_content", "Think ü"}})) + ": keep-alive\r\n"
+         + sseEvent(sseDelta({{"content", "Hé"}})) + sseEvent(sseDelta({{"content", "llo"}}))
+         + sseEvent(toolDelta(0, "Read", R"({"path":)")) + sseEvent(toolDelta(0, QString(), R"("PLC_0/Main"})"))
+         + sseEvent(finalDelta(QJsonObject())) + "data: [DONE]")
+            .toUtf8();
+    const auto read = [](const QList<QByteArray> &pieces, QString *contentDeltas) {
+        LlmStreamState state;
+        QByteArray buffer;
+        for (int i = 0; i < pieces.size(); ++i) {
+            buffer += pieces[i];
+            QString contentDelta, reasoningDelta;
+            state.consumeSseLines(buffer, i == pieces.size() - 1, contentDelta, reasoningDelta);
+            *contentDeltas += contentDelta;
+        }
+        return state;
+    };
+    QString wholeDeltas;
+    const LlmStreamState whole = read({stream}, &wholeDeltas);
+    ASSERT_TRUE(whole.endedCleanly());
+    ASSERT_EQ(whole.content, "Héllo");
+    ASSERT_EQ(whole.toolCallsArray().size(), 1);
+    for (int cut = 1; cut < stream.size(); ++cut) {
+        QString deltas;
+        const LlmStreamState pieces = read({stream.left(cut), stream.mid(cut)}, &deltas);
+        ASSERT_EQ(pieces.completion(), whole.completion()) << cut;
+        ASSERT_EQ(deltas, wholeDeltas) << cut;
+        ASSERT_TRUE(pieces.endedCleanly()) << cut;
     }
 }

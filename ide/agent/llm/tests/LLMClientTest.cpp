@@ -37,7 +37,8 @@ TEST_F(Client, WithoutAKeyOnlyTheReplyComesAtOnce)
 TEST_F(Client, TalksToThePlatformByDefaultAndKeepsItsStreamFlag)
 {
     ASSERT_TRUE(server.push({{"body", R"({"choices":[{"message":{"content":"plain"}}]})"}}));
-    ASSERT_TRUE(server.push({{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "stre"}})), sseEvent(sseDelta({{"content", "amed"}}))}}}));
+    ASSERT_TRUE(server.push({{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "stre"}})), sseEvent(sseDelta({{"content", "amed"}})),
+                                                   "data: [DONE]\n\n"}}}));
     LLMClient client;
     client.setConversationId("c");
     client.setApiKey(" k ");
