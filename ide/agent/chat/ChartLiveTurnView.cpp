@@ -486,3 +486,25 @@ void ChartLiveTurnView::updateRowHeight(QWidget *row)
     m_rowHeights.insert(row, height);
     m_list->updateRowHeight(row, height, true);
 }
+
+void ChartLiveTurnView::showModelStatus(const QString &status)
+{
+    if (m_closing || !isBusy() || status.isEmpty() || !liveTurnLayout())
+        return;
+    ensureStreamingBubble();
+    setStreamCaption(status);
+}
+
+void ChartLiveTurnView::showRetryNotice(const QString &notice)
+{
+    if (m_closing || !isBusy() || notice.isEmpty() || !liveTurnLayout())
+        return;
+    ensureStreamingBubble();
+    if (!m_streamingEdit)
+        return;
+    appendStreamDelta((m_streamingEdit->document()->isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("⚠ ")
+                      + notice + QLatin1Char('\n'));
+    setStreamCaption(paneTr("Retrying…"));
+    // The next try's text starts as a reply of its own.
+    m_thinkingPrefixWritten = false;
+}

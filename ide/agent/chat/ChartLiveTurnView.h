@@ -55,6 +55,10 @@ public:
     void appendTurnSegment(int kind, const QString &tag, const QString &text);
     void appendStreamDelta(const QString &text);
     void setStreamCaption(const QString &caption);
+    // What the model's request waits for, as the streaming bubble's caption.
+    void showModelStatus(const QString &status);
+    // A failed model request that is sent again: a marked line below what arrived so far.
+    void showRetryNotice(const QString &notice);
     void resetStreamState();
     void dropThinkingRow();
     // Gives a row its height: measured when it is in the view, the cached one otherwise.

@@ -5,6 +5,7 @@
 #include "ChartPathTokens.h"
 #include "ChartUiPulse.h"
 
+#include <agent/AgentV2Util.h>
 #include <agent/attachments/AttachDocSendGate.h>
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
@@ -208,6 +209,15 @@ void ChartSessionPane::buildConversationList()
     });
     connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentAssistantStreamDelta);
     connect(m_agentChart, &AgentChart::assistantAppended, this, &ChartSessionPane::onAgentStreamChunk);
+    connect(m_agentChart, &AgentChart::streamWaiting, m_liveTurn, &ChartLiveTurnView::showModelStatus);
+    connect(m_agentChart, &AgentChart::llmRetryScheduled, this,
+            [this](int attempt, int maxRetries, int delayMs, const QString &code, const QString &message) {
+                m_liveTurn->showRetryNotice(tr("%1 Retrying (%2 of %3) in %4 s.")
+                                                .arg(AgentV2Util::llmErrorMessage(code, message))
+                                                .arg(attempt)
+                                                .arg(maxRetries)
+                                                .arg(qMax(1, delayMs / 1000)));
+            });
     m_list->viewport()->installEventFilter(this);
     m_pulse = new ChartUiPulse(this);
     // Rows of the running turn are re-measured on the pulse, not on every delta.

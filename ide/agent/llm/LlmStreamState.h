@@ -31,7 +31,7 @@ struct LlmStreamState
     // Far above any real event; bounds what a line without a line feed may hold.
     static constexpr int defaultMaxLineBytes = 4 * 1024 * 1024;
     // Above the agent's own per-reply call limit, whose surplus calls it answers itself.
-    static constexpr int maxToolCallsPerReply = 256;
+    static constexpr int maxToolCallsPerReply = 1024;
 
     QString content;
     QString reasoningContent;

@@ -178,6 +178,8 @@ signals:
     void skillRouted(const AgentV2::SkillRouteResult &result, AgentV2::InteractionMode mode);
     void turnCompleted(const AgentV2::TurnSummary &summary);
     void errorOccurred(const QString &code, const QString &message);
+    // A failed model request is sent again after delayMs; attempt counts from 1.
+    void llmRetryScheduled(int attempt, int maxRetries, int delayMs, const QString &code, const QString &message);
     void planUpdated(const QString &taggedPlanText);
 
 private slots:

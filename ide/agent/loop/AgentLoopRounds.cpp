@@ -180,10 +180,12 @@ void AgentLoop::handleLlmResponse(const LlmResponse &response)
             if (m_roundsUsed > 0)
                 --m_roundsUsed;
             const quint64 generation = m_requestGeneration;
-            QTimer::singleShot(m_llmRetryAttempts == 1 ? 2000 : 5000, this, [this, generation] {
+            const int delayMs = m_llmRetryAttempts == 1 ? 2000 : 5000;
+            QTimer::singleShot(delayMs, this, [this, generation] {
                 if (generation == m_requestGeneration)
                     retryRound();
             });
+            emit llmRetryScheduled(m_llmRetryAttempts, MaxLlmRetries, delayMs, code, response.errorMessage.trimmed());
             return;
         }
         m_llmRetryAttempts = 0;

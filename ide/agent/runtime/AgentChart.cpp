@@ -40,11 +40,13 @@ AgentChart::AgentChart(::AgentSession *session, QObject *parent)
 
     connect(m_mainClient, &LLMClient::requestSent, this, &AgentChart::requestSent);
     connect(m_mainClient, &LLMClient::responseReceived, this, &AgentChart::responseReceived);
+    connect(m_mainClient, &LLMClient::streamWaiting, this, &AgentChart::streamWaiting);
     connect(m_runtime, &AgentV2Runtime::busyChanged, this, &AgentChart::busyChanged);
     connect(m_runtime, &AgentV2Runtime::agentPhaseChanged, this, &AgentChart::agentPhaseChanged);
     connect(m_runtime, &AgentV2Runtime::assistantAppended, this, &AgentChart::assistantAppended);
     connect(m_runtime, &AgentV2Runtime::assistantStreamDelta, this, &AgentChart::assistantStreamDelta);
     connect(m_runtime, &AgentV2Runtime::errorOccurred, this, &AgentChart::errorOccurred);
+    connect(m_runtime, &AgentV2Runtime::llmRetryScheduled, this, &AgentChart::llmRetryScheduled);
     connect(m_runtime, &AgentV2Runtime::skillRouted, this, &AgentChart::onSkillRouted);
     rebindConversation();
 }

@@ -80,6 +80,9 @@ signals:
     void assistantAppended(const QString &text);
     void assistantStreamDelta(const QString &delta);
     void errorOccurred(const QString &errorText);
+    void llmRetryScheduled(int attempt, int maxRetries, int delayMs, const QString &code, const QString &message);
+    // What the main model's streamed request waits for (LLMChart::streamWaiting).
+    void streamWaiting(const QString &status);
     void requestSent(const QJsonObject &requestBody);
     void responseReceived(const QJsonObject &responseBody, bool success);
     void autoSessionTitleReady(const QString &title);

@@ -84,6 +84,8 @@ signals:
     void assistantAppended(const QString &text);
     void assistantStreamDelta(const QString &delta);
     void errorOccurred(const QString &errorText);
+    // The loop sends a failed model request again: the try that follows, of how many, after how long, and why.
+    void llmRetryScheduled(int attempt, int maxRetries, int delayMs, const QString &code, const QString &message);
     void skillRouted(const AgentV2::SkillRouteResult &result, AgentV2::InteractionMode mode);
 
 private:

@@ -45,6 +45,7 @@ void AgentV2Runtime::connectLoop()
     connect(loop, &AgentLoop::requirementReviewOffered, this,
             [this](const QString &payload) { onTagged(QStringLiteral("[AI/RequirementReview]"), payload); });
     connect(loop, &AgentLoop::errorOccurred, this, &AgentV2Runtime::onError);
+    connect(loop, &AgentLoop::llmRetryScheduled, this, &AgentV2Runtime::llmRetryScheduled);
     connect(loop, &AgentLoop::skillRouted, this, &AgentV2Runtime::onSkillRouted);
     connect(loop, &AgentLoop::turnCompleted, this, &AgentV2Runtime::onTurnCompleted);
 }

@@ -41,6 +41,9 @@ QString llmErrorMessage(const QString &code, const QString &detail)
         return d.isEmpty() ? tr("Network error.") : tr("Network error: %1").arg(d);
     if (containsAny(c, {"parse_error", "json parse"}))
         return tr("Failed to parse model response.");
+    // A stalled stream says which silence ended it.
+    if (c == QLatin1String("stall_timeout") && !d.isEmpty())
+        return tr("Request timed out: %1").arg(d);
     if (containsAny(c, {"timeout", "timed out"}))
         return tr("Request timed out.");
     if (c.contains(QLatin1String("http_error")))

@@ -6,6 +6,8 @@
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/settings/ChartUserRegistry.h>
 
+#include <QJsonArray>
+
 #include <memory>
 
 // The AI service's platform at "/cloud" of a scripted server on 127.0.0.1, and a user signed in to it.
@@ -36,6 +38,20 @@ protected:
         registry->applyUserPaths();
         ASSERT_TRUE(registry->restoreSavedLogin());
         registry->reloadAiSettings();
+    }
+
+    // A signed-in user whose real agent gets the situation verdict and the routing answer of an
+    // explanation at once, then the given replies to its rounds in turn (the last one again and again).
+    void signInForRounds(const QJsonArray &roundReplies)
+    {
+        const QJsonObject verdict = completionReply(
+            R"({"dispatch":"intent_route","brief":"explain the counter","distilled_request":"Explain the counter",)"
+            R"("skills":["project-explore"],"confidence":0.9})");
+        QJsonArray sequence{verdict, verdict};
+        for (const QJsonValue &reply : roundReplies)
+            sequence.append(reply);
+        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", {{"sequence", sequence}}));
+        signIn("controls-user", "controls-key");
     }
 
     ScriptedHttpServer server;

@@ -166,14 +166,7 @@ TEST(ChatRowReservations, ReleasingTheLastChildNeverLeavesTheRowBelowForty)
 class ChatControlsAgent : public ChatCloudFixture
 {
 protected:
-    void signInWithReply(const QJsonObject &reply)
-    {
-        const QJsonObject verdict = completionReply(
-            R"({"dispatch":"intent_route","brief":"explain the counter","distilled_request":"Explain the counter",)"
-            R"("skills":["project-explore"],"confidence":0.9})");
-        ASSERT_TRUE(server.route("/cloud/v1/chat/completions", {{"sequence", QJsonArray{verdict, verdict, reply}}}));
-        signIn("controls-user", "controls-key");
-    }
+    void signInWithReply(const QJsonObject &reply) { signInForRounds({reply}); }
 };
 
 TEST_F(ChatControlsAgent, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)

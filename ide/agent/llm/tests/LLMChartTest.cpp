@@ -648,8 +648,8 @@ TEST(StreamLines, AMalformedEventBreaksTheStream)
         {"data: \"text\"", LlmStreamState::MalformedEvent, "\"text\""},
         {R"(data: {"error":{"message":"overloaded"}})", LlmStreamState::ErrorEvent, R"({"error":{"message":"overloaded"}})"},
         {R"(data: {"error":"busy"})", LlmStreamState::ErrorEvent, R"({"error":"busy"})"},
-        {R"(data: {"choices":[{"delta":{"tool_calls":[{"index":256,"function":{"name":"Read"}}]}}]})",
-         LlmStreamState::MalformedEvent, "tool call index 256"},
+        {R"(data: {"choices":[{"delta":{"tool_calls":[{"index":1024,"function":{"name":"Read"}}]}}]})",
+         LlmStreamState::MalformedEvent, "tool call index 1024"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
