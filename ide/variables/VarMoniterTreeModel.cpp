@@ -5,6 +5,7 @@
 
 #include <app/Global.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/TypeLists.h>
 #include <plcmodel/TypeText.h>
 #include <plcmodel/ValueLiteral.h>
 #include <project/PLC_Project.h>
@@ -157,19 +158,43 @@ void VarMoniterTreeModel::writeRowXml(QDomDocument &document, QDomElement &rowEl
     QDomElement element = document.createElement(QStringLiteral("ValueColumnModifyEnableID"));
     element.setAttribute(QStringLiteral("value"),
                          QString::number(cellDataByHeader(this, row, modifyEnableTitle, Qt::EditRole).toInt()));
+    // Only the user puts a Modify Value into a row; the mark tells such a
+    // file from those of older versions, which filled every row with a default.
+    element.setAttribute(QStringLiteral("user_value"),
+                         cellDataByHeader(this, row, initValueTitle, Qt::EditRole).toString().isEmpty()
+                             ? QStringLiteral("0")
+                             : QStringLiteral("1"));
     rowElement.appendChild(element);
 }
 
 QList<QStandardItem *> VarMoniterTreeModel::readRowXml(const QDomNode &rowNode, const PLC_DataType &type)
 {
     QList<QStandardItem *> items = VarTreeModel::readRowXml(rowNode, type);
-    auto *item = new VarStandardItem(modifyEnableTitle);
+    const QDomElement element = rowNode.toElement().firstChildElement(QStringLiteral("ValueColumnModifyEnableID"));
     // Rows written without the element, or with no number in it, are not written.
-    item->setData(rowNode.toElement()
-                      .firstChildElement(QStringLiteral("ValueColumnModifyEnableID"))
-                      .attribute(QStringLiteral("value"))
-                      .toInt(),
-                  Qt::EditRole);
+    int enabled = element.attribute(QStringLiteral("value")).toInt();
+    if (!element.hasAttribute(QStringLiteral("user_value"))) {
+        // Older versions put the type's default into every row and enabled
+        // it; a value that is still that default was never typed, and writing
+        // it would change registers nobody set.
+        QStandardItem *init = nullptr;
+        PLC_DataType own = type;
+        for (QStandardItem *item : qAsConst(items)) {
+            const QString &title = static_cast<VarStandardItem *>(item)->columnTitle;
+            if (title == initValueTitle)
+                init = item;
+            else if (title == typeTitle && item->data(Qt::EditRole).canConvert<PLC_DataType>())
+                own = item->data(Qt::EditRole).value<PLC_DataType>();
+        }
+        const QString text = init ? init->data(Qt::EditRole).toString().trimmed() : QString();
+        if (text.isEmpty() || text.compare(defaultValueText(own).trimmed(), Qt::CaseInsensitive) == 0) {
+            if (init)
+                init->setData(QString(), Qt::EditRole);
+            enabled = 0;
+        }
+    }
+    auto *item = new VarStandardItem(modifyEnableTitle);
+    item->setData(enabled, Qt::EditRole);
     items << item;
     return items;
 }
@@ -260,7 +285,7 @@ void VarMoniterTreeModel::refreshVisibleValues()
     }
 }
 
-std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues() const
+std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues(QStringList *refused) const
 {
     std::vector<PLC_VAR_PTR> list;
     const int addressColumn = findHeaderColumn(this, addressTitle);
@@ -287,10 +312,18 @@ std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues() const
             QByteArray bytes;
             if (valueSet(element)) {
                 bool ok = false;
-                bytes = parseValueLiteral(cellDataByHeader(this, element, initValueTitle, Qt::EditRole).toString(),
-                                          varTypeAt(this, element), &ok);
+                const QString text = cellDataByHeader(this, element, initValueTitle, Qt::EditRole).toString();
+                const PLC_DataType elementType = varTypeAt(this, element);
+                bytes = parseValueLiteral(text, elementType, &ok);
                 // A value that does not parse leaves the whole row unwritten.
                 if (!ok) {
+                    if (refused) {
+                        const QStringList path = namePath(this, element, top);
+                        *refused << tr("Row %1 (%2): \"%3\" is not a value of the type %4.")
+                                        .arg(r + 1)
+                                        .arg(path.isEmpty() ? address : address + QLatin1Char('.') + path.join('.'))
+                                        .arg(text.trimmed(), elementType.toText());
+                    }
                     complete = false;
                     break;
                 }

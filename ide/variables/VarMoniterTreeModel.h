@@ -32,8 +32,9 @@ public:
     void refreshVisibleValues();
     void fillNameFromAddress(const QModelIndex &index);
     // The rows to write: each with an enabled element holding a Modify Value,
-    // its other elements at their current values.
-    std::vector<PLC_VAR_PTR> modifiedValues() const;
+    // its other elements at their current values. A row whose value does not
+    // parse is left out and named in refused.
+    std::vector<PLC_VAR_PTR> modifiedValues(QStringList *refused = nullptr) const;
     // The address of a row that can be monitored, simplified; empty otherwise.
     QString monitorAddress(const QModelIndex &top) const;
 

@@ -9,6 +9,7 @@
 #include "Var_formForm.h"
 
 #include <app/HorizontalTabWidget.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <online/trend/VarMonCurveDialog.h>
 #include <frames/FrameHost.h>
 #include <project/PLC_Project.h>
@@ -340,7 +341,16 @@ void VarMonitor::on_pushButton_write_clicked()
     PLC_Project *plc = ownerProject();
     if (!m_monitoring || !model || !plc)
         return;
-    const std::vector<PLC_VAR_PTR> list = model->modifiedValues();
+    QStringList refused;
+    const std::vector<PLC_VAR_PTR> list = model->modifiedValues(&refused);
+    // One write is what the user asked for: a value that cannot be sent stops all of it.
+    if (!refused.isEmpty()) {
+        ModernMessageBox::warning(this, tr_("Monitor Variables"),
+                                  tr_("Nothing was written. These Modify Values are not valid:") + QLatin1Char('\n')
+                                      + refused.join(QLatin1Char('\n')),
+                                  QMessageBox::Ok);
+        return;
+    }
     if (!list.empty())
         plc->writeVariableValues(list);
 }

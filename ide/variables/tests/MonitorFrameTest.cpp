@@ -116,6 +116,52 @@ TEST_F(MonitorFrame, ModifyEnableOfNewLoadedAndTimerRows)
     EXPECT_EQ(shown(0, model()->modifyEnableTitle), "No");
 }
 
+// What a saved row's Modify Enable and Modify Value read as: an older
+// version's default in an enabled row was never typed; a value the user
+// typed, even the default, stays as saved.
+TEST_F(MonitorFrame, SavedRowsEnableOnlyValuesTheUserTyped)
+{
+    struct Case
+    {
+        const char *what;
+        const char *typeName;
+        const char *kind;
+        const char *enableElement;
+        const char *value;
+        const char *enabled;
+        const char *shownValue;
+    };
+    const Case cases[] = {
+        {"older default INT", "INT", "8", "<ValueColumnModifyEnableID value=\"1\"/>", "0", "No", ""},
+        {"older default BOOL", "BOOL", "1", "<ValueColumnModifyEnableID value=\"1\"/>", "False", "No", ""},
+        {"older typed value", "INT", "8", "<ValueColumnModifyEnableID value=\"1\"/>", "123", "Yes", "123"},
+        {"older typed, not enabled", "INT", "8", "<ValueColumnModifyEnableID value=\"0\"/>", "5", "No", "5"},
+        {"older, no value", "INT", "8", "<ValueColumnModifyEnableID value=\"1\"/>", "", "No", ""},
+        {"typed zero", "INT", "8", "<ValueColumnModifyEnableID value=\"1\" user_value=\"1\"/>", "0", "Yes", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(
+            QStringLiteral("<frame><moiter_tab tab_name=\"Old\"><VarMonitor><row><AddressColumnId value=\"D4\"/>"
+                           "<LabelColumnCommentID value=\"\"/><TypeColumnId path=\"\"/>"
+                           "<InitValueColumnId value=\"%1\"/>%2<DataType name=\"%3\" baseType=\"%4\"/></row>"
+                           "</VarMonitor></moiter_tab></frame>")
+                .arg(c.value, c.enableElement, c.typeName, c.kind)));
+        QDomElement root = document.documentElement();
+        monitor->open(root);
+        EXPECT_EQ(shown(0, model()->modifyEnableTitle), c.enabled);
+        EXPECT_EQ(shown(0, model()->initValueTitle), c.shownValue);
+        // Saved again, it reads back the same.
+        const QString saved = savedFrame(monitor);
+        ASSERT_TRUE(document.setContent(saved));
+        root = document.documentElement();
+        monitor->open(root);
+        EXPECT_EQ(shown(0, model()->modifyEnableTitle), c.enabled);
+        EXPECT_EQ(shown(0, model()->initValueTitle), c.shownValue);
+    }
+}
+
 TEST_F(MonitorFrame, AddressAndNameEditorsFillTheRow)
 {
     plc->globalVars.push_back(located("SPEED", "D100", PLC_DataType(K::Int)));

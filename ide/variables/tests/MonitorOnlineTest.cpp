@@ -5,7 +5,9 @@
 
 #include <ladder/ldeditsForm.h>
 #include <online/debug/tests/LadderNetworks.h>
+#include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/TypeLists.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 #include <project/tests/OnlineTestSupport.h>
@@ -18,6 +20,8 @@
 #include <frames/tests/Screenshot.h>
 
 #include <QDirIterator>
+#include <QDomDocument>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -288,4 +292,156 @@ TEST_F(MonitorOnline, TypedRowsTakeTheirOperandsTypeAndModifyWritesOnlyTheValues
     EXPECT_EQ(d101->valueBytes(), QByteArray("\x08\x00", 2));
     EXPECT_EQ(shown(rows, 0), "False");
     EXPECT_EQ(shown(rows, 3), "8");
+}
+
+namespace {
+
+// The rows of the monitor tables in the project files under folder, as a
+// version that filled every new row with its type's default and enabled it
+// wrote them: the values of `typed` are what the user typed; false when no
+// file holds a monitor table.
+bool rewriteAsOlderVersion(const QString &folder, const QMap<QString, QString> &typed)
+{
+    bool found = false;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        QDomDocument document;
+        if (!bytes.contains("moiter_tab") || !document.setContent(bytes))
+            continue;
+        file.close();
+        const QDomNodeList tabs = document.elementsByTagName(QStringLiteral("moiter_tab"));
+        if (tabs.isEmpty())
+            continue;
+        found = true;
+        const QDomNodeList rows = tabs.at(0).toElement().elementsByTagName(QStringLiteral("row"));
+        for (int i = 0; i < rows.size(); ++i) {
+            QDomElement row = rows.at(i).toElement();
+            const QString address =
+                row.firstChildElement(QStringLiteral("AddressColumnId")).attribute(QStringLiteral("value"));
+            const PLC_DataType type(row);
+            QDomElement enable = row.firstChildElement(QStringLiteral("ValueColumnModifyEnableID"));
+            enable.removeAttribute(QStringLiteral("user_value"));
+            enable.setAttribute(QStringLiteral("value"), QStringLiteral("1"));
+            row.firstChildElement(QStringLiteral("InitValueColumnId"))
+                .setAttribute(QStringLiteral("value"), typed.value(address, defaultValueText(type)));
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(document.toByteArray());
+    }
+    return found;
+}
+
+} // namespace
+
+// A project whose monitor table an older version saved: every row enabled,
+// with its type's default where the user typed nothing. Opened and online,
+// the Modify button writes only the values the user typed and leaves every
+// other register as it is; a typed value that no longer parses stops the
+// write with its row named.
+TEST_F(MonitorOnline, AnOlderProjectsTableWritesOnlyWhatTheUserTyped)
+{
+    for (const char *address : {"D100", "D101", "D102"})
+        addRow(address, K::Int);
+    addRow("M10", K::Bool);
+    ASSERT_TRUE(project->saveProject());
+    // D102's value was typed while the row was a REAL.
+    ASSERT_TRUE(rewriteAsOlderVersion(temp.path(), {{QStringLiteral("D100"), QStringLiteral("123")},
+                                                    {QStringLiteral("D102"), QStringLiteral("2.5")}}));
+
+    userFrame = nullptr;
+    monitor = nullptr;
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    plc = project->findPlc(QStringLiteral("PLC_0"));
+    ASSERT_NE(plc, nullptr);
+    monitor = dynamic_cast<VarMonitor *>(plc->findSimpleFrame(QStringLiteral("Var monitor")));
+    ASSERT_NE(monitor, nullptr);
+    ldeditsForm *ladder = ladderOf(plc->mainFrame());
+    ASSERT_NE(ladder, nullptr);
+    ladder->setProgramLines({QStringLiteral("LD SM0"), QStringLiteral("OUT M1")});
+    VarMoniterTreeModel *rows = model();
+    ASSERT_EQ(rows->rowCount(), 4);
+    const QStringList enabled = {"Yes", "No", "Yes", "No"};
+    const QStringList values = {"123", "", "2.5", ""};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(rows->data(cell(rows, r, rows->modifyEnableTitle)).toString(), enabled[r]) << r;
+        EXPECT_EQ(rows->data(cell(rows, r, rows->initValueTitle)).toString(), values[r]) << r;
+    }
+
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    StandInMainWindow window(project.get());
+    const char *addresses[4] = {"D100", "D101", "D102", "M10"};
+    PLC_VAR_PTR watched[4];
+    for (int i = 0; i < 4; ++i) {
+        watched[i] = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), addresses[i],
+                                               PLC_DataType(i < 3 ? K::Int : K::Bool));
+        watched[i]->setAddress(addresses[i]);
+    }
+    auto barrier = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), "D200", PLC_DataType(K::Int));
+    barrier->setAddress("D200");
+    WatchFrame w0(plc, watched[0]), w1(plc, watched[1]), w2(plc, watched[2]), w3(plc, watched[3]), w4(plc, barrier);
+    window.open = {monitor, &w0, &w1, &w2, &w3, &w4};
+    monitor->resize(1300, 400);
+    monitor->show();
+    QStringList build;
+    {
+        BuildMessageCapture capture(&build, nullptr);
+        ASSERT_TRUE(goOnline()) << build.join("\n").toStdString();
+    }
+    Ending ending{plc};
+    const auto write = [&](const char *address, qint32 kind, const QByteArray &bytes) {
+        auto var = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), address, PLC_DataType(kind));
+        var->setAddress(address);
+        var->setValueBytes(bytes);
+        plc->writeVariableValues({var});
+    };
+    // Registers the user set elsewhere, which the table must leave alone.
+    const QByteArray preset[4] = {QByteArray("\x07\x00", 2), QByteArray("\x08\x00", 2), QByteArray("\x09\x00", 2),
+                                  QByteArray("\x01", 1)};
+    for (int i = 0; i < 4; ++i)
+        write(addresses[i], watched[i]->typeKind(), preset[i]);
+    const auto reads = [&](int i, const QByteArray &bytes) { return watched[i]->valueBytes() == bytes; };
+    ASSERT_TRUE(waitUntil([&] { return reads(0, preset[0]) && reads(1, preset[1]) && reads(2, preset[2]) && reads(3, preset[3]); }));
+    // Writes go out in order: once a later one reads back, the earlier ones have landed.
+    qint16 mark = 0;
+    const auto passWriteBarrier = [&] {
+        const QByteArray bytes = QByteArray(1, char(++mark)) + QByteArray(1, '\0');
+        write("D200", K::Int, bytes);
+        return waitUntil([&] { return barrier->valueBytes() == bytes; });
+    };
+
+    // The value that no longer parses: the box names its row, and nothing goes.
+    {
+        ModalAnswerer answerer;
+        QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !answerer.texts.isEmpty(); }));
+        EXPECT_TRUE(answerer.texts.first().contains("Row 3 (D102): \"2.5\" is not a value of the type INT."))
+            << answerer.texts.first().toStdString();
+        EXPECT_TRUE(answerer.texts.first().contains("Nothing was written.")) << answerer.texts.first().toStdString();
+    }
+    ASSERT_TRUE(passWriteBarrier());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(watched[i]->valueBytes().toHex(), preset[i].toHex()) << addresses[i];
+
+    // Corrected, the two typed values go and nothing else.
+    VarMoniterTreeView *view = monitor->getCurrentVarTreeView();
+    ASSERT_TRUE(keyTextIntoCell(view, cell(rows, 2, rows->initValueTitle), "11"));
+    QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return reads(0, QByteArray("\x7b\x00", 2)) && reads(2, QByteArray("\x0b\x00", 2)); }))
+        << watched[0]->valueBytes().toHex().toStdString() << " " << watched[2]->valueBytes().toHex().toStdString();
+    // The select-all button enables every row; the rows without a value still send nothing.
+    QTest::mouseClick(monitor->findChild<QPushButton *>(QStringLiteral("pushButton_selects")), Qt::LeftButton);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(rows->data(cell(rows, r, rows->modifyEnableTitle)).toString(), "Yes") << r;
+    QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+    ASSERT_TRUE(passWriteBarrier());
+    EXPECT_EQ(watched[1]->valueBytes().toHex(), preset[1].toHex());
+    EXPECT_EQ(watched[3]->valueBytes().toHex(), preset[3].toHex());
+    saveScreenshot(monitor, QStringLiteral("screenshots"), QStringLiteral("monitor-variables-older-project"));
 }
