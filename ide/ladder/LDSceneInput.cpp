@@ -217,6 +217,11 @@ bool LDScene::openForcePopup(const QPointF &scenePos, const QPoint &screenPos)
         QString operand;
         if (!forceTargetAt(e, scenePos, &var, &operand))
             continue;
+        // A cell just scrolled into view joins the monitored set at the next
+        // collection; its write must not wait for that.
+        ldeditsForm *editor = programEditor();
+        if (PLC_Project *plc = editor ? editor->plcProject() : nullptr)
+            plc->rebuildMonitorRequest();
         RegForcewidget popup(var, operand);
         popup.move(screenPos);
         popup.exec();

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -442,6 +443,11 @@ bool PLC_Var::isNotMonitored() const
 {
     std::lock_guard<std::mutex> locker(m_lock);
     return m_notMonitored;
+}
+
+bool PLC_Var::hasWriteReceiver() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&PLC_Var::modfiyvalue));
 }
 
 QString PLC_Var::valueText(qint32 format) const

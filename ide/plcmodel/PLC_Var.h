@@ -120,6 +120,9 @@ public:
     // then "not monitored" instead of a value that no longer changes.
     void setNotMonitored(bool on);
     bool isNotMonitored() const;
+    // True while a write record emitted by modfiyvalue has somewhere to go
+    // (the online link, an instance monitor).
+    bool hasWriteReceiver() const;
     QString valueText(qint32 format) const;
     QString valueHtml() const;
     QByteArray idValueRecord() const;

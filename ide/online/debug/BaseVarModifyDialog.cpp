@@ -3,6 +3,8 @@
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLCConstValueEdit.h>
 
+#include <foundation/widgets/ModernMessageBox.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +75,14 @@ void RegForcewidget::onmodfiy()
 {
     if (!m_variable) {
         accept();
+        return;
+    }
+    // A record nobody takes would be lost without a word.
+    if (!m_variable->hasWriteReceiver()) {
+        ModernMessageBox::warning(this, tr("Modify"),
+                                  tr("%1 was not written: it is not connected to the PLC.").arg(m_variable->name()),
+                                  QMessageBox::Ok);
+        reject();
         return;
     }
     // The variable mirrors the PLC: it holds the asked value only while the

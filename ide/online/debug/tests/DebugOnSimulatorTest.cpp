@@ -33,11 +33,14 @@
 #include <st/forms/StEditor.h>
 #include <variables/FBVarEditForm.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -383,4 +386,131 @@ TEST_F(DebugOnSimulator, TheOnlineLadderShowsThePlcsValuesAndACellsValueReachesT
 
     plc->onPLCCloseConnest(false);
     EXPECT_FALSE(plc->online);
+}
+
+// A network scrolled into view and a cell of it double-clicked before the
+// monitor has collected it again: the value the user accepts still reaches
+// the PLC.
+TEST_F(DebugOnSimulator, ACellScrolledIntoViewAndSetAtOnceReachesThePlc)
+{
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *main = plc->mainFrame();
+    ldeditsForm *ladder = ladderOf(main);
+    ASSERT_TRUE(ladder);
+    const int last = 14;
+    for (int i = 0; i < last; ++i)
+        ASSERT_TRUE(rung(ladder, i, {cell<LD_Element>({QStringLiteral("M%1").arg(i)}, nullptr, 0),
+                                     cell<Coil_Element>({QStringLiteral("M%1").arg(100 + i)}, nullptr, 1)}));
+    auto *x5 = cell<LD_Element>({"X5"}, nullptr, 0);
+    ASSERT_TRUE(rung(ladder, last, {x5, cell<Coil_Element>({"Y20"}, nullptr, 1)}));
+    main->resize(1000, 400);
+    main->show();
+    auto *area = main->findChild<QScrollArea *>();
+    ASSERT_TRUE(area);
+    const PLC_VAR_PTR plcX5 = reader(plc, "X5", 1);
+    WatchFrame watchX5(plc, plcX5);
+    window->open = {main, &watchX5};
+    // The monitor collects once and then not again, as within 400 ms of its last collection.
+    plc->setMonitorClock([] { return qint64(1000000000); });
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts).join("\n").toStdString();
+    }
+    ASSERT_TRUE(plc->online);
+    ASSERT_TRUE(waitUntil([&] { return !plc->monitorRequest().vars.empty(); }));
+    LDEditbaseForm *network = ladder->networkList().at(last);
+    QGraphicsView *view = network->view();
+    ASSERT_FALSE(QRect(QPoint(0, 0), area->viewport()->size())
+                     .intersects(QRect(network->mapTo(area->viewport(), QPoint(0, 0)), network->size())));
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    bool accepted = false;
+    {
+        ModalAnswerer answerer([&](QWidget *dialog) {
+            auto *popup = dynamic_cast<RegForcewidget *>(dialog);
+            auto *choice = popup ? popup->findChild<QComboBox *>() : nullptr;
+            if (!choice) {
+                dialog->close();
+                return;
+            }
+            choice->setCurrentIndex(choice->findText(QStringLiteral("True")));
+            QTest::mouseClick(popup->acceptButton(), Qt::LeftButton);
+            accepted = popup->result() == QDialog::Accepted;
+        });
+        const QPoint at = view->mapFromScene(x5->sceneBoundingRect().center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(waitUntil([&] { return accepted; }, 5000)) << answerer.texts.join("\n").toStdString();
+    }
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(waitUntil([&] { return bitOn(plcX5); }));
+    plc->setMonitorClock({});
+    plc->onPLCCloseConnest(false);
+}
+
+// A popup whose variable no link takes refuses the value with a message
+// instead of dropping it.
+TEST(ForcePopupAlone, AValueWithNowhereToGoIsRefusedWithAMessage)
+{
+    auto var = std::make_shared<PLC_Var>(nullptr, QStringLiteral("X7"), PLC_DataType(1));
+    var->setAddress(QStringLiteral("X7"));
+    RegForcewidget popup(var, QStringLiteral("X7"));
+    popup.show();
+    ModalAnswerer answerer;
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !answerer.texts.isEmpty(); }, 5000));
+    EXPECT_TRUE(answerer.texts.first().contains("X7 was not written: it is not connected to the PLC."))
+        << answerer.texts.first().toStdString();
+    EXPECT_EQ(popup.result(), QDialog::Rejected);
+}
+
+// One network in view with more operands than one link frame carries: every
+// operand shows the PLC's value.
+TEST_F(DebugOnSimulator, ANetworkWithMoreOperandsThanOneFrameShowsThemAll)
+{
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *main = plc->mainFrame();
+    ldeditsForm *ladder = ladderOf(main);
+    ASSERT_TRUE(ladder);
+    const int count = 90;
+    QStringList il = {QStringLiteral("LD SM0")};
+    for (int i = 0; i < count; ++i)
+        il << QStringLiteral("MOV K%1 D%2").arg(i + 1).arg(i);
+    ladder->setProgramLines(il);
+    ASSERT_GE(ladder->networkList().size(), 1);
+    QList<FB_Element *> moves;
+    for (Element *e : ladder->networkList().at(0)->ldScene()->elementsOfType(FB_TYPE)) {
+        if (auto *move = dynamic_cast<FB_Element *>(e))
+            moves << move;
+    }
+    ASSERT_EQ(moves.size(), count);
+    const LadderParams &p = LadderParams::current();
+    main->resize(1300, p.cellHeight * (count + 4) + 300);
+    main->show();
+    window->open = {main};
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error))
+            << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
+    }
+    ASSERT_TRUE(plc->online);
+    const auto shownRight = [&] {
+        for (FB_Element *move : moves) {
+            const QString wanted = QString::number(move->operands().value(0).mid(1).toInt());
+            if (move->valueLabel(1) != wanted)
+                return false;
+        }
+        return true;
+    };
+    const bool all = waitUntil(shownRight);
+    int shown = 0;
+    for (FB_Element *move : moves)
+        shown += move->valueLabel(1).isEmpty() || move->valueLabel(1) == QLatin1String("not monitored") ? 0 : 1;
+    EXPECT_TRUE(all) << shown << " of " << count << " operands show a value";
+    plc->onPLCCloseConnest(false);
 }
