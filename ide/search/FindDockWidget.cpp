@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,6 +35,9 @@
 #include <QTextBlock>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 FindDockWidget::FindDockWidget(ProjectMag *project, QWidget *parent)
     : QDockWidget(parent ? parent : (project ? project->mainWindow : nullptr)), m_project(project)
@@ -643,6 +647,7 @@ void FindDockWidget::replaceAll(bool text)
     m_pendingCopies.clear();
     m_pendingScenes.clear();
     m_pendingNames.clear();
+    m_pendingRenames.clear();
     pushGroups(pairs);
 }
 
@@ -660,6 +665,87 @@ QList<int> FindDockWidget::replaceAllOrder(bool text) const
     return tables + others;
 }
 
+namespace {
+
+// One Replace All is one change of the user's, however many editors it
+// touched: each editor's stack gets a step, and undoing or redoing any of
+// them takes the others along.
+struct ReplaceAllLink
+{
+    struct Step
+    {
+        QPointer<QUndoStack> stack;
+        const QUndoCommand *command = nullptr;
+        int laterUndone = 0; // the stack's later steps undone before it, to be redone after it
+    };
+    QList<Step> steps;
+    bool moving = true; // no step follows another while they are being pushed
+};
+
+class LinkedReplaceAll : public GroupCmds
+{
+public:
+    LinkedReplaceAll(const QList<QUndoCommand *> &children, std::shared_ptr<ReplaceAllLink> link)
+        : GroupCmds(children)
+        , m_link(std::move(link))
+    {
+    }
+    ~LinkedReplaceAll() override
+    {
+        for (auto &step : m_link->steps) {
+            if (step.command == this)
+                step.command = nullptr;
+        }
+    }
+    void undo() override
+    {
+        GroupCmds::undo();
+        follow(false);
+    }
+    void redo() override
+    {
+        GroupCmds::redo();
+        follow(true);
+    }
+
+private:
+    // Another stack's later steps are undone before its part of the
+    // replacement, so each editor's history stays in order; redo brings them back.
+    void follow(bool redo)
+    {
+        if (m_link->moving)
+            return;
+        m_link->moving = true;
+        for (auto &step : m_link->steps) {
+            QUndoStack *stack = step.stack;
+            if (!stack || !step.command || step.command == this)
+                continue;
+            int at = -1;
+            for (int i = 0; i < stack->count(); ++i) {
+                if (stack->command(i) == step.command)
+                    at = i;
+            }
+            if (at < 0)
+                continue;
+            if (redo) {
+                const int until = std::min(at + 1 + step.laterUndone, stack->count());
+                while (stack->index() < until && stack->canRedo())
+                    stack->redo();
+                step.laterUndone = 0;
+            } else {
+                step.laterUndone = std::max(0, stack->index() - at - 1);
+                while (stack->index() > at && stack->canUndo())
+                    stack->undo();
+            }
+        }
+        m_link->moving = false;
+    }
+
+    std::shared_ptr<ReplaceAllLink> m_link;
+};
+
+} // namespace
+
 void FindDockWidget::pushGroups(const QList<ReplacePair> &pairs)
 {
     QList<QUndoStack *> stacks;
@@ -669,11 +755,14 @@ void FindDockWidget::pushGroups(const QList<ReplacePair> &pairs)
             stacks.append(pair.first);
         commands[pair.first].append(pair.second);
     }
+    auto link = std::make_shared<ReplaceAllLink>();
     for (QUndoStack *stack : stacks) {
-        auto *group = new GroupCmds(commands.value(stack));
+        auto *group = new LinkedReplaceAll(commands.value(stack), link);
         group->setText(tr("Replace All"));
+        link->steps.append({stack, group, 0});
         stack->push(group);
     }
+    link->moving = false;
 }
 
 // Navigation and refresh.

@@ -204,6 +204,8 @@ private:
     QHash<Element *, LDScene *> m_pendingScenes;
     // Block variable names that commands built but not yet applied will take.
     QHash<const QAbstractItemModel *, QStringList> m_pendingNames;
+    // Per block path, the old names of those variables (lower case) and their new ones.
+    QHash<QString, QHash<QString, QString>> m_pendingRenames;
 };
 
 // All matches of an expression in a text editor, each as a selection.

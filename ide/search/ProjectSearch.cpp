@@ -570,6 +570,11 @@ ReplacePair FindDockWidget::replaceOneLabel(int nRow, const QString &strReplace)
                 continue;
             // The check hands back the operand as compiled (a variable's address); the pin keeps the text.
             QString compiled = result.second;
+            // A block variable this Replace All renames is checked under the name it has until then.
+            const auto renames = m_pendingRenames.constFind(hit->strPath);
+            if (m_collectingSwaps && renames != m_pendingRenames.constEnd()
+                && renames->value(pin->Refvar.toLower()) == result.second)
+                compiled = pin->Refvar;
             QStringList before, after, refusals;
             const BuildMessageCapture quiet(&refusals, nullptr);
             if (plc && oldBox->checkPinOperand(plc, compiled, pin->primaryType(), &before, &after, pin->varattribute)) {

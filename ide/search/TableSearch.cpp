@@ -580,6 +580,7 @@ ReplacePair FindDockWidget::replaceVarCell(const std::shared_ptr<SearchRst> &hit
             if (taken.contains(result.second, Qt::CaseInsensitive))
                 return {nullptr, nullptr};
             taken.append(result.second);
+            m_pendingRenames[hit->strPath].insert(cell.data(Qt::DisplayRole).toString().toLower(), result.second);
         }
         auto *command = new ModifyVarTreeAddressItemCmd(model, hit->nParentRow, hit->nDataRow, nRow, result.second);
         connect(command, &ModifyVarTreeAddressItemCmd::sigRedo, this, &FindDockWidget::sltRefresh);

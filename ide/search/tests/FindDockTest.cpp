@@ -142,7 +142,9 @@ TEST_F(FindDockTest, WholeWordFindsM1AndNotM10)
     EXPECT_EQ(dock->table()->rowCount(), 8);
 }
 
-TEST_F(FindDockTest, ReplaceAllLeavesOneUndoStepPerEditor)
+// Each editor gets a step of its own, and any one of them takes the whole
+// replacement back and brings it back.
+TEST_F(FindDockTest, ReplaceAllIsOneStepAcrossTheEditors)
 {
     QUndoStack *mainStack = ladderStack(main);
     QUndoStack *subStack = ladderStack(sub);
@@ -168,11 +170,32 @@ TEST_F(FindDockTest, ReplaceAllLeavesOneUndoStepPerEditor)
     textStack->undo();
     EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M1 := M10;\nM10 := M1;\n"));
     EXPECT_EQ(dock->table()->item(3, 0)->text(), QStringLiteral("M1"));
-    textStack->redo();
+    EXPECT_EQ(operandsOf(main), QStringList({"M1", "M10"}));
+    EXPECT_EQ(operandsOf(sub), QStringList({"M10", "M1"}));
+    EXPECT_EQ(column(0), QStringList({"LD M1", "OUT M1", "M1", "M1"}));
+    subStack->redo();
     EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M2 := M10;\nM10 := M2;\n"));
     EXPECT_EQ(dock->table()->item(3, 0)->text(), QStringLiteral("M2"));
+    EXPECT_EQ(operandsOf(main), QStringList({"M2", "M10"}));
+    EXPECT_EQ(operandsOf(sub), QStringList({"M10", "M2"}));
     mainStack->undo();
     EXPECT_EQ(operandsOf(main), QStringList({"M1", "M10"}));
+    EXPECT_EQ(operandsOf(sub), QStringList({"M10", "M1"}));
+    EXPECT_EQ(st->editForm()->toPlainText(), QStringLiteral("M1 := M10;\nM10 := M1;\n"));
+    for (QUndoStack *stack : {mainStack, subStack, textStack})
+        EXPECT_TRUE(stack->canRedo());
+
+    // A later edit in one editor is undone first there, and comes back with redo.
+    ASSERT_TRUE(mainStack->canRedo());
+    mainStack->redo();
+    const int subSteps = subStack->index();
+    ladderOf(sub)->networkList().at(0)->ldScene()->stack()->push(new QUndoCommand(QStringLiteral("later")));
+    textStack->undo();
+    EXPECT_EQ(subStack->index(), subSteps - 1);
+    EXPECT_EQ(operandsOf(sub), QStringList({"M10", "M1"}));
+    textStack->redo();
+    EXPECT_EQ(subStack->index(), subSteps + 1);
+    EXPECT_EQ(operandsOf(sub), QStringList({"M10", "M2"}));
 
     // Nothing left to replace: nothing is pushed.
     const int after[] = {mainStack->count(), subStack->count(), textStack->count()};

@@ -8,6 +8,9 @@
 #include <app/HorizontalTabWidget.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/Screenshot.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
+#include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
@@ -32,8 +35,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QUndoStack>
 
 #include <PrintQt.h>
@@ -384,5 +390,80 @@ TEST_F(TableSearchTest, DeclarationTextHitsAreReplacedAndUndone)
         stack->undo();
         EXPECT_EQ(panel->textForm()->toPlainText(), declarations) << programType;
     }
+    setLadderVarPanelFactory({});
+}
+
+// One Replace All over a ladder block's variable table, the call box pin
+// bound to that variable and an ST block's text: the pin is renamed with the
+// variable, and Ctrl+Z in any one of the editors takes the whole replacement
+// back (and redo brings it back whole).
+TEST_F(TableSearchTest, ReplaceAllRenamesAPinWithItsBlockVariableAndIsOneUndoStep)
+{
+    installLadderVarPanel();
+    ProgramEditorFrame *callee = addBlock(plc->getFBs(), QStringLiteral("STB"), 1);
+    auto *stCallee = dynamic_cast<StEditor *>(callee->editor());
+    ASSERT_TRUE(stCallee);
+    stCallee->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR"));
+    ASSERT_TRUE(stCallee->varEditForm()->textForm()->parseDeclarations(true));
+    stCallee->editForm()->setTextSilently(QStringLiteral("(* speed of the belt *)\n"));
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("LFB"), 0);
+    FBVarEditForm *panel = blockVarPanel(block);
+    ASSERT_TRUE(panel);
+    panel->setVars({variable("speed")}, {});
+    panel->setEditMode(0);
+    auto *ladder = dynamic_cast<ldeditsForm *>(block->editor());
+    ASSERT_TRUE(ladder);
+    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = callee->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("STB_1");
+    box->rebuildPorts(callee->variables());
+    for (const PortPtr &pin : box->allPortItems())
+        pin->Refvar = QStringLiteral("speed");
+    LDScene *scene = ladder->networkList().at(0)->ldScene();
+    ASSERT_TRUE(ladder->networkList().at(0)->insertCell(box));
+    FBVarTreeModel *model = panel->model();
+    const auto state = [&] {
+        QStringList names;
+        for (int section = 0; section < model->rowCount(); ++section) {
+            const QModelIndex parent = model->index(section, 0);
+            for (int r = 0; r < model->rowCount(parent); ++r)
+                names << cellDataByHeader(model, model->index(r, 0, parent), model->addressTitle, Qt::EditRole)
+                             .toString();
+        }
+        names.removeAll(QString());
+        QStringList pins;
+        for (Element *cell : scene->elementsOfType(USERFB_TYPE)) {
+            if (auto *call = dynamic_cast<UserFunc_Element *>(cell)) {
+                for (const PortPtr &pin : call->allPortItems())
+                    pins << pin->Refvar;
+            }
+        }
+        return QStringList({names.join(','), pins.join(','), stCallee->editForm()->toPlainText()});
+    };
+    const QStringList before = state();
+    ASSERT_EQ(before, QStringList({"speed", "speed", "(* speed of the belt *)\n"}));
+
+    host.current = block;
+    block->show();
+    callee->show();
+    dock->rangeCombo()->setCurrentIndex(2);
+    find(QStringLiteral("speed"), true, 1);
+    dock->replaceTextForm()->ui->lineEditReplace->setText(QStringLiteral("velocity"));
+    QTest::mouseClick(dock->replaceTextForm()->ui->btnRepalceAll, Qt::LeftButton);
+    const QStringList after = {"velocity", "velocity", "(* velocity of the belt *)\n"};
+    ASSERT_EQ(state(), after);
+
+    // Ctrl+Z in the ST block, then Ctrl+Y in the ladder block.
+    callee->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(callee));
+    QTest::keyClick(stCallee->editForm(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(state(), before);
+    block->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(block));
+    QTest::keyClick(ladder->networkList().at(0)->view()->viewport(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(state(), after);
+    // The ladder block's own undo takes it back whole as well.
+    QTest::keyClick(ladder->networkList().at(0)->view()->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(state(), before);
     setLadderVarPanelFactory({});
 }
