@@ -153,9 +153,22 @@ void ChartLiveTurnView::onAgentStreamChunk(const QString &text)
         setStreamCaption(paneTr("Working…"));
         const bool hasText = !m_streamingEdit->document()->isEmpty();
         appendStreamDelta((hasText ? QStringLiteral("\n· ") : QStringLiteral("· ")) + payload);
+    } else if (startsWithTag(t, "[Tool/")) {
+        const int close = t.indexOf(QLatin1Char(']'));
+        if (close > 6)
+            appendToolCard(t.mid(6, close - 6).trimmed(), t.mid(close + 1).trimmed());
     } else {
         appendTranscriptLine(text);
     }
+}
+
+void ChartLiveTurnView::appendToolCard(const QString &toolName, const QString &result)
+{
+    // The agent's own speech and questions have cards of their own.
+    if (toolName.isEmpty() || toolName == QLatin1String("speak") || toolName == QLatin1String("finish")
+        || toolName == QLatin1String("ask_user"))
+        return;
+    appendSegments(toolCallSegments(toolName, m_toolArguments ? m_toolArguments(toolName) : QString(), result));
 }
 
 void ChartLiveTurnView::appendTranscriptLine(const QString &text)
@@ -406,30 +419,48 @@ void ChartLiveTurnView::settleAssistantHost()
     m_assistantHostLayout = nullptr;
 }
 
-void ChartLiveTurnView::appendTurnSegment(int kind, const QString &tag, const QString &text)
+bool ChartLiveTurnView::readyAssistantHost()
 {
-    if (m_closing || QCoreApplication::closingDown() || text.trimmed().isEmpty() || !liveTurnLayout())
-        return;
+    if (m_closing || QCoreApplication::closingDown() || !liveTurnLayout())
+        return false;
     if (m_list && !m_list->containsRowWidget(m_turnContainer))
         m_list->appendRow(m_turnContainer, -1);
     ensureAssistantHost();
-    if (!m_assistantHost)
+    return m_assistantHost;
+}
+
+void ChartLiveTurnView::appendTurnSegment(int kind, const QString &tag, const QString &text)
+{
+    if (text.trimmed().isEmpty() || !readyAssistantHost())
         return;
     if (m_cardBuilder && m_cardBuilder(kind, text.trimmed(), m_assistantHost, m_assistantHostLayout)) {
         updateRowHeight(m_turnContainer);
         return;
     }
-    if (kind != ReplyKind
-        || !ChartFlowReply::addPieces(m_assistantHost, m_assistantHostLayout, text.trimmed(), widthBudget(),
-                                      ChartFlowReply::cardWidthFor(m_list ? m_list->viewport() : nullptr),
-                                      [this](const QString &path) { emit flowNodeActivated(path); })) {
-        ChatReplySegment segment;
-        segment.kind = quint32(kind);
-        segment.caption = tag;
-        segment.body = text.trimmed();
-        ChartBubbleBuilder::buildAssistantBubble({segment}, false, m_assistantHost, m_assistantHostLayout,
-                                                 widthBudget());
+    if (kind == ReplyKind
+        && ChartFlowReply::addPieces(m_assistantHost, m_assistantHostLayout, text.trimmed(), widthBudget(),
+                                     ChartFlowReply::cardWidthFor(m_list ? m_list->viewport() : nullptr),
+                                     [this](const QString &path) { emit flowNodeActivated(path); })) {
+        refitTurnRow();
+        return;
     }
+    ChatReplySegment segment;
+    segment.kind = quint32(kind);
+    segment.caption = tag;
+    segment.body = text.trimmed();
+    appendSegments({segment});
+}
+
+void ChartLiveTurnView::appendSegments(const QVector<ChatReplySegment> &segments)
+{
+    if (segments.isEmpty() || !readyAssistantHost())
+        return;
+    ChartBubbleBuilder::buildAssistantBubble(segments, false, m_assistantHost, m_assistantHostLayout, widthBudget());
+    refitTurnRow();
+}
+
+void ChartLiveTurnView::refitTurnRow()
+{
     updateRowHeight(m_turnContainer);
     // The new widgets show on the next turn of the event loop; only then do they count in the row's height.
     QTimer::singleShot(0, this, [this] {

@@ -32,6 +32,9 @@ public:
     using CardBuilder = std::function<bool(int kind, const QString &body, QWidget *host, QVBoxLayout *layout)>;
     void setCardBuilder(CardBuilder builder) { m_cardBuilder = std::move(builder); }
     void setToolNameMapper(ChartStreamTranscript::NameMapper mapper) { m_transcript.setToolNameMapper(std::move(mapper)); }
+    // The arguments of the latest finished call of the named tool, for its card.
+    using ToolArgumentsLookup = std::function<QString(const QString &toolName)>;
+    void setToolArgumentsLookup(ToolArgumentsLookup lookup) { m_toolArguments = std::move(lookup); }
 
     // Starts the turn row of a user message; returns it.
     QWidget *beginTurn(const ChatMessageNode &userNode, int nodeIndex);
@@ -53,6 +56,8 @@ public:
     // The cards so far stay in the row; the next segment opens a new host below what follows.
     void settleAssistantHost();
     void appendTurnSegment(int kind, const QString &tag, const QString &text);
+    // A finished tool call of the agent as its card.
+    void appendToolCard(const QString &toolName, const QString &result);
     void appendStreamDelta(const QString &text);
     void setStreamCaption(const QString &caption);
     // What the model's request waits for, as the streaming bubble's caption.
@@ -80,12 +85,18 @@ private:
     // A control line of the stream as its short transcript line in the streaming body.
     void appendTranscriptLine(const QString &text);
     void placeThinkingRow();
+    // One bubble of the segments in the live host.
+    void appendSegments(const QVector<ChatReplySegment> &segments);
+    // The live host of the turn's row, made when missing; false while closing or without a live turn.
+    bool readyAssistantHost();
+    void refitTurnRow();
     void scrollBodyToEnd();
 
     ChartSessionVirtualList *m_list = nullptr;
     QPointer<QWidget> m_pane;
     std::function<bool()> m_isBusy;
     CardBuilder m_cardBuilder;
+    ToolArgumentsLookup m_toolArguments;
     ChartStreamTranscript m_transcript;
     bool m_closing = false;
 

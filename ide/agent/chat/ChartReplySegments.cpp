@@ -2,7 +2,9 @@
 
 #include "ChartStreamTranscript.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,7 +22,48 @@ bool kindListed(const QList<quint32> &kinds, quint32 kind)
     return kinds.isEmpty() || kinds.contains(kind);
 }
 
+QString cutShort(const QString &text, int limit)
+{
+    return text.size() <= limit ? text : text.left(limit) + QStringLiteral("\u2026");
+}
+
+// The arguments with every long text member shortened, so that the call's other members stay in view.
+QString shownArguments(const QString &arguments)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(arguments.toUtf8());
+    if (!document.isObject())
+        return cutShort(arguments.trimmed().isEmpty() ? QStringLiteral("{}") : arguments.trimmed(), 300);
+    QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            it.value() = cutShort(it.value().toString(), 80);
+        else if (it.value().isObject() || it.value().isArray())
+            it.value() = cutShort(QString::fromUtf8(QJsonDocument::fromVariant(it.value().toVariant()).toJson(
+                                      QJsonDocument::Compact)),
+                                  80);
+    }
+    return cutShort(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), 300);
+}
+
 } // namespace
+
+QVector<ChatReplySegment> toolCallSegments(const QString &name, const QString &arguments, const QString &result)
+{
+    const QJsonObject object = QJsonDocument::fromJson(arguments.toUtf8()).object();
+    QString target = object.value(QStringLiteral("path")).toString().trimmed();
+    if (target.isEmpty())
+        target = object.value(QStringLiteral("pattern")).toString().trimmed();
+    const QString shownName = target.isEmpty() ? name.trimmed() : name.trimmed() + QLatin1Char(' ') + target;
+    ChatReplySegment call;
+    call.kind = 2;
+    call.caption = QCoreApplication::translate("ChartSessionPane", "Tool %1").arg(shownName);
+    call.body = shownArguments(arguments);
+    ChatReplySegment answer;
+    answer.kind = 3;
+    answer.caption = QCoreApplication::translate("ChartSessionPane", "Result");
+    answer.body = cutShort(result.trimmed(), 400);
+    return {call, answer};
+}
 
 bool isPlaceholderOnlyText(const QString &text)
 {
@@ -43,11 +86,12 @@ int segmentSortRank(quint32 kind)
     case 7:
     case 8:
         return 4;
-    case 5:
-        return 5;
+    // The tool cards of a turn show its work before its answer.
     case 2:
     case 3:
-        return 6;
+        return 2;
+    case 5:
+        return 5;
     case 10:
         return 7;
     default:

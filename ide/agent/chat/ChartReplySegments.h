@@ -17,5 +17,8 @@ bool hasNearDuplicateSegment(const QVector<ChatReplySegment> &segments, const QS
                              const QList<quint32> &kinds);
 bool hasSegmentOfKind(const QVector<ChatReplySegment> &segments, quint32 kind);
 QStringList framePathsOfExtras(const QJsonObject &extras);
+// An agent tool call as its card: the call, captioned with the tool and its target, and its result, both cut
+// short (the full texts stay in the session and the agent's log).
+QVector<ChatReplySegment> toolCallSegments(const QString &name, const QString &arguments, const QString &result);
 // What follows "[tagName]" at the start of the trimmed text (any case), trimmed; empty otherwise.
 QString tagPayload(const QString &text, const QString &tagName);

@@ -180,7 +180,8 @@ void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
     m_session->setAutoSave(true);
 
     m_agentChart = new AgentChart(m_session, this);
-    m_agentChart->setShowToolTrace(false);
+    // Each tool call of a turn shows as its card.
+    m_agentChart->setShowToolTrace(true);
     if (registry)
         m_agentChart->setConversationLogRoot(registry->sessionsDirPath());
     applyUserSettings();
@@ -206,6 +207,15 @@ void ChartSessionPane::buildConversationList()
     m_liveTurn->setToolNameMapper([this](const QString &toolId) {
         ToolExecutor *executor = m_agentChart ? m_agentChart->toolExecutor() : nullptr;
         return executor ? executor->toolDisplayName(toolId) : toolId.trimmed();
+    });
+    m_liveTurn->setToolArgumentsLookup([this](const QString &toolName) {
+        const QJsonArray trace = m_session ? m_session->toolTrace() : QJsonArray();
+        for (int i = trace.size() - 1; i >= 0; --i) {
+            const QJsonObject entry = trace.at(i).toObject();
+            if (entry.value(QStringLiteral("name")).toString().trimmed() == toolName)
+                return entry.value(QStringLiteral("arguments")).toString();
+        }
+        return QString();
     });
     connect(m_agentChart, &AgentChart::assistantStreamDelta, this, &ChartSessionPane::onAgentAssistantStreamDelta);
     connect(m_agentChart, &AgentChart::assistantAppended, this, &ChartSessionPane::onAgentStreamChunk);

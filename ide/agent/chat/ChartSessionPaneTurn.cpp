@@ -457,6 +457,8 @@ void ChartSessionPane::finishTurnView()
         if (!m_reviewOffer.isEmpty())
             addReviewOffer(turn, static_cast<QVBoxLayout *>(turn->layout()), m_reviewOffer, true);
         m_reviewOffer.clear();
+        // The reply's links (Open, View Changes) go to the pane as in a rebuilt row.
+        wireConversationRow(turn);
         m_liveTurn->finishTurn();
     }
     m_followBottom = true;

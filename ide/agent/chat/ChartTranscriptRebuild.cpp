@@ -198,6 +198,7 @@ void ChartTranscriptRebuild::addAssistant(const QJsonObject &message)
 {
     m_speakShown = false;
     m_pendingToolNames.clear();
+    m_pendingToolArguments.clear();
     m_questions.clear();
     m_speakTexts.clear();
     m_finalText.clear();
@@ -330,6 +331,7 @@ void ChartTranscriptRebuild::showCall(const Call &call)
     if (call.name.isEmpty())
         return;
     m_pendingToolNames.append(call.name);
+    m_pendingToolArguments.append(call.arguments);
     if (call.name == QLatin1String("speak")) {
         const QString text = argument(call.arguments, QStringLiteral("text"));
         if (text.isEmpty())
@@ -383,10 +385,18 @@ void ChartTranscriptRebuild::addToolResult(const QJsonObject &message)
     if (callId == QLatin1String("planner_ask_user") || callId.endsWith(QLatin1String("_ask_user")))
         return;
     const QString name = takeFirstToolName(m_pendingToolNames);
+    const QString arguments = takeFirstToolName(m_pendingToolArguments);
     const QString content = message.value(QStringLiteral("content")).toString().trimmed();
-    // Other results, that of finish included, are the agent's working material.
-    if (name == QLatin1String("speak") && !m_speakShown && !content.isEmpty())
-        append(4, paneText("Reply"), content);
+    if (name == QLatin1String("speak")) {
+        if (!m_speakShown && !content.isEmpty())
+            append(4, paneText("Reply"), content);
+        return;
+    }
+    // The result of finish is the agent's working material; every other call shows as its card.
+    if (name.isEmpty() || name == QLatin1String("finish") || name == QLatin1String("ask_user"))
+        return;
+    for (const ChatReplySegment &segment : toolCallSegments(name, arguments, content))
+        append(segment.kind, segment.caption, segment.body);
 }
 
 void ChartTranscriptRebuild::closeTurn()
@@ -404,6 +414,7 @@ void ChartTranscriptRebuild::closeTurn()
     m_pending.clear();
     m_pendingReasoning.clear();
     m_pendingToolNames.clear();
+    m_pendingToolArguments.clear();
 }
 
 void ChartTranscriptRebuild::append(quint32 kind, const QString &caption, const QString &body, const QString &html)

@@ -50,6 +50,7 @@ private:
     QVector<ChatReplySegment> m_pending;
     QStringList m_pendingReasoning;
     QStringList m_pendingToolNames;
+    QStringList m_pendingToolArguments;  // beside the names, for the cards of the agent's own tools
     int m_order = 0;
     // The latest assistant message.
     QStringList m_questions;

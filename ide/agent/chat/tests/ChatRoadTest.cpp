@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QTextLayout>
 #include <QMessageBox>
@@ -577,8 +578,8 @@ TEST_F(ChatRoadTurns, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoT
         QTest::mouseClick(revert, Qt::LeftButton);
         QTest::qWait(100);
         ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
-        EXPECT_TRUE(boxes.last().startsWith("Project restore was blocked:\n"))
-            << boxes.last().toStdString();
+        EXPECT_TRUE(boxes.last().startsWith("Project restore was blocked:\nThe backup archive could not be extracted"))
+            << boxes.last().toStdString() << " (the reason follows)";
     }
     EXPECT_EQ(pane->session()->messages().size(), messagesBefore);
     EXPECT_TRUE(QFileInfo::exists(archiveOne) && QFileInfo::exists(archiveTwo));
@@ -705,6 +706,120 @@ TEST_F(ChatRoadTurns, StopAfterAWriteRestoresTheProjectOfBeforeTheMessage)
     ASSERT_TRUE(window->project()->saveProject());
     for (auto it : filesUnder(projectFolder).toStdMap())
         EXPECT_FALSE(it.second.contains("written by the stopped reply")) << it.first.toStdString();
+}
+
+namespace {
+
+QStringList captionsUnder(QWidget *widget)
+{
+    QStringList captions;
+    if (widget)
+        for (QLabel *label : widget->findChildren<QLabel *>("ChartAssistantCaption"))
+            captions << label->text();
+    return captions;
+}
+
+// Presses the link whose address starts with the prefix in one of the bodies under the widget.
+bool clickLink(QWidget *widget, const QString &prefix)
+{
+    for (QTextBrowser *body : widget->findChildren<QTextBrowser *>("ChartAssistantBody")) {
+        for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.charFormat().anchorHref().startsWith(prefix))
+                    continue;
+                QTextCursor cursor(body->document());
+                cursor.setPosition(fragment.position() + 1);
+                const QPoint at = body->cursorRect(cursor).center();
+                QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, at);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const char *kCounterSource = "FUNCTION_BLOCK FB_Count\nVAR_INPUT\n    pulse : BOOL;\nEND_VAR\n"
+                             "VAR_OUTPUT\n    parts : INT;\nEND_VAR\nIF pulse THEN\n    parts := parts + 1;\nEND_IF;\n"
+                             "END_FUNCTION_BLOCK";
+
+} // namespace
+
+// A turn that reads and changes an ST block: each tool call shows as its card, named with its target,
+// while the turn runs and after it; the outcome report's View Changes opens the review of the block.
+TEST_F(ChatRoadTurns, ToolCallsShowAsCardsAndViewChangesOpensTheReview)
+{
+    ChartSessionPane *pane = openChat("cards");
+    ASSERT_TRUE(pane);
+    const auto runTurn = [&](const QString &text, const QList<QJsonObject> &replies) {
+        for (const QJsonObject &reply : replies)
+            EXPECT_TRUE(server.push(reply));
+        QTest::keyClicks(pane->composer(), text);
+        sendWithEnter(pane);
+    };
+    const auto idle = [pane] {
+        const QJsonArray messages = pane->session()->messages();
+        return !pane->agentChart()->isBusy() && !messages.isEmpty()
+               && messages.last().toObject().value("role").toString() == "assistant";
+    };
+    runTurn("Add a parts counter FB",
+            {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
+             streamed({"FB_Count counts parts."}, 0)});
+    ASSERT_TRUE(waitFor(idle, 20000));
+    QTest::qWait(50);
+
+    runTurn("Count parts only while enabled",
+            {toolCallReply("Read", {{"path", "PLC0/FB/FB_Count"}}, "r1"),
+             toolCallReply("StrReplace",
+                           {{"path", "PLC0/FB/FB_Count"}, {"old_string", "IF pulse THEN"}, {"new_string", "IF pulse AND parts < 999 THEN"}},
+                           "s1"),
+             toolCallReply("ReadLints", {{"build", true}}, "l1"),
+             streamed({"FB_Count ", "now ", "stops ", "at ", "999 ", "parts."}, 300)});
+    // While the answer streams, the finished calls are cards of the running turn.
+    ASSERT_TRUE(waitFor([pane] { return captionsUnder(pane->liveTurn()->assistantHost()).size() >= 6; }, 20000))
+        << captionsUnder(pane->liveTurn()->assistantHost()).join(" | ").toStdString();
+    EXPECT_TRUE(pane->agentChart()->isBusy());
+    EXPECT_EQ(captionsUnder(pane->liveTurn()->assistantHost()),
+              (QStringList{"Tool Read PLC0/FB/FB_Count", "Result", "Tool StrReplace PLC0/FB/FB_Count", "Result",
+                           "Tool ReadLints", "Result"}));
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-tool-cards-live.png");
+    ASSERT_TRUE(waitFor(idle, 20000));
+    QTest::qWait(50);
+
+    // The finished turn keeps its cards before the answer.
+    QFrame *shell = userShell(pane, "Count parts only while enabled");
+    ASSERT_TRUE(shell);
+    QWidget *turn = shell->parentWidget();
+    while (turn && turn->objectName() != "ChartSessionTurn")
+        turn = turn->parentWidget();
+    ASSERT_TRUE(turn);
+    const QStringList captions = captionsUnder(turn);
+    EXPECT_EQ(captions.mid(0, 6), (QStringList{"Tool Read PLC0/FB/FB_Count", "Result", "Tool StrReplace PLC0/FB/FB_Count",
+                                               "Result", "Tool ReadLints", "Result"}))
+        << captions.join(" | ").toStdString();
+    EXPECT_TRUE(captions.contains("Reply"));
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-tool-cards.png");
+
+    // View Changes in the outcome report opens the review of the block against the turn's backup.
+    const auto reviews = [] {
+        QList<QDialog *> open;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *review = qobject_cast<QDialog *>(top); review && review->isVisible()
+                && review->windowTitle() == QString::fromUtf8("Changes before this turn \u2014 PLC0/FB/FB_Count"))
+                open << review;
+        return open;
+    };
+    ASSERT_TRUE(reviews().isEmpty());
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(reviews().size(), 1);
+    QuorvantisTest::keepScreenshot(reviews().first()->grab().toImage(), "ai-chat/road-view-changes.png");
+    reviews().first()->close();
 }
 
 // Tool Test runs one tool of the composer line on the open project; other modes and other lines go to the agent.

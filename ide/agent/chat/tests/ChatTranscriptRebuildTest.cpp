@@ -108,11 +108,24 @@ TEST(ChatTranscriptRebuild, StoredMessagesBecomeNodes)
         {"a Tool Test record without arguments shows empty ones",
          R"([{"role":"assistant","content":"[ToolTest] ListCatalog\nno result"}])",
          {"2 Tool ListCatalog: {} | 3 Result: no result"}},
-        {"plain text beside a live Read call shows nothing",
+        {"a live Read call shows as its card, the plain text beside it nothing",
          R"([{"role":"user","content":"Read Main"},
              {"role":"assistant","content":"Let me read Main first.","tool_calls":[{"id":"c1","name":"Read","arguments":"{}"}]},
              {"role":"tool","tool_call_id":"c1","content":"PROGRAM Main"}])",
-         {"user: Read Main"}},
+         {"user: Read Main", "2 Tool Read: {} | 3 Result: PROGRAM Main"}},
+        {"tool cards name their target, cut long texts and come before the answer",
+         R"([{"role":"user","content":"Fix Main"},
+             {"role":"assistant","tool_calls":[
+                 {"id":"c1","function":{"name":"StrReplace","arguments":"{\"path\":\"PLC0/Main\",\"new_string\":\"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\"}"}},
+                 {"id":"c2","name":"ReadLints","arguments":"{\"build\":true}"}]},
+             {"role":"tool","tool_call_id":"c1","content":"{\"ok\":true,\"lint_clean\":true}"},
+             {"role":"tool","tool_call_id":"c2","content":"{\"ok\":true}"},
+             {"role":"assistant","content":"Main is fixed."}])",
+         {"user: Fix Main",
+          QString::fromUtf8("2 Tool StrReplace PLC0/Main: {\"new_string\":\"01234567890123456789012345678901234567890123456789"
+                            "012345678901234567890123456789\u2026\",\"path\":\"PLC0/Main\"} | "
+                            "3 Result: {\"ok\":true,\"lint_clean\":true} | 2 Tool ReadLints: {\"build\":true} | "
+                            "3 Result: {\"ok\":true} | 4 Reply: Main is fixed.")}},
         {"the same message reloaded without its Read call is a reply",
          R"([{"role":"user","content":"Read Main"},{"role":"assistant","content":"Let me read Main first."}])",
          {"user: Read Main", "4 Reply: Let me read Main first."}},
