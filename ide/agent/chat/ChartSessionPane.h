@@ -90,6 +90,8 @@ public:
     bool isReplyRunning() const;
     // The bubble's revert button shows only on a collapsed, live bubble while the agent is idle.
     void updateUndoButton(QFrame *shell);
+    // The message of the bubble has a project backup of its own to go back to.
+    bool hasOwnBackup(const QFrame *shell) const;
     // Idempotent stop before deletion: no handler acts any more.
     void shutdown();
     bool isClosing() const { return m_closing; }

@@ -7,6 +7,9 @@
 #include "ChartToolTestInput.h"
 
 #include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/ChartUserRegistry.h>
 
 #include <QFrame>
 #include <QToolButton>
@@ -23,10 +26,22 @@ void ChartSessionPane::updateUndoButton(QFrame *shell)
     if (!undo)
         return;
     const bool hidden = shell->property("archivedBubble").toBool() || !shell->property("bubbleCollapsed").toBool()
-                        || shell->property("inlineEditing").toBool() || isReplyRunning();
+                        || shell->property("inlineEditing").toBool() || isReplyRunning() || !hasOwnBackup(shell);
     undo->setHidden(hidden);
     if (!hidden)
         undo->raise();
+}
+
+bool ChartSessionPane::hasOwnBackup(const QFrame *shell) const
+{
+    // A message whose backup failed (or that took none) has nothing to go back to.
+    const int node = userNodeIndexOfShell(shell);
+    const int index = node >= 0 && m_session ? messageIndexOfNode(node) : -1;
+    if (index < 0)
+        return false;
+    const QString sessions = m_registry ? m_registry->sessionsDirPath() : QString();
+    return !ChartSessionBackup::ownRestoreArchive(m_session->messages().at(index).toObject(), sessions, m_sessionId)
+                .isEmpty();
 }
 
 void ChartSessionPane::updateUndoButtons()

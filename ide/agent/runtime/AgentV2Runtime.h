@@ -14,6 +14,7 @@
 #include <agent/util/PromptAssembler.h>
 #include <agent/util/SkillDefinition.h>
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -138,6 +139,7 @@ private:
 
     int m_persistedMessages = 0;
     int m_persistedTrace = 0;
+    QHash<QString, QString> m_persistedToolResults;  // tool call id -> the result the chat session holds
     bool m_skillsLoaded = false;
     QString m_skillsLocale;
     QString m_skillsFolderOverride;

@@ -211,6 +211,7 @@ void AgentV2Runtime::rehydrateSession()
     }
     m_persistedMessages = m_session->messages().size();
     m_persistedTrace = m_session->toolTrace().size();
+    m_persistedToolResults.clear();
     m_session->setStateObject(m_chatSession->latestOutcomeReport());
     m_session->setDiagnosisReport(m_chatSession->latestDiagnosisReport());
 }
@@ -220,6 +221,16 @@ void AgentV2Runtime::persistSession()
     if (!m_chatSession)
         return;
     const QJsonArray &messages = m_session->messages();
+    // A result set after its message was copied (the answer to ask_user replaces its placeholder) follows it.
+    for (int i = 0; i < qMin(m_persistedMessages, messages.size()); ++i) {
+        const QJsonObject message = messages.at(i).toObject();
+        if (message.value("role").toString() != QLatin1String("tool"))
+            continue;
+        const QString id = message.value("tool_call_id").toString();
+        const QString content = message.value("content").toString();
+        if (m_persistedToolResults.value(id) != content && m_chatSession->setToolMessageContent(id, content))
+            m_persistedToolResults.insert(id, content);
+    }
     for (; m_persistedMessages < messages.size(); ++m_persistedMessages) {
         const QJsonObject message = messages.at(m_persistedMessages).toObject();
         const QString role = message.value("role").toString();
@@ -227,8 +238,10 @@ void AgentV2Runtime::persistSession()
         if (role == QLatin1String("assistant"))
             m_chatSession->appendAssistantMessage(content, message.value("tool_calls").toArray(),
                                                   message.value("reasoning_content").toString());
-        else if (role == QLatin1String("tool"))
+        else if (role == QLatin1String("tool")) {
             m_chatSession->appendToolMessage(message.value("tool_call_id").toString(), content);
+            m_persistedToolResults.insert(message.value("tool_call_id").toString(), content);
+        }
     }
     const QJsonArray &trace = m_session->toolTrace();
     for (; m_persistedTrace < trace.size(); ++m_persistedTrace) {

@@ -151,6 +151,23 @@ void AgentSession::appendToolMessage(const QString &toolCallId, const QString &c
     autoSaveNow();
 }
 
+bool AgentSession::setToolMessageContent(const QString &toolCallId, const QString &content)
+{
+    for (int i = m_messages.size() - 1; i >= 0; --i) {
+        QJsonObject message = m_messages.at(i).toObject();
+        if (message.value(roleKey).toString() != QLatin1String("tool")
+            || message.value(QStringLiteral("tool_call_id")).toString() != toolCallId)
+            continue;
+        if (message.value(QStringLiteral("content")).toString() == content)
+            return true;
+        message.insert(QStringLiteral("content"), content);
+        m_messages.replace(i, message);
+        autoSaveNow();
+        return true;
+    }
+    return false;
+}
+
 void AgentSession::appendToolTrace(const QString &toolCallId, const QString &name, const QString &arguments,
                                    const QString &result)
 {

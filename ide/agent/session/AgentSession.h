@@ -45,6 +45,8 @@ public:
     void appendAssistantMessage(const QString &content, const QJsonArray &toolCalls, const QString &reasoning);
     void appendAssistantText(const QString &content);
     void appendToolMessage(const QString &toolCallId, const QString &content);
+    // A tool message whose result came later (an answer to ask_user) takes it; false when none has the id.
+    bool setToolMessageContent(const QString &toolCallId, const QString &content);
     void appendToolTrace(const QString &toolCallId, const QString &name, const QString &arguments, const QString &result);
     bool mergeIntoLastUserMessage(const QJsonObject &fields);
     // Keeps the first count messages; the number removed.

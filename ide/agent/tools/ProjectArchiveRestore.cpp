@@ -142,9 +142,16 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     const QString target = withoutSlash(m_project->folder);
     QTemporaryDir staging(target + QStringLiteral("/.qv-restore-XXXXXX"));
     QDomDocument document;
-    if (!staging.isValid() || !extractAndClean(archive, staging.path(), password)
-        || !loadStagedProjectXml(staging.path(), &document))
-        return false;
+    if (!staging.isValid())
+        return fail(text, code, QStringLiteral("restore_failed"),
+                    tr("No folder for the restore could be made beside the project; the project is unchanged."));
+    if (!extractAndClean(archive, staging.path(), password))
+        return fail(text, code, QStringLiteral("restore_failed"),
+                    tr("The backup archive could not be extracted (it is damaged or was written with another "
+                       "password); the project is unchanged."));
+    if (!loadStagedProjectXml(staging.path(), &document))
+        return fail(text, code, QStringLiteral("restore_failed"),
+                    tr("The backup holds no readable project file; the project is unchanged."));
     keepOnlyDataEntries(staging.path(), document);
     const QString savedFolder = m_project->folder;
     if (password.isEmpty()) {

@@ -12,12 +12,17 @@
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/ChartUserRegistry.h>
 
 #include <PrintQt.h>
 #include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -172,8 +177,17 @@ protected:
 TEST_F(ChatControlsAgent, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
 {
     signInWithReply({{"stall_ms", 20000}});  // the reply keeps running
-    ChartSessionPane pane(registry.get(), newSessionId(), "New chat");
-    pane.session()->appendUserMessage("What does Main do?", {});
+    const QString sessionId = newSessionId();
+    ChartSessionPane pane(registry.get(), sessionId, "New chat");
+    // The first message has its project backup; the one sent below gets none (there is no project).
+    const QString backupId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString archive = ChartSessionBackup::preTurnArchivePath(registry->sessionsDirPath(), sessionId, backupId);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(archive).path()));
+    QFile archiveFile(archive);
+    ASSERT_TRUE(archiveFile.open(QIODevice::WriteOnly));
+    archiveFile.write("archive");
+    archiveFile.close();
+    pane.session()->appendUserMessage("What does Main do?", {{"user_backup_id", backupId}});
     pane.session()->appendAssistantText("It counts parts.");
     pane.resize(700, 600);
     pane.show();
@@ -213,11 +227,17 @@ TEST_F(ChatControlsAgent, AToolCommandSendsWhileTheReplyRunsAQuestionStopsIt)
 
     pane.agentChart()->stop();
     ASSERT_TRUE(waitFor([&] { return !pane.isReplyRunning(); }));
-    for (QToolButton *revert : reverts()) {
-        EXPECT_FALSE(revert->isHidden()) << "an idle, collapsed bubble offers its revert";
-        EXPECT_EQ(revert->toolTip(), "Revert project to before this message was sent");
+    ASSERT_EQ(reverts().size(), 2);
+    QToolButton *revert = nullptr;
+    for (QToolButton *button : reverts()) {
+        const bool backedUp =
+            ChartSessionPane::enclosingUserShell(button)->property("chartUserText").toString() == "What does Main do?";
+        EXPECT_EQ(button->isHidden(), !backedUp) << "only a message with its backup offers a revert";
+        if (backedUp)
+            revert = button;
     }
-    QToolButton *revert = reverts().last();
+    ASSERT_TRUE(revert);
+    EXPECT_EQ(revert->toolTip(), "Revert project to before this message was sent");
     auto *shell = ChartSessionPane::enclosingUserShell(revert);
     ASSERT_TRUE(shell);
     // A double click on the text opens the bubble for editing.

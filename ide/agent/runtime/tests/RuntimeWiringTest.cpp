@@ -253,6 +253,10 @@ TEST_F(RuntimeWiring, AnAnswerToAWaitingQuestionGoesOnAndOnlyNewEntriesArePersis
         << "the reopened history is not copied again; the pane stores the user's own messages";
     EXPECT_EQ(chatSession->toolTrace().size(), 1) << "the ask_user call is copied into the chat session's trace";
     EXPECT_EQ(chatSession->messages().last().toObject().value("content").toString(), "PLC_0 has Motor and Valve.");
+    // The question's result, copied while it still waited, is the user's answer now, as in the agent's session.
+    const QJsonObject askResult = chatSession->messages().at(3).toObject();
+    EXPECT_EQ(askResult.value("tool_call_id").toString(), "ask-1");
+    EXPECT_TRUE(askResult.value("content").toString().contains("PLC_0")) << askResult.value("content").toString().toStdString();
 }
 
 TEST_F(RuntimeWiring, ThePlanningModelFollowsItsEndpointAndLightRoundsStayOnTheMainOne)

@@ -125,7 +125,7 @@ TEST_F(BackupTools, TheUserDecidesEveryRestoreTheModelAsksFor)
     EXPECT_EQ(program(), "before");
     EXPECT_FALSE(context->turnChanged());
 
-    // An archive that exists but cannot be restored answers the restore's own failure.
+    // An archive that exists but cannot be restored answers the restore's own failure with its reason.
     QFile broken(archive);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("REVERIVAR1");
@@ -133,5 +133,5 @@ TEST_F(BackupTools, TheUserDecidesEveryRestoreTheModelAsksFor)
     QFile::remove(treePathsFilePath(archive));
     const QJsonObject failed = answering({true}, "RestoreProjectBackup", {{"user_backup_id", "b1"}});
     EXPECT_EQ(failed.value("error").toString(), "restore_failed");
-    EXPECT_EQ(failed.value("message").toString(), "Failed to restore the project from the backup archive");
+    EXPECT_EQ(failed.value("message").toString(), "The backup holds no readable project file; the project is unchanged.");
 }

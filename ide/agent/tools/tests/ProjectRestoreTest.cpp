@@ -102,12 +102,13 @@ TEST_F(ProjectRestore, RefusalsChangeNothing)
     EXPECT_EQ(fileBytes(project->folder + "PRJ/Project.xml"), projectFile);
     EXPECT_EQ(program(motor), "changed");
 
-    // An archive that cannot be extracted leaves the project folder with all its data.
+    // An archive that cannot be extracted leaves the project folder with all its data, and says why.
     writeBytes(archive, "REVERIVAR1 broken");
     rewriteTreePaths([&own](QJsonObject &o) { o.insert("project_fold", normalizeProjectFolder(own)); });
     Outcome broken = restore();
     EXPECT_FALSE(broken.ok);
-    EXPECT_TRUE(broken.code.isEmpty());
+    EXPECT_EQ(broken.code, "restore_failed");
+    EXPECT_TRUE(broken.text.startsWith("The backup archive could not be extracted")) << qPrintable(broken.text);
     EXPECT_EQ(fileBytes(project->folder + "PRJ/Project.xml"), projectFile);
     EXPECT_EQ(program(motor), "changed");
 }
