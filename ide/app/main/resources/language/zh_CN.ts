@@ -848,6 +848,10 @@ This PLAN uses this section as the requirement source of truth; [History narrati
         <translation>网络错误：%1</translation>
     </message>
     <message>
+        <source>Request timed out: %1</source>
+        <translation>请求超时：%1</translation>
+    </message>
+    <message>
         <source>Network error.</source>
         <translation>网络错误。</translation>
     </message>
@@ -1432,6 +1436,14 @@ md5: %4
     <message>
         <source>Think…</source>
         <translation>思考…</translation>
+    </message>
+    <message>
+        <source>Retrying…</source>
+        <translation>正在重试…</translation>
+    </message>
+    <message>
+        <source>%1 Retrying (%2 of %3) in %4 s.</source>
+        <translation>%1 %4 秒后重试（第 %2 次，共 %3 次）。</translation>
     </message>
     <message>
         <source>Think</source>
