@@ -2053,4 +2053,107 @@ The task will continue running in the background.</source>
         <translation>保持当前状态</translation>
     </message>
 </context>
+<context>
+    <name>LLMChart</name>
+    <message>
+        <source>API Key or URL is empty</source>
+        <translation>API 密钥或 URL 为空</translation>
+    </message>
+    <message>
+        <source>messages is null</source>
+        <translation>消息为空</translation>
+    </message>
+    <message>
+        <source>Request Timed Out (%1s)</source>
+        <translation>请求超时（%1 秒）</translation>
+    </message>
+    <message>
+        <source>Request cancelled</source>
+        <translation>请求已取消</translation>
+    </message>
+    <message>
+        <source>JSON parse error</source>
+        <translation>JSON 解析错误</translation>
+    </message>
+    <message>
+        <source>Unparseable stream response</source>
+        <translation>无法解析的流式响应</translation>
+    </message>
+    <message>
+        <source>Empty stream response</source>
+        <translation>流式响应为空</translation>
+    </message>
+    <message>
+        <source>Account token quota is exhausted. Please top up or switch API key.</source>
+        <translation>账户令牌额度已用尽。请充值或更换 API 密钥。</translation>
+    </message>
+    <message>
+        <source>HTTP error %1: %2</source>
+        <translation>HTTP 错误 %1：%2</translation>
+    </message>
+    <message>
+        <source>HTTP error %1</source>
+        <translation>HTTP 错误 %1</translation>
+    </message>
+    <message>
+        <source>The model service sent an error in the reply stream</source>
+        <translation>模型服务在回复流中发送了错误</translation>
+    </message>
+    <message>
+        <source>The model service sent an error in the reply stream: %1</source>
+        <translation>模型服务在回复流中发送了错误：%1</translation>
+    </message>
+    <message>
+        <source>Reply cut off in the %1 call (%2)</source>
+        <translation>回复在 %1 调用中被截断（%2）</translation>
+    </message>
+    <message>
+        <source>Reply cut off after %1 characters of text (%2)</source>
+        <translation>回复在 %1 个字符后被截断（%2）</translation>
+    </message>
+    <message>
+        <source>Reply cut off (%1)</source>
+        <translation>回复被截断（%1）</translation>
+    </message>
+    <message>
+        <source>the stream ended before its end mark</source>
+        <translation>流在结束标记之前结束</translation>
+    </message>
+    <message>
+        <source>Malformed event in the reply stream: %1</source>
+        <translation>回复流中的事件格式错误：%1</translation>
+    </message>
+    <message>
+        <source>Reply too large: one line of the stream passed %1 MB</source>
+        <translation>回复过大：流中的一行超过了 %1 MB</translation>
+    </message>
+    <message>
+        <source>Reply too large: the reply passed %1 characters</source>
+        <translation>回复过大：回复超过了 %1 个字符</translation>
+    </message>
+    <message>
+        <source>Reply too large: the answer passed %1 MB</source>
+        <translation>回复过大：应答超过了 %1 MB</translation>
+    </message>
+    <message>
+        <source>Waiting for the model's first byte (at most %1 s)…</source>
+        <translation>正在等待模型的第一个字节（最多 %1 秒）…</translation>
+    </message>
+    <message>
+        <source>Receiving the reply (it ends after %1 s without data)…</source>
+        <translation>正在接收回复（%1 秒无数据即结束）…</translation>
+    </message>
+    <message>
+        <source>Receiving the reply…</source>
+        <translation>正在接收回复…</translation>
+    </message>
+    <message>
+        <source>No reply from the model within %1 s</source>
+        <translation>模型在 %1 秒内没有回复</translation>
+    </message>
+    <message>
+        <source>The model sent nothing for %1 s</source>
+        <translation>模型已有 %1 秒未发送任何数据</translation>
+    </message>
+</context>
 </TS>
