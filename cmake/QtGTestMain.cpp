@@ -11,12 +11,15 @@ namespace {
 
 // Every test program runs with a HOME and XDG folders of its own, so that no test reads or writes the
 // user's settings, chats and caches and no earlier run's settings reach a later test. The programs a test
-// starts inherit them; a test program started by another test keeps its parent's folders.
+// starts inherit them; a test program started by another test keeps its parent's folders. They lie in the
+// build folder, not the temporary folder, because tests check that user data never lands in the latter.
 std::unique_ptr<QTemporaryDir> privateUserFolders()
 {
     if (!qEnvironmentVariableIsEmpty("QUORVANTIS_TEST_HOME"))
         return nullptr;
-    auto home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvantis-test-home-XXXXXX"));
+    const QString homes = QStringLiteral(QUORVANTIS_TEST_HOMES);
+    QDir().mkpath(homes);
+    auto home = std::make_unique<QTemporaryDir>(homes + QStringLiteral("/home-XXXXXX"));
     if (!home->isValid())
         return nullptr;
     const QString root = home->path();

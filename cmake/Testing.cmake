@@ -11,6 +11,7 @@ target_include_directories(quorvantis_test_headers INTERFACE ${CMAKE_CURRENT_LIS
 target_link_libraries(quorvantis_test_headers INTERFACE GTest::gtest Qt5::Widgets)
 add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
 target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
+target_compile_definitions(quorvantis_testmain PRIVATE QUORVANTIS_TEST_HOMES="${CMAKE_BINARY_DIR}/test-homes")
 
 # quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB])
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for
