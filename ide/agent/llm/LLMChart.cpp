@@ -144,7 +144,7 @@ int LLMChart::timeoutIntervalMs(const LlmRequestOptions &options)
 
 QString LLMChart::timeoutText(int intervalMs)
 {
-    return tr("Request Timed Out (%1s)").arg(qMax(1, (intervalMs + 999) / 1000));
+    return tr("Request Timed Out (%1s)").arg(wholeSeconds(intervalMs));
 }
 
 qint64 LLMChart::replyCharLimit(const LlmRequestOptions &options)
