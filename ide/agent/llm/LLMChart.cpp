@@ -47,7 +47,8 @@ QString reasoningContentOf(const QJsonObject &reply)
         .value(QStringLiteral("reasoning_content")).toString();
 }
 
-constexpr qint64 unsetOutputTokens = 131072;
+// Without a limit of the request: far above what any model writes in one reply.
+constexpr qint64 unsetOutputTokens = 1024 * 1024;
 constexpr qint64 reasoningMarginTokens = 65536;
 constexpr qint64 charsPerToken = 8;
 
