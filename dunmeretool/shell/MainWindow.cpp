@@ -401,6 +401,8 @@ bool MainWindow::addCoupler(const QString &type, const QString &address, const Q
                                                    languageCode, tabWidget);
     if (read.read) {
         coupler->moduleFrame::setSlotNumber(number.isEmpty() ? QStringLiteral("0") : number);
+        // The I/O monitor and its curves show the lengths the description gave.
+        coupler->buildIoPoints();
     } else {
         coupler->moduleFrame::setSlotNumber(number);
         coupler->subnum = 0;

@@ -5,10 +5,18 @@
 #include <dunmeretool/ToolParameter.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/iomonitor/FormIO.h>
+#include <dunmeretool/pages/iomonitor/IO_Monitor_Curve_Dialog.h>
 #include <dunmeretool/shell/MainWindow.h>
 
+#include <QCheckBox>
 #include <QDomDocument>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -113,6 +121,47 @@ TEST_F(Session, AnAddressChangeIsAskedForAndSavedOnClose)
     const auto list = saved.at(0).at(0).value<QList<ModuleParameter>>();
     EXPECT_EQ(list.at(1).ip, "10.0.0.9");
     EXPECT_EQ(describe(list.at(1)), "TR-EC16-8DI8DO 6 10.0.0.9 |  | 00 64 00 02 ");
+}
+
+// The host's main window behind the modal tool, as the IDE is.
+TEST_F(Session, TheCurveWindowOpensOverTheToolAndTakesClicks)
+{
+    QMainWindow host;
+    host.show();
+    host.activateWindow();
+    ModalScript modals;
+    bool overTheTool = false;
+    bool ticked = false;
+    QStringList variables;
+    whenToolOpens([&](MainWindow *window) {
+        clickRow(window, window->couplerList().at(0));
+        auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == "监控表")
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        auto *page = qobject_cast<FormIO *>(tabs->currentWidget());
+        if (page) {
+            QTest::mouseClick(page->pushButton_2, Qt::LeftButton);
+            IO_Monitor_Curve_Dialog *curves = page->curveWindow();
+            if (curves && pumpUntil([&] { return curves->windowHandle() && curves->windowHandle()->isExposed(); })) {
+                curves->grab().save("/tmp/dunmeretool_curves_over_the_tool.png");
+                overTheTool = curves->windowHandle()->transientParent() == window->windowHandle();
+                for (int i = 0; i < curves->treeWidget->topLevelItemCount(); ++i)
+                    variables << curves->treeWidget->topLevelItem(i)->text(0);
+                // Through the window system, where a window under a modal one gets no clicks.
+                QCheckBox *cursor = curves->checkBox;
+                QTest::mouseClick(curves->windowHandle(), Qt::LeftButton, {},
+                                  cursor->mapTo(curves, QPoint(4, cursor->height() / 2)));
+                ticked = cursor->isChecked();
+                curves->close();
+            }
+        }
+        closeWithTitleBar(window);
+    });
+    EXPECT_EQ(showOrvikTool(parameter, 0), 0);
+    EXPECT_TRUE(overTheTool);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(variables, (QStringList{"%IB0", "%IB1"})) << "the two input bytes of the host's description";
 }
 
 TEST_F(Session, ClosingWithoutAnEditSendsNothing)

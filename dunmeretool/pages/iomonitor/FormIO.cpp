@@ -9,7 +9,6 @@
 #include <dunmeretool/model/IoPoint.h>
 #include <dunmeretool/model/module.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
@@ -149,13 +147,8 @@ FormIO::~FormIO()
 void FormIO::on_pushButton_2_clicked()
 {
     if (!curveDialog) {
-        QWidget *parent = nullptr;
-        for (QWidget *candidate : QApplication::topLevelWidgets())
-            if (qobject_cast<QMainWindow *>(candidate)) {
-                parent = candidate;
-                break;
-            }
-        curveDialog = new IO_Monitor_Curve_Dialog(parent);
+        // The tool's own window: under a modal tool any other window is out of the user's reach.
+        curveDialog = new IO_Monitor_Curve_Dialog(window());
         curveDialog->setAttribute(Qt::WA_DeleteOnClose);
         curveDialog->setWindowModality(Qt::NonModal);
         curveDialog->setIoPoints(coupler());

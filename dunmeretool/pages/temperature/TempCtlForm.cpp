@@ -7,9 +7,7 @@
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/model/module.h>
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -99,13 +97,8 @@ void TempCtlForm::openWindow(QPointer<Window> &window, QPushButton *button, void
         button->setEnabled(false);
         return;
     }
-    QMainWindow *mainWindow = nullptr;
-    for (QWidget *candidate : QApplication::topLevelWidgets())
-        if ((mainWindow = qobject_cast<QMainWindow *>(candidate)))
-            break;
-    if (!mainWindow)
-        return;
-    window = new Window(attachedModule, mainWindow);
+    // The tool's own window: under a modal tool any other window is out of the user's reach.
+    window = new Window(attachedModule, this->window());
     window->setTargetModule(attachedModule);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::NonModal);
