@@ -3,39 +3,59 @@
 #include <QLineEdit>
 #include <QList>
 
-#include <algorithm>
-
-// The fields of an address editor, in order, and the one its own focus moves
-// start from. A click into another field does not change it.
+// The fields of an address editor, in order. Every move starts from the field
+// the user is in, typed or clicked into, so input stays where it was put.
 class FieldChain
 {
 public:
     void append(QLineEdit *field) { fields.append(field); }
-    QLineEdit *current() const { return fields.value(currentIndex); }
-    bool contains(const QObject *object) const
+    bool contains(const QObject *object) const { return indexOf(object) >= 0; }
+    // The field that has the focus, else the first.
+    QLineEdit *current() const
     {
-        return std::any_of(fields.begin(), fields.end(), [object](const QLineEdit *field) { return field == object; });
+        for (QLineEdit *field : fields)
+            if (field->hasFocus())
+                return field;
+        return fields.value(0);
     }
 
-    void focusFirst()
+    void focusFirst() { fields.first()->setFocus(); }
+    // Into the next field with its text selected, so typing replaces it. False
+    // after the last field: the editor gives the focus on itself.
+    bool moveNextFrom(const QObject *field)
     {
-        currentIndex = 0;
-        fields.first()->setFocus();
+        const int index = indexOf(field);
+        if (index < 0 || !moveTo(index + 1))
+            return false;
+        fields.at(index + 1)->selectAll();
+        return true;
     }
-    // False at the end of the chain: the editor gives the focus on itself.
-    bool moveNext() { return moveTo(currentIndex + 1); }
-    bool movePrevious() { return moveTo(currentIndex - 1); }
+    // Into the field before, the cursor at its end. False at the first field:
+    // the focus stays in the editor.
+    bool movePreviousFrom(const QObject *field)
+    {
+        const int index = indexOf(field);
+        if (index <= 0 || !moveTo(index - 1))
+            return false;
+        fields.at(index - 1)->end(false);
+        return true;
+    }
 
 private:
+    int indexOf(const QObject *object) const
+    {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i) == object)
+                return i;
+        return -1;
+    }
     bool moveTo(int index)
     {
         if (index < 0 || index >= fields.size())
             return false;
-        currentIndex = index;
         fields.at(index)->setFocus();
         return true;
     }
 
     QList<QLineEdit *> fields;
-    int currentIndex = 0;
 };

@@ -35,6 +35,7 @@ IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
         fields[i]->setValidator(validator);
         fields[i]->installEventFilter(this);
         connect(fields[i], &QLineEdit::textChanged, this, &IPAddress::textChanged);
+        connect(fields[i], &QLineEdit::textEdited, this, &IPAddress::textEdited);
         row->addWidget(fields[i]);
         chain.append(fields[i]);
     }
@@ -82,25 +83,24 @@ void IPAddress::setBorderColor(const QString &color) { borderColor = color; }
 
 void IPAddress::setBorderRadius(int radius) { borderRadius = radius; }
 
-void IPAddress::focusNextField()
+void IPAddress::focusNextField(QLineEdit *from)
 {
-    if (!chain.moveNext())
+    if (!chain.moveNextFrom(from))
         focusNextChild();
 }
 
-void IPAddress::focusPreviousField()
-{
-    if (!chain.movePrevious())
-        focusPreviousChild();
-}
-
-void IPAddress::textChanged(const QString &text)
+// Only typing moves on, from the field typed into; setIP leaves the focus alone.
+void IPAddress::textEdited(const QString &text)
 {
     if (text.size() == 3 && text.toInt() >= 100 && text.toInt() <= 255)
-        focusNextField();
+        focusNextField(qobject_cast<QLineEdit *>(sender()));
+}
+
+void IPAddress::textChanged(const QString &)
+{
     QStringList parts;
-    for (const QLineEdit *field : fields)
-        parts.append(field->text());
+    for (const QLineEdit *part : fields)
+        parts.append(part->text());
     ip = parts.join(QLatin1Char('.'));
 }
 
@@ -110,9 +110,9 @@ bool IPAddress::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && chain.contains(field)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text() == QLatin1String("."))
-            focusNextField();
-        else if (key->key() == Qt::Key_Backspace && field->text().size() <= 1)
-            focusPreviousField();
+            focusNextField(field);
+        else if (key->key() == Qt::Key_Backspace && field->text().isEmpty())
+            chain.movePreviousFrom(field);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -37,10 +37,10 @@ protected:
 
 private slots:
     void textChanged(const QString &text);
+    void textEdited(const QString &text);
 
 private:
-    void focusNextField();
-    void focusPreviousField();
+    void focusNextField(QLineEdit *from);
 
     QLineEdit *fields[4];
     QFrame *frameIP;

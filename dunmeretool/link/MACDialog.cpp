@@ -43,7 +43,8 @@ MACDialog::MACDialog(QWidget *parent) : QDialog(parent)
         fields[i]->setStyleSheet(QLatin1String(kFieldStyle));
         fields[i]->setValidator(validator);
         fields[i]->installEventFilter(this);
-        connect(fields[i], &QLineEdit::textChanged, this, &MACDialog::textChanged);
+        // Only typing moves on; setMacText leaves the focus alone.
+        connect(fields[i], &QLineEdit::textEdited, this, &MACDialog::textChanged);
         row->addWidget(fields[i]);
         chain.append(fields[i]);
     }
@@ -71,32 +72,27 @@ bool MACDialog::isComplete() const
 
 void MACDialog::focusFirstField() { chain.focusFirst(); }
 
-void MACDialog::focusNextField()
+void MACDialog::focusNextField(QLineEdit *from)
 {
-    if (!chain.moveNext())
+    if (!chain.moveNextFrom(from))
         focusNextChild();
-}
-
-void MACDialog::focusPreviousField()
-{
-    if (!chain.movePrevious())
-        focusPreviousChild();
 }
 
 void MACDialog::textChanged(const QString &text)
 {
     if (text.size() == 2)
-        focusNextField();
+        focusNextField(qobject_cast<QLineEdit *>(sender()));
 }
 
 bool MACDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched == chain.current()) {
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (event->type() == QEvent::KeyPress && chain.contains(field)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text() == QLatin1String(":"))
-            focusNextField();
-        else if (key->key() == Qt::Key_Backspace && chain.current()->text().size() <= 1)
-            focusPreviousField();
+            focusNextField(field);
+        else if (key->key() == Qt::Key_Backspace && field->text().isEmpty())
+            chain.movePreviousFrom(field);
     }
     return QDialog::eventFilter(watched, event);
 }

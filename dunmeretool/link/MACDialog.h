@@ -29,8 +29,7 @@ private slots:
     void textChanged(const QString &text);
 
 private:
-    void focusNextField();
-    void focusPreviousField();
+    void focusNextField(QLineEdit *from);
 
     QLineEdit *fields[6];
     FieldChain chain;

@@ -6,6 +6,7 @@
 #include <dunmeretool/link/IPAddress.h>
 #include <dunmeretool/link/IPModfiy_Dialog.h>
 #include <dunmeretool/link/MACDialog.h>
+#include <dunmeretool/link/SCANDialog.h>
 #include <dunmeretool/model/module.h>
 
 #include <gtest/gtest.h>
@@ -54,13 +55,65 @@ TEST(IPAddressEditor, TypingMovesOnAndRefusesWhatIsNoOctet)
     EXPECT_EQ(shown.editor.getIP(), "192.99.25.");
 }
 
-TEST(IPAddressEditor, TheDotMovesFromTheCurrentFieldNotTheClickedOne)
+// Keys go where the user's keys go: to the widget that has the focus.
+void type(const QString &keys)
+{
+    for (const QChar key : keys)
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+}
+
+void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+TEST(IPAddressEditor, TypingAfterAClickStaysWhereTheUserClicked)
 {
     Shown<IPAddress> shown;
     QTest::mouseClick(shown.field("txtIP3"), Qt::LeftButton);
-    ASSERT_TRUE(shown.field("txtIP3")->hasFocus());
-    QTest::keyClicks(shown.field("txtIP3"), ".");
-    EXPECT_TRUE(shown.field("txtIP2")->hasFocus());
+    type("1.");
+    EXPECT_EQ(shown.field("txtIP3")->text(), "1");
+    EXPECT_TRUE(shown.field("txtIP4")->hasFocus()) << "the dot moves on from the clicked field";
+    QTest::mouseClick(shown.field("txtIP2"), Qt::LeftButton);
+    type("168");
+    EXPECT_TRUE(shown.field("txtIP3")->hasFocus());
+    EXPECT_EQ(shown.editor.getIP(), ".168.1.");
+    shown.editor.setIP("10.0.0.1");
+    EXPECT_TRUE(shown.field("txtIP3")->hasFocus()) << "setting an address leaves the focus alone";
+}
+
+TEST(IPAddressEditor, BackspaceStepsBackOnlyFromAnEmptyFieldAndStaysInTheEditor)
+{
+    Shown<IPAddress> shown;
+    shown.editor.setIP("192.168.1.7");
+    QTest::mouseClick(shown.field("txtIP4"), Qt::LeftButton);
+    press(Qt::Key_End);
+    press(Qt::Key_Backspace);
+    EXPECT_TRUE(shown.field("txtIP4")->hasFocus()) << "a field losing its last digit keeps the focus";
+    type("9");
+    EXPECT_EQ(shown.editor.getIP(), "192.168.1.9");
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    EXPECT_TRUE(shown.field("txtIP3")->hasFocus()) << "from the empty field back to the one before";
+    EXPECT_EQ(shown.editor.getIP(), "192.168.1.");
+    QTest::mouseClick(shown.field("txtIP1"), Qt::LeftButton);
+    press(Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Backspace);
+    EXPECT_TRUE(shown.field("txtIP1")->hasFocus()) << "the first field does not give the focus away";
+    EXPECT_EQ(shown.editor.getIP(), ".168.1.");
+}
+
+TEST(IPAddressEditor, TheScanRangeTakesWhatIsTypedWhereItIsTyped)
+{
+    ToolFolder folder;
+    Shown<SCANDialog> shown;
+    auto *end = shown.editor.findChild<IPAddress *>("EndIP");
+    ASSERT_NE(end, nullptr);
+    QLineEdit *third = end->findChild<QLineEdit *>("txtIP3");
+    QTest::mouseClick(third, Qt::LeftButton);
+    press(Qt::Key_End);
+    while (!third->text().isEmpty())
+        press(Qt::Key_Backspace);
+    type("7.20");
+    EXPECT_TRUE(end->getIP().endsWith(".7.20")) << qPrintable(end->getIP());
 }
 
 TEST(IPAddressEditor, SetClearAndPadded)
