@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -187,6 +189,46 @@ TEST_F(TreeEditing, EmptySpaceWithoutCouplersOffersOnlyAddingOne)
     modals.onMenu = nullptr;
     openTreeMenu(window.get(), nullptr);
     EXPECT_EQ(modals.menus.at(2), (QStringList{"添加主模块", "连接设置", "添加子模块", "删除"}));
+}
+
+// The installed catalogue's function modules, reached as a user reaches them.
+TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
+{
+    modals.onMenu = chooseAction("添加主模块");
+    modals.onDialog = checkRows({"TR-IOL4", "TR-WT2"});
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(window->couplerList().size(), 2);
+    auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+    const struct {
+        const char *type;
+        QStringList pages;
+        const char *shown;  // the page clicked, and the tabs of its own
+        QStringList inner;
+    } cases[] = {
+        {"TR-IOL4", {"信息显示", "参数设置", "端口设置"}, "端口设置", {"端口1", "端口2", "端口3", "端口4"}},
+        {"TR-WT2", {"称重配置", "工厂校准"}, "称重配置", {"通道1", "通道2"}},
+    };
+    for (const auto &c : cases) {
+        module *entry = nullptr;
+        for (module *candidate : window->couplerList())
+            if (candidate->name == c.type)
+                entry = candidate;
+        ASSERT_NE(entry, nullptr) << c.type;
+        clickRow(window.get(), entry);
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i)
+            titles.append(tabs->tabText(i));
+        EXPECT_EQ(titles, c.pages) << c.type;
+        const int index = titles.indexOf(c.shown);
+        ASSERT_GE(index, 0) << c.type;
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        QStringList inner;
+        if (auto *own = tabs->currentWidget()->findChild<QTabWidget *>())
+            for (int i = 0; i < own->count(); ++i)
+                inner.append(own->tabText(i));
+        EXPECT_EQ(inner, c.inner) << c.type;
+        window->grab().save(QStringLiteral("/tmp/dunmeretool_catalogue_%1.png").arg(c.type));
+    }
 }
 
 TEST_F(TreeEditing, ACancelledSelectionAddsNothing)
