@@ -1,9 +1,11 @@
 #include "DebugLines.h"
 #include "EventLoopWait.h"
 #include "ModuleSimulator.h"
+#include "ToolFolder.h"
 
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/link/sTcpSocket.h>
+#include <dunmeretool/model/module.h>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,38 @@ TEST_F(ModuleLink, AnInformationReplyTooLateAsksForNoParameters)
     EXPECT_EQ(infos.size(), 0);
     EXPECT_EQ(parameters.size(), 0) << qPrintable(parameters.value(0).value(0).toByteArray());
     EXPECT_EQ(simulator.text("log"), "R");
+}
+
+TEST_F(ModuleLink, ADownloadSucceedsOnlyWhenTheModuleKeepsTheLinkAfterTheBlock)
+{
+    ToolFolder folder;
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.setNetwork(QStringLiteral("127.0.0.2"));
+    coupler.downloadSelected = 1;
+    const QByteArray block = coupler.parameterBlock();
+    ASSERT_FALSE(block.isEmpty());
+    const struct {
+        const char *drop;
+        const char *state;
+        bool stored;
+    } cases[] = {{"1", "127.0.0.2#下载出错", false}, {"0", "127.0.0.2#下载成功", true}};
+    for (const auto &c : cases) {
+        simulator.set(QStringLiteral("drop_after_block"), QLatin1String(c.drop));
+        QSignalSpy states(&worker, &TCPThread::SendCurIP);
+        worker.couplers = {&coupler};
+        worker.DownParamter();
+        ASSERT_FALSE(states.isEmpty()) << c.drop;
+        EXPECT_EQ(states.last().at(0).toString(), c.state) << c.drop;
+        EXPECT_EQ(waitFor([&] { return simulator.bytes("params") == block; }, c.stored ? 3000 : 300), c.stored)
+            << c.drop;
+    }
+    EXPECT_TRUE(simulator.text("log").startsWith("P dropped P")) << qPrintable(simulator.text("log"));
+
+    coupler.setNetwork(QStringLiteral("127.0.0.9"));  // no module listens there
+    QSignalSpy states(&worker, &TCPThread::SendCurIP);
+    worker.DownParamter();
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.last().at(0).toString(), "127.0.0.9#连接超时");
 }
 
 TEST_F(ModuleLink, GreetingAtTheFirstByteCounts)

@@ -2,6 +2,7 @@
 #include "OpenpyxlSheet.h"
 #include "ToolFolder.h"
 
+#include <dunmeretool/pages/modbus/ModbusFunctions.h>
 #include <dunmeretool/pages/modbus/modbusconfig.h>
 #include <platform/xlsx/tests/Openpyxl.h>
 
@@ -26,6 +27,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <iterator>
 
 namespace {
 
@@ -96,6 +99,43 @@ TEST_F(ModbusMasterPage, RowsNumberTheirBytesAfterTheHeaderWord)
     page.setParameterData(QByteArray::fromHex("000103000000"));
     EXPECT_EQ(cell(0, InputBytes), "");
     EXPECT_EQ(totals(), (QStringList{"1", "2", "2"}));
+}
+
+TEST_F(ModbusMasterPage, EachFunctionOfTheTableCountsItsOwnBytes)
+{
+    // Nine bits take two bytes, nine registers eighteen; reads fill the input image, writes the output image.
+    const struct {
+        int code;
+        const char *text;
+        const char *english;
+        const char *inputBytes;
+        const char *outputBytes;
+    } rows[] = {
+        {1, "01 读线圈", "01 Read Coid", "3...4", ""},
+        {2, "02 读离散输入", "02 Read Discrete inputs", "3...4", ""},
+        {3, "03 读保持寄存器", "03 Read holding Reg", "3...20", ""},
+        {4, "04 读输入寄存器", "04 Read Input Reg", "3...20", ""},
+        {5, "05 写单个线圈", "05 Write Single Coil", "", "3...4"},
+        {6, "06 写单个寄存器", "06 Wirte Single Reg", "", "3...20"},
+        {15, "15 写多个线圈", "15 Write Multiple Coils", "", "3...4"},
+        {16, "16 写多个寄存器", "16 Write Multipe Regs", "", "3...20"},
+    };
+    ASSERT_EQ(modbusFunctions().size(), int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const auto &r = rows[i];
+        QByteArray record = QByteArray::fromHex("0001");
+        record.append(char(r.code)).append(QByteArray::fromHex("000009"));
+        page.setParameterData(record);
+        EXPECT_EQ(function(0)->currentText(), r.text) << r.code;
+        EXPECT_EQ(cell(0, InputBytes), r.inputBytes) << r.code;
+        EXPECT_EQ(cell(0, OutputBytes), r.outputBytes) << r.code;
+        EXPECT_EQ(page.parameterData(), record) << r.code;
+        EXPECT_EQ(modbusFunctionIndex(r.code), i) << r.code;
+        EXPECT_EQ(modbusFunctionCode(r.english), r.code) << r.code;
+        EXPECT_EQ(modbusFunctionCode(r.text), r.code) << r.code;
+    }
+    EXPECT_EQ(modbusFunctionIndex(7), -1);
+    EXPECT_EQ(modbusFunctionCode("07 Read Exception Status"), -1);
 }
 
 TEST_F(ModbusMasterPage, SingleWritesKeepStoredLengthsUntilChosen)

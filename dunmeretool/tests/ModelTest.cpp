@@ -8,6 +8,21 @@
 #include <dunmeretool/model/moduleshowform.h>
 #include <dunmeretool/model/modulePrms.h>
 #include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
+#include <dunmeretool/pages/general/General.h>
+#include <dunmeretool/pages/iolink/IoLinkInfoForm.h>
+#include <dunmeretool/pages/iolink/IoLinkParamForm.h>
+#include <dunmeretool/pages/iolink/IoLinkPortSetform.h>
+#include <dunmeretool/pages/iomonitor/FormIO.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/pages/modbus/GatewayTablePage.h>
+#include <dunmeretool/pages/modbus/ModbusMonitor.h>
+#include <dunmeretool/pages/modbus/modbusconfig.h>
+#include <dunmeretool/pages/mqtt/MQTT_Form.h>
+#include <dunmeretool/pages/serialgateway/mscomm_config.h>
+#include <dunmeretool/pages/temperature/TempCtlForm.h>
+#include <dunmeretool/pages/weighing/Weigh_Form.h>
+#include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 
 #include <QDomDocument>
 #include <QLabel>
@@ -277,6 +292,56 @@ TEST(PageFactory, MakesThePagesItHoldsInMenuOrder)
     for (const auto &k : keys) {
         const PageKind *kind = pageKindFor(k.menu);
         EXPECT_EQ(kind ? QString(kind->key) : QString(), QString(k.key)) << k.menu;
+    }
+}
+
+template <typename Page> bool isA(const menubase *page) { return dynamic_cast<const Page *>(page) != nullptr; }
+
+// Every row of the factory: the page class its key makes, the page's title and,
+// for the gateway tables, the catalogue's limits handed over.
+TEST(PageFactory, EachKeyMakesItsOwnPage)
+{
+    ToolFolder folder;
+    const struct {
+        const char *menu;
+        bool (*made)(const menubase *);
+        const char *title;
+        bool gatewayLimits;
+    } rows[] = {
+        {"General", &isA<General>, "基本设置", false},
+        {"I/O", &isA<FormIO>, "监控表", false},
+        {"ModbusMonitor", &isA<ModbusMonitor>, "通讯监控", false},
+        {"ModbusConfig", &isA<modbusconfig>, "Modbus配置", true},
+        {"EcatModbusConfig", &isA<EcatModbusConfig>, "Modbus配置", true},
+        {"IoutlinkConfig", &isA<IOutlinkForm>, "IoutlinkConfig", false},
+        {"MSCOM1", &isA<mscomm_config>, "通讯配置", true},
+        {"TEMP_CTL2", &isA<TempCtlForm>, "PID设置", false},
+        {"WEIGT1", &isA<Weigh_Form>, "称重配置", false},
+        {"Factory_WEIGT1", &isA<weighing_Factory_calibForm>, "工厂校准", false},
+        {"MQTT1", &isA<MQTT_Form>, "MQTT", false},
+        {"PARAM_IOLink1", &isA<IoLinkParamForm>, "参数设置", false},
+        {"DATA_IOLink1", &isA<IoLinkPortSetform>, "端口设置", false},
+        {"INFO_IOLink1", &isA<IoLinkInfoForm>, "信息显示", false},
+    };
+    for (const auto &r : rows) {
+        folder.write("ModuleParameter/P/ModuleParameter.xml",
+                     QByteArray("<c><m><x ModuleName=\"ONE\" Maxslotnum=\"7\" Maxinputsize=\"30\" Maxoutputsize=\"40\">"
+                                "<menu><e menuname=\"") + r.menu + "\"/></menu></x></m></c>");
+        modulebase entry("ONE", "P");
+        ASSERT_EQ(entry.pages.size(), 1) << r.menu;
+        menubase *page = entry.pages.at(0);
+        page->retranslatePage(0);
+        EXPECT_TRUE(r.made(page)) << r.menu;
+        EXPECT_EQ(page->title, r.title) << r.menu;
+        EXPECT_EQ(page->pageModule(), &entry) << r.menu;
+        if (auto *gateway = dynamic_cast<const GatewayTablePage *>(page)) {
+            EXPECT_TRUE(r.gatewayLimits) << r.menu;
+            EXPECT_EQ(QList<int>({gateway->slotLimit, gateway->inputLimit, gateway->outputLimit}),
+                      QList<int>({7, 30, 40}))
+                << r.menu;
+        } else {
+            EXPECT_FALSE(r.gatewayLimits) << r.menu;
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """A coupler of the device tool's module link, for the tests.
 
-Network: the command port (greeting, "R" (its second part after "info_pause_ms"), "G", "P", "S", "f", 'C', 'U', 'M',
-'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
+Network: the command port (greeting, "R" (its second part after "info_pause_ms"), "G", "P" (the link
+dropped once the block arrives with "drop_after_block"), "S", "f", 'C', 'U', 'M', 'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
 sub-identifier; "refuse_upload" names a plug and sub-identifier in hexadecimal
 whose upload ends the connection), the firmware port (header checked; the old image stays unless a
 whole, correct image arrived) and the datagram port ('C' and 'U' answered, after "udp_pause_ms"; a temperature curve request
@@ -54,7 +54,8 @@ class Module:
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
                       "refuse_upload": "", "curve_tenths": "251",
-                      "modbus_log": "", "udp_pause_ms": "0", "info_pause_ms": "50"}
+                      "modbus_log": "", "udp_pause_ms": "0", "info_pause_ms": "50",
+                      "drop_after_block": "0"}
         self.factory_name = args.factory_name
         self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
@@ -142,6 +143,13 @@ def serve_command(module, conn):
                 buffer = buffer[3:]
                 conn.sendall(b"ok")
                 if module.flag("close_after_p") == "1":
+                    conn.close()
+                    return
+                if module.flag("drop_after_block") == "1":
+                    # A module that refuses the block: the link ends as soon as it arrives.
+                    if not buffer:
+                        read_quiet(conn, quiet=1.0, limit=1)
+                    module.note("dropped")
                     conn.close()
                     return
                 block = buffer + read_quiet(conn, quiet=1.0)
