@@ -1,5 +1,6 @@
 #include "ToolFolder.h"
 
+#include <dunmeretool/ToolParameter.h>
 #include <dunmeretool/model/PageFactory.h>
 #include <dunmeretool/model/ValueItem.h>
 #include <dunmeretool/model/menubase.h>
@@ -342,6 +343,37 @@ TEST(PageFactory, EachKeyMakesItsOwnPage)
         } else {
             EXPECT_FALSE(r.gatewayLimits) << r.menu;
         }
+    }
+}
+
+// The installed catalogue: every module type the device list names, with the pages it shows.
+TEST(InstalledCatalogue, EveryListedTypeHasItsPages)
+{
+    ToolFolder folder;
+    const QMap<QString, QStringList> pages = {
+        {"TR-EC16", {"基本设置", "监控表"}},
+        {"TR-EC16-8DI8DO", {"基本设置", "监控表"}},
+        {"TR-16DI", {"基本设置"}},
+        {"TR-16DO", {"基本设置"}},
+        {"TR-4AI", {"基本设置"}},
+        {"TR-4AO", {"基本设置"}},
+        {"TR-IOL4", {"信息显示", "参数设置", "端口设置"}},
+        {"TR-WT2", {"称重配置", "工厂校准"}},
+        {"SVY-EC8", {"基本设置"}},
+        {"SVY-8DI", {"基本设置"}},
+        {"SVY-8DO", {"基本设置"}},
+    };
+    const QMap<QString, QString> listed = loadVoRuzeDeviceList(folder.path());
+    EXPECT_EQ(listed.keys(), pages.keys());
+    for (auto type = listed.cbegin(); type != listed.cend(); ++type) {
+        modulebase entry(type.key(), type.value());
+        QStringList titles;
+        for (menubase *page : qAsConst(entry.pages)) {
+            page->retranslatePage(0);
+            titles.append(page->title);
+        }
+        EXPECT_EQ(titles, pages.value(type.key())) << qPrintable(type.key());
+        EXPECT_FALSE(entry.showName.isEmpty()) << qPrintable(type.key());
     }
 }
 
