@@ -228,6 +228,12 @@ void ChartSessionPane::buildConversationList()
                                                 .arg(maxRetries)
                                                 .arg(qMax(1, delayMs / 1000)));
             });
+    // A plug-in call can take long: the turn says which one runs and that Stop ends it.
+    connect(m_agentChart->mcpPluginRegistry(), &McpPluginRegistry::callStarted, this, [this](const QString &tool) {
+        m_liveTurn->showModelStatus(tr("Running plug-in tool %1… (Stop ends it)").arg(tool));
+    });
+    connect(m_agentChart->mcpPluginRegistry(), &McpPluginRegistry::callFinished, this,
+            [this] { m_liveTurn->setStreamCaption(tr("Working…")); });
     m_list->viewport()->installEventFilter(this);
     m_pulse = new ChartUiPulse(this);
     // Rows of the running turn are re-measured on the pulse, not on every delta.
@@ -495,7 +501,12 @@ void ChartSessionPane::applyUserSettings()
     plugins->setEnabled(settings->mcpPluginsEnabled());
     plugins->setRequireTrusted(settings->mcpRequireTrusted());
     plugins->setApprovedDigests(settings->approvedManifestDigests());
-    plugins->reload();
+    McpTimeouts timeouts;
+    timeouts.responseMs = settings->mcpCallTimeoutSec() * 1000;
+    plugins->setTimeouts(timeouts);
+    // A call that still waits keeps its plug-in: the new settings apply from the next call on.
+    if (!plugins->isCalling())
+        plugins->reload();
     m_agentChart->applySettings(settings, m_modeCombo ? m_modeCombo->currentIndex() : 1);
     syncAuditToggle();
 }

@@ -355,6 +355,9 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
     execution.reserved = m_turnHasWrites ? 1 : 0;
     const QList<ToolCallResult> results = batch.isEmpty() ? QList<ToolCallResult>()
                                                           : m_deps.toolExecutor->executeCalls(batch, execution);
+    // A call that waited (a plug-in's) may have been ended by a stop, which closed the turn.
+    if (m_stopRequested || !m_session)
+        return;
 
     QString askUserQuestion;
     bool askUser = false;

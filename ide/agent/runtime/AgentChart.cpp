@@ -100,6 +100,8 @@ void AgentChart::sendUserMessage(const QString &text, const QJsonObject &extras)
 
 void AgentChart::stop()
 {
+    // A plug-in call that still waits ends first; the loop then sees the stop when it returns.
+    m_mcpRegistry->cancelCalls();
     m_runtime->stop();
 }
 

@@ -115,6 +115,7 @@ void AiAgentSettings::resetToDefaults()
     m_mcpRequireTrusted = true;
     m_sendDistilledUserText = false;
     m_semanticAuditEnabled = false;
+    m_mcpCallTimeoutSec = 120;
     m_approvedManifests.clear();
     m_models = {platformPreset(), qwenPreset()};
 }
@@ -143,6 +144,9 @@ void AiAgentSettings::load()
         if (root.contains(QLatin1String(entry.first)))
             *entry.second = root.value(QLatin1String(entry.first)).toBool();
     }
+    if (root.value(QStringLiteral("mcp_call_timeout_sec")).isDouble())
+        m_mcpCallTimeoutSec = qBound(minimumMcpCallTimeoutSec, root.value(QStringLiteral("mcp_call_timeout_sec")).toInt(),
+                                     maximumMcpCallTimeoutSec);
     bool rewrite = false;
     const QJsonArray models = root.value(QStringLiteral("models")).toArray();
     if (!models.isEmpty()) {
@@ -209,6 +213,7 @@ bool AiAgentSettings::save()
                            {QStringLiteral("mcp_require_trusted"), m_mcpRequireTrusted},
                            {QStringLiteral("send_distilled_user_text"), m_sendDistilledUserText},
                            {QStringLiteral("semantic_audit_enabled"), m_semanticAuditEnabled},
+                           {QStringLiteral("mcp_call_timeout_sec"), m_mcpCallTimeoutSec},
                            {QStringLiteral("models"), models},
                            {QStringLiteral("skills"), skills},
                            {QStringLiteral("mcp_approved_manifests"), approvals}};
@@ -240,6 +245,15 @@ void AiAgentSettings::setSkillsOnDemand(bool on) { setSwitch(m_skillsOnDemand, o
 void AiAgentSettings::setLoadProjectRules(bool on) { setSwitch(m_loadProjectRules, on); }
 void AiAgentSettings::setMcpRequireTrusted(bool on) { setSwitch(m_mcpRequireTrusted, on); }
 void AiAgentSettings::setSemanticAuditEnabled(bool on) { setSwitch(m_semanticAuditEnabled, on); }
+
+void AiAgentSettings::setMcpCallTimeoutSec(int seconds)
+{
+    const int bounded = qBound(minimumMcpCallTimeoutSec, seconds, maximumMcpCallTimeoutSec);
+    if (bounded == m_mcpCallTimeoutSec)
+        return;
+    m_mcpCallTimeoutSec = bounded;
+    emit settingsChanged();
+}
 
 void AiAgentSettings::setApprovedManifests(const QList<AiManifestApproval> &approvals)
 {
@@ -298,6 +312,36 @@ AiModelEndpoint AiAgentSettings::resolveActiveEndpoint(const QString &loginKey) 
         endpoint.auxModelId = aux.isEmpty() ? m->modelId : aux;
     }
     return endpoint;
+}
+
+bool AiAgentSettings::activeModelHasBaseUrl() const
+{
+    const AiModelConfig *m = activeModel();
+    return m && !m->baseUrl.trimmed().isEmpty();
+}
+
+void AiAgentSettings::keepModelsInUse(const QList<AiModelConfig> &earlierModels, const QString &earlierActiveId)
+{
+    bool changed = false;
+    for (const AiModelConfig &earlier : earlierModels) {
+        if (earlier.builtin || earlier.id == platformId || hasId(m_models, earlier.id))
+            continue;
+        m_models.append(earlier);
+        changed = true;
+    }
+    for (const AiModelConfig &earlier : earlierModels) {
+        if (earlier.id != earlierActiveId || earlier.builtin || earlier.id == platformId
+            || earlier.baseUrl.trimmed().isEmpty())
+            continue;
+        if (m_activeModelId != earlier.id) {
+            m_activeModelId = earlier.id;
+            changed = true;
+        }
+    }
+    if (changed) {
+        (void)save();
+        emit settingsChanged();
+    }
 }
 
 bool AiAgentSettings::planningGoesToPlatform(const QString &loginKey) const

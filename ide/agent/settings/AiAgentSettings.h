@@ -41,12 +41,22 @@ public:
     void setLoadProjectRules(bool on);
     void setMcpRequireTrusted(bool on);
     void setSemanticAuditEnabled(bool on);
+    // How long one MCP plug-in call may wait for its answer ("mcp_call_timeout_sec").
+    static constexpr int minimumMcpCallTimeoutSec = 1;
+    static constexpr int maximumMcpCallTimeoutSec = 3600;
+    void setMcpCallTimeoutSec(int seconds);
+    int mcpCallTimeoutSec() const { return m_mcpCallTimeoutSec; }
     // The MCP plug-in manifests the user approved ("mcp_approved_manifests").
     void setApprovedManifests(const QList<AiManifestApproval> &approvals);
 
     // The active model's endpoint for the signed-in account's key (empty
     // when nobody is signed in).
     AiModelEndpoint resolveActiveEndpoint(const QString &loginKey) const;
+    // Whether the active model names a base URL to send requests to.
+    bool activeModelHasBaseUrl() const;
+    // After a sign-in: the user's own models in use before it are kept, and
+    // the one that was active stays active; saved when anything changed.
+    void keepModelsInUse(const QList<AiModelConfig> &earlierModels, const QString &earlierActiveId);
     // Whether planning requests of the active model go to the cloud platform
     // while its own requests go elsewhere.
     bool planningGoesToPlatform(const QString &loginKey) const;
@@ -83,5 +93,6 @@ private:
     bool m_mcpRequireTrusted = true;
     bool m_sendDistilledUserText = false;
     bool m_semanticAuditEnabled = false;
+    int m_mcpCallTimeoutSec = 120;
     QList<AiManifestApproval> m_approvedManifests;
 };

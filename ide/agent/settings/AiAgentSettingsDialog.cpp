@@ -30,6 +30,7 @@
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -335,6 +336,11 @@ QWidget *AiAgentSettingsDialog::buildAgentTab()
     approvalRow->addWidget(revoke);
     approvalRow->addStretch();
     form->addRow(approvalRow);
+    m_mcpTimeoutBox = new QSpinBox(plugins);
+    m_mcpTimeoutBox->setObjectName(QStringLiteral("mcpTimeoutBox"));
+    m_mcpTimeoutBox->setRange(AiAgentSettings::minimumMcpCallTimeoutSec, AiAgentSettings::maximumMcpCallTimeoutSec);
+    m_mcpTimeoutBox->setSuffix(tr(" s"));
+    form->addRow(tr("Plugin call time-out"), m_mcpTimeoutBox);
     connect(approve, &QPushButton::clicked, this, &AiAgentSettingsDialog::onApproveManifest);
     connect(revoke, &QPushButton::clicked, this, &AiAgentSettingsDialog::onRevokeManifest);
     m_auditBox = new QCheckBox(tr("Semantic audit (slower, more reliable)"), plugins);
@@ -384,6 +390,7 @@ void AiAgentSettingsDialog::loadFromSettings()
     m_skillsOnDemandBox->setChecked(m_settings->skillsOnDemand());
     m_projectRulesBox->setChecked(m_settings->loadProjectRules());
     m_trustedBox->setChecked(m_settings->mcpRequireTrusted());
+    m_mcpTimeoutBox->setValue(m_settings->mcpCallTimeoutSec());
     m_approvals = m_settings->approvedManifests();
     rebuildManifestList();
     m_auditBox->setChecked(m_settings->semanticAuditEnabled());
@@ -775,6 +782,7 @@ bool AiAgentSettingsDialog::applyToSettings()
     m_settings->setSkillsOnDemand(m_skillsOnDemandBox->isChecked());
     m_settings->setLoadProjectRules(m_projectRulesBox->isChecked());
     m_settings->setMcpRequireTrusted(m_trustedBox->isChecked());
+    m_settings->setMcpCallTimeoutSec(m_mcpTimeoutBox->value());
     m_settings->setApprovedManifests(m_approvals);
     m_settings->setSemanticAuditEnabled(m_auditBox->isChecked());
     saved = m_settings->save() && saved;

@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTextEdit;
 class QTreeWidget;
 
@@ -105,6 +106,7 @@ private:
     QCheckBox *m_skillsOnDemandBox = nullptr;
     QCheckBox *m_projectRulesBox = nullptr;
     QCheckBox *m_trustedBox = nullptr;
+    QSpinBox *m_mcpTimeoutBox = nullptr;
     QTreeWidget *m_manifestList = nullptr;
     QCheckBox *m_auditBox = nullptr;
     QLabel *m_usageLabel = nullptr;

@@ -54,6 +54,11 @@ QString shapedResult(const QString &text, const QString &pluginId)
                                    {QStringLiteral("plugin_id"), pluginId}});
 }
 
+QString stoppedResult()
+{
+    return mcpErrorJson(QStringLiteral("mcp_stopped"), McpPluginRegistry::tr("The plug-in call was stopped."));
+}
+
 } // namespace
 
 McpPluginRegistry::McpPluginRegistry(QObject *parent) : QObject(parent) {}
@@ -145,15 +150,30 @@ QString McpPluginRegistry::callTool(const QString &name, const QJsonObject &argu
     if (!found)
         return mcpErrorJson(QStringLiteral("unknown_external_tool"), tr("External tool not registered"));
     const McpToolEntry entry = *found;
-    if (entry.transport == QLatin1String("http"))
-        return callHttp(entry, arguments);
-    if (entry.transport == QLatin1String("stdio"))
-        return callStdio(entry, arguments);
-    return mcpErrorJson(QStringLiteral("unsupported_transport"), tr("Unsupported MCP transport: %1").arg(entry.transport));
+    if (entry.transport != QLatin1String("http") && entry.transport != QLatin1String("stdio"))
+        return mcpErrorJson(QStringLiteral("unsupported_transport"),
+                            tr("Unsupported MCP transport: %1").arg(entry.transport));
+    ++m_calls;
+    emit callStarted(entry.name);
+    const QString result = entry.transport == QLatin1String("http") ? callHttp(entry, arguments)
+                                                                     : callStdio(entry, arguments);
+    --m_calls;
+    emit callFinished(entry.name);
+    return result;
 }
 
-QString McpPluginRegistry::callHttp(const McpToolEntry &entry, const QJsonObject &arguments) const
+void McpPluginRegistry::cancelCalls()
 {
+    m_httpCancelled = true;
+    for (QEventLoop *wait : qAsConst(m_httpWaits))
+        wait->quit();
+    for (auto &session : m_sessions)
+        session.second->cancel();
+}
+
+QString McpPluginRegistry::callHttp(const McpToolEntry &entry, const QJsonObject &arguments)
+{
+    m_httpCancelled = false;
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl::fromUserInput(entry.endpoint));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -174,8 +194,16 @@ QString McpPluginRegistry::callHttp(const McpToolEntry &entry, const QJsonObject
             }
         });
         timer.start(m_timeouts.responseMs);
+        // The window stays live while the plug-in works, so the chat's Stop can end the call.
+        m_httpWaits.append(&loop);
         if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            loop.exec();
+        m_httpWaits.removeOne(&loop);
+    }
+    if (m_httpCancelled) {
+        if (reply)
+            reply->abort();
+        return stoppedResult();
     }
     if (tooLarge || !reply->isFinished() || reply->error() != QNetworkReply::NoError) {
         const QString text = tooLarge ? QStringLiteral("MCP HTTP response too large")
@@ -195,12 +223,15 @@ QString McpPluginRegistry::callHttp(const McpToolEntry &entry, const QJsonObject
 
 QString McpPluginRegistry::callStdio(const McpToolEntry &entry, const QJsonObject &arguments)
 {
-    auto &session = m_sessions[entry.pluginId];
-    if (!session)
-        session = std::make_unique<McpStdioSession>(entry.command, entry.args, entry.cwd);
+    std::shared_ptr<McpStdioSession> &slot = m_sessions[entry.pluginId];
+    if (!slot)
+        slot = std::make_shared<McpStdioSession>(entry.command, entry.args, entry.cwd);
+    const std::shared_ptr<McpStdioSession> session = slot;
     session->setTimeouts(m_timeouts);
     QString error;
     const QJsonObject response = session->callTool(entry.name, arguments, error);
+    if (error == McpStdioSession::stoppedError())
+        return stoppedResult();
     if (!error.isEmpty())
         return mcpErrorJson(QStringLiteral("mcp_stdio_error"), error);
     return shapedResult(extractMcpToolResult(response), entry.pluginId);

@@ -13,11 +13,13 @@
 #include <memory>
 
 class McpStdioSession;
+class QEventLoop;
 
 // The tools of the MCP plug-ins whose manifests lie in the AI folder's
 // "ai_agent_plugins": their schemas for the model, and one JSON-RPC
 // tools/call per call, over HTTP or a long-lived process's standard input
-// and output. One per chat session. GUI thread only.
+// and output. A call waits in a nested event loop: the window stays live and
+// cancelCalls (the chat's Stop) ends it. One per chat session. GUI thread only.
 class McpPluginRegistry : public QObject
 {
     Q_OBJECT
@@ -42,13 +44,18 @@ public:
     // Whether the entry that a call of the name reaches says "read_only": true.
     bool isReadOnlyTool(const QString &name) const;
     QString callTool(const QString &name, const QJsonObject &arguments);
+    // Ends every call that waits: each answers "mcp_stopped".
+    void cancelCalls();
+    bool isCalling() const { return m_calls > 0; }
 
 signals:
     void pluginsReloaded(int toolCount);
+    void callStarted(const QString &toolName);
+    void callFinished(const QString &toolName);
 
 private:
     const McpToolEntry *findEntry(const QString &name) const;
-    QString callHttp(const McpToolEntry &entry, const QJsonObject &arguments) const;
+    QString callHttp(const McpToolEntry &entry, const QJsonObject &arguments);
     QString callStdio(const McpToolEntry &entry, const QJsonObject &arguments);
     void stopSessions();
 
@@ -58,5 +65,9 @@ private:
     QStringList m_approvedDigests;
     McpTimeouts m_timeouts;
     QList<McpToolEntry> m_entries;
-    std::map<QString, std::unique_ptr<McpStdioSession>> m_sessions;
+    // Shared with the call that waits on one, so a reload meanwhile cannot pull it away.
+    std::map<QString, std::shared_ptr<McpStdioSession>> m_sessions;
+    QList<QEventLoop *> m_httpWaits;
+    bool m_httpCancelled = false;
+    int m_calls = 0;
 };

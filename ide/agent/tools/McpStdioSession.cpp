@@ -2,9 +2,12 @@
 
 #include "McpJsonRpc.h"
 
-#include <QElapsedTimer>
+#include <agent/ChartNestedLoopGuard.h>
+
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTimer>
 
 namespace {
 
@@ -31,8 +34,17 @@ McpStdioSession::~McpStdioSession()
     stop();
 }
 
+void McpStdioSession::cancel()
+{
+    m_cancelled = true;
+    if (m_wait)
+        m_wait->quit();
+}
+
 void McpStdioSession::stop()
 {
+    // A call that still waits ends with the process.
+    cancel();
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->closeWriteChannel();
         if (!m_process->waitForFinished(m_timeouts.stopMs)) {
@@ -114,6 +126,7 @@ bool McpStdioSession::ensureInitialized(QString &error)
 QJsonObject McpStdioSession::callTool(const QString &name, const QJsonObject &arguments, QString &error)
 {
     error.clear();
+    m_cancelled = false;
     if (!ensureInitialized(error))
         return {};
     const quint64 id = m_nextId++;
@@ -136,13 +149,9 @@ bool McpStdioSession::writeMessage(const QJsonObject &message)
     if (!m_process || m_process->state() != QProcess::Running)
         return false;
     const QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-    if (m_process->write(line) != line.size())
-        return false;
-    while (m_process->bytesToWrite() > 0) {
-        if (!m_process->waitForBytesWritten(m_timeouts.writeMs))
-            return false;
-    }
-    return true;
+    // Written out by the event loop while the answer is awaited: a plug-in that reads nothing
+    // holds up only its own call, until the time-out or a stop.
+    return m_process->write(line) == line.size();
 }
 
 bool McpStdioSession::takeResponse(quint64 id, QJsonObject &response)
@@ -170,32 +179,68 @@ bool McpStdioSession::takeResponse(quint64 id, QJsonObject &response)
 
 QJsonObject McpStdioSession::waitForResponse(quint64 id, QString &error)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QJsonObject response;
-        if (m_process)
-            m_buffer.append(m_process->readAllStandardOutput());
-        if (takeResponse(id, response))
-            return response;
-        if (m_buffer.size() > maximumBufferedBytes) {
-            m_buffer.clear();
-            error = QStringLiteral("MCP stdio response too large");
-            return {};
-        }
-        const qint64 left = m_timeouts.responseMs - timer.elapsed();
-        if (left <= 0) {
-            error = QStringLiteral("MCP stdio response timeout");
-            return {};
-        }
-        const bool more = m_process && m_process->waitForReadyRead(int(qMin<qint64>(500, left)));
-        if (!more && (!m_process || m_process->state() != QProcess::Running)) {
-            if (m_process)
-                m_buffer.append(m_process->readAllStandardOutput());
-            if (takeResponse(id, response))
-                return response;
-            error = QStringLiteral("MCP stdio process exited unexpectedly");
-            return {};
-        }
+    QJsonObject response;
+    if (m_process)
+        m_buffer.append(m_process->readAllStandardOutput());
+    if (takeResponse(id, response))
+        return response;
+    if (m_cancelled) {
+        error = stoppedError();
+        return {};
     }
+    if (!m_process || m_process->state() != QProcess::Running) {
+        error = QStringLiteral("MCP stdio process exited unexpectedly");
+        return {};
+    }
+    bool answered = false;
+    QString failure;
+    {
+        ChartNestedLoopScope nested;
+        QEventLoop loop;
+        QProcess *process = m_process.get();
+        auto collect = [&] {
+            m_buffer.append(process->readAllStandardOutput());
+            if (takeResponse(id, response)) {
+                answered = true;
+                loop.quit();
+            } else if (m_buffer.size() > maximumBufferedBytes) {
+                m_buffer.clear();
+                failure = QStringLiteral("MCP stdio response too large");
+                loop.quit();
+            }
+        };
+        QObject::connect(process, &QProcess::readyReadStandardOutput, &loop, collect);
+        QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, [&] {
+            collect();
+            if (!answered && failure.isEmpty())
+                failure = QStringLiteral("MCP stdio process exited unexpectedly");
+            loop.quit();
+        });
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            failure = QStringLiteral("MCP stdio response timeout");
+            loop.quit();
+        });
+        timer.start(qMax(1, m_timeouts.responseMs));
+        m_wait = &loop;
+        loop.exec();
+        m_wait = nullptr;
+    }
+    if (answered)
+        return response;
+    if (m_cancelled) {
+        // A stopped call leaves nothing running that could still answer it.
+        error = stoppedError();
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished(m_timeouts.stopMs);
+        }
+        m_process.reset();
+        m_initialized = false;
+        m_buffer.clear();
+        return {};
+    }
+    error = failure;
+    return {};
 }

@@ -9,12 +9,14 @@
 
 #include <memory>
 
+class QEventLoop;
 class QProcess;
 
 // One long-lived plug-in process spoken to in JSON-RPC lines over its standard
 // input and output; started on the first call, restarted and initialised
-// again when a call finds it gone. Its standard error is dropped. Blocks the
-// calling thread while it waits.
+// again when a call finds it gone. Its standard error is dropped. A call waits
+// for its answer in a nested event loop, so the window stays live and a stop
+// can end the wait. GUI thread only.
 class McpStdioSession
 {
 public:
@@ -27,6 +29,9 @@ public:
     // The JSON-RPC response of tools/call; on failure an empty object and the error text.
     QJsonObject callTool(const QString &name, const QJsonObject &arguments, QString &error);
     void stop();
+    // Ends the call that waits (its error is "stopped") and the process with it.
+    void cancel();
+    static QString stoppedError() { return QStringLiteral("stopped"); }
 
 private:
     bool ensureInitialized(QString &error);
@@ -43,4 +48,6 @@ private:
     QByteArray m_buffer;
     quint64 m_nextId = 1;
     bool m_initialized = false;
+    bool m_cancelled = false;
+    QEventLoop *m_wait = nullptr;
 };

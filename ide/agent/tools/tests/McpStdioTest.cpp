@@ -10,6 +10,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/types.h>
@@ -164,6 +167,46 @@ TEST_F(McpStdio, APeerThatNeverAnswersTimesOut)
               R"({"error":"mcp_stdio_error","message":"MCP stdio response timeout","ok":false})");
     EXPECT_EQ(registry.callTool("hello", {}), R"({"ok":true,"plugin_id":"responder","text":"hello"})")
         << "the same process serves the next call";
+}
+
+// A plug-in that never answers holds up only its own call: the window goes on serving its events (a
+// timer and a click of a real button), and the Stop button ends the call and the process with it.
+TEST_F(McpStdio, AStopEndsACallThatNeverAnswersWhileTheWindowStaysLive)
+{
+    installResponder({"silent", "hello"}, {"--record", record()});
+    McpTimeouts timeouts;
+    timeouts.responseMs = 600000;
+    registry.setTimeouts(timeouts);
+    QStringList started;
+    QObject::connect(&registry, &McpPluginRegistry::callStarted, [&](const QString &tool) { started << tool; });
+    QPushButton stop("Stop");
+    stop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stop));
+    QObject::connect(&stop, &QPushButton::clicked, [&] { registry.cancelCalls(); });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // Pressed once the call has surely reached the plug-in and waits for it.
+        if (++ticks == 10 && McpPeers::recorded(record()).size() >= 3)
+            QTest::mouseClick(&stop, Qt::LeftButton);
+        else if (ticks == 10)
+            ticks = 0;
+    });
+    ticker.start(20);
+    EXPECT_EQ(registry.callTool("silent", {}),
+              R"({"error":"mcp_stopped","message":"The plug-in call was stopped.","ok":false})");
+    ticker.stop();
+    EXPECT_GE(ticks, 10) << "the timer was served while the call ran";
+    EXPECT_EQ(started, QStringList{"silent"});
+    EXPECT_FALSE(registry.isCalling());
+
+    EXPECT_EQ(registry.callTool("hello", {}), R"({"ok":true,"plugin_id":"responder","text":"hello"})");
+    QStringList methods;
+    for (const QJsonObject &message : McpPeers::recorded(record()))
+        methods.append(message.value("method").toString());
+    EXPECT_EQ(methods, QStringList({"initialize", "notifications/initialized", "tools/call", "initialize",
+                                    "notifications/initialized", "tools/call"}))
+        << "the stopped plug-in was ended, the next call starts it again";
 }
 
 TEST_F(McpStdio, ProcessesThatEndOrNeverStart)
