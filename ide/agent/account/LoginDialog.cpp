@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkCookie>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,6 +103,11 @@ LoginDialog::LoginDialog(QWidget *parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(460, 640);
     setMinimumSize(420, 580);
+    if (platformBaseUrl().trimmed().isEmpty()) {
+        // Nothing to load: the installation names no cloud platform.
+        setupNoPlatformUI();
+        return;
+    }
     setupUI();
     watchSessionCookie();
     startLocalServer();
@@ -130,6 +136,25 @@ LoginDialog::~LoginDialog()
         m_server->close();
         m_server->deleteLater();
     }
+}
+
+void LoginDialog::setupNoPlatformUI()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    m_status = new QLabel(tr("No cloud platform is configured for this installation, so there is no account to sign "
+                             "in to.\n\nThe assistant uses the models of your own: open Settings in the account "
+                             "menu, add a model (API base URL, model ID and API key) and make it the active model."),
+                          this);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setStyleSheet(QStringLiteral("QLabel { color: #5b6575; font-size: 14px; }"));
+    layout->addWidget(m_status, 1);
+    auto *close = new QPushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, this, &LoginDialog::onRejectClicked);
+    layout->addWidget(close, 0, Qt::AlignHCenter);
 }
 
 void LoginDialog::setupUI()

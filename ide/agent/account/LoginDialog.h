@@ -16,7 +16,8 @@ class QWebSocketServer;
 // page and hands it the address of a WebSocket server on 127.0.0.1, through
 // which the signed-in page sends the user's keys. Only the page that knows
 // the one-time token of this dialog, and whose origin (when it names one) is
-// the platform's, is heard. Keys are never logged.
+// the platform's, is heard. Keys are never logged. An installation that names
+// no platform gets a dialog that says so and loads nothing.
 class LoginDialog : public QDialog
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public slots:
 
 private:
     void setupUI();
+    void setupNoPlatformUI();
     void watchSessionCookie();
     void startLocalServer();
     void installEarlyScript();

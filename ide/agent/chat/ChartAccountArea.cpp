@@ -6,6 +6,7 @@
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/settings/AiAgentSettingsDialog.h>
 #include <agent/settings/ChartUserRegistry.h>
+#include <foundation/widgets/ModernMessageBox.h>
 
 #include <QAction>
 #include <QCursor>
@@ -82,12 +83,9 @@ ChartAccountArea::ChartAccountArea(ChartUserRegistry *registry, QWidget *content
         if (loggedIn())
             QTimer::singleShot(0, this, &ChartAccountArea::openAccountInfo);
     });
-    m_changePassword = m_menu->addAction(tr("Change password"), this, [] {
-        QDesktopServices::openUrl(accountPageUrl(QStringLiteral("/forgot-password")));
-    });
-    m_register = m_menu->addAction(tr("Register"), this, [] {
-        QDesktopServices::openUrl(accountPageUrl(QStringLiteral("/register")));
-    });
+    m_changePassword = m_menu->addAction(tr("Change password"), this,
+                                         [this] { openAccountPage(QStringLiteral("/forgot-password")); });
+    m_register = m_menu->addAction(tr("Register"), this, [this] { openAccountPage(QStringLiteral("/register")); });
     connect(m_menu, &QMenu::aboutToShow, this, &ChartAccountArea::updateAccountMenu);
     connect(m_avatar, &QPushButton::clicked, this,
             [this] { m_menu->popup(m_avatar->mapToGlobal(QPoint(0, m_avatar->height()))); });
@@ -112,9 +110,26 @@ bool ChartAccountArea::loggedIn() const
     return m_registry && !m_registry->apiKey().trimmed().isEmpty();
 }
 
+void ChartAccountArea::openAccountPage(const QString &path)
+{
+    if (!ChartUserRegistry::platformConfigured()) {
+        ModernMessageBox::information(m_content, tr("Account"), noPlatformText());
+        return;
+    }
+    QDesktopServices::openUrl(accountPageUrl(path));
+}
+
+QString ChartAccountArea::noPlatformText()
+{
+    return tr("No cloud platform is configured for this installation, so there is no account to sign in to. The "
+              "assistant uses the models of your own: add one in Settings (API base URL, model ID and API key) and "
+              "make it the active model.");
+}
+
 void ChartAccountArea::refreshUserProfile()
 {
-    m_name->setText(loggedIn() ? m_registry->userName() : tr("Anonymous"));
+    const bool local = m_registry && m_registry->isLocalIdentity();
+    m_name->setText(loggedIn() ? m_registry->userName() : local ? tr("Local user") : tr("Anonymous"));
     m_avatar->setText(QString());
     m_avatar->setIcon(QIcon(QLatin1String(kAvatarIcon)));
 }

@@ -13,6 +13,7 @@ class QPushButton;
 // "Anonymous". Signing in or out changes the registry's user, which reloads
 // the window's session list. The menu and tool tips show only the user's
 // name: the account key and the session cookie stay in the registry.
+// Without a cloud platform the user is the local user, whose own models run.
 class ChartAccountArea : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     void updateAccountMenu();
     // A page of the cloud account service ("/register", "/forgot-password") in the desktop browser.
     static QUrl accountPageUrl(const QString &path);
+    // What the account entries say when the installation names no cloud platform.
+    static QString noPlatformText();
 
 private:
     bool loggedIn() const;
@@ -39,6 +42,7 @@ private:
     void logout();
     void openAiSettings();
     void openAccountInfo();
+    void openAccountPage(const QString &path);
 
     ChartUserRegistry *m_registry;
     QWidget *m_content;

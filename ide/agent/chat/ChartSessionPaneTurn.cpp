@@ -63,7 +63,7 @@ bool ChartSessionPane::isAgentBusy() const
 
 bool ChartSessionPane::isReplyRunning() const
 {
-    return m_agentChart && m_registry && m_registry->isLoggedIn() && m_agentChart->isLoopActive();
+    return m_agentChart && m_registry && m_registry->agentReady() && m_agentChart->isLoopActive();
 }
 
 bool ChartSessionPane::waitsForUser() const
@@ -284,7 +284,7 @@ void ChartSessionPane::onSendClicked()
     const QString agentText = trimmed.isEmpty() && planConfirmation ? tr("Start executing the plan") : trimmed;
     m_followBottom = true;
 
-    const bool agentReady = m_agentChart && m_registry && m_registry->isLoggedIn();
+    const bool agentReady = m_agentChart && m_registry && m_registry->agentReady();
     if (agentReady && !held && !waitsForUser()) {
         const QStringList unindexed = AttachDocSendGate::pendingIndexFiles(references);
         if (!unindexed.isEmpty()) {
@@ -376,8 +376,12 @@ void ChartSessionPane::onSendClicked()
     followCaret = true;
 
     if (!agentReady) {
-        const QString notice = tr("<p style='margin:0;color:#444;line-height:1.55;'>You are not logged in. Please log "
-                                  "in to your account first.</p>");
+        // Without a cloud platform there is no account to sign in to: the user's own model is what is missing.
+        const QString notice = m_registry && !ChartUserRegistry::platformConfigured()
+            ? tr("<p style='margin:0;color:#444;line-height:1.55;'>No model is set up. Add a model of your own in AI "
+                 "Settings (API base URL, model ID and API key) and make it the active model.</p>")
+            : tr("<p style='margin:0;color:#444;line-height:1.55;'>You are not logged in. Please log "
+                 "in to your account first.</p>");
         m_session->appendAssistantText(notice);
         addAssistantBubble(turn, notice);
         m_liveTurn->finishTurn();

@@ -5,6 +5,7 @@
 #include "LegacyScrambler.h"
 #include "SessionCookie.h"
 
+#include <agent/llm/LlmModels.h>
 #include <app/Global.h>
 #include <foundation/files/FileBytes.h>
 
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -105,21 +107,47 @@ void ChartUserRegistry::reloadAiSettings()
     m_settings->load();
 }
 
-void ChartUserRegistry::adopt(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId)
+bool ChartUserRegistry::platformConfigured()
 {
+    return !platformBaseUrl().trimmed().isEmpty();
+}
+
+bool ChartUserRegistry::agentReady() const
+{
+    if (isLoggedIn())
+        return true;
+    return !platformConfigured() && m_settings->activeModelHasBaseUrl();
+}
+
+void ChartUserRegistry::adopt(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId,
+                              bool keepSettingsInUse)
+{
+    const QString earlierFolder = m_settings->dataDir();
+    const QString earlierFile = m_settings->filePath();
+    const QList<AiModelConfig> earlierModels = m_settings->models();
+    const QString earlierActive = m_settings->activeModelId();
     m_userName = userName.trimmed();
     m_apiKey = apiKey.trimmed();
     m_sessionCookie = sessionCookie.trimmed();
     m_userId = userId > 0 ? userId : 0;
     ensureSessionsDir();
     applyUserPaths();
+    const QString folder = userDataPath();
+    const bool carry = keepSettingsInUse && !earlierFolder.isEmpty()
+                       && QDir(earlierFolder).canonicalPath() != QDir(folder).canonicalPath();
+    // A first sign-in starts from the settings the user made before it.
+    const QString ownFile = QDir(folder).filePath(AiAgentSettings::fileName());
+    if (carry && QFileInfo::exists(earlierFile) && !QFileInfo::exists(ownFile))
+        QFile::copy(earlierFile, ownFile);
     reloadAiSettings();
+    if (carry)
+        m_settings->keepModelsInUse(earlierModels, earlierActive);
     emit userContextChanged(!m_apiKey.isEmpty());
 }
 
 void ChartUserRegistry::setLogin(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId)
 {
-    adopt(userName, apiKey, sessionCookie, userId);
+    adopt(userName, apiKey, sessionCookie, userId, true);
 }
 
 void ChartUserRegistry::logout()

@@ -40,6 +40,13 @@ public:
     QString sessionCookie() const { return m_sessionCookie; }
     int userId() const { return m_userId; }
     bool isLoggedIn() const { return !m_apiKey.isEmpty(); }
+    // Whether this installation names a cloud platform to sign in to.
+    static bool platformConfigured();
+    // Without a platform the user's own models run under a local identity.
+    bool isLocalIdentity() const { return !isLoggedIn() && !platformConfigured(); }
+    // The agent may run: signed in, or under the local identity with an active
+    // model of the user's own that names a base URL.
+    bool agentReady() const;
     AiAgentSettings *aiSettings() const { return m_settings; }
 
 signals:
@@ -47,7 +54,8 @@ signals:
     void settingsChanged();
 
 private:
-    void adopt(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId);
+    void adopt(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId,
+               bool keepSettingsInUse = false);
 
     QString m_userName;
     QString m_apiKey;

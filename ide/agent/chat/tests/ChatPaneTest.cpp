@@ -9,6 +9,7 @@
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/HistorySessionDelegate.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
+#include <agent/llm/AiServiceSettings.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
@@ -31,6 +32,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -338,6 +340,12 @@ TEST_F(PaneTest, APulseDeadlineArmedInsideANestedLoopRunsAfterIt)
 
 TEST_F(PaneTest, NotSignedInTheMessageIsStoredWithTheNoticeAndNothingIsArchived)
 {
+    // An installation that names a cloud platform: who has not signed in meets the sign-in gate.
+    const AiServiceSettings savedService = AiServiceSettings::current();
+    AiServiceSettings service = savedService;
+    service.platformBaseUrl = "http://127.0.0.1:9/platform";
+    AiServiceSettings::setCurrent(service);
+    const auto restoreService = qScopeGuard([&] { AiServiceSettings::setCurrent(savedService); });
     ChartSessionPane pane(registry.get(), "pane-guest", "New chat");
     pane.resize(700, 500);
     pane.show();

@@ -1,0 +1,241 @@
+// The chat window of an installation that names no cloud platform: the user's
+// own model of AI Settings answers under a local identity, against a scripted
+// chat-completions server on 127.0.0.1. And a sign-in, where a platform is
+// named, keeps the model the user chose before it.
+#include "ChatCloudFixture.h"
+#include "ChatOwnModel.h"
+
+#include <agent/account/LoginDialog.h>
+#include <agent/chat/ChartAccountArea.h>
+#include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/session/AgentSession.h>
+#include <agent/settings/AiAgentSettings.h>
+#include <agent/settings/AiAgentSettingsDialog.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <app/Global.h>
+#include <frames/tests/ModalAnswerer.h>
+
+#include <PrintQt.h>
+#include <TestScreenshots.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+
+namespace {
+
+const QString ownKey = QStringLiteral("sk-own-51d0-RECOGNISABLE");
+
+// The AI folder in the test's box, and an installation without a platform address.
+class LocalIdentity : public ChatFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        Global_Param &params = Global::instance()->params;
+        savedParams = params.filePath();
+        savedFolder = params.value(QStringLiteral("AI_CHART_FOLDER"));
+        params.setFilePath(dir.filePath("global_params.xml"));
+        (void)params.setValue(QStringLiteral("AI_CHART_FOLDER"), dir.filePath("ai"));
+        savedService = AiServiceSettings::current();
+        AiServiceSettings none;
+        none.openAiBaseUrl = server.url("");
+        AiServiceSettings::setCurrent(none);
+    }
+    void TearDown() override
+    {
+        AiServiceSettings::setCurrent(savedService);
+        Global_Param &params = Global::instance()->params;
+        params.item(QStringLiteral("AI_CHART_FOLDER"))->value = savedFolder;
+        params.setFilePath(savedParams);
+        ChatFixture::TearDown();
+    }
+    static QStringList bodies(ChartSessionPane *pane)
+    {
+        QStringList texts;
+        for (QTextBrowser *body : pane->findChildren<QTextBrowser *>("ChartAssistantBody"))
+            texts << body->toPlainText();
+        return texts;
+    }
+    static void send(ChartSessionPane *pane, const QString &text)
+    {
+        QTest::mouseClick(pane->composer()->viewport(), Qt::LeftButton);
+        QTest::keyClicks(pane->composer(), text);
+        QTest::keyClick(pane->composer(), Qt::Key_Return);
+    }
+    // AI Settings from the account menu, a model of one's own added and made active with the dialog's own widgets.
+    static void addOwnModel(ChartAccountArea *area, const QString &baseUrl)
+    {
+        bool seen = false;
+        ModalAnswerer answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<AiAgentSettingsDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            seen = true;
+            QTest::mouseClick(dialog->findChild<QPushButton *>("addModelButton"), Qt::LeftButton);
+            const std::pair<const char *, QString> fields[] = {
+                {"displayNameEdit", QStringLiteral("My model")},
+                {"baseUrlEdit", baseUrl},
+                {"modelIdEdit", QStringLiteral("kestrel-code")},
+                {"apiKeyEdit", ownKey}};
+            for (const auto &field : fields) {
+                auto *edit = dialog->findChild<QLineEdit *>(field.first);
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                QTest::keyClicks(edit, field.second);
+            }
+            auto *active = dialog->findChild<QComboBox *>("activeModelCombo");
+            QTest::mouseClick(active, Qt::LeftButton);
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->hide();
+            active->setFocus();
+            QTest::keyClick(active, Qt::Key_End);
+            QuorvantisTest::keepScreenshot(dialog, "chat/local_identity_ai_settings.png");
+            QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        area->settingsAction()->trigger();
+        EXPECT_TRUE(seen);
+    }
+
+    ScriptedHttpServer server;
+    AiServiceSettings savedService;
+    QString savedParams;
+    QVariant savedFolder;
+};
+
+} // namespace
+
+TEST_F(LocalIdentity, WithoutAPlatformTheUsersOwnModelAnswersInTheChatWindow)
+{
+    // The planning requests go to the user's own model too: one answer serves the situation verdict and
+    // the routing, then the model answers.
+    const QJsonObject routing = completionReply("{\"dispatch\":\"intent_route\",\"brief\":\"answer\","
+                                                "\"distilled_request\":\"Which pumps run?\",\"skills\":[\"project-explore\"],"
+                                                "\"confidence\":0.9}");
+    const QJsonObject answer{
+        {"chunks", QJsonArray{sseEvent(sseDelta({{"content", "Own model here."}})),
+                              sseEvent({{"choices", QJsonArray()},
+                                        {"usage", QJsonObject{{"prompt_tokens", 90}, {"completion_tokens", 4}}}}),
+                              "data: [DONE]\n\n"}}};
+    for (const QJsonObject &reply : {routing, routing, answer, answer, answer})
+        ASSERT_TRUE(server.push(reply));
+    ChartSessionChat chat;
+    chat.resize(1000, 700);
+    chat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
+    ChartAccountArea *area = chat.accountArea();
+    EXPECT_EQ(area->findChild<QLabel *>("UserNameLabel")->text(), "Local user");
+
+    // The sign-in page has nowhere to load from, and says so.
+    QString loginText;
+    bool webView = true;
+    {
+        ModalAnswerer answer([&](QWidget *modal) {
+            auto *login = qobject_cast<LoginDialog *>(modal);
+            if (!login) {
+                modal->close();
+                return;
+            }
+            loginText = login->findChild<QLabel *>("statusLabel")->text();
+            webView = login->webView() != nullptr;
+            QuorvantisTest::keepScreenshot(login, "chat/local_identity_login.png");
+            QTest::mouseClick(login->findChild<QPushButton *>("closeButton"), Qt::LeftButton);
+        });
+        area->loginAction()->trigger();
+    }
+    EXPECT_TRUE(loginText.startsWith("No cloud platform is configured for this installation")) << qPrintable(loginText);
+    EXPECT_FALSE(webView);
+
+    // Before a model of one's own is active the chat says what is missing, and nothing is sent.
+    ChartSessionPane *pane = chat.currentPane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(waitForHistory(pane));
+    send(pane, "Hello");
+    ASSERT_TRUE(waitFor([&] { return !bodies(pane).isEmpty(); }, 5000));
+    EXPECT_TRUE(bodies(pane).last().startsWith("No model is set up. Add a model of your own in AI Settings"))
+        << qPrintable(bodies(pane).join("|"));
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    addOwnModel(area, server.url("/v1"));
+    ChartUserRegistry *registry = chat.userRegistry();
+    EXPECT_TRUE(registry->isLocalIdentity());
+    ASSERT_TRUE(registry->agentReady());
+
+    send(pane, "Which pumps run?");
+    ASSERT_TRUE(server.waitForRequests(1, 20000));
+    ASSERT_TRUE(waitFor([&] { return bodies(pane).join("|").contains("Own model here."); }, 20000))
+        << qPrintable(bodies(pane).join("|"));
+    const QJsonObject request = server.requests().first();
+    EXPECT_EQ(request.value("path").toString(), "/v1/chat/completions");
+    EXPECT_EQ(request.value("headers").toObject().value("authorization").toString(), "Bearer " + ownKey);
+    QuorvantisTest::keepScreenshot(&chat, "chat/local_identity_reply.png");
+    pane->shutdown();
+}
+
+class SignInKeepsTheModel : public ChatCloudFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChatCloudFixture::SetUp();
+        Global_Param &params = Global::instance()->params;
+        savedParams = params.filePath();
+        params.setFilePath(dir.filePath("global_params.xml"));
+        (void)params.setValue(QStringLiteral("AI_CHART_FOLDER"), dir.filePath("ai"));
+        ChartUserRegistry::removeSavedLogin();
+    }
+    void TearDown() override
+    {
+        ChartUserRegistry::removeSavedLogin();
+        Global::instance()->params.setFilePath(savedParams);
+        ChatCloudFixture::TearDown();
+    }
+    QString savedParams;
+};
+
+TEST_F(SignInKeepsTheModel, TheModelChosenBeforeASignInStaysInUseAfterIt)
+{
+    ChartSessionChat chat;
+    chat.resize(900, 600);
+    chat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
+    ChartUserRegistry *registry = chat.userRegistry();
+    EXPECT_FALSE(registry->isLocalIdentity()) << "a platform is named";
+    ASSERT_TRUE(useOwnModel(registry->aiSettings(), "mine", "My model", server.url("/v1"), ownKey));
+    EXPECT_FALSE(registry->agentReady()) << "with a platform, the sign-in gate holds";
+
+    ModalAnswerer answer([](QWidget *modal) {
+        if (auto *login = qobject_cast<LoginDialog *>(modal)) {
+            emit login->loginSuccess("ada", "sk-account-RECOGNISABLE", QString(), 7);
+            login->reject();
+        }
+    });
+    chat.accountArea()->loginAction()->trigger();
+    ASSERT_TRUE(registry->isLoggedIn());
+    EXPECT_TRUE(registry->agentReady());
+    EXPECT_EQ(registry->aiSettings()->activeModelId(), "mine");
+    EXPECT_TRUE(registry->aiSettings()->dataDir().contains("ada_")) << qPrintable(registry->aiSettings()->dataDir());
+    const AiModelEndpoint endpoint = registry->aiSettings()->resolveActiveEndpoint(registry->apiKey());
+    EXPECT_EQ(endpoint.baseUrl, server.url("/v1"));
+    EXPECT_EQ(endpoint.apiKey, ownKey) << "the model's own key, not the account's";
+
+    // Stored in the signed-in user's own settings: the next start finds the same model.
+    AiAgentSettings stored;
+    stored.setDataDir(registry->aiSettings()->dataDir());
+    stored.load();
+    EXPECT_EQ(stored.activeModelId(), "mine");
+}
