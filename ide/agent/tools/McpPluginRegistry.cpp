@@ -162,6 +162,11 @@ QString McpPluginRegistry::callTool(const QString &name, const QJsonObject &argu
     return result;
 }
 
+QString McpPluginRegistry::toolResultText(const QJsonObject &response, const QString &pluginId)
+{
+    return shapedResult(extractMcpToolResult(response), pluginId);
+}
+
 void McpPluginRegistry::cancelCalls()
 {
     m_httpCancelled = true;
@@ -218,7 +223,7 @@ QString McpPluginRegistry::callHttp(const McpToolEntry &entry, const QJsonObject
     const QJsonObject response = document.object();
     if (response.contains(QStringLiteral("error")))
         return mcpErrorJson(QStringLiteral("mcp_tool_error"), McpJsonRpc::errorText(response.value(QStringLiteral("error"))));
-    return shapedResult(extractMcpToolResult(response), entry.pluginId);
+    return toolResultText(response, entry.pluginId);
 }
 
 QString McpPluginRegistry::callStdio(const McpToolEntry &entry, const QJsonObject &arguments)
@@ -234,5 +239,5 @@ QString McpPluginRegistry::callStdio(const McpToolEntry &entry, const QJsonObjec
         return stoppedResult();
     if (!error.isEmpty())
         return mcpErrorJson(QStringLiteral("mcp_stdio_error"), error);
-    return shapedResult(extractMcpToolResult(response), entry.pluginId);
+    return toolResultText(response, entry.pluginId);
 }

@@ -44,6 +44,9 @@ public:
     // Whether the entry that a call of the name reaches says "read_only": true.
     bool isReadOnlyTool(const QString &name) const;
     QString callTool(const QString &name, const QJsonObject &arguments);
+    // The tool result a JSON-RPC answer of tools/call gives the model: its first
+    // non-empty text, its structured content or the result itself, as JSON.
+    static QString toolResultText(const QJsonObject &response, const QString &pluginId);
     // Ends every call that waits: each answers "mcp_stopped".
     void cancelCalls();
     bool isCalling() const { return m_calls > 0; }

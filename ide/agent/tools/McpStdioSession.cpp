@@ -156,10 +156,15 @@ bool McpStdioSession::writeMessage(const QJsonObject &message)
 
 bool McpStdioSession::takeResponse(quint64 id, QJsonObject &response)
 {
+    return takeResponseFrom(m_buffer, id, response);
+}
+
+bool McpStdioSession::takeResponseFrom(QByteArray &buffer, quint64 id, QJsonObject &response)
+{
     int newline;
-    while ((newline = m_buffer.indexOf('\n')) >= 0) {
-        QByteArray line = m_buffer.left(newline);
-        m_buffer.remove(0, newline + 1);
+    while ((newline = buffer.indexOf('\n')) >= 0) {
+        QByteArray line = buffer.left(newline);
+        buffer.remove(0, newline + 1);
         if (line.endsWith('\r'))
             line.chop(1);
         line = line.trimmed();

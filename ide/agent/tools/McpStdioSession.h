@@ -32,6 +32,10 @@ public:
     // Ends the call that waits (its error is "stopped") and the process with it.
     void cancel();
     static QString stoppedError() { return QStringLiteral("stopped"); }
+    // Takes whole lines off the front of what the plug-in wrote until one is the
+    // answer to id (a JSON object whose "id" is id, as a number or a text);
+    // other lines are dropped, an unfinished last line stays.
+    static bool takeResponseFrom(QByteArray &buffer, quint64 id, QJsonObject &response);
 
 private:
     bool ensureInitialized(QString &error);
