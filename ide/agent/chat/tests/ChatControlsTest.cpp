@@ -13,7 +13,10 @@
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/McpManifest.h>
+#include <agent/tools/McpPluginRegistry.h>
 
 #include <PrintQt.h>
 #include <TestScreenshots.h>
@@ -29,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <QUuid>
@@ -337,4 +341,75 @@ TEST_F(ChatControlsAgent, TheReasoningOfAFinishedReplyIsFoldedAboveIt)
     EXPECT_EQ(thought->property("thoughtFullText").toString(), kFourLines);
     EXPECT_FALSE(thought->expandButton()->isHidden());
     QuorvantisTest::keepScreenshot(&pane, "chat/pane-thought-of-a-reply.png");
+}
+
+// The model asks for the tool of an approved plug-in that never answers: while the call waits the window
+// serves its events and the turn names the plug-in tool, and the pane's Stop ends the call and the turn.
+TEST_F(ChatControlsAgent, StopEndsAPlugInCallThatNeverAnswers)
+{
+    const QJsonObject call{{"index", 0},
+                           {"id", "p1"},
+                           {"type", "function"},
+                           {"function", QJsonObject{{"name", "silent"}, {"arguments", "{}"}}}};
+    signInWithReply({{"chunks", QJsonArray{sseEvent(sseDelta({{"tool_calls", QJsonArray{call}}})), "data: [DONE]\n\n"}}});
+    AiAgentSettings *settings = registry->aiSettings();
+    const QString plugins = QDir(settings->dataDir()).filePath("ai_agent_plugins");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    const QString record = dir.filePath("plugin.jsonl");
+    const QJsonObject manifest{
+        {"plugin_id", "responder"}, {"transport", "stdio"}, {"command", "/usr/bin/python3"},
+        {"args", QJsonArray{QStringLiteral(QUORVANTIS_MCP_RESPONDER), "--stdio", "--record", record}},
+        {"tools", QJsonArray{QJsonObject{{"name", "silent"}, {"read_only", true}}}}};
+    const QString path = QDir(plugins).filePath("responder.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(manifest).toJson());
+    file.close();
+    settings->setApprovedManifests({{"responder.json", McpManifest::read(path, false, {}).digest()}});
+    settings->setMcpCallTimeoutSec(600);
+    ASSERT_TRUE(settings->applyAll(settings->activeModelId(), settings->models(), QString(), settings->skills(), true));
+
+    ChartSessionPane pane(registry.get(), newSessionId(), "New chat");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    ASSERT_TRUE(pane.agentChart()->mcpPluginRegistry()->hasTool("silent"));
+    QToolButton *button = pane.actionButton();
+    QString caption;
+    int ticks = 0;
+    bool pressed = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *label = pane.findChild<QLabel *>("ChartSessionThinkingLabel");
+        if (!pressed && label && label->text().startsWith("Running plug-in tool silent")) {
+            caption = label->text();
+            QuorvantisTest::keepScreenshot(&pane, "chat/pane_plugin_call_running.png");
+            // Served while the call waits; the Stop is pressed once the plug-in has the call.
+            QFile recorded(record);
+            if (++ticks >= 5 && recorded.open(QIODevice::ReadOnly) && recorded.readAll().contains("tools/call")) {
+                pressed = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    watcher.start(20);
+    ModalAnswer answer(QMessageBox::Yes);
+    pane.composer()->setFocus();
+    QTest::keyClicks(pane.composer(), "Explain the counter");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return pressed && !pane.isReplyRunning(); }, 30000)) << qPrintable(caption);
+    watcher.stop();
+    EXPECT_EQ(caption, "Running plug-in tool silent\u2026 (Stop ends it)");
+    EXPECT_EQ(answer.texts(), QStringList{"Stop the current reply? This will restore the state before you sent this message."});
+    EXPECT_FALSE(pane.agentChart()->mcpPluginRegistry()->isCalling());
+    QStringList methods;
+    for (const QByteArray &line : [&] {
+             QFile recorded(record);
+             return recorded.open(QIODevice::ReadOnly) ? recorded.readAll().split('\n') : QList<QByteArray>();
+         }()) {
+        if (!line.trimmed().isEmpty())
+            methods << QJsonDocument::fromJson(line).object().value("method").toString();
+    }
+    EXPECT_EQ(methods, QStringList({"initialize", "notifications/initialized", "tools/call"}));
+    pane.shutdown();
 }
