@@ -680,6 +680,13 @@ void AiAgentSettingsDialog::onTestConnection()
     QString key;
     if (entry.useLoginKey) {
         key = m_loginKey;
+        if (platformBaseUrl().trimmed().isEmpty()) {
+            ModernMessageBox::warning(this, tr("Test connection"),
+                                      tr("No cloud platform is configured for this installation, so its models cannot "
+                                         "be used. Add a model of your own."),
+                                      QMessageBox::Ok);
+            return;
+        }
         if (key.isEmpty()) {
             ModernMessageBox::warning(this, tr("Test connection"), tr("Platform models require login before testing."),
                                       QMessageBox::Ok);

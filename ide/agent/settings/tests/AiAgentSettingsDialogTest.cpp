@@ -138,6 +138,21 @@ TEST_F(SettingsDialog, TheBuiltInEntryIsShownLockedAndCannotBeRemoved)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST_F(SettingsDialog, WithoutAPlatformThePlatformEntrySaysItCannotBeUsed)
+{
+    AiServiceSettings none;
+    AiServiceSettings::setCurrent(none);
+    settings.resetToDefaults();
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    click(child<QPushButton>(dialog, "testConnectionButton"));
+    EXPECT_EQ(answerer.texts, QStringList{"Test connection|No cloud platform is configured for this installation, so "
+                                          "its models cannot be used. Add a model of your own."});
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(SettingsDialog, AnEmptiedKeyFieldKeepsTheStoredKey)
 {
     store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-stored")});
