@@ -7,9 +7,12 @@
 #include <QList>
 #include <QPair>
 #include <QPoint>
+#include <QPointer>
 
 class Element;
+class DialogCmdInput;
 class GroupCmds;
+struct InstructionEntry;
 class delLDitems;
 class LDSceneOwner;
 class NCRect;
@@ -129,6 +132,9 @@ public:
     // Mouse, keys and menu.
     bool handleKey(QKeyEvent *event);
     bool typeInstruction(QKeyEvent *event);
+    // The instruction dialog a typed letter opened, while it is open: the keys
+    // that reach the network meanwhile go into it.
+    DialogCmdInput *typingDialog() const;
     // While monitored: the force popup of the operand under the pointer; false when none takes one.
     bool openForcePopup(const QPointF &scenePos, const QPoint &screenPos);
     void pressAt(const QPoint &globalPos);
@@ -289,7 +295,13 @@ private:
     QPoint toViewPoint(const QPointF &scenePos) const;
     Element *readOneElement(const QDomElement &record) const;
     Element *readCallBox(const QDomElement &record) const;
+    void openTypingDialog(const QString &preset);
+    void typingDialogFinished(int result);
+    // Places one typed entry and moves on to the next cell; false when the typing ends there.
+    bool placeTypedEntry(const InstructionEntry &entry);
     int m_loadedColumns = 0;
+    QPointer<QObject> m_typingDialog; // a DialogCmdInput
+    int m_typedEntries = 0;
 };
 
 // The severity word, network, 1-based row and column, the cell kind and the message of one ladder diagnostic.

@@ -13,6 +13,8 @@
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"
+#include "CmdLineEdit.h"
+#include "DialogCmdInput.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
@@ -27,6 +29,8 @@
 #include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -260,6 +264,12 @@ int LDScene::cellRowAt(const QPointF &scenePos)
 
 bool LDScene::handleKey(QKeyEvent *event)
 {
+    if (DialogCmdInput *typing = typingDialog()) {
+        QKeyEvent handed(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                         ushort(event->count()));
+        QCoreApplication::sendEvent(typing->lineEdit(), &handed);
+        return true;
+    }
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
         return false;
     if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_A
@@ -294,45 +304,95 @@ bool LDScene::typeInstruction(QKeyEvent *event)
         return false;
     static const QRegularExpression letter(QStringLiteral("^[a-zA-Z].*"));
     QString preset = letter.match(text).hasMatch() ? text : QString();
+    m_typedEntries = 0;
+    if (!preset.isEmpty() && !LadderDialogs::hasInstructionRunner()) {
+        // A typed letter opens the dialog without waiting for it: the next
+        // keys, typed while it comes up, still reach the network and are
+        // handed on to it.
+        openTypingDialog(preset);
+        return true;
+    }
     ldeditsForm *editor = programEditor();
     if (editor)
         removeEventFilter(editor);
-    int entered = 0;
     for (int guard = 0; guard < LadderParams::current().maxColumns * 4 + 4; ++guard) {
         InstructionEntry entry;
-        if (!LadderDialogs::runInstruction(this, preset, nullptr, &entry, true))
-            break;
-        const EntryResult placed = enterInstruction(entry.instruction, entry.operands, entry.comment);
-        if (!placed.ok)
-            break;
-        ++entered;
-        if (!entry.acceptedByEnter)
+        if (!LadderDialogs::runInstruction(this, preset, nullptr, &entry, true) || !placeTypedEntry(entry))
             break;
         preset.clear();
-        const int f = placed.nextColumn;
-        const int g = placed.row;
-        if (f >= columnLimit())
-            break;
-        bool stop = false;
-        for (const Element *e : elementList) {
-            const bool inRow = g >= e->row && g < e->row + std::max(1, int(e->heightCells));
-            if (!inRow)
-                continue;
-            if (isOutputElement(e) && e->col <= f)
-                stop = true;
-            if (e->type != VLINE_TYPE && e->col <= f && f < e->col + std::max(1, int(e->widthCells)))
-                stop = true;
-        }
-        if (stop)
-            break;
-        if (ownerForm)
-            ownerForm->setCurrentCell(g, f, true);
-        else
-            moveCursor(g, f);
     }
     if (editor)
         installEventFilter(editor);
-    return entered > 0;
+    return m_typedEntries > 0;
+}
+
+DialogCmdInput *LDScene::typingDialog() const
+{
+    return static_cast<DialogCmdInput *>(m_typingDialog.data());
+}
+
+void LDScene::openTypingDialog(const QString &preset)
+{
+    DialogCmdInput *dialog = LadderDialogs::makeInstructionDialog(this, preset, nullptr, true);
+    m_typingDialog = dialog;
+    connect(dialog, &QDialog::finished, this, &LDScene::typingDialogFinished);
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    dialog->setModal(true);
+    dialog->show();
+    // Until the window system moves the focus to the dialog, its keys would
+    // go to the editor's window, which the dialog blocks.
+    if (QGuiApplication::focusWindow() != dialog->windowHandle()) {
+        dialog->lineEdit()->grabKeyboard();
+        connect(qApp, &QGuiApplication::focusWindowChanged, dialog, [dialog](QWindow *window) {
+            if (window == dialog->windowHandle() && QWidget::keyboardGrabber() == dialog->lineEdit())
+                dialog->lineEdit()->releaseKeyboard();
+        });
+    }
+}
+
+void LDScene::typingDialogFinished(int result)
+{
+    DialogCmdInput *dialog = typingDialog();
+    m_typingDialog = nullptr;
+    if (!dialog)
+        return;
+    if (QWidget::keyboardGrabber() == dialog->lineEdit())
+        dialog->lineEdit()->releaseKeyboard();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        return;
+    InstructionEntry entry;
+    LadderDialogs::readInstructionEntry(*dialog, &entry);
+    if (placeTypedEntry(entry) && m_typedEntries < LadderParams::current().maxColumns * 4 + 4)
+        openTypingDialog(QString());
+}
+
+bool LDScene::placeTypedEntry(const InstructionEntry &entry)
+{
+    const EntryResult placed = enterInstruction(entry.instruction, entry.operands, entry.comment);
+    if (!placed.ok)
+        return false;
+    ++m_typedEntries;
+    if (!entry.acceptedByEnter)
+        return false;
+    const int f = placed.nextColumn;
+    const int g = placed.row;
+    if (f >= columnLimit())
+        return false;
+    for (const Element *e : elementList) {
+        const bool inRow = g >= e->row && g < e->row + std::max(1, int(e->heightCells));
+        if (!inRow)
+            continue;
+        if (isOutputElement(e) && e->col <= f)
+            return false;
+        if (e->type != VLINE_TYPE && e->col <= f && f < e->col + std::max(1, int(e->widthCells)))
+            return false;
+    }
+    if (ownerForm)
+        ownerForm->setCurrentCell(g, f, true);
+    else
+        moveCursor(g, f);
+    return true;
 }
 
 // ---- Context menu

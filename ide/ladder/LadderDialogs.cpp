@@ -33,36 +33,10 @@ Runners &runners()
 bool showInstructionDialog(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry,
                            bool checkEntry)
 {
-    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
-    std::unique_ptr<DialogCmdInput> dialog = edited ? std::make_unique<DialogCmdInput>(edited, editor)
-                                                    : std::make_unique<DialogCmdInput>(QString(), editor);
-    if (scene)
-        dialog->setLocalVariables(scene->pouVars());
-    if (editor)
-        dialog->setProject(editor->projectMag());
-    PLC *plc = scene ? scene->plc() : nullptr;
-    if (plc) {
-        const std::list<PLCFun *> list = plc->instructionList(1);
-        dialog->setInstructionList(std::list<InstructionDef *>(list.begin(), list.end()));
-        if (editor)
-            dialog->setPlc(editor->plcProject());
-    } else if (edited) {
-        const QList<PLCFun *> list = instructionList(1);
-        dialog->setInstructionList(std::list<InstructionDef *>(list.begin(), list.end()));
-    }
-    if (!edited)
-        dialog->setText(preset);
-    if (scene && checkEntry) {
-        dialog->setPlacementCheck([scene, edited](const QString &instruction, const QStringList &operands) {
-            return scene->entryRefusal(instruction, operands, edited);
-        });
-    }
+    std::unique_ptr<DialogCmdInput> dialog(LadderDialogs::makeInstructionDialog(scene, preset, edited, checkEntry));
     if (dialog->exec() != QDialog::Accepted)
         return false;
-    entry->instruction = dialog->instruction();
-    entry->operands = dialog->operands();
-    entry->comment = dialog->comment();
-    entry->acceptedByEnter = dialog->acceptedByEnter();
+    LadderDialogs::readInstructionEntry(*dialog, entry);
     return true;
 }
 
@@ -144,6 +118,47 @@ void setOperandRunner(OperandRunner runner) { runners().operand = std::move(runn
 void setCountRunner(CountRunner runner) { runners().count = std::move(runner); }
 void setCallRunner(CallRunner runner) { runners().call = std::move(runner); }
 void setFunctionRunner(FunctionRunner runner) { runners().function = std::move(runner); }
+
+DialogCmdInput *makeInstructionDialog(LDScene *scene, const QString &preset, Element *edited, bool checkEntry)
+{
+    ldeditsForm *editor = scene ? scene->programEditor() : nullptr;
+    auto *dialog = edited ? new DialogCmdInput(edited, editor) : new DialogCmdInput(QString(), editor);
+    if (scene)
+        dialog->setLocalVariables(scene->pouVars());
+    if (editor)
+        dialog->setProject(editor->projectMag());
+    PLC *plc = scene ? scene->plc() : nullptr;
+    if (plc) {
+        const std::list<PLCFun *> list = plc->instructionList(1);
+        dialog->setInstructionList(std::list<InstructionDef *>(list.begin(), list.end()));
+        if (editor)
+            dialog->setPlc(editor->plcProject());
+    } else if (edited) {
+        const QList<PLCFun *> list = instructionList(1);
+        dialog->setInstructionList(std::list<InstructionDef *>(list.begin(), list.end()));
+    }
+    if (!edited)
+        dialog->setText(preset);
+    if (scene && checkEntry) {
+        dialog->setPlacementCheck([scene, edited](const QString &instruction, const QStringList &operands) {
+            return scene->entryRefusal(instruction, operands, edited);
+        });
+    }
+    return dialog;
+}
+
+void readInstructionEntry(const DialogCmdInput &dialog, InstructionEntry *entry)
+{
+    entry->instruction = dialog.instruction();
+    entry->operands = dialog.operands();
+    entry->comment = dialog.comment();
+    entry->acceptedByEnter = dialog.acceptedByEnter();
+}
+
+bool hasInstructionRunner()
+{
+    return bool(runners().instruction);
+}
 
 bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry, bool checkEntry)
 {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class DialogCmdInput;
 class Element;
 class LDScene;
 class ProgramEditorFrame;
@@ -57,6 +58,12 @@ void setFunctionRunner(FunctionRunner runner);
 // entry at the cursor (or in place of `edited`) would refuse.
 bool runInstruction(LDScene *scene, const QString &preset, Element *edited, InstructionEntry *entry,
                     bool checkEntry = false);
+// The real instruction dialog as runInstruction shows it, not yet shown; and
+// what an accepted one hands back.
+DialogCmdInput *makeInstructionDialog(LDScene *scene, const QString &preset, Element *edited, bool checkEntry);
+void readInstructionEntry(const DialogCmdInput &dialog, InstructionEntry *entry);
+// A test put its own answer in place of the instruction dialog.
+bool hasInstructionRunner();
 bool runOperand(LDScene *scene, const QString &kind, Element *edited, InstructionEntry *entry);
 bool runCount(LDScene *scene, const QString &caption, int *count);
 bool runCall(LDScene *scene, const QString &name, const QString &path, QString *chosen);

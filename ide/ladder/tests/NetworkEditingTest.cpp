@@ -957,6 +957,7 @@ TEST_F(Editing, TypedLetterOpensTheInstructionDialogPresetWithIt)
         QTest::keyClick(dialog->lineEdit(), Qt::Key_Return);
     });
     keyOnNetwork(Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sc()->typingDialog(); }, 10000));
     EXPECT_EQ(opened, QStringList({"m"})) << "a box ends the typing";
     ASSERT_NE(at(1, 0), nullptr);
     EXPECT_EQ(at(1, 0)->instruction(), QStringLiteral("MOV"));
@@ -1471,7 +1472,21 @@ protected:
             });
         });
         keys();
+        EXPECT_TRUE(waitForTyping());
         boxes = answerer.texts;
+    }
+    // The instruction dialogs a typed letter opened are answered and closed.
+    bool waitForTyping() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                for (LDEditbaseForm *network : editor->networkList()) {
+                    if (network->ldScene()->typingDialog())
+                        return false;
+                }
+                return true;
+            },
+            10000);
     }
 
     QStringList shown;
@@ -1486,8 +1501,10 @@ TEST_F(TypedLines, ShiftedLettersAreTypedAndOnlyCtrlShiftKeysChangeNetworks)
 {
     cursor(0, 0);
     typing({}, [this] {
-        for (char letter : {'D', 'I', 'N'})
+        for (char letter : {'D', 'I', 'N'}) {
             QTest::keyClick(currentView(), letter, Qt::ShiftModifier);
+            EXPECT_TRUE(waitForTyping());
+        }
     });
     EXPECT_EQ(shown, QStringList({"D", "I", "N"}));
     EXPECT_EQ(editor->networkList().size(), 4) << "no network was inserted or deleted";
@@ -1528,6 +1545,33 @@ TEST_F(TypedLines, ShiftedLettersAreTypedAndOnlyCtrlShiftKeysChangeNetworks)
     ASSERT_TRUE(editor->currentNetwork()->ldScene()->elementList.isEmpty());
     QTest::keyClick(currentView(), Qt::Key_D, ctrlShift);
     EXPECT_EQ(editor->networkList().size(), 4) << "an empty network goes without a question";
+}
+
+// Typed at a user's pace, every key reaches the instruction dialog the first
+// one opened, also those typed while it comes up; Return enters the line.
+TEST_F(TypedLines, KeysTypedWhileTheDialogOpensReachIt)
+{
+    putIn({contact(0, 0, "X0")});
+    cursor(1, 0);
+    // A dialog that held up the typing would be cancelled after a while, so the test cannot hang.
+    ModalAnswerer answerer([](QWidget *w) {
+        if (!qobject_cast<DialogCmdInput *>(w))
+            w->close();
+        else
+            QTimer::singleShot(5000, w, &QWidget::close);
+    });
+    QTest::keyClicks(currentView(), QStringLiteral("MOV D0 D1"), Qt::NoModifier, 80);
+    DialogCmdInput *dialog = sc()->typingDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->lineEdit()->text(), QStringLiteral("MOV D0 D1"));
+    QuorvantisTest::keepScreenshot(dialog, QStringLiteral("ladder-typing/typed-at-a-users-pace.png"));
+    if (QCompleter *completer = dialog->lineEdit()->completer())
+        completer->popup()->hide();
+    QTest::keyClick(dialog->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(waitForTyping());
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
+    EXPECT_EQ(cells(), QStringList({"FB_TYPE@1,0", "LD_TYPE@0,0"}));
+    EXPECT_EQ(operandsAt(1, 0), QStringLiteral("D0 D1"));
 }
 
 // A line that cannot go where the cursor is gets its refusal while the
