@@ -111,7 +111,8 @@ void Coil_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
             const PLC_VAR_PTR &var = boundVars.front();
             const PLC_DataType varType = var->dataType();
             const ValueSlice cv = subValue(var->valueBytes(), varType, {QStringLiteral("CV")});
-            const QString text = formatValueBytes(cv.bytes, PLC_DataType(K::Dword), displayFormat());
+            const QString text = var->isNotMonitored() ? var->valueText(0)
+                                                       : formatValueBytes(cv.bytes, PLC_DataType(K::Dword), displayFormat());
             painter->save();
             painter->setFont(p.font);
             painter->setPen(monitorOnColor());
@@ -121,7 +122,8 @@ void Coil_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
                               Qt::AlignLeft | Qt::AlignVCenter, text);
             painter->restore();
         }
-        painter->setBrush(monitoredState() ? monitorOnColor() : monitorOffColor());
+        const bool unknown = boundVars.front()->isNotMonitored();
+        painter->setBrush(unknown ? monitorUnknownColor() : monitoredState() ? monitorOnColor() : monitorOffColor());
         painter->drawRect(x + (w + m - p.middleWidth) / 2, y + (h - m) / 2, (w - m) / 2, m);
         painter->setBrush(Qt::NoBrush);
     }

@@ -90,7 +90,10 @@ void ContactElement::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     const int b = t + p.middleHeight;
     const int c = x + w / 2;
     const bool box = showsMonitorBox();
-    const QColor fill = (monitoredState() == greenWhenSet()) ? monitorOnColor() : monitorOffColor();
+    const bool unknown = box && boundVars.front()->isNotMonitored();
+    const QColor fill = unknown                               ? monitorUnknownColor()
+                        : (monitoredState() == greenWhenSet()) ? monitorOnColor()
+                                                               : monitorOffColor();
     const bool boxFirst = type != LD_TYPE;
     if (box && boxFirst) {
         painter->save();
@@ -98,6 +101,7 @@ void ContactElement::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
         painter->drawRect(l, t, p.middleWidth, p.middleHeight);
         painter->restore();
     }
+
     painter->drawLine(x, y + h / 2, l, y + h / 2);
     painter->drawLine(l, t, l, b);
     painter->drawLine(rr, t, rr, b);

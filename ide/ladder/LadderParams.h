@@ -44,4 +44,6 @@ struct LadderParams
 // Colours of monitored values and constants.
 inline QColor monitorOnColor() { return QColor(0x33, 0xCD, 0x00); }
 inline QColor monitorOffColor() { return QColor(0xFF, 0xFF, 0xFF); }
+// A bit the PLC link cannot read now: neither on nor off.
+inline QColor monitorUnknownColor() { return QColor(0xC0, 0xC0, 0xC0); }
 inline QColor constantColor() { return QColor(9, 134, 88); }

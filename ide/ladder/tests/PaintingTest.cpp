@@ -93,6 +93,33 @@ TEST_F(Painting, MonitoredContactsShowTheirOperandState)
     EXPECT_EQ(boxColour(grab("word-bit-cleared"), wordBit).name(), QStringLiteral("#ffffff"));
 }
 
+// A bit the PLC link cannot read is drawn as neither on nor off (the
+// message window says how many could not be read).
+TEST_F(Painting, BitsTheLinkCannotReadShowAsUnknown)
+{
+    scene->insertEmptyRows(1, 2);
+    auto *contact = cell<LD_Element>(0, 0, {"X1"});
+    auto *closed = cell<LDI_Element>(0, 1, {"X2"});
+    auto *coil = cell<Coil_Element>(1, 2, {"Y3"});
+    scene->setMonitoring(true);
+    for (Element *e : {static_cast<Element *>(contact), static_cast<Element *>(closed), static_cast<Element *>(coil)}) {
+        ASSERT_TRUE(e->boundVars.front());
+        e->boundVars.front()->setNotMonitored(true);
+    }
+    const QImage image = grab("not-monitored-bits");
+    EXPECT_EQ(boxColour(image, contact).name(), monitorUnknownColor().name());
+    EXPECT_EQ(boxColour(image, closed).name(), monitorUnknownColor().name());
+    const QRectF r = coil->rect();
+    EXPECT_EQ(image.pixelColor(int(r.center().x()) + 2, int(r.center().y()) + 5).name(), monitorUnknownColor().name());
+
+    // Read again, they show their state.
+    for (Element *e : {static_cast<Element *>(contact), static_cast<Element *>(closed), static_cast<Element *>(coil)})
+        e->boundVars.front()->setNotMonitored(false);
+    const QImage read = grab("monitored-bits-again");
+    EXPECT_EQ(boxColour(read, contact).name(), QStringLiteral("#ffffff"));
+    EXPECT_EQ(boxColour(read, closed).name(), QStringLiteral("#33cd00"));
+}
+
 // A monitored call box writes each bound pin's value just above its operand,
 // growing away from the box; offline it shows none.
 TEST_F(Painting, MonitoredCallBoxShowsItsPinValuesAboveTheirOperands)

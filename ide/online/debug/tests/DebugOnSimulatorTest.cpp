@@ -475,9 +475,12 @@ TEST_F(DebugOnSimulator, ANetworkWithMoreOperandsThanOneFrameShowsThemAll)
     ldeditsForm *ladder = ladderOf(main);
     ASSERT_TRUE(ladder);
     const int count = 90;
-    QStringList il = {QStringLiteral("LD SM0")};
-    for (int i = 0; i < count; ++i)
-        il << QStringLiteral("MOV K%1 D%2").arg(i + 1).arg(i);
+    QStringList il = {QStringLiteral("LD SM0"), QStringLiteral("MPS")};
+    for (int i = 0; i < count; ++i) {
+        il << QStringLiteral("ANI M%1").arg(i) << QStringLiteral("MOV K%1 D%2").arg(i + 1).arg(i);
+        il << (i + 2 < count ? QStringLiteral("MRD") : i + 1 < count ? QStringLiteral("MPP") : QString());
+    }
+    il.removeAll(QString());
     ladder->setProgramLines(il);
     ASSERT_GE(ladder->networkList().size(), 1);
     QList<FB_Element *> moves;
