@@ -68,6 +68,21 @@ TEST(LintResultChecks, ErrorsAndPassingByTool)
     EXPECT_EQ(lintErrorSummary(kFailingWithSource, 3), "line 3: syntax; no line");
     EXPECT_EQ(lintErrorSummary(kFailingWithSource, 0), "line 3: syntax");
     EXPECT_EQ(lintErrorSummary(R"({"errors":[" a ",{"message":"b"},""]})", 3), "a; b");
+
+    // A whole-project build names its failing items under "results".
+    const QString projectBuild =
+        R"({"ok":false,"checked":3,"results":[{"path":"PLC_0/FB/A","diagnostics":[{"severity":"warning","message":"w"}]},)"
+        R"({"path":"PLC_0/FB/B","diagnostics":[{"severity":"error","line":4,"message":"undefined x"}]}]})";
+    EXPECT_TRUE(lintHasErrors(projectBuild));
+    EXPECT_FALSE(lintHasErrors(R"({"ok":true,"results":[{"path":"PLC_0/FB/A","diagnostics":[]}]})"));
+    EXPECT_FALSE(toolResultPassesLint(readLints, R"({"ok":true,"results":[{"path":"A","errors":["e"]}]})"));
+    EXPECT_EQ(lintErrorSummary(projectBuild, 3), "PLC_0/FB/B line 4: undefined x");
+    const QJsonObject mustFix =
+        parsed(applyPlanStepDirective(readLints, projectBuild, subStepContext(""), {}));
+    const QString message = mustFix.value("mutate").toObject().value("message").toString();
+    EXPECT_TRUE(message.startsWith("[Must fix compile errors] No embedded source on this result for PLC_0/FB/B."))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("First errors: PLC_0/FB/B line 4: undefined x")) << message.toStdString();
 }
 
 TEST(LintResultChecks, SubStepEvidence)

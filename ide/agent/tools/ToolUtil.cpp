@@ -392,6 +392,8 @@ QString frameText(const ToolPathTarget &target)
     AiFrameContext context;
     context.target = target.subTarget;
     context.includeCatalog = false;
+    // The whole content: a screen's default view is an index without its elements.
+    context.fullContent = true;
     const AiFrameReadResult read = target.frame->aiReadContent(1, 0, context);
     return read.ok ? read.content : QString();
 }

@@ -27,12 +27,28 @@ bool isErrorDiagnostic(const QJsonValue &diagnostic)
            == 0;
 }
 
-bool hasErrorEntries(const QJsonObject &result)
+bool hasOwnErrorEntries(const QJsonObject &result)
 {
     if (!result.value(QStringLiteral("errors")).toArray().isEmpty())
         return true;
     const QJsonArray diagnostics = result.value(QStringLiteral("diagnostics")).toArray();
     return std::any_of(diagnostics.begin(), diagnostics.end(), isErrorDiagnostic);
+}
+
+// A whole-project build reports its items under "results", each with its path and diagnostics.
+QJsonObject firstFailingItem(const QJsonObject &result)
+{
+    for (const QJsonValue &value : result.value(QStringLiteral("results")).toArray()) {
+        const QJsonObject item = value.toObject();
+        if (hasOwnErrorEntries(item))
+            return item;
+    }
+    return {};
+}
+
+bool hasErrorEntries(const QJsonObject &result)
+{
+    return hasOwnErrorEntries(result) || !firstFailingItem(result).isEmpty();
 }
 
 bool nameIs(const QString &name, const char *wanted)
@@ -118,16 +134,26 @@ QString lintErrorSummary(const QString &resultText, int maximum)
         return QString();
     const int limit = std::max(1, maximum);
     QStringList entries;
-    for (const QJsonValue &value : result.value(QStringLiteral("diagnostics")).toArray()) {
-        if (entries.size() >= limit)
-            break;
-        if (!isErrorDiagnostic(value))
-            continue;
-        const QJsonObject diagnostic = value.toObject();
-        const int line = diagnostic.value(QStringLiteral("line")).toInt();
-        const QString message = diagnostic.value(QStringLiteral("message")).toString().trimmed();
-        if (!message.isEmpty())
-            entries << (line < 1 ? message : QStringLiteral("line %1: %2").arg(line).arg(message));
+    const auto addDiagnostics = [&entries, limit](const QJsonArray &diagnostics, const QString &path) {
+        for (const QJsonValue &value : diagnostics) {
+            if (entries.size() >= limit)
+                break;
+            if (!isErrorDiagnostic(value))
+                continue;
+            const QJsonObject diagnostic = value.toObject();
+            const int line = diagnostic.value(QStringLiteral("line")).toInt();
+            const QString message = diagnostic.value(QStringLiteral("message")).toString().trimmed();
+            if (message.isEmpty())
+                continue;
+            const QString entry = line < 1 ? message : QStringLiteral("line %1: %2").arg(line).arg(message);
+            entries << (path.isEmpty() ? entry : path + QStringLiteral(" ") + entry);
+        }
+    };
+    addDiagnostics(result.value(QStringLiteral("diagnostics")).toArray(), QString());
+    if (entries.isEmpty() && result.value(QStringLiteral("errors")).toArray().isEmpty()) {
+        for (const QJsonValue &value : result.value(QStringLiteral("results")).toArray())
+            addDiagnostics(value.toObject().value(QStringLiteral("diagnostics")).toArray(),
+                           value.toObject().value(QStringLiteral("path")).toString().trimmed());
     }
     if (entries.isEmpty()) {
         for (const QJsonValue &value : result.value(QStringLiteral("errors")).toArray()) {
@@ -245,7 +271,9 @@ QString applyPlanStepDirective(const AgentV2::ToolCall &call, const QString &res
         && !path.trimmed().isEmpty())
         return resultText;
     const QString summary = lintErrorSummary(resultText, 3);
-    const QString shown = target.isEmpty() ? path : target;
+    QString shown = target.isEmpty() ? path : target;
+    if (shown.trimmed().isEmpty())
+        shown = firstFailingItem(result).value(QStringLiteral("path")).toString().trimmed();
     const bool hmi = isHmiDocumentPath(path) || isHmiDocumentPath(shown);
     const bool embedded = !result.value(QStringLiteral("content")).toString().isEmpty()
                           || !result.value(QStringLiteral("variables")).toString().isEmpty();

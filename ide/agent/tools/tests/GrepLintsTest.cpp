@@ -72,6 +72,22 @@ TEST_F(GrepLints, ACatastrophicPatternEndsWithinItsBudget)
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
+// A screen is searched in its whole content, elements and their texts included, not in its index view.
+TEST_F(GrepLints, GrepSearchesTheElementsOfAnHmiScreen)
+{
+    const QJsonArray elements{QJsonObject{{"id", "fill"},
+                                          {"type", "Label"},
+                                          {"x", 10}, {"y", 10}, {"w", 200}, {"h", 30},
+                                          {"props", QJsonObject{{"text", "Tank fill level"}}}}};
+    const QJsonObject written =
+        call("Write", {{"path", "PLC_0/HMI/screens/Home"},
+                       {"content", QJsonObject{{"screenId", "Home"}, {"kind", "page"}, {"width", 800}, {"height", 480},
+                                               {"elements", elements}}}});
+    ASSERT_TRUE(written.value("ok").toBool()) << compactJson(written).toStdString();
+    const QJsonObject found = call("Grep", {{"pattern", "Tank fill level"}, {"path", "PLC_0/HMI"}});
+    EXPECT_EQ(found.value("match_count").toInt(), 1) << compactJson(found).toStdString();
+}
+
 TEST_F(GrepLints, ReadLintsVerdictsTargetsAndHmiAreas)
 {
     motor->text = "a := 1; (* WARN unused *)";
