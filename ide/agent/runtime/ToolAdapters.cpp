@@ -1,6 +1,7 @@
 #include "ToolAdapters.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/loop/TurnInput.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolRegistry.h>
 
@@ -69,13 +70,15 @@ bool ToolExecutorAdapter::resultIsOk(const QString &toolName, const QString &res
     return !AgentV2Util::isProjectWriteTool(toolName) && !result.trimmed().isEmpty();
 }
 
-QList<ToolCallResult> ToolExecutorAdapter::executeCalls(const QList<ToolCall> &calls, const ToolExecutionContext &)
+QList<ToolCallResult> ToolExecutorAdapter::executeCalls(const QList<ToolCall> &calls, const ToolExecutionContext &context)
 {
     QList<ToolCallResult> results;
     if (!m_executor)
         return results;
+    // The turn's own mode decides, not only the registry flag set for the chat before it.
+    const bool readOnly = context.mode == ChatMode;
     for (const ToolCall &call : calls) {
-        const QString result = m_executor->executeTool(call.name, call.arguments);
+        const QString result = m_executor->executeTool(call.name, call.arguments, readOnly);
         results.append({call.id, call.name, call.arguments, result, resultIsOk(call.name, result)});
     }
     return results;

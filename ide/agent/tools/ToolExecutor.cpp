@@ -168,7 +168,7 @@ QString ToolExecutor::discoveryClosedResult(const QString &topic)
     return compactJson(result);
 }
 
-QString ToolExecutor::executeTool(const QString &name, const QString &argumentsText)
+QString ToolExecutor::executeTool(const QString &name, const QString &argumentsText, bool readOnly)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(argumentsText.toUtf8(), &parseError);
@@ -177,9 +177,9 @@ QString ToolExecutor::executeTool(const QString &name, const QString &argumentsT
     const QJsonObject arguments = lowerCaseArgumentKeys(document.object());
     const QString tool = name.trimmed();
 
-    const QString readOnly = readOnlyRefusal(tool, arguments);
-    if (!readOnly.isEmpty())
-        return readOnly;
+    const QString refusal = readOnlyRefusal(tool, arguments, readOnly);
+    if (!refusal.isEmpty())
+        return refusal;
     const bool writes = ToolRegistry::isWriteTool(tool);
     if (writes) {
         const QString locked = ToolUtil::projectLockError(m_toolContext.get());
@@ -208,9 +208,9 @@ QString ToolExecutor::toolDisplayName(const QString &name) const
     return m_toolTable->displayName(name);
 }
 
-QString ToolExecutor::readOnlyRefusal(const QString &name, const QJsonObject &arguments) const
+QString ToolExecutor::readOnlyRefusal(const QString &name, const QJsonObject &arguments, bool readOnly) const
 {
-    if (!m_registry || !m_registry->readOnlyMode())
+    if (!readOnly && (!m_registry || !m_registry->readOnlyMode()))
         return QString();
     if (ToolRegistry::isWriteTool(name))
         return readOnlyError(name);

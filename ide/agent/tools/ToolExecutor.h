@@ -28,8 +28,9 @@ public:
     ToolTable *toolTable() const { return m_toolTable.get(); }
     ToolContext *toolContext() const { return m_toolContext.get(); }
 
-    // Always a text: the tool's result or the reason it did not run.
-    QString executeTool(const QString &name, const QString &argumentsText);
+    // Always a text: the tool's result or the reason it did not run. A read-only call (a chat-mode turn) is
+    // refused every change, whatever the registry's own flag says.
+    QString executeTool(const QString &name, const QString &argumentsText, bool readOnly = false);
     QString toolDisplayName(const QString &name) const;
 
     // Keys in lower case; a key already in lower case wins over its variants.
@@ -37,7 +38,7 @@ public:
     static QString discoveryClosedResult(const QString &topic);
 
 private:
-    QString readOnlyRefusal(const QString &name, const QJsonObject &arguments) const;
+    QString readOnlyRefusal(const QString &name, const QJsonObject &arguments, bool readOnly) const;
     QString closedTopicRefusal(const QString &name, const QJsonObject &arguments) const;
     void recordClosedTopics(const QString &result);
 

@@ -1,6 +1,7 @@
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/TransportFixture.h>
 #include <agent/runtime/LlmClientAdapter.h>
+#include <agent/loop/TurnInput.h>
 #include <agent/runtime/ToolAdapters.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolRegistry.h>
@@ -144,4 +145,26 @@ TEST(ToolExecutorAdapter, WhatCountsAsOk)
     EXPECT_EQ(results[0].result, executor.executeTool("NoSuchTool", "{}"));
     EXPECT_EQ(results[1].name, "findtool");
     EXPECT_EQ(results[1].arguments, "{}");
+}
+
+// A chat-mode batch is read-only from its own context, even while the registry's flag says otherwise.
+TEST(ToolExecutorAdapter, AChatModeBatchChangesNothing)
+{
+    ToolRegistry registry;
+    registry.setReadOnlyMode(false);
+    ToolExecutor executor;
+    executor.setToolRegistry(&registry);
+    ToolExecutorAdapter adapter(&executor);
+    const QList<ToolCall> write{{"w1", "Write", R"({"path":"PLC_0/FB/A","content":"x"})"}};
+    ToolExecutionContext chat;
+    chat.mode = ChatMode;
+    const QList<ToolCallResult> refused = adapter.executeCalls(write, chat);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_FALSE(refused[0].ok);
+    EXPECT_TRUE(refused[0].result.contains("read_only_mode")) << refused[0].result.toStdString();
+    ToolExecutionContext agent;
+    agent.mode = AgentMode;
+    const QList<ToolCallResult> tried = adapter.executeCalls(write, agent);
+    ASSERT_EQ(tried.size(), 1);
+    EXPECT_FALSE(tried[0].result.contains("read_only_mode")) << "an agent turn reaches the tool (no project here)";
 }
