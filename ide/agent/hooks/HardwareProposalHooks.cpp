@@ -165,6 +165,17 @@ HookDecision HardwareProposalDialogHook::run(HookContext &context)
     return refusal(outcome);
 }
 
+HookDecision HardwareAcceptanceExpiryHook::run(HookContext &context)
+{
+    QJsonObject arguments;
+    QJsonObject content;
+    if (context.toolName.compare(QLatin1String("Write"), Qt::CaseInsensitive) == 0
+        && AgentV2Util::isHardwareConfigPath(AgentV2Util::toolArgPath(context.arguments).trimmed())
+        && AgentV2Util::parseToolArgs(context.arguments, &arguments) && AgentV2Util::toolArgsContentObject(arguments, &content))
+        HardwareConfigOps::withdrawReviewedConfirm(content);
+    return {};
+}
+
 HookDecision HardwareStepCompleteHook::run(HookContext &context)
 {
     HookDecision decision;

@@ -20,6 +20,15 @@ private:
     IHardwareProposalService *m_service;
 };
 
+// The acceptance the dialog hook gave a confirm lasts for that one call: once the call is answered
+// (the confirm ran, or the executor refused it) the same document needs a new review.
+class HardwareAcceptanceExpiryHook : public IHook
+{
+public:
+    int phase() const override { return PostToolUse; }
+    HookDecision run(HookContext &context) override;
+};
+
 // Closes a hardware plan step after each successful hardware Write but the confirm.
 class HardwareStepCompleteHook : public IHook
 {

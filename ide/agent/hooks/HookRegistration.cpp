@@ -28,6 +28,7 @@ void registerHooks(HookChain &chain, const HookServices &services)
     chain.addHook(std::make_unique<MainCallsNestGateHook>(services.project));
     chain.addHook(std::make_unique<HardwareProposalDialogHook>(services.hardwareProposals));
     chain.addHook(std::make_unique<UserVarManifestArtifactHook>());
+    chain.addHook(std::make_unique<HardwareAcceptanceExpiryHook>());
     chain.addHook(std::make_unique<HardwareStepCompleteHook>());
     chain.addHook(std::make_unique<UserTypeManifestArtifactHook>());
     if (!services.semanticAuditEnabled || services.auditModelId.trimmed().isEmpty())

@@ -19,6 +19,8 @@ QJsonObject setChannelParams(Hardwareconfig *frame, const QJsonObject &document)
 void refreshPulseFrames(Hardwareconfig *frame, const QJsonArray &applied);
 // The user's "yes" in the review: lets write() run exactly this confirm document once.
 void acceptReviewedConfirm(const QJsonObject &confirmDocument);
+// Ends an acceptance that its call did not use (the call was refused before the write ran).
+void withdrawReviewedConfirm(const QJsonObject &confirmDocument);
 
 // Removes the extension module that the Delete arguments name by slot, module or both.
 QJsonObject deleteModule(Hardwareconfig *frame, const QJsonObject &arguments);

@@ -176,6 +176,11 @@ void acceptReviewedConfirm(const QJsonObject &confirmDocument)
         acceptances().insert(digest);
 }
 
+void withdrawReviewedConfirm(const QJsonObject &confirmDocument)
+{
+    acceptances().remove(confirmDigest(asConfirm(confirmDocument)));
+}
+
 QJsonObject write(Hardwareconfig *frame, const QJsonObject &document)
 {
     const QJsonObject normalised = normalizeWriteArgs(document);

@@ -3,6 +3,10 @@
 
 #include "HookRecordsFixture.h"
 
+#include <agent/tools/tests/ProjectToolsFixture.h>
+#include <hardware/ops/HardwareAiWrite.h>
+#include <hardware/ops/HardwareConfigOps.h>
+
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
@@ -304,4 +308,39 @@ TEST(HardwareStepComplete, ClosesTheStepAfterEachHardwareWriteButTheConfirm)
         EXPECT_EQ(decision.closeStep, c.closes) << c.title;
         EXPECT_TRUE(decision.closingNote.isEmpty() && decision.resultText.isEmpty()) << c.title;
     }
+}
+
+// The user's acceptance of a confirm lasts for its one call: when the executor refuses that call, the same
+// document written later without a review is answered as a proposal again.
+class AcceptanceExpiry : public ProjectToolsFixture
+{
+protected:
+    void SetUp() override
+    {
+        installHardwareAiWriter();
+        ProjectToolsFixture::SetUp();
+    }
+};
+
+TEST_F(AcceptanceExpiry, AnAcceptanceEndsWithTheCallTheExecutorRefused)
+{
+    const QJsonObject confirm{{"mode", "confirm"}, {"slots", QJsonArray{QJsonObject{{"slot", 1}, {"module", "QV-16DI"}}}}};
+    const QString arguments = json({{"path", "PLC_0/Hardwareconfig"}, {"content", confirm}});
+    HardwareConfigOps::acceptReviewedConfirm(confirm);
+    const QString refused = executor.executeTool("Write", arguments, true);
+    ASSERT_TRUE(refused.contains("read_only_mode")) << refused.toStdString();
+    HookContext context;
+    context.toolName = "Write";
+    context.arguments = arguments;
+    context.result = refused;
+    HardwareAcceptanceExpiryHook expiry;
+    EXPECT_TRUE(expiry.run(context).allow);
+    const QJsonObject later = call("Write", {{"path", "PLC_0/Hardwareconfig"}, {"content", confirm}});
+    EXPECT_TRUE(later.value("review_required").toBool()) << compactJson(later).toStdString();
+
+    // An acceptance the call used installs the module, once.
+    HardwareConfigOps::acceptReviewedConfirm(confirm);
+    const QJsonObject installed = call("Write", {{"path", "PLC_0/Hardwareconfig"}, {"content", confirm}});
+    EXPECT_TRUE(installed.value("ok").toBool()) << compactJson(installed).toStdString();
+    EXPECT_FALSE(installed.value("review_required").toBool());
 }

@@ -43,6 +43,7 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     agent.emplace_back(typeid(MainCallsNestGateHook));
     agent.emplace_back(typeid(HardwareProposalDialogHook));
     agent.emplace_back(typeid(UserVarManifestArtifactHook));
+    agent.emplace_back(typeid(HardwareAcceptanceExpiryHook));
     agent.emplace_back(typeid(HardwareStepCompleteHook));
     agent.emplace_back(typeid(UserTypeManifestArtifactHook));
     std::vector<std::type_index> audited = agent;
