@@ -1012,6 +1012,14 @@ This PLAN uses this section as the requirement source of truth; [History narrati
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>&lt;p style=&apos;margin:0;color:#444;line-height:1.55;&apos;&gt;No model is set up. Add a model of your own in AI Settings (API base URL, model ID and API key) and make it the active model.&lt;/p&gt;</source>
+        <translation>&lt;p style=&apos;margin:0;color:#444;line-height:1.55;&apos;&gt;尚未设置模型。请在 AI 设置中添加您自己的模型（API 基础 URL、模型 ID 和 API 密钥），并将其设为当前模型。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Running plug-in tool %1… (Stop ends it)</source>
+        <translation>正在运行插件工具 %1…（点击停止可结束）</translation>
+    </message>
+    <message>
         <source>Reply</source>
         <translation>回复</translation>
     </message>
@@ -1480,6 +1488,18 @@ The task will continue running in the background.</source>
 </context>
 <context>
     <name>ChartAccountArea</name>
+    <message>
+        <source>Account</source>
+        <translation>账户</translation>
+    </message>
+    <message>
+        <source>Local user</source>
+        <translation>本地用户</translation>
+    </message>
+    <message>
+        <source>No cloud platform is configured for this installation, so there is no account to sign in to. The assistant uses the models of your own: add one in Settings (API base URL, model ID and API key) and make it the active model.</source>
+        <translation>本安装未配置云平台，因此没有可登录的账户。助手使用您自己的模型：请在设置中添加一个模型（API 基础 URL、模型 ID 和 API 密钥），并将其设为当前模型。</translation>
+    </message>
     <message>
         <source>Anonymous</source>
         <translation>匿名用户</translation>
@@ -2154,6 +2174,82 @@ The task will continue running in the background.</source>
     <message>
         <source>The model sent nothing for %1 s</source>
         <translation>模型已有 %1 秒未发送任何数据</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>No cloud platform is configured for this installation, so there is no account to sign in to.
+
+The assistant uses the models of your own: open Settings in the account menu, add a model (API base URL, model ID and API key) and make it the active model.</source>
+        <translation>本安装未配置云平台，因此没有可登录的账户。
+
+助手使用您自己的模型：请在账户菜单中打开设置，添加一个模型（API 基础 URL、模型 ID 和 API 密钥），并将其设为当前模型。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>AiAgentSettingsDialog</name>
+    <message>
+        <source>The manifest names nothing this IDE can start or call.</source>
+        <translation>该清单未指定本 IDE 可以启动或调用的内容。</translation>
+    </message>
+    <message>
+        <source>Whenever the assistant calls one of its tools, the IDE runs or calls:
+
+%1</source>
+        <translation>每当助手调用其中的工具时，IDE 将运行或调用：
+
+%1</translation>
+    </message>
+    <message>
+        <source>Approve the MCP plug-in &quot;%1&quot; of %2?
+
+%3
+
+SHA-256 of the manifest: %4
+
+A change to the manifest needs a new approval.</source>
+        <translation>批准 %2 中的 MCP 插件“%1”？
+
+%3
+
+清单的 SHA-256：%4
+
+清单如有更改，需要重新批准。</translation>
+    </message>
+    <message>
+        <source>Approve MCP plug-in</source>
+        <translation>批准 MCP 插件</translation>
+    </message>
+    <message>
+        <source>Plugin call time-out</source>
+        <translation>插件调用超时</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>No cloud platform is configured for this installation, so its models cannot be used. Add a model of your own.</source>
+        <translation>本安装未配置云平台，因此无法使用其模型。请添加您自己的模型。</translation>
+    </message>
+</context>
+<context>
+    <name>McpManifest</name>
+    <message>
+        <source> (in %1)</source>
+        <translation>（位于 %1）</translation>
+    </message>
+</context>
+<context>
+    <name>McpPluginRegistry</name>
+    <message>
+        <source>The plug-in call was stopped.</source>
+        <translation>插件调用已停止。</translation>
     </message>
 </context>
 </TS>
