@@ -13,6 +13,40 @@
 
 namespace {
 
+QString boundVariable(const HmiElement &element, const QString &prop)
+{
+    for (const HmiBinding &binding : element.bindings) {
+        if (binding.prop == prop)
+            return binding.var.trimmed();
+    }
+    return QString();
+}
+
+// A toggle action without a variable of its own toggles the bit the element
+// shows (its state, else its value); a toggle button bound by its value shows
+// that bit's state. One binding makes a fresh toggle button complete.
+void completeToggle(HmiElement &element)
+{
+    const QString active = boundVariable(element, QStringLiteral("active"));
+    const QString value = boundVariable(element, QStringLiteral("value"));
+    const QString bit = active.isEmpty() ? value : active;
+    if (bit.isEmpty())
+        return;
+    bool toggles = false;
+    for (HmiAction &action : element.actions) {
+        if (action.cmd != QLatin1String("toggle") || !action.var.trimmed().isEmpty())
+            continue;
+        action.var = bit;
+        toggles = true;
+    }
+    if (toggles && active.isEmpty() && element.type.compare(QLatin1String("ToggleButton"), Qt::CaseInsensitive) == 0) {
+        HmiBinding state;
+        state.prop = QStringLiteral("active");
+        state.var = value;
+        element.bindings.append(state);
+    }
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("HmiScreenEditor", text);
@@ -189,6 +223,7 @@ void HmiPropertyEdits::writeElement(HmiElement &element, const HmiPropertyValues
         }
     }
     writeActions(element, values);
+    completeToggle(element);
 }
 
 QString HmiPropertyEdits::acceptedId(const QString &oldId, const QString &proposed, QStringList &refused) const

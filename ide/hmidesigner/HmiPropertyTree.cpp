@@ -830,7 +830,7 @@ void HmiScreenEditor::buildElementRows(PropTreeBuilder &builder, const HmiElemen
         const QString label = prop == QLatin1String("active") ? tr("Active (0/1)")
                               : prop == QLatin1String("flow") ? tr("Flow (0/1)")
                                                                : prop;
-        varRow(label, QStringLiteral("bind_") + prop, hmiFilterForBindProp(prop), stored);
+        varRow(label, QStringLiteral("bind_") + prop, hmiFilterForBindProp(prop, element.type), stored);
     }
 
     QStringList keys = element.props.keys();

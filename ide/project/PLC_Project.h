@@ -168,6 +168,8 @@ public:
     Q_INVOKABLE bool startVirUvuulation(QString *error = nullptr);
     // The HMI runtime of the integrated HMI against the running simulation.
     Q_INVOKABLE bool startHmiForSimulation(QString *error = nullptr);
+    // The HMI's own checks refuse its simulation (the reason in error); true also without an HMI.
+    bool hmiSimulationBlocked(QString *error) const;
     Q_INVOKABLE void stopHmiForSimulation();
     Q_INVOKABLE bool isHmiSimulationRunning() const;
     bool connectSimulationInstance();

@@ -184,13 +184,8 @@ bool PLC_Project::startHmiForSimulation(QString *error)
         return fail(tr("This PLC has no HMI."));
     if (!online || !activeLink || activeLink->connectionKind() != kSimulationLinkKind)
         return fail(tr("PLC is not in simulation."));
-    // The HMI frame lives in the designer's library: it is reached by its slots.
     QString frameError;
-    bool blocked = true;
-    if (!QMetaObject::invokeMethod(m_hmiFrame, "simulationContractBlocks", Qt::DirectConnection,
-                                   Q_RETURN_ARG(bool, blocked), Q_ARG(QString *, &frameError)))
-        return fail(tr("This PLC has no HMI."));
-    if (blocked)
+    if (hmiSimulationBlocked(&frameError))
         return fail(frameError);
     const QString packPath = SimProcessManager::cosimPackPath(name);
     bool exported = false;
@@ -234,11 +229,31 @@ void PLC_Project::onCloseHmiScreen(bool)
     stopHmiForSimulation();
 }
 
+bool PLC_Project::hmiSimulationBlocked(QString *error) const
+{
+    // The HMI frame lives in the designer's library: it is reached by its slots.
+    bool blocked = true;
+    if (!m_hmiFrame
+        || !QMetaObject::invokeMethod(m_hmiFrame, "simulationContractBlocks", Qt::DirectConnection,
+                                      Q_RETURN_ARG(bool, blocked), Q_ARG(QString *, error))) {
+        if (error)
+            *error = tr("This PLC has no HMI.");
+        return true;
+    }
+    return blocked;
+}
+
 void PLC_Project::onStartPlcAndHmiSimulation(bool)
 {
     if (!m_hmiFrame)
         return;
     QString error;
+    // The HMI is checked before anything starts: a PLC started for an HMI that
+    // cannot run would be left running with a box about the HMI.
+    if (hmiSimulationBlocked(&error)) {
+        ModernMessageBox::warning(nullptr, tr("HMI"), error, QMessageBox::Ok);
+        return;
+    }
     if (startVirUvuulation(&error)) {
         showHmiForSimulation();
         return;

@@ -253,6 +253,13 @@ HmiVarTypeFilter hmiFilterForBindProp(const QString &prop)
     return HmiVarTypeFilter::Any;
 }
 
+HmiVarTypeFilter hmiFilterForBindProp(const QString &prop, const QString &elementType)
+{
+    if (prop == QLatin1String("value") && elementType.compare(QLatin1String("ToggleButton"), Qt::CaseInsensitive) == 0)
+        return HmiVarTypeFilter::Any;
+    return hmiFilterForBindProp(prop);
+}
+
 HmiVarTypeFilter hmiFilterForActionCmd(const QString &cmd)
 {
     if (cmd == QLatin1String("toggle") || cmd == QLatin1String("momentary"))

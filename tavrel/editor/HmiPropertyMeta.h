@@ -27,5 +27,8 @@ TAVREL_EXPORT bool hmiVarTypeIsNumeric(const QString &type);
 TAVREL_EXPORT bool hmiVarTypeIsString(const QString &type);
 TAVREL_EXPORT bool hmiVarTypeMatchesFilter(const QString &type, HmiVarTypeFilter filter);
 TAVREL_EXPORT HmiVarTypeFilter hmiFilterForBindProp(const QString &prop);
+// The filter of one element type's binding row: a toggle button's value is the
+// bit it toggles (or a number its states show), so it takes any variable.
+TAVREL_EXPORT HmiVarTypeFilter hmiFilterForBindProp(const QString &prop, const QString &elementType);
 TAVREL_EXPORT HmiVarTypeFilter hmiFilterForActionCmd(const QString &cmd);
 TAVREL_EXPORT QString hmiBindNeedForFilter(HmiVarTypeFilter filter);

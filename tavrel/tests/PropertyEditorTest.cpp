@@ -81,6 +81,10 @@ TEST(PropertyMeta, VariableFilters)
     EXPECT_EQ(hmiFilterForBindProp(QStringLiteral("value")), HmiVarTypeFilter::Value);
     EXPECT_EQ(hmiFilterForBindProp(QStringLiteral("text")), HmiVarTypeFilter::Text);
     EXPECT_EQ(hmiFilterForBindProp(QStringLiteral("h")), HmiVarTypeFilter::Numeric);
+    // A toggle button's value is the bit it toggles or a number its states show.
+    EXPECT_EQ(hmiFilterForBindProp(QStringLiteral("value"), QStringLiteral("ToggleButton")), HmiVarTypeFilter::Any);
+    EXPECT_EQ(hmiFilterForBindProp(QStringLiteral("value"), QStringLiteral("Numeric")), HmiVarTypeFilter::Value);
+    EXPECT_EQ(hmiFilterForBindProp(QStringLiteral("active"), QStringLiteral("ToggleButton")), HmiVarTypeFilter::Bool);
     EXPECT_EQ(hmiFilterForActionCmd(QStringLiteral("momentary")), HmiVarTypeFilter::Bool);
     EXPECT_EQ(hmiFilterForActionCmd(QStringLiteral("sub")), HmiVarTypeFilter::Numeric);
     EXPECT_EQ(hmiFilterForActionCmd(QStringLiteral("write")), HmiVarTypeFilter::Any);

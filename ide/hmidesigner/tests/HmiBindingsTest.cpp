@@ -434,6 +434,53 @@ TEST_F(HmiBindingsTest, TypingIntoABindingRowMakesAutomaticTagsOrRefuses)
     EXPECT_EQ(frame()->store.tags.size(), 1);
 }
 
+// A fresh toggle button lists its missing variable at once; its value row
+// takes a bit, which is then what it toggles and what its state shows.
+TEST_F(HmiBindingsTest, AToggleButtonsValueTakesTheBitItTogglesAndShows)
+{
+    addScreen(QStringLiteral("Home"));
+    HmiScreenEditor *editor = frame()->openEditors().value(QStringLiteral("Home"));
+    ASSERT_TRUE(editor);
+    editor->onDropped(QStringLiteral("ToggleButton"), QPointF(40, 40));
+    const QString id = editor->canvasView()->selectedIds().value(0);
+    ASSERT_FALSE(id.isEmpty());
+    QCoreApplication::processEvents();
+    const QString missing = QStringLiteral("action \"toggle\" requires var");
+    EXPECT_TRUE(editor->statusInfoText().contains(missing)) << editor->statusInfoText().toStdString();
+
+    auto bindRow = [editor] { return editor->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_value")); };
+    ASSERT_TRUE(bindRow());
+    ModalAnswerer answerer;
+    bindRow()->lineEdit()->setFocus();
+    bindRow()->lineEdit()->selectAll();
+    QTest::keyClicks(bindRow()->lineEdit(), QStringLiteral("M0"));
+    QTest::keyClick(bindRow()->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+
+    const HmiElement *element = editor->currentDocument().elementById(id);
+    ASSERT_TRUE(element);
+    QString value, active;
+    for (const HmiBinding &binding : element->bindings) {
+        if (binding.prop == QLatin1String("value"))
+            value = binding.var;
+        if (binding.prop == QLatin1String("active"))
+            active = binding.var;
+    }
+    ASSERT_FALSE(value.isEmpty());
+    const HmiTag *tag = hmiFindTag(frame()->store.tags, value);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->type, QStringLiteral("BOOL"));
+    EXPECT_EQ(tag->address, QStringLiteral("M0"));
+    EXPECT_EQ(active, value) << "the button shows the state of the bit it toggles";
+    ASSERT_EQ(element->actions.size(), 1);
+    EXPECT_EQ(element->actions.first().cmd, QStringLiteral("toggle"));
+    EXPECT_EQ(element->actions.first().var, value);
+    EXPECT_FALSE(editor->statusInfoText().contains(missing)) << editor->statusInfoText().toStdString();
+    QString error;
+    EXPECT_FALSE(frame()->simulationContractBlocks(&error)) << error.toStdString();
+}
+
 // Modify on a binding row opens the tag the row is bound to.
 TEST_F(HmiBindingsTest, ModifyOnABindingRowEditsItsTag)
 {

@@ -242,6 +242,50 @@ protected:
 
 } // namespace
 
+// An HMI whose check fails starts nothing: the PLC is not started for it, and
+// the one box says why before anything runs.
+TEST_F(CoSimulationRoad, AnHmiThatCannotRunIsRefusedBeforeThePlcStarts)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    const QString plcName = QStringLiteral("Refused%1").arg(QCoreApplication::applicationPid());
+    const QString pack = installRuntime(sim, plcName);
+    ASSERT_FALSE(pack.isEmpty());
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Refused")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"), plcName);
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    PLC_Project *plc = window.project()->plcs.front();
+    QTreeWidgetItem *plcNode = findItem(window.projectTreeOfProject()->rootItem(), plcName);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(hmi);
+    emit window.projectTreeOfProject()->itemDoubleClicked(findItem(plcNode, hmi->title()), 0);
+    HmiScreenEditor *home = newHomeScreen(hmi);
+    ASSERT_TRUE(home);
+    // A toggle button as the palette gives it: its toggle has no variable yet.
+    ASSERT_FALSE(place(home, QStringLiteral("ToggleButton"), QPointF(40, 40)).isEmpty());
+
+    quint16 httpPort = 0;
+    const QStringList boxes = startPlcAndHmiSimulation(plc, &httpPort);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("HMI|HMI simulation blocked by project validation")))
+        << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("action \"toggle\" requires var"))) << boxes.first().toStdString();
+    EXPECT_FALSE(plc->online) << "the PLC was started for an HMI that cannot run";
+    EXPECT_TRUE(runtimesOfPack(pack).isEmpty());
+    EXPECT_EQ(httpPort, 0);
+
+    QAction *close = menuEntry(window.menuBar()->actions(), QStringLiteral("Close Project"));
+    ASSERT_TRUE(close);
+    ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+    close->trigger();
+    EXPECT_FALSE(window.project()) << answerer.texts.join('\n').toStdString();
+}
+
 TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEndsBoth)
 {
     IdeSimulator sim;
