@@ -1,7 +1,9 @@
 #include "PaliTestSupport.h"
+#include "WebPagePeer.h"
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
+#include <palisade/gateway/NetGateway.h>
 #include <palisade/presentation/RuntimeQmlTypes.h>
 #include <palisade/presentation/ScreenBridge.h>
 
@@ -27,6 +29,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 #include <TestScreenshots.h>
 #include <functional>
 #include <memory>
@@ -1991,4 +1994,164 @@ TEST_F(RuntimeWindow, TheReportPanelExportsWhatIsTapped)
     const QString path = bridge->toastText().mid(int(qstrlen("Exported: ")));
     EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
     EXPECT_TRUE(path.contains(QStringLiteral("/data/export/"))) << path.toStdString();
+}
+
+namespace {
+
+// What the runtime window shows of one element: the texts of its widget (without the fixed
+// marks of steppers and check boxes) and the colour of the part that shows its state.
+QJsonObject windowLook(QQuickItem *host, const QString &type)
+{
+    QStringList texts;
+    std::function<void(QQuickItem *)> gather = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (QByteArray(child->metaObject()->className()).startsWith("QQuickText")) {
+                const QString text = child->property("text").toString();
+                if (!text.isEmpty() && text != QStringLiteral("\u2212") && text != QStringLiteral("+")
+                    && text != QStringLiteral("\u2713"))
+                    texts.append(text);
+            }
+            gather(child);
+        }
+    };
+    gather(host);
+    static const QMap<QString, QString> stateParts = {
+        {"Lamp", "lampDisc"},     {"Switch", "switchTrack"}, {"CheckBox", "checkBoxMark"}, {"RadioButton", "radioDot"},
+        {"Jar", "jarLevel"},      {"Bar", "barFill"},        {"ProgressBar", "barFill"},   {"ValueStick", "barFill"},
+        {"Slider", "sliderFill"}, {"Image", "symbolState"},  {"Gif", "symbolState"}};
+    static const QStringList rootColoured = {"Button", "NavButton", "BackButton", "ImageButton", "ToggleButton", "Label",
+                                             "EnumText"};
+    QQuickItem *part = nullptr;
+    std::function<QQuickItem *(QQuickItem *, const QString &)> named = [&](QQuickItem *item, const QString &name) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->isVisible() && child->objectName() == name)
+                return child;
+            if (QQuickItem *hit = named(child, name))
+                return hit;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    if (stateParts.contains(type))
+        part = named(host, stateParts.value(type));
+    else if (rootColoured.contains(type)) {
+        QQuickItem *loader = named(host, QStringLiteral("widgetLoader"));
+        part = loader && !loader->childItems().isEmpty() ? loader->childItems().first() : nullptr;
+    }
+    QString fill;
+    if (part) {
+        const QColor colour = part->property("color").value<QColor>();
+        if (colour.isValid() && colour.alpha() > 0)
+            fill = colour.name();
+    }
+    return QJsonObject{{"text", texts.join(QLatin1Char('|'))}, {"fill", fill}};
+}
+
+} // namespace
+
+// The web page draws every element kind of the component catalogue as the runtime window
+// does: the same text and the same state colour for each (a toggle button's textOn and
+// colorOn among them). Kinds the window draws in detail (tables, charts, calendars, clocks,
+// panels and scenes) are left out.
+TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
+{
+    QString why;
+    if (!WebPagePeer::available(&why))
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+    QFile catalogFile(QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res/components/catalog.xml"));
+    ASSERT_TRUE(catalogFile.open(QIODevice::ReadOnly));
+    const QString catalog = QString::fromUtf8(catalogFile.readAll());
+    QStringList kinds;
+    QRegularExpressionMatchIterator found = QRegularExpression(QStringLiteral("<Component type=\"([^\"]+)\"")).globalMatch(catalog);
+    while (found.hasNext())
+        kinds.append(found.next().captured(1));
+    ASSERT_GT(kinds.size(), 40);
+    static const QStringList detailed = {"Clock", "AnalogClock", "Calendar", "Trend", "Chart", "AuditLog", "AlarmBanner",
+                                         "AlarmTable", "Table", "MenuBar", "ListView", "Roller", "RecipePanel",
+                                         "LoginPanel", "ReportPanel", "Faceplate", "Scene"};
+    // Payload keys that make each kind show a text and a state.
+    static const QMap<QString, QString> props = {
+        {"ToggleButton", R"("props":{"textOn":"Run","textOff":"Stop","colorOn":"#16a34a","colorOff":"#7f1d1d"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Button", R"("props":{"text":"Start","background":"#1d4ed8"})"},
+        {"NavButton", R"("props":{"text":"Next"})"},
+        {"BackButton", R"("props":{"text":"Back"})"},
+        {"ImageButton", R"("props":{"text":"Pic"})"},
+        {"Lamp", R"("props":{"colorOn":"#ff8800"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Switch", R"("props":{"colorOn":"#0ea5e9"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"CheckBox", R"("props":{"text":"Pump","colorOn":"#a855f7"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"RadioButton", R"("props":{"text":"Auto"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Label", R"("props":{"text":"Tank 1","background":"#334155"})"},
+        {"EnumText", R"("props":{"value":"Idle"})"},
+        {"Led", R"("props":{"value":12.345,"decimals":2,"unit":"V"})"},
+        {"Gauge", R"("props":{"value":42,"unit":"bar"})"},
+        {"Jar", R"("props":{"value":5,"lowLimit":10,"colorLow":"#dc2626"})"},
+        {"Stepper", R"("props":{"value":3})"},
+        {"Numeric", R"("props":{"value":3.25,"decimals":2})"},
+        {"Input", R"("props":{"value":7})"},
+        {"StringInput", R"("props":{"value":"abc"})"},
+        {"Bar", R"("props":{"value":25,"color":"#f59e0b"})"},
+        {"ProgressBar", R"("props":{"value":60})"},
+        {"ValueStick", R"("props":{"value":80,"max":200})"},
+        {"Slider", R"("props":{"value":30,"color":"#e11d48"})"},
+        {"ComboBox", R"("props":{"options":"a=Auto, m=Manual","value":"m"})"},
+        {"GroupBox", R"("props":{"title":"Group A"})"},
+        {"TextArea", R"("props":{"text":"Notes"})"},
+        {"MovingText", R"("props":{"text":"Hello"})"},
+        {"Barcode", R"("props":{"text":"ABC-1"})"},
+        {"Image", R"("props":{"states":"1=#00ff00,,Open;0=#ff0000,,Shut"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Gif", R"("props":{"states":"1=#0000ff,,Busy;0=#ff0000,,Idle"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+    };
+    // Each kind once, and the kinds with an on and an off state once more with their tag off.
+    QVector<QPair<QString, QString>> compared;
+    QStringList elements;
+    const auto add = [&](const QString &kind, const QString &keys) {
+        const QString id = QStringLiteral("k%1").arg(compared.size());
+        QString element = QStringLiteral(R"({"id":"%1","type":"%2","x":%3,"y":%4,"w":120,"h":32)")
+                              .arg(id, kind)
+                              .arg((compared.size() % 6) * 130)
+                              .arg((compared.size() / 6) * 36);
+        if (!keys.isEmpty())
+            element += QLatin1Char(',') + keys;
+        elements.append(element + QLatin1Char('}'));
+        compared.append({id, kind});
+    };
+    for (const QString &kind : qAsConst(kinds)) {
+        if (!detailed.contains(kind) && !kind.startsWith(QLatin1String("Scene_")))
+            add(kind, props.value(kind));
+    }
+    for (const char *kind : {"ToggleButton", "Lamp", "Switch", "CheckBox", "Image"})
+        add(QLatin1String(kind), QString(props.value(QLatin1String(kind))).replace(QLatin1String("HMI_On"), QLatin1String("HMI_Off")));
+    const int httpPort = freePort();
+    const int wsPort = freePort();
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_On","type":"BOOL","kind":"internal","init":true},)"
+                         R"({"id":"HMI_Off","type":"BOOL","kind":"internal","init":false}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[%1]})")
+              .arg(elements.join(QLatin1Char(',')))},
+         QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
+    Hmi::RuntimeConfig config;
+    config.httpPort = httpPort;
+    config.wsPort = wsPort;
+    Hmi::NetGateway gateway(engine, QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web"), config);
+    QString error;
+    ASSERT_TRUE(gateway.start(&error)) << error.toStdString();
+    const auto idle = []() { QCoreApplication::processEvents(); };
+    WebPagePeer page;
+    ASSERT_TRUE(page.open(quint16(httpPort), idle));
+    for (const auto &element : qAsConst(compared)) {
+        const QString &id = element.first;
+        const QString &kind = element.second;
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_") + id) != nullptr; })) << kind.toStdString();
+        const QJsonObject shown = windowLook(item(QStringLiteral("host_") + id), kind);
+        const QByteArray answer = page.command("look " + id.toUtf8(), 70000, idle);
+        ASSERT_TRUE(answer.startsWith("look ")) << kind.toStdString() << ": " << answer.constData();
+        const QJsonObject drawn = QJsonDocument::fromJson(answer.mid(5)).object();
+        EXPECT_EQ(drawn.value("text").toString().toStdString(), shown.value("text").toString().toStdString())
+            << kind.toStdString() << answer.constData();
+        EXPECT_EQ(drawn.value("fill").toString().toStdString(), shown.value("fill").toString().toStdString())
+            << kind.toStdString();
+    }
+    EXPECT_EQ(page.command("shot " + box.path(QStringLiteral("page.png")).toUtf8(), 70000, idle), "ok");
+    QuorvantisTest::keepScreenshot(QImage(box.path(QStringLiteral("page.png"))), QStringLiteral("palisade-window/web-page-kinds.png"));
+    save(QStringLiteral("window-kinds"));
 }

@@ -96,6 +96,133 @@
     return String(e.value);
   }
 
+  // The payload readers of the runtime window's widgets, so that both displays read a key alike.
+  function truthy(v) { return v === true || v === 1 || v === 'true' || v === '1'; }
+  function num(v, fallback) {
+    if (v === undefined || v === null || v === '') return fallback;
+    var n = Number(v);
+    return isNaN(n) ? fallback : n;
+  }
+  function colour(v, fallback) { return v !== undefined && v !== null && String(v) !== '' ? String(v) : fallback; }
+  function textOf(v, fallback) { return v !== undefined && v !== null ? String(v) : fallback; }
+  function valueText(v, decimals, unit) {
+    if (v === undefined || v === null || v === '' || typeof v === 'boolean') return '';
+    var n = Number(v);
+    if (isNaN(n)) return '';
+    var s = n.toFixed(Math.max(0, Math.min(20, Math.round(decimals))));
+    return unit ? s + ' ' + unit : s;
+  }
+  function ratio(v, lo, hi) {
+    var n = Number(v);
+    if (!(hi > lo) || isNaN(n)) return 0;
+    return Math.max(0, Math.min(1, (n - lo) / (hi - lo)));
+  }
+  function optionTexts(e) {
+    var raw = e.options !== undefined ? e.options : e.items;
+    var list = [];
+    if (typeof raw === 'string') {
+      raw.split(',').forEach(function (part) {
+        var p = part.trim();
+        if (p === '') return;
+        var eq = p.indexOf('=');
+        list.push(eq >= 0 ? p.substring(eq + 1).trim() : p);
+      });
+    } else if (raw && raw.length !== undefined) {
+      for (var i = 0; i < raw.length; ++i)
+        list.push(typeof raw[i] === 'object' ? String(raw[i].label || raw[i].text || raw[i].key || '') : String(raw[i]));
+    }
+    return list;
+  }
+  var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
+  var symbolKinds = { Image: 1, Gif: 1, Scene: 1 };
+
+  // What an element shows, as the runtime window's widget of its kind draws it: its text and its
+  // state colour ('' for none). Kinds the window draws in detail (tables, charts, calendars) keep
+  // their plain value.
+  function look(e) {
+    var type = String(e.type || '');
+    var stateHit = truthy(e.stateHit);
+    var stateColour = stateHit && textOf(e.stateColor, '') !== '' ? String(e.stateColor) : '';
+    if (buttonKinds[type]) {
+      var toggle = type === 'ToggleButton';
+      var on = truthy(e.active);
+      var image = stateHit && textOf(e.stateImage, '') !== '' ? String(e.stateImage)
+        : (on ? (textOf(e.imageOn, '') || textOf(e.imageOff, '')) : (textOf(e.imageOff, '') || textOf(e.imageOn, '')));
+      var caption;
+      if (stateHit && e.stateText !== undefined && e.stateText !== null) caption = String(e.stateText);
+      else if (toggle) {
+        var key = on ? e.textOn : e.textOff;
+        caption = key !== undefined && key !== null ? String(key) : (image !== '' ? '' : (on ? 'On' : 'Off'));
+      } else caption = e.text !== undefined && e.text !== null ? String(e.text) : (image !== '' ? '' : type);
+      var fill = stateColour || (image !== '' ? '' : toggle ? (on ? colour(e.colorOn, '#22C55E') : colour(e.colorOff, '#525252'))
+        : colour(e.background, '#3B82F6'));
+      return { text: caption, fill: fill };
+    }
+    switch (type) {
+    case 'Lamp': {
+      var lampOn = truthy(e.active);
+      return { text: '', fill: stateColour || (lampOn ? colour(e.colorOn, '#22C55E') : colour(e.colorOff, '#525252')) };
+    }
+    case 'Switch':
+      return { text: '', fill: truthy(e.active) ? colour(e.colorOn, '#22C55E') : colour(e.colorOff, '#404040') };
+    case 'CheckBox':
+      return { text: textOf(e.text, ''), fill: truthy(e.active) ? colour(e.colorOn, '#3B82F6') : '' };
+    case 'RadioButton':
+      return { text: textOf(e.text, ''), fill: truthy(e.active) ? colour(e.colorOn, '#3B82F6') : '' };
+    case 'Label': case 'EnumText':
+      return { text: e.text !== undefined ? String(e.text) : (e.value !== undefined ? String(e.value) : ''), fill: colour(e.background, '') };
+    case 'Led': case 'Gauge':
+      return { text: valueText(e.value, num(e.decimals, 0), e.unit), fill: '' };
+    case 'Jar': {
+      var level = num(e.value, NaN);
+      var jarFill = colour(e.colorNormal, '#3B82F6');
+      if (!isNaN(level) && e.lowLimit !== undefined && level < num(e.lowLimit, -Infinity)) jarFill = colour(e.colorLow, '#EF4444');
+      else if (!isNaN(level) && e.highLimit !== undefined && level > num(e.highLimit, Infinity)) jarFill = colour(e.colorHigh, '#F59E0B');
+      return { text: valueText(e.value, num(e.decimals, 0), e.unit), fill: jarFill };
+    }
+    case 'Stepper':
+      return { text: valueText(e.value, num(e.decimals, 1), e.unit), fill: '' };
+    case 'Numeric': case 'Input':
+      if (truthy(e.password))
+        return { text: e.value === undefined || e.value === null ? '' : '\u2022'.repeat(Math.min(12, String(e.value).length)), fill: '' };
+      return { text: valueText(e.value, num(e.decimals, 1), e.unit), fill: '' };
+    case 'StringInput': {
+      var typed = e.value !== undefined && e.value !== null ? String(e.value) : '';
+      if (truthy(e.password)) typed = typed.length === 0 ? '' : '\u2022'.repeat(typed.length <= 8 ? 8 : 16);
+      return { text: typed, fill: '' };
+    }
+    case 'Bar': case 'ProgressBar': case 'ValueStick': {
+      var percent = type === 'ProgressBar' && e.showPercent !== false && String(e.showPercent).toLowerCase() !== 'false';
+      return { text: percent ? num(e.percent, Math.round(ratio(e.value, num(e.min, 0), num(e.max, 100)) * 100)) + '%' : '',
+               fill: colour(e.color, '#22C55E') };
+    }
+    case 'Slider':
+      return { text: '', fill: e.color ? String(e.color) : '#22C55E' };
+    case 'ComboBox': {
+      var options = optionTexts(e);
+      var at = e.selectedIndex !== undefined ? Number(e.selectedIndex) : -1;
+      return { text: at >= 0 && at < options.length ? options[at] : (e.value !== undefined ? String(e.value) : ''), fill: '' };
+    }
+    case 'GroupBox':
+      return { text: e.title !== undefined ? String(e.title) : (e.text !== undefined ? String(e.text) : ''), fill: '' };
+    case 'TextArea':
+      return { text: textOf(e.text, ''), fill: '' };
+    case 'MovingText':
+      return { text: textOf(e.text, 'Scrolling text'), fill: '' };
+    case 'QrCode': case 'Rectangle': case 'Ellipse': case 'Line': case 'Arc': case 'Arrow': case 'Triangle':
+    case 'Polyline': case 'Polygon': case 'Pipe': case 'Hotspot':
+      return { text: '', fill: '' };
+    case 'Barcode': {
+      var shows = e.showText !== false && e.showText !== 'false' && e.showText !== 0 && e.showText !== '0';
+      return { text: shows ? textOf(e.codeText !== undefined ? e.codeText : e.text, '') : '', fill: '' };
+    }
+    default:
+      if (symbolKinds[type] || /Symbol$/.test(type) || type.indexOf('Scene_') === 0)
+        return { text: stateHit && e.stateText !== undefined && e.stateText !== null ? String(e.stateText) : '', fill: stateColour };
+      return { text: shownValue(e), fill: '' };
+    }
+  }
+
   function render(elements, delta) {
     if (!delta) shown = Object.create(null);
     elements.forEach(function (e) {
@@ -140,15 +267,19 @@
       node.style.height = (Number(e.h) || 0) + 'px';
       node.style.zIndex = (Number(e.z) || 0) + (e.layer === 'popup' ? 100000 : 0);
       node.style.display = e.visible === false ? 'none' : 'flex';
-      if (e.background) node.style.background = e.background;
+      var shows = look(e);
+      node.style.background = shows.fill || e.background || '';
+      node.style.borderRadius = e.type === 'Lamp' || e.type === 'Switch' ? '9999px' : '';
       if (e.color) node.style.color = e.color;
       if (e.fontSize) node.style.fontSize = Number(e.fontSize) + 'px';
       node.dataset.value = shownValue(e);
+      node.dataset.fill = shows.fill;
       if (isInput) {
         var field = node.firstChild;
-        if (editing !== key) field.value = e.password ? '' : shownValue(e);
+        // A password shows as the window's dots, never as its characters.
+        if (editing !== key) field.value = shows.text;
       } else {
-        node.textContent = isButton ? String(e.text || e.label || '') : shownValue(e);
+        node.textContent = shows.text;
       }
     });
     if (delta) return;

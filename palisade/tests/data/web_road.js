@@ -15,6 +15,7 @@
 //   gone <elementId> <ms>                  "ok" once the element is no longer on the page, else "fail"
 //   shot <file>                            saves a screenshot of the page: "ok"
 //   dim                                    clicks the popup's dimmed background at its top left corner: "ok"
+//   look <elementId>                       "look <json>": the shown text and the state colour (#rrggbb, or "" when none)
 //   quit
 'use strict';
 const path = require('path');
@@ -129,6 +130,19 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         const box = await node.boundingBox();
         await page.mouse.click(box.x + 4, box.y + 4);
         console.log('ok');
+      } else if (parts[0] === 'look') {
+        await page.waitForSelector('#el-' + parts[1], { timeout: 60000 });
+        const seen = await page.evaluate((key) => {
+          const node = document.getElementById('el-' + key);
+          const input = node.querySelector('input');
+          const rgb = getComputedStyle(node).backgroundColor.match(/[0-9.]+/g) || [];
+          const hex = (n) => ('0' + Number(n).toString(16)).slice(-2);
+          // The element's frame colour of the page's style sheet is no state colour.
+          const fill = node.dataset.fill && rgb.length >= 3 && (rgb.length < 4 || Number(rgb[3]) > 0)
+            ? '#' + hex(rgb[0]) + hex(rgb[1]) + hex(rgb[2]) : '';
+          return { text: input ? input.value : node.textContent, fill };
+        }, parts[1]);
+        console.log('look ' + JSON.stringify(seen));
       } else if (parts[0] === 'toast') {
         const text = await until(() => page.evaluate(() => {
           const t = document.getElementById('toast');

@@ -13,7 +13,7 @@ Item {
     opacity: U.inputEnabled(m) ? 1 : 0.5
     function valueAt(px) { return lo + Math.max(0, Math.min(1, px / Math.max(1, width))) * (hi - lo) }
     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 6; radius: 3; color: m.background ? m.background : "#334155" }
-    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width * slider.ratio; height: 6; radius: 3; color: m.color ? m.color : "#22C55E" }
+    Rectangle { objectName: "sliderFill"; anchors.verticalCenter: parent.verticalCenter; width: parent.width * slider.ratio; height: 6; radius: 3; color: m.color ? m.color : "#22C55E" }
     Rectangle {
         width: Math.min(parent.height, 24); height: width; radius: width / 2; color: "white"
         anchors.verticalCenter: parent.verticalCenter

@@ -13,6 +13,7 @@ Item {
     onPayloadOnChanged: if (expected !== undefined && payloadOn === expected) expected = undefined
     visible: m.visible !== false
     Rectangle {
+        objectName: "switchTrack"
         anchors.fill: parent
         radius: height / 2
         color: sw.shownOn ? U.color(sw.m.colorOn, "#22C55E") : U.color(sw.m.colorOff, "#404040")

@@ -22,6 +22,7 @@ Item {
     visible: m.visible !== false
     opacity: m.active === false || m.active === "false" ? 0.55 : 1
     Rectangle {
+        objectName: "symbolState"
         anchors.fill: parent
         visible: symbol.stateHit && U.text(symbol.m.stateColor, "") !== ""
         color: U.color(symbol.m.stateColor, "transparent")
