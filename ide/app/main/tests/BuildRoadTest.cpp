@@ -189,10 +189,16 @@ TEST_F(BuildRoad, ReplaceAllRenamesAGlobalWithThePinBoundToIt)
     EXPECT_EQ(userStack->count(), userSteps + 1);
     EXPECT_EQ(lastLine(build()), "build success, no error!");
 
-    // Each editor takes its part back in one step.
+    // One undo in either editor takes the whole replacement back, and one redo brings it back.
     ladderStack()->undo();
     EXPECT_EQ(inputPin(), QStringLiteral("Speed"));
+    EXPECT_EQ(userCell(0, userModel()->nameColumnTitle()).data().toString().toStdString(), "Speed");
+    EXPECT_EQ(lastLine(build()), "build success, no error!");
+    userStack->redo();
+    EXPECT_EQ(inputPin(), QStringLiteral("Rate"));
+    EXPECT_EQ(userCell(0, userModel()->nameColumnTitle()).data().toString().toStdString(), "Rate");
     userStack->undo();
+    EXPECT_EQ(inputPin(), QStringLiteral("Speed"));
     EXPECT_EQ(userCell(0, userModel()->nameColumnTitle()).data().toString().toStdString(), "Speed");
     EXPECT_EQ(lastLine(build()), "build success, no error!");
 }
