@@ -100,6 +100,7 @@ TEST_F(RuntimeWiring, AgentModeAddsThePlanHooksAndLeavesTheWriteTools)
     agent.emplace_back(typeid(MainCallsNestGateHook));
     agent.emplace_back(typeid(HardwareProposalDialogHook));
     agent.emplace_back(typeid(UserVarManifestArtifactHook));
+    agent.emplace_back(typeid(HardwareAcceptanceExpiryHook));
     agent.emplace_back(typeid(HardwareStepCompleteHook));
     agent.emplace_back(typeid(UserTypeManifestArtifactHook));
     EXPECT_EQ(kinds(runtime->hookChain()), agent);
