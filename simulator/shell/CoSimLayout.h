@@ -147,9 +147,11 @@ inline std::atomic<uint32_t> &atomicAt(uint8_t *view, int offset)
 // The port makes the key unique on the machine while the instance runs: two
 // simulators with a PLC of one name never meet in one section. The IDE names
 // the section to the runtime it starts with this same rule.
+constexpr char kSectionKeyPrefix[] = "quorvantis_plc_local_";
+
 inline std::string sectionKey(const std::string &name, unsigned dataPort)
 {
-    std::string key = "quorvantis_plc_local_" + std::to_string(dataPort) + '_';
+    std::string key = kSectionKeyPrefix + std::to_string(dataPort) + '_';
     if (name.empty())
         return key + "plc";
     for (const char c : name) {

@@ -2,12 +2,14 @@
 
 #include <firmware/OsLayer.h>
 
+#include <QDir>
 #include <QMutex>
 #include <QSet>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,6 +59,21 @@ bool removeIfAbandoned(const QByteArray &name)
     return removed;
 }
 
+// Sections are named by their instance's port, so one left by a simulator
+// that was killed is rarely met again under its own name: the first open of a
+// process removes every section of ours that nobody holds any more.
+void sweepAbandonedSections()
+{
+    static std::once_flag swept;
+    std::call_once(swept, [] {
+        const QStringList names = QDir(QStringLiteral("/dev/shm"))
+                                      .entryList({QLatin1String(cosim::kSectionKeyPrefix) + QLatin1Char('*')},
+                                                 QDir::Files | QDir::System | QDir::Hidden);
+        for (const QString &name : names)
+            removeIfAbandoned(posixName(name));
+    });
+}
+
 // A new section of that name, created by this call and locked; -1 when a
 // section of that name exists that is not ours to take.
 int createExclusive(const QByteArray &name)
@@ -98,6 +115,7 @@ bool CoSimSharedMemory::open(const QString &instanceName, quint16 dataPort, quin
             return false;
         g_openKeys.insert(key);
     }
+    sweepAbandonedSections();
     const QByteArray name = posixName(key);
     const int fd = createExclusive(name);
     void *view = MAP_FAILED;

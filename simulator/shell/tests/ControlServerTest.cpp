@@ -17,6 +17,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -304,6 +305,45 @@ TEST_F(ControlServerTest, TwoSimulatorsWithAPlcOfOneNameHaveASectionEach)
     EXPECT_EQ(section.imageByte(6144 + 200), 0x5A);
     EXPECT_EQ(command(control, "DESTROY_INSTANCE:" + name + "\n"), "OK\n");
     EXPECT_TRUE(waitUntil([&] { return !SectionReader(QString::fromUtf8(name), port).isOpen(); }));
+}
+
+// Sections are named by their instance's port, so one a killed simulator left
+// is rarely met again under its own name: a simulator removes those nobody
+// holds when it makes its first section, and leaves a held one alone.
+TEST_F(ControlServerTest, SectionsThatKilledSimulatorsLeftAreRemovedAndHeldOnesKept)
+{
+    auto makeSection = [](const QByteArray &key) {
+        const QByteArray name = '/' + key;
+        const int fd = shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
+        if (fd >= 0 && ftruncate(fd, CoSimSharedMemory::kSectionSize) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    auto exists = [](const QByteArray &key) {
+        const int fd = shm_open(('/' + key).constData(), O_RDONLY, 0);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    };
+    const QByteArray left = CoSimSharedMemory::keyFor(uniqueName("left"), 1).toUtf8();
+    const QByteArray held = CoSimSharedMemory::keyFor(uniqueName("held"), 2).toUtf8();
+    const int leftFd = makeSection(left);
+    ASSERT_GE(leftFd, 0);
+    ::close(leftFd);  // as a killed simulator leaves it: full size, nobody's lock
+    const int heldFd = makeSection(held);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
+
+    const QByteArray name = uniqueName("sweeper").toUtf8();
+    ASSERT_NE(dataPortOf(command(control, "CREATE_INSTANCE:" + name + ":0\n")), 0);
+    EXPECT_TRUE(waitUntil([&] { return !exists(left); })) << "the abandoned section stays";
+    EXPECT_TRUE(exists(held)) << "a section another process holds was removed";
+    shm_unlink(('/' + held).constData());
+    ::close(heldFd);
+    if (exists(left))
+        shm_unlink(('/' + left).constData());
 }
 
 namespace {
