@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -253,7 +254,8 @@ TEST(CurvePlot, ScreenshotOfSixteenCurves)
     plot.show();
     plot.replot();
     const QImage image = plot.grab().toImage();
-    EXPECT_TRUE(image.save("/tmp/dunmeretool_curveplot.png"));
+    QuorvantisTest::keepScreenshot(image, "dunmeretool/curveplot.png");
+    EXPECT_GT(QuorvantisTest::distinctColours(image, image.rect()), 1) << "the plot paints";
 }
 
 } // namespace

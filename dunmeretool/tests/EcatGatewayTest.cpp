@@ -12,6 +12,7 @@
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 #include <platform/xlsx/tests/Openpyxl.h>
 
 #include <QApplication>
@@ -164,7 +165,7 @@ TEST_F(EcatGatewayPage, Screenshot)
     addRow();
     page.comboAt(1, E::Function)->setCurrentIndex(4);
     page.show();
-    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_ecatgateway.png"));
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/ecatgateway.png");
 }
 
 class EcatSlaveInformationFile : public EcatGatewayPage

@@ -18,6 +18,7 @@
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -534,20 +535,20 @@ TEST_F(IoLinkParameters, PagesLookRight)
     typeInto(frame->cell(0, 2), "10");
     typeInto(frame->cell(0, 4), "01 02");
     page.resize(1000, 700);
-    page.grab().save("/tmp/iolink-param.png");
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/iolink-param.png");
     IoLinkInfoForm info;
     info.attachModule(&entry);
     info.retranslatePage(0);
     info.resize(1400, 600);
     info.show();
-    info.grab().save("/tmp/iolink-info.png");
+    QuorvantisTest::keepScreenshot(&info, "dunmeretool/iolink-info.png");
     IoLinkPortSetform settings;
     settings.attachModule(&entry);
     settings.retranslatePage(0);
     settings.resize(1320, 600);
     settings.show();
-    settings.grab().save("/tmp/iolink-settings.png");
-    EXPECT_TRUE(QFile::exists("/tmp/iolink-settings.png"));
+    QuorvantisTest::keepScreenshot(&settings, "dunmeretool/iolink-settings.png");
+    EXPECT_GT(QuorvantisTest::distinctColours(settings.grab().toImage(), settings.rect()), 1) << "the page paints";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 #include <TestPeers.h>
 
 #include <QCheckBox>
@@ -175,7 +176,7 @@ TEST_F(IoMonitorPage, ScreenshotOfTheTable)
 {
     page.show();
     combo(4, Format)->setCurrentIndex(2);
-    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_iomonitor.png"));
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/iomonitor.png");
 }
 
 // The frames of the exchange, on points as the page keeps them.
@@ -557,7 +558,7 @@ TEST_F(IoMonitorCurves, TickedInputsArePlottedUnderTheirAddresses)
     EXPECT_EQ(dialog->widget_show->lineEdit_value->text(), "-5.0");
     EXPECT_EQ(dialog->widget_show->lineEdit_time->text(),
               QDateTime::fromMSecsSinceEpoch(qint64(plot->keys(0).first() * 1000)).toString("hh:mm:ss"));
-    EXPECT_TRUE(dialog->grab().save("/tmp/dunmeretool_iomonitor_curves.png"));
+    QuorvantisTest::keepScreenshot(dialog, "dunmeretool/iomonitor_curves.png");
 
     press(page.pushButton);
     dialog->close();

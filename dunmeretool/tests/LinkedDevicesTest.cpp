@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -141,7 +142,7 @@ TEST_F(LinkedDevicesPage, DuplicateAddressesAreRedUntilOneMoves)
     EXPECT_TRUE(LinkedDeviceRows::recordOf(second)->modified);
     EXPECT_NE(tree()->topLevelItem(0)->background(F::Address).color(), red);
     EXPECT_NE(second->background(F::Address).color(), red);
-    EXPECT_TRUE(page->grab().save("/tmp/dunmeretool_linkeddevices.png"));
+    QuorvantisTest::keepScreenshot(page.get(), "dunmeretool/linkeddevices.png");
 }
 
 TEST_F(LinkedDevicesPage, AnEmptyAddressTakesTheModulesNetworkAndSlot)

@@ -13,6 +13,7 @@
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -267,7 +268,7 @@ TEST_F(ModbusMasterPage, ScreenshotOfTheTable)
 {
     page.setParameterData(QByteArray::fromHex("000103000004" "010210000002" "0000FE000000"));
     page.show();
-    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_modbusconfig.png"));
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/modbusconfig.png");
 }
 
 } // namespace

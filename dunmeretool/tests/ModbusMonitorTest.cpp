@@ -14,6 +14,7 @@
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 #include <TestPeers.h>
 
 #include <QCoreApplication>
@@ -136,7 +137,7 @@ TEST_F(ModbusMonitorLink, TheLogKeepsTwoHundredLinesAndTheFilter)
     EXPECT_TRUE(whileRunning([&] { return lines(page).value(199) == "Tx line 201"; }, 4000));
     EXPECT_EQ(lines(page).size(), 200);
     EXPECT_EQ(lines(page).first(), "Tx line 2");
-    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_modbus_monitor.png"));
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/modbus_monitor.png");
     QTest::mouseClick(page.clean_pushButton, Qt::LeftButton);
     EXPECT_TRUE(lines(page).isEmpty());
 }

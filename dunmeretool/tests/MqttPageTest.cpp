@@ -16,6 +16,7 @@
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 #include <TestPeers.h>
 
 #include <QComboBox>
@@ -91,7 +92,7 @@ TEST(MqttEntryDialog, TheFirstValidChangeFillsTheTable)
     EXPECT_EQ(dialog.tableWidget->item(1, 0)->data(Qt::UserRole).toString(), "\"%2\"");
     EXPECT_EQ(dialog.label_info->text(), "JSON format OK");
     EXPECT_EQ(dialog.label_info->palette().color(QPalette::WindowText), QColor(Qt::green));
-    EXPECT_TRUE(dialog.grab().save("/tmp/dunmeretool_mqtt_entry.png"));
+    QuorvantisTest::keepScreenshot(&dialog, "dunmeretool/mqtt_entry.png");
 
     // Editing A2's address rewrites the template as cJSON prints it, the row and focus kept.
     QLineEdit *a2 = addressAt(dialog, 1);
@@ -286,7 +287,8 @@ protected:
                 pressButton(dialog, text);
             for (const char *name : {"label_General", "label_Lastwill", "label_publish", "label_subscribe"})
                 labels.append(dialog->findChild<QLabel *>(name)->text());
-            dialog->grab().save(QStringLiteral("/tmp/dunmeretool_mqtt_%1.png").arg(dialog->metaObject()->className()));
+            QuorvantisTest::keepScreenshot(
+                dialog, QStringLiteral("dunmeretool/mqtt_%1.png").arg(dialog->metaObject()->className()));
             dialog->reject();
         };
         QTest::mouseClick(pageButton, Qt::LeftButton);
@@ -336,7 +338,7 @@ TEST_F(MqttPage, ANewPageAndItsGeneralBlock)
     EXPECT_FALSE(page.groupBox_lostwill->isChecked());
     EXPECT_EQ(page.lineEdit_Password->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(page.pushButton_subscribe->isEnabled());
-    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_mqtt_page.png"));
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/mqtt_page.png");
 
     startGateway();
     page.lineEdit_ClientID->setText(" Client  ID ");

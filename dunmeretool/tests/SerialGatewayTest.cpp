@@ -14,6 +14,7 @@
 #include <MissingPeer.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,7 +172,7 @@ TEST_F(SerialGatewayPage, TheSpecimenPointsInListOrder)
     auto *comment = qobject_cast<QLineEdit *>(monitor->treeWidget->itemWidget(monitor->treeWidget->topLevelItem(2), 7));
     EXPECT_EQ(comment->text(), "state_0");
     monitor->show();
-    EXPECT_TRUE(monitor->grab().save("/tmp/dunmeretool_gateway_points.png"));
+    QuorvantisTest::keepScreenshot(monitor, "dunmeretool/gateway_points.png");
 }
 
 TEST_F(SerialGatewayPage, FreeRowsUseBytesAndRoundTheTotals)
@@ -257,7 +258,7 @@ TEST_F(SerialGatewayPage, Screenshot)
     addRow(C::FreeProtocol);
     click(page->checkBox_state);
     page->show();
-    EXPECT_TRUE(page->grab().save("/tmp/dunmeretool_serialgateway.png"));
+    QuorvantisTest::keepScreenshot(page, "dunmeretool/serialgateway.png");
 }
 
 class SerialGatewaySheetsTest : public SerialGatewayPage

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(Session, TheCurveWindowOpensOverTheToolAndTakesClicks)
             QTest::mouseClick(page->pushButton_2, Qt::LeftButton);
             IO_Monitor_Curve_Dialog *curves = page->curveWindow();
             if (curves && pumpUntil([&] { return curves->windowHandle() && curves->windowHandle()->isExposed(); })) {
-                curves->grab().save("/tmp/dunmeretool_curves_over_the_tool.png");
+                QuorvantisTest::keepScreenshot(curves, "dunmeretool/curves_over_the_tool.png");
                 overTheTool = curves->windowHandle()->transientParent() == window->windowHandle();
                 for (int i = 0; i < curves->treeWidget->topLevelItemCount(); ++i)
                     variables << curves->treeWidget->topLevelItem(i)->text(0);

@@ -18,6 +18,7 @@
 #include <MissingPeer.h>
 #include <TestPeers.h>
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -239,7 +240,7 @@ TEST_F(TemperatureTransfer, AFailingFirstDownloadSendsNothingElse)
     coupler.setNetwork("127:0:0:9");
     EXPECT_EQ(press(page.pushButton_4), QStringList{"下载错误|下载PID的输入输出设置错误 IP:127.0.0.9"});
     EXPECT_EQ(press(page.pushButton_5), QStringList{"上传失败|上传输入输出设置错误 IP:127.0.0.9"});
-    EXPECT_TRUE(page.grab().save("/tmp/dunmeretool_temperature.png"));
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/temperature.png");
 }
 
 // The curve window against a controller on 127.0.0.2: the simulator takes the
@@ -315,7 +316,7 @@ TEST_F(TemperatureCurves, RequestsAndFramesOfTheEnabledCurves)
     answer("a50200fb00000003e8030000" "5a");
     EXPECT_EQ(window.widget->values(0).size(), 1);
     EXPECT_EQ(nextRequest().size(), 1 + 12 + 1);
-    EXPECT_TRUE(window.grab().save("/tmp/dunmeretool_temperature_curves.png"));
+    QuorvantisTest::keepScreenshot(&window, "dunmeretool/temperature_curves.png");
 
     QTest::mouseClick(window.pushButton, Qt::LeftButton);
     EXPECT_EQ(window.pushButton->text(), "打开");
@@ -506,7 +507,7 @@ TEST_F(TemperatureManual, DebugModeAndAnEditGoOutAtTheNextTick)
     EXPECT_EQ(mode->currentIndex(), 2);
     EXPECT_TRUE(debugBox(6, 3)->isEnabled());
     EXPECT_FALSE(debugBox(6, 2)->isEnabled());
-    EXPECT_TRUE(window.grab().save("/tmp/dunmeretool_temperature_manual.png"));
+    QuorvantisTest::keepScreenshot(&window, "dunmeretool/temperature_manual.png");
 
     window.comboBox->setCurrentIndex(0);  // with the mode edit: one write at the next tick
     EXPECT_TRUE(whileRunning([&] { return debugWrites().size() == 3; }, 3000));

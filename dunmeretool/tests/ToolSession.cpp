@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <TestScreenshots.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -65,9 +67,7 @@ void saveScreenshot(QWidget *widget, const QString &name)
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/dunmeretool";
-    QDir().mkpath(folder);
-    widget->grab().save(folder + "/" + name + ".png");
+    QuorvantisTest::keepScreenshot(widget, "dunmeretool/" + name + ".png");
 }
 
 void closeWithTitleBar(QWidget *window)

@@ -26,7 +26,7 @@ void clickItem(QTreeWidget *tree, QTreeWidgetItem *row, int column = 0);
 void doubleClickItem(QTreeWidget *tree, QTreeWidgetItem *row, int column = 0);
 // Pumps events until the condition holds; false after the time limit.
 bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000);
-// A picture of the widget under bin/screenshots/dunmeretool, for a person to look at.
+// A picture of the widget under QUORVANTIS_SCREENSHOTS/dunmeretool, for a person to look at.
 void saveScreenshot(QWidget *widget, const QString &name);
 // Runs a scan in the open scan dialog through the interface 127.0.0.1, waits
 // for its end and closes it.

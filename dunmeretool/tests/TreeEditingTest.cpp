@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <functional>
 
@@ -227,7 +228,7 @@ TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
             for (int i = 0; i < own->count(); ++i)
                 inner.append(own->tabText(i));
         EXPECT_EQ(inner, c.inner) << c.type;
-        window->grab().save(QStringLiteral("/tmp/dunmeretool_catalogue_%1.png").arg(c.type));
+        QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/catalogue_%1.png").arg(c.type));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -369,12 +370,12 @@ TEST_F(WeighPage, PagesLookRight)
     keepAnswering();
     connectPage();
     pumpUntil([this] { return !page.panel(0)->lineEdit_gross->text().isEmpty(); });
-    page.grab().save("/tmp/weigh-page.png");
+    QuorvantisTest::keepScreenshot(&page, "dunmeretool/weigh-page.png");
     weighing_Factory_calibForm factory;
     factory.attachModule(&entry);
     factory.show();
-    factory.grab().save("/tmp/weigh-factory.png");
-    EXPECT_TRUE(QFile::exists("/tmp/weigh-factory.png"));
+    QuorvantisTest::keepScreenshot(&factory, "dunmeretool/weigh-factory.png");
+    EXPECT_GT(QuorvantisTest::distinctColours(factory.grab().toImage(), factory.rect()), 1) << "the page paints";
 }
 
 } // namespace
