@@ -113,6 +113,7 @@ void AiAgentSettings::resetToDefaults()
     m_loadProjectRules = true;
     // A plug-in's manifest names a command that runs on this machine: only what the user approved runs.
     m_mcpRequireTrusted = true;
+    m_mcpTrustOffChosen = false;
     m_sendDistilledUserText = false;
     m_semanticAuditEnabled = false;
     m_mcpCallTimeoutSec = 120;
@@ -144,6 +145,11 @@ void AiAgentSettings::load()
         if (root.contains(QLatin1String(entry.first)))
             *entry.second = root.value(QLatin1String(entry.first)).toBool();
     }
+    // Older versions wrote "mcp_require_trusted": false into every file as their default; only a switch-off
+    // the user made (marked beside it) keeps unapproved manifests running.
+    m_mcpTrustOffChosen = root.value(QStringLiteral("mcp_trust_off_chosen")).toBool();
+    if (!m_mcpTrustOffChosen)
+        m_mcpRequireTrusted = true;
     if (root.value(QStringLiteral("mcp_call_timeout_sec")).isDouble())
         m_mcpCallTimeoutSec = qBound(minimumMcpCallTimeoutSec, root.value(QStringLiteral("mcp_call_timeout_sec")).toInt(),
                                      maximumMcpCallTimeoutSec);
@@ -211,6 +217,7 @@ bool AiAgentSettings::save()
                            {QStringLiteral("skills_on_demand"), m_skillsOnDemand},
                            {QStringLiteral("load_project_rules"), m_loadProjectRules},
                            {QStringLiteral("mcp_require_trusted"), m_mcpRequireTrusted},
+                           {QStringLiteral("mcp_trust_off_chosen"), !m_mcpRequireTrusted && m_mcpTrustOffChosen},
                            {QStringLiteral("send_distilled_user_text"), m_sendDistilledUserText},
                            {QStringLiteral("semantic_audit_enabled"), m_semanticAuditEnabled},
                            {QStringLiteral("mcp_call_timeout_sec"), m_mcpCallTimeoutSec},
@@ -243,7 +250,12 @@ void AiAgentSettings::setSwitch(bool &member, bool on)
 
 void AiAgentSettings::setSkillsOnDemand(bool on) { setSwitch(m_skillsOnDemand, on); }
 void AiAgentSettings::setLoadProjectRules(bool on) { setSwitch(m_loadProjectRules, on); }
-void AiAgentSettings::setMcpRequireTrusted(bool on) { setSwitch(m_mcpRequireTrusted, on); }
+void AiAgentSettings::setMcpRequireTrusted(bool on)
+{
+    if (!on && m_mcpRequireTrusted)
+        m_mcpTrustOffChosen = true;
+    setSwitch(m_mcpRequireTrusted, on);
+}
 void AiAgentSettings::setSemanticAuditEnabled(bool on) { setSwitch(m_semanticAuditEnabled, on); }
 
 void AiAgentSettings::setMcpCallTimeoutSec(int seconds)

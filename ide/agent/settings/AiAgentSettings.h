@@ -91,6 +91,7 @@ private:
     bool m_skillsOnDemand = true;
     bool m_loadProjectRules = true;
     bool m_mcpRequireTrusted = true;
+    bool m_mcpTrustOffChosen = false;
     bool m_sendDistilledUserText = false;
     bool m_semanticAuditEnabled = false;
     int m_mcpCallTimeoutSec = 120;

@@ -206,3 +206,29 @@ TEST_F(AgentSettings, EndpointsNeverLendAKeyToAnotherHost)
     EXPECT_TRUE(none.baseUrl.isEmpty());
     EXPECT_EQ(none.temperature, -1.0);
 }
+
+// Older versions stored the switch off as their default in every file: such a file runs only approved
+// plug-ins now, and a switch-off the user makes is kept.
+TEST_F(AgentSettings, OnlyAUsersOwnSwitchOffLetsUnapprovedPluginsRun)
+{
+    writeJson(file(), {{"mcp_plugins_enabled", true}, {"mcp_require_trusted", false}});
+    AiAgentSettings settings;
+    settings.setDataDir(dir.path());
+    settings.load();
+    EXPECT_TRUE(settings.mcpPluginsEnabled());
+    EXPECT_TRUE(settings.mcpRequireTrusted());
+
+    settings.setMcpRequireTrusted(false);
+    ASSERT_TRUE(settings.save());
+    AiAgentSettings reread;
+    reread.setDataDir(dir.path());
+    reread.load();
+    EXPECT_FALSE(reread.mcpRequireTrusted());
+
+    reread.setMcpRequireTrusted(true);
+    ASSERT_TRUE(reread.save());
+    AiAgentSettings third;
+    third.setDataDir(dir.path());
+    third.load();
+    EXPECT_TRUE(third.mcpRequireTrusted());
+}
