@@ -203,9 +203,11 @@ TEST_F(ModuleLink, MonitorSwitchesAndNetworkSettings)
     worker.switchTemperatureCurve(QStringLiteral("127.0.0.2"), 3, 1);
     const QByteArray block = QByteArray::fromHex("C0A80114C0A80101FFFFFF00");
     EXPECT_EQ(worker.writeNetworkSettings(QStringLiteral("127.0.0.2"), block), 0);
+    // The simulator notes "S" before it has read the block: the wait is for the block itself.
     EXPECT_TRUE(waitFor([&] { return simulator.text("log") == "440001 440000 540301 S"; }, 3000))
         << qPrintable(simulator.text("log"));
-    EXPECT_EQ(simulator.bytes("network"), block);
+    EXPECT_TRUE(waitFor([&] { return simulator.bytes("network") == block; }, 3000))
+        << qPrintable(simulator.bytes("network").toHex());
 
     simulator.set(QStringLiteral("silent"), QStringLiteral("1"));
     DebugLines lines;
