@@ -2022,7 +2022,7 @@ QJsonObject windowLook(QQuickItem *host, const QString &type)
         {"Jar", "jarLevel"},      {"Bar", "barFill"},        {"ProgressBar", "barFill"},   {"ValueStick", "barFill"},
         {"Slider", "sliderFill"}, {"Image", "symbolState"},  {"Gif", "symbolState"}};
     static const QStringList rootColoured = {"Button", "NavButton", "BackButton", "ImageButton", "ToggleButton", "Label",
-                                             "EnumText"};
+                                             "EnumText", "AlarmBanner"};
     QQuickItem *part = nullptr;
     std::function<QQuickItem *(QQuickItem *, const QString &)> named = [&](QQuickItem *item, const QString &name) {
         for (QQuickItem *child : item->childItems()) {
@@ -2045,7 +2045,17 @@ QJsonObject windowLook(QQuickItem *host, const QString &type)
         if (colour.isValid() && colour.alpha() > 0)
             fill = colour.name();
     }
-    return QJsonObject{{"text", texts.join(QLatin1Char('|'))}, {"fill", fill}};
+    // A level's share of its track: a bar's fill, a slider's, a jar's contents.
+    QJsonValue level;
+    QQuickItem *track = part ? part->parentItem() : nullptr;
+    if (track && (stateParts.value(type) == QLatin1String("barFill") || type == QLatin1String("Jar"))) {
+        const bool upright = type == QLatin1String("Jar") || host->height() >= host->width();
+        const qreal inset = type == QLatin1String("Jar") ? 4 : 0;
+        level = upright ? part->height() / qMax<qreal>(1, track->height() - inset) : part->width() / qMax<qreal>(1, track->width());
+    } else if (type == QLatin1String("Slider") && part) {
+        level = part->width() / qMax<qreal>(1, part->parentItem()->width());
+    }
+    return QJsonObject{{"text", texts.join(QLatin1Char('|'))}, {"fill", fill}, {"level", level}};
 }
 
 } // namespace
@@ -2067,9 +2077,8 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     while (found.hasNext())
         kinds.append(found.next().captured(1));
     ASSERT_GT(kinds.size(), 40);
-    static const QStringList detailed = {"Clock", "AnalogClock", "Calendar", "Trend", "Chart", "AuditLog", "AlarmBanner",
-                                         "AlarmTable", "Table", "MenuBar", "ListView", "Roller", "RecipePanel",
-                                         "LoginPanel", "ReportPanel", "Faceplate", "Scene"};
+    static const QStringList detailed = {"Clock", "AnalogClock", "Calendar", "Trend", "Chart", "AuditLog", "AlarmTable",
+                                         "Table", "ListView", "RecipePanel", "ReportPanel", "Faceplate", "Scene"};
     // Payload keys that make each kind show a text and a state.
     static const QMap<QString, QString> props = {
         {"ToggleButton", R"("props":{"textOn":"Run","textOff":"Stop","colorOn":"#16a34a","colorOff":"#7f1d1d"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
@@ -2101,6 +2110,8 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         {"Barcode", R"("props":{"text":"ABC-1"})"},
         {"Image", R"("props":{"states":"1=#00ff00,,Open;0=#ff0000,,Shut"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
         {"Gif", R"("props":{"states":"1=#0000ff,,Busy;0=#ff0000,,Idle"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Roller", R"("props":{"options":"a=Alpha, b=Beta, c=Gamma","value":"b"})"},
+        {"MenuBar", R"("props":{"items":"Home=Main, Setup=Main"})"},
     };
     // Each kind once, and the kinds with an on and an off state once more with their tag off.
     QVector<QPair<QString, QString>> compared;
@@ -2147,9 +2158,11 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         ASSERT_TRUE(answer.startsWith("look ")) << kind.toStdString() << ": " << answer.constData();
         const QJsonObject drawn = QJsonDocument::fromJson(answer.mid(5)).object();
         EXPECT_EQ(drawn.value("text").toString().toStdString(), shown.value("text").toString().toStdString())
-            << kind.toStdString() << answer.constData();
+            << kind.toStdString();
         EXPECT_EQ(drawn.value("fill").toString().toStdString(), shown.value("fill").toString().toStdString())
             << kind.toStdString();
+        EXPECT_EQ(drawn.value("level").isDouble(), shown.value("level").isDouble()) << kind.toStdString();
+        EXPECT_NEAR(drawn.value("level").toDouble(), shown.value("level").toDouble(), 0.01) << kind.toStdString();
     }
     EXPECT_EQ(page.command("shot " + box.path(QStringLiteral("page.png")).toUtf8(), 70000, idle), "ok");
     QuorvantisTest::keepScreenshot(QImage(box.path(QStringLiteral("page.png"))), QStringLiteral("palisade-window/web-page-kinds.png"));

@@ -175,10 +175,12 @@
       return { text: valueText(e.value, num(e.decimals, 0), e.unit), fill: '' };
     case 'Jar': {
       var level = num(e.value, NaN);
+      var jarRatio = ratio(e.value, num(e.min, 0), num(e.max, 100));
       var jarFill = colour(e.colorNormal, '#3B82F6');
       if (!isNaN(level) && e.lowLimit !== undefined && level < num(e.lowLimit, -Infinity)) jarFill = colour(e.colorLow, '#EF4444');
       else if (!isNaN(level) && e.highLimit !== undefined && level > num(e.highLimit, Infinity)) jarFill = colour(e.colorHigh, '#F59E0B');
-      return { text: valueText(e.value, num(e.decimals, 0), e.unit), fill: jarFill };
+      return { text: valueText(e.value, num(e.decimals, 0), e.unit), fill: jarFill, level: jarRatio, upright: true,
+               track: colour(e.background, '#1F2937') };
     }
     case 'Stepper':
       return { text: valueText(e.value, num(e.decimals, 1), e.unit), fill: '' };
@@ -193,11 +195,16 @@
     }
     case 'Bar': case 'ProgressBar': case 'ValueStick': {
       var percent = type === 'ProgressBar' && e.showPercent !== false && String(e.showPercent).toLowerCase() !== 'false';
-      return { text: percent ? num(e.percent, Math.round(ratio(e.value, num(e.min, 0), num(e.max, 100)) * 100)) + '%' : '',
-               fill: colour(e.color, '#22C55E') };
+      var barRatio = ratio(e.value, num(e.min, 0), num(e.max, 100));
+      return { text: percent ? num(e.percent, Math.round(barRatio * 100)) + '%' : '', fill: colour(e.color, '#22C55E'),
+               level: barRatio, upright: num(e.h, 0) >= num(e.w, 0), track: colour(e.background, '#1F2937') };
     }
-    case 'Slider':
-      return { text: '', fill: e.color ? String(e.color) : '#22C55E' };
+    case 'Slider': {
+      var lo = e.min !== undefined ? Number(e.min) : 0, hi = e.max !== undefined ? Number(e.max) : 100;
+      var at = isNaN(Number(e.value)) ? lo : Number(e.value);
+      return { text: '', fill: e.color ? String(e.color) : '#22C55E', level: hi > lo ? Math.max(0, Math.min(1, (at - lo) / (hi - lo))) : 0,
+               upright: false, track: e.background ? String(e.background) : '#334155' };
+    }
     case 'ComboBox': {
       var options = optionTexts(e);
       var at = e.selectedIndex !== undefined ? Number(e.selectedIndex) : -1;
@@ -216,6 +223,25 @@
       var shows = e.showText !== false && e.showText !== 'false' && e.showText !== 0 && e.showText !== '0';
       return { text: shows ? textOf(e.codeText !== undefined ? e.codeText : e.text, '') : '', fill: '' };
     }
+    case 'Roller': {
+      var rows = e.optionRows && e.optionRows.length !== undefined ? e.optionRows : [];
+      var selected = num(e.selectedIndex, 0);
+      var label = function (i) { return i >= 0 && i < rows.length ? textOf(rows[i].label, '') : ''; };
+      return { text: '', parts: [label(selected - 1), label(selected), label(selected + 1)], fill: '' };
+    }
+    case 'MenuBar':
+      return { text: '', fill: '', parts: String(e.items || '').split(',').map(function (part) {
+        var p = part.trim();
+        var eq = p.indexOf('=');
+        return eq >= 0 ? p.substring(0, eq).trim() : p;
+      }) };
+    case 'AlarmBanner': {
+      var alarms = truthy(e.hasAlarms);
+      return { text: textOf(e.alarmText, 'No active alarms'), fill: alarms ? '#7F1D1D' : colour(e.background, '#1F2937') };
+    }
+    case 'LoginPanel':
+      return { text: '', fill: '', parts: truthy(e.loggedIn) ? ['User: ' + textOf(e.userName, ''), 'Tap to logout / switch']
+        : ['Not logged in', 'Tap to login'] };
     default:
       if (symbolKinds[type] || /Symbol$/.test(type) || type.indexOf('Scene_') === 0)
         return { text: stateHit && e.stateText !== undefined && e.stateText !== null ? String(e.stateText) : '', fill: stateColour };
@@ -268,8 +294,17 @@
       node.style.zIndex = (Number(e.z) || 0) + (e.layer === 'popup' ? 100000 : 0);
       node.style.display = e.visible === false ? 'none' : 'flex';
       var shows = look(e);
-      node.style.background = shows.fill || e.background || '';
+      if (shows.level !== undefined) {
+        // A level fills its share of the track, from the left or from the bottom.
+        var share = (shows.level * 100).toFixed(2) + '%';
+        node.style.background = 'linear-gradient(' + (shows.upright ? 'to top' : 'to right') + ', ' + shows.fill + ' ' + share
+          + ', ' + shows.track + ' ' + share + ')';
+      } else {
+        node.style.background = shows.fill || e.background || '';
+      }
+      node.dataset.level = shows.level === undefined ? '' : String(shows.level);
       node.style.borderRadius = e.type === 'Lamp' || e.type === 'Switch' ? '9999px' : '';
+      node.style.flexDirection = shows.parts && e.type !== 'MenuBar' ? 'column' : '';
       if (e.color) node.style.color = e.color;
       if (e.fontSize) node.style.fontSize = Number(e.fontSize) + 'px';
       node.dataset.value = shownValue(e);
@@ -278,6 +313,16 @@
         var field = node.firstChild;
         // A password shows as the window's dots, never as its characters.
         if (editing !== key) field.value = shows.text;
+      } else if (shows.parts) {
+        // One line per part, as the window's rows and entries.
+        node.textContent = '';
+        shows.parts.forEach(function (part) {
+          if (part === '') return;
+          var line = document.createElement('span');
+          line.className = 'part';
+          line.textContent = part;
+          node.appendChild(line);
+        });
       } else {
         node.textContent = shows.text;
       }

@@ -15,7 +15,8 @@
 //   gone <elementId> <ms>                  "ok" once the element is no longer on the page, else "fail"
 //   shot <file>                            saves a screenshot of the page: "ok"
 //   dim                                    clicks the popup's dimmed background at its top left corner: "ok"
-//   look <elementId>                       "look <json>": the shown text and the state colour (#rrggbb, or "" when none)
+//   look <elementId>                       "look <json>": the shown text (lines joined by "|") and the state
+//                                          colour (#rrggbb, or "" when none); a level's share (0..1, else null)
 //   quit
 'use strict';
 const path = require('path');
@@ -135,12 +136,17 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         const seen = await page.evaluate((key) => {
           const node = document.getElementById('el-' + key);
           const input = node.querySelector('input');
-          const rgb = getComputedStyle(node).backgroundColor.match(/[0-9.]+/g) || [];
+          // A level's colour is the first of its gradient, its share where that colour ends.
+          const style = getComputedStyle(node);
+          const gradient = style.backgroundImage.startsWith('linear-gradient') ? style.backgroundImage : '';
+          const rgb = (gradient ? (gradient.match(/rgba?\([^)]*\)/) || [''])[0] : style.backgroundColor).match(/[0-9.]+/g) || [];
+          const share = gradient ? Number((gradient.match(/\)\s+([0-9.]+)%/) || [0, NaN])[1]) / 100 : null;
           const hex = (n) => ('0' + Number(n).toString(16)).slice(-2);
           // The element's frame colour of the page's style sheet is no state colour.
           const fill = node.dataset.fill && rgb.length >= 3 && (rgb.length < 4 || Number(rgb[3]) > 0)
             ? '#' + hex(rgb[0]) + hex(rgb[1]) + hex(rgb[2]) : '';
-          return { text: input ? input.value : node.textContent, fill };
+          const parts = Array.prototype.map.call(node.querySelectorAll('.part'), (part) => part.textContent);
+          return { text: input ? input.value : parts.length ? parts.join('|') : node.textContent, fill, level: share };
         }, parts[1]);
         console.log('look ' + JSON.stringify(seen));
       } else if (parts[0] === 'toast') {
