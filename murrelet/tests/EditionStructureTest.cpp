@@ -151,7 +151,9 @@ TEST(EditionStructure, EverySkillDiffersOnlyInItsTexts)
                 EXPECT_EQ(chinese.value(key), english.value(key)) << key.toStdString();
             }
         }
-        EXPECT_EQ(english.value("triggers"), QJsonValue(QJsonArray()));
+        // The rule router's words: every skill a request can ask for has some; the two the plan injects have none.
+        const bool injected = file == "fb-design.json" || file == "user-variables.json";
+        EXPECT_EQ(english.value("triggers").toArray().isEmpty(), injected);
         EXPECT_EQ(english.value("scoring_rules"), QJsonValue(QJsonArray()));
         const QJsonArray englishBook = english.value("playbook_markdown").toArray();
         const QJsonArray chineseBook = chinese.value("playbook_markdown").toArray();

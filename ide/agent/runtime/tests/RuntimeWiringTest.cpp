@@ -351,8 +351,19 @@ TEST_F(RuntimeWiring, AMessageDuringAPlanConfirmationIsTheAnswerAndEachMessageBr
 
 TEST_F(RuntimeWiring, WithOnlyAMainClientRoutingAsksNoModel)
 {
+    // The words of the shipped skills route the request: the one request is the turn's round.
+    ASSERT_TRUE(server.push(streamedText("Motor and Valve.")));
     send("List the FBs of PLC_0");
     ASSERT_TRUE(waitForTurnEnd());
+    EXPECT_EQ(runtime->loop().phase(), Idle);
+    const QList<QJsonObject> requests = mainRequests();
+    ASSERT_EQ(requests.size(), 1) << "neither routing nor the situation went to the main model";
+    EXPECT_FALSE(requests.first().value("tools").toArray().isEmpty());
+    EXPECT_TRUE(appended.contains("[Speak]\nMotor and Valve."));
+
+    // A request that no skill's words name asks the user, still without the model.
+    send("history of PLC_0");
+    ASSERT_TRUE(waitForTurnEnd());
     EXPECT_EQ(runtime->loop().phase(), WaitingForIntentAnswer) << "the rules find no skill and ask the user";
-    EXPECT_TRUE(server.requests().isEmpty()) << "neither routing nor the situation went to the main model";
+    EXPECT_EQ(mainRequests().size(), 1);
 }

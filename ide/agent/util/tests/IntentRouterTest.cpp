@@ -234,9 +234,13 @@ TEST_F(ShippedSkills, RoutingWithoutAModel)
     const std::tuple<QString, QStringList, QStringList, bool, bool> cases[] = {
         // text, frame paths, matched, use_minimal_tools, suppress_tools
         {"look at this", {"PLC_0/Main"}, {"main-wiring"}, true, false},
-        {"hello", {}, {}, true, true},
-        {"Hello!", {}, {}, true, true},
+        {"hello", {}, {"general-qa"}, true, true},
+        {"Hello!", {}, {"general-qa"}, true, true},
         {"modify the block", {"PLC_0/FB/A"}, {"st-edit"}, true, false},
+        // The words of the shipped skills route a request without the model.
+        {"Add a function block that counts parts", {}, {"st-edit"}, true, false},
+        {"Set up Modbus TCP to the drive", {}, {"modbus-config"}, true, false},
+        {QString::fromUtf8("在触摸屏上加一个画面"), {}, {"hmi-edit"}, true, false},
         {"hint the cause", {}, {}, false, false},
         {"history of PLC_0", {}, {}, false, false},
     };

@@ -71,7 +71,8 @@ TEST_F(ShippedSkills, EqualScoresByPriorityThenId)
     EXPECT_EQ(result.candidate_skill_ids, (QStringList{"hmi-edit", "eip-config", "modbus-config"}));
 }
 
-TEST_F(ShippedSkills, WithoutTriggersOnlyFramePathsGiveCandidates)
+// The attached frame paths give candidates of their own, and their words count like the request's.
+TEST_F(ShippedSkills, FramePathsGiveCandidatesAndTheirWordsCount)
 {
     SkillRouter router(&skills, SkillRouterConfig());
     const SkillRouteResult result = router.route(
@@ -79,9 +80,12 @@ TEST_F(ShippedSkills, WithoutTriggersOnlyFramePathsGiveCandidates)
                             "PLC_0/FB/A"}),
         AgentMode);
     EXPECT_EQ(result.candidate_skill_ids, (QStringList{"st-edit", "hardware-config", "hmi-preview"}));
-    EXPECT_EQ(result.confidence, 0);
-    EXPECT_TRUE(result.matched_skill_ids.isEmpty());
+    EXPECT_EQ(result.confidence, 0.85) << "HMI and screen of the screen's path";
+    EXPECT_EQ(result.matched_skill_ids, (QStringList{"hmi-edit", "st-edit"}));
     EXPECT_EQ(result.route_method, "rule");
+    const SkillRouteResult plain = router.route(request("show me"), AgentMode);
+    EXPECT_TRUE(plain.candidate_skill_ids.isEmpty());
+    EXPECT_TRUE(plain.matched_skill_ids.isEmpty());
     EXPECT_TRUE(SkillRouter(nullptr, SkillRouterConfig()).route(request("x"), AgentMode).candidate_skill_ids.isEmpty());
 }
 
