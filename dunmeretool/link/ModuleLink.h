@@ -35,6 +35,8 @@ extern const char *const datagramAck;
 } // namespace ModuleLinkText
 
 constexpr quint32 kFirmwareMagic = 0x1357ABCD;
+// The longest reply the link takes, on the network and on the serial line.
+constexpr int kModuleReplyCap = 1 << 20;
 
 // "[VoRuze][Prm] <text>" to the debug output and the debugger channel.
 void logPrm(const QString &text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModuleLink.h"
+
 #include <QByteArray>
 #include <QTcpSocket>
 
@@ -33,7 +35,7 @@ public:
     QByteArray recvAccum;
 
     // The longest reply taken; a longer one is dropped through its end.
-    static constexpr int kReplyCap = 1 << 20;
+    static constexpr int kReplyCap = kModuleReplyCap;
 
 public slots:
     void onRead();

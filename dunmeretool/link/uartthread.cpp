@@ -89,6 +89,13 @@ bool uartthread::readReply(int type)
         if (chunk.isEmpty())
             continue;
         recvAccum.append(chunk);
+        if (recvAccum.size() > kModuleReplyCap) {
+            qDebug().noquote() << QStringLiteral("[VoRuze][Uart][Prm] reply over %1B refused type=%2")
+                                      .arg(kModuleReplyCap)
+                                      .arg(type);
+            recvAccum.clear();
+            return false;
+        }
         qDebug().noquote() << QStringLiteral("[VoRuze][Uart][Prm] uartread type=%1 chunk=%2B accum=%3B hasEnd=%4")
                                   .arg(type)
                                   .arg(chunk.size())

@@ -119,6 +119,18 @@ TEST_F(SerialModule, ScanReadsInformationThenParameters)
     EXPECT_EQ(parameters.at(0).at(0).toByteArray(), QByteArray("PRM:") + QByteArray::fromHex("0102030405060708") + "#end");
 }
 
+TEST_F(SerialModule, AnInformationReplyOverTheCapIsRefusedAndNoParametersAreAsked)
+{
+    simulator.set(QStringLiteral("info_padding"), QString::number(kModuleReplyCap));
+    uartthread worker(pair.a);
+    QSignalSpy infos(&worker, &uartthread::Sendmodule);
+    QSignalSpy parameters(&worker, &uartthread::SendmodulePrm);
+    worker.readModule();
+    EXPECT_EQ(infos.size(), 0);
+    EXPECT_EQ(parameters.size(), 0);
+    EXPECT_EQ(simulator.text("log"), "R");
+}
+
 TEST(SerialReply, CompletionRules)
 {
     struct Case {

@@ -8,7 +8,7 @@ whose upload ends the connection), the firmware port (header checked; the old im
 whole, correct image arrived) and the datagram port ('C' and 'U' answered, after "udp_pause_ms"; a temperature curve request
 0xA5 ... 0x5A answered with a frame of its curves; the Modbus monitor's
 "IAMOK" answered with the lines set as "modbus_log").
-Serial (--serial PATH): "R", "G", "P" with length, each piece acknowledged;
+Serial (--serial PATH): "R" (longer by "info_padding" bytes), "G", "P" with length, each piece acknowledged;
 'C' with a function module's frame (0xA5, class, command, 32-bit length,
 payload, check): noted with its arrival time ("frames"), answered with the
 bytes set as "answer_<class><command>" (hexadecimal; "-" for none).
@@ -55,7 +55,7 @@ class Module:
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
                       "refuse_upload": "", "curve_tenths": "251",
                       "modbus_log": "", "udp_pause_ms": "0", "info_pause_ms": "50",
-                      "drop_after_block": "0"}
+                      "drop_after_block": "0", "info_padding": "0"}
         self.factory_name = args.factory_name
         self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
@@ -72,6 +72,10 @@ class Module:
                   "subnum:%d" % len(self.submodules)]
         for code in self.submodules:
             fields += ["id:%d" % code, "S1.%d" % (code % 16)]
+        # "info_padding" bytes of one more field make the reply as long as a test needs.
+        padding = int(self.flag("info_padding"))
+        if padding:
+            fields.append("x" * padding)
         return ("#".join(fields) + "#end").encode()
 
     def flag(self, name):
