@@ -239,6 +239,41 @@
       var alarms = truthy(e.hasAlarms);
       return { text: textOf(e.alarmText, 'No active alarms'), fill: alarms ? '#7F1D1D' : colour(e.background, '#1F2937') };
     }
+    case 'ListView':
+      return { text: '', fill: '', parts: (e.optionRows && e.optionRows.length !== undefined ? e.optionRows : []).map(function (row) {
+        return textOf(row.label, '');
+      }) };
+    case 'RecipePanel': {
+      var recipes = e.recipes && e.recipes.length !== undefined ? e.recipes : [];
+      var names = recipes.map(function (r) { return textOf(r.name, '') !== '' ? String(r.name) : textOf(r.id, ''); });
+      return { text: '', fill: '', parts: (recipes.length ? names : ['No recipes']).concat(['Load', 'Save']) };
+    }
+    case 'ReportPanel': {
+      var reports = e.reports && e.reports.length !== undefined ? e.reports : [];
+      return { text: '', fill: '', parts: [textOf(e.title, '') !== '' ? String(e.title) : 'Reports'].concat(reports.map(function (r) {
+        return textOf(r.name, '') !== '' ? String(r.name) : textOf(r.id, '');
+      })) };
+    }
+    case 'Table': {
+      var heads = textOf(e.headers, '').trim() !== '' ? String(e.headers).split(',').map(function (h) { return h.trim(); }) : [];
+      var cells = e.rowList && e.rowList.length !== undefined ? e.rowList : null;
+      if (!cells) {
+        var raw = textOf(e.rows, '');
+        cells = raw.trim() === '' ? [] : raw.split(';').map(function (line) { return line.split(','); });
+      }
+      return { text: '', fill: '', table: { title: null, headers: heads, rows: cells, empty: '' } };
+    }
+    case 'AlarmTable':
+      return { text: '', fill: '', table: { title: null,
+        headers: [textOf(e.colTime, 'Time'), textOf(e.colLevel, 'Level'), textOf(e.colMessage, 'Message')],
+        rows: (e.alarmRows && e.alarmRows.length !== undefined ? e.alarmRows : []).map(function (r) {
+          return [textOf(r.raiseText, ''), textOf(r.severity, ''), textOf(r.message, '')];
+        }), empty: textOf(e.emptyText, 'No alarms') } };
+    case 'AuditLog':
+      return { text: '', fill: '', table: { title: textOf(e.action, '') !== '' ? 'Log: ' + e.action : 'Operation log', headers: [],
+        rows: (e.auditRows && e.auditRows.length !== undefined ? e.auditRows : []).map(function (r) {
+          return [textOf(r.timeText, ''), textOf(r.action, ''), textOf(r.target, ''), textOf(r.detail, '')];
+        }), empty: textOf(e.emptyText, 'No operations') } };
     case 'LoginPanel':
       return { text: '', fill: '', parts: truthy(e.loggedIn) ? ['User: ' + textOf(e.userName, ''), 'Tap to logout / switch']
         : ['Not logged in', 'Tap to login'] };
@@ -247,6 +282,31 @@
         return { text: stateHit && e.stateText !== undefined && e.stateText !== null ? String(e.stateText) : '', fill: stateColour };
       return { text: shownValue(e), fill: '' };
     }
+  }
+
+  // The table-like kinds: an optional title, a header row, the rows, or the text for no rows.
+  function drawTable(node, t) {
+    node.textContent = '';
+    var cell = function (parent, tag, text) {
+      var c = document.createElement(tag);
+      if (text !== '') c.className = 'part';
+      c.textContent = text;
+      parent.appendChild(c);
+    };
+    if (t.title !== null) cell(node, 'div', t.title);
+    var grid = document.createElement('table');
+    if (t.headers.length) {
+      var head = document.createElement('tr');
+      t.headers.forEach(function (h) { cell(head, 'th', String(h)); });
+      grid.appendChild(head);
+    }
+    t.rows.forEach(function (row) {
+      var line = document.createElement('tr');
+      (row && row.length !== undefined ? row : []).forEach(function (v) { cell(line, 'td', String(v)); });
+      grid.appendChild(line);
+    });
+    node.appendChild(grid);
+    if (!t.rows.length && t.empty !== '') cell(node, 'div', t.empty);
   }
 
   function render(elements, delta) {
@@ -304,7 +364,7 @@
       }
       node.dataset.level = shows.level === undefined ? '' : String(shows.level);
       node.style.borderRadius = e.type === 'Lamp' || e.type === 'Switch' ? '9999px' : '';
-      node.style.flexDirection = shows.parts && e.type !== 'MenuBar' ? 'column' : '';
+      node.style.flexDirection = (shows.parts && e.type !== 'MenuBar') || shows.table ? 'column' : '';
       if (e.color) node.style.color = e.color;
       if (e.fontSize) node.style.fontSize = Number(e.fontSize) + 'px';
       node.dataset.value = shownValue(e);
@@ -313,6 +373,8 @@
         var field = node.firstChild;
         // A password shows as the window's dots, never as its characters.
         if (editing !== key) field.value = shows.text;
+      } else if (shows.table) {
+        drawTable(node, shows.table);
       } else if (shows.parts) {
         // One line per part, as the window's rows and entries.
         node.textContent = '';
