@@ -6,6 +6,9 @@
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 using namespace AgentV2;
 using namespace HookRecords;
 
@@ -233,4 +236,21 @@ TEST(TurnExitGate, AReplyEndsOnlyWithSoundFlowChartBlocks)
             EXPECT_TRUE(verdict.message.startsWith("The ```corvid-flow diagram block is invalid: "));
         }
     }
+}
+
+// The notice is the user's, in the IDE's language; the reminder stays the model's English text.
+TEST(TurnExitGate, TheNoticeSpeaksTheUsersLanguage)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    TurnExitInput input;
+    input.userText = "write it";
+    input.reply = "done";
+    input.turnToolCalls = QJsonArray{write("PLC_1/FB/A")};
+    const TurnExitVerdict verdict = TurnExitGate().check(input);
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_EQ(verdict.code, "mutate_without_readlints");
+    EXPECT_EQ(verdict.notice, QString::fromUtf8("这些修改未经工程编译检查。下载前请先编译工程。"));
+    EXPECT_TRUE(verdict.message.startsWith("Engineering changes were made this turn"));
 }

@@ -819,6 +819,10 @@
 <context>
     <name>AgentLoop</name>
     <message>
+        <source>The turn ended after %1 reminders without its last check: %2</source>
+        <translation>本回合在 %1 次提醒后结束，最后一项检查未通过：%2</translation>
+    </message>
+    <message>
         <source>[User request — authoritative for this PLAN]
 This PLAN uses this section as the requirement source of truth; [History narrative] is summary only and must not override this section.
 
@@ -2250,6 +2254,52 @@ A change to the manifest needs a new approval.</source>
     <message>
         <source>The plug-in call was stopped.</source>
         <translation>插件调用已停止。</translation>
+    </message>
+</context>
+<context>
+    <name>TurnExitGate</name>
+    <message>
+        <source>The assistant gave no answer.</source>
+        <translation>助手没有给出回答。</translation>
+    </message>
+    <message>
+        <source>The change you declined was not proposed again.</source>
+        <translation>您拒绝的修改没有再次提出。</translation>
+    </message>
+    <message>
+        <source>The changes were not checked by a build of the project. Build the project before you download it.</source>
+        <translation>这些修改未经工程编译检查。下载前请先编译工程。</translation>
+    </message>
+    <message>
+        <source>The interface of %1 changed and these callers were not updated: %2.</source>
+        <translation>%1 的接口已更改，以下调用处未更新：%2。</translation>
+    </message>
+    <message>
+        <source>After the rename of %1 these ST callers may still use the old name: %2.</source>
+        <translation>%1 重命名后，以下 ST 调用处可能仍使用旧名称：%2。</translation>
+    </message>
+    <message>
+        <source>Nothing in the project was changed.</source>
+        <translation>工程中没有任何修改。</translation>
+    </message>
+    <message>
+        <source>A flow chart in the answer could not be read: %1.</source>
+        <translation>回答中的流程图无法读取：%1。</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectArchiveRestore</name>
+    <message>
+        <source>No folder for the restore could be made beside the project; the project is unchanged.</source>
+        <translation>无法在工程旁创建用于恢复的文件夹；工程未更改。</translation>
+    </message>
+    <message>
+        <source>The backup archive could not be extracted (it is damaged or was written with another password); the project is unchanged.</source>
+        <translation>无法解压备份文件（文件已损坏或使用了其他密码）；工程未更改。</translation>
+    </message>
+    <message>
+        <source>The backup holds no readable project file; the project is unchanged.</source>
+        <translation>备份中没有可读取的工程文件；工程未更改。</translation>
     </message>
 </context>
 </TS>
