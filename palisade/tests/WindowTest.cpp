@@ -2077,7 +2077,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     while (found.hasNext())
         kinds.append(found.next().captured(1));
     ASSERT_GT(kinds.size(), 40);
-    static const QStringList detailed = {"Clock", "AnalogClock", "Calendar", "Trend", "Chart", "Faceplate", "Scene"};
+    static const QStringList detailed = {"Clock", "AnalogClock", "Trend", "Chart", "Faceplate", "Scene"};
     // Payload keys that make each kind show a text and a state.
     static const QMap<QString, QString> props = {
         {"ToggleButton", R"("props":{"textOn":"Run","textOff":"Stop","colorOn":"#16a34a","colorOff":"#7f1d1d"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
@@ -2113,6 +2113,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         {"MenuBar", R"("props":{"items":"Home=Main, Setup=Main"})"},
         {"ListView", R"("props":{"options":"a=Alpha, b=Beta","value":"b"})"},
         {"Table", R"("props":{"headers":"Name,Qty","rows":"Bolt,4;Nut,9"})"},
+        {"Calendar", R"("props":{"value":20240229})"},
     };
     // Each kind once, and the kinds with an on and an off state once more with their tag off.
     QVector<QPair<QString, QString>> compared;

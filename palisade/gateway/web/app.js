@@ -274,6 +274,24 @@
         rows: (e.auditRows && e.auditRows.length !== undefined ? e.auditRows : []).map(function (r) {
           return [textOf(r.timeText, ''), textOf(r.action, ''), textOf(r.target, ''), textOf(r.detail, '')];
         }), empty: textOf(e.emptyText, 'No operations') } };
+    case 'Calendar': {
+      var today = new Date();
+      var year = e.year !== undefined ? Number(e.year) : today.getFullYear();
+      var month = e.month !== undefined ? Number(e.month) : today.getMonth() + 1;
+      var days = e.daysInMonth !== undefined ? Number(e.daysInMonth) : 30;
+      var first = e.firstWeekday !== undefined ? Number(e.firstWeekday) : 1;
+      var weeks = [];
+      for (var w = 0; w < 6; ++w) {
+        var week = [];
+        for (var d = 0; d < 7; ++d) {
+          var day = w * 7 + d - (first - 1) + 1;
+          week.push(day >= 1 && day <= days ? String(day) : '');
+        }
+        weeks.push(week);
+      }
+      return { text: '', fill: '', table: { title: e.title ? String(e.title) : year + '-' + (month < 10 ? '0' : '') + month,
+        headers: ['Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa', 'Su'], rows: weeks, empty: '' } };
+    }
     case 'LoginPanel':
       return { text: '', fill: '', parts: truthy(e.loggedIn) ? ['User: ' + textOf(e.userName, ''), 'Tap to logout / switch']
         : ['Not logged in', 'Tap to login'] };
