@@ -44,8 +44,9 @@ function(quorvantis_add_fuzz_target name)
                              DEPENDS ${ARG_LIBS})
 endfunction()
 
-# The lists scripts/fuzz.sh reads: one "target corpus-folder" a line, and the
-# plug-ins, one a line.
+# The lists scripts/fuzz.sh reads: one "target corpus-folder" a line, the
+# plug-ins, one a line, and every library that compiles (the fuzz build must
+# compile the whole suite, not only what its targets link).
 function(quorvantis_write_fuzz_list)
     get_property(entries GLOBAL PROPERTY QUORVANTIS_FUZZ_TARGETS)
     set(text "")
@@ -57,4 +58,15 @@ function(quorvantis_write_fuzz_list)
     get_property(plugins GLOBAL PROPERTY QUORVANTIS_FUZZ_PLUGINS)
     list(JOIN plugins "\n" text)
     file(WRITE "${CMAKE_BINARY_DIR}/fuzz-plugins.txt" "${text}\n")
+    get_property(targets GLOBAL PROPERTY QUORVANTIS_TARGETS)
+    set(libraries "")
+    foreach(t IN LISTS targets)
+        get_property(kind GLOBAL PROPERTY QUORVANTIS_TARGET_${t}_KIND)
+        get_target_property(type ${t} TYPE)
+        if(kind STREQUAL "library" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+            list(APPEND libraries ${t})
+        endif()
+    endforeach()
+    list(JOIN libraries "\n" text)
+    file(WRITE "${CMAKE_BINARY_DIR}/fuzz-libraries.txt" "${text}\n")
 endfunction()

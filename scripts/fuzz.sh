@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang as libFuzzer programs (AddressSanitizer and
-# UBSan) into build-fuzz/, with every plug-in when no target is named, and runs
+# UBSan) into build-fuzz/, with every library and plug-in when no target is named, and runs
 # each target for SECONDS (default 60), starting from its seed corpus; what a
 # run finds is kept in build-fuzz/findings/<target>/.
 # SECONDS 0 runs each target once over its seed corpus only.
@@ -30,13 +30,14 @@ if [ "${#selected[@]}" -eq 0 ]; then
     echo "no such fuzz target: ${wanted[*]}" >&2
     exit 2
 fi
-# With no target named, every plug-in is built too: each must link and load
-# in the sanitizer build as in the normal one.
-plugins=()
+# With no target named, every library and plug-in is built too: the whole
+# suite must compile with clang, and each plug-in must link and load in the
+# sanitizer build as in the normal one.
+extra=()
 if [ "${#wanted[@]}" -eq 0 ]; then
-    mapfile -t plugins < <(grep -v '^$' "$build/fuzz-plugins.txt")
+    mapfile -t extra < <(grep -hv '^$' "$build/fuzz-libraries.txt" "$build/fuzz-plugins.txt")
 fi
-cmake --build "$build" --parallel "$jobs" --target "${selected[@]%% *}" "${plugins[@]}"
+cmake --build "$build" --parallel "$jobs" --target "${selected[@]%% *}" "${extra[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"

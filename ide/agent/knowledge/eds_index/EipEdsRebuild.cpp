@@ -28,7 +28,7 @@ Q_LOGGING_CATEGORY(lcEdsIndex, "quorvantis.agent.edsindex")
 const QString kSchemaVersion = QStringLiteral("1");
 const QString kModelId = QStringLiteral("onnx-384");
 
-QAtomicInt stateValue(int(EdsIndexState::None));
+QAtomicInt stateValue{int(EdsIndexState::None)};
 QMutex errorMutex;
 QString errorText;
 QMutex requestMutex;
