@@ -353,8 +353,10 @@ void TreeMergePasses::applyShadowOperations(const QJsonArray &operations)
         if (!shadows)
             continue;
         const QList<Shadow *> present = shadows->shadows();
-        const bool known = std::any_of(present.begin(), present.end(), [&program](const Shadow *shadow) {
-            return shadow->referencedPath().trimmed().compare(program, Qt::CaseInsensitive) == 0;
+        // A structured binding cannot be captured before C++20.
+        const QString &target = program;
+        const bool known = std::any_of(present.begin(), present.end(), [&target](const Shadow *shadow) {
+            return shadow->referencedPath().trimmed().compare(target, Qt::CaseInsensitive) == 0;
         });
         if (!known)
             shadows->addShadow(program);
