@@ -30,6 +30,7 @@ constexpr int kHeartbeatPieces = 51;
 constexpr int kDatagramWriteMs = 10;
 constexpr int kDatagramAnswerMs = 1500;
 constexpr int kWriteMs = 1500;
+constexpr qint32 kLargestPlugConfig = 16 << 20;
 // A module that took the block keeps the connection until the tool closes
 // it; one that drops it this soon has refused the block.
 constexpr int kSettleMs = 50;
@@ -286,14 +287,16 @@ int TCPThread::UploadPlugConfig(const QString &ip, int plugid, int subplugid, QB
         if (reply.contains(ModuleLinkText::sizeMarker) && reply.size() >= 8) {
             const qint32 announced = qint32((quint8(reply[4]) << 24) | (quint8(reply[5]) << 16)
                                             | (quint8(reply[6]) << 8) | quint8(reply[7]));
+            // No plug configuration comes near the largest; a larger announcement is not waited for.
+            const bool fits = announced >= 0 && announced <= kLargestPlugConfig;
             qint64 received = 0;
-            while (announced > 0 && received < announced && socket->waitread(MODULEINFO_DONE)) {
+            while (fits && announced > 0 && received < announced && socket->waitread(MODULEINFO_DONE)) {
                 socket->setstate(GETMODULEINFO);
                 const QByteArray part = socket->recvData.left(socket->recvData.size() - 4);
                 data.append(part);
                 received += part.size();
             }
-            result = announced >= 0 && received == announced ? 1 : -1;
+            result = fits && received == announced ? 1 : -1;
         }
     }
     closeSocket(*socket);

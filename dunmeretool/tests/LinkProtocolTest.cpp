@@ -137,6 +137,13 @@ TEST_F(ModuleLink, PlugUploadTakesWhatTheSizeAnnounces)
     QByteArray tooMuch;
     EXPECT_EQ(worker.UploadPlugConfig(QStringLiteral("127.0.0.3"), 1, 2, tooMuch), -1);
     EXPECT_EQ(tooMuch.left(250), stored) << "bytes already appended stay";
+
+    // A size no plug configuration has is refused before anything is taken.
+    filled.set(QStringLiteral("upload_extra"), QStringLiteral("0"));
+    filled.set(QStringLiteral("upload_announce"), QStringLiteral("2147483647"));
+    QByteArray huge("kept");
+    EXPECT_EQ(worker.UploadPlugConfig(QStringLiteral("127.0.0.3"), 1, 2, huge), -1);
+    EXPECT_EQ(huge, QByteArray("kept"));
 }
 
 TEST_F(ModuleLink, DatagramTransfers)

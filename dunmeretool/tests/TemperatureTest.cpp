@@ -323,6 +323,18 @@ TEST_F(TemperatureCurves, RequestsAndFramesOfTheEnabledCurves)
     EXPECT_TRUE(waitFor([&] { return simulator.text("log").contains("540000"); }, 3000));
 }
 
+TEST_F(TemperatureCurves, BytesWithoutAnEndDoNotHoldUpTheNextFrame)
+{
+    cell(2, 0)->setCurrentIndex(1);
+    cell(2, 3)->setCurrentIndex(3);
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    nextRequest();
+    answer("a5" + QByteArray(10000, '1'));  // a start and 5000 bytes without an end
+    answer("a50200fb00000003e8030000" "5a");
+    EXPECT_EQ(window.widget->values(0), QVector<double>{25.1});
+    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+}
+
 TEST_F(TemperatureCurves, ThreeSilentPeriodsStopTheStream)
 {
     QTest::mouseClick(window.pushButton, Qt::LeftButton);

@@ -32,6 +32,8 @@ const char *const kHeaderStyle =
 constexpr char kFrameStart = char(0xA5);
 constexpr char kFrameEnd = char(0x5A);
 constexpr int kEntryBytes = 5;
+// Far more than a frame of every curve.
+constexpr int kMaxPendingBytes = 4096;
 constexpr int kWriteWaitMs = 10;
 
 enum TableRow { ColourRow, ChannelRow, ModeRow };
@@ -277,6 +279,11 @@ void TempCurveDialog::receiveBytes(const QByteArray &bytes)
     received += bytes;
     QList<QByteArray> frames = received.split(kFrameEnd);
     received = frames.takeLast();
+    // Bytes past the cap without an end are older than any frame that can still end.
+    if (received.size() > kMaxPendingBytes) {
+        const int start = received.indexOf(kFrameStart, received.size() - kMaxPendingBytes);
+        received.remove(0, start < 0 ? received.size() : start);
+    }
     for (const QByteArray &frame : qAsConst(frames))
         processFrame(frame);
     silentTicks = 0;

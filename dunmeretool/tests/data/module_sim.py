@@ -3,7 +3,7 @@
 
 Network: the command port (greeting, "R" (its second part after "info_pause_ms"), "G", "P" (the link
 dropped once the block arrives with "drop_after_block"), "S", "f", 'C', 'U', 'M', 'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
-sub-identifier; "refuse_upload" names a plug and sub-identifier in hexadecimal
+sub-identifier, its size as "upload_announce" gives it when set; "refuse_upload" names a plug and sub-identifier in hexadecimal
 whose upload ends the connection), the firmware port (header checked; the old image stays unless a
 whole, correct image arrived) and the datagram port ('C' and 'U' answered, after "udp_pause_ms"; a temperature curve request
 0xA5 ... 0x5A answered with a frame of its curves; the Modbus monitor's
@@ -55,7 +55,7 @@ class Module:
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
                       "refuse_upload": "", "curve_tenths": "251",
                       "modbus_log": "", "udp_pause_ms": "0", "info_pause_ms": "50",
-                      "drop_after_block": "0", "info_padding": "0"}
+                      "drop_after_block": "0", "info_padding": "0", "upload_announce": ""}
         self.factory_name = args.factory_name
         self.dhcp_interface = args.dhcp_interface
         self.factory_ip = "192.168.1.10"
@@ -209,7 +209,8 @@ def serve_command(module, conn):
                     return
                 with lock:
                     data = module.plugs.get(key, module.plug_upload)
-                conn.sendall(b"SIZE" + struct.pack(">I", len(data)) + b" end")
+                announce = module.flag("upload_announce")
+                conn.sendall(b"SIZE" + struct.pack(">I", int(announce) if announce else len(data)) + b" end")
                 extra = int(module.flag("upload_extra"))
                 pieces = [data[i:i + 100] for i in range(0, len(data), 100)]
                 if pieces and extra:
