@@ -117,6 +117,11 @@ QJsonObject buildConfirmArguments(const QJsonObject &base, const HardwareProposa
 
 HookDecision HardwareProposalDialogHook::run(HookContext &context)
 {
+    // A later call means the earlier one is over, also when a later hook blocked it before it ran.
+    if (!m_granted.isEmpty()) {
+        HardwareConfigOps::withdrawReviewedConfirm(m_granted);
+        m_granted = QJsonObject();
+    }
     HookDecision decision;
     const QString path = AgentV2Util::toolArgPath(context.arguments).trimmed();
     QJsonObject arguments;
@@ -159,6 +164,7 @@ HookDecision HardwareProposalDialogHook::run(HookContext &context)
         const QJsonObject confirm = buildConfirmArguments(base, outcome);
         // The user's "yes" in the dialog just now: the one acceptance of exactly this confirm.
         HardwareConfigOps::acceptReviewedConfirm(confirm);
+        m_granted = confirm;
         context.arguments = AgentV2Util::withToolArgsContent(arguments, confirm);
         return decision;
     }

@@ -18,6 +18,7 @@ public:
 
 private:
     IHardwareProposalService *m_service;
+    QJsonObject m_granted;  // the confirm accepted for the call being screened
 };
 
 // The acceptance the dialog hook gave a confirm lasts for that one call: once the call is answered

@@ -344,3 +344,23 @@ TEST_F(AcceptanceExpiry, AnAcceptanceEndsWithTheCallTheExecutorRefused)
     EXPECT_TRUE(installed.value("ok").toBool()) << compactJson(installed).toStdString();
     EXPECT_FALSE(installed.value("review_required").toBool());
 }
+
+// An acceptance whose call a later hook blocked ends when the dialog hook screens the next call.
+TEST_F(AcceptanceExpiry, AnAcceptanceEndsWhenTheNextCallIsScreened)
+{
+    ScriptedProposals service;
+    service.outcome = acceptedInTheDialog();
+    HardwareProposalDialogHook dialog(&service);
+    HookContext proposal;
+    proposal.toolName = "Write";
+    proposal.arguments = writeArgs(kPropose);
+    ASSERT_TRUE(dialog.run(proposal).allow);
+    const QJsonObject confirm = argsOf(proposal)["content"].toObject();
+    ASSERT_EQ(confirm["mode"], "confirm");
+    HookContext next;
+    next.toolName = "Read";
+    next.arguments = json({{"path", "PLC_0/Main"}});
+    EXPECT_TRUE(dialog.run(next).allow);
+    const QJsonObject later = call("Write", {{"path", "PLC_0/Hardwareconfig"}, {"content", confirm}});
+    EXPECT_TRUE(later.value("review_required").toBool()) << compactJson(later).toStdString();
+}
