@@ -2077,7 +2077,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     while (found.hasNext())
         kinds.append(found.next().captured(1));
     ASSERT_GT(kinds.size(), 40);
-    static const QStringList detailed = {"Clock", "AnalogClock", "Trend", "Chart", "Faceplate", "Scene"};
+    static const QStringList detailed = {"AnalogClock", "Trend", "Chart", "Faceplate", "Scene"};
     // Payload keys that make each kind show a text and a state.
     static const QMap<QString, QString> props = {
         {"ToggleButton", R"("props":{"textOn":"Run","textOff":"Stop","colorOn":"#16a34a","colorOff":"#7f1d1d"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
@@ -2114,6 +2114,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         {"ListView", R"("props":{"options":"a=Alpha, b=Beta","value":"b"})"},
         {"Table", R"("props":{"headers":"Name,Qty","rows":"Bolt,4;Nut,9"})"},
         {"Calendar", R"("props":{"value":20240229})"},
+        {"Clock", R"("props":{"showDate":true,"showWeek":true})"},
     };
     // Each kind once, and the kinds with an on and an off state once more with their tag off.
     QVector<QPair<QString, QString>> compared;
@@ -2155,10 +2156,18 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         const QString &id = element.first;
         const QString &kind = element.second;
         ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_") + id) != nullptr; })) << kind.toStdString();
-        const QJsonObject shown = windowLook(item(QStringLiteral("host_") + id), kind);
-        const QByteArray answer = page.command("look " + id.toUtf8(), 70000, idle);
-        ASSERT_TRUE(answer.startsWith("look ")) << kind.toStdString() << ": " << answer.constData();
-        const QJsonObject drawn = QJsonDocument::fromJson(answer.mid(5)).object();
+        QJsonObject shown, drawn;
+        // A clock may tick between the two looks: the two are taken again until they agree or a few
+        // seconds passed.
+        for (int tries = 0; tries < (kind == QLatin1String("Clock") ? 20 : 1); ++tries) {
+            shown = windowLook(item(QStringLiteral("host_") + id), kind);
+            const QByteArray answer = page.command("look " + id.toUtf8(), 70000, idle);
+            ASSERT_TRUE(answer.startsWith("look ")) << kind.toStdString() << ": " << answer.constData();
+            drawn = QJsonDocument::fromJson(answer.mid(5)).object();
+            if (drawn.value("text") == shown.value("text"))
+                break;
+            QTest::qWait(100);
+        }
         EXPECT_EQ(drawn.value("text").toString().toStdString(), shown.value("text").toString().toStdString())
             << kind.toStdString();
         EXPECT_EQ(drawn.value("fill").toString().toStdString(), shown.value("fill").toString().toStdString())

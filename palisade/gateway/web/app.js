@@ -133,6 +133,14 @@
     }
     return list;
   }
+  // The time as the window's clock writes it: hh:mm:ss, with the date and the weekday when asked.
+  function clockText(e, now) {
+    var two = function (n) { return (n < 10 ? '0' : '') + n; };
+    var t = two(now.getHours()) + ':' + two(now.getMinutes()) + ':' + two(now.getSeconds());
+    if (truthy(e.showDate)) t = now.getFullYear() + '-' + two(now.getMonth() + 1) + '-' + two(now.getDate()) + ' ' + t;
+    if (truthy(e.showWeek)) t = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'][now.getDay()] + ' ' + t;
+    return t;
+  }
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
   var symbolKinds = { Image: 1, Gif: 1, Scene: 1 };
 
@@ -292,6 +300,8 @@
       return { text: '', fill: '', table: { title: e.title ? String(e.title) : year + '-' + (month < 10 ? '0' : '') + month,
         headers: ['Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa', 'Su'], rows: weeks, empty: '' } };
     }
+    case 'Clock':
+      return { text: clockText(e, new Date()), fill: '' };
     case 'LoginPanel':
       return { text: '', fill: '', parts: truthy(e.loggedIn) ? ['User: ' + textOf(e.userName, ''), 'Tap to logout / switch']
         : ['Not logged in', 'Tap to login'] };
@@ -447,6 +457,15 @@
       setTimeout(function () { connect(wsPort); }, 2000);
     };
   }
+
+  // Clocks run between patches, as the window's do.
+  setInterval(function () {
+    Object.keys(shown).forEach(function (id) {
+      var e = shown[id];
+      var node = e.type === 'Clock' ? document.getElementById('el-' + id) : null;
+      if (node) node.textContent = clockText(e, new Date());
+    });
+  }, 200);
 
   window.addEventListener('blur', releaseAll);
 
