@@ -1,9 +1,13 @@
 #pragma once
 
+#include <plcmodel/BuildMessage.h>
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // What a frame offers the AI assistant; the tools test one flag before each operation.
 struct AiFrameCapabilities
@@ -58,6 +62,7 @@ struct AiFrameLintResult
     QJsonObject details;
     QStringList errors;
     QStringList warnings;
+    std::vector<BuildMessage> buildMessages;  // the compiler's own messages of a build check
     QString errorCode;
     QString errorMessage;
 };

@@ -411,6 +411,7 @@ AiFrameLintResult ProgramEditorFrame::aiCollectDiagnostics(ProjectMag *project, 
         result.details.insert(QStringLiteral("content_shape"), shape);
     result.errors = compiled.errors;
     result.warnings = compiled.warnings;
+    result.buildMessages = compiled.ladder;
     result.diagnostics = compiled.positioned;
     bool errorAt = false;
     for (const AiFrameDiagnostic &diagnostic : compiled.positioned)

@@ -10,6 +10,7 @@
 #include <st/forms/StEditor.h>
 #include <variables/VariableFrames.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 void ProgramBlockFixture::SetUp()
@@ -83,5 +84,9 @@ QJsonObject ProgramBlockFixture::lint(const QString &path, bool build) const
     if (!frame)
         return {{"error", "no frame"}};
     const AiFrameLintResult r = frame->aiCollectDiagnostics(project.get(), build, AiFrameContext());
-    return {{"ok", r.ok}, {"supported", r.lintSupported}, {"error", r.errorCode}, {"data", r.details}};
+    QJsonArray messages;
+    for (const BuildMessage &message : r.buildMessages)
+        messages.append(QJsonObject{{"severity", message.severity}, {"text", message.text}, {"network", message.network}});
+    return {{"ok", r.ok},           {"supported", r.lintSupported}, {"error", r.errorCode},
+            {"data", r.details}, {"build_messages", messages}};
 }

@@ -4,6 +4,10 @@
 #include "ProgramBlockFixture.h"
 
 #include <frames/ProgramEditorFrame.h>
+#include <ladder/Element.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
+#include <ladder/ldeditsForm.h>
 #include <plcmodel/BuildMessage.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/PLC_TypeKind.h>
@@ -136,6 +140,37 @@ TEST_F(ProgramBlockFixture, LadderReplacementsAndInterfaceReports)
     const QJsonObject main = QJsonDocument::fromJson(read("PLC0/Main", 1, 0)["content"].toString().toUtf8()).object();
     EXPECT_EQ(main["networks"].toArray()[0].toObject()["logic_st"], "Y2 := X2;");
     EXPECT_EQ(main["networks"].toArray().size(), 4) << "no network was added";
+
+    // The block's whole text, as the assistant's search and quick lint see it: every network
+    // exported with its logic and its cells.
+    const QJsonObject whole =
+        QJsonDocument::fromJson(frameAt("PLC0/Main")->aiContentText(AiFrameContext()).toUtf8()).object();
+    const QJsonArray wholeNetworks = whole["networks"].toArray();
+    ASSERT_EQ(wholeNetworks.size(), 4) << compact(whole).toStdString();
+    EXPECT_EQ(wholeNetworks[0].toObject()["logic_st"], "Y2 := X2;");
+    EXPECT_FALSE(wholeNetworks[0].toObject()["elements"].toArray().isEmpty()) << compact(whole).toStdString();
+
+    // A ladder build check hands its caller the compiler's own messages, each with its network.
+    EXPECT_EQ(lint("PLC0/Main", true)["build_messages"], QJsonArray()) << compact(lint("PLC0/Main", true)).toStdString();
+    // The user types an input that does not exist (X counts in octal) into the contact of Network_3.
+    ASSERT_TRUE(patch("PLC0/Main", {{"network", "Network_3"}, {"old_string", ""}, {"new_string", "Y1 := X7;"}})["ok"].toBool());
+    auto *ladder = dynamic_cast<ldeditsForm *>(frameAt("PLC0/Main")->editor());
+    ASSERT_NE(ladder, nullptr);
+    bool typed = false;
+    for (Element *cell : ladder->networkList().at(2)->ldScene()->elementList)
+        if (cell->operands() == QStringList{"X7"})
+            typed = cell->setOperands({"X8"});
+    ASSERT_TRUE(typed);
+    const QJsonObject faulty = lint("PLC0/Main", true);
+    EXPECT_FALSE(faulty["ok"].toBool());
+    const QJsonArray compilerMessages = faulty["build_messages"].toArray();
+    ASSERT_FALSE(compilerMessages.isEmpty()) << compact(faulty).toStdString();
+    for (const QJsonValue &message : compilerMessages) {
+        EXPECT_EQ(message["network"], "Network_3") << compact(message.toObject()).toStdString();
+        EXPECT_EQ(message["severity"], "error");
+    }
+    EXPECT_EQ(compilerMessages.size(), faulty["data"].toObject()["errors"].toArray().size());
+    ASSERT_TRUE(patch("PLC0/Main", {{"network", "Network_3"}, {"old_string", ""}, {"new_string", "Y1 := X7;"}})["ok"].toBool());
 
     // Writing what is there changes nothing, and says so.
     const QJsonObject same = write("PLC0/Main", read("PLC0/Main", 1, 0)["content"].toString());
