@@ -66,6 +66,11 @@ QStringList CaptureHmiScreenFacadeTool::collectScreenIds(const QJsonObject &argu
     return uniqueTrimmedStrings(raw);
 }
 
+QString CaptureHmiScreenFacadeTool::targetHmiRootOfTurn(const ToolContext *context)
+{
+    return ToolUtil::turnTargetHmiRoot(context);
+}
+
 QString CaptureHmiScreenFacadeTool::execute(const QJsonObject &arguments)
 {
     using AiFrameToolOps::errorText;
@@ -73,6 +78,8 @@ QString CaptureHmiScreenFacadeTool::execute(const QJsonObject &arguments)
     if (!project)
         return errorText(QStringLiteral("no_project_opened"), tr("No project is currently opened."));
     QString root = arguments.value(QStringLiteral("hmi_root")).toString().trimmed();
+    if (root.isEmpty())
+        root = targetHmiRootOfTurn(context());
     const QStringList roots = ToolUtil::hmiRootPaths(project);
     const QString rootsHint = tr("Available HMI roots: %1").arg(roots.join(QStringLiteral(", ")));
     if (root.isEmpty()) {

@@ -19,6 +19,8 @@ public:
 
     static int maxSideOf(const QJsonObject &arguments);
     static QStringList collectScreenIds(const QJsonObject &arguments);
+    // The HMI the user chose for this turn in the chat; empty without a session.
+    static QString targetHmiRootOfTurn(const ToolContext *context);
     const HmiCaptureFolder &captureFolder() const { return m_folder; }
 
 private:

@@ -1,6 +1,7 @@
 #include "KnowledgeFixture.h"
 
 #include <agent/attachments/HmiCaptureFiles.h>
+#include <agent/session/AgentSession.h>
 #include <agent/tools/tests/ProjectToolsFixture.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <project/PLC_Project.h>
@@ -121,6 +122,30 @@ TEST_F(CaptureHmiScreen, AsksForTheRootWhenThereAreTwo)
     EXPECT_EQ(answer.value("error").toString(), "missing_hmi_root");
     EXPECT_EQ(answer.value("hint").toString(), "Available HMI roots: PLC_0/HMI, HMI_1");
     EXPECT_EQ(call("CaptureHmiScreen", {{"hmi_root", "HMI_9"}}).value("error").toString(), "hmi_not_found");
+}
+
+TEST_F(CaptureHmiScreen, TakesTheHmiTheUserChoseForTheTurn)
+{
+    ASSERT_NE(hmi, nullptr);
+    hmi->store.index.screens.append({QStringLiteral("Home"), HmiManagerFrame::screenFilePath(QStringLiteral("page"), "Home")});
+    hmi->store.documents.insert(QStringLiteral("Home"), screenOf(QStringLiteral("Home")));
+    AgentSession session;
+    session.setStorageFile(data.path() + "/session.json");
+    context->agentSession = &session;
+    session.appendUserMessage(QStringLiteral("Show me the home screen"), {{"target_hmi_root", " plc_0/hmi "}});
+    QJsonObject answer = call("CaptureHmiScreen", {{"screen_id", "Home"}});
+    EXPECT_TRUE(answer.value("ok").toBool()) << compactJson(answer).toStdString();
+    EXPECT_EQ(answer.value("hmi_root").toString(), hmi->hmiRootDir());
+    EXPECT_EQ(answer.value("viewed").toArray().at(0).toObject().value("screen_id").toString(), "Home");
+
+    // The model's own root wins over the user's choice.
+    answer = call("CaptureHmiScreen", {{"hmi_root", "HMI_9"}, {"screen_id", "Home"}});
+    EXPECT_EQ(answer.value("error").toString(), "hmi_not_found");
+
+    // A later message without a choice asks again.
+    session.appendUserMessage(QStringLiteral("And now?"), {});
+    EXPECT_EQ(call("CaptureHmiScreen", {{"screen_id", "Home"}}).value("error").toString(), "missing_hmi_root");
+    context->agentSession = nullptr;
 }
 
 TEST_F(CaptureHmiScreen, CaptureFilesArePrivateAndGoWithTheSession)
