@@ -1,8 +1,7 @@
 #include "AgentSession.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
+#include <agent/attachments/AttachmentRefs.h>
+
 #include <QUuid>
 
 namespace AgentV2 {
@@ -13,56 +12,6 @@ bool hasRole(const QJsonValue &message, QLatin1String role)
 {
     return message.isObject()
            && message.toObject().value(QLatin1String("role")).toString().trimmed().compare(role, Qt::CaseInsensitive) == 0;
-}
-
-// The local file an attached-file entry names: "local_path", else its "file:" reference.
-QString entryLocalPath(const QJsonObject &entry)
-{
-    const QString local = entry.value(QLatin1String("local_path")).toString().trimmed();
-    if (!local.isEmpty())
-        return local;
-    QString path = entry.value(QLatin1String("path")).toString().trimmed();
-    if (path.startsWith(QLatin1String("folder:"), Qt::CaseInsensitive))
-        return {};
-    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        path = path.mid(5).trimmed();
-    if (path.startsWith(QLatin1String("//"))) {
-        const QUrl url(QLatin1String("file:") + path, QUrl::TolerantMode);
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    }
-    return path;
-}
-
-// Two entries name one file when their cleaned absolute paths agree.
-QString entryKey(const QJsonObject &entry)
-{
-    const QString path = entryLocalPath(entry);
-    return path.isEmpty() ? QString()
-                          : QDir::cleanPath(QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')))
-                                                .absoluteFilePath());
-}
-
-void mergeAttachedFiles(QJsonObject &extras, const QJsonArray &entries)
-{
-    QJsonArray files = extras.value(QLatin1String("attached_files")).toArray();
-    QStringList keys;
-    for (const QJsonValue &listed : qAsConst(files)) {
-        const QString key = listed.isObject() ? entryKey(listed.toObject()) : QString();
-        if (!key.isEmpty())
-            keys.append(key);
-    }
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject())
-            continue;
-        const QString key = entryKey(entry.toObject());
-        if (!key.isEmpty() && keys.contains(key))
-            continue;
-        if (!key.isEmpty())
-            keys.append(key);
-        files.append(entry);
-    }
-    extras.insert(QLatin1String("attached_files"), files);
 }
 
 } // namespace
@@ -163,7 +112,7 @@ void AgentSession::attachToLatestUserMessage(const QJsonArray &entries)
         return;
     QJsonObject message = m_messages.at(target).toObject();
     QJsonObject extras = message.value(QLatin1String("extras")).toObject();
-    mergeAttachedFiles(extras, entries);
+    mergeAttachedFiles(&extras, entries);
     message.insert(QLatin1String("extras"), extras);
     m_messages.replace(target, message);
 }

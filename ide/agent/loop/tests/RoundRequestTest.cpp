@@ -6,6 +6,7 @@
 #include <PrintQt.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QUrl>
@@ -158,6 +159,31 @@ TEST_F(RoundRequest, AViewedImageIsShownInTheNextRound)
     for (const QJsonValue &message : messagesOfRole(0, "user"))
         before = before || message["content"].isArray();
     EXPECT_FALSE(before) << "the first round had no image";
+}
+
+// A picture the user attached through a linked folder and the model views by its real path is one picture.
+TEST_F(RoundRequest, AViewedImageTheUserAttachedThroughALinkIsShownOnce)
+{
+    const QString path = savedImage("shots/pump.png", Qt::blue);
+    ASSERT_FALSE(path.isEmpty());
+    const QString linked = logs.filePath("linked");
+    ASSERT_TRUE(QFile::link(logs.filePath("shots"), linked));
+    const QJsonArray attached{
+        QJsonObject{{"kind", "image"}, {"path", linked + "/pump.png"}, {"name", "pump.png"}, {"mime", "image/png"}}};
+    context->scratch.insert("attached_files", attached);
+    ASSERT_TRUE(server.push(
+        toolCallsReply({toolCall("v1", "ViewAttachImage", {{"paths", QJsonArray{"file:" + path}}})})));
+    ASSERT_TRUE(server.push(textReply("A blue pump.")));
+    submit("Look at the pump picture", ChatMode, {{"attached_files", attached}});
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(server.requests().size(), 2);
+    ASSERT_TRUE(messagesOfRole(1, "tool").last()["content"].toString().contains("\"ok\":true"))
+        << messagesOfRole(1, "tool").last()["content"].toString().toStdString();
+    int shown = 0;
+    for (const QJsonValue &message : messagesOfRole(1, "user"))
+        for (const QJsonValue &part : message["content"].toArray())
+            shown += part["image_url"]["url"].toString().startsWith("data:image/png;base64,") ? 1 : 0;
+    EXPECT_EQ(shown, 1);
 }
 
 // With the distilled text switched on, the model reads the routed request's words instead of the user's.
