@@ -41,6 +41,8 @@
 #include <TestScreenshots.h>
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -49,6 +51,7 @@
 #include <QPushButton>
 
 #include <signal.h>
+#include <functional>
 #include <MissingPeer.h>
 
 namespace {
@@ -834,4 +837,152 @@ TEST_F(ChatDecisions, OnlyTheForceCardGrantsTheConfirmation)
     EXPECT_NE(applied["error"].toString(), "confirmation_required") << QJsonDocument(applied).toJson().toStdString();
     EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->consumeConfirmation(token)) << "spent once";
     plc->closeconnect();
+}
+
+namespace {
+
+// The shell frames of the user bubbles in a row.
+int userBubblesIn(QWidget *row)
+{
+    return row ? row->findChildren<QFrame *>("ChartUserShell").size() : 0;
+}
+
+// A project archive of the session folder for that message's backup id.
+bool hasTurnArchive(const QString &sessionsFolder, ChartSessionPane *pane, const QJsonObject &message)
+{
+    return QFileInfo::exists(sessionsFolder + "/" + pane->sessionId() + "/"
+                             + message.value("user_backup_id").toString() + ".prj.data");
+}
+
+struct ContinuationCase
+{
+    const char *name;
+    QStringList plcs;
+    const char *request;
+    std::function<bool(ScriptedHttpServer &)> question;  // the replies that end in the agent's question
+    std::function<bool(AgentChart *)> waiting;
+    const char *answer;
+    std::function<bool(ScriptedHttpServer &)> afterAnswer;  // the replies of the rest of the turn
+};
+
+} // namespace
+
+// A typed answer while the agent waits for the user (its question, the kind of task, the target PLC) answers
+// inside the running turn: its bubble joins the turn's row, the message carries no IDE context and takes no
+// project backup, and the turn goes on to its reply.
+TEST_F(ChatDecisions, ATypedAnswerToAWaitingAgentContinuesTheTurn)
+{
+    const auto finalText = [](const char *text) {
+        return [text](ScriptedHttpServer &server) { return server.push(streamedText(text)); };
+    };
+    const ContinuationCase cases[] = {
+        {"question", {"PLC_0"}, "Add a timer to the line",
+         [](ScriptedHttpServer &server) {
+             return pushRoute(server, "timer base")
+                    && server.push(toolCallReply("ask_user", {{"question", "Which timer base does the line use?"}}));
+         },
+         [](AgentChart *chart) { return chart->isAwaitingClarification(); }, "Ten milliseconds",
+         finalText("The timer uses a base of ten milliseconds.")},
+        {"kind of task", {"PLC_0"}, "Sort out the thing over there",
+         [](ScriptedHttpServer &server) {
+             return server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", "unclear"}})))
+                    && server.push(completionReply(
+                        compact({{"distilled_request", "unclear"}, {"skills", QJsonArray{}}, {"confidence", 0.1}})));
+         },
+         [](AgentChart *chart) { return chart->isAwaitingUserAnswer(); }, "Show me the blocks of the project",
+         [](ScriptedHttpServer &server) {
+             return server.push(completionReply(compact({{"distilled_request", "Show the blocks of the project"},
+                                                         {"skills", QJsonArray{"project-explore"}},
+                                                         {"confidence", 0.9}})))
+                    && server.push(streamedText("The project holds the block Main."));
+         }},
+        {"target PLC", {"PLC_0", "PLC_1"}, "Check the counter of one PLC",
+         [](ScriptedHttpServer &server) {
+             return server.push(
+                 completionReply(compact({{"dispatch", "ui_gate"}, {"create_kind", "plc"}, {"gate_mode", "pick"}})));
+         },
+         [](AgentChart *chart) { return chart->isAwaitingPlcTarget(); }, "PLC_1",
+         [](ScriptedHttpServer &server) {
+             return pushRoute(server, "counter of PLC_1") && server.push(streamedText("The counter of PLC_1 counts up."));
+         }},
+    };
+    for (const ContinuationCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window;
+        ChartSessionPane *pane = openPaneOnProject(window, c.plcs);
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(c.question(server));
+        sendRequest(pane, c.request);
+        ASSERT_TRUE(waitFor([&] { return c.waiting(pane->agentChart()) && !pane->isAgentBusy(); }))
+            << QJsonDocument(pane->session()->messages()).toJson().toStdString();
+        QTest::qWait(100);
+        const QJsonObject request = lastUserMessage(pane->session());
+        EXPECT_TRUE(request.contains("ide_context"));
+        EXPECT_TRUE(hasTurnArchive(sessionsFolder, pane, request));
+        const QList<QWidget *> rowsBefore = pane->conversationList()->rowWidgetsExceptTail();
+        ASSERT_FALSE(rowsBefore.isEmpty());
+        QWidget *turnRow = rowsBefore.last();
+        EXPECT_EQ(userBubblesIn(turnRow), 1);
+
+        ASSERT_TRUE(c.afterAnswer(server));
+        const int requestsBefore = server.requests().size();
+        sendRequest(pane, c.answer);
+        const QJsonObject answer = lastUserMessage(pane->session());
+        EXPECT_EQ(answer["content"].toString(), c.answer);
+        EXPECT_EQ(answer["user_plain"].toString(), c.answer);
+        EXPECT_FALSE(answer.contains("ide_context"));
+        EXPECT_FALSE(answer.contains("project_backup"));
+        EXPECT_FALSE(answer["user_backup_id"].toString().isEmpty()) << "the session gives every message its id";
+        EXPECT_NE(answer["user_backup_id"].toString(), request["user_backup_id"].toString());
+        EXPECT_FALSE(hasTurnArchive(sessionsFolder, pane, answer));
+        EXPECT_EQ(userBubblesIn(turnRow), 2) << "the answer joins the turn's row";
+        EXPECT_EQ(pane->conversationList()->rowWidgetsExceptTail().size(), rowsBefore.size());
+
+        ASSERT_TRUE(settled(pane));
+        EXPECT_TRUE(waitFor([&] { return closingCaptionOfLastRow(pane).startsWith("This turn: "); }))
+            << QJsonDocument(pane->session()->messages()).toJson().toStdString();
+        const QString reply = pane->session()->messages().last().toObject().value("content").toString();
+        EXPECT_FALSE(reply.isEmpty());
+        bool answerReachedTheModel = false;
+        const QList<QJsonObject> requests = server.requests();
+        for (int i = requestsBefore; i < requests.size(); ++i)
+            answerReachedTheModel = answerReachedTheModel || requests.at(i).value("body").toString().contains(c.answer);
+        EXPECT_TRUE(answerReachedTheModel);
+        QTest::qWait(150);
+        QuorvantisTest::keepScreenshot(pane->window()->grab().toImage(),
+                                       QStringLiteral("ai-chat/continuation-%1.png").arg(QString(c.name).replace(' ', '-')));
+    }
+}
+
+// Enter in an empty composer while the plan card waits starts the plan: "Start executing the plan" goes out as
+// a new turn with its own backup and no "user_plain", and the agent leaves the card's wait.
+TEST_F(ChatDecisions, AnEmptySendWhileThePlanWaitsStartsIt)
+{
+    MainWindow window;
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
+    PlanCardWidget *card = planCardOfTheTank(pane, server);
+    ASSERT_TRUE(card);
+    const int rows = pane->conversationList()->rowWidgetsExceptTail().size();
+    const int sent = userMessageCount(pane->session());
+    ASSERT_TRUE(server.push(completionReply(compact({{"intent", "confirm"}}))));
+    ASSERT_TRUE(server.push(completionReply("Hardware checked.")));
+    auto *composer = pane->findChild<QPlainTextEdit *>("ChartSessionComposer");
+    ASSERT_TRUE(composer->toPlainText().isEmpty());
+    composer->setFocus();
+    QTest::keyClick(composer, Qt::Key_Return);
+    ASSERT_EQ(userMessageCount(pane->session()), sent + 1);
+    const QJsonObject start = lastUserMessage(pane->session());
+    EXPECT_EQ(start["content"].toString(), "Start executing the plan");
+    EXPECT_FALSE(start.contains("user_plain"));
+    EXPECT_TRUE(start.contains("ide_context"));
+    EXPECT_TRUE(hasTurnArchive(sessionsFolder, pane, start));
+    EXPECT_EQ(pane->conversationList()->rowWidgetsExceptTail().size(), rows + 1) << "a turn of its own";
+    EXPECT_TRUE(waitFor([&] { return !pane->agentChart()->isAwaitingPlanConfirmation(); }));
+    bool confirmAsked = false;
+    for (const QJsonObject &request : server.requests())
+        confirmAsked = confirmAsked || request.value("body").toString().contains("Start executing the plan");
+    EXPECT_TRUE(confirmAsked);
+    pane->agentChart()->stop();
+    EXPECT_TRUE(waitFor([&] { return !pane->agentChart()->isLoopActive(); }));
 }
