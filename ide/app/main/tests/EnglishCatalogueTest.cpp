@@ -1,8 +1,11 @@
 // The IDE's English catalogue as the program loads it: the texts whose
 // sources are misspelt show spelt right in the real menus and frames.
+#include <app/SettingDlg.h>
 #include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <frames/FunTabForm.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <platform/propertybrowser/QtVariantProperty.h>
 #include <project/AddsubfunDialog.h>
 #include <project/FBVarMonitorForm.h>
 #include <project/PLC_Project.h>
@@ -23,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTranslator>
 
@@ -147,8 +151,33 @@ TEST_F(EnglishCatalogue, MisspeltSourcesShowSpeltRight)
     AddsubfunDialog function(window.project(), 4, nullptr, plc->getFCs()->pathPrefix(), 0, QStringLiteral("FC1"),
                              QString(), false);
     EXPECT_TRUE(labelTexts(function).contains(QStringLiteral("Return"))) << labelTexts(function).join('|').toStdString();
+    EXPECT_EQ(function.windowTitle(), QStringLiteral("Create new function"));
+
+    // The settings dialog as the Setting entry opens it.
+    QStringList tabs, names;
+    ModalAnswerer answerer([&tabs, &names](QWidget *modal) {
+        if (auto *dialog = qobject_cast<SettingDlg *>(modal)) {
+            for (int i = 0; i < dialog->tabWidget()->count(); ++i)
+                tabs << dialog->tabWidget()->tabText(i);
+            for (const char *key : {"Rect_WIGHT", "Rect_HIGH", "MIDDLE_WIGHT", "MIDDLE_HIGH", "BORDER_WIGHT", "FB_RECT_HIGH"})
+                names << (dialog->propertyOf(QLatin1String(key)) ? dialog->propertyOf(QLatin1String(key))->propertyName()
+                                                                 : QString());
+            dialog->tabWidget()->setCurrentIndex(1);
+            saveScreenshot(*dialog, QStringLiteral("english-settings-graphic.png"));
+        }
+        modal->close();
+    });
+    QAction *setting = window.findChild<QAction *>(QStringLiteral("actionSetting"));
+    ASSERT_TRUE(setting);
+    setting->trigger();
+    EXPECT_EQ(tabs.value(0), QStringLiteral("General")) << tabs.join('|').toStdString();
+    EXPECT_EQ(names, QStringList({"Rect width (need reset)", "Rect height (need reset)", "Middle width (need reset)",
+                                  "Middle height (need reset)", "Border width (need reset)",
+                                  "FB Rect height (need reset)"}));
 
     EXPECT_EQ(QCoreApplication::translate("LDScene", "The first column cannot be inserted funciton instruction"),
               QStringLiteral("A function instruction cannot be inserted in the first column"));
+    EXPECT_EQ(QCoreApplication::translate("LDScene", "Network is not NULL are you sure delete it?"),
+              QStringLiteral("The network is not empty. Are you sure you want to delete it?"));
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -73,12 +73,62 @@
         <source>The first column cannot be inserted funciton instruction</source>
         <translation>A function instruction cannot be inserted in the first column</translation>
     </message>
+    <message>
+        <source>Network is not NULL are you sure delete it?</source>
+        <translation>The network is not empty. Are you sure you want to delete it?</translation>
+    </message>
 </context>
 <context>
     <name>AddsubfunDialog</name>
     <message>
         <source>Retrun</source>
         <translation>Return</translation>
+    </message>
+    <message>
+        <source>Create new funtion</source>
+        <translation>Create new function</translation>
+    </message>
+    <message>
+        <source>Modify funtion</source>
+        <translation>Modify function</translation>
+    </message>
+</context>
+<context>
+    <name>Global_Param</name>
+    <message>
+        <source>Genaral</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Rect wight</source>
+        <translation>Rect width</translation>
+    </message>
+    <message>
+        <source>Rect hight</source>
+        <translation>Rect height</translation>
+    </message>
+    <message>
+        <source>Middle wight</source>
+        <translation>Middle width</translation>
+    </message>
+    <message>
+        <source>Middle hight</source>
+        <translation>Middle height</translation>
+    </message>
+    <message>
+        <source>Border wight</source>
+        <translation>Border width</translation>
+    </message>
+    <message>
+        <source>FB Rect hight</source>
+        <translation>FB Rect height</translation>
+    </message>
+</context>
+<context>
+    <name>addPLCDialog</name>
+    <message>
+        <source>Genaral</source>
+        <translation>General</translation>
     </message>
 </context>
 </TS>

@@ -95,6 +95,404 @@
         <source>Do you need to save the current changes and close project?</source>
         <translation>是否保存当前更改并关闭项目？</translation>
     </message>
+    <message>
+        <source>New project</source>
+        <translation>新建项目</translation>
+    </message>
+    <message>
+        <source>Save Projcet</source>
+        <translation>保存项目</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>DownLoad To Device</source>
+        <translation>下载到设备</translation>
+    </message>
+    <message>
+        <source>UpLoad From Device</source>
+        <translation>从设备上传</translation>
+    </message>
+    <message>
+        <source>Upload From Device</source>
+        <translation>从设备上传</translation>
+    </message>
+    <message>
+        <source>Projcet Frame</source>
+        <translation>项目窗口</translation>
+    </message>
+    <message>
+        <source>Function Frame</source>
+        <translation>函数窗口</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Build all PLC</source>
+        <translation>编译全部 PLC</translation>
+    </message>
+    <message>
+        <source>Find/Replace</source>
+        <translation>查找/替换</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Save As Projcet</source>
+        <translation>项目另存为</translation>
+    </message>
+    <message>
+        <source>Export Project Package</source>
+        <translation>导出项目包</translation>
+    </message>
+    <message>
+        <source>Export the current project as a package file</source>
+        <translation>将当前项目导出为项目包文件</translation>
+    </message>
+    <message>
+        <source>Import Project Package</source>
+        <translation>导入项目包</translation>
+    </message>
+    <message>
+        <source>Import a project from a package file</source>
+        <translation>从项目包文件导入项目</translation>
+    </message>
+    <message>
+        <source>Modify Project Name</source>
+        <translation>修改项目名称</translation>
+    </message>
+    <message>
+        <source>Change Password/Encrypt</source>
+        <translation>修改密码/加密</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Reset View</source>
+        <translation>重置视图</translation>
+    </message>
+    <message>
+        <source>Reset view to  default</source>
+        <translation>将视图重置为默认</translation>
+    </message>
+    <message>
+        <source>Build Output Frame</source>
+        <translation>编译输出窗口</translation>
+    </message>
+    <message>
+        <source>Scan Device</source>
+        <translation>扫描设备</translation>
+    </message>
+    <message>
+        <source>SD Tool</source>
+        <translation>SD 工具</translation>
+    </message>
+    <message>
+        <source>Import Library
+</source>
+        <translation>导入库
+</translation>
+    </message>
+    <message>
+        <source>Import Library</source>
+        <translation>导入库</translation>
+    </message>
+    <message>
+        <source>Export Library
+</source>
+        <translation>导出库
+</translation>
+    </message>
+    <message>
+        <source>Firmware Upgrade
+</source>
+        <translation>固件升级
+</translation>
+    </message>
+    <message>
+        <source>AITool</source>
+        <translation>AI 工具</translation>
+    </message>
+    <message>
+        <source>Variable Detail</source>
+        <translation>变量详情</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>AI Settings</source>
+        <translation>AI 设置</translation>
+    </message>
+    <message>
+        <source>Plc Time</source>
+        <translation>PLC 时间</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <source>Diagnosis</source>
+        <translation>诊断</translation>
+    </message>
+    <message>
+        <source>Help Document</source>
+        <translation>帮助文档</translation>
+    </message>
+    <message>
+        <source>Hardware Manual</source>
+        <translation>硬件手册</translation>
+    </message>
+    <message>
+        <source>Online Update</source>
+        <translation>在线更新</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Break manger </source>
+        <translation>断点管理 </translation>
+    </message>
+    <message>
+        <source>Import Structured Text</source>
+        <translation>导入结构化文本</translation>
+    </message>
+    <message>
+        <source>Import Structured Text (*.iecl, *.st, *.exp)</source>
+        <translation>导入结构化文本 (*.iecl, *.st, *.exp)</translation>
+    </message>
+    <message>
+        <source>Open the recently used project</source>
+        <translation>打开最近使用的项目</translation>
+    </message>
+    <message>
+        <source>Save As Project</source>
+        <translation>项目另存为</translation>
+    </message>
+    <message>
+        <source>Open Project Directory</source>
+        <translation>打开项目目录</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>No PLC is available for download. Please stop simulation or disconnect online mode first.</source>
+        <translation>没有可下载的 PLC。请先停止仿真或断开在线模式。</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The project could not be saved into %1.</source>
+        <translation>无法将项目保存到 %1。</translation>
+    </message>
+    <message>
+        <source>Project Package (*.QvProjzip)</source>
+        <translation>项目包 (*.QvProjzip)</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Project package exported successfully:
+%1</source>
+        <translation>项目包导出成功:
+%1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to export the project package.</source>
+        <translation>项目包导出失败。</translation>
+    </message>
+    <message>
+        <source>A project folder will be created automatically:
+%1
+Import here?
+Choose No to select a different parent folder.</source>
+        <translation>将自动创建项目文件夹:
+%1
+是否导入到此处？
+选择“否”可另选父文件夹。</translation>
+    </message>
+    <message>
+        <source>Select a parent folder. A project folder named &quot;%1&quot; will be created inside it.</source>
+        <translation>请选择父文件夹，将在其中创建名为“%1”的项目文件夹。</translation>
+    </message>
+    <message>
+        <source>The folder already exists or is not empty. Cannot create the project.</source>
+        <translation>文件夹已存在或不为空，无法创建项目。</translation>
+    </message>
+    <message>
+        <source>Failed to create the destination folder:
+%1</source>
+        <translation>无法创建目标文件夹:
+%1</translation>
+    </message>
+    <message>
+        <source>Please input correct password</source>
+        <translation>请输入正确的密码</translation>
+    </message>
+    <message>
+        <source>The selected package file does not exist.</source>
+        <translation>所选项目包文件不存在。</translation>
+    </message>
+    <message>
+        <source>The selected file is not a valid project package.</source>
+        <translation>所选文件不是有效的项目包。</translation>
+    </message>
+    <message>
+        <source>The project package is missing PRJ/Project.xml.</source>
+        <translation>项目包缺少 PRJ/Project.xml。</translation>
+    </message>
+    <message>
+        <source>The project package contains an invalid Project.xml.</source>
+        <translation>项目包中的 Project.xml 无效。</translation>
+    </message>
+    <message>
+        <source>%1: %2
+%3: %4</source>
+        <translation>%1: %2
+%3: %4</translation>
+    </message>
+    <message>
+        <source>Publish Version</source>
+        <translation>发布版本</translation>
+    </message>
+    <message>
+        <source>Build Info</source>
+        <translation>编译信息</translation>
+    </message>
+    <message>
+        <source>A newer version is available.
+
+Local: %1
+Server: %2</source>
+        <translation>有新版本可用。
+
+本地: %1
+服务器: %2</translation>
+    </message>
+    <message>
+        <source>Start the online updater now?
+The IDE will quit so files can be updated.
+Please save your project first.</source>
+        <translation>现在启动在线更新程序吗？
+IDE 将退出以便更新文件。
+请先保存项目。</translation>
+    </message>
+    <message>
+        <source>Don&apos;t remind again</source>
+        <translation>不再提醒</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>立即更新</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>稍后</translation>
+    </message>
+    <message>
+        <source>A newer version is available.
+
+Local: %1
+Server: %2
+
+Start the online updater now?
+The IDE will quit so files can be updated.
+Please save your project first.</source>
+        <translation>有新版本可用。
+
+本地: %1
+服务器: %2
+
+现在启动在线更新程序吗？
+IDE 将退出以便更新文件。
+请先保存项目。</translation>
+    </message>
+    <message>
+        <source>You are already up to date.
+
+Local: %1
+Server: %2</source>
+        <translation>已是最新版本。
+
+本地: %1
+服务器: %2</translation>
+    </message>
+    <message>
+        <source>Cannot find QuorvantisMaintenance.exe.
+Online update requires an official installer build.</source>
+        <translation>找不到 QuorvantisMaintenance.exe。
+在线更新需要正式安装版本。</translation>
+    </message>
+    <message>
+        <source>The updater has been started.
+Quorvantis will now quit so the update can continue.</source>
+        <translation>更新程序已启动。
+Quorvantis 将退出以继续更新。</translation>
+    </message>
+    <message>
+        <source>Failed to start QuorvantisMaintenance:
+%1</source>
+        <translation>无法启动 QuorvantisMaintenance:
+%1</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;%2: %3&lt;br/&gt;%4: &lt;a href=&quot;%5&quot;&gt;%5&lt;/a&gt;&lt;br/&gt;%6: %7&lt;br/&gt;%8: %9&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;%2: %3&lt;br/&gt;%4: &lt;a href=&quot;%5&quot;&gt;%5&lt;/a&gt;&lt;br/&gt;%6: %7&lt;br/&gt;%8: %9&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Company</source>
+        <translation>公司</translation>
+    </message>
+    <message>
+        <source>Quorvantis Automation</source>
+        <translation>Quorvantis Automation</translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation>网站</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Industrial Park, Building 3</source>
+        <translation>工业园 3 号楼</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>关于 %1</translation>
+    </message>
 </context>
 <context>
     <name>ProjectTree</name>
@@ -114,6 +512,42 @@
         <source>Open folder in File Explorer</source>
         <translation>在文件管理器中打开文件夹</translation>
     </message>
+    <message>
+        <source>DTU</source>
+        <translation>DTU</translation>
+    </message>
+    <message>
+        <source>Changed by AI in the latest turn</source>
+        <translation>在最近一轮中被 AI 修改</translation>
+    </message>
+    <message>
+        <source>Multi-device data sharing</source>
+        <translation>多设备数据共享</translation>
+    </message>
+    <message>
+        <source>Change password/encrypt</source>
+        <translation>修改密码/加密</translation>
+    </message>
+    <message>
+        <source>Decrypt‌</source>
+        <translation>解密</translation>
+    </message>
+    <message>
+        <source>Export to library</source>
+        <translation>导出到库</translation>
+    </message>
+    <message>
+        <source>Add to Current AI</source>
+        <translation>添加到当前 AI</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The password is incorrect!</source>
+        <translation>密码错误！</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeForm</name>
@@ -132,6 +566,10 @@
     <message>
         <source>Recent project list </source>
         <translation>最近项目列表 </translation>
+    </message>
+    <message>
+        <source>Welcome Screen</source>
+        <translation>欢迎页</translation>
     </message>
 </context>
 <context>
@@ -1809,6 +2247,110 @@ The task will continue running in the background.</source>
         <source>[Missing image: %1]</source>
         <translation>[缺少图片：%1]</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>path [%1] type [%2]</source>
+        <translation>路径 [%1] 类型 [%2]</translation>
+    </message>
+    <message>
+        <source>(top) type [%1]</source>
+        <translation>（顶层）类型 [%1]</translation>
+    </message>
+    <message>
+        <source>Row %1: nested member must not fill PLC address column.</source>
+        <translation>第 %1 行：嵌套成员不能填写 PLC 地址列。</translation>
+    </message>
+    <message>
+        <source>Top variable at row %1: missing %2 (expected %3, got %4).</source>
+        <translation>第 %1 行的顶层变量：缺少 %2（应为 %3，实际为 %4）。</translation>
+    </message>
+    <message>
+        <source>Top variable at row %1: unexpected %2 (expected %3, got %4).</source>
+        <translation>第 %1 行的顶层变量：多出 %2（应为 %3，实际为 %4）。</translation>
+    </message>
+    <message>
+        <source>Row %1: address %2 cannot hold the type %3.</source>
+        <translation>第 %1 行：地址 %2 不能存放类型 %3。</translation>
+    </message>
+    <message>
+        <source>Row %1: initial value %2 is not valid for %3: %4</source>
+        <translation>第 %1 行：初始值 %2 对 %3 无效: %4</translation>
+    </message>
+    <message>
+        <source>Row %1: variable name is required in Function block FB section.</source>
+        <translation>第 %1 行：功能块 FB 段中必须填写变量名。</translation>
+    </message>
+    <message>
+        <source>Row %1: not under any filter section.</source>
+        <translation>第 %1 行：不在任何筛选段下。</translation>
+    </message>
+    <message>
+        <source>Row %1: the variable name %2 is already used at row %3.</source>
+        <translation>第 %1 行：变量名 %2 已在第 %3 行使用。</translation>
+    </message>
+    <message>
+        <source>Row %1: unrecognized tree depth %2.</source>
+        <translation>第 %1 行：无法识别的树深度 %2。</translation>
+    </message>
+    <message>
+        <source>Row %1: nested row without preceding top-level variable.</source>
+        <translation>第 %1 行：嵌套行之前没有顶层变量。</translation>
+    </message>
+    <message>
+        <source>Excel filter sections (%1) do not match current table (%2).</source>
+        <translation>Excel 筛选段 (%1) 与当前表 (%2) 不符。</translation>
+    </message>
+    <message>
+        <source>Filter section at position %1 mismatch: Excel [%2], table [%3].</source>
+        <translation>位置 %1 的筛选段不符：Excel [%2]，表 [%3]。</translation>
+    </message>
+    <message>
+        <source>Filter section name at position %1 mismatch: Excel [%2], table [%3].</source>
+        <translation>位置 %1 的筛选段名称不符：Excel [%2]，表 [%3]。</translation>
+    </message>
+    <message>
+        <source>Invalid allocation request</source>
+        <translation>无效的分配请求</translation>
+    </message>
+    <message>
+        <source>Unsupported register region for auto-allocation</source>
+        <translation>该寄存器区不支持自动分配</translation>
+    </message>
+    <message>
+        <source>No free %1 register range below hardware map start</source>
+        <translation>硬件映射起始地址以下没有空闲的 %1 寄存器范围</translation>
+    </message>
+    <message>
+        <source>No free %1 register block for span %2</source>
+        <translation>没有可容纳 %2 的空闲 %1 寄存器块</translation>
+    </message>
+    <message>
+        <source>PLC project is null</source>
+        <translation>PLC 项目为空</translation>
+    </message>
+    <message>
+        <source>Invalid variable type for address allocation</source>
+        <translation>变量类型无效，无法分配地址</translation>
+    </message>
+    <message>
+        <source>Failed to assign auto-allocated address for variable &apos;%1&apos;</source>
+        <translation>无法为变量“%1”分配自动地址</translation>
+    </message>
+    <message>
+        <source>Variable &apos;%1&apos; has no address; omit AT to request auto-allocation</source>
+        <translation>变量“%1”没有地址；省略 AT 可请求自动分配</translation>
+    </message>
+    <message>
+        <source>Batch edit</source>
+        <translation>批量编辑</translation>
+    </message>
+    <message>
+        <source>Select Function Block</source>
+        <translation>选择功能块</translation>
+    </message>
 </context>
 <context>
     <name>ChartSessionBackup</name>
@@ -1944,6 +2486,20 @@ The task will continue running in the background.</source>
     <message>
         <source>Help</source>
         <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Failed to open help documentation:
+%1</source>
+        <translation>无法打开帮助文档:
+%1</translation>
+    </message>
+    <message>
+        <source>(empty path)</source>
+        <translation>（路径为空）</translation>
+    </message>
+    <message>
+        <source>Unable to locate this topic in the help documentation.</source>
+        <translation>无法在帮助文档中找到该主题。</translation>
     </message>
 </context>
 <context>
@@ -2300,6 +2856,3928 @@ A change to the manifest needs a new approval.</source>
     <message>
         <source>The backup holds no readable project file; the project is unchanged.</source>
         <translation>备份中没有可读取的工程文件；工程未更改。</translation>
+    </message>
+</context>
+<context>
+    <name>AddsubfunDialog</name>
+    <message>
+        <source>Retrun</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>路径:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称:</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>描述:</translation>
+    </message>
+    <message>
+        <source>Modify funtion</source>
+        <translation>修改函数</translation>
+    </message>
+    <message>
+        <source>Create new funtion</source>
+        <translation>新建函数</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>No names!</source>
+        <translation>没有名称！</translation>
+    </message>
+    <message>
+        <source>Existing function names!</source>
+        <translation>函数名称已存在！</translation>
+    </message>
+</context>
+<context>
+    <name>BuildDetailsKeyFilter</name>
+    <message>
+        <source>Build details</source>
+        <translation>编译详情</translation>
+    </message>
+</context>
+<context>
+    <name>BuildDockWidget</name>
+    <message>
+        <source>Build info</source>
+        <translation>编译信息</translation>
+    </message>
+</context>
+<context>
+    <name>ExportToLibDlg</name>
+    <message>
+        <source>Export Function</source>
+        <translation>导出函数</translation>
+    </message>
+    <message>
+        <source>Export File:</source>
+        <translation>导出文件:</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Sub Function</source>
+        <translation>子程序</translation>
+    </message>
+    <message>
+        <source>Function Block(FB)</source>
+        <translation>功能块(FB)</translation>
+    </message>
+    <message>
+        <source>Function Block(FC)</source>
+        <translation>函数(FC)</translation>
+    </message>
+    <message>
+        <source>Interrupt</source>
+        <translation>中断</translation>
+    </message>
+    <message>
+        <source>Global Sub Function</source>
+        <translation>全局子程序</translation>
+    </message>
+    <message>
+        <source>Global Function Block(FB)</source>
+        <translation>全局功能块(FB)</translation>
+    </message>
+    <message>
+        <source>Global Function Block(FC)</source>
+        <translation>全局函数(FC)</translation>
+    </message>
+    <message>
+        <source>Global Interrupt</source>
+        <translation>全局中断</translation>
+    </message>
+    <message>
+        <source>Struct</source>
+        <translation>结构体</translation>
+    </message>
+    <message>
+        <source>Enum</source>
+        <translation>枚举</translation>
+    </message>
+    <message>
+        <source>Export file</source>
+        <translation>导出文件</translation>
+    </message>
+    <message>
+        <source>Library files (*.QvLib)</source>
+        <translation>库文件 (*.QvLib)</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>No functional block has been selected</source>
+        <translation>未选择功能块</translation>
+    </message>
+    <message>
+        <source>Please select the library file for export</source>
+        <translation>请选择要导出的库文件</translation>
+    </message>
+</context>
+<context>
+    <name>FBVarMonitorForm</name>
+    <message>
+        <source>Modfiy</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Disable curve </source>
+        <translation>禁用曲线 </translation>
+    </message>
+    <message>
+        <source>Curve_%1</source>
+        <translation>曲线_%1</translation>
+    </message>
+    <message>
+        <source> Call environment of block: </source>
+        <translation> 块的调用环境: </translation>
+    </message>
+</context>
+<context>
+    <name>FoldInputDlg</name>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>文件夹名称</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Empty names!</source>
+        <translation>名称为空！</translation>
+    </message>
+    <message>
+        <source>Existing function names!</source>
+        <translation>函数名称已存在！</translation>
+    </message>
+</context>
+<context>
+    <name>Global_Param</name>
+    <message>
+        <source>Genaral</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>St Edit</source>
+        <translation>ST 编辑</translation>
+    </message>
+    <message>
+        <source>AI Chart Folder</source>
+        <translation>AI 对话文件夹</translation>
+    </message>
+    <message>
+        <source>Prompt Update</source>
+        <translation>更新提示</translation>
+    </message>
+    <message>
+        <source>Welcome url</source>
+        <translation>欢迎页地址</translation>
+    </message>
+    <message>
+        <source>Save project before build</source>
+        <translation>编译前保存项目</translation>
+    </message>
+    <message>
+        <source>Enable automatic project backup</source>
+        <translation>启用项目自动备份</translation>
+    </message>
+    <message>
+        <source>Auto backup interval (minutes)</source>
+        <translation>自动备份间隔（分钟）</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Simplified Chinese</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>His project</source>
+        <translation>历史项目</translation>
+    </message>
+    <message>
+        <source>Show Name Remark</source>
+        <translation>显示名称注释</translation>
+    </message>
+    <message>
+        <source>Select color</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>Select font color</source>
+        <translation>选择字体颜色</translation>
+    </message>
+    <message>
+        <source>Select pen size</source>
+        <translation>选择画笔粗细</translation>
+    </message>
+    <message>
+        <source>Unselect color</source>
+        <translation>未选中颜色</translation>
+    </message>
+    <message>
+        <source>UnSelect pen size</source>
+        <translation>未选中画笔粗细</translation>
+    </message>
+    <message>
+        <source>Cursor color</source>
+        <translation>光标颜色</translation>
+    </message>
+    <message>
+        <source>User fun head back color</source>
+        <translation>用户函数头背景色</translation>
+    </message>
+    <message>
+        <source>User fun back color</source>
+        <translation>用户函数背景色</translation>
+    </message>
+    <message>
+        <source>Element font size</source>
+        <translation>元件字体大小</translation>
+    </message>
+    <message>
+        <source>Rect wight</source>
+        <translation>矩形宽度</translation>
+    </message>
+    <message>
+        <source>Rect hight</source>
+        <translation>矩形高度</translation>
+    </message>
+    <message>
+        <source>Middle wight</source>
+        <translation>中间宽度</translation>
+    </message>
+    <message>
+        <source>Middle hight</source>
+        <translation>中间高度</translation>
+    </message>
+    <message>
+        <source>Border wight</source>
+        <translation>边框宽度</translation>
+    </message>
+    <message>
+        <source>FB Rect hight</source>
+        <translation>FB 矩形高度</translation>
+    </message>
+    <message>
+        <source>P Line</source>
+        <translation>P 线</translation>
+    </message>
+    <message>
+        <source>LD edit max row</source>
+        <translation>梯形图编辑最大行数</translation>
+    </message>
+    <message>
+        <source>LD edit max col</source>
+        <translation>梯形图编辑最大列数</translation>
+    </message>
+    <message>
+        <source>FB max count</source>
+        <translation>FB 最大数量</translation>
+    </message>
+    <message>
+        <source>FC max count</source>
+        <translation>FC 最大数量</translation>
+    </message>
+    <message>
+        <source>FB start p</source>
+        <translation>FB 起始 P</translation>
+    </message>
+    <message>
+        <source>Editor font family</source>
+        <translation>编辑器字体</translation>
+    </message>
+    <message>
+        <source>Editor font size</source>
+        <translation>编辑器字号</translation>
+    </message>
+    <message>
+        <source>Tab width (spaces)</source>
+        <translation>Tab 宽度（空格）</translation>
+    </message>
+    <message>
+        <source>Format indent size</source>
+        <translation>格式化缩进大小</translation>
+    </message>
+    <message>
+        <source>Format use tabs</source>
+        <translation>格式化使用 Tab</translation>
+    </message>
+    <message>
+        <source>Word wrap</source>
+        <translation>自动换行</translation>
+    </message>
+    <message>
+        <source>Enable pair colorization</source>
+        <translation>启用括号配对着色</translation>
+    </message>
+    <message>
+        <source>Enable syntax checking</source>
+        <translation>启用语法检查</translation>
+    </message>
+    <message>
+        <source>Syntax highlight delay (ms)</source>
+        <translation>语法高亮延迟 (ms)</translation>
+    </message>
+    <message>
+        <source>Completion delay (ms)</source>
+        <translation>补全延迟 (ms)</translation>
+    </message>
+    <message>
+        <source>Completion max visible items</source>
+        <translation>补全最多显示条目</translation>
+    </message>
+    <message>
+        <source>Variable / identifier text color</source>
+        <translation>变量/标识符文字颜色</translation>
+    </message>
+    <message>
+        <source>Syntax keyword color</source>
+        <translation>语法关键字颜色</translation>
+    </message>
+    <message>
+        <source>Syntax type color</source>
+        <translation>语法类型颜色</translation>
+    </message>
+    <message>
+        <source>Syntax literal emphasis color</source>
+        <translation>语法字面量强调色</translation>
+    </message>
+    <message>
+        <source>Syntax comment color</source>
+        <translation>语法注释颜色</translation>
+    </message>
+    <message>
+        <source>Syntax operator color</source>
+        <translation>语法运算符颜色</translation>
+    </message>
+    <message>
+        <source>Syntax function color</source>
+        <translation>语法函数颜色</translation>
+    </message>
+    <message>
+        <source>Type link foreground color</source>
+        <translation>类型链接前景色</translation>
+    </message>
+    <message>
+        <source>Search highlight background color</source>
+        <translation>搜索高亮背景色</translation>
+    </message>
+    <message>
+        <source>Search highlight foreground color</source>
+        <translation>搜索高亮前景色</translation>
+    </message>
+    <message>
+        <source>Pair bracket highlight background (dark)</source>
+        <translation>括号配对高亮背景（深色）</translation>
+    </message>
+    <message>
+        <source>Pair bracket highlight background (light)</source>
+        <translation>括号配对高亮背景（浅色）</translation>
+    </message>
+    <message>
+        <source>Pair bracket foreground (dark) %1</source>
+        <translation>括号配对前景色（深色）%1</translation>
+    </message>
+    <message>
+        <source>Pair bracket foreground (light) %1</source>
+        <translation>括号配对前景色（浅色）%1</translation>
+    </message>
+    <message>
+        <source>Gutter background color</source>
+        <translation>边栏背景色</translation>
+    </message>
+    <message>
+        <source>Line number text color</source>
+        <translation>行号文字颜色</translation>
+    </message>
+    <message>
+        <source>Fold marker color</source>
+        <translation>折叠标记颜色</translation>
+    </message>
+    <message>
+        <source>Fold hover gutter background</source>
+        <translation>折叠悬停边栏背景</translation>
+    </message>
+    <message>
+        <source>Indent guide color (dark)</source>
+        <translation>缩进参考线颜色（深色）</translation>
+    </message>
+    <message>
+        <source>Indent guide color (light)</source>
+        <translation>缩进参考线颜色（浅色）</translation>
+    </message>
+    <message>
+        <source>Current line background</source>
+        <translation>当前行背景</translation>
+    </message>
+    <message>
+        <source>Same-symbol highlight background</source>
+        <translation>相同符号高亮背景</translation>
+    </message>
+    <message>
+        <source>Find scope background</source>
+        <translation>查找范围背景</translation>
+    </message>
+    <message>
+        <source>Fold hover line background</source>
+        <translation>折叠悬停行背景</translation>
+    </message>
+    <message>
+        <source>Breakpoint hit background</source>
+        <translation>断点命中背景</translation>
+    </message>
+    <message>
+        <source>Error underline color</source>
+        <translation>错误下划线颜色</translation>
+    </message>
+    <message>
+        <source>Monitor ghost background</source>
+        <translation>监控虚影背景</translation>
+    </message>
+    <message>
+        <source>Monitor ghost border</source>
+        <translation>监控虚影边框</translation>
+    </message>
+    <message>
+        <source>Monitor ghost text color</source>
+        <translation>监控虚影文字颜色</translation>
+    </message>
+    <message>
+        <source>AI changed line background</source>
+        <translation>AI 修改行背景</translation>
+    </message>
+    <message>
+        <source>AI diff deleted line background</source>
+        <translation>AI 差异删除行背景</translation>
+    </message>
+    <message>
+        <source>AI diff added line background</source>
+        <translation>AI 差异新增行背景</translation>
+    </message>
+    <message>
+        <source>Link scrambler key</source>
+        <translation>链路加扰密钥</translation>
+    </message>
+    <message>
+        <source>Graphic</source>
+        <translation>图形</translation>
+    </message>
+    <message>
+        <source>The settings file %1 does not exist; the default settings are used.</source>
+        <translation>设置文件 %1 不存在，使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read (%2); the default settings are used.</source>
+        <translation>无法读取设置文件 %1（%2），使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged (%2 at line %3, column %4); the default settings are used.</source>
+        <translation>设置文件 %1 已损坏（%2，第 %3 行第 %4 列），使用默认设置。</translation>
+    </message>
+    <message>
+        <source>A copy of the damaged file was kept as %1.</source>
+        <translation>损坏文件的副本已保存为 %1。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written: the folder %2 cannot be created.</source>
+        <translation>无法写入设置文件 %1：无法创建文件夹 %2。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written.</source>
+        <translation>无法写入设置文件 %1。</translation>
+    </message>
+    <message>
+        <source>There is no setting named %1.</source>
+        <translation>不存在名为 %1 的设置。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiDevice</name>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>仿真</translation>
+    </message>
+    <message>
+        <source>Communication settings</source>
+        <translation>通讯设置</translation>
+    </message>
+    <message>
+        <source>New screen</source>
+        <translation>新建画面</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>New dialog</source>
+        <translation>新建对话框</translation>
+    </message>
+    <message>
+        <source>Import screen</source>
+        <translation>导入画面</translation>
+    </message>
+    <message>
+        <source>Set startup screen</source>
+        <translation>设为启动画面</translation>
+    </message>
+    <message>
+        <source>Export pack</source>
+        <translation>导出包</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>Open folder in File Explorer</source>
+        <translation>在文件管理器中打开文件夹</translation>
+    </message>
+    <message>
+        <source>Reload runtime</source>
+        <translation>重新加载运行时</translation>
+    </message>
+    <message>
+        <source>Device properties</source>
+        <translation>设备属性</translation>
+    </message>
+    <message>
+        <source>Show Label</source>
+        <translation>显示标签</translation>
+    </message>
+    <message>
+        <source>Modify Label</source>
+        <translation>修改标签</translation>
+    </message>
+    <message>
+        <source>Label:</source>
+        <translation>标签:</translation>
+    </message>
+    <message>
+        <source>Modify comment</source>
+        <translation>修改注释</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>注释:</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete HMI device %1?</source>
+        <translation>删除 HMI 设备 %1？</translation>
+    </message>
+    <message>
+        <source>HMI device properties</source>
+        <translation>HMI 设备属性</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Family</source>
+        <translation>系列</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Product code</source>
+        <translation>产品代码</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>%1 × %2, %3-bit</source>
+        <translation>%1 × %2，%3 位</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+</context>
+<context>
+    <name>HorizontalTabar</name>
+    <message>
+        <source> New</source>
+        <translation> 新建</translation>
+    </message>
+</context>
+<context>
+    <name>ImportIqriDlg</name>
+    <message>
+        <source>Import Interrupt</source>
+        <translation>导入中断</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Canncel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Global Interrupt</source>
+        <translation>全局中断</translation>
+    </message>
+</context>
+<context>
+    <name>ImportStDlg</name>
+    <message>
+        <source>Import Structured Text</source>
+        <translation>导入结构化文本</translation>
+    </message>
+    <message>
+        <source>Open ST File</source>
+        <translation>打开 ST 文件</translation>
+    </message>
+    <message>
+        <source>ST Files (*.st);;Text Files (*.txt);;All Files (*.*)</source>
+        <translation>ST 文件 (*.st);;文本文件 (*.txt);;所有文件 (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportToLibDlg</name>
+    <message>
+        <source>Import Function</source>
+        <translation>导入函数</translation>
+    </message>
+    <message>
+        <source>Open Library File</source>
+        <translation>打开库文件</translation>
+    </message>
+    <message>
+        <source>Library files (*.QvLib)</source>
+        <translation>库文件 (*.QvLib)</translation>
+    </message>
+</context>
+<context>
+    <name>InnerMainFarme</name>
+    <message>
+        <source>Float</source>
+        <translation>浮动</translation>
+    </message>
+    <message>
+        <source>Close others</source>
+        <translation>关闭其他</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryDialogs</name>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryTargetDialog</name>
+    <message>
+        <source>Import File:</source>
+        <translation>导入文件:</translation>
+    </message>
+    <message>
+        <source>Import To:</source>
+        <translation>导入到:</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <source>Please select an import file.</source>
+        <translation>请选择导入文件。</translation>
+    </message>
+    <message>
+        <source>Please select an import target.</source>
+        <translation>请选择导入目标。</translation>
+    </message>
+</context>
+<context>
+    <name>ModfiyPLCTypeDialog</name>
+    <message>
+        <source>Replace Device</source>
+        <translation>替换设备</translation>
+    </message>
+    <message>
+        <source>Family</source>
+        <translation>系列</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>NewProjcetDialog</name>
+    <message>
+        <source>Project name:</source>
+        <translation>项目名称:</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <translation>位置:</translation>
+    </message>
+    <message>
+        <source>Created by:</source>
+        <translation>创建者:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>描述:</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Select parent folder</source>
+        <translation>选择父文件夹</translation>
+    </message>
+    <message>
+        <source>Select project folder</source>
+        <translation>选择项目文件夹</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The folder already exists or is not empty. Cannot create the project.</source>
+        <translation>文件夹已存在或不为空，无法创建项目。</translation>
+    </message>
+    <message>
+        <source>Project name cannot be null! Please select a valid project folder, not a root directory.</source>
+        <translation>项目名称不能为空！请选择有效的项目文件夹，不能是根目录。</translation>
+    </message>
+    <message>
+        <source>Path cannot be null!</source>
+        <translation>路径不能为空！</translation>
+    </message>
+    <message>
+        <source>Invalid project folder! Please select a valid folder, not a root directory.</source>
+        <translation>项目文件夹无效！请选择有效的文件夹，不能是根目录。</translation>
+    </message>
+    <message>
+        <source>This is not a valid path!</source>
+        <translation>这不是有效的路径！</translation>
+    </message>
+</context>
+<context>
+    <name>PLC_Project</name>
+    <message>
+        <source>The PLC is running. Stop the PLC and continue?</source>
+        <translation>PLC 正在运行。停止 PLC 并继续吗？</translation>
+    </message>
+    <message>
+        <source>PLC is running</source>
+        <translation>PLC 正在运行</translation>
+    </message>
+    <message>
+        <source>Stop PLC failed</source>
+        <translation>停止 PLC 失败</translation>
+    </message>
+    <message>
+        <source>Failed to stop the PLC.</source>
+        <translation>无法停止 PLC。</translation>
+    </message>
+    <message>
+        <source>Confirm clear Device program code?</source>
+        <translation>确认清除设备程序代码？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear the Device program?</source>
+        <translation>确定要清除设备程序吗？</translation>
+    </message>
+    <message>
+        <source>The PLC is not in stop state. Stop the PLC and continue?</source>
+        <translation>PLC 不处于停止状态。停止 PLC 并继续吗？</translation>
+    </message>
+    <message>
+        <source>Confirm reset warm?</source>
+        <translation>确认热复位？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to reset warm?</source>
+        <translation>确定要热复位吗？</translation>
+    </message>
+    <message>
+        <source>Confirm reset cold?</source>
+        <translation>确认冷复位？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to reset cold?</source>
+        <translation>确定要冷复位吗？</translation>
+    </message>
+    <message>
+        <source>Run/stop failed</source>
+        <translation>运行/停止失败</translation>
+    </message>
+    <message>
+        <source>Fieldbus plugin is not loaded: %1</source>
+        <translation>未加载现场总线插件: %1</translation>
+    </message>
+    <message>
+        <source>Fieldbus plugin initialization failed: %1</source>
+        <translation>现场总线插件初始化失败: %1</translation>
+    </message>
+    <message>
+        <source>Fieldbus plugin did not create a configuration widget: %1</source>
+        <translation>现场总线插件未创建配置窗口: %1</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Scan Devices</source>
+        <translation>扫描设备</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Confirm deletion</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the plugin node ?</source>
+        <translation>确定要删除该插件节点吗？</translation>
+    </message>
+    <message>
+        <source>Scan failed</source>
+        <translation>扫描失败</translation>
+    </message>
+    <message>
+        <source>Please check if the communication of the current project %1 is configured!</source>
+        <translation>请检查当前项目 %1 的通讯是否已配置！</translation>
+    </message>
+    <message>
+        <source>Scan failed: communication service is unavailable or the scan was rejected.</source>
+        <translation>扫描失败：通讯服务不可用或扫描被拒绝。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to download file</source>
+        <translation>下载文件失败</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>请求</translation>
+    </message>
+    <message>
+        <source>The type of PLC is inconsistent. Do you want to continue?</source>
+        <translation>PLC 类型不一致，是否继续？</translation>
+    </message>
+    <message>
+        <source>The HMI of %1 could not be saved: %2</source>
+        <translation>无法保存 %1 的 HMI: %2</translation>
+    </message>
+    <message>
+        <source>The Main program of %1 could not be read.</source>
+        <translation>无法读取 %1 的主程序。</translation>
+    </message>
+    <message>
+        <source>Conversion failed</source>
+        <translation>转换失败</translation>
+    </message>
+    <message>
+        <source>Conversion failed and NO Program code generated</source>
+        <translation>转换失败，未生成程序代码</translation>
+    </message>
+    <message>
+        <source>Build end step: %1   FB number :%2    FC number: %3</source>
+        <translation>编译结束步数: %1   FB 数量: %2    FC 数量: %3</translation>
+    </message>
+    <message>
+        <source>Function block call depth exceeds the limit of %1.</source>
+        <translation>功能块调用深度超过上限 %1。</translation>
+    </message>
+    <message>
+        <source>Recursive function block or function call is not allowed: %1</source>
+        <translation>不允许递归调用功能块或函数: %1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find the %1 library? Is it undefined</source>
+        <translation>找不到 %1 库？是否未定义</translation>
+    </message>
+    <message>
+        <source>Interrupt id %1 of %2 is not one of the PLC&apos;s interrupt numbers 16 to 47</source>
+        <translation>%2 的中断号 %1 不在 PLC 的中断号 16 到 47 之内</translation>
+    </message>
+    <message>
+        <source>Open projcet</source>
+        <translation>打开项目</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>open file fail</source>
+        <translation>打开文件失败</translation>
+    </message>
+    <message>
+        <source>Import Failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>The imported file is empty or formatted incorrectly</source>
+        <translation>导入的文件为空或格式不正确</translation>
+    </message>
+    <message>
+        <source>The following instructions are not supported for import: %1
+ 
+ Do you want to delete these instructions and continue importing ? </source>
+        <translation>以下指令不支持导入: %1
+ 
+ 是否删除这些指令并继续导入？ </translation>
+    </message>
+    <message>
+        <source>... and %1 more ...</source>
+        <translation>... 另有 %1 条 ...</translation>
+    </message>
+    <message>
+        <source>The following instructions have errors:
+%1
+
+What would you like to do?</source>
+        <translation>以下指令有错误:
+%1
+
+您要如何处理？</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Delete and Continue</source>
+        <translation>删除并继续</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Var form</source>
+        <translation>变量表</translation>
+    </message>
+    <message>
+        <source>System variable</source>
+        <translation>系统变量</translation>
+    </message>
+    <message>
+        <source>DisConnect</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>Open HMI screen</source>
+        <translation>打开 HMI 画面</translation>
+    </message>
+    <message>
+        <source>Close HMI screen</source>
+        <translation>关闭 HMI 画面</translation>
+    </message>
+    <message>
+        <source>Reset Warm</source>
+        <translation>热复位</translation>
+    </message>
+    <message>
+        <source>Reset Cold</source>
+        <translation>冷复位</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>编译</translation>
+    </message>
+    <message>
+        <source>Download To Device</source>
+        <translation>下载到设备</translation>
+    </message>
+    <message>
+        <source>Upload From Device</source>
+        <translation>从设备上传</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Clear Device</source>
+        <translation>清除设备</translation>
+    </message>
+    <message>
+        <source>Start simulation</source>
+        <translation>启动仿真</translation>
+    </message>
+    <message>
+        <source>Start PLC and HMI simulation</source>
+        <translation>启动 PLC 和 HMI 仿真</translation>
+    </message>
+    <message>
+        <source>Communication settings</source>
+        <translation>通讯设置</translation>
+    </message>
+    <message>
+        <source>Device info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Access protection</source>
+        <translation>访问保护</translation>
+    </message>
+    <message>
+        <source>Change Device type</source>
+        <translation>更改设备类型</translation>
+    </message>
+    <message>
+        <source>Show Label</source>
+        <translation>显示标签</translation>
+    </message>
+    <message>
+        <source>Modify Label</source>
+        <translation>修改标签</translation>
+    </message>
+    <message>
+        <source>Add modbus master</source>
+        <translation>添加 Modbus 主站</translation>
+    </message>
+    <message>
+        <source>Add modbus slave</source>
+        <translation>添加 Modbus 从站</translation>
+    </message>
+    <message>
+        <source>Show AI Changes</source>
+        <translation>显示 AI 修改</translation>
+    </message>
+    <message>
+        <source>Add to Current AI</source>
+        <translation>添加到当前 AI</translation>
+    </message>
+    <message>
+        <source>Import CSV File</source>
+        <translation>导入 CSV 文件</translation>
+    </message>
+    <message>
+        <source>Delele</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Download application code</source>
+        <translation>下载应用程序代码</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the Device?</source>
+        <translation>确定要删除该设备吗？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the main program ?</source>
+        <translation>确定要删除主程序吗？</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>has not been called or the instance name has been modified, Is it necessary to delete monitoring?</source>
+        <translation>未被调用或实例名已修改，是否删除监控？</translation>
+    </message>
+    <message>
+        <source>Refresh all</source>
+        <translation>全部刷新</translation>
+    </message>
+    <message>
+        <source>Go to code</source>
+        <translation>转到代码</translation>
+    </message>
+    <message>
+        <source>Open function block fail</source>
+        <translation>打开功能块失败</translation>
+    </message>
+    <message>
+        <source>The program configuration copy %1 could not be written: %2</source>
+        <translation>无法写入程序配置副本 %1: %2</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Connect Fail</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <source>Don&apos;t connect device</source>
+        <translation>未连接设备</translation>
+    </message>
+    <message>
+        <source>This desktop has no system tray: the simulator runs in its own window, and closing that window ends the simulation.</source>
+        <translation>此桌面没有系统托盘：仿真器在自己的窗口中运行，关闭该窗口即结束仿真。</translation>
+    </message>
+    <message>
+        <source>PLC &quot;%1&quot; simulation is already running.</source>
+        <translation>PLC“%1”的仿真已在运行。</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>仿真</translation>
+    </message>
+    <message>
+        <source>The program is empty or has compilation errors! Do you need to continue the simulation?</source>
+        <translation>程序为空或存在编译错误！是否继续仿真？</translation>
+    </message>
+    <message>
+        <source>Failed to allocate simulation instance</source>
+        <translation>分配仿真实例失败</translation>
+    </message>
+    <message>
+        <source>Simulation fail</source>
+        <translation>仿真失败</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>等待</translation>
+    </message>
+    <message>
+        <source>Waiting for configuration simulation</source>
+        <translation>等待配置仿真</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Simulation error:Conneect failed to simulation executable</source>
+        <translation>仿真错误：无法连接仿真程序</translation>
+    </message>
+    <message>
+        <source>Simulation error: run/stop control failed, please retry</source>
+        <translation>仿真错误：运行/停止控制失败，请重试</translation>
+    </message>
+    <message>
+        <source>Load config file...</source>
+        <translation>加载配置文件...</translation>
+    </message>
+    <message>
+        <source>Simulation error:Don&apos;t load new config file</source>
+        <translation>仿真错误：未加载新配置文件</translation>
+    </message>
+    <message>
+        <source>Load new app file...</source>
+        <translation>加载新应用文件...</translation>
+    </message>
+    <message>
+        <source>Simulation error:Don&apos;t load program config file</source>
+        <translation>仿真错误：未加载程序配置文件</translation>
+    </message>
+    <message>
+        <source>Simulation error:Don&apos;t load program code file</source>
+        <translation>仿真错误：未加载程序代码文件</translation>
+    </message>
+    <message>
+        <source>Simulation error: download end notify failed</source>
+        <translation>仿真错误：下载结束通知失败</translation>
+    </message>
+    <message>
+        <source>This PLC has no HMI.</source>
+        <translation>此 PLC 没有 HMI。</translation>
+    </message>
+    <message>
+        <source>PLC is not in simulation.</source>
+        <translation>PLC 未处于仿真中。</translation>
+    </message>
+    <message>
+        <source>HMI</source>
+        <translation>HMI</translation>
+    </message>
+    <message>
+        <source>Modbus Type</source>
+        <translation>Modbus 类型</translation>
+    </message>
+    <message>
+        <source>Please select the Modbus type you want to use:</source>
+        <translation>请选择要使用的 Modbus 类型:</translation>
+    </message>
+    <message>
+        <source>MODBUS TCP</source>
+        <translation>MODBUS TCP</translation>
+    </message>
+    <message>
+        <source>MODBUS COM</source>
+        <translation>MODBUS COM</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Hardware configuration</source>
+        <translation>硬件配置</translation>
+    </message>
+    <message>
+        <source>User variables</source>
+        <translation>用户变量</translation>
+    </message>
+    <message>
+        <source>Program variable</source>
+        <translation>程序变量</translation>
+    </message>
+    <message>
+        <source>Monitor Variables</source>
+        <translation>监控变量</translation>
+    </message>
+    <message>
+        <source>Remote Variables</source>
+        <translation>远程变量</translation>
+    </message>
+    <message>
+        <source>Connection Error</source>
+        <translation>连接错误</translation>
+    </message>
+    <message>
+        <source>No valid connection available.</source>
+        <translation>没有可用的连接。</translation>
+    </message>
+    <message>
+        <source>connect fail</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <source>Could not connect to device</source>
+        <translation>无法连接设备</translation>
+    </message>
+    <message>
+        <source>Configuration sync failed</source>
+        <translation>配置同步失败</translation>
+    </message>
+    <message>
+        <source>Could not verify project sync with the PLC; the PLC may be starting. Please wait and try again.</source>
+        <translation>无法确认项目与 PLC 是否同步，PLC 可能正在启动。请稍候重试。</translation>
+    </message>
+    <message>
+        <source>Project Mismatch</source>
+        <translation>项目不一致</translation>
+    </message>
+    <message>
+        <source>The current project is inconsistent with the connected PLC (program and/or hardware configuration).
+What would you like to do?</source>
+        <translation>当前项目与所连接的 PLC 不一致（程序和/或硬件配置）。
+您要如何处理？</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>跳过</translation>
+    </message>
+    <message>
+        <source>Sync and Continue</source>
+        <translation>同步并继续</translation>
+    </message>
+    <message>
+        <source>Sync Failed</source>
+        <translation>同步失败</translation>
+    </message>
+    <message>
+        <source>Project synchronization failed. Please try again.</source>
+        <translation>项目同步失败，请重试。</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Program code is empty. Do you want to build once before continuing?</source>
+        <translation>程序代码为空。是否先编译一次再继续？</translation>
+    </message>
+    <message>
+        <source>Address map service is unavailable</source>
+        <translation>地址映射服务不可用</translation>
+    </message>
+    <message>
+        <source>Failed to assign a local address</source>
+        <translation>分配本地地址失败</translation>
+    </message>
+    <message>
+        <source>Peer variable is empty</source>
+        <translation>对端变量为空</translation>
+    </message>
+    <message>
+        <source>Remote variable row is missing</source>
+        <translation>远程变量行缺失</translation>
+    </message>
+</context>
+<context>
+    <name>PlcStatusCtrl</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectMag</name>
+    <message>
+        <source>open file fail</source>
+        <translation>打开文件失败</translation>
+    </message>
+    <message>
+        <source>Open file format error</source>
+        <translation>打开的文件格式错误</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The HMI device element &quot;%1&quot; was left out: &quot;%2&quot; is not a plain name.</source>
+        <translation>HMI 设备元素“%1”已略过：“%2”不是普通名称。</translation>
+    </message>
+    <message>
+        <source>Save Project</source>
+        <translation>保存项目</translation>
+    </message>
+    <message>
+        <source>File Open</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open: %1</source>
+        <translation>无法打开: %1</translation>
+    </message>
+    <message>
+        <source>[FB/FC caller awareness]
+- known_call_sites lists the current callers in this project.
+- Changes to internal variables (VAR/TEMP) do not require caller updates.
+- Interface pin changes require updating every caller binding after Write.
+- After editing callers, run ReadLints(build=true) on the whole project before finishing.</source>
+        <translation>[FB/FC 调用方提示]
+- known_call_sites 列出了本项目中当前的调用方。
+- 修改内部变量（VAR/TEMP）无需更新调用方。
+- 修改接口引脚后，Write 之后须更新每个调用方的绑定。
+- 修改调用方后，结束前须对整个项目运行 ReadLints(build=true)。</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary folder for the library</source>
+        <translation>无法为库创建临时文件夹</translation>
+    </message>
+    <message>
+        <source>Failed to write the block %1</source>
+        <translation>无法写入块 %1</translation>
+    </message>
+    <message>
+        <source>Failed to write the type files of %1</source>
+        <translation>无法写入 %1 的类型文件</translation>
+    </message>
+    <message>
+        <source>Failed to write the library file %1</source>
+        <translation>无法写入库文件 %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>These struct or enum:</source>
+        <translation>以下结构体或枚举:</translation>
+    </message>
+    <message>
+        <source></source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Import target PLC not found: %1</source>
+        <translation>未找到导入目标 PLC: %1</translation>
+    </message>
+    <message>
+        <source>Import target FB/FC manager is unavailable.</source>
+        <translation>导入目标的 FB/FC 管理器不可用。</translation>
+    </message>
+    <message>
+        <source>Failed to open file: %1</source>
+        <translation>无法打开文件: %1</translation>
+    </message>
+    <message>
+        <source>The selected file contains no content.</source>
+        <translation>所选文件没有内容。</translation>
+    </message>
+    <message>
+        <source>No FUNCTION or FUNCTION_BLOCK blocks were found in the file.</source>
+        <translation>文件中未找到 FUNCTION 或 FUNCTION_BLOCK 块。</translation>
+    </message>
+    <message>
+        <source>No valid FUNCTION or FUNCTION_BLOCK blocks were imported.</source>
+        <translation>未导入任何有效的 FUNCTION 或 FUNCTION_BLOCK 块。</translation>
+    </message>
+    <message>
+        <source>Please input correct‌ password</source>
+        <translation>请输入正确的密码</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create the project folder: %1</source>
+        <translation>无法创建项目文件夹: %1</translation>
+    </message>
+    <message>
+        <source>The project could not be saved. The project folder keeps its previous content.</source>
+        <translation>无法保存项目。项目文件夹保留原有内容。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingDlg</name>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source> Restore Default </source>
+        <translation> 恢复默认 </translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Canncel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source> (need reset)</source>
+        <translation> （需重启）</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Some parameters take effect after restart the software!</source>
+        <translation>部分参数在重启软件后生效！</translation>
+    </message>
+    <message>
+        <source>Failed to save settings. Please check write permissions for:
+%1</source>
+        <translation>保存设置失败。请检查以下位置的写入权限:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>ShadowManager</name>
+    <message>
+        <source>Import from gloabel</source>
+        <translation>从全局导入</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>SubsManager</name>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>新建文件夹</translation>
+    </message>
+    <message>
+        <source>Import from global</source>
+        <translation>从全局导入</translation>
+    </message>
+    <message>
+        <source>Export to library</source>
+        <translation>导出到库</translation>
+    </message>
+    <message>
+        <source>Batch Delete</source>
+        <translation>批量删除</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the folder ? 
+ The folder and its contents will be deleted</source>
+        <translation>确定要删除该文件夹吗？ 
+ 文件夹及其内容都将被删除</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Deselect All</source>
+        <translation>取消全选</translation>
+    </message>
+    <message>
+        <source>Path: %1
+Description: %2</source>
+        <translation>路径: %1
+描述: %2</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete %1 selected items?</source>
+        <translation>确定要删除选中的 %1 项吗？</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete?</source>
+        <translation>确定要删除吗？</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Conversion failed</source>
+        <translation>转换失败</translation>
+    </message>
+    <message>
+        <source>Import CSV File</source>
+        <translation>导入 CSV 文件</translation>
+    </message>
+    <message>
+        <source>Import Text File</source>
+        <translation>导入文本文件</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Open Containing Folder</source>
+        <translation>打开所在文件夹</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Copy Name</source>
+        <translation>复制名称</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Change Password/Encrypt</source>
+        <translation>修改密码/加密</translation>
+    </message>
+    <message>
+        <source>Decrypt</source>
+        <translation>解密</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>编译</translation>
+    </message>
+    <message>
+        <source>Read Only</source>
+        <translation>只读</translation>
+    </message>
+    <message>
+        <source>Show AI Changes</source>
+        <translation>显示 AI 修改</translation>
+    </message>
+    <message>
+        <source>Add to Current AI</source>
+        <translation>添加到当前 AI</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Password error!</source>
+        <translation>密码错误！</translation>
+    </message>
+    <message>
+        <source>Failed to extract required files from project package:
+%1</source>
+        <translation>无法从项目包中提取所需文件:
+%1</translation>
+    </message>
+    <message>
+        <source>The saved file does not exist:
+%1</source>
+        <translation>保存的文件不存在:
+%1</translation>
+    </message>
+    <message>
+        <source>Failed to open file:
+%1</source>
+        <translation>无法打开文件:
+%1</translation>
+    </message>
+    <message>
+        <source>The file on disk is different from the current editor content.
+Do you want to reload from disk?</source>
+        <translation>磁盘上的文件与当前编辑器内容不同。
+是否从磁盘重新加载？</translation>
+    </message>
+    <message>
+        <source>Open CSV</source>
+        <translation>打开 CSV</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Open Text File</source>
+        <translation>打开文本文件</translation>
+    </message>
+    <message>
+        <source>Text Files (*.st *.txt);;ST Files (*.st);;TXT Files (*.txt);;All Files (*.*)</source>
+        <translation>文本文件 (*.st *.txt);;ST 文件 (*.st);;TXT 文件 (*.txt);;所有文件 (*.*)</translation>
+    </message>
+    <message>
+        <source>Instruction lists can be imported only into blocks of a PLC, not into blocks of the global library.</source>
+        <translation>指令表只能导入到 PLC 的块中，不能导入全局库的块。</translation>
+    </message>
+    <message>
+        <source>Open file failed</source>
+        <translation>打开文件失败</translation>
+    </message>
+    <message>
+        <source>Failed to open file: %1</source>
+        <translation>无法打开文件: %1</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>The selected file contains no content.</source>
+        <translation>所选文件没有内容。</translation>
+    </message>
+    <message>
+        <source>Failed to copy program block.</source>
+        <translation>复制程序块失败。</translation>
+    </message>
+    <message>
+        <source>Failed to paste program block.</source>
+        <translation>粘贴程序块失败。</translation>
+    </message>
+    <message>
+        <source>Program module not found</source>
+        <translation>未找到程序模块</translation>
+    </message>
+    <message>
+        <source>Main program cannot be renamed</source>
+        <translation>主程序不能重命名</translation>
+    </message>
+    <message>
+        <source>Only FB and FC modules can be renamed via Rename tool</source>
+        <translation>只有 FB 和 FC 模块可以通过 Rename 工具重命名</translation>
+    </message>
+    <message>
+        <source>Use Rename on paths like PLC_x/FB/MyBlock or PLC_x/FC/MyFunc</source>
+        <translation>请对 PLC_x/FB/MyBlock 或 PLC_x/FC/MyFunc 这样的路径使用 Rename</translation>
+    </message>
+    <message>
+        <source>new_name must not be empty</source>
+        <translation>new_name 不能为空</translation>
+    </message>
+    <message>
+        <source>Module name must be an ASCII identifier starting with a letter</source>
+        <translation>模块名称必须是以字母开头的 ASCII 标识符</translation>
+    </message>
+    <message>
+        <source>Use ASCII letters, digits, and underscore only (no Chinese)</source>
+        <translation>只能使用 ASCII 字母、数字和下划线（不能用中文）</translation>
+    </message>
+    <message>
+        <source>%1 is a built-in standard library name</source>
+        <translation>%1 是内置标准库名称</translation>
+    </message>
+    <message>
+        <source>A module named %1 already exists at %2</source>
+        <translation>%2 已存在名为 %1 的模块</translation>
+    </message>
+    <message>
+        <source>Cannot locate module %1 in project tree</source>
+        <translation>无法在项目树中找到模块 %1</translation>
+    </message>
+    <message>
+        <source>Module renamed; LD call paths updated. ST type/call names may still reference &quot;%1&quot;. Tell the user the affected_files list, then call ask_user asking whether to update ST callers now. Do not Write/StrReplace those callers until the user confirms.</source>
+        <translation>模块已重命名，梯形图调用路径已更新。ST 类型/调用名称可能仍引用“%1”。请把 affected_files 列表告诉用户，然后调用 ask_user 询问是否立即更新 ST 调用方。在用户确认前不要对这些调用方执行 Write/StrReplace。</translation>
+    </message>
+    <message>
+        <source>Global SubFun</source>
+        <translation>全局子程序</translation>
+    </message>
+    <message>
+        <source>Global Function Block(FB)</source>
+        <translation>全局功能块(FB)</translation>
+    </message>
+    <message>
+        <source>Global Function(FC)</source>
+        <translation>全局函数(FC)</translation>
+    </message>
+    <message>
+        <source>Global Interrupt</source>
+        <translation>全局中断</translation>
+    </message>
+    <message>
+        <source>SubFun</source>
+        <translation>子程序</translation>
+    </message>
+    <message>
+        <source>Function Block(FB)</source>
+        <translation>功能块(FB)</translation>
+    </message>
+    <message>
+        <source>Function(FC)</source>
+        <translation>函数(FC)</translation>
+    </message>
+    <message>
+        <source>Interrupt</source>
+        <translation>中断</translation>
+    </message>
+    <message>
+        <source>Entry %1 of &quot;%2&quot; names no block file and was skipped.</source>
+        <translation>“%2”的第 %1 项未指定块文件，已跳过。</translation>
+    </message>
+    <message>
+        <source>The block &quot;%1&quot; is listed twice and was read once.</source>
+        <translation>块“%1”被列出两次，只读取了一次。</translation>
+    </message>
+    <message>
+        <source>The files of the block &quot;%1&quot; could not be read.</source>
+        <translation>无法读取块“%1”的文件。</translation>
+    </message>
+</context>
+<context>
+    <name>addPLCDialog</name>
+    <message>
+        <source>Create new device</source>
+        <translation>新建设备</translation>
+    </message>
+    <message>
+        <source>Genaral</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>类型:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称:</translation>
+    </message>
+    <message>
+        <source>Label:</source>
+        <translation>标签:</translation>
+    </message>
+    <message>
+        <source>Device List</source>
+        <translation>设备列表</translation>
+    </message>
+    <message>
+        <source>Connection:</source>
+        <translation>连接:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>端口:</translation>
+    </message>
+    <message>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The name cannot be repeated!</source>
+        <translation>名称不能重复！</translation>
+    </message>
+    <message>
+        <source>Device type not selected</source>
+        <translation>未选择设备类型</translation>
+    </message>
+    <message>
+        <source>The device name may not contain &quot;/&quot;, &quot;\&quot;, &quot;..&quot; or start with &quot;.&quot;.</source>
+        <translation>设备名称不能包含“/”、“\”、“..”，也不能以“.”开头。</translation>
+    </message>
+</context>
+<context>
+    <name>buildMainwnd</name>
+    <message>
+        <source>PLC</source>
+        <translation>PLC</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>路径</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Display error message</source>
+        <translation>显示错误信息</translation>
+    </message>
+    <message>
+        <source>Display  information</source>
+        <translation>显示信息</translation>
+    </message>
+    <message>
+        <source>Display warning information</source>
+        <translation>显示警告信息</translation>
+    </message>
+    <message>
+        <source>Clear all information</source>
+        <translation>清除全部信息</translation>
+    </message>
+    <message>
+        <source>Waring: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+    <message>
+        <source>Info: %1</source>
+        <translation>信息: %1</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>错误: %1</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+    <message>
+        <source>Info %1</source>
+        <translation>信息 %1</translation>
+    </message>
+    <message>
+        <source>Copy Info</source>
+        <translation>复制信息</translation>
+    </message>
+</context>
+<context>
+    <name>encryptDialog</name>
+    <message>
+        <source>Old password:</source>
+        <translation>旧密码:</translation>
+    </message>
+    <message>
+        <source>Input password:</source>
+        <translation>输入密码:</translation>
+    </message>
+    <message>
+        <source>Confirm password:</source>
+        <translation>确认密码:</translation>
+    </message>
+    <message>
+        <source>Author:</source>
+        <translation>作者:</translation>
+    </message>
+    <message>
+        <source>Version description:</source>
+        <translation>版本说明:</translation>
+    </message>
+    <message>
+        <source>Encrypt date:</source>
+        <translation>加密日期:</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Modify password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>Input password</source>
+        <translation>输入密码</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The passwords are inconsistent twice!</source>
+        <translation>两次输入的密码不一致！</translation>
+    </message>
+    <message>
+        <source>The password length should be between 1 and 20 characters, using English characters or numbers!</source>
+        <translation>密码长度应为 1 到 20 个字符，使用英文字母或数字！</translation>
+    </message>
+    <message>
+        <source>The old password is incorrect!</source>
+        <translation>旧密码不正确！</translation>
+    </message>
+</context>
+<context>
+    <name>plcinfo_Dialog</name>
+    <message>
+        <source>Device info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>PLC name:</source>
+        <translation>PLC 名称:</translation>
+    </message>
+    <message>
+        <source>PLC type:</source>
+        <translation>PLC 类型:</translation>
+    </message>
+    <message>
+        <source>PLC family：</source>
+        <translation>PLC 系列：</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Rang</source>
+        <translation>范围</translation>
+    </message>
+    <message>
+        <source>Resources</source>
+        <translation>资源</translation>
+    </message>
+    <message>
+        <source>Functions</source>
+        <translation>函数</translation>
+    </message>
+    <message>
+        <source>FB</source>
+        <translation>FB</translation>
+    </message>
+    <message>
+        <source>FC</source>
+        <translation>FC</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>M auto-allocate from:</source>
+        <translation>M 自动分配起始:</translation>
+    </message>
+    <message>
+        <source>D auto-allocate from:</source>
+        <translation>D 自动分配起始:</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>源</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>区域</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>起始</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Fieldbus map</source>
+        <translation>现场总线映射</translation>
+    </message>
+</context>
+<context>
+    <name>unEncryptDlg</name>
+    <message>
+        <source>Decrypt</source>
+        <translation>解密</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Enter password:</source>
+        <translation>输入密码:</translation>
+    </message>
+    <message>
+        <source>Remember current password (effective only for this run)</source>
+        <translation>记住当前密码（仅本次运行有效）</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>作者</translation>
+    </message>
+    <message>
+        <source>Version description</source>
+        <translation>版本说明</translation>
+    </message>
+    <message>
+        <source>Encrypt date</source>
+        <translation>加密日期</translation>
+    </message>
+</context>
+<context>
+    <name>AiTextReplace</name>
+    <message>
+        <source>Re-Read(path); omit line and use a longer unique old_string, or fix line as span start</source>
+        <translation>重新 Read(path)；省略 line 并使用更长且唯一的 old_string，或把 line 改为片段的起始行</translation>
+    </message>
+    <message>
+        <source>Use Read(path) to confirm total_lines</source>
+        <translation>使用 Read(path) 确认 total_lines</translation>
+    </message>
+    <message>
+        <source>
+... (truncated)</source>
+        <translation>
+...（已截断）</translation>
+    </message>
+    <message>
+        <source>line %1 out of range; file has %2 lines</source>
+        <translation>第 %1 行超出范围；文件只有 %2 行</translation>
+    </message>
+    <message>
+        <source>old_string not found at line %1 (span %2 lines). actual:
+%3</source>
+        <translation>在第 %1 行未找到 old_string（片段 %2 行）。实际内容:
+%3</translation>
+    </message>
+    <message>
+        <source>span from line %1 needs %2 lines but file has only %3 lines. actual_from_line:
+%4</source>
+        <translation>从第 %1 行开始的片段需要 %2 行，但文件只有 %3 行。实际起始行内容:
+%4</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramVarForm</name>
+    <message>
+        <source>  System variable  </source>
+        <translation>  系统变量  </translation>
+    </message>
+    <message>
+        <source>  Using variables  </source>
+        <translation>  使用变量  </translation>
+    </message>
+    <message>
+        <source>Find usages</source>
+        <translation>查找引用</translation>
+    </message>
+    <message>
+        <source>Goto Edit</source>
+        <translation>转到编辑</translation>
+    </message>
+    <message>
+        <source>Program variable</source>
+        <translation>程序变量</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteVarForm</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>Add peer PLC</source>
+        <translation>添加对端 PLC</translation>
+    </message>
+    <message>
+        <source>Add row</source>
+        <translation>添加行</translation>
+    </message>
+    <message>
+        <source>Case sensitive match</source>
+        <translation>区分大小写</translation>
+    </message>
+    <message>
+        <source>Delete row</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>Find peer variable or local address</source>
+        <translation>查找对端变量或本地地址</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>下一个匹配</translation>
+    </message>
+    <message>
+        <source>No other PLC in the project.</source>
+        <translation>项目中没有其他 PLC。</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>上一个匹配</translation>
+    </message>
+    <message>
+        <source>Remote Variables</source>
+        <translation>远程变量</translation>
+    </message>
+    <message>
+        <source>Remote variable %1: the comm timeout %2 is below 1 ms; 500 ms is used.</source>
+        <translation>远程变量 %1：通讯超时 %2 小于 1 ms，使用 500 ms。</translation>
+    </message>
+    <message>
+        <source>Remote variable %1: the period %2 is outside 1 to 1000 ms; 10 ms is used.</source>
+        <translation>远程变量 %1：周期 %2 不在 1 到 1000 ms 之间，使用 10 ms。</translation>
+    </message>
+    <message>
+        <source>Remote variable tab %1: the period %2 is outside 1 to 1000 ms; 10 ms is used.</source>
+        <translation>远程变量表 %1：周期 %2 不在 1 到 1000 ms 之间，使用 10 ms。</translation>
+    </message>
+    <message>
+        <source>Select a peer PLC</source>
+        <translation>选择对端 PLC</translation>
+    </message>
+    <message>
+        <source>Select a remote variable tab first.</source>
+        <translation>请先选择一个远程变量表。</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+</context>
+<context>
+    <name>UserTypeForm</name>
+    <message>
+        <source>Add Variable</source>
+        <translation>添加变量</translation>
+    </message>
+    <message>
+        <source>Cannot create a folder in %1</source>
+        <translation>无法在 %1 中创建文件夹</translation>
+    </message>
+    <message>
+        <source>Cannot replace the folder %1</source>
+        <translation>无法替换文件夹 %1</translation>
+    </message>
+    <message>
+        <source>Enum definition</source>
+        <translation>枚举定义</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>已锁定</translation>
+    </message>
+    <message>
+        <source>Struct definition</source>
+        <translation>结构体定义</translation>
+    </message>
+    <message>
+        <source>The type files were not saved; %1 keeps its previous files:
+%2</source>
+        <translation>类型文件未保存；%1 保留原有文件:
+%2</translation>
+    </message>
+    <message>
+        <source>These TYPE declarations were not imported, their names are not type names:
+%1</source>
+        <translation>以下 TYPE 声明未导入，其名称不是类型名:
+%1</translation>
+    </message>
+    <message>
+        <source>These types were left out: their names are not type names and cannot name their files:
+%1</source>
+        <translation>以下类型已略过：其名称不是类型名，不能用作文件名:
+%1</translation>
+    </message>
+    <message>
+        <source>This type is locked and cannot be modified.</source>
+        <translation>此类型已锁定，不能修改。</translation>
+    </message>
+    <message>
+        <source>Type conversion to an illegal definition is not allowed!</source>
+        <translation>不允许转换为非法定义！</translation>
+    </message>
+    <message>
+        <source>export to excel</source>
+        <translation>导出到 Excel</translation>
+    </message>
+    <message>
+        <source>import from excel</source>
+        <translation>从 Excel 导入</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Lock this type</source>
+        <translation>锁定此类型</translation>
+    </message>
+    <message>
+        <source>Unlock this type</source>
+        <translation>解锁此类型</translation>
+    </message>
+</context>
+<context>
+    <name>UserTypeTreeModel</name>
+    <message>
+        <source>Cannot open or read Excel file:
+%1</source>
+        <translation>无法打开或读取 Excel 文件:
+%1</translation>
+    </message>
+    <message>
+        <source>Cannot overwrite the file. It may be open in Excel:
+%1</source>
+        <translation>无法覆盖文件，它可能正在 Excel 中打开:
+%1</translation>
+    </message>
+    <message>
+        <source>Column count mismatch (expected %1, got %2) in file:
+%3</source>
+        <translation>列数不符（应为 %1，实际为 %2），文件:
+%3</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Excel file exported successfully:
+%1</source>
+        <translation>Excel 文件导出成功:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel file has no data rows:
+%1</source>
+        <translation>Excel 文件没有数据行:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel file has no worksheet:
+%1</source>
+        <translation>Excel 文件没有工作表:
+%1</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>Export file</source>
+        <translation>导出文件</translation>
+    </message>
+    <message>
+        <source>Export file (*.xlsx)</source>
+        <translation>导出文件 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Export succeeded</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>Failed to access Excel worksheet.</source>
+        <translation>无法访问 Excel 工作表。</translation>
+    </message>
+    <message>
+        <source>Failed to create Excel worksheet.</source>
+        <translation>无法创建 Excel 工作表。</translation>
+    </message>
+    <message>
+        <source>Failed to save Excel file:
+%1</source>
+        <translation>无法保存 Excel 文件:
+%1</translation>
+    </message>
+    <message>
+        <source>File does not exist:
+%1</source>
+        <translation>文件不存在:
+%1</translation>
+    </message>
+    <message>
+        <source>Import failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>Import file</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Import file (*.xls *.xlsx)</source>
+        <translation>导入文件 (*.xls *.xlsx)</translation>
+    </message>
+    <message>
+        <source>Import succeeded</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>Import user type from Excel</source>
+        <translation>从 Excel 导入用户类型</translation>
+    </message>
+    <message>
+        <source>Imported %1 rows from Excel file:
+%2</source>
+        <translation>已从 Excel 文件导入 %1 行:
+%2</translation>
+    </message>
+    <message>
+        <source>Init</source>
+        <translation>初始值</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>No valid data rows found in Excel file:
+%1</source>
+        <translation>Excel 文件中没有有效数据行:
+%1</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+</context>
+<context>
+    <name>UserTypeTreeview</name>
+    <message>
+        <source>Add to Current AI</source>
+        <translation>添加到当前 AI</translation>
+    </message>
+    <message>
+        <source>Append Row</source>
+        <translation>追加行</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Delete Row</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>Export to Excel</source>
+        <translation>导出到 Excel</translation>
+    </message>
+    <message>
+        <source>Import from Excel</source>
+        <translation>从 Excel 导入</translation>
+    </message>
+    <message>
+        <source>Insert Row</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>Invert Selection</source>
+        <translation>反选</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>UserVarAddressAudit</name>
+    <message>
+        <source>Address conflict: &apos;%1&apos; (%2) in tab &apos;%3&apos; overlaps &apos;%4&apos; (%5) in tab &apos;%6&apos;</source>
+        <translation>地址冲突：表“%3”中的“%1”(%2) 与表“%6”中的“%4”(%5) 重叠</translation>
+    </message>
+    <message>
+        <source>Variable &apos;%1&apos; in tab &apos;%2&apos; has an empty address</source>
+        <translation>表“%2”中的变量“%1”地址为空</translation>
+    </message>
+    <message>
+        <source>Variable name &apos;%1&apos; in tab &apos;%2&apos; is invalid</source>
+        <translation>表“%2”中的变量名“%1”无效</translation>
+    </message>
+    <message>
+        <source>Variable name &apos;%1&apos; in tab &apos;%2&apos; is reserved (TRUE/FALSE are BOOL literals)</source>
+        <translation>表“%2”中的变量名“%1”是保留字（TRUE/FALSE 是 BOOL 字面量）</translation>
+    </message>
+</context>
+<context>
+    <name>UserVarPlaceholderResolver</name>
+    <message>
+        <source> (in tab &apos;%1&apos;)</source>
+        <translation> （在表“%1”中）</translation>
+    </message>
+</context>
+<context>
+    <name>VarMonitor</name>
+    <message>
+        <source>Add Variable</source>
+        <translation>添加变量</translation>
+    </message>
+    <message>
+        <source>Add to Monitor</source>
+        <translation>添加到监控</translation>
+    </message>
+    <message>
+        <source>Modfiy</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Nothing was written. These Modify Values are not valid:</source>
+        <translation>未写入任何值。以下修改值无效:</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Monitor Variables</source>
+        <translation>监控变量</translation>
+    </message>
+</context>
+<context>
+    <name>Var_formForm</name>
+    <message>
+        <source>Add Variable</source>
+        <translation>添加变量</translation>
+    </message>
+    <message>
+        <source>Add current tab to monitor</source>
+        <translation>将当前表添加到监控</translation>
+    </message>
+    <message>
+        <source>Failed to ensure default user variable tab &quot;%1&quot;</source>
+        <translation>无法确保默认用户变量表“%1”</translation>
+    </message>
+    <message>
+        <source>Find Var Name...</source>
+        <translation>查找变量名...</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>已锁定</translation>
+    </message>
+    <message>
+        <source>Next Match (Enter)</source>
+        <translation>下一个匹配 (Enter)</translation>
+    </message>
+    <message>
+        <source>PLC project is null</source>
+        <translation>PLC 项目为空</translation>
+    </message>
+    <message>
+        <source>Previous Match (Shift+Enter)</source>
+        <translation>上一个匹配 (Shift+Enter)</translation>
+    </message>
+    <message>
+        <source>This variable tab is locked and cannot be modified.</source>
+        <translation>此变量表已锁定，不能修改。</translation>
+    </message>
+    <message>
+        <source>User Variables</source>
+        <translation>用户变量</translation>
+    </message>
+    <message>
+        <source>User variable model not available</source>
+        <translation>用户变量模型不可用</translation>
+    </message>
+    <message>
+        <source>User variable tab widget not available</source>
+        <translation>用户变量表窗口不可用</translation>
+    </message>
+    <message>
+        <source>Variable section parsing error</source>
+        <translation>变量段解析错误</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Lock this tab</source>
+        <translation>锁定此表</translation>
+    </message>
+    <message>
+        <source>Unlock this tab</source>
+        <translation>解锁此表</translation>
+    </message>
+    <message>
+        <source>User variables</source>
+        <translation>用户变量</translation>
+    </message>
+</context>
+<context>
+    <name>Var_formFormAi</name>
+    <message>
+        <source>Explicit at is not allowed for AI user-variable writes: %1</source>
+        <translation>AI 写入用户变量时不允许显式指定 at: %1</translation>
+    </message>
+    <message>
+        <source>Invalid address &quot;%1&quot; for variable &quot;%2&quot;</source>
+        <translation>变量“%2”的地址“%1”无效</translation>
+    </message>
+    <message>
+        <source>Invalid initial value &quot;%1&quot; for variable &quot;%2&quot; of type %3</source>
+        <translation>类型为 %3 的变量“%2”的初始值“%1”无效</translation>
+    </message>
+    <message>
+        <source>Omit at and let the IDE allocate the address.</source>
+        <translation>省略 at，由 IDE 分配地址。</translation>
+    </message>
+    <message>
+        <source>PLC project is null</source>
+        <translation>PLC 项目为空</translation>
+    </message>
+    <message>
+        <source>The at field for variable &quot;%1&quot; must be a string</source>
+        <translation>变量“%1”的 at 字段必须是字符串</translation>
+    </message>
+    <message>
+        <source>The comment field for variable &quot;%1&quot; must be a string</source>
+        <translation>变量“%1”的 comment 字段必须是字符串</translation>
+    </message>
+    <message>
+        <source>The init field for variable &quot;%1&quot; must be a string</source>
+        <translation>变量“%1”的 init 字段必须是字符串</translation>
+    </message>
+    <message>
+        <source>Unknown or invalid type &quot;%1&quot; for variable &quot;%2&quot;</source>
+        <translation>变量“%2”的类型“%1”未知或无效</translation>
+    </message>
+    <message>
+        <source>Use a built-in type, a valid ARRAY/STRING type, or create the referenced user type first.</source>
+        <translation>请使用内置类型、有效的 ARRAY/STRING 类型，或先创建所引用的用户类型。</translation>
+    </message>
+    <message>
+        <source>Use a valid identifier that is not a PLC address or reserved literal.</source>
+        <translation>请使用不是 PLC 地址或保留字面量的有效标识符。</translation>
+    </message>
+    <message>
+        <source>Use rows shaped like {&quot;name&quot;:&quot;MyVar&quot;,&quot;type&quot;:&quot;REAL&quot;}.</source>
+        <translation>请使用形如 {&quot;name&quot;:&quot;MyVar&quot;,&quot;type&quot;:&quot;REAL&quot;} 的行。</translation>
+    </message>
+    <message>
+        <source>User variable row %1 must be a JSON object</source>
+        <translation>用户变量第 %1 行必须是 JSON 对象</translation>
+    </message>
+    <message>
+        <source>User variable row %1 requires non-empty name and type</source>
+        <translation>用户变量第 %1 行需要非空的 name 和 type</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; already exists on tab &quot;%2&quot;.</source>
+        <translation>变量名“%1”已存在于表“%2”中。</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; is duplicated in the submitted declarations.</source>
+        <translation>变量名“%1”在提交的声明中重复。</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; is invalid.</source>
+        <translation>变量名“%1”无效。</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; is reserved (TRUE/FALSE are BOOL literals).</source>
+        <translation>变量名“%1”是保留字（TRUE/FALSE 是 BOOL 字面量）。</translation>
+    </message>
+</context>
+<context>
+    <name>DefineVar_Form</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Add Variable</source>
+        <translation>添加变量</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Define Variables</source>
+        <translation>定义变量</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Lable</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Const Variables</source>
+        <translation>常量</translation>
+    </message>
+    <message>
+        <source>&lt;Add input&gt;</source>
+        <translation>&lt;添加输入&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>FBColumnDelegate</name>
+    <message>
+        <source>more..</source>
+        <translation>更多..</translation>
+    </message>
+</context>
+<context>
+    <name>FBVarEditForm</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Type conversion to an illegal definition is not allowed!</source>
+        <translation>不允许转换为非法定义！</translation>
+    </message>
+    <message>
+        <source>Modify Value</source>
+        <translation>修改值</translation>
+    </message>
+    <message>
+        <source>File Open</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open: %1</source>
+        <translation>无法打开: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FBVarTreeModel</name>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Var Name</source>
+        <translation>变量名</translation>
+    </message>
+    <message>
+        <source>NONE_Name</source>
+        <translation>NONE_Name</translation>
+    </message>
+    <message>
+        <source>Nvm</source>
+        <translation>掉电保持</translation>
+    </message>
+    <message>
+        <source>Modify Enable</source>
+        <translation>修改使能</translation>
+    </message>
+</context>
+<context>
+    <name>FBVarTreeView</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Cannot exceed 256 rows</source>
+        <translation>不能超过 256 行</translation>
+    </message>
+    <message>
+        <source>Apply Modify Value</source>
+        <translation>应用修改值</translation>
+    </message>
+    <message>
+        <source>Add Curve </source>
+        <translation>添加曲线 </translation>
+    </message>
+    <message>
+        <source>Append Row</source>
+        <translation>追加行</translation>
+    </message>
+    <message>
+        <source>Insert Row</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>Delete Row</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>移除 %1</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>添加 %1</translation>
+    </message>
+    <message>
+        <source>Toggle Edit Mode</source>
+        <translation>切换编辑模式</translation>
+    </message>
+</context>
+<context>
+    <name>NvmColumnDelegate</name>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>TypeEditForm</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>The type name &quot;%1&quot; cannot name a file.</source>
+        <translation>类型名“%1”不能用作文件名。</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1</source>
+        <translation>无法写入文件 %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserVarTreeModel</name>
+    <message>
+        <source>External Access</source>
+        <translation>外部访问</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Var Name</source>
+        <translation>变量名</translation>
+    </message>
+    <message>
+        <source>Nvm</source>
+        <translation>掉电保持</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>UserVarTreeView</name>
+    <message>
+        <source>Auto-number Addresses</source>
+        <translation>自动编排地址</translation>
+    </message>
+    <message>
+        <source>Add to Monitor</source>
+        <translation>添加到监控</translation>
+    </message>
+    <message>
+        <source>Add to Current AI</source>
+        <translation>添加到当前 AI</translation>
+    </message>
+</context>
+<context>
+    <name>VarMoniterTreeModel</name>
+    <message>
+        <source>Modify Value</source>
+        <translation>修改值</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Row %1 (%2): &quot;%3&quot; is not a value of the type %4.</source>
+        <translation>第 %1 行 (%2)：“%3”不是类型 %4 的值。</translation>
+    </message>
+</context>
+<context>
+    <name>VarMoniterTreeView</name>
+    <message>
+        <source>Auto-number Addresses</source>
+        <translation>自动编排地址</translation>
+    </message>
+    <message>
+        <source>Add Curve </source>
+        <translation>添加曲线 </translation>
+    </message>
+</context>
+<context>
+    <name>VarTreeModel</name>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Init Value</source>
+        <translation>初始值</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Show Format</source>
+        <translation>显示格式</translation>
+    </message>
+    <message>
+        <source>Discription</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Nvm</source>
+        <translation>掉电保持</translation>
+    </message>
+    <message>
+        <source>Modify Enable</source>
+        <translation>修改使能</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Batch edit</source>
+        <translation>批量编辑</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>Cannot overwrite the file. It may be open in Excel:
+%1</source>
+        <translation>无法覆盖文件，它可能正在 Excel 中打开:
+%1</translation>
+    </message>
+    <message>
+        <source>Failed to create Excel worksheet.</source>
+        <translation>无法创建 Excel 工作表。</translation>
+    </message>
+    <message>
+        <source>Failed to access Excel worksheet.</source>
+        <translation>无法访问 Excel 工作表。</translation>
+    </message>
+    <message>
+        <source>Failed to save Excel file:
+%1</source>
+        <translation>无法保存 Excel 文件:
+%1</translation>
+    </message>
+    <message>
+        <source>Export file</source>
+        <translation>导出文件</translation>
+    </message>
+    <message>
+        <source>Export file (*.xlsx)</source>
+        <translation>导出文件 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Export succeeded</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>Excel file exported successfully:
+%1</source>
+        <translation>Excel 文件导出成功:
+%1</translation>
+    </message>
+    <message>
+        <source>Import file</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Import file (*.xlsx)</source>
+        <translation>导入文件 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Import failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>File does not exist:
+%1</source>
+        <translation>文件不存在:
+%1</translation>
+    </message>
+    <message>
+        <source>Cannot open or read Excel file:
+%1</source>
+        <translation>无法打开或读取 Excel 文件:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel file has no worksheet:
+%1</source>
+        <translation>Excel 文件没有工作表:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel file has no data rows:
+%1</source>
+        <translation>Excel 文件没有数据行:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel file must include the %1 column exported by this application:
+%2</source>
+        <translation>Excel 文件必须包含本程序导出的 %1 列:
+%2</translation>
+    </message>
+    <message>
+        <source>Column count mismatch (expected %1, got %2) in file:
+%3</source>
+        <translation>列数不符（应为 %1，实际为 %2），文件:
+%3</translation>
+    </message>
+    <message>
+        <source>No valid data rows found in Excel file:
+%1</source>
+        <translation>Excel 文件中没有有效数据行:
+%1</translation>
+    </message>
+    <message>
+        <source>Import validation failed</source>
+        <translation>导入校验失败</translation>
+    </message>
+    <message>
+        <source>Row %1: type &quot;%2&quot; is empty or unknown; the row was skipped.</source>
+        <translation>第 %1 行：类型“%2”为空或未知，已跳过该行。</translation>
+    </message>
+    <message>
+        <source>No rows were imported. Please check the Excel data and variable types.</source>
+        <translation>未导入任何行。请检查 Excel 数据和变量类型。</translation>
+    </message>
+    <message>
+        <source>Import variables from Excel</source>
+        <translation>从 Excel 导入变量</translation>
+    </message>
+    <message>
+        <source>Import finished</source>
+        <translation>导入完成</translation>
+    </message>
+    <message>
+        <source>Auto-number Addresses</source>
+        <translation>自动编排地址</translation>
+    </message>
+    <message>
+        <source>The value byte &quot;%1&quot; is not a number from 0 to 255.</source>
+        <translation>值字节“%1”不是 0 到 255 之间的数。</translation>
+    </message>
+</context>
+<context>
+    <name>VarTreeView</name>
+    <message>
+        <source>Export to Excel</source>
+        <translation>导出到 Excel</translation>
+    </message>
+    <message>
+        <source>Import from Excel</source>
+        <translation>从 Excel 导入</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Invert Selection</source>
+        <translation>反选</translation>
+    </message>
+    <message>
+        <source>Go to type define</source>
+        <translation>转到类型定义</translation>
+    </message>
+    <message>
+        <source>Append Row</source>
+        <translation>追加行</translation>
+    </message>
+    <message>
+        <source>Insert Row</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>Delete Row</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+</context>
+<context>
+    <name>VarTreeWidget</name>
+    <message>
+        <source>Adder</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Lable</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Inital Value</source>
+        <translation>初始值</translation>
+    </message>
+    <message>
+        <source>Nvm</source>
+        <translation>掉电保持</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>&lt;Add input&gt;</source>
+        <translation>&lt;添加输入&gt;</translation>
+    </message>
+    <message>
+        <source>Non-Volatile</source>
+        <translation>掉电保持</translation>
+    </message>
+    <message>
+        <source>Volatile</source>
+        <translation>非掉电保持</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>无效</translation>
+    </message>
+    <message>
+        <source>: The internal variable name is invalid !
+(1)  It can only be composed of letters, numbers, Chinese characters and cannot start with numbers ;
+(2)  Cannot have the same name as software component form, constant, standard data type, instruction, subroutine name, interrupt subroutine name</source>
+        <translation>：内部变量名无效！
+(1) 只能由字母、数字、汉字组成，且不能以数字开头；
+(2) 不能与软元件、常量、标准数据类型、指令、子程序名、中断子程序名同名</translation>
+    </message>
+    <message>
+        <source>: The internal variable name cannot be the same !
+</source>
+        <translation>：内部变量名不能相同！
+</translation>
+    </message>
+</context>
+<context>
+    <name>HmiManagerFrame</name>
+    <message>
+        <source>HMI</source>
+        <translation>HMI</translation>
+    </message>
+    <message>
+        <source>Screens</source>
+        <translation>画面</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Startup screen</source>
+        <translation>启动画面</translation>
+    </message>
+    <message>
+        <source>Preview from startup</source>
+        <translation>从启动画面预览</translation>
+    </message>
+    <message>
+        <source>New screen</source>
+        <translation>新建画面</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Used by</source>
+        <translation>使用者</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Default template</source>
+        <translation>默认模板</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Set as default</source>
+        <translation>设为默认</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Dialogs</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>New dialog</source>
+        <translation>新建对话框</translation>
+    </message>
+    <message>
+        <source>Navigation</source>
+        <translation>导航</translation>
+    </message>
+    <message>
+        <source>In menu</source>
+        <translation>显示在菜单中</translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <translation>画面</translation>
+    </message>
+    <message>
+        <source>Menu label</source>
+        <translation>菜单标签</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>Severity</source>
+        <translation>等级</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>变量</translation>
+    </message>
+    <message>
+        <source>Recipes</source>
+        <translation>配方</translation>
+    </message>
+    <message>
+        <source>Params</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>Trends</source>
+        <translation>趋势</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>范围</translation>
+    </message>
+    <message>
+        <source>Pens</source>
+        <translation>画笔</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>用户</translation>
+    </message>
+    <message>
+        <source>Require login (Runtime and preview)</source>
+        <translation>需要登录（运行时和预览）</translation>
+    </message>
+    <message>
+        <source>Guest level</source>
+        <translation>访客等级</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>Inactivity timeout</source>
+        <translation>无操作超时</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>等级</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>PIN / Password</source>
+        <translation>PIN / 密码</translation>
+    </message>
+    <message>
+        <source>Runtime</source>
+        <translation>运行时</translation>
+    </message>
+    <message>
+        <source>Startup language</source>
+        <translation>启动语言</translation>
+    </message>
+    <message>
+        <source>History language</source>
+        <translation>历史语言</translation>
+    </message>
+    <message>
+        <source>Project id</source>
+        <translation>项目 id</translation>
+    </message>
+    <message>
+        <source>Alarm history max</source>
+        <translation>报警历史上限</translation>
+    </message>
+    <message>
+        <source>Keep alarm history after reload</source>
+        <translation>重新加载后保留报警历史</translation>
+    </message>
+    <message>
+        <source>Operation log limit</source>
+        <translation>操作日志上限</translation>
+    </message>
+    <message>
+        <source>Keep operation log after reload</source>
+        <translation>重新加载后保留操作日志</translation>
+    </message>
+    <message>
+        <source>Numeric</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>Alphanumeric</source>
+        <translation>字母数字</translation>
+    </message>
+    <message>
+        <source>On-screen keyboard</source>
+        <translation>屏幕键盘</translation>
+    </message>
+    <message>
+        <source>Device address</source>
+        <translation>设备地址</translation>
+    </message>
+    <message>
+        <source>Set for the local runtime</source>
+        <translation>设为本地运行时</translation>
+    </message>
+    <message>
+        <source>Transfer unlock password</source>
+        <translation>传输解锁密码</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Cycle</source>
+        <translation>周期</translation>
+    </message>
+    <message>
+        <source>RW</source>
+        <translation>读写</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>质量</translation>
+    </message>
+    <message>
+        <source>Show PLC mapped variables</source>
+        <translation>显示 PLC 映射变量</translation>
+    </message>
+    <message>
+        <source>Clean unreferenced</source>
+        <translation>清除未引用项</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>脚本</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>脚本</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>任务</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>事件</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>触发</translation>
+    </message>
+    <message>
+        <source>Script id</source>
+        <translation>脚本 id</translation>
+    </message>
+    <message>
+        <source>Connections</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Driver series</source>
+        <translation>驱动系列</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>主机</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>Locales</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Default language</source>
+        <translation>默认语言</translation>
+    </message>
+    <message>
+        <source>Add language</source>
+        <translation>添加语言</translation>
+    </message>
+    <message>
+        <source>Remove language</source>
+        <translation>移除语言</translation>
+    </message>
+    <message>
+        <source>Resources</source>
+        <translation>资源</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路径</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>种类</translation>
+    </message>
+    <message>
+        <source>File size</source>
+        <translation>文件大小</translation>
+    </message>
+    <message>
+        <source>Nodes</source>
+        <translation>节点</translation>
+    </message>
+    <message>
+        <source>Add from gallery</source>
+        <translation>从图库添加</translation>
+    </message>
+    <message>
+        <source>Find...</source>
+        <translation>查找...</translation>
+    </message>
+    <message>
+        <source>Case sensitive match</source>
+        <translation>区分大小写</translation>
+    </message>
+    <message>
+        <source>Match whole words</source>
+        <translation>全字匹配</translation>
+    </message>
+    <message>
+        <source>Use regular expression</source>
+        <translation>使用正则表达式</translation>
+    </message>
+    <message>
+        <source>Previous Match (Shift+Enter)</source>
+        <translation>上一个匹配 (Shift+Enter)</translation>
+    </message>
+    <message>
+        <source>Next Match (Enter)</source>
+        <translation>下一个匹配 (Enter)</translation>
+    </message>
+    <message>
+        <source>Show as a list</source>
+        <translation>以列表显示</translation>
+    </message>
+    <message>
+        <source>Show screen thumbnails</source>
+        <translation>显示画面缩略图</translation>
+    </message>
+    <message>
+        <source>Send to AI</source>
+        <translation>发送给 AI</translation>
+    </message>
+    <message>
+        <source>Send selected to AI</source>
+        <translation>将所选发送给 AI</translation>
+    </message>
+    <message>
+        <source>Variable %1 is read-only.</source>
+        <translation>变量 %1 为只读。</translation>
+    </message>
+    <message>
+        <source>Connection %1 is offline.</source>
+        <translation>连接 %1 离线。</translation>
+    </message>
+    <message>
+        <source>Screen %1 does not exist.</source>
+        <translation>画面 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>Access denied for this page (level %1 required).</source>
+        <translation>无权访问此页面（需要等级 %1）。</translation>
+    </message>
+    <message>
+        <source>Set a startup screen first.</source>
+        <translation>请先设置启动画面。</translation>
+    </message>
+    <message>
+        <source>Select a screen first.</source>
+        <translation>请先选择一个画面。</translation>
+    </message>
+    <message>
+        <source>Delete screen %1?</source>
+        <translation>删除画面 %1？</translation>
+    </message>
+    <message>
+        <source>Delete template %1?</source>
+        <translation>删除模板 %1？</translation>
+    </message>
+    <message>
+        <source>Delete template %1? These pages use it: %2</source>
+        <translation>删除模板 %1？以下页面正在使用它: %2</translation>
+    </message>
+    <message>
+        <source>Delete dialog %1?</source>
+        <translation>删除对话框 %1？</translation>
+    </message>
+    <message>
+        <source>Select a template first.</source>
+        <translation>请先选择一个模板。</translation>
+    </message>
+    <message>
+        <source>Select a dialog first.</source>
+        <translation>请先选择一个对话框。</translation>
+    </message>
+    <message>
+        <source>Rename screen</source>
+        <translation>重命名画面</translation>
+    </message>
+    <message>
+        <source>Screen id:</source>
+        <translation>画面 id:</translation>
+    </message>
+    <message>
+        <source>Invalid screen id.</source>
+        <translation>画面 id 无效。</translation>
+    </message>
+    <message>
+        <source>A screen with this id already exists.</source>
+        <translation>已存在此 id 的画面。</translation>
+    </message>
+    <message>
+        <source>Export screen</source>
+        <translation>导出画面</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Screen %1 was not found.</source>
+        <translation>未找到画面 %1。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+    <message>
+        <source>Import screen</source>
+        <translation>导入画面</translation>
+    </message>
+    <message>
+        <source>Cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>Invalid JSON: %1</source>
+        <translation>JSON 无效: %1</translation>
+    </message>
+    <message>
+        <source>Failed to import screen.</source>
+        <translation>导入画面失败。</translation>
+    </message>
+    <message>
+        <source>(Default)</source>
+        <translation>（默认）</translation>
+    </message>
+    <message>
+        <source>(None)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Template id:</source>
+        <translation>模板 id:</translation>
+    </message>
+    <message>
+        <source>(Empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>Copy from</source>
+        <translation>复制自</translation>
+    </message>
+    <message>
+        <source>Set as default template</source>
+        <translation>设为默认模板</translation>
+    </message>
+    <message>
+        <source>Dialog id:</source>
+        <translation>对话框 id:</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>Used by: %1</source>
+        <translation>使用者: %1</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>仿真</translation>
+    </message>
+    <message>
+        <source>Communication settings</source>
+        <translation>通讯设置</translation>
+    </message>
+    <message>
+        <source>Upload HMI</source>
+        <translation>上传 HMI</translation>
+    </message>
+    <message>
+        <source>Set startup screen</source>
+        <translation>设置启动画面</translation>
+    </message>
+    <message>
+        <source>Export pack</source>
+        <translation>导出包</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>Open folder in File Explorer</source>
+        <translation>在文件管理器中打开文件夹</translation>
+    </message>
+    <message>
+        <source>Reload runtime</source>
+        <translation>重新加载运行时</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Move earlier</source>
+        <translation>前移</translation>
+    </message>
+    <message>
+        <source>Move later</source>
+        <translation>后移</translation>
+    </message>
+    <message>
+        <source>Set as startup screen</source>
+        <translation>设为启动画面</translation>
+    </message>
+    <message>
+        <source>Cannot set %1 as startup screen.</source>
+        <translation>无法将 %1 设为启动画面。</translation>
+    </message>
+    <message>
+        <source>Save as template</source>
+        <translation>另存为模板</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,174 @@
+// The IDE in Simplified Chinese as the program loads it: the welcome page, the
+// File menu and the project tree's node menus speak Chinese.
+#include <app/main/IdeStartup.h>
+#include <app/main/MainWindow.h>
+#include <app/main/WelcomeForm.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
+#include <variables/VariableFrames.h>
+
+#include "IdeFixture.h"
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+void initLanguageResources();
+
+namespace {
+
+bool isChinese(const QString &text)
+{
+    static const QRegularExpression ideograph(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    return ideograph.match(text).hasMatch();
+}
+
+// The entry texts of a menu; "-" for a separator.
+QStringList entryTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *entry : menu ? menu->actions() : QList<QAction *>())
+        texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+    return texts;
+}
+
+QStringList notChinese(const QStringList &texts, const QStringList &allowed = {})
+{
+    QStringList found;
+    for (const QString &text : texts) {
+        if (text != QLatin1String("-") && !isChinese(text) && !allowed.contains(text))
+            found << text;
+    }
+    return found;
+}
+
+// A right click on the tree row as the window system delivers it: the press
+// makes the row current, the context menu event opens the row's menu. The
+// texts of the menu it runs are read, a screenshot taken, and it is closed unchosen.
+QStringList rowMenuTexts(QTreeWidget *tree, QTreeWidgetItem *item, const QString &shot)
+{
+    QStringList texts;
+    QTimer look;
+    look.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, [&texts, &shot] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            texts = entryTexts(menu);
+            saveScreenshot(*menu, shot);
+            menu->close();
+        }
+    });
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    look.start(0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    return texts;
+}
+
+QTreeWidgetItem *rowNamed(QTreeWidget *tree, const QString &text)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+class ChineseCatalogue : public IdeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        initLanguageResources();
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/ambrel/res/language/") + ideCatalogueTag(1) + QStringLiteral(".qm")));
+        QCoreApplication::installTranslator(&chinese);
+        installVariableFrames();
+    }
+    void TearDown() override
+    {
+        uninstallVariableFrames();
+        QCoreApplication::removeTranslator(&chinese);
+        IdeFixture::TearDown();
+    }
+
+    QTranslator chinese;
+};
+
+} // namespace
+
+TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
+{
+    MainWindow window;
+    window.resize(1100, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+
+    WelcomeForm *welcome = window.welcomePage();
+    ASSERT_TRUE(welcome);
+    QStringList welcomeTexts{welcome->windowTitle()};
+    for (int i = 0; i < welcome->basicList()->count(); ++i)
+        welcomeTexts << welcome->basicList()->item(i)->text();
+    EXPECT_EQ(notChinese(welcomeTexts), QStringList()) << welcomeTexts.join('|').toStdString();
+    saveScreenshot(window, QStringLiteral("chinese-welcome.png"));
+
+    const QString path = box.filePath(QStringLiteral("Chinese")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(window.createProject(path));
+    PLC_Project *plc =
+        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_TRUE(plc);
+
+    // The File menu as the menu bar opens it.
+    QAction *fileTitle = window.menuBar()->actions().value(0);
+    ASSERT_TRUE(fileTitle && fileTitle->menu());
+    EXPECT_EQ(fileTitle->text(), QStringLiteral("文件"));
+    QMenu *file = fileTitle->menu();
+    window.menuBar()->setActiveAction(fileTitle);
+    QTest::qWait(50);
+    saveScreenshot(*file, QStringLiteral("chinese-file-menu.png"));
+    const QStringList fileTexts = entryTexts(file);
+    file->close();
+    EXPECT_TRUE(fileTexts.contains(QStringLiteral("新建项目"))) << fileTexts.join('|').toStdString();
+    EXPECT_TRUE(fileTexts.contains(QStringLiteral("导出项目包"))) << fileTexts.join('|').toStdString();
+    EXPECT_EQ(notChinese(fileTexts), QStringList()) << fileTexts.join('|').toStdString();
+
+    ProjectTree *tree = window.projectTreeOfProject();
+    ASSERT_TRUE(tree);
+    tree->rebuild();  // as the Add Device dialog does once it has added the PLC
+    tree->expandAll();
+    saveScreenshot(window, QStringLiteral("chinese-project-tree.png"));
+    QStringList rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        rows << (*it)->text(0);
+    // Names stay as given: the project's, its PLC's, the main program's and the language's.
+    EXPECT_EQ(notChinese(rows, {window.project()->projectName(), QStringLiteral("PLC_0"), QStringLiteral("Main"),
+                                QStringLiteral("IL"), QStringLiteral("HMI"), QStringLiteral("DTU")}),
+              QStringList())
+        << rows.join('|').toStdString();
+
+    QTreeWidgetItem *plcRow = rowNamed(tree, QStringLiteral("PLC_0"));
+    ASSERT_TRUE(plcRow);
+    const QStringList plcMenu = rowMenuTexts(tree, plcRow, QStringLiteral("chinese-plc-menu.png"));
+    for (const char *entry : {"编译", "下载到设备", "从设备上传", "连接", "清除设备", "启动仿真", "通讯设置",
+                              "设备信息", "访问保护", "更改设备类型", "删除", "显示标签", "添加 Modbus 主站",
+                              "添加 Modbus 从站"})
+        EXPECT_TRUE(plcMenu.contains(QString::fromUtf8(entry))) << entry << ": " << plcMenu.join('|').toStdString();
+    EXPECT_EQ(notChinese(plcMenu), QStringList()) << plcMenu.join('|').toStdString();
+
+    QTreeWidgetItem *projectRow = tree->topLevelItem(0);
+    ASSERT_TRUE(projectRow);
+    const QStringList projectMenu = rowMenuTexts(tree, projectRow, QStringLiteral("chinese-project-menu.png"));
+    EXPECT_FALSE(projectMenu.isEmpty());
+    EXPECT_EQ(notChinese(projectMenu), QStringList()) << projectMenu.join('|').toStdString();
+
+    EXPECT_TRUE(window.closeProject(false));
+}
