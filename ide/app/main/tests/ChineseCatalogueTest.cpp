@@ -3,6 +3,7 @@
 #include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <app/main/WelcomeForm.h>
+#include <hmidesigner/HmiDesigner.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 #include <variables/VariableFrames.h>
@@ -91,6 +92,7 @@ protected:
         ASSERT_TRUE(chinese.load(QStringLiteral(":/ambrel/res/language/") + ideCatalogueTag(1) + QStringLiteral(".qm")));
         QCoreApplication::installTranslator(&chinese);
         installVariableFrames();
+        installHmiDesigner();
     }
     void TearDown() override
     {
@@ -163,6 +165,12 @@ TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
                               "添加 Modbus 从站"})
         EXPECT_TRUE(plcMenu.contains(QString::fromUtf8(entry))) << entry << ": " << plcMenu.join('|').toStdString();
     EXPECT_EQ(notChinese(plcMenu), QStringList()) << plcMenu.join('|').toStdString();
+
+    QTreeWidgetItem *hmiRow = rowNamed(tree, QStringLiteral("HMI"));
+    ASSERT_TRUE(hmiRow);
+    const QStringList hmiMenu = rowMenuTexts(tree, hmiRow, QStringLiteral("chinese-hmi-menu.png"));
+    EXPECT_FALSE(hmiMenu.isEmpty());
+    EXPECT_EQ(notChinese(hmiMenu), QStringList()) << hmiMenu.join('|').toStdString();
 
     QTreeWidgetItem *projectRow = tree->topLevelItem(0);
     ASSERT_TRUE(projectRow);
