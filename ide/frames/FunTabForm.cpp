@@ -49,8 +49,8 @@ FunTabForm::FunTabForm(QObject *project, QWidget *parent)
         const char *icon;
         quint32 family;
     } pages[] = {{generalForm, ":/ambrel/images/fuc.png", InstructionFamily::Instruction},
-                 {fbForm, ":/ambrel/images/FB.png", InstructionFamily::FunctionBlock},
-                 {fcForm, ":/ambrel/images/FB.png", InstructionFamily::Function}};
+                 {fbForm, ":/ambrel/images/ladder/block.svg", InstructionFamily::FunctionBlock},
+                 {fcForm, ":/ambrel/images/ladder/block.svg", InstructionFamily::Function}};
     const QList<FunForm *> linked{generalForm, fbForm, fcForm};
     for (int i = 0; i < 3; ++i) {
         pages[i].form->iconPath = QString::fromLatin1(pages[i].icon);

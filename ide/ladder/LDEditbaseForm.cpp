@@ -317,7 +317,7 @@ void LDEditbaseForm::buildForm()
     m_formatBox->hide();
     bar->addWidget(m_formatBox);
 
-    m_alignButton = headerButton(m_header, "pushButton_ailgn", ":/ambrel/images/align.png", nullptr,
+    m_alignButton = headerButton(m_header, "pushButton_ailgn", ":/ambrel/images/ladder/align.svg", nullptr,
                                  "Alignment component", false);
     m_lockButton = headerButton(m_header, "pushButton_lock", ":/ambrel/images/unlock.png",
                                 ":/ambrel/images/lock.png", "Read-only", true);

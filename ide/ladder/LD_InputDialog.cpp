@@ -247,7 +247,7 @@ void LD_InputDialog::buildForm()
     comboBox->addItem(QIcon(QStringLiteral(":/ambrel/images/LDI.png")), QStringLiteral(" LDI"));
     comboBox->addItem(QIcon(QStringLiteral(":/ambrel/images/LDP.png")), QStringLiteral(" LDP"));
     comboBox->addItem(QIcon(QStringLiteral(":/ambrel/images/LDF.png")), QStringLiteral(" LDF"));
-    comboBox->addItem(QIcon(QStringLiteral(":/ambrel/images/Coil.png")), QStringLiteral("OUT"));
+    comboBox->addItem(QIcon(QStringLiteral(":/ambrel/images/ladder/coil.svg")), QStringLiteral("OUT"));
     top->addWidget(comboBox);
     lineEdit_plcvar = new QLineEdit(this);
     lineEdit_plcvar->setObjectName(QStringLiteral("lineEdit_plcvar"));
@@ -413,7 +413,7 @@ void LD_InputDialog::setMode(const QString &kind)
         index = 3;
     } else if (kind == QLatin1String("COIL")) {
         title = tr("Coil-Input dialog");
-        icon = QStringLiteral(":/ambrel/images/Coil.png");
+        icon = QStringLiteral(":/ambrel/images/ladder/coil.svg");
         index = 4;
         isCoil = true;
     }
@@ -528,7 +528,7 @@ void LD_InputDialog::on_comboBox_currentTextChanged(const QString &text)
         return;
     }
     setWindowTitle(tr("Coil-Input Dialog"));
-    setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/Coil.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/ladder/coil.svg")));
     if (isCoil)
         return;
     isCoil = true;

@@ -154,24 +154,24 @@ void ldeditsForm::buildToolBars()
     };
     const CellAction cellActions[] = {
         {"actionchangLD", "LD.png", "LD", "Add LD", "F5", &ldeditsForm::on_actionchangLD_triggered},
-        {"actionaddcoil", "Coil.png", "addcoil", "Add Coil", "F7", &ldeditsForm::on_actionaddcoil_triggered},
-        {"actionaddline", "add_wire.png", "addline", "Add Line", "F9", &ldeditsForm::on_actionaddline_triggered},
-        {"actionaddfun", "add_fuc.png", "addfun", "Add Function", "F6", &ldeditsForm::on_actionaddfun_triggered},
-        {"actionaddvline", "erect.png", "adderect", "Add Vertical Line", "Shift+F9",
+        {"actionaddcoil", "ladder/coil.svg", "addcoil", "Add Coil", "F7", &ldeditsForm::on_actionaddcoil_triggered},
+        {"actionaddline", "ladder/line.svg", "addline", "Add Line", "F9", &ldeditsForm::on_actionaddline_triggered},
+        {"actionaddfun", "ladder/function.svg", "addfun", "Add Function", "F6", &ldeditsForm::on_actionaddfun_triggered},
+        {"actionaddvline", "ladder/vline.svg", "adderect", "Add Vertical Line", "Shift+F9",
          &ldeditsForm::on_actionaddvline_triggered},
-        {"actiondelerect", "delerect.png", "delVline", "Del Vertical line", "Ctrl+F10",
+        {"actiondelerect", "ladder/vline-delete.svg", "delVline", "Del Vertical line", "Ctrl+F10",
          &ldeditsForm::on_actiondelerect_triggered},
-        {"actionLDI", "LDI.png", "LDI", "Add LDI", "", &ldeditsForm::on_actionLDI_triggered},
-        {"actionLDP", "LDP.png", "LDP", "Add LDP", "", &ldeditsForm::on_actionLDP_triggered},
-        {"actionLDF", "LDF.png", "LDF", "Add LDF", "", &ldeditsForm::on_actionLDF_triggered},
-        {"actionReverser", "reverser.png", "Reverser", "Reverse the calculation result", "",
+        {"actionLDI", "ladder/ldi.svg", "LDI", "Add LDI", "", &ldeditsForm::on_actionLDI_triggered},
+        {"actionLDP", "ladder/ldp.svg", "LDP", "Add LDP", "", &ldeditsForm::on_actionLDP_triggered},
+        {"actionLDF", "ladder/ldf.svg", "LDF", "Add LDF", "", &ldeditsForm::on_actionLDF_triggered},
+        {"actionReverser", "ladder/invert.svg", "Reverser", "Reverse the calculation result", "",
          &ldeditsForm::on_actionReverser_triggered},
-        {"actionRisingEdge", "rising.png", "RisingEdge", "Pulse the rising edge of the calculation result", "",
+        {"actionRisingEdge", "ladder/rising.svg", "RisingEdge", "Pulse the rising edge of the calculation result", "",
          &ldeditsForm::on_actionRisingEdge_triggered},
-        {"actionFallingEdge", "failing.png", "FallingEdge", "", "", &ldeditsForm::on_actionFallingEdge_triggered},
-        {"action_call", "add_call.png", "CALL", "Add Call Function", "", &ldeditsForm::on_action_call_triggered},
-        {"actionAddUserFun", "FB.png", "AddUserFun", "Add FB", "", &ldeditsForm::on_actionAddUserFun_triggered},
-        {"actionailgn", "align.png", "ailgn", "Current page alignment", "", &ldeditsForm::on_actionailgn_triggered},
+        {"actionFallingEdge", "ladder/falling.svg", "FallingEdge", "", "", &ldeditsForm::on_actionFallingEdge_triggered},
+        {"action_call", "ladder/call.svg", "CALL", "Add Call Function", "", &ldeditsForm::on_action_call_triggered},
+        {"actionAddUserFun", "ladder/block.svg", "AddUserFun", "Add FB", "", &ldeditsForm::on_actionAddUserFun_triggered},
+        {"actionailgn", "ladder/align.svg", "ailgn", "Current page alignment", "", &ldeditsForm::on_actionailgn_triggered},
     };
     for (const CellAction &a : cellActions) {
         // An entry whose picture the installation lacks shows its text, not a blank button.
@@ -191,8 +191,8 @@ void ldeditsForm::buildToolBars()
 
     m_viewToolBar = new QToolBar(this);
     m_viewToolBar->setIconSize(QSize(24, 24));
-    QIcon labelIcon(QStringLiteral(":/ambrel/images/label_on.png"));
-    labelIcon.addFile(QStringLiteral(":/ambrel/images/label_off.png"), QSize(), QIcon::Normal, QIcon::On);
+    QIcon labelIcon(QStringLiteral(":/ambrel/images/ladder/labels-shown.svg"));
+    labelIcon.addFile(QStringLiteral(":/ambrel/images/ladder/labels-hidden.svg"), QSize(), QIcon::Normal, QIcon::On);
     m_labelAction = new QAction(labelIcon, tr("LabelEnable"), this);
     m_labelAction->setObjectName(QStringLiteral("actionLabelEnable"));
     m_labelAction->setCheckable(true);
@@ -211,22 +211,22 @@ void ldeditsForm::buildToolBars()
             n->ldScene()->setShowComments(state == Qt::Checked);
     });
     m_viewToolBar->addWidget(m_showNoteBox);
-    auto *networks = new QAction(QIcon(QStringLiteral(":/ambrel/images/fold-2.png")), QString(), this);
+    auto *networks = new QAction(QIcon(QStringLiteral(":/ambrel/images/ladder/networks.svg")), QString(), this);
     networks->setObjectName(QStringLiteral("actNetwork"));
     networks->setToolTip(tr("ShowNetwork"));
     connect(networks, &QAction::triggered, this, &ldeditsForm::on_actNetwork_triggered);
     m_viewToolBar->addAction(networks);
     auto *refresh = new QAction(QIcon::hasThemeIcon(QStringLiteral("view-refresh"))
                                     ? QIcon::fromTheme(QStringLiteral("view-refresh"))
-                                    : QIcon(QStringLiteral(":/ambrel/images/refresh.png")),
+                                    : QIcon(QStringLiteral(":/ambrel/images/ladder/refresh.svg")),
                                 tr("Refresh"), this);
     refresh->setObjectName(QStringLiteral("actionRefresh"));
     connect(refresh, &QAction::triggered, this, &ldeditsForm::refreshZoom);
-    auto *smaller = new QAction(QIcon(QStringLiteral(":/ambrel/images/zoonin.png")), tr("Zoom out"), this);
+    auto *smaller = new QAction(QIcon(QStringLiteral(":/ambrel/images/ladder/zoom-out.svg")), tr("Zoom out"), this);
     smaller->setObjectName(QStringLiteral("actionZoomIn"));
     smaller->setMenuRole(QAction::NoRole);
     connect(smaller, &QAction::triggered, this, &ldeditsForm::zoomIn);
-    auto *larger = new QAction(QIcon(QStringLiteral(":/ambrel/images/zoonout.png")), tr("Zoom in"), this);
+    auto *larger = new QAction(QIcon(QStringLiteral(":/ambrel/images/ladder/zoom-in.svg")), tr("Zoom in"), this);
     larger->setObjectName(QStringLiteral("actionZoomOut"));
     larger->setMenuRole(QAction::NoRole);
     connect(larger, &QAction::triggered, this, &ldeditsForm::zoomOut);

@@ -20,7 +20,7 @@ const InstructionKindItem kLd{"LD", ":/ambrel/images/LD.png", LD_TYPE};
 const InstructionKindItem kLdi{"LDI", ":/ambrel/images/LDI.png", LDI_TYPE};
 const InstructionKindItem kLdp{"LDP", ":/ambrel/images/LDP.png", LDP_TYPE};
 const InstructionKindItem kLdf{"LDF", ":/ambrel/images/LDF.png", LDF_TYPE};
-const InstructionKindItem kOut{"OUT", ":/ambrel/images/Coil.png", COIL_TYPE};
+const InstructionKindItem kOut{"OUT", ":/ambrel/images/ladder/coil.svg", COIL_TYPE};
 const InstructionKindItem kFb{"FB", ":/ambrel/images/add_fuc.png", FB_TYPE};
 const InstructionKindItem kCallFb{"CALL FB", ":/ambrel/images/add_fuc.png", CALLFB_TYPE};
 const InstructionKindItem kUserFb{"USER FB", ":/ambrel/images/add_fuc.png", USERFB_TYPE};

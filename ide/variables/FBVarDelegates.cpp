@@ -249,7 +249,7 @@ QString FBColumnDelegate::chooseSystemFb(const QString &current) const
     auto *layout = new QVBoxLayout(&dialog);
     // A palette page of its own: the system function blocks alone, never filtered.
     auto *page = new FunForm(&dialog);
-    page->iconPath = QStringLiteral(":/ambrel/images/FB.png");
+    page->iconPath = QStringLiteral(":/ambrel/images/ladder/block.svg");
     page->entries = instructionList(InstructionFamily::FunctionBlock);
     if (!current.isEmpty())
         page->searchField()->setText(current);

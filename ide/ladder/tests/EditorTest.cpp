@@ -557,6 +557,19 @@ TEST_F(Editor, ToolBarsHoldTheirEntriesInOrderAndTheirEntriesAreWired)
                            "actionRisingEdge", "actionFallingEdge", "action_call", "actionAddUserFun", "actionailgn"}));
     EXPECT_EQ(entries(bars[1]), QStringList({"actionLabelEnable", "QCheckBox", "actNetwork", "actionRefresh",
                                              "actionZoomIn", "QComboBox", "actionZoomOut"}));
+    // Every button of both bars shows a picture, in both states of the label entry.
+    for (QWidget *widget : bars) {
+        auto *bar = qobject_cast<QToolBar *>(widget);
+        for (QAction *a : bar->actions()) {
+            if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->objectName().toStdString();
+                EXPECT_FALSE(a->icon().pixmap(24, 24, QIcon::Normal, QIcon::Off).isNull()) << a->objectName().toStdString();
+                if (a->isCheckable())
+                    EXPECT_FALSE(a->icon().pixmap(24, 24, QIcon::Normal, QIcon::On).isNull())
+                        << a->objectName().toStdString();
+            }
+        }
+    }
 
     const struct
     {

@@ -153,7 +153,7 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
         m_toolBar->addAction(action);
         return action;
     };
-    QAction *format = makeAction(tr("Format Code"), ":/ambrel/images/align.png", QKeySequence(QStringLiteral("Ctrl+Alt+F")),
+    QAction *format = makeAction(tr("Format Code"), ":/ambrel/images/ladder/align.svg", QKeySequence(QStringLiteral("Ctrl+Alt+F")),
                                  tr("Format ST Code (Ctrl+Alt+F)"));
     QAction *comment = makeAction(tr("Comment"), ":/ambrel/images/STComment.png", QKeySequence(QStringLiteral("Ctrl+/")),
                                   tr("Comment (Ctrl+/)"));
