@@ -147,6 +147,31 @@ TEST_F(EcatGatewayPage, ADescriptionSurvivesRepeatedSaves)
     EXPECT_EQ(generated.rowName(0), "Read_holding_Reg_ID_3");
 }
 
+TEST_F(EcatGatewayPage, EveryStoredTriggerModeIsShownAndWrittenBack)
+{
+    addRow();
+    page.comboAt(0, E::Function)->setCurrentIndex(7);  // 16, a write function
+    const QByteArray written = page.parameterData();
+    ASSERT_EQ(written.size(), 16 + 49);
+    for (int mode : {0, 1, 2, 3}) {
+        QByteArray block = written;
+        block[16 + 4] = char(mode);
+        EcatModbusConfig other;
+        other.setParameterData(block);
+        QComboBox *trigger = other.comboAt(0, E::Trigger);
+        EXPECT_EQ(trigger->currentIndex(), mode) << mode;
+        EXPECT_FALSE(trigger->currentText().isEmpty()) << mode;
+        EXPECT_TRUE(trigger->isEnabled()) << mode;
+        EXPECT_EQ(other.parameterData().toHex(), block.toHex()) << mode;
+    }
+    QByteArray read = written;
+    read[16 + 2] = char(3);
+    read[16 + 4] = char(3);
+    EcatModbusConfig other;
+    other.setParameterData(read);
+    EXPECT_EQ(other.comboAt(0, E::Trigger)->currentIndex(), 0) << "a read row polls";
+}
+
 TEST_F(EcatGatewayPage, ATruncatedRecordIsLeftOut)
 {
     addRow();

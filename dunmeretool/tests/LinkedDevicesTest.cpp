@@ -4,6 +4,7 @@
 
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/moduleslot.h>
+#include <dunmeretool/pages/ioutlink/IOlinkDevicelistDialog.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
 #include <dunmeretool/shell/TreeWidgetBase.h>
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -93,6 +96,44 @@ TEST_F(LinkedDevicesPage, DevicesAndSubmodulesTravelAs33ByteRecords)
     EXPECT_EQ(other.parameterData(), block + second);
     EXPECT_EQ(other.setParameterData({}), 0);
     EXPECT_EQ(other.treeWidget->topLevelItemCount(), 0);
+}
+
+TEST_F(LinkedDevicesPage, TheSlotsCalledByNameLeaveTheRowsAlone)
+{
+    addDeviceRow(tree(), "A", "192.168.0.20", 1, {"AI_A"});
+    const QByteArray before = page->parameterData();
+    int rows = -1;
+    int named = -1;
+    ModalScript script;
+    script.onDialog = [&](QDialog *dialog) {
+        auto *list = qobject_cast<IOlinkDevicelistDialog *>(dialog);
+        ASSERT_NE(list, nullptr);
+        rows = list->treeWidget->topLevelItemCount();
+        named = 0;
+        for (int i = 0; i < rows; ++i)
+            named += list->treeWidget->topLevelItem(i)->text(F::Name).isEmpty() ? 0 : 1;
+        list->buttonBox->button(QDialogButtonBox::Ok)->click();
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "additem", Q_ARG(bool, false)));
+    EXPECT_EQ(rows, IOlinkDevicelistDialog::TableRows) << "the dialog opens empty";
+    EXPECT_EQ(named, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "getmoduleinfoPrm", Q_ARG(QByteArray, QByteArray(40, 'x'))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "startnewscan", Q_ARG(QString, "127.0.0.1")));
+    EXPECT_EQ(page->parameterData(), before) << "a confirmed dialog from additem is not taken";
+}
+
+TEST_F(LinkedDevicesPage, OnACouplerTheShareEndsWhereTheSubmodulesBegin)
+{
+    addDeviceRow(tree(), "A", "192.168.0.20", 1, {"AI_A"});
+    const QByteArray share = page->parameterData();
+    coupler.addSubmodule("TR-16DI", "TR-EC16", 1);
+    coupler.addSubmodule("TR-4AI", "TR-EC16", 2);
+    const QByteArray tail = QByteArray::fromHex("030101010108");
+    EXPECT_EQ(page->setParameterData(share + tail), share.size());
+    EXPECT_EQ(tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(page->parameterData(), share);
+    EXPECT_EQ(page->setParameterData(tail.left(3)), 0) << "less than the sub-modules' share";
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
 }
 
 TEST_F(LinkedDevicesPage, LinkedDevicesAreFreshRecordsWithTypedColumns)

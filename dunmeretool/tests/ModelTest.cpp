@@ -351,7 +351,7 @@ TEST(InstalledCatalogue, EveryListedTypeHasItsPages)
 {
     ToolFolder folder;
     const QMap<QString, QStringList> pages = {
-        {"TR-EC16", {"基本设置", "监控表"}},
+        {"TR-EC16", {"基本设置", "监控表", "IoutlinkConfig"}},
         {"TR-EC16-8DI8DO", {"基本设置", "监控表"}},
         {"TR-16DI", {"基本设置"}},
         {"TR-16DO", {"基本设置"}},

@@ -10,6 +10,11 @@
 #include <dunmeretool/link/SCANDialog.h>
 #include <dunmeretool/model/ToolSettings.h>
 #include <dunmeretool/model/module.h>
+#include <dunmeretool/model/modulePrms.h>
+#include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
+#include <dunmeretool/shell/TreeWidgetBase.h>
 #include <dunmeretool/shell/MainWindow.h>
 #include <dunmeretool/shell/ToolState.h>
 
@@ -155,6 +160,57 @@ TEST_F(ModuleRoad, NothingCheckedOnlyAppliesTheAddresses)
     EXPECT_EQ(table->item(0, 3)->text(), "未下载");
     QTest::qWait(200);
     EXPECT_FALSE(second.text("log").contains("P"));
+}
+
+// A TR-EC16 linking a TR-EC16 with one TR-16DI and an SVY-EC8, with a TR-16DI and a TR-4AI of its own.
+TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
+{
+    ToolFolder folder;
+    const QByteArray general = QByteArray::fromHex("012c01");
+    // Name, address (last octet first), slot, sub-slot, lengths, sub-modules, type code, scan period.
+    const QByteArray links = QByteArray::fromHex(
+        "54522d45433136000000000000000000" "1400a8c0" "01000202" "01" "00100000" "0a000000"
+        "54522d31364449000000000000000000" "00000000" "01010200" "00" "01100000" "00000000"
+        "5356592d454338000000000000000000" "1500a8c0" "02000101" "00" "00200000" "14000000");
+    const QByteArray own = QByteArray::fromHex("03" "0102030008");
+    const QByteArray block = general + links + own;
+    ModuleSimulator simulator;
+    if (!simulator.startNetwork("127.0.0.2", {"--params", block.toHex(), "--submodules", "4097,4099"}))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+    LinkPortsOverride ports;
+    ports.useSimulator(simulator);
+    MainWindow window;
+    window.setLanguage(0);
+    window.show();
+    writeToolSetting("scanip", "StartIP", "127.0.0.2");
+    writeToolSetting("scanip", "EndIP", "127.0.0.2");
+    ModalScript modals;
+    modals.onDialog = scanAndClose();
+    clickButton(&window, "scanmodule");
+    ASSERT_EQ(window.couplerList().size(), 1);
+    module *coupler = window.couplerList().first();
+    ASSERT_EQ(coupler->submodules.size(), 2);
+    EXPECT_EQ(coupler->submodules.at(0)->params.at(0)->value, 3);
+    EXPECT_EQ(coupler->submodules.at(1)->params.at(4)->value, 8);
+    IOutlinkForm *page = nullptr;
+    for (menubase *each : coupler->pages)
+        page = page ? page : dynamic_cast<IOutlinkForm *>(each);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->treeWidget->topLevelItemCount(), 2);
+    EXPECT_EQ(page->treeWidget->topLevelItem(0)->child(0)->text(LinkedDeviceRows::Name), "TR-16DI");
+    EXPECT_EQ(page->treeWidget->topLevelItem(1)->text(LinkedDeviceRows::Address), "192.168.0.21");
+    EXPECT_EQ(coupler->parameterBlock().toHex(' '), block.toHex(' '));
+
+    simulator.set("params", "00");
+    modals.onDialog = [](QDialog *dialog) {
+        QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
+        EXPECT_EQ(stateOf(dialog->findChild<QTableWidget *>("tableWidget"), "127.0.0.2"), "下载成功");
+        closeWithTitleBar(dialog);
+    };
+    clickButton(&window, "pushButton_down");
+    EXPECT_TRUE(pumpUntil([&] { return simulator.bytes("params") == block; }, 3000))
+        << qPrintable(simulator.bytes("params").toHex(' '));
 }
 
 TEST(ScanDialog, HostModesAndInterfaces)

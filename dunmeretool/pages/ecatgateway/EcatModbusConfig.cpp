@@ -231,8 +231,13 @@ void EcatModbusConfig::setTriggerMode(int row, int index)
 {
     resetTriggerModeCell(row);
     const bool write = isWrite(functionIndex(row));
-    comboAt(row, Trigger)->setCurrentIndex(write ? (index <= 1 ? index : -1) : 0);
-    comboAt(row, Trigger)->setEnabled(write);
+    QComboBox *box = comboAt(row, Trigger);
+    // A mode the box has no text for is shown by its number, so that the row
+    // writes back the byte it was read from.
+    for (int mode = box->count(); write && mode <= index; ++mode)
+        box->addItem(QString::number(mode), mode + 1);
+    box->setCurrentIndex(write ? index : 0);
+    box->setEnabled(write);
 }
 
 void EcatModbusConfig::resetTriggerModeCell(int row)

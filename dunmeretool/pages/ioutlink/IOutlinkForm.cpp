@@ -8,6 +8,7 @@
 #include <dunmeretool/model/ToolSettings.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/moduleslot.h>
+#include <dunmeretool/model/submodule.h>
 #include <dunmeretool/pages/modbus/LittleEndian.h>
 #include <dunmeretool/shell/TreeWidgetBase.h>
 
@@ -164,8 +165,21 @@ moduleslot *IOutlinkForm::recordFromBytes(const QByteArray &bytes)
     return record;
 }
 
-int IOutlinkForm::setParameterData(const QByteArray &bytes)
+int IOutlinkForm::submoduleShare() const
 {
+    if (!attachedModule || attachedModule->kind != 0)
+        return 0;
+    int share = 0;
+    for (const submodule *sub : qAsConst(static_cast<const module *>(attachedModule)->submodules))
+        share += qMax(sub->paramLen, 0);
+    return share;
+}
+
+int IOutlinkForm::setParameterData(const QByteArray &block)
+{
+    // Without this the records would swallow the sub-modules' bytes and hand
+    // them back as devices.
+    const QByteArray bytes = block.left(qMax(block.size() - submoduleShare(), 0));
     treeWidget->clear();
     clearRecords();
     int lastSlot = -1;
@@ -259,6 +273,17 @@ void IOutlinkForm::delitem()
         updateIcon(device);
     }
 }
+
+void IOutlinkForm::additem(bool)
+{
+    IOlinkDevicelistDialog dialog(this);
+    dialog.setDevices({});
+    dialog.exec();
+}
+
+void IOutlinkForm::getmoduleinfoPrm(const QByteArray &) {}
+
+void IOutlinkForm::startnewscan(const QString &) {}
 
 void IOutlinkForm::loadDeviceList()
 {

@@ -12,8 +12,9 @@ class TreeWidgetBase;
 
 // The "IoutlinkConfig" page: the remote devices a module reaches over
 // Ethernet, each with its sub-modules. Its share of the parameter block is
-// one 33-byte record per device, each followed by one per sub-module; the
-// share takes every byte it is handed.
+// one 33-byte record per device, each followed by one per sub-module. On a
+// coupler the share ends where its sub-modules' parameters begin; elsewhere
+// it takes every byte it is handed.
 class IOutlinkForm : public menubase
 {
     Q_OBJECT
@@ -38,6 +39,13 @@ public:
     QPushButton *pushButton_3;
     RemoteDeviceCatalogue catalogue;
 
+public slots:
+    // Shows the device list dialog empty; its result is not taken.
+    void additem(bool checked = false);
+    // The scan's parameter replies and its next range carry nothing for this page.
+    void getmoduleinfoPrm(const QByteArray &moduleinfo);
+    void startnewscan(const QString &startPort);
+
 private:
     void show_menu();
     void delitem();
@@ -50,6 +58,8 @@ private:
     void clearRecords();
     QByteArray recordBytes(const QTreeWidgetItem *row, bool device) const;
     static moduleslot *recordFromBytes(const QByteArray &bytes);
+    // Bytes at the end of the block that belong to the sub-modules of the coupler.
+    int submoduleShare() const;
 
     // The rows' records as read from the block or committed, devices and
     // sub-modules; and those of rows a scan or the device list dialog added.
