@@ -90,6 +90,18 @@ QList<ValueItem> readValueItems(const QDomElement &tables, const QString &id)
     return items;
 }
 
+bool declaresOwnConnection(const QString &type, const QString &family)
+{
+    QDomDocument document;
+    if (!readDocument(familyFile(family, QStringLiteral("ModuleParameter.xml")), document))
+        return false;
+    for (QDomElement e = document.documentElement().firstChildElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        if (simplifiedAttribute(e, QStringLiteral("ModuleName")) == type)
+            return e.hasAttribute(QStringLiteral("ConnestType")) || e.hasAttribute(QStringLiteral("connesttype"));
+    return false;
+}
+
 modulebase::modulebase(const QString &moduleName, const QString &moduleFolder)
     : name(moduleName), showName(moduleName), folder(moduleFolder)
 {

@@ -57,3 +57,6 @@ private:
 QList<ValueItem> readValueItems(const QDomElement &tables, const QString &id);
 
 Q_DECLARE_METATYPE(modulebase::CONNEST_TYPE)
+
+// True when the family catalogue gives the type a connection of its own (a coupler).
+bool declaresOwnConnection(const QString &type, const QString &family);

@@ -26,6 +26,8 @@
 #include <dunmeretool/model/moduleshowform.h>
 #include <dunmeretool/model/submodule.h>
 
+#include <iterator>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
@@ -101,7 +103,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     QMetaObject::connectSlotsByName(this);
     titleBar->toggleMaximized();
     const QMap<QString, QString> devices = loadVoRuzeDeviceList(toolBaseDir());
-    directory = DeviceDirectory(devices, loadSubmoduleIdentifierMap());
+    // The map also names the couplers that other couplers link to; here it
+    // names the sub-modules a coupler reports.
+    QMap<int, QString> identifiers = loadSubmoduleIdentifierMap();
+    for (auto it = identifiers.begin(); it != identifiers.end();)
+        it = devices.contains(it.value()) && declaresOwnConnection(it.value(), devices.value(it.value()))
+                 ? identifiers.erase(it)
+                 : std::next(it);
+    directory = DeviceDirectory(devices, identifiers);
 }
 
 MainWindow::~MainWindow()

@@ -177,9 +177,11 @@ int IOutlinkForm::submoduleShare() const
 
 int IOutlinkForm::setParameterData(const QByteArray &block)
 {
-    // Without this the records would swallow the sub-modules' bytes and hand
-    // them back as devices.
-    const QByteArray bytes = block.left(qMax(block.size() - submoduleShare(), 0));
+    // On a coupler the records would otherwise swallow the sub-modules' bytes
+    // and hand them back as devices; only whole records are the page's there.
+    const bool onCoupler = attachedModule && attachedModule->kind == 0;
+    const int available = qMax(block.size() - submoduleShare(), 0);
+    const QByteArray bytes = onCoupler ? block.left(available - available % RecordSize) : block;
     treeWidget->clear();
     clearRecords();
     int lastSlot = -1;
