@@ -37,6 +37,16 @@ QString agentLanguageFolder()
     return language.isValid() && language.toInt() == 0 ? QStringLiteral("ENG") : QStringLiteral("CH");
 }
 
+QString localizedLanguageFolder()
+{
+    return agentLanguageFolder();
+}
+
+QString localizedResourcePath(const QString &relativePath)
+{
+    return agentResourcePath(relativePath);
+}
+
 QString agentResourcePath(const QString &relativePath)
 {
     ensureResourcesRegistered();

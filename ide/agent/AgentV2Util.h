@@ -31,6 +31,9 @@ QString agentLanguageFolder();
 // The file in the IDE language's folder, else in the other one; the preferred path when neither has it.
 QString agentResourcePath(const QString &relativePath);
 QString agentSkillsDir();
+// The same two answers under the names the situation resolver and the skill router use.
+QString localizedLanguageFolder();
+QString localizedResourcePath(const QString &relativePath);
 
 // ---- Tool paths: "PLC_0/FB/Motor", "GLOBAL/UserStructForm/Point", "HMI_1/screens/Home" ----
 // A path with a "." or ".." segment names nothing: every predicate below is

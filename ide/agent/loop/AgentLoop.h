@@ -135,6 +135,8 @@ public:
     void pauseForAskUser(const QString &question, const QString &assistantText, const QString &reasoning);
 
     TurnPhase phase() const { return m_phase; }
+    // The turn being prepared or run, with the context keys the loop added to it.
+    const TurnInput &currentTurn() const { return m_turnInput; }
     bool isTurnBusy() const;
     int roundsUsed() const { return m_roundsUsed; }
     const QJsonArray &turnToolRecords() const { return m_turnToolRecords; }

@@ -69,6 +69,17 @@ TEST_F(AgentResources, CleanedPathsAndTheOtherEditionAsFallback)
     EXPECT_EQ(AgentV2Util::agentSkillsDir(), ":/AI/Agent/CH/skills");
 }
 
+TEST_F(AgentResources, TheSecondNamesGiveTheSameAnswers)
+{
+    for (const int language : {0, 1, 7}) {
+        setLanguage(language);
+        EXPECT_EQ(AgentV2Util::localizedLanguageFolder(), language == 0 ? "ENG" : "CH");
+        EXPECT_EQ(AgentV2Util::localizedLanguageFolder(), AgentV2Util::agentLanguageFolder());
+        for (const char *path : {"prompts/situation-resolve.md", "tests/ch-only.md", "prompts/none.md"})
+            EXPECT_EQ(AgentV2Util::localizedResourcePath(path), AgentV2Util::agentResourcePath(path)) << path;
+    }
+}
+
 TEST_F(AgentResources, PromptSectionsOfARoutingFile)
 {
     const std::tuple<QString, bool, QString, QString> cases[] = {

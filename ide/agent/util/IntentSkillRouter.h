@@ -23,6 +23,9 @@ public:
 
     void setConfig(const SkillRouterConfig &config) { m_rules.setConfig(config); }
     void setLlm(ILlmClient *client, const QString &model);
+    // The most requests one routing sends; below 1 counts as 1.
+    void setMaxAttempts(int attempts) { m_maxAttempts = qMax(1, attempts); }
+    int maxAttempts() const { return m_maxAttempts; }
     QString skillCatalogText() const override { return m_rules.skillCatalogText(); }
     SkillRouteResult route(const TurnRequest &request, InteractionMode mode) override;
     SkillDefinition skillById(const QString &id) const override;

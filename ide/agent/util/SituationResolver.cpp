@@ -191,7 +191,7 @@ AgentV2::LlmRequest situationRequest(const QJsonArray &messages, const QString &
 
 QString loadSystemPrompt()
 {
-    QFile file(AgentV2Util::agentResourcePath(QStringLiteral("prompts/situation-resolve.md")));
+    QFile file(AgentV2Util::localizedResourcePath(QStringLiteral("prompts/situation-resolve.md")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));

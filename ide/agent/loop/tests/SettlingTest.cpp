@@ -1,5 +1,8 @@
 #include "LoopFixture.h"
 
+#include <project/HmiDevice.h>
+#include <project/PLC_Project.h>
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +22,33 @@ QJsonObject routing(const QJsonArray &skills)
 {
     return completionReply(QString::fromUtf8(QJsonDocument(QJsonObject{{"distilled_request", "FB_Motor"}, {"skills", skills}, {"confidence", 0.9}}).toJson(QJsonDocument::Compact)));
 }
+
+// The log lines written while it lives.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler(&LogLines::keep);
+    }
+    ~LogLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (s_lines)
+            s_lines->append(QStringLiteral("%1 %2").arg(type == QtWarningMsg ? "warning" : type == QtInfoMsg ? "info" : "other", text));
+    }
+    static QStringList *s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+QStringList *LogLines::s_lines = nullptr;
 
 } // namespace
 
@@ -246,4 +276,58 @@ TEST_F(Settling, AnHmiRequestAsksForTheHmiOwner)
     loop->stop();
     const QString prompt = messageText(requestBody(2)["messages"].toArray().first()["content"]);
     EXPECT_TRUE(prompt.contains("- HmiRoot: HMI_1 (standalone)")) << prompt.left(2000).toStdString();
+}
+
+// A verdict the resolver cannot read is logged, kept in the turn's context, and the turn is routed.
+TEST_F(Settling, AnUnreadableVerdictIsLoggedAndTheTurnRouted)
+{
+    LogLines log;
+    QSignalSpy ended(loop.get(), &AgentLoop::turnCompleted);
+    ASSERT_TRUE(server.push(completionReply("no verdict here")));
+    ASSERT_TRUE(server.push(completionReply("still none")));
+    ASSERT_TRUE(server.push(routing({"project-explore"})));
+    ASSERT_TRUE(server.push(textReply("Nothing to change.")));
+    submit("List the FBs of PLC_0");
+    ASSERT_TRUE(ended.wait(20000) || !ended.isEmpty()) << "phase " << loop->phase();
+    EXPECT_TRUE(log.lines.contains("warning [situation] degraded reason=situation_parse_failed")) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(loop->currentTurn().extras.value("situation_degraded"), true);
+    EXPECT_EQ(loop->currentTurn().extras.value("situation_degrade_reason"), "situation_parse_failed");
+    EXPECT_EQ(lastAssistantText(), "Nothing to change.");
+}
+
+// A "ui_gate" verdict keeps its brief and offers the card that creates the HMI device.
+TEST_F(Settling, AUiGateVerdictKeepsItsBriefAndOffersTheCreationCard)
+{
+    QSignalSpy prompts(loop.get(), &AgentLoop::plcTargetPrompted);
+    ASSERT_TRUE(server.push(verdict({{"dispatch", "ui_gate"}, {"create_kind", "hmi"}, {"gate_mode", "create"},
+                                     {"brief", "A panel is needed"}, {"notes", "none exists for Press"},
+                                     {"drop_manifest", true}})));
+    submit("Make a panel for the press");
+    ASSERT_EQ(loop->phase(), WaitingForTargetChoice);
+    ASSERT_EQ(prompts.size(), 1);
+    const QJsonObject card = QJsonDocument::fromJson(prompts.last().at(0).toString().toUtf8()).object();
+    EXPECT_EQ(card["createKind"].toString(), "hmi") << QJsonDocument(card).toJson().toStdString();
+    EXPECT_EQ(loop->currentTurn().extras.value("situation_brief"), "A panel is needed\nnone exists for Press");
+    EXPECT_EQ(loop->currentTurn().extras.value("drop_manifest"), true);
+    loop->stop();
+}
+
+// A PLC without an HMI in a project without a stand-alone panel loses the HMI skills of its route, and says so.
+TEST_F(Settling, HmiSkillsOfAPlcWithoutAnHmiAreStrippedWithALogLine)
+{
+    plc->supportsHmi = false;
+    ASSERT_EQ(project->hmiDevices.size(), 1u);
+    project->removeHmiDevice(project->hmiDevices.front());
+    deviceHmi = nullptr;
+    ASSERT_TRUE(project->hmiDevices.empty());
+    LogLines log;
+    QSignalSpy ended(loop.get(), &AgentLoop::turnCompleted);
+    ASSERT_TRUE(server.push(verdict({{"dispatch", "intent_route"}})));
+    ASSERT_TRUE(server.push(routing({"st-edit", "hmi-edit"})));
+    ASSERT_TRUE(server.push(textReply("Nothing to change.")));
+    submit("Add a motor FB to PLC_0 and a button for it");
+    ASSERT_TRUE(ended.wait(20000) || !ended.isEmpty()) << "phase " << loop->phase();
+    EXPECT_TRUE(log.lines.contains(
+        "info [hmi-capability] stripped hmi skills (target=PLC_0 supports_hmi=false, no standalone)"))
+        << log.lines.join('\n').toStdString();
 }

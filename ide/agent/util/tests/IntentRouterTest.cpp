@@ -157,6 +157,32 @@ TEST_F(ScriptedRouting, ThreeEmptyRepliesFailTheTurnAfterWaitsThatKeepTheWindowA
               "no project changes were made. Check the auxiliary model / network and retry.");
 }
 
+TEST_F(ScriptedRouting, TheNumberOfAttemptsCanBeSet)
+{
+    const struct
+    {
+        int set;
+        int requests;
+    } cases[] = {{2, 2}, {0, 1}, {-4, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.set);
+        const int before = server.requests().size();
+        for (int i = 0; i < c.requests; ++i)
+            ASSERT_TRUE(server.push(completionReply("")));
+        AuxModel model;
+        IntentSkillRouter router(&skills, SkillRouterConfig());
+        EXPECT_EQ(router.maxAttempts(), 3);
+        router.setLlm(&model.adapter, "kestrel-aux");
+        router.setMaxAttempts(c.set);
+        EXPECT_EQ(router.maxAttempts(), c.requests);
+        const SkillRouteResult result = router.route(turn("Add a start/stop FB"), AgentMode);
+        EXPECT_EQ(server.requests().size() - before, c.requests);
+        EXPECT_TRUE(result.route_failed);
+        EXPECT_TRUE(result.error_message.startsWith(QString("Intent routing failed after %1 attempt(s) ").arg(c.requests)))
+            << result.error_message.toStdString();
+    }
+}
+
 TEST_F(ScriptedRouting, AQuotaErrorFailsAtOnce)
 {
     ASSERT_TRUE(server.push({{"status", 429},
