@@ -1,8 +1,15 @@
 #include "BreakpointEngine.h"
 
+#include "SoftwareTimers.h"
+
 #include <QtDebug>
 
 #include <algorithm>
+
+namespace {
+// One run step's interval.
+constexpr int kPausedTimerPollMs = 2;
+} // namespace
 
 BreakpointEngine::BreakpointEngine()
 {
@@ -60,7 +67,11 @@ void BreakpointEngine::checkStepOut(quint32 position)
 
 void BreakpointEngine::pauseHere(quint32)
 {
-    osSemaphoreAcquire(m_resume);
+    // The paused scan holds up its run step, where the software timers fire:
+    // they are served from here, so that the monitor watchdog can still end a
+    // pause whose debugger has gone.
+    while (!osSemaphoreAcquireFor(m_resume, kPausedTimerPollMs))
+        osTimerProcess();
     OsMutexLocker lock(m_mutex);
     m_paused = 0;
     m_pausedPosition = -1;

@@ -170,6 +170,11 @@ void osSemaphoreAcquire(OsSemaphore *handle)
         handle->acquire();
 }
 
+bool osSemaphoreAcquireFor(OsSemaphore *handle, int ms)
+{
+    return !handle || handle->tryAcquire(1, ms);
+}
+
 qint64 osGetTickMs()
 {
     static const bool started = [] {

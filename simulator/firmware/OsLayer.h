@@ -44,6 +44,8 @@ void osSemaphoreCreate(OsSemaphore **handle);
 void osSemaphoreDelete(OsSemaphore **handle);
 void osSemaphoreRelease(OsSemaphore *handle);
 void osSemaphoreAcquire(OsSemaphore *handle);
+// Waits at most `ms` milliseconds; false when the time ran out.
+bool osSemaphoreAcquireFor(OsSemaphore *handle, int ms);
 
 // Locks an OS-layer mutex for a scope; an absent mutex is ignored.
 class OsMutexLocker

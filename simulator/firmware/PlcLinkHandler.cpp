@@ -27,7 +27,6 @@ namespace {
 
 thread_local QObject *t_currentInstance = nullptr;
 
-constexpr char kWatchdogName[] = "MonitorWD";
 constexpr quint32 kWatchdogMicroseconds = 500000;
 constexpr int kMaxListedUnits = kLinkMonitorInstanceSections;
 constexpr int kMaxPathLength = kLinkMonitorPathMax;
@@ -80,11 +79,12 @@ PlcLinkHandler::~PlcLinkHandler()
     {
         OsMutexLocker lock(m_mutex);
         m_closing = true;
+        osTimerCancel(m_watchdogName, m_watchdogTimer);
         m_watchdogTimer = 0;
     }
-    // The third expiry runs its detach work with no timer id left to stop: wait
-    // for it as for a pending timer.
-    osTimerStopAll(this);
+    // An expiry that fired on another PLC's run step before the cancel may
+    // still be running, also its detach work.
+    osTimerWaitForCallbacks(this);
     osMutexDelete(m_mutex);
     osMutexDelete(m_pendingMutex);
 }
@@ -516,31 +516,29 @@ int PlcLinkHandler::readMonitor(quint8 *command)
 
 void PlcLinkHandler::rearmWatchdog()
 {
-    quint32 old;
-    {
-        OsMutexLocker lock(m_mutex);
-        if (m_closing)
-            return;
-        m_watchdogExpiries = 0;
-        old = m_watchdogTimer;
-        m_watchdogTimer = 0;
-    }
-    osTimerStop(kWatchdogName, old);
-    quint32 id = 0;
-    (void)osTimerStart(kWatchdogMicroseconds, kWatchdogName, &PlcLinkHandler::watchdogExpired, this, &id);
-    quint32 stale = 0;
-    {
-        OsMutexLocker lock(m_mutex);
-        // Closed, or re-armed by a concurrent request in the meantime.
-        if (m_closing || m_watchdogTimer != 0)
-            stale = id;
-        else
-            m_watchdogTimer = id;
-    }
-    osTimerStop(kWatchdogName, stale);
+    OsMutexLocker lock(m_mutex);
+    if (m_closing)
+        return;
+    m_watchdogExpiries = 0;
+    armWatchdogLocked();
 }
 
-void PlcLinkHandler::watchdogExpired(void *argument)
+void PlcLinkHandler::armWatchdogLocked()
+{
+    // Under m_mutex the handle names the one timer of this handler, if any is
+    // armed: an expiry that fired just before a request re-armed leaves no
+    // second timer behind.
+    osTimerCancel(m_watchdogName, m_watchdogTimer);
+    m_watchdogTimer = 0;
+    const bool full =
+        osTimerStart(kWatchdogMicroseconds, m_watchdogName, &PlcLinkHandler::watchdogExpired, this, &m_watchdogTimer)
+        != 0;
+    if (full && !m_watchdogFull)
+        qWarning("Monitor watchdog not armed: every software timer is taken\n");
+    m_watchdogFull = full;
+}
+
+void PlcLinkHandler::watchdogExpired(void *argument, quint32)
 {
     auto *self = static_cast<PlcLinkHandler *>(argument);
     DetachCallback callback = nullptr;
@@ -549,13 +547,12 @@ void PlcLinkHandler::watchdogExpired(void *argument)
         OsMutexLocker lock(self->m_mutex);
         if (self->m_closing)
             return;
-        self->m_watchdogTimer = 0;
         if (++self->m_watchdogExpiries < 3) {
-            quint32 id = 0;
-            (void)osTimerStart(kWatchdogMicroseconds, kWatchdogName, &PlcLinkHandler::watchdogExpired, self, &id);
-            self->m_watchdogTimer = id;
+            self->armWatchdogLocked();
             return;
         }
+        osTimerCancel(self->m_watchdogName, self->m_watchdogTimer);
+        self->m_watchdogTimer = 0;
         {
             std::lock_guard<std::mutex> model(self->m_context.modelMutex);
             self->forgetStaleUnits();

@@ -64,7 +64,9 @@ private:
     void updateMonitoredUnits();
     void forgetStaleUnits();
     void rearmWatchdog();
-    static void watchdogExpired(void *handler);
+    // Starts the watchdog again; with m_mutex held.
+    void armWatchdogLocked();
+    static void watchdogExpired(void *handler, quint32 nowMicroseconds);
     BreakpointEngine *engine() const;
 
     VmContext &m_context;
@@ -72,8 +74,12 @@ private:
     QVector<quint16> m_monitorConfig;
     QVector<PouNode *> m_monitoredUnits;
     quint32 m_unitsGeneration = 0;  // the model generation m_monitoredUnits point into
+    // The timer table matches a cancel by the name's address: a text of its own
+    // keeps a stale handle from ever cancelling another PLC's watchdog.
+    char m_watchdogName[10] = "MonitorWD";
     quint32 m_watchdogTimer = 0;
     quint32 m_watchdogExpiries = 0;
+    bool m_watchdogFull = false;
     bool m_closing = false;
     DetachCallback m_detachCallback = nullptr;
     void *m_detachContext = nullptr;

@@ -1,156 +1,213 @@
 #include "SoftwareTimers.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <map>
-#include <mutex>
+#include "OsLayer.h"
+
+#include <QMutex>
+#include <QWaitCondition>
+
 #include <thread>
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr quint32 kNone = kOsTimerSlots;
+// Longer periods would leave the signed comparison of due times.
+constexpr quint32 kLongestPeriodUs = 100000000;
+constexpr char kFreeName[] = "<free>";
 
-struct Timer {
-    Clock::time_point due;
-    OsTimerCallback callback;
+struct TimerSlot {
+    const char *name = kFreeName;
+    quint8 active = 0;
+    quint32 due = 0;
+    quint32 next = kNone;
+    quint32 previous = kNone;
+    OsTimerCallback callback = nullptr;
+    void *argument = nullptr;
+};
+
+// A callback that has left the table and not yet returned.
+struct RunningCallback {
     void *argument;
+    std::thread::id thread;
 };
 
-class TimerThread
-{
-public:
-    TimerThread() : m_thread([this] { run(); }) {}
-    ~TimerThread()
+// An active slot is on the active list, ordered by due time; every other slot
+// is on the free list.
+struct TimerTable {
+    TimerTable() : mutex(osMutexCreate())
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
+        for (quint32 i = 0; i < kNone; ++i) {
+            entries[i].next = i + 1 < kNone ? i + 1 : kNone;
+            entries[i].previous = i > 0 ? i - 1 : kNone;
         }
-        m_wake.notify_all();
-        m_thread.join();
+        freeHead = 0;
     }
 
-    quint32 start(std::chrono::milliseconds delay, OsTimerCallback callback, void *argument)
+    void unlink(quint32 index, quint32 &head)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const quint32 id = ++m_nextId == 0 ? ++m_nextId : m_nextId;
-        const Clock::time_point due = Clock::now() + delay;
-        m_timers[id] = Timer{due, callback, argument};
-        // A timer due after the one the thread sleeps for is found when it
-        // wakes for that one: a re-armed watchdog wakes nobody.
-        if (due < m_sleepingUntil)
-            m_wake.notify_all();
-        return id;
+        TimerSlot &s = entries[index];
+        if (s.previous != kNone)
+            entries[s.previous].next = s.next;
+        else
+            head = s.next;
+        if (s.next != kNone)
+            entries[s.next].previous = s.previous;
+        s.next = s.previous = kNone;
     }
 
-    // Returns only once the timer's callback is not running any more, unless
-    // the callback itself stops it.
-    void stop(quint32 id)
+    void pushFront(quint32 index, quint32 &head)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        void *argument = nullptr;
-        const auto it = m_timers.find(id);
-        if (it != m_timers.end()) {
-            argument = it->second.argument;
-            m_timers.erase(it);
-        }
-        if (std::this_thread::get_id() == m_thread.get_id())
+        TimerSlot &s = entries[index];
+        s.previous = kNone;
+        s.next = head;
+        if (head != kNone)
+            entries[head].previous = index;
+        head = index;
+    }
+
+    // In front of every slot due at the same time or later.
+    void insertActive(quint32 index)
+    {
+        const quint32 due = entries[index].due;
+        if (activeHead == kNone || qint32(due - entries[activeHead].due) <= 0) {
+            pushFront(index, activeHead);
             return;
-        m_idle.wait(lock, [this, id, argument] {
-            return m_runningId != id && (!argument || m_runningArgument != argument);
-        });
-    }
-
-    // Removes every timer of that argument and returns once none of their
-    // callbacks runs any more (at once on the timer thread itself).
-    void stopAllFor(void *argument)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (auto it = m_timers.begin(); it != m_timers.end();)
-            it = it->second.argument == argument ? m_timers.erase(it) : std::next(it);
-        if (std::this_thread::get_id() == m_thread.get_id())
-            return;
-        m_idle.wait(lock, [this, argument] { return m_runningArgument != argument; });
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_quit) {
-            auto next = m_timers.end();
-            for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-                if (next == m_timers.end() || it->second.due < next->second.due)
-                    next = it;
-            }
-            if (next == m_timers.end()) {
-                m_sleepingUntil = Clock::time_point::max();
-                m_wake.wait(lock);
-                m_sleepingUntil = Clock::time_point::min();
-                continue;
-            }
-            const Clock::time_point due = next->second.due;
-            if (due > Clock::now()) {
-                m_sleepingUntil = due;
-                m_wake.wait_until(lock, due);
-                m_sleepingUntil = Clock::time_point::min();
-                continue;
-            }
-            const Timer fired = next->second;
-            m_runningId = next->first;
-            m_runningArgument = next->second.argument;
-            m_timers.erase(next);
-            lock.unlock();
-            fired.callback(fired.argument);
-            lock.lock();
-            m_runningId = 0;
-            m_runningArgument = nullptr;
-            m_idle.notify_all();
         }
+        quint32 after = activeHead;
+        while (entries[after].next != kNone && qint32(entries[entries[after].next].due - due) < 0)
+            after = entries[after].next;
+        TimerSlot &s = entries[index];
+        s.previous = after;
+        s.next = entries[after].next;
+        if (s.next != kNone)
+            entries[s.next].previous = index;
+        entries[after].next = index;
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    quint32 m_runningId = 0;
-    void *m_runningArgument = nullptr;
-    std::map<quint32, Timer> m_timers;
-    quint32 m_nextId = 0;
-    bool m_quit = false;
-    // What the thread sleeps until: the earliest due time it saw, max without
-    // a timer, min while it is awake (it looks at every timer before it sleeps).
-    Clock::time_point m_sleepingUntil = Clock::time_point::max();
-    std::thread m_thread;
+    void release(quint32 index)
+    {
+        entries[index].active = 0;
+        pushFront(index, freeHead);
+    }
+
+    bool running(void *argument) const
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        for (const RunningCallback &r : runningCallbacks)
+            if (r.argument == argument && r.thread != self)
+                return true;
+        return false;
+    }
+
+    TimerSlot entries[kOsTimerSlots];
+    quint32 activeHead = kNone;
+    quint32 freeHead = kNone;
+    OsMutex *mutex;
+    QWaitCondition callbackDone;
+    std::vector<RunningCallback> runningCallbacks;
 };
 
-TimerThread &timerThread()
+TimerTable &table()
 {
-    static TimerThread thread;
-    return thread;
+    // Never destroyed: callbacks may still be armed when the process ends.
+    static TimerTable *const instance = new TimerTable;
+    return *instance;
+}
+
+quint32 tickMicroseconds()
+{
+    return quint32(quint64(osGetTickMs()) * 1000u);
+}
+
+// The period in whole ticks, less half a tick, so that the timer is due on
+// the first tick at least that many ticks ahead.
+quint32 adjustedPeriod(quint32 microseconds)
+{
+    const quint32 limited = qMin(microseconds, kLongestPeriodUs);
+    const quint32 ms = limited <= 1500 ? 1 : (limited + 500) / 1000;
+    const quint32 us = ms * 1000;
+    return us > 500 ? us - 500 : us;
 }
 
 } // namespace
 
-int osTimerStart(quint32 microseconds, const char *, OsTimerCallback callback, void *argument,
-                 quint32 *id)
+void osTimerTableInit()
 {
-    if (!callback)
-        return -1;
-    const quint32 ms = microseconds > 1500 ? (microseconds + 500) / 1000 : 1;
-    const quint32 started = timerThread().start(std::chrono::milliseconds(ms), callback, argument);
-    if (id)
-        *id = started;
+    (void)table();
+}
+
+int osTimerStart(quint32 microseconds, const char *name, OsTimerCallback callback, void *argument,
+                 quint32 *handle)
+{
+    TimerTable &t = table();
+    const quint32 now = tickMicroseconds();
+    const quint32 period = adjustedPeriod(microseconds);
+    quint32 index;
+    {
+        OsMutexLocker lock(t.mutex);
+        index = t.freeHead;
+        if (index == kNone)
+            return -1;
+        t.unlink(index, t.freeHead);
+        TimerSlot &s = t.entries[index];
+        s.active = 1;
+        s.name = name;
+        s.callback = callback;
+        s.argument = argument;
+        s.due = now + period;
+        t.insertActive(index);
+    }
+    if (handle)
+        *handle = index + 1;
     return 0;
 }
 
-void osTimerStop(const char *, quint32 id)
+void osTimerCancel(const char *name, quint32 handle)
 {
-    if (id != 0)
-        timerThread().stop(id);
+    if (handle == 0 || handle > kNone)
+        return;
+    TimerTable &t = table();
+    const quint32 index = handle - 1;
+    OsMutexLocker lock(t.mutex);
+    TimerSlot &s = t.entries[index];
+    if (s.name != name || !s.active)
+        return;
+    t.unlink(index, t.activeHead);
+    t.release(index);
 }
 
-void osTimerStopAll(void *argument)
+void osTimerProcess()
 {
-    if (argument)
-        timerThread().stopAllFor(argument);
+    TimerTable &t = table();
+    const quint32 now = tickMicroseconds();
+    osMutexLock(t.mutex);
+    while (t.activeHead != kNone && qint32(now - t.entries[t.activeHead].due) >= 0) {
+        const quint32 index = t.activeHead;
+        t.unlink(index, t.activeHead);
+        const OsTimerCallback callback = t.entries[index].callback;
+        void *const argument = t.entries[index].argument;
+        t.release(index);
+        if (!callback)
+            continue;
+        t.runningCallbacks.push_back({argument, std::this_thread::get_id()});
+        osMutexUnlock(t.mutex);
+        callback(argument, now);
+        osMutexLock(t.mutex);
+        for (auto it = t.runningCallbacks.begin(); it != t.runningCallbacks.end(); ++it) {
+            if (it->argument == argument && it->thread == std::this_thread::get_id()) {
+                t.runningCallbacks.erase(it);
+                break;
+            }
+        }
+        t.callbackDone.wakeAll();
+    }
+    osMutexUnlock(t.mutex);
+}
+
+void osTimerWaitForCallbacks(void *argument)
+{
+    TimerTable &t = table();
+    OsMutexLocker lock(t.mutex);
+    while (t.running(argument))
+        t.callbackDone.wait(t.mutex);
 }

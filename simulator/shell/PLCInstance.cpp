@@ -19,6 +19,7 @@
 #include <firmware/PlcStateMachine.h>
 #include <firmware/ProgramImage.h>
 #include <firmware/RetainedImage.h>
+#include <firmware/SoftwareTimers.h>
 
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
@@ -198,6 +199,7 @@ void PLCInstance::startLoop()
     connect(m_tickTimer, &QTimer::timeout, this, &PLCInstance::onBase1msTick);
     m_tickTimer->start(1);
     restartTickClock();
+    osTimerTableInit();
 }
 
 void PLCInstance::registerLinkHandlers()
@@ -300,6 +302,8 @@ bool PLCInstance::loadCompletedDownload()
 
 void PLCInstance::onRunStep()
 {
+    // The process's software timers, also those of other PLCs, fire here.
+    osTimerProcess();
     if (!m_context || m_closing)
         return;
     bindFirmwareContext();

@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,37 +84,255 @@ TEST(OsLayer, MemoryAndTasks)
     EXPECT_EQ(osTaskCreate("none", 3, 0, nullptr, nullptr), nullptr);
 }
 
-// The timer thread sleeps until the earliest timer and is woken only for an
-// earlier one: a timer started during a long wait still fires on time, a
-// re-armed one fires once at its new time, a stopped one never.
-TEST(SoftwareTimers, FireWhateverTheThreadSleepsFor)
-{
-    struct Fired {
-        std::atomic<int> count{0};
-        static void hit(void *self) { ++static_cast<Fired *>(self)->count; }
-    };
-    auto waitFor = [](const Fired &f, int count, int limitMs) {
-        for (int waited = 0; f.count.load() < count && waited < limitMs; waited += 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return f.count.load() >= count;
-    };
-    Fired late, early, rearmed, stopped;
-    quint32 lateId = 0;
-    quint32 id = 0;
-    ASSERT_EQ(osTimerStart(60000000, "late", &Fired::hit, &late, &lateId), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread now sleeps for the late one
-    ASSERT_EQ(osTimerStart(10000, "early", &Fired::hit, &early, &id), 0);
-    EXPECT_TRUE(waitFor(early, 1, 5000));
+namespace {
 
-    ASSERT_EQ(osTimerStart(30000, "rearmed", &Fired::hit, &stopped, &id), 0);
-    osTimerStop("rearmed", id);
-    ASSERT_EQ(osTimerStart(60000, "rearmed", &Fired::hit, &rearmed, &id), 0);
-    EXPECT_TRUE(waitFor(rearmed, 1, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(stopped.count.load(), 0);
-    EXPECT_EQ(rearmed.count.load(), 1);
-    EXPECT_EQ(late.count.load(), 0);
-    osTimerStop("late", lateId);
+// What the timer callbacks saw: their tags in firing order, with the tick
+// (ms) each was fired at.
+struct TimerLog {
+    struct Entry {
+        int tag;
+        quint32 nowMs;
+    };
+    std::vector<Entry> fired;
+    std::vector<int> tags() const
+    {
+        std::vector<int> out;
+        for (const Entry &e : fired)
+            out.push_back(e.tag);
+        return out;
+    }
+};
+
+struct TimerProbe {
+    TimerLog *log;
+    int tag;
+    static void fire(void *self, quint32 nowMicroseconds)
+    {
+        auto *p = static_cast<TimerProbe *>(self);
+        p->log->fired.push_back({p->tag, nowMicroseconds / 1000});
+    }
+};
+
+struct TimerSpec {
+    const char *name;
+    quint32 microseconds;
+    TimerProbe *probe;
+};
+
+// Arms the timers in order within one firmware tick and returns that tick.
+qint64 armWithinOneTick(const std::vector<TimerSpec> &specs, std::vector<quint32> &handles)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const qint64 start = osGetTickMs();
+        while (osGetTickMs() == start) {
+        }
+        const qint64 tick = osGetTickMs();
+        handles.assign(specs.size(), 0);
+        for (size_t i = 0; i < specs.size(); ++i)
+            EXPECT_EQ(osTimerStart(specs[i].microseconds, specs[i].name, &TimerProbe::fire, specs[i].probe, &handles[i]),
+                      0);
+        if (osGetTickMs() == tick)
+            return tick;
+        for (size_t i = 0; i < specs.size(); ++i)
+            osTimerCancel(specs[i].name, handles[i]);
+    }
+    ADD_FAILURE() << "the tick moved during every attempt";
+    return -1;
+}
+
+void waitForTick(qint64 tick)
+{
+    while (osGetTickMs() < tick)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+constexpr char kLong[] = "long";
+
+} // namespace
+
+// Twenty slots for the whole process: the 21st start fails and leaves the
+// handle alone; a cancelled slot is the next one given out; a cancel matches
+// the name's address, not its text.
+TEST(SoftwareTimers, TwentySlotsThenMinusOne)
+{
+    osTimerTableInit();
+    TimerLog log;
+    TimerProbe probe{&log, 1};
+    std::vector<quint32> handles;
+    for (int i = 0; i < kOsTimerSlots; ++i) {
+        quint32 handle = 0;
+        ASSERT_EQ(osTimerStart(60000000, kLong, &TimerProbe::fire, &probe, &handle), 0) << "timer " << i + 1;
+        handles.push_back(handle);
+    }
+    std::vector<quint32> sorted = handles;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kOsTimerSlots; ++i)
+        EXPECT_EQ(sorted[size_t(i)], quint32(i + 1));
+
+    quint32 untouched = 77;
+    EXPECT_EQ(osTimerStart(1000, kLong, &TimerProbe::fire, &probe, &untouched), -1);
+    EXPECT_EQ(untouched, 77u);
+    EXPECT_EQ(osTimerStart(1000, kLong, &TimerProbe::fire, &probe, nullptr), -1);
+
+    const char sameText[] = "long";
+    osTimerCancel(sameText, handles[5]);
+    EXPECT_EQ(osTimerStart(1000, kLong, &TimerProbe::fire, &probe, nullptr), -1);
+    for (quint32 outside : {0u, 21u, 0xFFFFFFFFu})
+        osTimerCancel(kLong, outside);
+    EXPECT_EQ(osTimerStart(1000, kLong, &TimerProbe::fire, &probe, nullptr), -1);
+
+    osTimerCancel(kLong, handles[5]);
+    quint32 again = 0;
+    EXPECT_EQ(osTimerStart(60000000, kLong, &TimerProbe::fire, &probe, &again), 0);
+    EXPECT_EQ(again, handles[5]);
+    for (quint32 handle : handles)
+        osTimerCancel(kLong, handle);
+    osTimerProcess();
+    EXPECT_TRUE(log.fired.empty());
+}
+
+// One pass fires every due timer, earliest first, and of timers due at the
+// same time the one armed last first; each sees the pass's one tick.
+TEST(SoftwareTimers, FireEarliestFirstAndNewestOfEqualTimesFirst)
+{
+    TimerLog log;
+    TimerProbe p1{&log, 1}, p2{&log, 2}, p3{&log, 3}, p4{&log, 4}, p5{&log, 5}, p6{&log, 6};
+    std::vector<quint32> handles;
+    const qint64 armed = armWithinOneTick({{"a", 30000, &p1},
+                                           {"b", 10000, &p2},
+                                           {"c", 20000, &p3},
+                                           {"d", 10000, &p4},
+                                           {"e", 1, &p5},
+                                           {"f", 1500, &p6}},
+                                          handles);
+    ASSERT_GE(armed, 0);
+    waitForTick(armed + 30);
+    osTimerProcess();
+    EXPECT_EQ(log.tags(), (std::vector<int>{6, 5, 4, 2, 3, 1}));
+    for (const TimerLog::Entry &e : log.fired)
+        EXPECT_EQ(e.nowMs, log.fired.front().nowMs);
+    osTimerProcess();
+    EXPECT_EQ(log.fired.size(), 6u);
+}
+
+// A timer fires on the first pass whose tick is at least its period in whole
+// milliseconds after the tick it was armed at: up to 1,500 microseconds count
+// as 1 ms, longer periods are rounded.
+TEST(SoftwareTimers, FireOnTheFirstPassAWholePeriodLater)
+{
+    const std::pair<quint32, qint64> cases[] = {{1, 1}, {1500, 1}, {1501, 2}, {2499, 2}, {2600, 3}, {20000, 20},
+                                                {500000, 500}};
+    for (const auto &[microseconds, ms] : cases) {
+        SCOPED_TRACE(microseconds);
+        TimerLog log;
+        TimerProbe probe{&log, 1};
+        std::vector<quint32> handles;
+        const qint64 armed = armWithinOneTick({{"period", microseconds, &probe}}, handles);
+        ASSERT_GE(armed, 0);
+        for (int pass = 0; log.fired.empty() && pass < 1000000; ++pass) {
+            const qint64 before = osGetTickMs();
+            osTimerProcess();
+            if (log.fired.empty())
+                ASSERT_LT(before, armed + ms) << "a pass at or after the period left the timer";
+            else
+                EXPECT_GE(qint64(log.fired.front().nowMs), armed + ms) << "fired early";
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_EQ(log.fired.size(), 1u);
+    }
+}
+
+// A period beyond what the table keeps waits the longest it keeps instead of
+// firing at once.
+TEST(SoftwareTimers, AnOverlongPeriodDoesNotFireAtOnce)
+{
+    TimerLog log;
+    TimerProbe probe{&log, 1};
+    std::vector<quint32> handles;
+    const qint64 armed = armWithinOneTick({{kLong, 200000000, &probe}}, handles);
+    ASSERT_GE(armed, 0);
+    waitForTick(armed + 3);
+    osTimerProcess();
+    EXPECT_TRUE(log.fired.empty());
+    osTimerCancel(kLong, handles[0]);
+}
+
+namespace {
+
+// A watchdog-like timer that starts itself again from its own callback.
+struct Rearming {
+    int fired = 0;
+    int rearmResult = 1;
+    quint32 handle = 0;
+    static constexpr char kName[] = "rearm";
+    static void fire(void *self, quint32)
+    {
+        auto *r = static_cast<Rearming *>(self);
+        ++r->fired;
+        r->rearmResult = osTimerStart(1, kName, &Rearming::fire, r, &r->handle);
+    }
+};
+
+} // namespace
+
+// The slot is free before the callback runs: with the other nineteen slots
+// taken a callback still re-arms its own timer, which the same pass does not
+// fire again.
+TEST(SoftwareTimers, ACallbackRearmsItselfInAFullTable)
+{
+    TimerLog log;
+    TimerProbe filler{&log, 1};
+    std::vector<quint32> fillers;
+    for (int i = 0; i < kOsTimerSlots - 1; ++i) {
+        quint32 handle = 0;
+        ASSERT_EQ(osTimerStart(60000000, kLong, &TimerProbe::fire, &filler, &handle), 0);
+        fillers.push_back(handle);
+    }
+    Rearming rearming;
+    const qint64 armed = osGetTickMs();
+    ASSERT_EQ(osTimerStart(1, Rearming::kName, &Rearming::fire, &rearming, &rearming.handle), 0);
+    EXPECT_EQ(osTimerStart(1, kLong, &TimerProbe::fire, &filler, nullptr), -1);
+    waitForTick(armed + 2);
+    osTimerProcess();
+    EXPECT_EQ(rearming.fired, 1);
+    EXPECT_EQ(rearming.rearmResult, 0);
+    waitForTick(osGetTickMs() + 2);
+    osTimerProcess();
+    EXPECT_EQ(rearming.fired, 2);
+    osTimerCancel(Rearming::kName, rearming.handle);
+    for (quint32 handle : fillers)
+        osTimerCancel(kLong, handle);
+    EXPECT_TRUE(log.fired.empty());
+}
+
+// A handle kept after its timer fired cancels nothing once the slot carries
+// another name; under the same name it cancels the timer armed since.
+TEST(SoftwareTimers, AStaleHandleCancelsOnlyUnderItsOwnName)
+{
+    static constexpr char kFirst[] = "first";
+    static constexpr char kSecond[] = "second";
+    TimerLog log;
+    TimerProbe first{&log, 1}, second{&log, 2};
+    std::vector<quint32> handles;
+    qint64 armed = armWithinOneTick({{kFirst, 1, &first}}, handles);
+    const quint32 stale = handles[0];
+    waitForTick(armed + 1);
+    osTimerProcess();
+    ASSERT_EQ(log.tags(), std::vector<int>{1});
+
+    armed = armWithinOneTick({{kSecond, 1, &second}}, handles);
+    ASSERT_EQ(handles[0], stale);  // the freed slot is given out first
+    osTimerCancel(kFirst, stale);
+    waitForTick(armed + 1);
+    osTimerProcess();
+    EXPECT_EQ(log.tags(), (std::vector<int>{1, 2}));
+
+    armed = armWithinOneTick({{kSecond, 1, &second}}, handles);
+    ASSERT_EQ(handles[0], stale);
+    osTimerCancel(kSecond, stale);
+    waitForTick(armed + 1);
+    osTimerProcess();
+    EXPECT_EQ(log.tags(), (std::vector<int>{1, 2}));
 }
 
 TEST(OsLayer, LocalTimeCountsSundayAsZero)

@@ -5,11 +5,14 @@
 #include <firmware/PlcFileTransfer.h>
 #include <firmware/PlcLinkHandler.h>
 #include <firmware/RetainedImage.h>
+#include <firmware/SoftwareTimers.h>
 
 #include <foundation/files/tests/FileFaults.h>
 
 #include <QLoggingCategory>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -259,13 +262,40 @@ struct DetachWatch {
     }
 };
 
+// Another PLC's run steps: a thread that fires the software timers every 2 ms.
+class RunSteps
+{
+public:
+    RunSteps()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  osTimerProcess();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          })
+    {
+    }
+    ~RunSteps()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
+// The third expiry fires on another PLC's run step; the handler destroyed
+// meanwhile waits for its detach work to end.
 TEST_F(FirmwareTest, DestroyingALinkHandlerWaitsForItsWatchdogsDetachWork)
 {
     DetachWatch watch;
     auto *link = new PlcLinkHandler(*ctx);
     link->setDetachCallback(&DetachWatch::detached, &watch);
+    RunSteps otherPlc;
     QByteArray readMonitor = request(0x11, {});
     std::vector<quint8> buffer(kLinkReplyCapacity + 8);
     std::copy(readMonitor.begin(), readMonitor.end(), buffer.begin());
@@ -284,6 +314,63 @@ TEST_F(FirmwareTest, DestroyingALinkHandlerWaitsForItsWatchdogsDetachWork)
     EXPECT_FALSE(watch.destroyedWhileRunning);
 }
 
+namespace {
+
+struct DetachCount {
+    int count = 0;
+    qint64 tick = 0;
+    std::thread::id thread;
+    static void detached(void *self)
+    {
+        auto *d = static_cast<DetachCount *>(self);
+        ++d->count;
+        d->tick = osGetTickMs();
+        d->thread = std::this_thread::get_id();
+    }
+};
+
+// Timer passes on the calling thread until the tick or until `done`.
+template <typename Done>
+void passesUntil(qint64 tick, Done done)
+{
+    while (osGetTickMs() < tick && !done()) {
+        osTimerProcess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    osTimerProcess();
+}
+
+} // namespace
+
+// The watchdog fires in the timer passes of whichever thread makes them, here
+// the test's own: a monitor request re-arms it and starts the count again, the
+// third expiry in a row detaches once, and nothing is armed after that.
+TEST_F(FirmwareTest, TheMonitorWatchdogDetachesAtTheThirdExpiryInTheCallingPass)
+{
+    PlcLinkHandler link(*ctx);
+    DetachCount detach;
+    link.setDetachCallback(&DetachCount::detached, &detach);
+    const QByteArray readMonitor = request(0x11, {});
+    std::vector<quint8> buffer(kLinkReplyCapacity + 8);
+    auto monitor = [&] {
+        std::copy(readMonitor.begin(), readMonitor.end(), buffer.begin());
+        const qint64 tick = osGetTickMs();
+        EXPECT_GT(link.dispatch(buffer.data(), quint32(readMonitor.size())), 0);
+        return tick;
+    };
+    auto never = [] { return false; };
+
+    qint64 armed = monitor();
+    passesUntil(armed + 1001, never);  // two expiries on an unloaded machine
+    EXPECT_EQ(detach.count, 0);
+    armed = monitor();
+    passesUntil(armed + 20000, [&detach] { return detach.count > 0; });
+    ASSERT_EQ(detach.count, 1);
+    EXPECT_GE(detach.tick, armed + 1500);
+    EXPECT_EQ(detach.thread, std::this_thread::get_id());
+    passesUntil(osGetTickMs() + 1002, never);
+    EXPECT_EQ(detach.count, 1);
+}
 
 // A disk that fills up while a device file is written: the firmware reports the
 // failure and the stored program stays as it was, through its own store and a

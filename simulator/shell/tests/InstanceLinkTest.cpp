@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 
@@ -408,6 +409,35 @@ TEST_F(InstanceTest, BreakpointsAndStepsThroughTheLink)
     ASSERT_TRUE(LinkClient::waitFor([&] { return pause() == std::make_pair(1, 4); }));
     ASSERT_TRUE(link.send(1, 0x21).received);
     EXPECT_TRUE(LinkClient::waitFor([&] { return pause() == std::make_pair(0, 0); }));
+}
+
+// A scan held at a breakpoint holds up its run step, yet the watchdog still
+// fires on the PLC's own thread when the IDE falls silent: the IDE counts as
+// detached and the scan runs on.
+TEST_F(InstanceTest, AScanPausedAtABreakpointRunsOnWhenTheIdeFallsSilent)
+{
+    constexpr quint16 kInc = 0x0040;
+    downloadAndRun(join({{LD, 12352, kInc}, D(30), {END}}));
+    std::atomic<bool> detached{false};
+    std::atomic<QThread *> detachThread{nullptr};
+    QObject::connect(
+        plc.get(), &PLCInstance::ideDetached, plc.get(),
+        [&] {
+            detachThread = QThread::currentThread();
+            detached = true;
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(link.send(1, 0x10, words({0, 0, 0, 0})).received);
+    ASSERT_TRUE(link.send(1, 0x20, Bytes::be32(1) + breakpointRecord(1, 2)).received);
+    ASSERT_TRUE(LinkClient::waitFor([this] {
+        const LinkReply r = link.send(1, 0x11);
+        return quint8(r.payload[0]) == 1 && r.be32(1) == 2;
+    }));
+    const qint64 held = link.readRegister(8, 6144 + 60);
+
+    ASSERT_TRUE(LinkClient::waitFor([&detached] { return detached.load(); }, 10000));
+    EXPECT_EQ(detachThread.load(), plc->thread());
+    EXPECT_TRUE(LinkClient::waitFor([&] { return link.readRegister(8, 6144 + 60) != held; }));
 }
 
 namespace {
