@@ -248,6 +248,10 @@ bool extractAndClean(const QString &archivePath, const QString &targetFolder, co
         error = zip.errorString();
         ok = false;
     }
+    // The entry count and sizes an archive declares are bounded before anything is read, so a small hostile
+    // file cannot make the IDE allocate or write gigabytes.
+    if (ok && !zip.checkLimits(ZipHelper::Limits(), &error))
+        ok = false;
     if (ok) {
         QList<int> all;
         for (int i = 0; i < zip.entryCount(); ++i)

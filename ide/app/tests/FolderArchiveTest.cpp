@@ -235,6 +235,16 @@ INSTANTIATE_TEST_SUITE_P(ArchiveEntries, UnsafeArchive, ::testing::Values(
     UnsafeCase{"link", {{"ok.txt", "1"}, {"escape", "/etc", true}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(FolderArchive, AnArchiveOverTheEntryLimitIsRefusedWholly)
+{
+    QList<RawEntry> entries;
+    for (int i = 0; i <= ZipHelper::Limits().maxEntries; ++i)
+        entries.append({"f" + QByteArray::number(i), "x"});
+    const QString target = makeTree("target", {{"keep.txt", "k"}});
+    EXPECT_FALSE(extractAndClean(containerOf("many.data", craftZip(path("many.zip"), entries)), target, ""));
+    EXPECT_EQ(listing(target), (QStringList{"keep.txt"}));
+}
+
 TEST_F(FolderArchive, ExistingLinkInTargetIsNotFollowed)
 {
     const QString outside = makeTree("outside", {});
