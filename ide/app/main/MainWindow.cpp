@@ -146,10 +146,12 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // A project still open goes now, without asking: its closing frames report to members that
+    // would already be gone when the session deleted it.
+    m_session.close({});
     closeWelcomePage();
     delete m_projectTree;
     m_projectTree = nullptr;
-    // The session, a member, deletes the project before the window's own widgets go.
 }
 
 void QFunctionDockWidget::closeEvent(QCloseEvent *event)

@@ -35,6 +35,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QPointer>
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -455,6 +456,34 @@ TEST_F(ProjectFlow, ActivatingFramesRecordsTheHistory)
     EXPECT_FALSE(window.innerWindow()->hasFrameDock(blocks[0])) << "a protected block is not shown";
     EXPECT_TRUE(window.closeProject(false));
     EXPECT_TRUE(window.history().entries().isEmpty());
+}
+
+// A window deleted while its project is open (a test that stops early, a quit without a close
+// event): the project and its frames go while the window they report to is whole.
+TEST_F(ProjectFlow, AWindowDeletedWithItsProjectOpenLetsTheProjectGoFirst)
+{
+    registerTestEditors();
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    createIn(*window, QStringLiteral("Left Open"));
+    ASSERT_TRUE(window->project());
+    PLC_Project *plc = window->project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"),
+                                                 QStringLiteral("QV110"), 0x110);
+    SubsManager *fbs = plc->getFBs();
+    QList<QPointer<ProgramEditorFrame>> blocks;
+    for (const char *name : {"A", "B", "C"}) {
+        blocks.append(fbs->newBlock(QString::fromLatin1(name), fbs->pathPrefix(), 0, QString()));
+        ASSERT_TRUE(blocks.last());
+        window->activateFrame(blocks.last());
+    }
+    // The first block current: as its dock closes, the next one becomes current, which the window records.
+    window->activateFrame(blocks.first());
+    ASSERT_EQ(window->innerWindow()->frameDocks().size(), 3);
+    QSignalSpy released(&window->session(), &ProjectSession::aboutToClose);
+    window.reset();
+    EXPECT_EQ(released.count(), 1) << "the views were not released before the window went";
+    for (const auto &block : blocks)
+        EXPECT_FALSE(block) << "a frame outlived its project";
 }
 
 // Compile (F4) builds every PLC of the project and shows what each reported.
