@@ -83,3 +83,7 @@ set_tests_properties(user_folders_unchanged PROPERTIES FIXTURES_CLEANUP user_fol
 
 add_test(NAME scripts_list_skipped_tests
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_list_skipped_tests.py")
+# The Node.js version check of install-deps.sh.
+add_test(NAME scripts_check_node_version
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_node_version.py")
+set_tests_properties(scripts_check_node_version PROPERTIES SKIP_RETURN_CODE 77)

@@ -23,8 +23,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt_install "${missing[@]}"
 fi
 
+# The npm test peers run on the Node.js versions their package.json names; any other stops here with
+# the version found and the versions supported, before anything is installed for it.
+node "$here/check-node-version.js"
+
 # npm test peers, into scripts/npm-peers/node_modules: the tree of the committed lock file, installed with
-# `npm ci` again whenever the lock file changes. Native add-ons build against the installed Node's own
+# `npm ci` again whenever the lock file or the add-on interface of the installed Node changes (a native
+# add-on built for another Node does not load). Native add-ons build against the installed Node's own
 # headers, so nothing is downloaded besides the packages (onnxruntime-node's own download of GPU libraries is
 # skipped: the CPU runtime the embedding engine links comes inside the package). Debian's nodejs comes without npm; a Node that
 # brings its own npm keeps it.
@@ -33,7 +38,7 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 peers="$here/npm-peers"
 stamp="$peers/node_modules/.installed-lock.sha256"
-wanted_lock="$(sha256sum "$peers/package-lock.json" | cut -d' ' -f1)"
+wanted_lock="$(sha256sum "$peers/package-lock.json" | cut -d' ' -f1) node-abi-$(node -p process.versions.modules)"
 if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted_lock" ]; then
     echo "Installing npm test peers into $peers"
     nodedir="$(dirname "$(dirname "$(command -v node)")")"
