@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <string>
+
 // A page of the runtime's web gateway in Debian's chromium, headless, driven
 // line by line by tests/data/web_road.js (its commands are listed there).
 class BrowserPage : public ScriptPeer
@@ -15,9 +17,21 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NPM_PEERS"), QStringLiteral(NPM_PEERS_DIR));
-        return startProgram(QStringLiteral("node"), {QStringLiteral(WEB_ROAD_SCRIPT)}, env)
-               && command("open http://127.0.0.1:" + QByteArray::number(httpPort) + "/", 150000, idle) == "ok";
+        if (!startProgram(QStringLiteral("node"), {QStringLiteral(WEB_ROAD_SCRIPT)}, env)) {
+            m_openFailure = startFailure();
+            return false;
+        }
+        const QByteArray answer = command("open http://127.0.0.1:" + QByteArray::number(httpPort) + "/", 150000, idle);
+        if (answer == "ok")
+            m_openFailure.clear();
+        else if (answer.isEmpty())
+            m_openFailure = QStringLiteral("no answer to open within 150 s");
+        else
+            m_openFailure = QStringLiteral("open answered: ") + QString::fromUtf8(answer);
+        return m_openFailure.isEmpty();
     }
+    // Why the last open failed, for the test's message.
+    std::string openFailure() const { return m_openFailure.toStdString(); }
 
     // Whether the browser and its driver are installed; why not, when they are not.
     static bool available(QString *why)
@@ -28,4 +42,7 @@ public:
             *why = QStringLiteral("puppeteer-core is not installed (scripts/install-deps.sh)");
         return why->isEmpty();
     }
+
+private:
+    QString m_openFailure;
 };

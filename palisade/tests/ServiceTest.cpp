@@ -338,6 +338,8 @@ QJsonArray runOpcUaClient(int port, const QJsonArray &steps)
     for (const QByteArray &line : node.readAllStandardOutput().split('\n'))
         if (line.startsWith("RESULT "))
             return QJsonDocument::fromJson(line.mid(7)).array();
+    ADD_FAILURE() << "the OPC UA client gave no result (exit code " << node.exitCode()
+                  << "); its errors: " << node.readAllStandardError().left(2000).toStdString();
     return QJsonArray();
 }
 

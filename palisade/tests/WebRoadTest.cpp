@@ -179,7 +179,7 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
         Runtime runtime(dir, pack, httpPort);
         ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
         BrowserPage page;
-        ASSERT_TRUE(page.open(httpPort));
+        ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
         // The page shows what the server holds, then follows a change of the register.
         EXPECT_EQ(page.command("text t1", 90000), "text 1234");
         ASSERT_EQ(plc.command("set 0 4321"), "ok");
@@ -195,7 +195,7 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
     Runtime runtime(dir, pack, httpPort);
     ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
     BrowserPage page;
-    ASSERT_TRUE(page.open(httpPort));
+    ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
     EXPECT_EQ(page.command("text t1", 90000), "text 4321");
     ASSERT_EQ(page.command("enter sp 12", 90000), "ok");
     EXPECT_TRUE(page.command("toast 30000", 40000).startsWith("toast "));
@@ -342,7 +342,7 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
     Runtime runtime(dir, pack, httpPort);
     ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
     BrowserPage page;
-    ASSERT_TRUE(page.open(httpPort));
+    ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
     ASSERT_EQ(page.command("wait go Go 60000", 70000), "ok");
     const auto reg = [&](int address) { return plc.registers(address, 1).value(0, -1); };
 

@@ -27,8 +27,9 @@ public:
         return startProgram(QStringLiteral("node"), QStringList{script} + arguments, environment(), 60000);
     }
 
-    // One run: the text after "RESULT " of its output, empty when there is none.
-    static QByteArray run(const QString &script, const QStringList &arguments, int timeoutMs = 20000)
+    // One run: the text after "RESULT " of its output; empty when there is none, and then why in *why.
+    static QByteArray run(const QString &script, const QStringList &arguments, int timeoutMs = 20000,
+                          QString *why = nullptr)
     {
         QProcess process;
         process.setProcessEnvironment(environment());
@@ -40,6 +41,11 @@ public:
         for (const QByteArray &line : process.readAllStandardOutput().split('\n'))
             if (line.startsWith("RESULT "))
                 return line.mid(7).trimmed();
+        if (why)
+            *why = QStringLiteral("node %1 gave no result (exit code %2); its errors: %3")
+                       .arg(script)
+                       .arg(process.exitCode())
+                       .arg(QString::fromUtf8(process.readAllStandardError().left(2000)));
         return {};
     }
 

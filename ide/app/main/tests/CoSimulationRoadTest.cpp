@@ -421,7 +421,7 @@ TEST_F(CoSimulationRoad, ThePlcsHmiShowsAndWritesItsValuesAndClosingTheProjectEn
     // The IDE's event loop turns while the browser acts, as it does for a user.
     const auto idle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
     BrowserPage page;
-    ASSERT_TRUE(page.open(httpPort, idle));
+    ASSERT_TRUE(page.open(httpPort, idle)) << page.openFailure();
     // A new numeric shows one decimal.
     EXPECT_EQ(page.command("wait " + d0Shown.toUtf8() + " 1234.0 60000", 70000, idle), "ok")
         << QJsonDocument(runtimeTag(httpPort, QStringLiteral("D0"))).toJson().toStdString() << readText(log).toStdString();
@@ -725,7 +725,7 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
                << ", D1 " << shown("D1").toStdString() << "; runtime D10 " << tagValue("D10") << ", D1 "
                << tagValue("D1") << "\n" << readText(log).toStdString();
     BrowserPage page;
-    ASSERT_TRUE(page.open(httpPort, idle));
+    ASSERT_TRUE(page.open(httpPort, idle)) << page.openFailure();
     EXPECT_EQ(page.command("wait " + numericOf["D10"].toUtf8() + " 5.0 60000", 70000, idle), "ok");
     EXPECT_EQ(page.command("wait " + numericOf["D1"].toUtf8() + " 1.0 30000", 40000, idle), "ok");
 

@@ -159,7 +159,11 @@ inline QString planText(const QString &endpoint, const QJsonArray &steps, const 
 // One run of the client script: the results of its steps.
 inline QJsonArray runClient(const QString &endpoint, const QJsonArray &steps, const QJsonObject &extra = QJsonObject())
 {
-    return QJsonDocument::fromJson(NodePeer::run(clientScript(), {planText(endpoint, steps, extra)}, 90000)).array();
+    QString why;
+    const QByteArray result = NodePeer::run(clientScript(), {planText(endpoint, steps, extra)}, 90000, &why);
+    if (result.isEmpty())
+        ADD_FAILURE() << why.toStdString();
+    return QJsonDocument::fromJson(result).array();
 }
 
 inline QJsonObject step(const char *op, const QJsonObject &more = QJsonObject())
