@@ -157,3 +157,30 @@ TEST(ToolCallRecords, CallersAndRenamesStillPending)
     EXPECT_FALSE(none.pending);
     EXPECT_EQ(none.path, "PLC_0/FB/New");
 }
+
+TEST(ToolCallRecords, EveryToolNameIsReadOnlyOrAProjectWriteOrNeither)
+{
+    enum Class { ReadOnly, ProjectWrite, Neither };
+    const std::pair<const char *, Class> rows[] = {
+        {"Glob", ReadOnly},           {"ListCatalog", ReadOnly},      {"LookupBlockPins", ReadOnly},
+        {"Read", ReadOnly},           {"ReadBackup", ReadOnly},       {"Grep", ReadOnly},
+        {"SearchManual", ReadOnly},   {"ReadManual", ReadOnly},       {"ListAttachFolder", ReadOnly},
+        {"ViewAttachImage", ReadOnly}, {"CaptureHmiScreen", ReadOnly}, {"SearchAttachDoc", ReadOnly},
+        {"SemanticSearch", ReadOnly}, {"Task", ReadOnly},             {"findtool", ReadOnly},
+        {"Write", ProjectWrite},      {"Upsert", ProjectWrite},       {"StrReplace", ProjectWrite},
+        {"Create", ProjectWrite},     {"Delete", ProjectWrite},       {"Rename", ProjectWrite},
+        {"ReadLints", Neither},       {"Command", Neither},           {"ListHmiCatalog", Neither},
+        {"ListEipEds", Neither},      {"SearchEipEds", Neither},      {"ReadEipEds", Neither},
+        {"ask_user", Neither},        {"plan_advance", Neither},      {"RestoreProjectBackup", Neither},
+        {"EipImportEds", Neither},    {"EipUnloadEds", Neither},      {"", Neither},
+    };
+    for (const auto &[name, kind] : rows) {
+        SCOPED_TRACE(name);
+        const QString upper = QString::fromLatin1(name).toUpper();
+        EXPECT_EQ(isReadOnlyTool(name), kind == ReadOnly);
+        EXPECT_EQ(isReadOnlyTool(" " + upper + " "), kind == ReadOnly) << "trimmed, any case";
+        EXPECT_EQ(isProjectWriteTool(name), kind == ProjectWrite);
+        EXPECT_EQ(isProjectWriteTool(upper), kind == ProjectWrite) << "any case";
+        EXPECT_EQ(onlyReadOnlyTools({call(name, {}, true)}), kind == ReadOnly);
+    }
+}

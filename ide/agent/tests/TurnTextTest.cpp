@@ -100,6 +100,15 @@ TEST(LlmErrors, TextAndRetryDecision)
         {"empty_choices", "", true, "Model returned no choices."},
         {"timeout", "", true, "Request timed out."},
         {"invalid_intent", "", true, "Intent routing returned invalid JSON."},
+        {"quota_exhausted", "", false, "Account token quota is exhausted. Please top up or switch API key."},
+        {"insufficient_user_quota", "x", false, "Account token quota is exhausted. Please top up or switch API key."},
+        {"empty_stream", "", true, "Empty or unparseable model response."},
+        {"parse_error", "", true, "Failed to parse model response."},
+        {"stall_timeout", "no bytes for 60 s", true, "Request timed out: no bytes for 60 s"},
+        {"stall_timeout", "", true, "Request timed out."},
+        {"read timed out", "", true, "Request timed out."},
+        {"llm_error", "", true, "llm_error"},
+        {"llm_error", "model busy", true, "model busy"},
     };
     for (const auto &[code, detail, retry, text] : cases) {
         EXPECT_EQ(AgentV2Util::isRetryableLlmError(code), retry) << qPrintable(code);

@@ -166,6 +166,82 @@ TEST(StepDomains, WhatEachStepMayWrite)
     EXPECT_EQ(PlanOrchestrator::functionBlockNameInText("x\nfunction_block  Pump_1\nVAR"), "Pump_1");
 }
 
+TEST(StepDomains, EachSkillWritesItsOwnPathsAndNamesThem)
+{
+    // One path of every domain; each skill row allows exactly its own columns.
+    const QStringList paths{"PLC_1/Hardwareconfig",      "PLC_1/MB TCP Master",         "PLC_1/plugins/EthernetIP_Master",
+                            "PLC_1/IRQC_SHANDOW/Int1",   "PLC_1/HMI/screens/Home",      "PLC_1/FB/FB_A",
+                            "PLC_1/Main",                "GLOBAL/UserStructForm/T_New", "PLC_1/User variable/Soft"};
+    struct SkillRow
+    {
+        const char *skill;
+        const char *allowed; // one mark per path above
+        const char *text;
+    };
+    const SkillRow rows[] = {
+        {" Hardware-Config ", "x........", "PLC_x/Hardwareconfig only (include user-variables in Write content JSON)"},
+        {"modbus-config", ".x.......",
+         "PLC_x/MB TCP Master|MB COM Master|MB TCP Slave|MB COM Slave only (not PLC_x/FB/...; Modbus leaves are top-level "
+         "under PLC_x)"},
+        {"EIP-config", "..x......", "PLC_x/plugins/EthernetIP_Master only (EIP master logical path; no device sub-paths)"},
+        {"interrupt-config", "...x.....",
+         "PLC_x/IRQC/<Name> LD programs and PLC_x/Hardwareconfig/Interrupt Conig only (not FB/FC/Main; do not CALL FB/FC "
+         "inside IRQC)"},
+        {"hmi-edit", "....x....",
+         "PLC_x/HMI/… or {HmiDevice}/… (index, alarms, recipes, trends, nav, users, settings, runtime, tags, scripts, "
+         "tasks, connections, locales, and screens|templates|dialogs/<ScreenId>). Standalone devices must not use "
+         "{device}/HMI/…"},
+        {"st-edit", ".....xxx.",
+         "PLC_x/FB|FC|Main program logic paths; new helper GLOBAL/UserEnumForm|UserStructForm/<NewTypeName> OK; do not "
+         "mutate address-locked types/Tabs from user-variables"},
+        {"user-types", ".......x.",
+         "GLOBAL/UserEnumForm|UserStructForm/<TypeName>, or container path for batch TYPE...END_TYPE Write"},
+        {"user-variables", ".......xx",
+         "GLOBAL/UserEnumForm|UserStructForm (STRUCT first) then PLC_x/User variable/<softTab from pending_soft_vars.tab> "
+         "(no at; must differ from io_tab; never Write io_tab)"},
+        {"__verify__", ".........", "read-only verify — ReadLints(build=true) only, no project mutations"},
+        {"main-wiring", ".........", "paths allowed for the current PLAN step skill"},
+    };
+    for (const SkillRow &row : rows) {
+        SCOPED_TRACE(row.skill);
+        const QVector<PlanStep> steps{step(row.skill, "Step")};
+        for (int i = 0; i < paths.size(); ++i) {
+            const bool allowed = row.allowed[i] == 'x';
+            EXPECT_EQ(PlanOrchestrator::isPathInStepDomain(row.skill, paths.at(i)), allowed) << paths.at(i).toStdString();
+            EXPECT_EQ(PlanOrchestrator::isPathAllowedInStep(steps, 0, paths.at(i)), allowed) << paths.at(i).toStdString();
+        }
+        EXPECT_EQ(PlanStepPathGateHook::allowedPathsText(row.skill), row.text);
+    }
+
+    // The layered program steps: what each layer may write and the text that says so.
+    struct LayerRow
+    {
+        const char *layer;
+        const char *allowed;
+        const char *text;
+    };
+    const LayerRow layers[] = {
+        {"main", "......xx.",
+         "Main only — instantiate/call locked task FBs; new helper GLOBAL/UserEnumForm|UserStructForm/<NewTypeName> allowed; "
+         "do not mutate types/Tabs locked by address contract; no new FB, no inline algorithm"},
+        {"task", ".....x.x.",
+         "program FB/FC for task \"FB_T\" (its TaskFB, SubFBs, reusable/shared FBs); new helper "
+         "GLOBAL/UserEnumForm|UserStructForm/<NewTypeName> allowed; do not mutate types/Tabs locked by address contract; "
+         "NOT Main, NOT other tasks' locked task FBs"},
+        {"optimize", ".....x.x.",
+         "current sub-plan FB/FC target only (plus GLOBAL/UserEnumForm|UserStructForm/<TypeName>); NOT Main, NOT "
+         "Hardwareconfig, NOT User variable/*"},
+        {"other", ".....x.x.", "program logic path in the current layer scope only"},
+    };
+    for (const LayerRow &row : layers) {
+        SCOPED_TRACE(row.layer);
+        for (int i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(PlanOrchestrator::layerAllowsPath(row.layer, "FB_T", {}, paths.at(i)), row.allowed[i] == 'x')
+                << paths.at(i).toStdString();
+        EXPECT_EQ(PlanOrchestrator::allowedInStepText(row.layer, "FB_T"), row.text);
+    }
+}
+
 TEST(StepDomains, TheBlockedAndGateTextsLineByLine)
 {
     const QVector<PlanStep> steps = plan().steps;

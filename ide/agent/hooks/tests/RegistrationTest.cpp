@@ -1,3 +1,5 @@
+#include "HookRecordsFixture.h"
+
 #include <agent/hooks/HardwareProposalHooks.h>
 #include <agent/hooks/HmiLayoutAuditHook.h>
 #include <agent/hooks/HmiSemanticAuditHook.h>
@@ -80,4 +82,42 @@ TEST(HookRegistration, EachModeGetsItsGroupsInOrder)
     EXPECT_EQ(kinds(chain), agent) << "no audit without an audit model";
     registerHooks(chain, services(0, true));
     EXPECT_EQ(kinds(chain), kPolicyGroup) << "audits exist in Agent mode only";
+}
+
+TEST(HookRegistration, TheRegisteredBudgetsAllowTwoAskUsersAndTwoReadsOfAPath)
+{
+    ToolRegistry tools;
+    ToolRegistryAdapter registry(&tools);
+    HookServices services;
+    services.toolRegistry = &registry;
+    HookChain chain;
+    registerHooks(chain, services);
+    ASSERT_GE(chain.hooks().size(), 3u);
+    IHook &askUser = *chain.hooks().at(1);
+    IHook &reads = *chain.hooks().at(2);
+    const QString readArgs = HookRecords::pathArgs("PLC_1/Main");
+
+    struct Case
+    {
+        const char *title;
+        IHook *hook;
+        QString tool;
+        int before; // earlier successful calls of the same tool this turn
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"second ask_user", &askUser, "ask_user", 1, true},
+        {"third ask_user", &askUser, "ask_user", 2, false},
+        {"second read of a path", &reads, "Read", 1, true},
+        {"third read of a path", &reads, "Read", 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        HookContext context;
+        context.toolName = c.tool;
+        context.arguments = c.tool == "Read" ? readArgs : QString("{}");
+        for (int i = 0; i < c.before; ++i)
+            context.turnToolCalls.append(HookRecords::record(c.tool, context.arguments));
+        EXPECT_EQ(c.hook->run(context).allow, c.allowed);
+    }
 }

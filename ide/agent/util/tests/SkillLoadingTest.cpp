@@ -154,3 +154,32 @@ TEST_F(ShippedSkills, TiersOfATurnAndTheirRequestOptions)
     EXPECT_EQ(modelForTier(ExecutionTier::Easy, "main", " small "), "small");
     EXPECT_EQ(modelForTier(ExecutionTier::Hard, " main ", "small"), "main");
 }
+
+TEST(SkillFiles, EveryShippedSkillHasItsTierInBothLanguages)
+{
+    const std::pair<const char *, ExecutionTier> rows[] = {
+        {"attach-doc", ExecutionTier::Easy},        {"eip-config", ExecutionTier::Normal},
+        {"fb-design", ExecutionTier::Normal},       {"general-qa", ExecutionTier::Easy},
+        {"hardware-config", ExecutionTier::Normal}, {"hmi-edit", ExecutionTier::Hard},
+        {"hmi-preview", ExecutionTier::Easy},       {"ide-manual", ExecutionTier::Easy},
+        {"interrupt-config", ExecutionTier::Hard},  {"main-wiring", ExecutionTier::Hard},
+        {"modbus-config", ExecutionTier::Normal},   {"project-explore", ExecutionTier::Easy},
+        {"project-optimize", ExecutionTier::Hard},  {"revise", ExecutionTier::Normal},
+        {"simulation", ExecutionTier::Easy},        {"st-edit", ExecutionTier::Hard},
+        {"user-types", ExecutionTier::Normal},      {"user-variables", ExecutionTier::Normal},
+    };
+    AgentV2Util::agentSkillsDir(); // registers the shipped resources
+    for (const char *language : {"ENG", "CH"}) {
+        SCOPED_TRACE(language);
+        SkillList skills;
+        QString error;
+        ASSERT_TRUE(SkillLoader::loadDirectory(QStringLiteral(":/AI/Agent/%1/skills").arg(language), skills, &error))
+            << error.toStdString();
+        ASSERT_EQ(skills.size(), int(std::size(rows)));
+        for (const auto &[id, tier] : rows) {
+            const SkillDefinition skill = SkillLoader::findSkillById(skills, id);
+            ASSERT_EQ(skill.id, id);
+            EXPECT_EQ(skill.execution_tier, tier) << id;
+        }
+    }
+}
