@@ -149,6 +149,38 @@ void TCPThread::Scanmodulestart(const QString &startip, const QString &endip)
     emit finished();
 }
 
+void TCPThread::UpParamte()
+{
+    for (module *coupler : qAsConst(couplers)) {
+        const QString address = linkAddress(coupler->ip);
+        emit SendCurIP(address);
+        // A socket of its own for each coupler: nothing of one reply is left for the next.
+        sTcpSocket socket;
+        socket.setstate(CONNECTING);
+        if (connectSocket(socket, address, moduleLinkPorts().command, kUploadConnectMs)
+            && socket.waitread(CONNECTED)) {
+            socket.setstate(GETMODULEINFO);
+            socket.write(QByteArray("R") + kCrLf);
+            socket.flush();
+            if (socket.waitread(MODULEINFO_DONE))
+                emit Sendmodule(socket.recvData);
+        }
+        closeSocket(socket);
+    }
+    emit finished();
+}
+
+void TCPThread::Monitor()
+{
+    if (SocketPtr socket = openCommandConnection(linkAddress(hostAddress), kSwitchConnectMs)) {
+        socket->setstate(WAITACK);
+        socket->write(QByteArray("M") + char(monitorArg1 & 0xFF) + char(monitorArg2 & 0xFF));
+        socket->flush();
+        closeSocket(*socket);
+    }
+    emit finished();
+}
+
 bool TCPThread::downloadParameterBlock(module *coupler, const QString &address)
 {
     SocketPtr socket(new sTcpSocket);

@@ -32,7 +32,11 @@ public:
     int sendFirmwareImage(module *coupler);
 
     QAtomicInt stopRequested{0};
+    // The scan binds to this local address; Monitor sends to this module address.
     QString hostAddress;
+    // The two bytes Monitor sends after 'M' (low byte of each).
+    int monitorArg1 = 0;
+    int monitorArg2 = 0;
     QList<module *> couplers;
     int chunkSize = 1000;
 
@@ -44,12 +48,15 @@ signals:
 
 public slots:
     void Scanmodulestart(const QString &startip, const QString &endip);
+    // Reads the information of every coupler in the list, in order.
+    void UpParamte();
     void DownParamter();
     int DownPlugConfig(const QString &ip, int plugid, int subplugid, const QByteArray &data);
     int UploadPlugConfig(const QString &ip, int plugid, int subplugid, QByteArray &data);
     int udp_DownPlugConfig(const QString &ip, int plugid, int subplugid, const QByteArray &data);
     int udp_UploadPlugConfig(const QString &ip, int plugid, int subplugid, QByteArray &data);
     void DownFirmware();
+    void Monitor();
 
 private:
     bool downloadParameterBlock(module *coupler, const QString &address);

@@ -223,6 +223,50 @@ TEST_F(ModuleLink, MonitorSwitchesAndNetworkSettings)
     EXPECT_EQ(worker.writeNetworkSettings(QStringLiteral("127.0.0.2"), block), -1);
 }
 
+TEST_F(ModuleLink, UploadReadsTheInformationOfEveryCouplerInTurn)
+{
+    ModuleSimulator other;
+    ASSERT_TRUE(other.startNetwork(QStringLiteral("127.0.0.3"), {"--type", "SVY-EC8", "--submodules", "8193"},
+                                   simulator.commandPort));
+    module first(QStringLiteral("TR-EC16"), QStringLiteral("TR-EC16"));
+    module nobody(QStringLiteral("TR-EC16"), QStringLiteral("TR-EC16"));
+    module second(QStringLiteral("SVY-EC8"), QStringLiteral("SVY"));
+    first.ip = QStringLiteral("127:0:0:2");
+    nobody.ip = QStringLiteral("127.0.0.9");
+    second.ip = QStringLiteral("127.0.0.3");
+    worker.couplers = {&first, &nobody, &second};
+    QSignalSpy addresses(&worker, &TCPThread::SendCurIP);
+    QSignalSpy infos(&worker, &TCPThread::Sendmodule);
+    QSignalSpy parameters(&worker, &TCPThread::SendmodulePrm);
+    QSignalSpy finished(&worker, &TCPThread::finished);
+    worker.UpParamte();
+    QStringList reported;
+    for (const QList<QVariant> &signal : qAsConst(addresses))
+        reported << signal.at(0).toString();
+    EXPECT_EQ(reported, (QStringList{"127.0.0.2", "127.0.0.9", "127.0.0.3"}));
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_TRUE(infos.at(0).at(0).toByteArray().startsWith("moduletype:TR-EC16#"));
+    EXPECT_TRUE(infos.at(1).at(0).toByteArray().startsWith("moduletype:SVY-EC8#"));
+    EXPECT_TRUE(infos.at(1).at(0).toByteArray().endsWith("#end"));
+    EXPECT_EQ(parameters.size(), 0) << "no parameters are asked for";
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(simulator.text("log"), "R");
+    EXPECT_EQ(other.text("log"), "R");
+}
+
+TEST_F(ModuleLink, MonitorSendsItsTwoBytesToTheHostAddress)
+{
+    QSignalSpy finished(&worker, &TCPThread::finished);
+    worker.hostAddress = QStringLiteral("127:0:0:2");
+    worker.monitorArg1 = 0x1A5;
+    worker.monitorArg2 = 7;
+    worker.Monitor();
+    EXPECT_TRUE(waitFor([&] { return simulator.text("log") == "4da507"; }, 3000)) << qPrintable(simulator.text("log"));
+    worker.hostAddress = QStringLiteral("127.0.0.9");
+    worker.Monitor();
+    EXPECT_EQ(finished.size(), 2) << "also when no module answers";
+}
+
 TEST_F(ModuleLink, ScanGoesOnPastSilentAndRefusingAddresses)
 {
     ModuleSimulator silent;
