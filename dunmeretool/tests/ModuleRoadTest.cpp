@@ -146,6 +146,43 @@ TEST_F(ModuleRoad, ScanFillsTheTreeAndTheDownloadReachesEachCoupler)
     EXPECT_TRUE(modals.boxes.contains("提示|下载进行中，请等待完成"));
 }
 
+TEST_F(ModuleRoad, InEnglishTheScanAndTheDownloadReportInEnglish)
+{
+    window.setLanguage(1);
+    writeToolSetting("scanip", "StartIP", "127.0.0.2");
+    writeToolSetting("scanip", "EndIP", "127.0.0.2");
+    ModalScript modals;
+    QStringList texts;
+    modals.onDialog = [&](QDialog *dialog) {
+        auto *local = dialog->findChild<QComboBox *>("comboBox_Local");
+        local->addItem("127.0.0.1");
+        local->setCurrentText("127.0.0.1");
+        auto *start = button(dialog, "pushButton");
+        texts << start->text() << dialog->findChild<QCheckBox *>("checkBoxGetParam")->text();
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return start->text() == "Rescan" && QApplication::activeModalWidget() == dialog; }));
+        closeWithTitleBar(dialog);
+    };
+    clickButton(&window, "scanmodule");
+    EXPECT_EQ(texts, (QStringList{"Scan", "Get parameters"}));
+    EXPECT_EQ(modals.boxes, QStringList{"Tip|Scan complete"});
+    ASSERT_EQ(window.couplerList().size(), 1);
+    ASSERT_TRUE(window.addCoupler("TR-EC16-8DI8DO", "127.0.0.20", "2", {}, false));
+
+    modals.onDialog = [&](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+        EXPECT_EQ(table->horizontalHeaderItem(3)->text(), "State");
+        EXPECT_EQ(stateOf(table, "127.0.0.20"), "No Action");
+        EXPECT_EQ(button(dialog, "pushButton")->text(), "Download");
+        QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
+        EXPECT_EQ(stateOf(table, "127.0.0.2"), "Succeeded");
+        EXPECT_EQ(stateOf(table, "127.0.0.20"), "Timeout");
+        closeWithTitleBar(dialog);
+    };
+    clickButton(&window, "pushButton_down");
+}
+
 TEST_F(ModuleRoad, NothingCheckedOnlyAppliesTheAddresses)
 {
     ASSERT_TRUE(window.addCoupler("TR-EC16", "127.0.0.2", "1", {}, false));

@@ -2051,4 +2051,441 @@
         <translation>Message monitor</translation>
     </message>
 </context>
+<context>
+    <name>TCPThread</name>
+    <message>
+        <source>#连接超时</source>
+        <translation>#Timeout</translation>
+    </message>
+    <message>
+        <source>#下载成功</source>
+        <translation>#Succeeded</translation>
+    </message>
+    <message>
+        <source>#下载出错</source>
+        <translation>#Fail</translation>
+    </message>
+    <message>
+        <source>#下载中 %1</source>
+        <translation>#Downloading %1</translation>
+    </message>
+    <message>
+        <source>#开始下载</source>
+        <translation>#Download</translation>
+    </message>
+    <message>
+        <source>#下载完成</source>
+        <translation>#Download completed</translation>
+    </message>
+</context>
+<context>
+    <name>uartthread</name>
+    <message>
+        <source>#下载成功</source>
+        <translation>#Succeeded</translation>
+    </message>
+    <message>
+        <source>#下载出错</source>
+        <translation>#Fail</translation>
+    </message>
+</context>
+<context>
+    <name>SCANDialog</name>
+    <message>
+        <source>扫描模块</source>
+        <translation>Scanning module</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>本地IP</source>
+        <translation>Local IP</translation>
+    </message>
+    <message>
+        <source>IP地址范围：</source>
+        <translation>IP Range:</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>获取参数</source>
+        <translation>Get parameters</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>stop</translation>
+    </message>
+    <message>
+        <source>重新开始</source>
+        <translation>Rescan</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>扫描完成</source>
+        <translation>Scan complete</translation>
+    </message>
+</context>
+<context>
+    <name>DownDialog</name>
+    <message>
+        <source>下载参数</source>
+        <translation>Download parameters</translation>
+    </message>
+    <message>
+        <source>开始下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>(在线)</source>
+        <translation>(Online)</translation>
+    </message>
+    <message>
+        <source>未下载</source>
+        <translation>No Action</translation>
+    </message>
+    <message>
+        <source>未配置连接</source>
+        <translation>Not configured</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>下载进行中，请等待完成</source>
+        <translation>A download is running, please wait until it ends</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareDialog</name>
+    <message>
+        <source>固件升级</source>
+        <translation>Upgrade Firmware</translation>
+    </message>
+    <message>
+        <source>模块名称</source>
+        <translation>Module Name</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>全部升级相同的固件</source>
+        <translation>Update all with the same firmware</translation>
+    </message>
+    <message>
+        <source>开始下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>未下载</source>
+        <translation>No Action</translation>
+    </message>
+    <message>
+        <source>文件错误</source>
+        <translation>invalid Firmware</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>固件升级进行中，请等待完成</source>
+        <translation>A firmware upgrade is running, please wait until it ends</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareFileForm</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>Open Fail</translation>
+    </message>
+    <message>
+        <source>文件错误</source>
+        <translation>invalid Firmware</translation>
+    </message>
+    <message>
+        <source>提供的hex文件不对</source>
+        <translation>invalid Firmware</translation>
+    </message>
+    <message>
+        <source>Open hex</source>
+        <translation>Open hex</translation>
+    </message>
+    <message>
+        <source>Files(*.hex)</source>
+        <translation>Files(*.hex)</translation>
+    </message>
+</context>
+<context>
+    <name>IPModfiy_Dialog</name>
+    <message>
+        <source>IP  地址</source>
+        <translation>IP     </translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Netmask</translation>
+    </message>
+    <message>
+        <source>默认网关</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modfiy</translation>
+    </message>
+    <message>
+        <source>IP地址已修改 重新扫描模块</source>
+        <translation>IP modification successful, please rescan the module</translation>
+    </message>
+    <message>
+        <source>IP地址修改失败</source>
+        <translation>IP modification failed</translation>
+    </message>
+</context>
+<context>
+    <name>RestoresetDialog</name>
+    <message>
+        <source>工厂工具</source>
+        <translation>Factory tools</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Netmask</translation>
+    </message>
+    <message>
+        <source>默认网关</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>模块名称</source>
+        <translation>Module Name</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>扫描时间</source>
+        <translation>ScanTimeout</translation>
+    </message>
+    <message>
+        <source>全局扫描</source>
+        <translation>Broadcast Scan</translation>
+    </message>
+    <message>
+        <source>修改IP</source>
+        <translation>Modfiy IP</translation>
+    </message>
+    <message>
+        <source>恢复出厂设置</source>
+        <translation>Factory Resets</translation>
+    </message>
+    <message>
+        <source>重启模块</source>
+        <translation>Module Reset</translation>
+    </message>
+    <message>
+        <source>扫描中：</source>
+        <translation>Scaning:</translation>
+    </message>
+    <message>
+        <source>扫描进行中:</source>
+        <translation>Scaning</translation>
+    </message>
+    <message>
+        <source>开始分配</source>
+        <translation>Runing</translation>
+    </message>
+    <message>
+        <source>%1
+此命令不带地址：所连接网段上的所有模块都会执行，不仅是列表中的模块。
+网络接口：%2
+是否继续？</source>
+        <translation>%1
+This command carries no address: every module on the connected network carries it out, not only those in the list.
+Network interface: %2
+Continue?</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>分配成功</source>
+        <translation>Succeeded</translation>
+    </message>
+    <message>
+        <source>未操作</source>
+        <translation>No Action</translation>
+    </message>
+</context>
+<context>
+    <name>dhcpDialog</name>
+    <message>
+        <source>DHCP配置</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>添加MAC</source>
+        <translation>Add MAC</translation>
+    </message>
+    <message>
+        <source>删除MAC</source>
+        <translation>Del MAC</translation>
+    </message>
+    <message>
+        <source>启动服务</source>
+        <translation>Start DHCP</translation>
+    </message>
+    <message>
+        <source>关闭服务</source>
+        <translation>Stop DHCP</translation>
+    </message>
+    <message>
+        <source>加载配置</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>DHCP启动重启模块电源被分配新的IP地址</source>
+        <translation>Pleese restart moudle after enabling DHCP Service</translation>
+    </message>
+    <message>
+        <source>信息栏</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>未分配</source>
+        <translation>No Action</translation>
+    </message>
+    <message>
+        <source>第%1行</source>
+        <translation>Row %1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>MAC或IP地址不完整：%1</source>
+        <translation>Incomplete MAC or IP address: %1</translation>
+    </message>
+    <message>
+        <source>save file</source>
+        <translation>save file</translation>
+    </message>
+    <message>
+        <source>config Files (*.dhcfg)</source>
+        <translation>config Files (*.dhcfg)</translation>
+    </message>
+    <message>
+        <source>file open</source>
+        <translation>file open</translation>
+    </message>
+    <message>
+        <source>can&apos;t open</source>
+        <translation>can&apos;t open</translation>
+    </message>
+    <message>
+        <source>重启模块</source>
+        <translation>Module Reset</translation>
+    </message>
+    <message>
+        <source>重启模块，以便它们重新申请IP地址</source>
+        <translation>Restart the modules so that they ask for their IP addresses again</translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>Open Fail</translation>
+    </message>
+    <message>
+        <source>系统提示</source>
+        <translation>System Tips</translation>
+    </message>
+    <message>
+        <source>命令：</source>
+        <translation>Cmd:</translation>
+    </message>
+    <message>
+        <source>不存在！</source>
+        <translation>Undefined</translation>
+    </message>
+    <message>
+        <source>服务打开失败！</source>
+        <translation>DHCP Start Fail</translation>
+    </message>
+    <message>
+        <source>分配成功</source>
+        <translation>Succeeded</translation>
+    </message>
+    <message>
+        <source>服务关闭失败！</source>
+        <translation>DHCP Stop Fail</translation>
+    </message>
+</context>
 </TS>
