@@ -1,16 +1,20 @@
 // A chat's history in the session pane. Reopening: a stored session of 500
 // messages (250 turns) is rebuilt into message nodes and drawn as rows until
 // the pane has loaded and painted once; beside it the node rebuild alone.
-// Target: under 1 s. Revert: one turn of a project of 50 Structured Text
+// Target: under 1 s. A chat of 2,000 messages against one of only the rows its
+// window shows: reopening the long one should cost about as much as the short
+// one (the ratio's min/median/max are reported). Revert: one turn of a project of 50 Structured Text
 // blocks taken back (question answered, whole-project restore, history and
 // archives cleared, bubbles archived); beside it the bare whole-project
 // restore of the same archive as the floor. Target: under 2 s.
 
+#include "BenchStats.h"
 #include "ChatBenchWorkspace.h"
 
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartTranscriptRebuild.h>
 #include <agent/chat/ChartTurnBackup.h>
+#include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
@@ -38,15 +42,15 @@ QString reply(int turn)
         .arg(turn % 7);
 }
 
-void fillSession(AgentSession &session)
+void fillSession(AgentSession &session, int turns = kTurns)
 {
-    for (int turn = 1; turn <= kTurns; ++turn) {
+    for (int turn = 1; turn <= turns; ++turn) {
         session.appendUserMessage(QStringLiteral("Explain block %1 of [@PLC_0/Main]").arg(turn), QJsonObject());
         session.appendAssistantText(reply(turn));
     }
 }
 
-QString storeSession()
+QString storeSession(int turns = kTurns)
 {
     ChatBenchWorkspace &space = chatBenchWorkspace();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -55,7 +59,7 @@ QString storeSession()
     AgentSession session;
     session.setId(id);
     session.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, id));
-    fillSession(session);
+    fillSession(session, turns);
     session.save();
     return id;
 }
@@ -115,6 +119,57 @@ void BM_ReopenStoredSession(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReopenStoredSession)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Milliseconds from the pane's creation until its history has loaded and painted once; the rows it shows.
+double reopenMs(const QString &id, int *shownRows)
+{
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    QElapsedTimer clock;
+    clock.start();
+    ChartSessionPane pane(space.registry.get(), id, QStringLiteral("Bench"));
+    pane.resize(700, 700);
+    pane.show();
+    const bool loaded = waitForHistory(pane);
+    pane.repaint();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (shownRows) {
+        const QPair<int, int> range = pane.conversationList()->materializedRange();
+        *shownRows = range.second - range.first + 1;
+    }
+    pane.shutdown();
+    return loaded ? ms : -1;
+}
+
+// 2,000 messages (1,000 turns) reopened against a chat of only the turns the window materialises.
+void BM_ReopenLongChatAgainstVisibleRows(benchmark::State &state)
+{
+    constexpr int kLongTurns = 1000;
+    const QString longId = storeSession(kLongTurns);
+    int shown = 0;
+    if (reopenMs(longId, &shown) < 0 || shown <= 0) {
+        state.SkipWithError("the long history never loaded");
+        return;
+    }
+    const QString shortId = storeSession(shown);
+    std::vector<double> ratios;
+    std::vector<double> longMs;
+    for (auto _ : state) {
+        const double full = reopenMs(longId, nullptr);
+        const double visible = reopenMs(shortId, nullptr);
+        if (full < 0 || visible <= 0) {
+            state.SkipWithError("a history never loaded");
+            break;
+        }
+        ratios.push_back(full / visible);
+        longMs.push_back(full);
+    }
+    state.counters["rows_shown"] = shown;
+    state.counters["long_ms_median"] = percentile(longMs, 0.5);
+    state.counters["ratio_min"] = percentile(ratios, 0);
+    state.counters["ratio_median"] = percentile(ratios, 0.5);
+    state.counters["ratio_max"] = percentile(ratios, 1);
+}
+BENCHMARK(BM_ReopenLongChatAgainstVisibleRows)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_RebuildNodesOnly(benchmark::State &state)
 {

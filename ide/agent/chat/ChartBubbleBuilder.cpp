@@ -414,6 +414,7 @@ void archiveFromMessage(ChartSessionVirtualList *list, int index)
 {
     if (!list || index < 0)
         return;
+    list->buildAllRows();
     const QList<QWidget *> rows = list->rowWidgetsExceptTail();
     auto shellIndex = [](QFrame *shell) { return shell->property("msgNodeIndex").toInt(); };
     int start = -1;

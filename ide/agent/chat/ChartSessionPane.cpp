@@ -200,6 +200,7 @@ void ChartSessionPane::buildConversationList()
 {
     m_list = new ChartSessionVirtualList(this);
     m_liveTurn = new ChartLiveTurnView(m_list, this);
+    connect(m_list, &ChartSessionVirtualList::rowBuilt, this, &ChartSessionPane::onLazyRowBuilt);
     m_liveTurn->setBusyProbe([this] { return isAgentBusy(); });
     m_liveTurn->setCardBuilder([this](int kind, const QString &body, QWidget *host, QVBoxLayout *layout) {
         return buildDecisionCard(kind, body, host, layout);

@@ -187,6 +187,8 @@ private:
     void addAssistantNode(QWidget *turn, const ChatMessageNode &node);
     // Rows of the first count nodes, one per user node with the assistant nodes after it.
     void renderNodeRows(int count);
+    QWidget *buildNodeRow(const QVector<ChatMessageNode> &nodes, int firstIndex);
+    void onLazyRowBuilt(QWidget *row);
     // After a user message was stored: the nodes again, the new message's node index returned. A
     // reverted node waiting to be sent again gives its place to the new message.
     int placeNewUserNode();

@@ -42,11 +42,15 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace {
 
 constexpr int titleLength = 48;
+// Rows made at once when a chat is drawn, counted from its end; a window shows far fewer.
+constexpr int kEagerRows = 48;
+constexpr int kLazyRowHeight = 96;
 
 } // namespace
 
@@ -158,30 +162,72 @@ void ChartSessionPane::renderNodeRows(int count)
     m_waitingTurn = nullptr;
     m_list->clearRows();
     m_list->beginRowBatch();
-    QWidget *turn = nullptr;
-    const auto appendTurn = [this](QWidget *row) {
-        if (row)
-            m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
-        wireConversationRow(row);
-    };
     // The reverted message waits in the composer: its bubble is drawn archived like the history after it.
     const int reverted = awaitingResendNode();
-    for (int i = 0; i < qMin(count, m_nodes.size()); ++i) {
-        ChatMessageNode node = m_nodes.at(i);
-        node.archived = node.archived || (reverted >= 0 && i >= reverted);
-        if (node.isUser) {
-            appendTurn(turn);
-            turn = ChartBubbleBuilder::newTurnRow(m_list->newRowShell());
-            addUserBubble(turn, node, i);
+    // Each user node starts a row; assistant nodes before the first one make a row of their own.
+    QVector<QPair<int, int>> rows;
+    const int end = qMin(count, m_nodes.size());
+    for (int i = 0; i < end; ++i) {
+        if (rows.isEmpty() || m_nodes.at(i).isUser)
+            rows.append({i, i + 1});
+        else
+            rows.last().second = i + 1;
+    }
+    // Rows far above the window are made when they first come near it, so that a long chat
+    // reopens in the time of the rows it shows.
+    const int lazyRows = rows.size() > kEagerRows ? rows.size() - kEagerRows : 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        QVector<ChatMessageNode> nodes;
+        for (int i = rows.at(r).first; i < rows.at(r).second; ++i) {
+            ChatMessageNode node = m_nodes.at(i);
+            node.archived = node.archived || (reverted >= 0 && i >= reverted);
+            nodes.append(node);
+        }
+        if (r < lazyRows) {
+            const auto shared = std::make_shared<const QVector<ChatMessageNode>>(std::move(nodes));
+            const int first = rows.at(r).first;
+            QPointer<ChartSessionPane> pane(this);
+            m_list->appendLazyRow([pane, shared, first]() -> QWidget * {
+                return pane && !pane->m_closing ? pane->buildNodeRow(*shared, first) : nullptr;
+            }, kLazyRowHeight);
             continue;
         }
-        if (!turn)
-            turn = ChartBubbleBuilder::newTurnRow(m_list->newRowShell());
-        addAssistantNode(turn, node);
+        QWidget *row = buildNodeRow(nodes, rows.at(r).first);
+        m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
     }
-    appendTurn(turn);
     m_list->endRowBatch();
     refreshRowHeights();
+    if (lazyRows > 0) {
+        // The rows not made yet take the height the made ones have on average.
+        int total = 0;
+        const QList<QWidget *> built = m_list->rowWidgetsExceptTail();
+        for (QWidget *row : built)
+            total += m_list->rowHeightOf(row);
+        if (!built.isEmpty())
+            m_list->setUnbuiltRowHeights(total / built.size());
+    }
+}
+
+QWidget *ChartSessionPane::buildNodeRow(const QVector<ChatMessageNode> &nodes, int firstIndex)
+{
+    QWidget *turn = ChartBubbleBuilder::newTurnRow(m_list->newRowShell());
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (nodes.at(i).isUser)
+            addUserBubble(turn, nodes.at(i), firstIndex + i);
+        else
+            addAssistantNode(turn, nodes.at(i));
+    }
+    wireConversationRow(turn);
+    return turn;
+}
+
+void ChartSessionPane::onLazyRowBuilt(QWidget *row)
+{
+    if (m_closing || !row)
+        return;
+    for (QFrame *shell : row->findChildren<QFrame *>(QStringLiteral("ChartUserShell")))
+        updateUndoButton(shell);
+    m_liveTurn->updateRowHeight(row);
 }
 
 void ChartSessionPane::dropNodesFrom(int start)

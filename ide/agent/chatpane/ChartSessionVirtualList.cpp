@@ -69,6 +69,80 @@ QListWidgetItem *ChartSessionVirtualList::appendRow(QWidget *widget, int height)
     return item;
 }
 
+const ChartSessionRowEntry &ChartSessionVirtualList::entryOf(QListWidgetItem *item) const
+{
+    static const ChartSessionRowEntry none;
+    const auto found = m_entries.constFind(item);
+    return found == m_entries.cend() ? none : *found;
+}
+
+QListWidgetItem *ChartSessionVirtualList::appendLazyRow(std::function<QWidget *()> build, int height)
+{
+    if (!build)
+        return nullptr;
+    auto *item = new QListWidgetItem;
+    item->setFlags(Qt::NoItemFlags);
+    if (m_tailItem && row(m_tailItem) >= 0)
+        insertItem(row(m_tailItem), item);
+    else
+        addItem(item);
+    ChartSessionRowEntry entry;
+    entry.height = qMax(height, kMinRowHeight);
+    entry.build = std::move(build);
+    m_entries.insert(item, entry);
+    setRowHeightHint(item, entry.height);
+    scheduleRefresh();
+    return item;
+}
+
+int ChartSessionVirtualList::unbuiltRowCount() const
+{
+    int unbuilt = 0;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        unbuilt += it->build ? 1 : 0;
+    return unbuilt;
+}
+
+void ChartSessionVirtualList::setUnbuiltRowHeights(int height)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->build) {
+            it->height = qMax(height, kMinRowHeight);
+            setRowHeightHint(it.key(), it->height);
+        }
+    }
+}
+
+void ChartSessionVirtualList::buildAllRows()
+{
+    const bool wasBusy = std::exchange(m_busy, true);
+    for (int i = 0; i < count(); ++i)
+        buildRow(item(i));
+    m_busy = wasBusy;
+    scheduleRefresh();
+}
+
+// The row's widget is made and put into its shell, hidden; false when it was built before or makes none.
+bool ChartSessionVirtualList::buildRow(QListWidgetItem *item)
+{
+    auto found = m_entries.find(item);
+    if (found == m_entries.end() || !found->build)
+        return false;
+    const std::function<QWidget *()> build = std::exchange(found->build, nullptr);
+    QWidget *widget = build();
+    // The builder may have touched the rows: the entry is looked up again.
+    found = m_entries.find(item);
+    if (!widget || found == m_entries.end()) {
+        delete widget;
+        return false;
+    }
+    widget->hide();
+    found->widget = widget;
+    wrapInShell(item, widget);
+    setRowHeightHint(item, found->height);
+    return true;
+}
+
 QWidget *ChartSessionVirtualList::newRowShell()
 {
     auto *shell = new QWidget(viewport());
@@ -101,7 +175,7 @@ void ChartSessionVirtualList::endRowBatch()
     const QList<QListWidgetItem *> batch = std::exchange(m_batch, {});
     for (QListWidgetItem *item : batch) {
         // A row gone meanwhile has no entry; one scrolled to meanwhile has its shell already.
-        const ChartSessionRowEntry entry = m_entries.value(item);
+        const ChartSessionRowEntry &entry = entryOf(item);
         if (entry.widget && !itemWidget(item))
             wrapInShell(item, entry.widget);
     }
@@ -198,7 +272,7 @@ QWidget *ChartSessionVirtualList::takeTailWidget()
     if (!m_tailItem)
         return nullptr;
     m_busy = true;
-    QPointer<QWidget> widget = m_entries.value(m_tailItem).widget;
+    QPointer<QWidget> widget = entryOf(m_tailItem).widget;
     if (widget)
         widget->setParent(m_host);
     removeItemWidget(m_tailItem);
@@ -221,7 +295,7 @@ void ChartSessionVirtualList::removeTailRow()
 
 QWidget *ChartSessionVirtualList::tailWidget() const
 {
-    return m_tailItem ? m_entries.value(m_tailItem).widget.data() : nullptr;
+    return m_tailItem ? entryOf(m_tailItem).widget.data() : nullptr;
 }
 
 void ChartSessionVirtualList::updateRowHeight(QWidget *widget, int height, bool allowShrink)
@@ -258,7 +332,7 @@ void ChartSessionVirtualList::setRowHeightHint(QListWidgetItem *item, int height
     item->setSizeHint(QSize(width, h));
     if (QWidget *shell = itemWidget(item))
         shell->setFixedHeight(h);
-    const ChartSessionRowEntry entry = m_entries.value(item);
+    const ChartSessionRowEntry &entry = entryOf(item);
     if (entry.widget && entry.materialized)
         entry.widget->setFixedHeight(h);
 }
@@ -373,8 +447,10 @@ QWidget *ChartSessionVirtualList::wrapInShell(QListWidgetItem *item, QWidget *wi
     return shell;
 }
 
-void ChartSessionVirtualList::materialize(QListWidgetItem *item, ChartSessionRowEntry &entry)
+void ChartSessionVirtualList::materialize(QListWidgetItem *item, ChartSessionRowEntry &given)
 {
+    const bool built = buildRow(item);
+    ChartSessionRowEntry &entry = built ? m_entries[item] : given;
     if (!entry.widget || entry.materialized)
         return;
     QWidget *shell = itemWidget(item);
@@ -383,6 +459,8 @@ void ChartSessionVirtualList::materialize(QListWidgetItem *item, ChartSessionRow
     entry.widget->show();
     entry.materialized = true;
     setRowHeightHint(item, entry.height);
+    if (built)
+        emit rowBuilt(entry.widget);
 }
 
 // An ordinary row keeps its shell: moving a styled widget tree between parents
@@ -403,7 +481,8 @@ void ChartSessionVirtualList::reportLostRows()
         QListWidgetItem *at = item(i);
         if (at == m_tailItem)
             continue;
-        if (!m_entries.contains(at) || !m_entries.value(at).widget)
+        const auto found = m_entries.constFind(at);
+        if (found == m_entries.cend() || (!found->widget && !found->build))
             ++dead;
     }
     if (dead > 0 && !m_lostReported) {
@@ -416,7 +495,7 @@ QList<QWidget *> ChartSessionVirtualList::rowWidgets() const
 {
     QList<QWidget *> out;
     for (int i = 0; i < count(); ++i) {
-        if (QWidget *widget = m_entries.value(item(i)).widget)
+        if (QWidget *widget = entryOf(item(i)).widget)
             out.append(widget);
     }
     return out;
@@ -455,13 +534,13 @@ bool ChartSessionVirtualList::containsRowWidget(QWidget *widget) const
 bool ChartSessionVirtualList::isRowMaterialized(QWidget *widget) const
 {
     QListWidgetItem *item = itemForWidget(widget);
-    return item && m_entries.value(item).materialized;
+    return item && entryOf(item).materialized;
 }
 
 int ChartSessionVirtualList::rowHeightOf(QWidget *widget) const
 {
     QListWidgetItem *item = itemForWidget(widget);
-    return item ? m_entries.value(item).height : 0;
+    return item ? entryOf(item).height : 0;
 }
 
 int ChartSessionVirtualList::usableWidth() const

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QPointer>
 
+#include <functional>
+
 // One row of the conversation list.
 struct ChartSessionRowEntry
 {
@@ -12,6 +14,8 @@ struct ChartSessionRowEntry
     QPointer<QWidget> widget;
     bool materialized = false;
     int height = 48;
+    // A row not built yet: the first time it is to be shown, this makes its widget.
+    std::function<QWidget *()> build;
 };
 
 // The conversation list of a session pane: every row keeps an item of its
@@ -29,6 +33,13 @@ public:
     // will be shown is never moved, and every move re-polishes its styled tree.
     QWidget *newRowShell();
     QListWidgetItem *appendRow(QWidget *widget, int height = -1);
+    // A row whose widget is made only when it first comes near the window; until then it has
+    // no widget and holds the given height.
+    QListWidgetItem *appendLazyRow(std::function<QWidget *()> build, int height);
+    int unbuiltRowCount() const;
+    void setUnbuiltRowHeights(int height);
+    // Makes the widget of every row not built yet (for a change that must reach every row).
+    void buildAllRows();
     // Rows appended between the two calls are put into the view at once, with
     // one layout pass and no painting in between.
     void beginRowBatch();
@@ -63,6 +74,8 @@ public:
 signals:
     void viewportGeometryChanged();
     void historyContentLost(int deadCount);
+    // A lazily made row got its widget and is shown: its height is still the estimate.
+    void rowBuilt(QWidget *row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -72,6 +85,8 @@ private:
     QWidget *wrapInShell(QListWidgetItem *item, QWidget *widget);
     QWidget *shellFor(QWidget *widget);
     void materialize(QListWidgetItem *item, ChartSessionRowEntry &entry);
+    bool buildRow(QListWidgetItem *item);
+    const ChartSessionRowEntry &entryOf(QListWidgetItem *item) const;
     void park(QListWidgetItem *item, ChartSessionRowEntry &entry);
     void detachRow(QListWidgetItem *item);
     void reportLostRows();

@@ -524,3 +524,60 @@ TEST_F(PaneTest, AStoredChatReopensAsTheBubblesOfItsNodes)
                                    "A notice in HTML"}));
     EXPECT_EQ(pane.messageNodes().size(), 6);
 }
+
+// A long stored chat draws only the rows near its end at once; the others are made when the user scrolls to them.
+TEST_F(PaneTest, ALongChatMakesItsEarlyRowsWhenTheyAreScrolledTo)
+{
+    constexpr int turns = 200;
+    {
+        const QString sessions = registry->ensureSessionsDir();
+        ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, "pane-long"));
+        AgentSession stored;
+        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, "pane-long"));
+        for (int turn = 1; turn <= turns; ++turn) {
+            stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
+            stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
+        }
+        ASSERT_TRUE(stored.save());
+    }
+    ChartSessionPane pane(registry.get(), "pane-long", "Long");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    ChartSessionVirtualList *list = pane.conversationList();
+    const auto userTexts = [&pane] {
+        QStringList texts;
+        for (QFrame *shell : pane.findChildren<QFrame *>("ChartUserShell"))
+            texts << shell->property("chartUserText").toString();
+        return texts;
+    };
+    EXPECT_EQ(list->count(), turns) << "every turn has its row";
+    const int built = list->rowWidgetsExceptTail().size();
+    EXPECT_LT(built, turns / 2);
+    EXPECT_EQ(list->unbuiltRowCount(), turns - built);
+    EXPECT_TRUE(userTexts().contains(QString("Explain block %1").arg(turns)));
+    EXPECT_FALSE(userTexts().contains("Explain block 1"));
+
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(bar, Qt::Key_Home);
+    ASSERT_TRUE(waitFor([&] { return userTexts().contains("Explain block 1"); }));
+    EXPECT_EQ(bar->value(), 0);
+    QFrame *first = nullptr;
+    for (QFrame *shell : pane.findChildren<QFrame *>("ChartUserShell")) {
+        if (shell->property("chartUserText").toString() == "Explain block 1")
+            first = shell;
+    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->property("msgNodeIndex").toInt(), 0);
+    EXPECT_TRUE(list->isRowMaterialized(list->rowWidgetsExceptTail().first()));
+    QTextBrowser *reply = nullptr;
+    for (QTextBrowser *body : list->rowWidgetsExceptTail().first()->findChildren<QTextBrowser *>("ChartAssistantBody"))
+        reply = body;
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->toPlainText(), "Block 1 counts the parts of its line.");
+    EXPECT_GT(list->rowHeightOf(list->rowWidgetsExceptTail().first()), 40) << "the made row measures itself";
+    EXPECT_LT(list->unbuiltRowCount(), turns - built);
+    QTest::qWait(100);
+    QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/long-chat-top.png");
+}
