@@ -75,6 +75,9 @@ public:
     void showCallMonitor(const QString &symbol);
     QList<BreakpointEntry> stepIntoEntries(bool *intoCall);
     void insertDroppedBlockCall(const QString &fbPath);
+    QList<PaletteBlock> paletteBlocks(int programType) const override;
+    void insertPaletteBlock(const QString &path) override { insertDroppedBlockCall(path); }
+    QWidget *paletteWidget() const override;
     void addFunctionBlockInstance(const QString &instanceName, const QString &functionName);
     void forwardModifyValue(const QString &symbol, const QByteArray &value);
     static QString monitorFrameName(const QString &blockName, bool functionBlock);

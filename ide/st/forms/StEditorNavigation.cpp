@@ -6,6 +6,7 @@
 
 #include <project/FBVarMonitorForm.h>
 #include <frames/FrameHost.h>
+#include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/userfunbase.h>
 #include <ladder/userFunInfo.h>
@@ -13,6 +14,7 @@
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/SubsManager.h>
 #include <project/UserTypeFrame.h>
 #include <variables/FBVarEditForm.h>
 #include <variables/VarTreeOps.h>
@@ -361,6 +363,31 @@ void StEditor::insertDroppedBlockCall(const QString &fbPath)
     auto *block = dynamic_cast<ProgramEditorFrame *>(m_project->findProgramBlock(fbPath));
     if (block && (block->programType() == 3 || block->programType() == 4))
         m_editForm->insertBlockCall(block);
+}
+
+QWidget *StEditor::paletteWidget() const
+{
+    return m_project ? FunTabForm::forProject(m_project) : nullptr;
+}
+
+QList<PaletteBlock> StEditor::paletteBlocks(int programType) const
+{
+    if (!m_project || !m_varPanel || (programType != 3 && programType != 4))
+        return {};
+    QList<QPair<QString, SubsManager *>> owners;
+    if (m_plcProject)
+        owners.append({m_plcProject->name, programType == 3 ? m_plcProject->getFBs() : m_plcProject->getFCs()});
+    owners.append({tr("Global"), m_project->globalManager(programType)});
+    QList<PaletteBlock> blocks;
+    for (const auto &[group, manager] : owners) {
+        for (ProgramEditorFrame *block : manager ? manager->blockList() : QList<ProgramEditorFrame *>()) {
+            // The block itself and the blocks that call it would call in a circle.
+            if (block == m_frame || m_project->callReaches(block, m_frame))
+                continue;
+            blocks.append({group, block->name(), block->comment, block->fullPath(true)});
+        }
+    }
+    return blocks;
 }
 
 void StEditor::addFunctionBlockInstance(const QString &instanceName, const QString &functionName)

@@ -1807,3 +1807,62 @@ TEST_F(ProjectFlow, AUserFunctionBlockIsPlacedFromTheLadderByEveryRoad)
     EXPECT_EQ(il.count(QStringLiteral("FB K1 K")), 4) << il.toStdString();
     EXPECT_TRUE(window.closeProject(false));
 }
+
+// The palette of an ST block lists the project's blocks it may call, not itself,
+// and a double click on one writes its call at the text cursor.
+TEST_F(ProjectFlow, TheStEditorsPaletteListsTheProjectsBlocksAndCallsThem)
+{
+    registerLadderEditor();
+    registerStEditor();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    createIn(window, QStringLiteral("StPalette"));
+    ProjectMag *project = window.project();
+    ASSERT_TRUE(project);
+    PLC_Project *plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ProgramEditorFrame *station = plc->getFBs()->newBlock(QStringLiteral("Station"), plc->getFBs()->pathPrefix(), 1, QString());
+    ProgramEditorFrame *scale = plc->getFCs()->newBlock(QStringLiteral("Scale"), plc->getFCs()->pathPrefix(), 1, QString());
+    ASSERT_TRUE(station && scale);
+    scale->comment = QStringLiteral("raw to units");
+    window.activateFrame(station);
+    ASSERT_EQ(window.currentFrame(), station);
+    auto *st = dynamic_cast<StEditor *>(station->editor());
+    ASSERT_NE(st, nullptr);
+
+    auto *palette = qobject_cast<FunTabForm *>(window.paletteDock()->widget());
+    ASSERT_NE(palette, nullptr);
+    const auto entriesOf = [](QTreeWidget *tree) {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            texts << ((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0);
+        return texts;
+    };
+    // The FB page: the block being edited cannot call itself, so the PLC's group is absent.
+    QTest::mouseClick(palette->tabBar(), Qt::LeftButton, Qt::NoModifier, palette->tabBar()->tabRect(1).center());
+    ASSERT_EQ(palette->currentWidget(), palette->fbForm);
+    EXPECT_FALSE(entriesOf(palette->fbForm->funTree()).contains(QStringLiteral("  Station")))
+        << entriesOf(palette->fbForm->funTree()).join('|').toStdString();
+    // The FC page lists Scale under its PLC.
+    QTest::mouseClick(palette->tabBar(), Qt::LeftButton, Qt::NoModifier, palette->tabBar()->tabRect(2).center());
+    ASSERT_EQ(palette->currentWidget(), palette->fcForm);
+    QTreeWidget *fcTree = palette->fcForm->funTree();
+    QTreeWidgetItem *group = fcTree->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(0), QStringLiteral("PLC_0"));
+    ASSERT_EQ(group->childCount(), 1);
+    QTreeWidgetItem *entry = group->child(0);
+    EXPECT_EQ(entry->text(0), QStringLiteral("Scale (raw to units)"));
+    group->setExpanded(true);
+    fcTree->scrollToItem(entry);
+    saveScreenshot(*palette, QStringLiteral("st-palette-user-blocks.png"));
+
+    StEditForm *body = st->editForm();
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    const QPoint onEntry = fcTree->visualItemRect(entry).center();
+    QTest::mouseClick(fcTree->viewport(), Qt::LeftButton, Qt::NoModifier, onEntry);
+    QTest::mouseDClick(fcTree->viewport(), Qt::LeftButton, Qt::NoModifier, onEntry);
+    EXPECT_TRUE(body->toPlainText().contains(QStringLiteral("Scale("))) << body->toPlainText().toStdString();
+    EXPECT_TRUE(window.closeProject(false));
+}

@@ -6780,4 +6780,11 @@ Do you want to reload from disk?</source>
         <translation>另存为模板</translation>
     </message>
 </context>
+<context>
+    <name>StEditor</name>
+    <message>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+</context>
 </TS>
