@@ -184,11 +184,6 @@ QStringList typeDefinitionPaths(const QJsonObject &result, const QString &ownPat
     return paths;
 }
 
-int memberCount(const QJsonObject &entry)
-{
-    const bool isEnum = entry.value(QStringLiteral("kind")).toString().trimmed().toLower() == QLatin1String("enum");
-    return entry.value(isEnum ? QStringLiteral("members") : QStringLiteral("fields")).toArray().size();
-}
 
 void typeSkip(const HookContext &context, const QString &path, const char *reason)
 {
@@ -244,6 +239,12 @@ QJsonArray mergeManifestVars(const QJsonArray &prior, const QJsonArray &incoming
         }
     }
     return merged;
+}
+
+int typeManifestMemberCount(const QJsonObject &entry)
+{
+    const bool isEnum = entry.value(QStringLiteral("kind")).toString().trimmed().toLower() == QLatin1String("enum");
+    return entry.value(isEnum ? QStringLiteral("members") : QStringLiteral("fields")).toArray().size();
 }
 
 QJsonArray removeManifestVars(const QJsonArray &prior, const QJsonArray &removedNames)
@@ -311,7 +312,7 @@ HookDecision UserTypeManifestArtifactHook::run(HookContext &context)
             continue;
         manifest = AgentV2Util::planStepUserTypes(manifest, entry);
         ++merged;
-        lastMembers = memberCount(entry);
+        lastMembers = typeManifestMemberCount(entry);
     }
     if (merged == 0) {
         typeSkip(context, ownPath, "user_type_entry_empty");
@@ -322,7 +323,7 @@ HookDecision UserTypeManifestArtifactHook::run(HookContext &context)
     const QJsonArray types = manifest.value(QStringLiteral("types")).toArray();
     int manifestMembers = 0;
     for (const QJsonValue &type : types)
-        manifestMembers += memberCount(type.toObject());
+        manifestMembers += typeManifestMemberCount(type.toObject());
     diag(QStringLiteral("[ManifestDiag][TypeHook] merged path=%1 batchPaths=%2 mergedEntries=%3 entryMembers=%4 "
                         "manifestTypes=%5 manifestMembers=%6")
              .arg(ownPath)

@@ -9,6 +9,8 @@ namespace AgentV2 {
 QJsonArray mergeManifestVars(const QJsonArray &prior, const QJsonArray &incoming);
 // Prior without the removed names (letter case ignored); all of it when none is named.
 QJsonArray removeManifestVars(const QJsonArray &prior, const QJsonArray &removedNames);
+// The members of one user type manifest entry: an enumeration's values, a structure's fields.
+int typeManifestMemberCount(const QJsonObject &entry);
 
 // After each successful write of a plan step that creates PLC variables
 // (hardware, user variables, Modbus, EtherNet/IP), records the variables it

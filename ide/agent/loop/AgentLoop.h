@@ -140,6 +140,8 @@ public:
     bool isTurnBusy() const;
     int roundsUsed() const { return m_roundsUsed; }
     const QJsonArray &turnToolRecords() const { return m_turnToolRecords; }
+    // While structured text is edited: the newest build check failed and no project write landed after it.
+    bool lintFailedSinceLastWrite() const;
 
     bool isAwaitingPlanConfirmation() const { return m_phase == WaitingForPlanConfirmation; }
     bool isAwaitingTargetPick() const { return m_phase == WaitingForTargetChoice; }

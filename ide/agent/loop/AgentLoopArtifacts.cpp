@@ -3,6 +3,7 @@
 #include <agent/PlanOrchestrator.h>
 #include <agent/PlanPromptBlocks.h>
 #include <agent/hooks/HookChain.h>
+#include <agent/hooks/ManifestArtifactHooks.h>
 
 #include <QDebug>
 
@@ -23,7 +24,7 @@ void logManifest(int step, const QString &skill, const QJsonObject &artifacts)
     if (!types.isEmpty()) {
         int members = 0;
         for (const QJsonValue &type : types.value(QStringLiteral("types")).toArray())
-            members += type.toObject().value(QStringLiteral("members")).toArray().size();
+            members += typeManifestMemberCount(type.toObject());
         qDebug().noquote() << "[ManifestDiag][PlanArtifacts] step=" << step << skill
                            << "types=" << types.value(QStringLiteral("types")).toArray().size() << "typeMembers=" << members;
     }

@@ -378,7 +378,9 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         } else {
             if (!decision.resultText.isEmpty())
                 result = decision.resultText;
-            applyHookArtifacts(decision);
+            // A type manifest changes what the step's prompt tells the model about the types.
+            if (applyHookArtifacts(decision) && decision.stepArtifacts.contains(QStringLiteral("user_type_manifest")))
+                refreshStepContext();
             const QString hardwareNote = endStepRequested ? hardwareClosingNote() : QString();
             if (!hardwareNote.isEmpty()) {
                 m_nextStepNote = hardwareNote;

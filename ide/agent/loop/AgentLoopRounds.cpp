@@ -291,6 +291,25 @@ bool AgentLoop::isHmiEditContext() const
     return stepHasSkill(m_planActive, m_plan, m_currentStepIndex, m_matchedSkillIds, QStringLiteral("hmi-edit"));
 }
 
+bool AgentLoop::lintFailedSinceLastWrite() const
+{
+    if (!isStEditContext() || isSubPlanUndeclared())
+        return false;
+    const QJsonArray &records = m_planActive ? m_stepTrace : m_turnToolRecords;
+    for (int i = records.size() - 1; i >= 0; --i) {
+        if (!records.at(i).isObject())
+            continue;
+        const QJsonObject record = records.at(i).toObject();
+        const QString name = record.value(QStringLiteral("name")).toString().trimmed();
+        const bool ok = record.value(QStringLiteral("ok")).toBool();
+        if (AgentV2Util::isToolNamed(name, "ReadLints"))
+            return !ok;
+        if (ok && AgentV2Util::isProjectWriteTool(name))
+            return false;
+    }
+    return false;
+}
+
 bool AgentLoop::isSubPlanUndeclared() const
 {
     if (!m_planActive || m_currentStepIndex < 0 || m_currentStepIndex >= m_plan.steps.size())

@@ -354,3 +354,24 @@ TEST_F(CompileRepair, ACleanBuildBeforeTheVerificationCompletesIt)
         EXPECT_TRUE(step.status == PlanStepStatus::Done || step.status == PlanStepStatus::Skipped) << step.title.toStdString();
     EXPECT_EQ(loop->plan().steps.last().status, PlanStepStatus::Done);
 }
+
+// While a block is edited, a failed build check stands until a project write lands after it.
+TEST_F(CompileRepair, AFailedBuildCheckStandsUntilTheNextWrite)
+{
+    const QString fixed = QString(BrokenSource).replace("undeclared_flag AND", "TRUE");
+    ASSERT_TRUE(server.push(completionReply(R"({"distilled_request":"Mend FB_Broken","skills":["st-edit"],"confidence":0.9})")));
+    ASSERT_TRUE(server.push(toolCallsReply({buildBroken("p1")})));
+    ASSERT_TRUE(server.push(toolCallsReply({toolCall("w1", "Write", {{"path", "PLC_0/FB/FB_Broken"}, {"content", fixed}})})));
+    ASSERT_TRUE(server.push(textReply("Mended.")));
+    const int before = server.requests().size();
+    EXPECT_FALSE(loop->lintFailedSinceLastWrite());
+    submit("Mend FB_Broken so that it compiles");
+    ASSERT_TRUE(server.waitForRequests(before + 3, 20000)) << loop->phase();
+    EXPECT_FALSE(loop->plan().steps.size() > 0 && loop->phase() == WaitingForPlanConfirmation);
+    EXPECT_FALSE(toolResult("p1").contains("\"ok\":true")) << toolResult("p1").toStdString();
+    EXPECT_TRUE(loop->lintFailedSinceLastWrite());
+    ASSERT_TRUE(server.waitForRequests(before + 4, 20000)) << loop->phase();
+    EXPECT_TRUE(toolResult("w1").contains("\"ok\":true")) << toolResult("w1").toStdString();
+    EXPECT_FALSE(loop->lintFailedSinceLastWrite());
+    loop->stop();
+}

@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace AgentV2;
 
 namespace {
@@ -52,6 +54,13 @@ TEST_F(ManifestRoad, TheUserVariableStepLocksTheTypeItLanded)
     ASSERT_TRUE(server.push(completionReply(
         R"({"distilled_request":"Declare the Dose type, then FB_A","skills":["user-variables","st-edit"],"confidence":0.9,
             "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"doses the tank"}],"main_calls":["FB_A"]}})")));
+    QStringList diagnostics;
+    static QStringList *kept = nullptr;
+    kept = &diagnostics;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        if (kept && text.startsWith("[ManifestDiag]"))
+            kept->append(text);
+    });
     submit("Declare a Dose structure with amount and then write FB_A that doses the tank", AgentMode);
     ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
     const int variables = stepOfSkill("user-variables");
@@ -68,6 +77,15 @@ TEST_F(ManifestRoad, TheUserVariableStepLocksTheTypeItLanded)
     loop->submit(&session, input);
     ASSERT_TRUE(server.waitForRequests(4, 20000)) << lastToolResult(server.requests().size() - 1).toStdString();
     loop->stop();
+    qInstallMessageHandler(previous);
+    kept = nullptr;
+    // The rounds of the step and the type its write landed, as the diagnostic lines tell them.
+    const QString step = QString::number(variables + 1);
+    EXPECT_TRUE(diagnostics.contains("[ManifestDiag][PlanArtifacts] step= " + step + " user-variables types= 1 typeMembers= 1"))
+        << diagnostics.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(), [&](const QString &line) {
+        return line.startsWith("[ManifestDiag][MainLLM] round= ") && line.contains(" planStep= " + step + " user-variables promptHasManifest= ");
+    })) << diagnostics.join('\n').toStdString();
 
     EXPECT_TRUE(lastToolResult(2).contains("\"ok\":true")) << lastToolResult(2).toStdString();
     const QJsonObject snapshot = dynamic_cast<UserTypeAccess *>(project->structForm)->typeSnapshotJson("Dose");
