@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <foundation/files/FileBytes.h>
+
 #include <MissingPeer.h>
 #include <TestPeers.h>
 #include <PrintQt.h>
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -192,6 +195,84 @@ TEST(TemperaturePage, ASubModulesPageShowsNoTabs)
     page.moduleScanned(sub);
     page.moduleScanned(sub);
     EXPECT_EQ(page.tabWidget->count(), 0);
+    EXPECT_TRUE(page.pushButton_import->isHidden()) << "no tables to fill";
+    EXPECT_TRUE(page.pushButton_export->isHidden());
+}
+
+class TemperatureFile : public TemperatureTables
+{
+protected:
+    void SetUp() override
+    {
+        TemperatureTables::SetUp();
+        page.show();
+    }
+    QStringList press(QPushButton *button, const QString &path)
+    {
+        ModalScript script({QMessageBox::Yes, QMessageBox::Ok});
+        script.onDialog = chooseAnyFile(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        return script.boxes;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(TemperatureFile, AnExportedFileImportsBackIntoBothTables)
+{
+    EXPECT_TRUE(page.pushButton_import->isVisibleTo(&page));
+    EXPECT_TRUE(page.pushButton_export->isVisibleTo(&page));
+    pidBox(Upper, 1)->setValue(42.5);
+    ioCombo(1, 4)->setCurrentIndex(ioCombo(1, 4)->findText("slot0>AO1"));
+    const QByteArray io = page.ioTable()->settingsData();
+    const QByteArray pidBlock = page.pidTable()->pidData();
+    const QString path = dir.filePath("settings.json");
+    EXPECT_EQ(press(page.pushButton_export, path), QStringList{});
+
+    pidBox(Upper, 1)->setValue(10);
+    ioCombo(1, 4)->setCurrentIndex(0);
+    EXPECT_EQ(press(page.pushButton_import, path), QStringList{});
+    EXPECT_EQ(pidBox(Upper, 1)->value(), 42.5);
+    EXPECT_EQ(page.ioTable()->settingsData(), io);
+    EXPECT_EQ(page.pidTable()->pidData(), pidBlock);
+}
+
+TEST_F(TemperatureFile, AFileThatIsNoSettingsFileChangesNeitherTable)
+{
+    pidBox(Upper, 1)->setValue(42.5);
+    const QByteArray io = page.ioTable()->settingsData();
+    const QByteArray pidBlock = page.pidTable()->pidData();
+    const QString path = dir.filePath("other.json");
+    const struct {
+        const char *name;
+        QByteArray content;
+        const char *refusal;
+    } cases[] = {
+        {"not JSON", "io_settings", "不是温控参数文件"},
+        {"a short PID block", "{\"io_settings\":\"" + io.toHex() + "\",\"pid_parameters\":\"00\"}", "不是温控参数文件"},
+        {"no I/O block", "{\"pid_parameters\":\"" + pidBlock.toHex() + "\"}", "不是温控参数文件"},
+        {"too large", QByteArray(TempCtlForm::kLargestSettingsFile + 1, ' '), "无法读取"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(writeFileBytes(path, c.content));
+        pidBox(Upper, 1)->setValue(42.5);
+        const QStringList boxes = press(page.pushButton_import, path);
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_EQ(boxes.first(), QStringLiteral("导入失败|文件“%1”").arg(path) + QString::fromUtf8(c.refusal)) << c.name;
+        EXPECT_EQ(page.ioTable()->settingsData(), io) << c.name;
+        EXPECT_EQ(page.pidTable()->pidData(), pidBlock) << c.name;
+    }
+}
+
+TEST_F(TemperatureFile, AnExportThatFailsKeepsTheOldFileAndSaysWhy)
+{
+    const QString path = dir.filePath("settings.json");
+    ASSERT_TRUE(writeFileBytes(path, "{}"));
+    const QStringList boxes = boxesOfAFullDiskSave(page.pushButton_export, path, 16);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().startsWith(saveFailurePrefix(path))) << qPrintable(boxes.last());
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "{}");
 }
 
 // The controller on 127.0.0.2 that keeps the blocks it is given.

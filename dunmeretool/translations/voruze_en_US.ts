@@ -1815,6 +1815,22 @@
         <source>输入输出设置</source>
         <translation>Input/output settings</translation>
     </message>
+    <message>
+        <source>文件“%1”无法读取</source>
+        <translation>The file &quot;%1&quot; could not be read</translation>
+    </message>
+    <message>
+        <source>文件“%1”不是温控参数文件</source>
+        <translation>The file &quot;%1&quot; is not a temperature settings file</translation>
+    </message>
+    <message>
+        <source>温控参数 (*.json)</source>
+        <translation>Temperature settings (*.json)</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
+    </message>
 </context>
 <context>
     <name>TempCurveDialog</name>

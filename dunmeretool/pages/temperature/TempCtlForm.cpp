@@ -6,8 +6,15 @@
 
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/model/module.h>
+#include <dunmeretool/shell/ExportFile.h>
 
+#include <foundation/files/FileBytes.h>
+
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,6 +23,10 @@
 namespace {
 
 constexpr int kPauseMs = 100;
+constexpr int kIoBlockSize = 272;
+constexpr int kPidBlockSize = 192;
+const char *const kIoKey = "io_settings";
+const char *const kPidKey = "pid_parameters";
 
 QPushButton *pageButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -51,6 +62,7 @@ TempCtlForm::TempCtlForm(QWidget *parent)
     layout->addWidget(tabWidget, 1);
     layout->addLayout(buttons);
     retranslatePage(0);
+    // Shown with the tables they move.
     pushButton_import->hide();
     pushButton_export->hide();
     QMetaObject::connectSlotsByName(this);
@@ -138,6 +150,8 @@ void TempCtlForm::moduleScanned(modulebase *entry)
         tabWidget->addTab(inputForm, tr("输入输出设置"));
         pidForm = new Tempctl_PID_Form(entry, tabWidget);
         tabWidget->addTab(pidForm, tr("PID参数设置"));
+        pushButton_import->show();
+        pushButton_export->show();
     }
     inputForm->fillChannelOptions(*static_cast<module *>(entry));
 }
@@ -212,4 +226,52 @@ void TempCtlForm::on_pushButton_5_clicked()
     if (uploadParameters())
         QMessageBox::information(this, tr("读取完成"), tr("读取PID参数与报警配置完成 IP:%1").arg(address()),
                                  QMessageBox::Ok);
+}
+
+QString TempCtlForm::readSettingsFile(const QString &path, QByteArray &io, QByteArray &pid) const
+{
+    QByteArray bytes;
+    if (QFileInfo(path).size() > kLargestSettingsFile || !readFileBytes(path, bytes))
+        return tr("文件“%1”无法读取").arg(path);
+    const QJsonObject settings = QJsonDocument::fromJson(bytes).object();
+    io = QByteArray::fromHex(settings.value(QLatin1String(kIoKey)).toString().toLatin1());
+    pid = QByteArray::fromHex(settings.value(QLatin1String(kPidKey)).toString().toLatin1());
+    if (io.size() != kIoBlockSize || pid.size() != kPidBlockSize)
+        return tr("文件“%1”不是温控参数文件").arg(path);
+    return {};
+}
+
+// The two blocks the download would send, as hexadecimal text.
+void TempCtlForm::on_pushButton_export_clicked()
+{
+    if (!inputForm)
+        return;
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("导出参数"), QString(), tr("温控参数 (*.json)"));
+    if (path.isEmpty())
+        return;
+    QJsonObject settings;
+    settings.insert(QLatin1String(kIoKey), QString::fromLatin1(inputForm->settingsData().toHex()));
+    settings.insert(QLatin1String(kPidKey), QString::fromLatin1(pidForm->pidData().toHex()));
+    saveExportFile(this, path, QJsonDocument(settings).toJson());
+}
+
+// Either both tables take the file or neither changes.
+void TempCtlForm::on_pushButton_import_clicked()
+{
+    if (!inputForm)
+        return;
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("导入参数"), QString(), tr("温控参数 (*.json)"));
+    if (path.isEmpty())
+        return;
+    QByteArray io;
+    QByteArray pid;
+    const QString refusal = readSettingsFile(path, io, pid);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, tr("导入失败"), refusal, QMessageBox::Ok);
+        return;
+    }
+    inputForm->applySettingsData(io);
+    pidForm->applyPidData(pid);
 }

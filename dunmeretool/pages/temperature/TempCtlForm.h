@@ -21,6 +21,8 @@ public:
     static constexpr int kPlug = 19;
     static constexpr int kPidBlock = 16;
     static constexpr int kIoBlock = 18;
+    // Largest settings file the import reads; a real one has about a kilobyte.
+    static constexpr qint64 kLargestSettingsFile = 64 * 1024;
 
     explicit TempCtlForm(QWidget *parent = nullptr);
     ~TempCtlForm() override;
@@ -50,6 +52,8 @@ private slots:
     void colse_manualdialogs();
     void on_pushButton_5_clicked();
     void on_pushButton_4_clicked();
+    void on_pushButton_import_clicked();
+    void on_pushButton_export_clicked();
 
 private:
     bool ready() const;
@@ -57,6 +61,8 @@ private:
     bool downloadParameters();
     bool uploadParameters();
     void fail(const QString &title, const QString &text);
+    // The file's two blocks in the tables' sizes, or an empty text after a refusal.
+    QString readSettingsFile(const QString &path, QByteArray &io, QByteArray &pid) const;
 
     Tempctl_input_Form *inputForm = nullptr;
     Tempctl_PID_Form *pidForm = nullptr;
