@@ -162,7 +162,12 @@ bool StEditor::aiWriteContent(PLC *, const QString &, const QString &text, QStri
             *written = 0;
         return false;
     }
+    // The import shows the declarations as text; a panel whose table the user had open
+    // keeps its table, filled from them, unless they do not parse (the text shows why).
+    const bool tableShown = m_varPanel && m_varPanel->editMode() == 0;
     m_editForm->importText(text);
+    if (tableShown && m_varPanel->editMode() == 1 && m_varPanel->textForm()->parseDeclarations(true))
+        m_varPanel->loadTableFromText();
     if (written)
         *written = 1;
     return true;

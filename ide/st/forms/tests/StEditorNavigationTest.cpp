@@ -83,6 +83,41 @@ TEST_F(StEditorNavigation, AiReadsLineRangesOfTheBody)
     EXPECT_EQ(error, QStringLiteral("variables_st_not_supported"));
 }
 
+// An assistant's write of the whole block puts its declarations into the panel's
+// table when the table is the page shown; the page stays what the user had.
+TEST_F(StEditorNavigation, AnAiWriteOfTheWholeBlockKeepsThePanelPageShown)
+{
+    struct Case
+    {
+        int block;
+        const char *name, *text;
+        int page;  // the page shown before the write
+        QStringList names;  // the panel's variables after it
+    };
+    const Case cases[] = {
+        {3, "FB1", "FUNCTION_BLOCK FB1\nVAR\n y : INT;\n z : BOOL;\nEND_VAR\ny := 3;\nEND_FUNCTION_BLOCK", 0, {"y", "z"}},
+        {4, "FC1", "FUNCTION FC1 : INT\nVAR_INPUT\n a : INT;\nEND_VAR\nFC1 := a;\nEND_FUNCTION", 0, {"a", "FC1"}},
+        {3, "FB2", "FUNCTION_BLOCK FB2\nVAR\n y : INT;\nEND_VAR\ny := 3;\nEND_FUNCTION_BLOCK", 1, {"y"}},
+    };
+    for (const Case &c : cases) {
+        StEditor *editor = env->addBlock(c.block, QLatin1String(c.name));
+        FBVarEditForm *panel = editor->varEditForm();
+        ASSERT_NE(panel, nullptr) << c.name;
+        panel->setEditMode(c.page);
+        QString code;
+        int written = 0;
+        ASSERT_TRUE(editor->aiWriteContent(nullptr, QString(), QLatin1String(c.text), &code, &written, nullptr))
+            << c.name << " " << code.toStdString();
+        EXPECT_EQ(panel->editMode(), c.page) << c.name;
+        if (c.page == 1)  // the text page is read as the panel parses it after a pause in typing
+            ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
+        QStringList names;
+        for (const PLC_VAR_PTR &var : panel->currentVars())
+            names << var->name();
+        EXPECT_EQ(names, c.names) << c.name;
+    }
+}
+
 TEST_F(StEditorNavigation, ToolTipsShowTheSignatureOfAnInstanceType)
 {
     StEditor *motor = env->addBlock(3, QStringLiteral("Motor"));
