@@ -2099,6 +2099,22 @@
         <source>读取PID参数与报警配置完成 IP:%1</source>
         <translation>读取PID参数与报警配置完成 IP:%1</translation>
     </message>
+    <message>
+        <source>文件“%1”无法读取</source>
+        <translation>文件“%1”无法读取</translation>
+    </message>
+    <message>
+        <source>文件“%1”不是温控参数文件</source>
+        <translation>文件“%1”不是温控参数文件</translation>
+    </message>
+    <message>
+        <source>温控参数 (*.json)</source>
+        <translation>温控参数 (*.json)</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>导入失败</translation>
+    </message>
 </context>
 <context>
     <name>TempCtrlRegDialog</name>
