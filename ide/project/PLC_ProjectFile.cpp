@@ -160,7 +160,8 @@ QStringList PLC_Project::open(QDomElement &domnod)
             const auto it = m_frameMap.find(parts.join(QLatin1Char('/')));
             if (it != m_frameMap.end() && it->second->storedAsWorkspaceFrame())
                 it->second->open(child);
-        } else if (tag == QLatin1String("plugin_frame")) {
+        } else if (tag.compare(QLatin1String("plugin_frame"), Qt::CaseInsensitive) == 0) {
+            // Read in any letter case, as the project reloads read it, so both roads give the same frames.
             const QString path = child.attribute(QStringLiteral("name"));
             auto it = m_frameMap.find(path);
             const QString key = child.attribute(QStringLiteral("pluginName"));

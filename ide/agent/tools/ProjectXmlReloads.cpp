@@ -15,6 +15,7 @@ namespace ProjectXmlReloads {
 namespace {
 
 const QString hardwareFrameName = QStringLiteral("Hardwareconfig");
+const QString monitorFrameName = QStringLiteral("Var monitor");
 
 QDomElement lastChild(const QDomElement &parent, const QString &tag)
 {
@@ -167,14 +168,26 @@ void reloadWorkspaceFrames(ProjectMag *project, const QDomDocument &document, co
         if (skip.contains(plc->name))
             continue;
         const QDomElement device = findDeviceElement(document, plc->name);
+        Framebase *monitor = plc->findSimpleFrame(monitorFrameName);
+        bool monitorRead = false;
         for (QDomElement element = device.firstChildElement(QStringLiteral("workspace_frame")); !element.isNull();
              element = element.nextSiblingElement(QStringLiteral("workspace_frame"))) {
             const QString frameName = element.attribute(QStringLiteral("name")).section(QLatin1Char('/'), 1);
             if (frameName.compare(hardwareFrameName, Qt::CaseInsensitive) == 0)
                 continue;
             Framebase *frame = plc->findSimpleFrame(frameName);
-            if (frame && frame->storedAsWorkspaceFrame())
+            if (frame && frame->storedAsWorkspaceFrame()) {
                 FrameUiState::reloadFrameKeepingUiState(frame, element);
+                monitorRead = monitorRead || frame == monitor;
+            }
+        }
+        // A backup without the monitor's element had no watched variables: the monitor is emptied.
+        if (!device.isNull() && !monitorRead && monitor && monitor->inherits("VarMonitor")
+            && monitor->storedAsWorkspaceFrame()) {
+            QDomDocument empty;
+            QDomElement element = empty.createElement(QStringLiteral("workspace_frame"));
+            empty.appendChild(element);
+            FrameUiState::reloadFrameKeepingUiState(monitor, element);
         }
         plc->refreshFbMonitorFramesClosingOrphans();
     }

@@ -93,6 +93,17 @@ TEST_F(PluginFrames, FrameOfAPluginOnAPlc)
     }
     EXPECT_NE(copy->findFrameByFullPath("P2/plugins/K/K"), nullptr);
     EXPECT_EQ(plugin.opened, "bus settings");
+    // The tag in other letter case is read as well.
+    PLC_Project *third = addPlc(*project, "P3");
+    read.firstChildElement("plugin_frame").setAttribute("name", "P3/plugins/K/K");
+    read.firstChildElement("plugin_frame").setTagName("Plugin_Frame");
+    plugin.opened.clear();
+    {
+        ModalAnswerer answerer;
+        third->open(read);
+    }
+    EXPECT_NE(third->findFrameByFullPath("P3/plugins/K/K"), nullptr);
+    EXPECT_EQ(plugin.opened, "bus settings");
 
     // The Edit menu's Delete leaves the question to the plug-in; removing the node has asked already.
     frame->deleteItem();

@@ -14,11 +14,14 @@
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 #include <project/tests/TestBusPlugin.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <variables/VarMonitor.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
@@ -315,6 +318,35 @@ TEST_F(RestoreReloads, PluginFramesAndDataSharingSettingsFollowTheProjectFile)
             plc->removePluginFrame(frame);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FieldbusPluginManager::instance().unregisterPlugin("K");
+}
+
+// A backup taken while the variable monitor had no element of its own gives back an empty monitor.
+TEST_F(RestoreReloads, AMonitorWithoutItsElementInTheBackupIsEmptied)
+{
+    Framebase *monitor = plc->findSimpleFrame("Var monitor");
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(monitor->inherits("VarMonitor"));
+    snapshot();
+    editArchivedFile("PRJ/Project.xml", [](QByteArray &xml) {
+        QString text = QString::fromUtf8(xml);
+        const QRegularExpression element(R"(<workspace_frame name="PLC_0/Var monitor"(/>|>[\s\S]*?</workspace_frame>))");
+        ASSERT_TRUE(text.contains(element)) << text.toStdString();
+        text.remove(element);
+        xml = text.toUtf8();
+    });
+    auto d10 = std::make_shared<PLC_Var>(plc, QStringLiteral("SPEED"), PLC_DataType(PLC_TypeKind::Int));
+    d10->setAddress(QStringLiteral("D10"));
+    ASSERT_EQ(qobject_cast<VarMonitor *>(monitor)->addToMonitor({d10}, false), 1);
+    const auto saved = [monitor] {
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("workspace_frame"));
+        document.appendChild(element);
+        monitor->save(&document, &element);
+        return document.toString(-1);
+    };
+    ASSERT_TRUE(saved().contains("<row>")) << saved().toStdString();
+    restore();
+    EXPECT_FALSE(saved().contains("<row>")) << saved().toStdString();
 }
 
 // A function-block monitor whose block the restore removed closes; one
