@@ -4,6 +4,7 @@
 // named, keeps the model the user chose before it.
 #include "ChatCloudFixture.h"
 #include "ChatOwnModel.h"
+#include "ChatOwnModelDialog.h"
 
 #include <agent/account/LoginDialog.h>
 #include <agent/chat/ChartAccountArea.h>
@@ -75,42 +76,6 @@ protected:
         QTest::keyClicks(pane->composer(), text);
         QTest::keyClick(pane->composer(), Qt::Key_Return);
     }
-    // AI Settings from the account menu, a model of one's own added and made active with the dialog's own widgets.
-    static void addOwnModel(ChartAccountArea *area, const QString &baseUrl)
-    {
-        bool seen = false;
-        ModalAnswerer answer([&](QWidget *modal) {
-            auto *dialog = qobject_cast<AiAgentSettingsDialog *>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            seen = true;
-            QTest::mouseClick(dialog->findChild<QPushButton *>("addModelButton"), Qt::LeftButton);
-            const std::pair<const char *, QString> fields[] = {
-                {"displayNameEdit", QStringLiteral("My model")},
-                {"baseUrlEdit", baseUrl},
-                {"modelIdEdit", QStringLiteral("kestrel-code")},
-                {"apiKeyEdit", ownKey}};
-            for (const auto &field : fields) {
-                auto *edit = dialog->findChild<QLineEdit *>(field.first);
-                edit->selectAll();
-                QTest::keyClick(edit, Qt::Key_Backspace);
-                QTest::keyClicks(edit, field.second);
-            }
-            auto *active = dialog->findChild<QComboBox *>("activeModelCombo");
-            QTest::mouseClick(active, Qt::LeftButton);
-            if (QWidget *popup = QApplication::activePopupWidget())
-                popup->hide();
-            active->setFocus();
-            QTest::keyClick(active, Qt::Key_End);
-            QuorvantisTest::keepScreenshot(dialog, "chat/local_identity_ai_settings.png");
-            QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
-        });
-        area->settingsAction()->trigger();
-        EXPECT_TRUE(seen);
-    }
-
     ScriptedHttpServer server;
     AiServiceSettings savedService;
     QString savedParams;
@@ -170,7 +135,7 @@ TEST_F(LocalIdentity, WithoutAPlatformTheUsersOwnModelAnswersInTheChatWindow)
         << qPrintable(bodies(pane).join("|"));
     EXPECT_TRUE(server.requests().isEmpty());
 
-    addOwnModel(area, server.url("/v1"));
+    EXPECT_TRUE(addOwnModelInSettings(area, server.url("/v1"), ownKey, "chat/local_identity_ai_settings.png"));
     ChartUserRegistry *registry = chat.userRegistry();
     EXPECT_TRUE(registry->isLocalIdentity());
     ASSERT_TRUE(registry->agentReady());

@@ -5,6 +5,8 @@
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartLiveTurnView.h>
+#include <agent/chat/tests/ChatReplies.h>
+#include <agent/chat/tests/ChatTurnWidgets.h>
 #include <agent/chat/tests/ChatSignedInFixture.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
@@ -65,28 +67,6 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
             files.insert(QDir(folder).relativeFilePath(path), file.readAll());
     }
     return files;
-}
-
-QJsonObject streamed(const QStringList &deltas, int delayMs)
-{
-    QJsonArray chunks;
-    for (const QString &delta : deltas)
-        chunks.append(sseEvent(sseDelta({{"content", delta}})));
-    chunks.append(sseEvent({{"choices", QJsonArray()},
-                            {"usage", QJsonObject{{"prompt_tokens", 900}, {"completion_tokens", 12}}}}));
-    chunks.append("data: [DONE]\n\n");
-    return {{"chunks", chunks}, {"chunk_delay_ms", delayMs}};
-}
-
-QJsonObject toolCallReply(const QString &name, const QJsonObject &arguments, const QString &id)
-{
-    const QJsonObject call{{"index", 0},
-                           {"id", id},
-                           {"type", "function"},
-                           {"function", QJsonObject{{"name", name},
-                                                    {"arguments", QString::fromUtf8(QJsonDocument(arguments).toJson(
-                                                                      QJsonDocument::Compact))}}}};
-    return {{"chunks", QJsonArray{sseEvent(sseDelta({{"tool_calls", QJsonArray{call}}})), "data: [DONE]\n\n"}}};
 }
 
 QJsonObject writeCall(const QString &content = QStringLiteral("(* overwritten *)"), const QString &id = QStringLiteral("w1"))
@@ -440,18 +420,6 @@ TEST_F(ChatRoad, StopWithYesTakesTheMessageBackIntoTheComposer)
     uninstallBuildParts();
 }
 
-namespace {
-
-QFrame *userShell(ChartSessionPane *pane, const QString &text)
-{
-    for (QFrame *shell : pane->findChildren<QFrame *>("ChartUserShell")) {
-        if (shell->property("chartUserText").toString().trimmed() == text && !shell->property("archivedBubble").toBool())
-            return shell;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // Turns on a fresh project: a shown main window with PLC0 saved, and the chat its AI action opens.
 class ChatRoadTurns : public ChatRoad
@@ -709,35 +677,6 @@ TEST_F(ChatRoadTurns, StopAfterAWriteRestoresTheProjectOfBeforeTheMessage)
 }
 
 namespace {
-
-QStringList captionsUnder(QWidget *widget)
-{
-    QStringList captions;
-    if (widget)
-        for (QLabel *label : widget->findChildren<QLabel *>("ChartAssistantCaption"))
-            captions << label->text();
-    return captions;
-}
-
-// Presses the link whose address starts with the prefix in one of the bodies under the widget.
-bool clickLink(QWidget *widget, const QString &prefix)
-{
-    for (QTextBrowser *body : widget->findChildren<QTextBrowser *>("ChartAssistantBody")) {
-        for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.charFormat().anchorHref().startsWith(prefix))
-                    continue;
-                QTextCursor cursor(body->document());
-                cursor.setPosition(fragment.position() + 1);
-                const QPoint at = body->cursorRect(cursor).center();
-                QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, at);
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 const char *kCounterSource = "FUNCTION_BLOCK FB_Count\nVAR_INPUT\n    pulse : BOOL;\nEND_VAR\n"
                              "VAR_OUTPUT\n    parts : INT;\nEND_VAR\nIF pulse THEN\n    parts := parts + 1;\nEND_IF;\n"

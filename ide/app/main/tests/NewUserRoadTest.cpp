@@ -1,0 +1,273 @@
+// The road of a new user, from an empty HOME in the built program folder:
+// a model of one's own added in AI Settings against a scripted
+// chat-completions server on 127.0.0.1, a typed message whose answer reads
+// and changes an ST block, its tool cards, View Changes and the revert.
+#include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartAccountArea.h>
+#include <agent/chat/ChartIdeContext.h>
+#include <agent/chat/ChartLiveTurnView.h>
+#include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/tests/ChatOwnModelDialog.h>
+#include <agent/chat/tests/ChatReplies.h>
+#include <agent/chat/tests/ChatTurnWidgets.h>
+#include <agent/context/IdeContext.h>
+#include <agent/llm/AiAgentLog.h>
+#include <agent/llm/AiServiceSettings.h>
+#include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/runtime/AgentChart.h>
+#include <agent/session/AgentSession.h>
+#include <agent/settings/AiAgentSettingsDialog.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/ToolContext.h>
+#include <app/main/IdeStartup.h>
+#include <app/main/MainWindow.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditVarForm.h>
+#include <st/forms/StEditor.h>
+#include <st/widget/StEditForm.h>
+
+#include "IdeFixture.h"
+
+#include <gtest/gtest.h>
+#include <PrintQt.h>
+#include <TestScreenshots.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+
+const QString ownKey = QStringLiteral("sk-own-road-RECOGNISABLE");
+
+template <typename Predicate>
+bool waitFor(Predicate predicate, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate() && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return predicate();
+}
+
+// Every file of the project folder as one text.
+QByteArray projectText(const QString &folder)
+{
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+// Notes the text of each message box, then presses Yes on it.
+std::function<void(QWidget *)> notingYes(QStringList *texts)
+{
+    return [texts](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            texts->append(box->text());
+        answerWith(QDialogButtonBox::Yes)(modal);
+    };
+}
+
+// A HOME of its own with nothing in it, the IDE's settings and services as
+// its start installs them, and the installation as built: no platform address.
+class NewUserRoad : public IdeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            saved.append({name, qgetenv(name)});
+        const QString home = box.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
+        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), QString());
+        AiAgentLog::shutdown();
+        savedService = AiServiceSettings::current();
+        AiServiceSettings::setCurrent(AiServiceSettings::fromFile(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/setting/ai_service.ini")));
+        ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
+        installAgentProjectFinder();
+        installBuildParts();
+        window = std::make_unique<MainWindow>();
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        if (window && window->project()) {
+            EXPECT_TRUE(window->closeProject(false));
+        }
+        window.reset();
+        uninstallBuildParts();
+        ChartIdeContext::setBuilder({});
+        ToolContext::setProjectFinder({});
+        AiAgentLog::shutdown();
+        AiServiceSettings::setCurrent(savedService);
+        for (const auto &entry : saved)
+            qputenv(entry.first, entry.second);
+        IdeFixture::TearDown();
+    }
+
+    ScriptedHttpServer server;
+    AiServiceSettings savedService;
+    QList<QPair<const char *, QByteArray>> saved;
+    std::unique_ptr<MainWindow> window;
+};
+
+const char *kDeclarations = "VAR_INPUT\n    pulse : BOOL;\nEND_VAR\nVAR_OUTPUT\n    parts : INT;\nEND_VAR";
+const char *kBody = "IF pulse THEN\n    parts := parts + 1;\nEND_IF;";
+
+} // namespace
+
+TEST_F(NewUserRoad, AnOwnModelReadsAndChangesAnStBlockAndTheChangeIsReviewedAndReverted)
+{
+    ASSERT_FALSE(ChartUserRegistry::platformConfigured()) << "the build names no cloud platform";
+    // A project with PLC0 and the ST function block FB_Count.
+    const QString folder = box.filePath(QStringLiteral("road")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder) && window->createProject(folder));
+    addDeviceOfModel(*window, QStringLiteral("QV110"), QStringLiteral("PLC0"));
+    ASSERT_EQ(window->project()->plcs.size(), 1u);
+    PLC_Project *plc = window->project()->plcs.front();
+    ProgramEditorFrame *block = plc->getFBs()->newBlock(QStringLiteral("FB_Count"), plc->getFBs()->pathPrefix(), 1, QString());
+    ASSERT_TRUE(block);
+    auto *st = dynamic_cast<StEditor *>(block->editor());
+    ASSERT_TRUE(st);
+    st->varEditForm()->setDeclarationText(QString::fromLatin1(kDeclarations));
+    ASSERT_TRUE(st->varEditForm()->textForm()->parseDeclarations(true));
+    st->editForm()->setTextSilently(QString::fromLatin1(kBody));
+    ASSERT_TRUE(window->project()->saveProject());
+
+    // The AI action opens the chat; a local user, whom a model of their own lets send.
+    QAction *ai = window->findChild<QAction *>("actionAITool");
+    ASSERT_TRUE(ai && ai->isEnabled());
+    ai->trigger();
+    auto *dialog = window->findChild<AiChatDialog *>();
+    ASSERT_TRUE(dialog);
+    ChartSessionChat *chat = findSessionChat(dialog);
+    ASSERT_TRUE(chat);
+    ChartSessionPane *pane = chat->currentPane();
+    ASSERT_TRUE(pane && waitFor([pane] { return !pane->historyLoading; }, 5000));
+    EXPECT_EQ(chat->accountArea()->findChild<QLabel *>("UserNameLabel")->text(), "Local user");
+    ASSERT_TRUE(addOwnModelInSettings(chat->accountArea(), server.url("/v1"), ownKey, "new-user-road/1-ai-settings.png"));
+    ASSERT_TRUE(chat->userRegistry()->agentReady());
+
+    // The planning requests go to the same model: one answer serves the situation verdict and the routing.
+    const QJsonObject routing = completionReply("{\"dispatch\":\"intent_route\",\"brief\":\"change FB_Count\","
+                                                "\"distilled_request\":\"Count parts only up to 999\",\"skills\":"
+                                                "[\"project-explore\"],\"confidence\":0.9}");
+    const QString path = QStringLiteral("PLC0/FB/FB_Count");
+    for (const QJsonObject &reply :
+         {routing, routing, toolCallReply("Read", {{"path", path}}, "r1"),
+          toolCallReply("StrReplace",
+                        {{"path", path}, {"old_string", "IF pulse THEN"}, {"new_string", "IF pulse AND parts < 999 THEN"}},
+                        "s1"),
+          streamed({"FB_Count ", "now ", "stops ", "at ", "999 ", "parts."}, 200)})
+        ASSERT_TRUE(server.push(reply));
+
+    // The message typed into the composer and sent with Enter.
+    const QString message = QStringLiteral("Count parts only up to 999");
+    QTest::mouseClick(pane->composer()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(pane->composer(), message);
+    QTest::keyClick(pane->composer(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([pane] { return captionsUnder(pane->liveTurn()->assistantHost()).size() >= 4; }, 30000))
+        << captionsUnder(pane->liveTurn()->assistantHost()).join(" | ").toStdString();
+    QuorvantisTest::keepScreenshot(dialog, "new-user-road/2-tool-cards-live.png");
+    const auto idle = [pane] {
+        const QJsonArray messages = pane->session()->messages();
+        return !pane->agentChart()->isBusy() && !messages.isEmpty()
+               && messages.last().toObject().value("role").toString() == "assistant";
+    };
+    ASSERT_TRUE(waitFor(idle, 30000));
+    QTest::qWait(50);
+    for (const QJsonObject &request : server.requests())
+        EXPECT_EQ(request.value("headers").toObject().value("authorization").toString(), "Bearer " + ownKey);
+
+    // The block changed in its editor; the finished turn shows its cards before the answer.
+    EXPECT_TRUE(st->editForm()->toPlainText().contains("IF pulse AND parts < 999 THEN")) << st->editForm()->toPlainText().toStdString();
+    QFrame *shell = userShell(pane, message);
+    ASSERT_TRUE(shell);
+    QWidget *turn = shell->parentWidget();
+    while (turn && turn->objectName() != "ChartSessionTurn")
+        turn = turn->parentWidget();
+    ASSERT_TRUE(turn);
+    const QStringList captions = captionsUnder(turn);
+    EXPECT_EQ(captions.mid(0, 4), (QStringList{"Tool Read " + path, "Result", "Tool StrReplace " + path, "Result"}))
+        << captions.join(" | ").toStdString();
+    EXPECT_TRUE(captions.contains("Reply")) << captions.join(" | ").toStdString();
+    QuorvantisTest::keepScreenshot(dialog, "new-user-road/3-tool-cards.png");
+
+    // View Changes opens the review of the block against the turn's backup.
+    const auto reviews = [] {
+        QList<QDialog *> open;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *review = qobject_cast<QDialog *>(top); review && review->isVisible()
+                && review->windowTitle() == QString::fromUtf8("Changes before this turn \u2014 PLC0/FB/FB_Count"))
+                open << review;
+        return open;
+    };
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(notingYes(&boxes));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    }
+    ASSERT_EQ(reviews().size(), 1);
+    QuorvantisTest::keepScreenshot(reviews().first(), "new-user-road/4-view-changes.png");
+    reviews().first()->close();
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(projectText(folder).contains("parts < 999"));
+
+    // The bubble's revert, answered Yes: the project is as before the message, the text back in the composer.
+    auto *revert = shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
+    ASSERT_TRUE(revert && revert->isVisible());
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(notingYes(&boxes));
+        QTest::mouseClick(revert, Qt::LeftButton);
+        QTest::qWait(100);
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+    }
+    EXPECT_FALSE(projectText(folder).contains("parts < 999"));
+    EXPECT_TRUE(projectText(folder).contains("IF pulse THEN"));
+    EXPECT_EQ(pane->composer()->toPlainText(), message);
+    ASSERT_TRUE(window->project());
+    const QStringList blocks = window->project()->plcs.front()->getFBs()->pathsOfName(QStringLiteral("FB_Count"));
+    ASSERT_EQ(blocks.size(), 1);
+    ProgramEditorFrame *restored = window->project()->plcs.front()->getFBs()->findBlockByPath(blocks.first());
+    ASSERT_TRUE(restored);
+    window->activateFrame(restored);
+    EXPECT_EQ(dynamic_cast<StEditor *>(restored->editor())->editForm()->toPlainText(), QString::fromLatin1(kBody));
+    QuorvantisTest::keepScreenshot(dialog, "new-user-road/5-reverted-chat.png");
+    QuorvantisTest::keepScreenshot(window.get(), "new-user-road/5-reverted-block.png");
+    pane->shutdown();
+}
