@@ -17,6 +17,39 @@
 
 namespace {
 
+// Whether an integer text fits the type it is written to: the parse keeps only
+// the low bytes, so 70000 would reach an INT as 4464. A based literal (16#FFFF,
+// H7FFF, 2#...) may spell the type's whole bit pattern. low and high name the range.
+bool integerFits(const QString &text, const PLC_DataType &type, qint64 *low, qint64 *high)
+{
+    qint64 bitPattern = 0;
+    switch (type.kind()) {
+    case PLC_TypeKind::Int:
+        *low = -32768, *high = 32767, bitPattern = 65535;
+        break;
+    case PLC_TypeKind::Word:
+        *low = -32768, *high = 65535, bitPattern = 65535;
+        break;
+    case PLC_TypeKind::Dint:
+        *low = -2147483648LL, *high = 2147483647LL, bitPattern = 4294967295LL;
+        break;
+    case PLC_TypeKind::Dword:
+        *low = -2147483648LL, *high = 4294967295LL, bitPattern = 4294967295LL;
+        break;
+    default:
+        return true;
+    }
+    qint64 value = 0;
+    if (!parseIntegerLiteral(text, &value))
+        return true;
+    QString digits = text.trimmed().toUpper();
+    if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-')))
+        digits.remove(0, 1);
+    const bool based = digits.contains(QLatin1Char('#')) || digits.startsWith(QLatin1Char('H'))
+                       || digits.startsWith(QLatin1Char('B'));
+    return (value >= *low && value <= *high) || (based && value >= 0 && value <= bitPattern);
+}
+
 bool isTimerCounterText(const QString &text)
 {
     return text == QLatin1String("T_32Bit") || text == QLatin1String("C_32Bit");
@@ -308,6 +341,10 @@ std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues(QStringList *refuse
         PLC_VAR_PTR var = makeRowVariable(address, type);
         QByteArray value(qMax(0, (type.bitSize() + 7) / 8), '\0');
         bool complete = true;
+        const auto rowName = [&](const QModelIndex &element) {
+            const QStringList path = namePath(this, element, top);
+            return path.isEmpty() ? address : address + QLatin1Char('.') + path.join('.');
+        };
         for (const QModelIndex &element : qAsConst(elements)) {
             QByteArray bytes;
             if (valueSet(element)) {
@@ -315,15 +352,24 @@ std::vector<PLC_VAR_PTR> VarMoniterTreeModel::modifiedValues(QStringList *refuse
                 const QString text = cellDataByHeader(this, element, initValueTitle, Qt::EditRole).toString();
                 const PLC_DataType elementType = varTypeAt(this, element);
                 bytes = parseValueLiteral(text, elementType, &ok);
-                // A value that does not parse leaves the whole row unwritten.
-                if (!ok) {
-                    if (refused) {
-                        const QStringList path = namePath(this, element, top);
-                        *refused << tr("Row %1 (%2): \"%3\" is not a value of the type %4.")
-                                        .arg(r + 1)
-                                        .arg(path.isEmpty() ? address : address + QLatin1Char('.') + path.join('.'))
-                                        .arg(text.trimmed(), elementType.toText());
-                    }
+                // A value that does not parse, or does not fit its type, leaves the whole row unwritten.
+                qint64 low = 0, high = 0;
+                QString why;
+                if (!ok)
+                    why = tr("Row %1 (%2): \"%3\" is not a value of the type %4.")
+                              .arg(r + 1)
+                              .arg(rowName(element))
+                              .arg(text.trimmed(), elementType.toText());
+                else if (!integerFits(text, elementType, &low, &high))
+                    why = tr("Row %1 (%2): \"%3\" is outside the range of the type %4 (%5 to %6).")
+                              .arg(r + 1)
+                              .arg(rowName(element))
+                              .arg(text.trimmed(), elementType.toText())
+                              .arg(low)
+                              .arg(high);
+                if (!why.isEmpty()) {
+                    if (refused)
+                        *refused << why;
                     complete = false;
                     break;
                 }

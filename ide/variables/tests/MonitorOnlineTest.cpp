@@ -219,6 +219,66 @@ TEST_F(MonitorOnline, ValuesFollowTheProgramAndWritesReachTheDevice)
     EXPECT_EQ(shown(first, d100), "123");
 }
 
+// A Modify Value beyond its type's range is not cut down to the type's bytes
+// (70000 would reach an INT as 4464): the Modify button names each such row
+// and writes nothing; the values that fit go once corrected.
+TEST_F(MonitorOnline, AModifyValueOutsideItsTypeIsRefusedWithItsRow)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    StandInMainWindow window(project.get());
+    auto d100 = std::make_shared<PLC_Var>(reinterpret_cast<PLC *>(plc), "D100", PLC_DataType(K::Int));
+    d100->setAddress("D100");
+    WatchFrame watch(plc, d100);
+    window.open = {monitor, &watch};
+    struct Case
+    {
+        const char *address;
+        qint32 kind;
+        const char *typed, *refusal, *fits;
+    };
+    const Case cases[] = {
+        {"D100", K::Int, "70000", "Row 1 (D100): \"70000\" is outside the range of the type INT (-32768 to 32767).", "-32768"},
+        {"D102", K::Int, "-40000", "Row 2 (D102): \"-40000\" is outside the range of the type INT (-32768 to 32767).",
+         "16#FFFF"},
+        {"D104", K::Dint, "3000000000",
+         "Row 3 (D104): \"3000000000\" is outside the range of the type DINT (-2147483648 to 2147483647).", "-2147483648"},
+        {"D108", K::Word, "70000", "Row 4 (D108): \"70000\" is outside the range of the type WORD (-32768 to 65535).",
+         "65535"},
+    };
+    ASSERT_TRUE(writeMoveToD0(plc));
+    for (const Case &c : cases)
+        addRow(QLatin1String(c.address), c.kind);
+    monitor->resize(1300, 400);
+    monitor->show();
+    ASSERT_TRUE(goOnline());
+    Ending ending{plc};
+    VarMoniterTreeModel *rows = model();
+    for (int r = 0; r < 4; ++r) {
+        rows->setData(cell(rows, r, rows->modifyEnableTitle), 1);
+        rows->setData(cell(rows, r, rows->initValueTitle), QLatin1String(cases[r].typed));
+    }
+    {
+        ModalAnswerer answerer;
+        QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !answerer.texts.isEmpty(); }));
+        EXPECT_TRUE(answerer.texts.first().contains("Nothing was written.")) << answerer.texts.first().toStdString();
+        for (const Case &c : cases)
+            EXPECT_TRUE(answerer.texts.first().contains(QLatin1String(c.refusal))) << answerer.texts.first().toStdString();
+    }
+    for (int r = 0; r < 4; ++r)
+        rows->setData(cell(rows, r, rows->initValueTitle), QLatin1String(cases[r].fits));
+    {
+        ModalAnswerer answerer;
+        QTest::mouseClick(monitor->writeButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return d100->valueBytes() == QByteArray("\x00\x80", 2); }))
+            << d100->valueBytes().toHex().toStdString() << " " << answerer.texts.join('\n').toStdString();
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return shown(rows, 1) == "-1" && shown(rows, 2) == "-2147483648"; }))
+        << shown(rows, 1).toStdString() << " " << shown(rows, 2).toStdString();
+}
+
 // The table as a user fills it, by mouse and keys: a word register typed
 // below a bit gets its own type and shows its value; the Modify button writes
 // the one row given a value and leaves the registers nobody touched as they

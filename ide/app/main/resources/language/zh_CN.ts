@@ -5874,6 +5874,10 @@ Do you want to reload from disk?</source>
         <source>Row %1 (%2): &quot;%3&quot; is not a value of the type %4.</source>
         <translation>第 %1 行 (%2)：“%3”不是类型 %4 的值。</translation>
     </message>
+    <message>
+        <source>Row %1 (%2): &quot;%3&quot; is outside the range of the type %4 (%5 to %6).</source>
+        <translation>第 %1 行 (%2)：“%3”超出类型 %4 的范围（%5 到 %6）。</translation>
+    </message>
 </context>
 <context>
     <name>VarMoniterTreeView</name>
