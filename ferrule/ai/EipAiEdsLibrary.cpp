@@ -300,7 +300,7 @@ FieldbusAiResult eipAiImportEds(EipConfigWidget *widget, const QString &edsPath)
     const QString libraryPath = eipAiEdsLibraryPath(eipEdsLibraryRoot(), stored);
     FieldbusAiResult result;
     result.ok = true;
-    result.metadataJson = compact(
+    result.content = compact(
         {{QStringLiteral("schema_version"), 1},
          {QStringLiteral("operation"), QStringLiteral("import_eds")},
          {QStringLiteral("imported"),
@@ -362,6 +362,6 @@ FieldbusAiResult eipAiUnloadEds(EipConfigWidget *widget, const QString &edsKey)
         result.hint = tr("Imported EDS unloaded but some bus devices still referenced it (now missing). Remove or "
                          "reassign those devices, then Read the affected devices.");
     }
-    result.metadataJson = compact(content);
+    result.content = compact(content);
     return result;
 }

@@ -13,8 +13,19 @@ const char kAcmeKey[] = "eds1_miM7FsuKt55LBeCyZ2XPjT2JkEa_unZddiveFUZF2BA";
 class AiEdsLibrary : public AiLibraryFixture
 {
 protected:
-    QJsonObject unload(const QString &key) { return resultJson(plugin.aiUnloadEds(widget.get(), key)); }
-    QJsonObject import(const QString &path) { return resultJson(plugin.aiImportEds(widget.get(), path)); }
+    QJsonObject unload(const QString &key) { return answerJson(plugin.aiUnloadEds(widget.get(), key)); }
+    QJsonObject import(const QString &path) { return answerJson(plugin.aiImportEds(widget.get(), path)); }
+    // The answer is the content; metadata would be a second place for it.
+    static QJsonObject answerJson(const FieldbusAiResult &r)
+    {
+        QJsonObject json = resultJson(r);
+        const QJsonObject content = jsonOf(r.content);
+        for (auto it = content.constBegin(); it != content.constEnd(); ++it)
+            json.insert(it.key(), it.value());
+        if (!r.metadataJson.isEmpty())
+            json.insert(QStringLiteral("metadata_json"), r.metadataJson);
+        return json;
+    }
     QString keyOf(const QString &libraryPath) const
     {
         for (const EipEdsLibraryEntry &e : eipAiScanEdsLibrary())
@@ -71,6 +82,7 @@ TEST_F(AiEdsLibrary, ListImportAndUnloadOnTheLibraryFolders)
         EXPECT_EQ(yes.answered, 1);
         EXPECT_TRUE(unloaded.value("ok").toBool());
         EXPECT_EQ(unloaded.value("operation").toString(), "unload_eds");
+        EXPECT_FALSE(unloaded.contains("metadata_json")) << "the answer is the content";
         EXPECT_EQ(unloaded.value("library_path").toString(), "Acme/io.eds");
         EXPECT_FALSE(QFileInfo::exists(root + "/Acme/io.eds"));
     }
@@ -83,6 +95,7 @@ TEST_F(AiEdsLibrary, ListImportAndUnloadOnTheLibraryFolders)
 
     const QJsonObject imported = import(QStringLiteral(FERRULE_FIXTURES "/pump.eds"));
     ASSERT_TRUE(imported.value("ok").toBool()) << qPrintable(imported.value("message").toString());
+    EXPECT_FALSE(imported.contains("metadata_json")) << "the answer is the content";
     const QJsonObject entry = imported.value("imported").toObject();
     EXPECT_EQ(entry.value("library_path").toString(), "Acme/pump_V2_1.eds");
     EXPECT_TRUE(QFileInfo::exists(root + "/Acme/pump_V2_1.eds"));

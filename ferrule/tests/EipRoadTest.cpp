@@ -499,7 +499,10 @@ TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheScanner)
     auto *frame = qobject_cast<PluginFramebase *>(
         plc->findFrameByFullPath(QStringLiteral("PLC_0/plugins/EthernetIP_Master/EthernetIP_Master")));
     ASSERT_NE(frame, nullptr);
-    frame->aiImportEds(QStringLiteral(FERRULE_FIXTURES "/adapter.eds"), AiFrameContext());
+    const AiFrameWriteResult imported = frame->aiImportEds(QStringLiteral(FERRULE_FIXTURES "/adapter.eds"), AiFrameContext());
+    ASSERT_TRUE(imported.ok) << qPrintable(imported.errorCode + ": " + imported.message);
+    EXPECT_EQ(imported.data.value("operation").toString(), "import_eds");
+    EXPECT_EQ(imported.data.value("imported").toObject().value("catalog_name").toString(), "Adapter");
 
     const AiFrameWriteResult added = frame->aiWriteContent(
         R"({"schema_version":1,"op":"add_element","element":{"catalog_name":"Adapter","name":"IO1",)"
@@ -549,6 +552,22 @@ TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheScanner)
         AiFrameContext());
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.errorCode, "element_exists");
+    ASSERT_TRUE(plugin->aiSaveCheckpoint(frame->configWidget(), &after).ok);
+    EXPECT_EQ(after.data, before.data);
+    EXPECT_EQ(users->exportTabVarManifest("EtherNetIP_var"), tabBefore);
+
+    // A write the bus takes but whose variables cannot be bound is undone: the checkpoint of one device is
+    // committed over the two the write left, and the bus and the tab are back byte for byte.
+    ASSERT_TRUE(users->aiWriteUserVarRows(QJsonArray{QJsonObject{{"name", "IO2_DeviceState"}, {"type", "BOOL"}}},
+                                          "Other", true, true, "Write")
+                    .ok);
+    const AiFrameWriteResult undone = frame->aiWriteContent(
+        R"({"schema_version":1,"op":"add_element","element":{"catalog_name":"Adapter","name":"IO2",)"
+        R"("general":{"ip":"127.0.0.3"},"device_state":{"address":"M5001"}}})",
+        AiFrameContext());
+    EXPECT_FALSE(undone.ok);
+    EXPECT_NE(undone.errorCode, "rollback_failed") << qPrintable(undone.message);
+    EXPECT_FALSE(undone.errorCode.isEmpty());
     ASSERT_TRUE(plugin->aiSaveCheckpoint(frame->configWidget(), &after).ok);
     EXPECT_EQ(after.data, before.data);
     EXPECT_EQ(users->exportTabVarManifest("EtherNetIP_var"), tabBefore);

@@ -56,6 +56,8 @@ struct FieldbusAiResult
 {
     int abiVersion = FieldbusAiAbiVersion;
     bool ok = false;
+    // The answer of an EDS import or unload; a write answers in metadataJson.
+    QString content;
     QString metadataJson;
     QString errorCode;
     QString errorMessage;

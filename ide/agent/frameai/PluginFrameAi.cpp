@@ -74,6 +74,12 @@ void takeMetadata(const QString &text, bool ok, bool &resultOk, QString &code, Q
     }
 }
 
+// An EDS import or unload answers in content, a write in metadataJson.
+QString writePayload(const FieldbusAiResult &answer)
+{
+    return answer.content.isEmpty() ? answer.metadataJson : answer.content;
+}
+
 template <typename Answer>
 void takeWriteAnswer(const Answer &answer, AiFrameWriteResult &result)
 {
@@ -85,7 +91,7 @@ void takeWriteAnswer(const Answer &answer, AiFrameWriteResult &result)
     result.errorCode = answer.errorCode;
     result.message = answer.errorMessage;
     result.hint = answer.hint;
-    takeMetadata(answer.metadataJson, answer.ok, result.ok, result.errorCode, result.message, result.data);
+    takeMetadata(writePayload(answer), answer.ok, result.ok, result.errorCode, result.message, result.data);
 }
 
 void takeReadAnswer(const FieldbusAiReadResult &answer, AiFrameReadResult &result)

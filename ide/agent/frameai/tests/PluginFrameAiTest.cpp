@@ -103,6 +103,22 @@ TEST_F(PluginFrameAiBridge, ReadsViewsAndChecks)
     plugin.readAnswer.abiVersion = 2;
 }
 
+TEST_F(PluginFrameAiBridge, AnEdsImportOrUnloadAnswersWithItsContent)
+{
+    plugin.writeAnswer = FieldbusAiResult();
+    plugin.writeAnswer.ok = true;
+    plugin.writeAnswer.content = R"({"schema_version":1,"operation":"import_eds","imported":{"eds_key":"eds1_k"}})";
+    const AiFrameWriteResult imported = frame->aiImportEds("a.eds", AiFrameContext());
+    ASSERT_TRUE(imported.ok) << qPrintable(imported.message);
+    EXPECT_EQ(imported.data.value("operation").toString(), "import_eds");
+    EXPECT_EQ(imported.data.value("imported").toObject().value("eds_key").toString(), "eds1_k");
+
+    plugin.writeAnswer.content = "[]";
+    const AiFrameWriteResult unloaded = frame->aiUnloadEds("eds1_k", AiFrameContext());
+    EXPECT_FALSE(unloaded.ok);
+    EXPECT_EQ(unloaded.errorCode, "plugin_ai_invalid_metadata");
+}
+
 TEST_F(PluginFrameAiBridge, AWriteRewritesTheTabOrIsUndone)
 {
     succeedingPlugin(kThreeDevices);
