@@ -566,8 +566,7 @@ TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheScanner)
         R"("general":{"ip":"127.0.0.3"},"device_state":{"address":"M5001"}}})",
         AiFrameContext());
     EXPECT_FALSE(undone.ok);
-    EXPECT_NE(undone.errorCode, "rollback_failed") << qPrintable(undone.message);
-    EXPECT_FALSE(undone.errorCode.isEmpty());
+    EXPECT_EQ(undone.errorCode, "duplicate_var_name") << qPrintable(undone.message);
     ASSERT_TRUE(plugin->aiSaveCheckpoint(frame->configWidget(), &after).ok);
     EXPECT_EQ(after.data, before.data);
     EXPECT_EQ(users->exportTabVarManifest("EtherNetIP_var"), tabBefore);
