@@ -86,6 +86,42 @@ TEST(ChatBubbles, ReplayedSegmentsAreMergedAndOrdered)
     EXPECT_TRUE(hasSegmentOfKind(live, 6));
 }
 
+TEST(ChatBubbles, EverySegmentKindHasItsPlaceAndCaption)
+{
+    // Kinds in rising and in falling order: kinds of one rank keep their input order, so a kind
+    // moved to another rank changes one of the two outputs.
+    QVector<ChatReplySegment> rising;
+    for (quint32 kind : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 42u})
+        rising.append(segment(kind, "b"));
+    EXPECT_EQ(bodies(orderedReplySegments(rising)),
+              (QStringList{"1:b", "0:b", "9:b", "2:b", "3:b", "4:b", "6:b", "7:b", "8:b", "5:b", "10:b", "42:b"}));
+    QVector<ChatReplySegment> falling(rising.crbegin(), rising.crend());
+    EXPECT_EQ(bodies(orderedReplySegments(falling)),
+              (QStringList{"1:b", "9:b", "0:b", "3:b", "2:b", "4:b", "8:b", "7:b", "6:b", "5:b", "10:b", "42:b"}));
+
+    const std::pair<quint32, const char *> captions[] = {
+        {1, "color:#005fb8;font-size:12px;font-weight:600;"}, {2, "color:#666;font-size:12px;font-weight:600;"},
+        {3, "color:#666;font-size:12px;font-weight:600;"},    {4, "color:#222;font-size:13px;font-weight:600;"},
+        {5, "color:#1a1a1a;font-size:13px;font-weight:600;"}, {6, "color:#b45309;font-size:12px;font-weight:600;"},
+        {7, "color:#0f766e;font-size:12px;font-weight:600;"}, {8, "color:#3d6b1e;font-size:12px;font-weight:600;"},
+        {9, "color:#888;font-size:12px;"},                    {10, "color:#888;font-size:12px;font-weight:400;"},
+        {42, "color:#888;font-size:12px;"},
+    };
+    for (const auto &[kind, style] : captions) {
+        SCOPED_TRACE(kind);
+        QWidget turn;
+        auto *layout = new QVBoxLayout(&turn);
+        ChartBubbleBuilder::buildAssistantBubble({segment(kind, "body", "Caption")}, false, &turn, layout, 600);
+        const auto *caption = turn.findChild<QLabel *>("ChartAssistantCaption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->styleSheet().section("QLabel#", 0, 0), style);
+    }
+    QWidget plain;
+    auto *layout = new QVBoxLayout(&plain);
+    ChartBubbleBuilder::buildAssistantBubble({segment(0, "body", "Caption")}, false, &plain, layout, 600);
+    EXPECT_EQ(plain.findChild<QLabel *>("ChartAssistantCaption"), nullptr) << "plain text has no caption";
+}
+
 TEST(ChatBubbles, PlaceholdersAndFramePathsOfExtras)
 {
     for (const QString &text : {QString(), QString("   "), QString("..."), QString("\u2026"), QString("\u3002\u3002")})
