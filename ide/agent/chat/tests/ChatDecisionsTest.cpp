@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QJsonArray>
+#include <QTextEdit>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
@@ -854,9 +855,30 @@ bool hasTurnArchive(const QString &sessionsFolder, ChartSessionPane *pane, const
                              + message.value("user_backup_id").toString() + ".prj.data");
 }
 
+// The plain text the row's labels and text views show.
+QString shownText(QWidget *row)
+{
+    QStringList texts;
+    for (const QLabel *label : row->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QTextEdit *view : row->findChildren<QTextEdit *>())
+        texts << view->toPlainText();
+    return texts.join('\n');
+}
+
+bool hasHanText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
 struct ContinuationCase
 {
     const char *name;
+    const char *questionShows;  // a line of the agent's question
     QStringList plcs;
     const char *request;
     std::function<bool(ScriptedHttpServer &)> question;  // the replies that end in the agent's question
@@ -876,14 +898,15 @@ TEST_F(ChatDecisions, ATypedAnswerToAWaitingAgentContinuesTheTurn)
         return [text](ScriptedHttpServer &server) { return server.push(streamedText(text)); };
     };
     const ContinuationCase cases[] = {
-        {"question", {"PLC_0"}, "Add a timer to the line",
+        {"question", nullptr, {"PLC_0"}, "Add a timer to the line",
          [](ScriptedHttpServer &server) {
              return pushRoute(server, "timer base")
                     && server.push(toolCallReply("ask_user", {{"question", "Which timer base does the line use?"}}));
          },
          [](AgentChart *chart) { return chart->isAwaitingClarification(); }, "Ten milliseconds",
          finalText("The timer uses a base of ten milliseconds.")},
-        {"kind of task", {"PLC_0"}, "Sort out the thing over there",
+        {"kind of task", "• [Project Explore] The user wants to know what the project ho...",
+         {"PLC_0"}, "Sort out the thing over there",
          [](ScriptedHttpServer &server) {
              return server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", "unclear"}})))
                     && server.push(completionReply(
@@ -896,7 +919,7 @@ TEST_F(ChatDecisions, ATypedAnswerToAWaitingAgentContinuesTheTurn)
                                                          {"confidence", 0.9}})))
                     && server.push(streamedText("The project holds the block Main."));
          }},
-        {"target PLC", {"PLC_0", "PLC_1"}, "Check the counter of one PLC",
+        {"target PLC", nullptr, {"PLC_0", "PLC_1"}, "Check the counter of one PLC",
          [](ScriptedHttpServer &server) {
              return server.push(
                  completionReply(compact({{"dispatch", "ui_gate"}, {"create_kind", "plc"}, {"gate_mode", "pick"}})));
@@ -923,6 +946,16 @@ TEST_F(ChatDecisions, ATypedAnswerToAWaitingAgentContinuesTheTurn)
         ASSERT_FALSE(rowsBefore.isEmpty());
         QWidget *turnRow = rowsBefore.last();
         EXPECT_EQ(userBubblesIn(turnRow), 1);
+        if (c.questionShows) {
+            QString question;
+            for (const QJsonValue &message : pane->session()->messages()) {
+                if (message.toObject().value("role").toString() == "assistant")
+                    question = message.toObject().value("content").toString();
+            }
+            EXPECT_TRUE(question.split('\n').contains(c.questionShows)) << question.toStdString();
+            EXPECT_FALSE(hasHanText(question)) << "an English IDE asks in English: " << question.toStdString();
+            EXPECT_TRUE(shownText(turnRow).contains(c.questionShows)) << shownText(turnRow).toStdString();
+        }
 
         ASSERT_TRUE(c.afterAnswer(server));
         const int requestsBefore = server.requests().size();

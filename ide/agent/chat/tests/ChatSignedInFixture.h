@@ -23,6 +23,9 @@ protected:
     {
         IdeFixture::SetUp();
         ASSERT_TRUE(server.isRunning());
+        // An English session: the IDE's language, not the machine's locale, chooses the agent's skills and prompts.
+        savedLanguage = Global::instance()->params.value(QStringLiteral("LANGUAGE"));
+        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
         savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", box.filePath("data").toUtf8());
         // The AI folder of the installation's settings, in the test's own box.
@@ -51,11 +54,13 @@ protected:
         AiAgentLog::setConversationLogRoot(QString());
         AiServiceSettings::setCurrent(savedService);
         qputenv("XDG_DATA_HOME", savedDataHome);
+        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), savedLanguage);
         IdeFixture::TearDown();
     }
 
     ScriptedHttpServer server;
     QByteArray savedDataHome;
+    QVariant savedLanguage;
     AiServiceSettings savedService;
     QString sessionsFolder;
 };
