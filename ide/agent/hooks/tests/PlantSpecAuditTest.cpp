@@ -1,5 +1,7 @@
 #include "HookRecordsFixture.h"
 
+#include <agent/hooks/HookChain.h>
+#include <agent/hooks/HookRegistration.h>
 #include <agent/hooks/PlantSpecAuditHook.h>
 #include <agent/hooks/WrittenCodeEvidence.h>
 #include <agent/llm/LLMClient.h>
@@ -279,6 +281,55 @@ TEST_F(PlantSpecAudit, EachStageAuditsOnlyItsMoment)
     context.turnToolCalls = wrote;
     EXPECT_TRUE(PlantSpecAuditHook(&adapter, " ", 0, nullptr).run(context).allow);
     EXPECT_EQ(server.requests().size(), 3) << "nothing is sent without a model id";
+}
+
+TEST_F(PlantSpecAudit, TheRegisteredStagesAreTheAdvanceTheDeclarationAndTheTurnEndInThatOrder)
+{
+    HookServices services;
+    services.semanticAuditEnabled = true;
+    services.auditModelId = "kestrel-audit";
+    services.auditClient = &adapter;
+    services.toolContext = &tools;
+    HookChain chain;
+    registerHooks(chain, services);
+    QVector<IHook *> stages;
+    for (const auto &hook : chain.hooks()) {
+        if (dynamic_cast<PlantSpecAuditHook *>(hook.get()))
+            stages.append(hook.get());
+    }
+    ASSERT_EQ(stages.size(), 3);
+
+    const QJsonArray wrote{writeWith("PLC_0/FB/FB_Fill", "FUNCTION_BLOCK FB_Fill END_FUNCTION_BLOCK")};
+    struct Moment
+    {
+        const char *title;
+        std::function<void(HookContext &)> change;
+        QVector<int> requests; // model requests of each registered stage hook
+    };
+    const Moment moments[] = {
+        {"a sub-step advance", [](HookContext &c) { c.toolName = "plan_substep_advance"; }, {1, 0, 0}},
+        {"a declaration",
+         [](HookContext &c) {
+             c.toolName = "declare_sub_plan_steps";
+             c.arguments = json({{"steps", QJsonArray{QJsonObject{{"target", "PLC_0/FB/FB_Fill"}}}}});
+         },
+         {0, 1, 0}},
+        {"a turn end with engineering changes", [](HookContext &c) { c.engineeringChanged = true; }, {0, 0, 1}},
+    };
+    for (const Moment &moment : moments) {
+        SCOPED_TRACE(moment.title);
+        ASSERT_TRUE(server.push(modelAnswer(kPass)));
+        QVector<int> requests;
+        for (IHook *hook : stages) {
+            HookContext context = planContext("fill", "timer");
+            context.turnToolCalls = wrote;
+            moment.change(context);
+            const int before = server.requests().size();
+            hook->run(context);
+            requests.append(server.requests().size() - before);
+        }
+        EXPECT_EQ(requests, moment.requests);
+    }
 }
 
 TEST_F(PlantSpecAudit, ABlockedDeclarationIsNotExecuted)
