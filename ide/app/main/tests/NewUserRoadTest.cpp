@@ -1,7 +1,9 @@
 // The road of a new user, from an empty HOME in the built program folder:
 // a model of one's own added in AI Settings against a scripted
 // chat-completions server on 127.0.0.1, a typed message whose answer reads
-// and changes an ST block, its tool cards, View Changes and the revert.
+// and changes an ST block, its tool cards, View Changes and the revert; the
+// device tool opened from an EtherNet/IP bus of the plug-in the program
+// folder holds.
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartAccountArea.h>
 #include <agent/chat/ChartIdeContext.h>
@@ -24,7 +26,10 @@
 #include <app/main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <hardware/FieldbusPluginManager.h>
+#include <hardware/Fieldbusplugins.h>
 #include <project/PLC_Project.h>
+#include <project/PluginFramebase.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
@@ -44,6 +49,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -270,4 +279,86 @@ TEST_F(NewUserRoad, AnOwnModelReadsAndChangesAnStBlockAndTheChangeIsReviewedAndR
     QuorvantisTest::keepScreenshot(dialog, "new-user-road/5-reverted-chat.png");
     QuorvantisTest::keepScreenshot(window.get(), "new-user-road/5-reverted-block.png");
     pane->shutdown();
+}
+
+TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusOverTheIde)
+{
+    // The IDE's start loads the fieldbus plug-ins of its program folder, in the user's language.
+    (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
+    FieldbusPluginManager::instance().ensureLoaded();
+    ASSERT_TRUE(FieldbusPluginManager::instance().pluginKeys().contains(QStringLiteral("EthernetIP_Master")))
+        << FieldbusPluginManager::instance().pluginKeys().join(' ').toStdString();
+    const QString folder = box.filePath(QStringLiteral("bus")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder) && window->createProject(folder));
+    addDeviceOfModel(*window, QStringLiteral("QV110"), QStringLiteral("PLC0"));
+    ASSERT_EQ(window->project()->plcs.size(), 1u);
+    PLC_Project *plc = window->project()->plcs.front();
+
+    // The PLC node's menu offers the EtherNet/IP master; its entry adds the bus.
+    std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+    QAction *add = nullptr;
+    QStringList entries;
+    for (QAction *entry : menu->actions()) {
+        entries << entry->text();
+        if (entry->text() == FieldbusPluginManager::instance().plugin(QStringLiteral("EthernetIP_Master"))->addActionText())
+            add = entry;
+    }
+    ASSERT_TRUE(add) << entries.join(" | ").toStdString();
+    EXPECT_EQ(add->text(), QStringLiteral("Add EthernetIP Master"));
+    add->trigger();
+    PluginFramebase *bus = nullptr;
+    for (Framebase *frame : plc->frames())
+        if (auto *plugin = qobject_cast<PluginFramebase *>(frame))
+            bus = plugin;
+    ASSERT_TRUE(bus && bus->configWidget());
+    window->activateFrame(bus);
+    QApplication::processEvents();
+    ASSERT_TRUE(bus->configWidget()->isVisible());
+    QuorvantisTest::keepScreenshot(window.get(), "new-user-road/6-ethernet-ip-bus.png");
+
+    // The bus editor's Configuration Tool button opens the device tool, modal over the IDE.
+    QAction *tool = nullptr;
+    QToolBar *bar = nullptr;
+    for (QToolBar *toolBar : bus->configWidget()->findChildren<QToolBar *>())
+        for (QAction *entry : toolBar->actions())
+            if (entry->text() == QStringLiteral("Configuration Tool")) {
+                tool = entry;
+                bar = toolBar;
+            }
+    ASSERT_TRUE(tool && tool->isEnabled());
+    QWidget *button = bar->widgetForAction(tool);
+    ASSERT_TRUE(button && button->isVisible());
+    QString shown;
+    bool closed = false;
+    QStringList boxes;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *message = qobject_cast<QMessageBox *>(modal)) {
+            boxes << message->windowTitle() + QLatin1Char('|') + message->text();
+            message->close();
+            return;
+        }
+        auto *deviceTool = qobject_cast<QMainWindow *>(modal);
+        if (!deviceTool || deviceTool == window.get() || !deviceTool->isVisible())
+            return;
+        poll.stop();
+        shown = deviceTool->windowTitle();
+        QuorvantisTest::keepScreenshot(deviceTool, "new-user-road/7-device-tool.png");
+        auto *close = deviceTool->findChild<QPushButton *>(QStringLiteral("closebutton"));
+        if (close) {
+            QTest::mouseClick(close, Qt::LeftButton);
+            closed = true;
+        } else {
+            deviceTool->close();
+        }
+    });
+    poll.start(20);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !poll.isActive(); }, 20000));
+    poll.stop();
+    EXPECT_TRUE(closed) << "the device tool has its own title bar's close button";
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
 }
