@@ -4,6 +4,8 @@
 #include <app/main/MainWindow.h>
 #include <app/main/WelcomeForm.h>
 #include <hmidesigner/HmiDesigner.h>
+#include <frames/ProgramEditorFrame.h>
+#include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 #include <variables/VariableFrames.h>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -93,6 +96,7 @@ protected:
         QCoreApplication::installTranslator(&chinese);
         installVariableFrames();
         installHmiDesigner();
+        registerLadderEditor();
     }
     void TearDown() override
     {
@@ -177,6 +181,22 @@ TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
     const QStringList projectMenu = rowMenuTexts(tree, projectRow, QStringLiteral("chinese-project-menu.png"));
     EXPECT_FALSE(projectMenu.isEmpty());
     EXPECT_EQ(notChinese(projectMenu), QStringList()) << projectMenu.join('|').toStdString();
+
+    // The ladder editor of the main program: its tool bars and the network's menu entries.
+    window.activateFrame(plc->mainFrame());
+    auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+    ASSERT_TRUE(ladder);
+    QStringList ladderTexts;
+    for (QWidget *bar : ladder->toolBars()) {
+        for (const QAction *action : bar->actions())
+            if (!action->toolTip().isEmpty())
+                ladderTexts << action->toolTip();
+        for (const QCheckBox *box : bar->findChildren<QCheckBox *>())
+            ladderTexts << box->text();
+    }
+    EXPECT_TRUE(ladderTexts.contains(QStringLiteral("显示注释"))) << ladderTexts.join('|').toStdString();
+    EXPECT_EQ(notChinese(ladderTexts), QStringList()) << ladderTexts.join('|').toStdString();
+    saveScreenshot(window, QStringLiteral("chinese-ladder.png"));
 
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -2351,6 +2351,26 @@ The task will continue running in the background.</source>
         <source>Select Function Block</source>
         <translation>选择功能块</translation>
     </message>
+    <message>
+        <source>Insert Network</source>
+        <translation>插入网络</translation>
+    </message>
+    <message>
+        <source>Delete Network</source>
+        <translation>删除网络</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>替换网络</translation>
+    </message>
+    <message>
+        <source>Paste Networks</source>
+        <translation>粘贴网络</translation>
+    </message>
+    <message>
+        <source>Import Networks</source>
+        <translation>导入网络</translation>
+    </message>
 </context>
 <context>
     <name>ChartSessionBackup</name>
@@ -6789,6 +6809,890 @@ Do you want to reload from disk?</source>
     <message>
         <source>Global</source>
         <translation>全局</translation>
+    </message>
+</context>
+<context>
+    <name>CallInputDialog</name>
+    <message>
+        <source>Sub Function Name</source>
+        <translation>子程序名称</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>描述:</translation>
+    </message>
+    <message>
+        <source>Call set</source>
+        <translation>调用设置</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>The function name cannot be empty</source>
+        <translation>函数名称不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>CommentDialog</name>
+    <message>
+        <source>Commnet</source>
+        <translation>注释</translation>
+    </message>
+</context>
+<context>
+    <name>DialogCmdInput</name>
+    <message>
+        <source>Note:</source>
+        <translation>注释:</translation>
+    </message>
+    <message>
+        <source>Local Var</source>
+        <translation>局部变量</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Kn Value</source>
+        <translation>Kn 值</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Operand Error</source>
+        <translation>操作数错误</translation>
+    </message>
+    <message>
+        <source>The input parameters are incorrect</source>
+        <translation>输入参数不正确</translation>
+    </message>
+    <message>
+        <source>PLC</source>
+        <translation>PLC</translation>
+    </message>
+    <message>
+        <source>Instruction</source>
+        <translation>指令</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>More Help</source>
+        <translation>更多帮助</translation>
+    </message>
+    <message>
+        <source>Function Name</source>
+        <translation>函数名称</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Instruction input</source>
+        <translation>指令输入</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Instruction operand is empty</source>
+        <translation>指令操作数为空</translation>
+    </message>
+    <message>
+        <source>The network is not built</source>
+        <translation>网络未编译</translation>
+    </message>
+    <message>
+        <source>The sub function is not found</source>
+        <translation>未找到子程序</translation>
+    </message>
+    <message>
+        <source>Instruction is empty</source>
+        <translation>指令为空</translation>
+    </message>
+</context>
+<context>
+    <name>Element</name>
+    <message>
+        <source>OUT T or OUT C  operands is less than 2 %1</source>
+        <translation>OUT T 或 OUT C 的操作数少于 2 个 %1</translation>
+    </message>
+    <message>
+        <source>The subroutine cannot be called. It&apos;s possible that the number of pointer P has reached the upper limit. %1</source>
+        <translation>无法调用子程序，可能指针 P 的数量已达上限。%1</translation>
+    </message>
+</context>
+<context>
+    <name>LDEditbaseForm</name>
+    <message>
+        <source>Network</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>Drag to the AI chat input to reference this network</source>
+        <translation>拖到 AI 对话输入框可引用此网络</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Breakpoint</source>
+        <translation>断点</translation>
+    </message>
+    <message>
+        <source> Display format </source>
+        <translation> 显示格式 </translation>
+    </message>
+    <message>
+        <source>Read-only network in AI change review</source>
+        <translation>AI 修改审阅中的只读网络</translation>
+    </message>
+    <message>
+        <source>Copy network</source>
+        <translation>复制网络</translation>
+    </message>
+    <message>
+        <source>Replace network</source>
+        <translation>替换网络</translation>
+    </message>
+    <message>
+        <source>Clear network</source>
+        <translation>清空网络</translation>
+    </message>
+    <message>
+        <source>Insert network</source>
+        <translation>插入网络</translation>
+    </message>
+    <message>
+        <source>Append network</source>
+        <translation>追加网络</translation>
+    </message>
+    <message>
+        <source>Delete network</source>
+        <translation>删除网络</translation>
+    </message>
+    <message>
+        <source>Add to Current AI</source>
+        <translation>添加到当前 AI</translation>
+    </message>
+</context>
+<context>
+    <name>LDScene</name>
+    <message>
+        <source>Network %1: the %2 cell at row %3, column %4 cannot stand where it was saved; the program is not opened so that nothing of it is lost.</source>
+        <translation>网络 %1：第 %3 行第 %4 列的 %2 单元不能放在保存时的位置；程序未打开，以免丢失任何内容。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>The first column cannot contain logic modifier instructions (INV, MEP, MEF).</source>
+        <translation>第一列不能包含逻辑修饰指令（INV、MEP、MEF）。</translation>
+    </message>
+    <message>
+        <source>global</source>
+        <translation>global</translation>
+    </message>
+    <message>
+        <source>Delete Network</source>
+        <translation>删除网络</translation>
+    </message>
+    <message>
+        <source>Network is not NULL are you sure delete it?</source>
+        <translation>网络不为空，确定要删除吗？</translation>
+    </message>
+</context>
+<context>
+    <name>LD_InputDialog</name>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Bit</source>
+        <translation>位</translation>
+    </message>
+    <message>
+        <source>Struct</source>
+        <translation>结构体</translation>
+    </message>
+    <message>
+        <source>Array</source>
+        <translation>数组</translation>
+    </message>
+    <message>
+        <source>PLC:</source>
+        <translation>PLC:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称:</translation>
+    </message>
+    <message>
+        <source>Number:</source>
+        <translation>编号:</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>范围:</translation>
+    </message>
+    <message>
+        <source>0 - 255</source>
+        <translation>0 - 255</translation>
+    </message>
+    <message>
+        <source>&quot;V&quot;or&quot;Z&quot;</source>
+        <translation>&quot;V&quot;or&quot;Z&quot;</translation>
+    </message>
+    <message>
+        <source>Index register</source>
+        <translation>变址寄存器</translation>
+    </message>
+    <message>
+        <source>NVM</source>
+        <translation>掉电保持</translation>
+    </message>
+    <message>
+        <source>Global Variable</source>
+        <translation>全局变量</translation>
+    </message>
+    <message>
+        <source>Data type:</source>
+        <translation>数据类型:</translation>
+    </message>
+    <message>
+        <source>User Variable</source>
+        <translation>用户变量</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Data type</source>
+        <translation>数据类型</translation>
+    </message>
+    <message>
+        <source>Ref</source>
+        <translation>引用</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>类型:</translation>
+    </message>
+    <message>
+        <source>Local Variable</source>
+        <translation>局部变量</translation>
+    </message>
+    <message>
+        <source>Attribute</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>System variables</source>
+        <translation>系统变量</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>注释:</translation>
+    </message>
+    <message>
+        <source>LD Input</source>
+        <translation>LD 输入</translation>
+    </message>
+    <message>
+        <source>LD-Input dialog</source>
+        <translation>LD 输入对话框</translation>
+    </message>
+    <message>
+        <source>LDI-Input dialog</source>
+        <translation>LDI 输入对话框</translation>
+    </message>
+    <message>
+        <source>Coil-Input dialog</source>
+        <translation>线圈输入对话框</translation>
+    </message>
+    <message>
+        <source>LD-Input Dialog</source>
+        <translation>LD 输入对话框</translation>
+    </message>
+    <message>
+        <source>Coil-Input Dialog</source>
+        <translation>线圈输入对话框</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>LadderAiBridge</name>
+    <message>
+        <source>The ladder AI bridge is not available</source>
+        <translation>梯形图 AI 桥接不可用</translation>
+    </message>
+</context>
+<context>
+    <name>LadderNetwork</name>
+    <message>
+        <source>Error: The %1 is called by the CJ instruction. It may have exceeded the maximum number of P pointers.</source>
+        <translation>错误：%1 被 CJ 指令调用，可能已超过 P 指针的最大数量。</translation>
+    </message>
+</context>
+<context>
+    <name>LadderProgram</name>
+    <message>
+        <source>Insert Networks</source>
+        <translation>插入网络</translation>
+    </message>
+    <message>
+        <source>PLC is not ready for compile diagnostics</source>
+        <translation>PLC 尚未准备好编译诊断</translation>
+    </message>
+    <message>
+        <source>Ladder compile failed without detailed diagnostics. Open the LD editor and verify network links, FOR/NEXT pairing, and output placement.</source>
+        <translation>梯形图编译失败且没有详细诊断。请打开 LD 编辑器检查网络连接、FOR/NEXT 配对和输出位置。</translation>
+    </message>
+    <message>
+        <source> %1 row:%2 col:%3</source>
+        <translation> %1 行:%2 列:%3</translation>
+    </message>
+</context>
+<context>
+    <name>LdEditorBody</name>
+    <message>
+        <source>start_line out of range; ladder diagram has %1 networks</source>
+        <translation>start_line 超出范围；梯形图有 %1 个网络</translation>
+    </message>
+</context>
+<context>
+    <name>PrtSetSeletDlg</name>
+    <message>
+        <source>Zoom</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Clear Selection</source>
+        <translation>清除选择</translation>
+    </message>
+    <message>
+        <source>Invert Selection</source>
+        <translation>反选</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Program printing</source>
+        <translation>程序打印</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>第 %1 页</translation>
+    </message>
+</context>
+<context>
+    <name>UserFunc_Element</name>
+    <message>
+        <source>Variable &apos;%1&apos; already exists with a different type</source>
+        <translation>变量“%1”已存在且类型不同</translation>
+    </message>
+    <message>
+        <source>Local variable editor is not available</source>
+        <translation>局部变量编辑器不可用</translation>
+    </message>
+    <message>
+        <source>PLC project is not available</source>
+        <translation>PLC 项目不可用</translation>
+    </message>
+    <message>
+        <source>User variable form is not available</source>
+        <translation>用户变量窗口不可用</translation>
+    </message>
+</context>
+<context>
+    <name>addFunctionDlg</name>
+    <message>
+        <source>Add Function</source>
+        <translation>添加函数</translation>
+    </message>
+    <message>
+        <source>Lib Name</source>
+        <translation>库名称</translation>
+    </message>
+    <message>
+        <source>Instance Name</source>
+        <translation>实例名称</translation>
+    </message>
+    <message>
+        <source>This PLC</source>
+        <translation>本 PLC</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <source>Funtion Block set</source>
+        <translation>功能块设置</translation>
+    </message>
+    <message>
+        <source>Funtion set</source>
+        <translation>函数设置</translation>
+    </message>
+    <message>
+        <source>Funtion Block/Funtion set</source>
+        <translation>功能块/函数设置</translation>
+    </message>
+    <message>
+        <source>Function Block</source>
+        <translation>功能块</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>函数</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>无效</translation>
+    </message>
+    <message>
+        <source>: The name is invalid !
+(1)  It can only be composed of letters, numbers, Chinese characters and cannot start with numbers ;
+(2)  Cannot have the same name as software component form, constant, standard data type, instruction, subroutine name, interrupt subroutine name</source>
+        <translation>：名称无效！
+(1) 只能由字母、数字、汉字组成，且不能以数字开头；
+(2) 不能与软元件、常量、标准数据类型、指令、子程序名、中断子程序名同名</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Please select function</source>
+        <translation>请选择函数</translation>
+    </message>
+    <message>
+        <source>Instance name is empty</source>
+        <translation>实例名称为空</translation>
+    </message>
+    <message>
+        <source>The instance name cannot be empty</source>
+        <translation>实例名称不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>allVarShowDialog</name>
+    <message>
+        <source>PLC</source>
+        <translation>PLC</translation>
+    </message>
+    <message>
+        <source>FB/FC</source>
+        <translation>FB/FC</translation>
+    </message>
+    <message>
+        <source>Property</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>Type :</source>
+        <translation>类型 :</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Lable</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Variable list</source>
+        <translation>变量列表</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Local Input Variable</source>
+        <translation>局部输入变量</translation>
+    </message>
+    <message>
+        <source>Local Output Variable</source>
+        <translation>局部输出变量</translation>
+    </message>
+    <message>
+        <source>Local IO Variable</source>
+        <translation>局部输入输出变量</translation>
+    </message>
+    <message>
+        <source>Local Static Variable</source>
+        <translation>局部静态变量</translation>
+    </message>
+    <message>
+        <source>Local Temp Variable</source>
+        <translation>局部临时变量</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>IO</source>
+        <translation>输入输出</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>静态</translation>
+    </message>
+    <message>
+        <source>Temp</source>
+        <translation>临时</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>The selected variable type does not match</source>
+        <translation>所选变量类型不匹配</translation>
+    </message>
+</context>
+<context>
+    <name>ldeditsForm</name>
+    <message>
+        <source>unknown %1 command</source>
+        <translation>未知的 %1 命令</translation>
+    </message>
+    <message>
+        <source>Import fail</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>The imported file is empty or formatted incorrectly</source>
+        <translation>导入的文件为空或格式不正确</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>LabelEnable</source>
+        <translation>显示标签</translation>
+    </message>
+    <message>
+        <source>Disable label show</source>
+        <translation>禁用标签显示</translation>
+    </message>
+    <message>
+        <source>Show note</source>
+        <translation>显示注释</translation>
+    </message>
+    <message>
+        <source>ShowNetwork</source>
+        <translation>显示网络</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Network Count</source>
+        <translation>网络数量</translation>
+    </message>
+    <message>
+        <source>Number of networks:</source>
+        <translation>网络数量:</translation>
+    </message>
+    <message>
+        <source>Network not found</source>
+        <translation>未找到网络</translation>
+    </message>
+    <message>
+        <source>Go to Network</source>
+        <translation>转到网络</translation>
+    </message>
+    <message>
+        <source>Enter the network name or index:</source>
+        <translation>输入网络名称或序号:</translation>
+    </message>
+    <message>
+        <source>LD Editor</source>
+        <translation>LD 编辑器</translation>
+    </message>
+    <message>
+        <source>Ladder diagram programming language editor</source>
+        <translation>梯形图编程语言编辑器</translation>
+    </message>
+    <message>
+        <source>network_read_only: %1 is read-only and cannot be modified</source>
+        <translation>network_read_only: %1 为只读，不能修改</translation>
+    </message>
+    <message>
+        <source>The first column cannot be add FB /FC</source>
+        <translation>第一列不能添加 FB/FC</translation>
+    </message>
+    <message>
+        <source>Only main can call sub functions</source>
+        <translation>只有主程序可以调用子程序</translation>
+    </message>
+    <message>
+        <source>Sub modules and interrupt modules  cannot call anything</source>
+        <translation>子程序和中断程序不能调用任何程序</translation>
+    </message>
+    <message>
+        <source>models in a circle!</source>
+        <translation>模块循环调用！</translation>
+    </message>
+    <message>
+        <source>A function call takes no operands: bind its pins on the box</source>
+        <translation>函数调用不带操作数：请在功能框上绑定其引脚</translation>
+    </message>
+    <message>
+        <source>A function block call takes its instance name only: bind its pins on the box</source>
+        <translation>功能块调用只带实例名：请在功能框上绑定其引脚</translation>
+    </message>
+    <message>
+        <source>: The name is invalid !</source>
+        <translation>：名称无效！</translation>
+    </message>
+    <message>
+        <source>The first column cannot be add out instruction</source>
+        <translation>第一列不能添加输出指令</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <source>File Save</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>The program file %1 could not be read when it was opened. Saving replaces it with the program shown here. Replace it?</source>
+        <translation>打开程序文件 %1 时无法读取。保存将用此处显示的程序替换它。是否替换？</translation>
+    </message>
+    <message>
+        <source>The damaged program file %1 was kept; nothing was saved.</source>
+        <translation>已保留损坏的程序文件 %1；未保存任何内容。</translation>
+    </message>
+    <message>
+        <source>File Open</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open: %1</source>
+        <translation>无法打开: %1</translation>
+    </message>
+    <message>
+        <source>The program file %1 is not well-formed XML (line %2, column %3: %4). It was not opened and is kept as it is.</source>
+        <translation>程序文件 %1 不是格式正确的 XML（第 %2 行，第 %3 列：%4）。它未被打开，保持原样。</translation>
+    </message>
+    <message>
+        <source>Add LD</source>
+        <translation>添加常开触点 (LD)</translation>
+    </message>
+    <message>
+        <source>Add Coil</source>
+        <translation>添加线圈</translation>
+    </message>
+    <message>
+        <source>Add Line</source>
+        <translation>添加横线</translation>
+    </message>
+    <message>
+        <source>Add Function</source>
+        <translation>添加功能指令</translation>
+    </message>
+    <message>
+        <source>Add Vertical Line</source>
+        <translation>添加竖线</translation>
+    </message>
+    <message>
+        <source>Del Vertical line</source>
+        <translation>删除竖线</translation>
+    </message>
+    <message>
+        <source>Add LDI</source>
+        <translation>添加常闭触点 (LDI)</translation>
+    </message>
+    <message>
+        <source>Add LDP</source>
+        <translation>添加上升沿触点 (LDP)</translation>
+    </message>
+    <message>
+        <source>Add LDF</source>
+        <translation>添加下降沿触点 (LDF)</translation>
+    </message>
+    <message>
+        <source>Reverse the calculation result</source>
+        <translation>运算结果取反</translation>
+    </message>
+    <message>
+        <source>Pulse the rising edge of the calculation result</source>
+        <translation>运算结果上升沿脉冲</translation>
+    </message>
+    <message>
+        <source>Pulse the falling edge of the calculation result</source>
+        <translation>运算结果下降沿脉冲</translation>
+    </message>
+    <message>
+        <source>Add Call Function</source>
+        <translation>添加调用函数</translation>
+    </message>
+    <message>
+        <source>Add FB</source>
+        <translation>添加功能块 (FB)</translation>
+    </message>
+    <message>
+        <source>Current page alignment</source>
+        <translation>当前页面对齐</translation>
+    </message>
+</context>
+<context>
+    <name>lineinsertDialog</name>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>Row insert</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Out of range</source>
+        <translation>超出范围</translation>
+    </message>
+</context>
+<context>
+    <name>networkselectCtrl</name>
+    <message>
+        <source>Network Manager</source>
+        <translation>网络管理器</translation>
+    </message>
+    <message>
+        <source>Fold</source>
+        <translation>折叠</translation>
+    </message>
+    <message>
+        <source>Fold all</source>
+        <translation>全部折叠</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>锁定</translation>
+    </message>
+    <message>
+        <source>Lock all</source>
+        <translation>全部锁定</translation>
+    </message>
+    <message>
+        <source>Unbuild</source>
+        <translation>取消编译</translation>
+    </message>
+    <message>
+        <source>Unbuild all</source>
+        <translation>全部取消编译</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+</context>
+<context>
+    <name>FunForm</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
+    <name>FunTabForm</name>
+    <message>
+        <source>Gernaral</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>FB</source>
+        <translation>FB</translation>
+    </message>
+    <message>
+        <source>FC</source>
+        <translation>FC</translation>
     </message>
 </context>
 </TS>
