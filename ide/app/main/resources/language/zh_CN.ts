@@ -6810,6 +6810,78 @@ Do you want to reload from disk?</source>
         <source>Global</source>
         <translation>全局</translation>
     </message>
+    <message>
+        <source>Format Code</source>
+        <translation>格式化代码</translation>
+    </message>
+    <message>
+        <source>Format ST Code (Ctrl+Alt+F)</source>
+        <translation>格式化 ST 代码 (Ctrl+Alt+F)</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Comment (Ctrl+/)</source>
+        <translation>注释 (Ctrl+/)</translation>
+    </message>
+    <message>
+        <source>Uncomment</source>
+        <translation>取消注释</translation>
+    </message>
+    <message>
+        <source>Uncomment (Ctrl+/)</source>
+        <translation>取消注释 (Ctrl+/)</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Undo (Ctrl+Z)</source>
+        <translation>撤销 (Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Redo (Ctrl+Y)</source>
+        <translation>重做 (Ctrl+Y)</translation>
+    </message>
+    <message>
+        <source>File Open</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open: %1</source>
+        <translation>无法打开: %1</translation>
+    </message>
+    <message>
+        <source>Function block not unique: %1</source>
+        <translation>功能块不唯一: %1</translation>
+    </message>
+    <message>
+        <source>Function block not found: %1</source>
+        <translation>未找到功能块: %1</translation>
+    </message>
+    <message>
+        <source>ST editor or PLC is not ready for compile diagnostics</source>
+        <translation>ST 编辑器或 PLC 尚未准备好编译诊断</translation>
+    </message>
+    <message>
+        <source>ST code editor does not support compile diagnostics</source>
+        <translation>ST 代码编辑器不支持编译诊断</translation>
+    </message>
+    <message>
+        <source>ST Editor</source>
+        <translation>ST 编辑器</translation>
+    </message>
+    <message>
+        <source>structured text editor</source>
+        <translation>结构化文本编辑器</translation>
+    </message>
 </context>
 <context>
     <name>CallInputDialog</name>
@@ -7693,6 +7765,218 @@ Do you want to reload from disk?</source>
     <message>
         <source>FC</source>
         <translation>FC</translation>
+    </message>
+</context>
+<context>
+    <name>StEditFindReplaceBar</name>
+    <message>
+        <source>Toggle Replace (Ctrl+H)</source>
+        <translation>切换替换 (Ctrl+H)</translation>
+    </message>
+    <message>
+        <source>Find...</source>
+        <translation>查找...</translation>
+    </message>
+    <message>
+        <source>Case sensitive match</source>
+        <translation>区分大小写</translation>
+    </message>
+    <message>
+        <source>Match whole words</source>
+        <translation>全字匹配</translation>
+    </message>
+    <message>
+        <source>Use regular expression</source>
+        <translation>使用正则表达式</translation>
+    </message>
+    <message>
+        <source>Previous Match (Shift+Enter)</source>
+        <translation>上一个匹配 (Shift+Enter)</translation>
+    </message>
+    <message>
+        <source>Next Match (Enter)</source>
+        <translation>下一个匹配 (Enter)</translation>
+    </message>
+    <message>
+        <source>Find in selection</source>
+        <translation>在选区中查找</translation>
+    </message>
+    <message>
+        <source>Close (Esc)</source>
+        <translation>关闭 (Esc)</translation>
+    </message>
+    <message>
+        <source>Replace...</source>
+        <translation>替换...</translation>
+    </message>
+    <message>
+        <source>Preserve case</source>
+        <translation>保留大小写</translation>
+    </message>
+    <message>
+        <source>Replace current match</source>
+        <translation>替换当前匹配</translation>
+    </message>
+    <message>
+        <source>Replace all matches in current editor</source>
+        <translation>替换当前编辑器中的全部匹配</translation>
+    </message>
+</context>
+<context>
+    <name>StEditForm</name>
+    <message>
+        <source>Edit Text</source>
+        <translation>编辑文本</translation>
+    </message>
+    <message>
+        <source>uncomment</source>
+        <translation>取消注释</translation>
+    </message>
+    <message>
+        <source>comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Go to Definition</source>
+        <translation>转到定义</translation>
+    </message>
+    <message>
+        <source>Add to Monitor</source>
+        <translation>添加到监控</translation>
+    </message>
+    <message>
+        <source>Remove Breakpoint</source>
+        <translation>删除断点</translation>
+    </message>
+    <message>
+        <source>Add Breakpoint</source>
+        <translation>添加断点</translation>
+    </message>
+    <message>
+        <source>Disable Breakpoint</source>
+        <translation>禁用断点</translation>
+    </message>
+    <message>
+        <source>Enable Breakpoint</source>
+        <translation>启用断点</translation>
+    </message>
+    <message>
+        <source>Toggle Comment</source>
+        <translation>切换注释</translation>
+    </message>
+    <message>
+        <source>Comment Selection</source>
+        <translation>注释所选内容</translation>
+    </message>
+    <message>
+        <source>Uncomment Selection</source>
+        <translation>取消注释所选内容</translation>
+    </message>
+    <message>
+        <source>Add/Edit Conditional Breakpoint...</source>
+        <translation>添加/编辑条件断点...</translation>
+    </message>
+    <message>
+        <source>Insert function call</source>
+        <translation>插入函数调用</translation>
+    </message>
+    <message>
+        <source>Instance Name</source>
+        <translation>实例名称</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Format code</source>
+        <translation>格式化代码</translation>
+    </message>
+    <message>
+        <source>Insert completion</source>
+        <translation>插入补全</translation>
+    </message>
+    <message>
+        <source>insert snippet</source>
+        <translation>插入代码片段</translation>
+    </message>
+</context>
+<context>
+    <name>StEditMainForm</name>
+    <message>
+        <source>Import Failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>ERR:
+%1</source>
+        <translation>错误:
+%1</translation>
+    </message>
+    <message>
+        <source>Imported successfully</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>Imported error: %1</source>
+        <translation>导入错误: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StEditVarForm</name>
+    <message>
+        <source>Go to Definition</source>
+        <translation>转到定义</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>展开</translation>
+    </message>
+    <message>
+        <source>Collapse</source>
+        <translation>折叠</translation>
+    </message>
+    <message>
+        <source>Toggle Comment</source>
+        <translation>切换注释</translation>
+    </message>
+    <message>
+        <source>Comment Selection</source>
+        <translation>注释所选内容</translation>
+    </message>
+    <message>
+        <source>Uncomment Selection</source>
+        <translation>取消注释所选内容</translation>
+    </message>
+    <message>
+        <source>Table Mode</source>
+        <translation>表格模式</translation>
+    </message>
+</context>
+<context>
+    <name>StPouForm</name>
+    <message>
+        <source>Editor or PLC is not ready for compile diagnostics</source>
+        <translation>编辑器或 PLC 尚未准备好编译诊断</translation>
+    </message>
+    <message>
+        <source>The VAR sections typed into the body stay there: %1</source>
+        <translation>输入到程序体中的 VAR 段保留在原处: %1</translation>
+    </message>
+    <message>
+        <source>The VAR sections typed into the body stay there: %1 is declared twice</source>
+        <translation>输入到程序体中的 VAR 段保留在原处：%1 被声明了两次</translation>
+    </message>
+</context>
+<context>
+    <name>VarDeclarationText</name>
+    <message>
+        <source>project manager is null</source>
+        <translation>项目管理器为空</translation>
     </message>
 </context>
 </TS>
