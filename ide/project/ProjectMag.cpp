@@ -29,6 +29,15 @@
 #include <QFile>
 #include <QPushButton>
 
+namespace {
+// The live project models that hold the installed instruction catalogue.
+int &catalogueOwners()
+{
+    static int owners = 0;
+    return owners;
+}
+} // namespace
+
 ProjectMag::ProjectMag()
 {
     createGlobalManagers();
@@ -38,9 +47,13 @@ ProjectMag::ProjectMag(QWidget *window)
     : mainWindow(window)
 {
     installIdePlcServices();
-    const QStringList problems = loadInstalledCatalogue();
-    for (const QString &problem : problems)
-        qWarning().noquote() << problem;
+    // The catalogue is shared by every model made so: a model opened while another is still
+    // open neither loads it twice nor loses it when the other goes.
+    if (catalogueOwners()++ == 0) {
+        const QStringList problems = loadInstalledCatalogue();
+        for (const QString &problem : problems)
+            qWarning().noquote() << problem;
+    }
     m_ownsCatalogue = true;
     createGlobalManagers();
     PLC_Project::setUploadImporter(&importUploadedFiles);
@@ -106,7 +119,7 @@ ProjectMag::~ProjectMag()
     while (!plcs.empty())
         removePlc(plcs.front());
     delete m_keptElements;
-    if (m_ownsCatalogue)
+    if (m_ownsCatalogue && --catalogueOwners() == 0)
         InstructionCatalogue::clear();
 }
 

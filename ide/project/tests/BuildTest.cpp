@@ -7,11 +7,13 @@
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
+#include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 
 #include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLCFun.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
@@ -191,6 +193,33 @@ TEST_F(PlcBuild, MainWithoutCallsGivesItsIlFendAndEnd)
     EXPECT_EQ(plc->ilFrame()->text(), QString(plc->ilText).replace('\r', '\n'));
     EXPECT_EQ(texts, (QStringList{"Info:Build end step: 6   FB number :0    FC number: 0", "build success, no error!"}));
     EXPECT_EQ(plc->codeWords.size(), 12);
+}
+
+
+// A project saved and opened again in a second project model, made while the
+// first is still open, builds its instruction boxes; the instruction catalogue
+// stays loaded until the last model goes.
+TEST_F(PlcBuild, ASavedBoxBuildsInAProjectOpenedWhileTheFirstWasStillOpen)
+{
+    auto *box = new FB_Element(1, 0, 3);
+    box->setInstruction(QStringLiteral("MOV"));
+    box->setOperands({QStringLiteral("K42"), QStringLiteral("D0")});
+    rung(plc->mainFrame(), 1, {contact(0, "SM0"), box});
+    ASSERT_TRUE(project->saveProject());
+
+    plc = nullptr;
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    plc = project->findPlc(QStringLiteral("PLC_0"));
+    ASSERT_NE(plc, nullptr);
+    texts.clear();
+    ASSERT_TRUE(project->buildAll()) << texts.join('\n').toStdString();
+    EXPECT_TRUE(mainIl().contains("LD SM0\rMOV K42 D0\r")) << mainIl().toStdString();
+    // One definition per name: the second model did not load the catalogue again.
+    int movs = 0;
+    for (PLCFun *definition : instructionList(InstructionFamily::Instruction))
+        movs += definition->name() == QLatin1String("MOV");
+    EXPECT_EQ(movs, 1);
 }
 
 
