@@ -3,7 +3,6 @@
 // only the current tab is polled.
 #include "VariableFramesFixture.h"
 
-#include <ladder/ldeditsForm.h>
 #include <online/debug/tests/LadderNetworks.h>
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC_TypeKind.h>
@@ -421,9 +420,7 @@ TEST_F(MonitorOnline, AnOlderProjectsTableWritesOnlyWhatTheUserTyped)
     ASSERT_NE(plc, nullptr);
     monitor = dynamic_cast<VarMonitor *>(plc->findSimpleFrame(QStringLiteral("Var monitor")));
     ASSERT_NE(monitor, nullptr);
-    ldeditsForm *ladder = ladderOf(plc->mainFrame());
-    ASSERT_NE(ladder, nullptr);
-    ladder->setProgramLines({QStringLiteral("LD SM0"), QStringLiteral("OUT M1")});
+    ASSERT_TRUE(writeMoveToD0(plc));
     VarMoniterTreeModel *rows = model();
     ASSERT_EQ(rows->rowCount(), 4);
     const QStringList enabled = {"Yes", "No", "Yes", "No"};
