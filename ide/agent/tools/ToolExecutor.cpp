@@ -33,6 +33,7 @@
 #include "UpsertFacadeTool.h"
 #include "WriteFacadeTool.h"
 
+#include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <agent/AgentV2Util.h>
 #include <agent/knowledge/CaptureHmiScreenFacadeTool.h>
 #include <agent/knowledge/ListAttachFolderFacadeTool.h>
@@ -127,7 +128,8 @@ ToolExecutor::ToolExecutor(QObject *parent)
     m_toolTable->add(std::make_unique<ListAttachFolderFacadeTool>(context));
     m_toolTable->add(std::make_unique<ViewAttachImageFacadeTool>(context));
     m_toolTable->add(std::make_unique<CaptureHmiScreenFacadeTool>(context));
-    // EDS knowledge: the IDE brings the index up to date at start; the tools wait for it.
+    // EDS knowledge: the index is brought up to date in the background, not waited for.
+    EipEdsIndexService::ensureFresh();
     m_toolTable->add(std::make_unique<SearchEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<ReadEipEdsFacadeTool>(context));
     m_toolTable->add(std::make_unique<EipImportEdsFacadeTool>(context));

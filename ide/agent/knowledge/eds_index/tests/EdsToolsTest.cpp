@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace Eds = EipEdsIndexService;
@@ -163,4 +164,25 @@ TEST_F(EdsTools, ABusyOrFailedIndexIsNeverNoHit)
     const QJsonObject failed = search({{"query", "AP-100"}});
     EXPECT_EQ(failed.value("error").toString(), "eip_eds_index_failed") << compactJson(failed).toStdString();
     EXPECT_EQ(failed.value("hint").toString(), "cannot open eip_eds.db");
+}
+
+// A tool executor made for a chat brings the index up to date in the background.
+TEST_F(EdsTools, MakingAnExecutorRequestsAnIndexPass)
+{
+    {
+        QMutexLocker settled(&Eds::indexLock());
+        Eds::setState(EipEdsIndexService::EdsIndexState::None);
+    }
+    put(QStringLiteral("Orca/drive.eds"), edsText(QStringLiteral("Orca"), QStringLiteral("Drive"), QStringLiteral("OD-7")));
+    ASSERT_EQ(Eds::status(), Eds::EdsIndexStatus::NotBuilt);
+    auto another = std::make_unique<ToolExecutor>();
+    QElapsedTimer clock;
+    clock.start();
+    while (Eds::status() != Eds::EdsIndexStatus::Ready && clock.elapsed() < 12000)
+        QThread::msleep(50);
+    ASSERT_EQ(Eds::status(), Eds::EdsIndexStatus::Ready) << "no pass was requested";
+    bool busy = false;
+    const QList<EdsChunk> found = Eds::search(QStringLiteral("OD-7 drive"), 5, nullptr, &busy);
+    ASSERT_FALSE(found.isEmpty()) << busy;
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const EdsChunk &chunk) { return chunk.text.contains("OD-7"); }));
 }
