@@ -841,3 +841,94 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     EXPECT_TRUE(waitUntil([&] { return processesOf("QuorvantisSIM", simulatorPort).isEmpty(); }, 10000));
     EXPECT_TRUE(runtimesOfPack(pack).isEmpty());
 }
+
+// A toggle button as the palette gives it, bound to a bit with its value row
+// alone: the co-simulation starts without a warning, the page shows its off
+// text, a click on the page turns the bit on in the PLC, and the page shows it on.
+TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    const QString plcName = QStringLiteral("Toggle%1").arg(QCoreApplication::applicationPid());
+    const QString pack = installRuntime(sim, plcName);
+    ASSERT_FALSE(pack.isEmpty());
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Toggle")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"), plcName);
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    PLC_Project *plc = window.project()->plcs.front();
+    ASSERT_TRUE(writeAlwaysOnBox(plc, QStringLiteral("MOV"), {QStringLiteral("D0"), QStringLiteral("D1")}));
+    QTreeWidgetItem *plcNode = findItem(window.projectTreeOfProject()->rootItem(), plcName);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(hmi);
+    emit window.projectTreeOfProject()->itemDoubleClicked(findItem(plcNode, hmi->title()), 0);
+    HmiScreenEditor *home = newHomeScreen(hmi);
+    ASSERT_TRUE(home);
+    QString toggle;
+    QStringList boxes;
+    {
+        ModalAnswerer answerer;
+        toggle = place(home, QStringLiteral("ToggleButton"), QPointF(40, 40));
+        ASSERT_FALSE(toggle.isEmpty());
+        typeInto(home, QStringLiteral("bind_value"), QStringLiteral("M0"));
+        boxes = answerer.texts;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    const HmiElement *element = home->currentDocument().elementById(toggle);
+    ASSERT_TRUE(element && element->actions.size() == 1);
+    EXPECT_EQ(element->actions.first().cmd, QStringLiteral("toggle"));
+    EXPECT_EQ(element->actions.first().var, QStringLiteral("M0"));
+    QuorvantisTest::keepScreenshot(&window, QStringLiteral("new-user-road/8-toggle-designer.png"));
+
+    quint16 httpPort = 0;
+    boxes = startPlcAndHmiSimulation(plc, &httpPort);
+    ASSERT_TRUE(plc->online) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(plc->isHmiSimulationRunning()) << boxes.join('\n').toStdString() << readText(log).toStdString();
+    ASSERT_NE(httpPort, 0);
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^Waiting\\|"))), boxes) << boxes.join('\n').toStdString();
+
+    const auto idle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort, idle)) << page.openFailure();
+    const auto look = [&] {
+        const QByteArray answer = page.command("look " + toggle.toUtf8(), 70000, idle);
+        return answer.startsWith("look ") ? QJsonDocument::fromJson(answer.mid(5)).object() : QJsonObject();
+    };
+    QJsonObject off;
+    EXPECT_TRUE(waitUntil([&] {
+        off = look();
+        return !off.value(QStringLiteral("text")).toString().isEmpty();
+    }, 30000)) << QJsonDocument(off).toJson().toStdString();
+    EXPECT_EQ(page.command("click " + toggle.toUtf8() + " accept", 30000, idle), "nodialog");
+    QJsonObject tag;
+    EXPECT_TRUE(waitUntil([&] {
+        tag = runtimeTag(httpPort, QStringLiteral("M0"));
+        return tag.value(QStringLiteral("v")).toVariant().toString() == QLatin1String("true")
+               || tag.value(QStringLiteral("v")).toInt() == 1;
+    }, 30000)) << QJsonDocument(tag).toJson().toStdString() << readText(log).toStdString();
+    QJsonObject on;
+    EXPECT_TRUE(waitUntil([&] {
+        on = look();
+        return on != off && !on.isEmpty();
+    }, 30000)) << QJsonDocument(off).toJson().toStdString() << " " << QJsonDocument(on).toJson().toStdString();
+    EXPECT_NE(on.value(QStringLiteral("text")), off.value(QStringLiteral("text")))
+        << QJsonDocument(off).toJson().toStdString() << " " << QJsonDocument(on).toJson().toStdString();
+    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
+        const QDir shots(QuorvantisTest::screenshotFolder());
+        QDir().mkpath(shots.filePath(QStringLiteral("new-user-road")));
+        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("new-user-road/9-toggle-page-on.png")).toUtf8(),
+                               30000, idle),
+                  "ok");
+    }
+    page.stop();
+    ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+    QAction *close = menuEntry(window.menuBar()->actions(), QStringLiteral("Close Project"));
+    ASSERT_TRUE(close);
+    close->trigger();
+    EXPECT_FALSE(window.project());
+    EXPECT_TRUE(waitUntil([&] { return runtimesOfPack(pack).isEmpty(); }, 10000));
+}
