@@ -231,6 +231,7 @@ void NetGateway::onWsClosed(QWebSocket *socket)
     resnapshotChannels.remove(channel);
     dirtyChannels.remove(channel);
     m_resyncChannels.remove(channel);
+    m_liveChannels.remove(channel);
     m_patches.forget(channel);
     if (engine && !channel.isEmpty())
         QMetaObject::invokeMethod(engine, "closeChannel", Qt::QueuedConnection, Q_ARG(QString, channel));
@@ -365,6 +366,14 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     QWebSocket *socket = socketOf(channel);
     if (!socket)
         return;
+    if (snapshot.trendInView)
+        m_liveChannels.insert(channel);
+    else
+        m_liveChannels.remove(channel);
+    if (m_liveChannels.isEmpty())
+        m_liveTimer.stop();
+    else if (!m_liveTimer.isActive())
+        m_liveTimer.start();
     const QString screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
     if (hello) {
         channelScreens.insert(channel, screenId);

@@ -50,6 +50,12 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
     connect(&m_wsRefusalTimer, &QTimer::timeout, this, [this]() { flushWsRefusals(false); });
+    m_liveTimer.setInterval(200);
+    connect(&m_liveTimer, &QTimer::timeout, this, [this]() {
+        const QSet<QString> live = m_liveChannels;
+        for (const QString &channel : live)
+            markChannelDirty(channel);
+    });
     m_clock.start();
     auto *hmi = qobject_cast<Engine *>(engine);
     if (!hmi)

@@ -188,6 +188,10 @@ private:
     QSet<QString> m_viewTags;
     QSet<QString> resnapshotChannels;
     QSet<QString> dirtyChannels;
+    // Channels whose view holds a trend: its samples grow without a tag change, so the view is
+    // taken again on a timer, as the runtime window takes its own.
+    QSet<QString> m_liveChannels;
+    QTimer m_liveTimer;
     PatchBuilder m_patches;
     // Channels whose next patch carries every element: the page cleared them.
     QSet<QString> m_resyncChannels;

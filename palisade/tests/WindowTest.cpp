@@ -18,6 +18,8 @@
 #include <QQmlContext>
 #include <QQmlListReference>
 #include <QQuickItem>
+#include <QJSValue>
+#include <QJsonArray>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 #include <TestScreenshots.h>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -2058,12 +2061,65 @@ QJsonObject windowLook(QQuickItem *host, const QString &type)
     return QJsonObject{{"text", texts.join(QLatin1Char('|'))}, {"fill", fill}, {"level", level}};
 }
 
+// The canvas an element's widget draws on: the first item of its loader.
+QQuickItem *canvasOf(QQuickItem *host)
+{
+    std::function<QQuickItem *(QQuickItem *)> loader = [&](QQuickItem *item) -> QQuickItem * {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == QLatin1String("widgetLoader"))
+                return child;
+            if (QQuickItem *hit = loader(child))
+                return hit;
+        }
+        return nullptr;
+    };
+    QQuickItem *found = loader(host);
+    return found && !found->childItems().isEmpty() ? found->childItems().first() : nullptr;
+}
+
+QVariantMap payloadOf(QQuickItem *canvas)
+{
+    QVariant m = canvas->property("m");
+    if (m.userType() == qMetaTypeId<QJSValue>())
+        m = m.value<QJSValue>().toVariant();
+    return m.toMap();
+}
+
+// What the window's canvas kinds draw: the clock's hands at the window's time (degrees from twelve:
+// hour, minute, second), each trend pen's number of points and the last one's height as a share of
+// the element; the chart's bars are read from the canvas's pixels (see chartColours).
+QJsonObject windowDrawing(QQuickItem *host, const QString &type)
+{
+    QQuickItem *canvas = canvasOf(host);
+    if (!canvas)
+        return {};
+    QJsonArray hands, pens;
+    if (type == QLatin1String("AnalogClock")) {
+        const QTime now = canvas->property("now").toDateTime().time();
+        const double second = now.second(), minute = now.minute() + second / 60, hour = now.hour() % 12 + minute / 60;
+        hands = QJsonArray{hour / 12 * 360, minute / 60 * 360, second / 60 * 360};
+    } else if (type == QLatin1String("Trend")) {
+        const QVariantMap m = payloadOf(canvas);
+        const QVariantMap samples = m.value(QStringLiteral("samples")).toMap();
+        const double lo = m.value(QStringLiteral("min")).toDouble(), hi = m.value(QStringLiteral("max")).toDouble();
+        for (const QVariant &pen : m.value(QStringLiteral("penTags")).toList()) {
+            const QVariantList values = samples.value(pen.toString()).toList();
+            if (values.isEmpty())
+                continue;
+            const double last = hi > lo ? qBound(0.0, (values.last().toDouble() - lo) / (hi - lo), 1.0) : 0.0;
+            pens.append(QJsonObject{{"points", values.size()}, {"last", last}});
+        }
+    }
+    return QJsonObject{{"hands", hands}, {"pens", pens}};
+}
+
 } // namespace
 
 // The web page draws every element kind of the component catalogue as the runtime window
 // does: the same text and the same state colour for each (a toggle button's textOn and
-// colorOn among them). Kinds the window draws in detail (tables, charts, calendars, clocks,
-// panels and scenes) are left out.
+// colorOn among them), the analog clock's hands at the same time, the trend's pens with the
+// same points and the chart's bars in the colours the window paints. Faceplates and scenes
+// are left out.
 TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
 {
     QString why;
@@ -2077,7 +2133,45 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     while (found.hasNext())
         kinds.append(found.next().captured(1));
     ASSERT_GT(kinds.size(), 40);
-    static const QStringList detailed = {"AnalogClock", "Trend", "Chart", "Faceplate", "Scene"};
+    static const QStringList detailed = {"Faceplate", "Scene"};
+    static const QStringList drawnKinds = {"AnalogClock", "Trend", "Chart"};
+    // The hands within half a degree, the pens' points alike (their last heights within a hundredth).
+    const auto sameDrawing = [](const QJsonObject &page, const QJsonObject &window) {
+        const QJsonObject a = page.value("drawing").toObject(), b = window.value("drawing").toObject();
+        const QJsonArray handsA = a.value("hands").toArray(), handsB = b.value("hands").toArray();
+        const QJsonArray pensA = a.value("pens").toArray(), pensB = b.value("pens").toArray();
+        if (handsA.size() != handsB.size() || pensA.size() != pensB.size())
+            return false;
+        for (int i = 0; i < handsA.size(); ++i) {
+            const double gap = std::fmod(std::fabs(handsA[i].toDouble() - handsB[i].toDouble()), 360.0);
+            if (std::min(gap, 360 - gap) > 0.5)
+                return false;
+        }
+        for (int i = 0; i < pensA.size(); ++i) {
+            if (pensA[i]["points"] != pensB[i]["points"]
+                || std::fabs(pensA[i]["last"].toDouble() - pensB[i]["last"].toDouble()) > 0.01)
+                return false;
+        }
+        return true;
+    };
+    // The colours of the window's chart bars, read from its canvas at the middle of each bar's foot.
+    const auto chartColours = [&](QQuickItem *canvas, int bars) {
+        QJsonArray colours;
+        if (!canvas || bars < 1)
+            return colours;
+        QSharedPointer<QQuickItemGrabResult> grabbed = canvas->grabToImage();
+        bool ready = false;
+        QObject::connect(grabbed.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
+        if (!waitFor([&ready]() { return ready; }))
+            return colours;
+        const QImage image = grabbed->image();
+        const qreal scale = image.width() / qMax<qreal>(1, canvas->width());
+        const qreal barWidth = qMax<qreal>(4, (canvas->width() - 4 * (bars - 1)) / bars);
+        const qreal foot = canvas->height() - 18 - 2;
+        for (int b = 0; b < bars; ++b)
+            colours.append(image.pixelColor(QPointF((b * (barWidth + 4) + barWidth / 2) * scale, foot * scale).toPoint()).name());
+        return colours;
+    };
     // Payload keys that make each kind show a text and a state.
     static const QMap<QString, QString> props = {
         {"ToggleButton", R"("props":{"textOn":"Run","textOff":"Stop","colorOn":"#16a34a","colorOff":"#7f1d1d"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
@@ -2115,6 +2209,8 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         {"Table", R"("props":{"headers":"Name,Qty","rows":"Bolt,4;Nut,9"})"},
         {"Calendar", R"("props":{"value":20240229})"},
         {"Clock", R"("props":{"showDate":true,"showWeek":true})"},
+        {"Trend", R"("props":{"pens":"HMI_Level=#22c55e","min":0,"max":200})"},
+        {"Chart", R"("props":{"series":"A=30, B=60","colors":"warning,#10b981"})"},
     };
     // Each kind once, and the kinds with an on and an off state once more with their tag off.
     QVector<QPair<QString, QString>> compared;
@@ -2139,7 +2235,8 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     const int httpPort = freePort();
     const int wsPort = freePort();
     open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_On","type":"BOOL","kind":"internal","init":true},)"
-                         R"({"id":"HMI_Off","type":"BOOL","kind":"internal","init":false}]})"),
+                         R"({"id":"HMI_Off","type":"BOOL","kind":"internal","init":false},)"
+                         R"({"id":"HMI_Level","type":"INT","kind":"internal","init":50}]})"),
           QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[%1]})")
               .arg(elements.join(QLatin1Char(',')))},
          QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
@@ -2159,12 +2256,16 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         QJsonObject shown, drawn;
         // A clock may tick between the two looks: the two are taken again until they agree or a few
         // seconds passed.
-        for (int tries = 0; tries < (kind == QLatin1String("Clock") ? 20 : 1); ++tries) {
+        // A trend gains points while it runs.
+        const bool moving = kind == QLatin1String("Clock") || drawnKinds.contains(kind);
+        for (int tries = 0; tries < (moving ? 40 : 1); ++tries) {
             shown = windowLook(item(QStringLiteral("host_") + id), kind);
+            if (drawnKinds.contains(kind))
+                shown.insert("drawing", windowDrawing(item(QStringLiteral("host_") + id), kind));
             const QByteArray answer = page.command("look " + id.toUtf8(), 70000, idle);
             ASSERT_TRUE(answer.startsWith("look ")) << kind.toStdString() << ": " << answer.constData();
             drawn = QJsonDocument::fromJson(answer.mid(5)).object();
-            if (drawn.value("text") == shown.value("text"))
+            if (drawn.value("text") == shown.value("text") && sameDrawing(drawn, shown))
                 break;
             QTest::qWait(100);
         }
@@ -2174,6 +2275,16 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
             << kind.toStdString();
         EXPECT_EQ(drawn.value("level").isDouble(), shown.value("level").isDouble()) << kind.toStdString();
         EXPECT_NEAR(drawn.value("level").toDouble(), shown.value("level").toDouble(), 0.01) << kind.toStdString();
+        if (drawnKinds.contains(kind)) {
+            EXPECT_TRUE(sameDrawing(drawn, shown))
+                << kind.toStdString() << ": page " << QJsonDocument(drawn.value("drawing").toObject()).toJson().constData()
+                << " window " << QJsonDocument(shown.value("drawing").toObject()).toJson().constData();
+        }
+        if (kind == QLatin1String("Chart")) {
+            const QJsonArray bars = drawn.value("drawing").toObject().value("items").toArray();
+            EXPECT_EQ(bars.size(), 2);
+            EXPECT_EQ(QJsonValue(chartColours(canvasOf(item(QStringLiteral("host_") + id)), bars.size())).toArray(), bars);
+        }
     }
     EXPECT_EQ(page.command("shot " + box.path(QStringLiteral("page.png")).toUtf8(), 70000, idle), "ok");
     QuorvantisTest::keepScreenshot(QImage(box.path(QStringLiteral("page.png"))), QStringLiteral("palisade-window/web-page-kinds.png"));

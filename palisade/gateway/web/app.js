@@ -141,6 +141,124 @@
     if (truthy(e.showWeek)) t = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'][now.getDay()] + ' ' + t;
     return t;
   }
+  // The canvas kinds, drawn as the window's canvases draw them, in an SVG of the element's size.
+  var svgNs = 'http://www.w3.org/2000/svg';
+  function svgOf(node, w, h) {
+    var svg = document.createElementNS(svgNs, 'svg');
+    svg.setAttribute('width', w);
+    svg.setAttribute('height', h);
+    node.textContent = '';
+    node.appendChild(svg);
+    return svg;
+  }
+  function shape(svg, tag, attrs) {
+    var s = document.createElementNS(svgNs, tag);
+    Object.keys(attrs).forEach(function (k) { s.setAttribute(k, attrs[k]); });
+    svg.appendChild(s);
+    return s;
+  }
+  function list(v) { return v && v.length !== undefined && typeof v !== 'string' ? v : []; }
+
+  function drawAnalogClock(node, e, now) {
+    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var svg = svgOf(node, w, h);
+    var c = colour(e.color, '#334155');
+    var r = Math.min(w, h) / 2 - 2;
+    if (r <= 2) return;
+    var cx = w / 2, cy = h / 2;
+    var line = function (a, from, to, width, stroke, cls) {
+      shape(svg, 'line', { x1: cx + from * Math.sin(a), y1: cy - from * Math.cos(a), x2: cx + to * Math.sin(a),
+        y2: cy - to * Math.cos(a), stroke: stroke, 'stroke-width': width, 'stroke-linecap': cls ? 'round' : 'butt',
+        'class': cls || 'tick' });
+    };
+    shape(svg, 'circle', { cx: cx, cy: cy, r: r, fill: 'none', stroke: c, 'stroke-width': Math.max(1, r / 30) });
+    for (var i = 0; i < 12; ++i)
+      line(i * Math.PI / 6, i % 3 === 0 ? r * 0.82 : r * 0.9, r * 0.97, Math.max(1, r / 30), c, '');
+    var sec = now.getSeconds(), min = now.getMinutes() + sec / 60, hour = (now.getHours() % 12) + min / 60;
+    line(hour / 12 * 2 * Math.PI, 0, r * 0.5, Math.max(2, r / 12), c, 'hand');
+    line(min / 60 * 2 * Math.PI, 0, r * 0.75, Math.max(1.5, r / 18), c, 'hand');
+    line(sec / 60 * 2 * Math.PI, 0, r * 0.85, Math.max(1, r / 40), '#EF4444', 'hand');
+    shape(svg, 'circle', { cx: cx, cy: cy, r: Math.max(2, r / 20), fill: '#EF4444' });
+  }
+
+  function drawTrend(node, e) {
+    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var svg = svgOf(node, w, h);
+    var history = truthy(e.historyMode);
+    shape(svg, 'rect', { x: 0, y: 0, width: w, height: h, fill: colour(e.background, '#0F172A') });
+    for (var g = 1; g <= 4; ++g) {
+      var gy = Math.round(h * g / 5) + 0.5;
+      shape(svg, 'line', { x1: 0, y1: gy, x2: w, y2: gy, stroke: '#334155', 'stroke-width': 1 });
+    }
+    var pens = list(e.penTags), colors = list(e.penColors);
+    var fallback = ['#22C55E', '#3B82F6', '#F59E0B', '#EF4444'];
+    var samples = e.samples || {}, times = e.sampleTimes || {};
+    var lo = num(e.min, 0), hi = num(e.max, 100);
+    var t0 = Infinity, t1 = -Infinity;
+    for (var p = 0; p < pens.length && history; ++p) {
+      var ts = list(times[pens[p]]);
+      if (ts.length !== list(samples[pens[p]]).length) continue;
+      for (var k = 0; k < ts.length; ++k) { t0 = Math.min(t0, Number(ts[k])); t1 = Math.max(t1, Number(ts[k])); }
+    }
+    for (var i = 0; i < pens.length; ++i) {
+      var values = list(samples[pens[i]]), stamps = list(times[pens[i]]);
+      if (values.length === 0) continue;
+      var timed = history && stamps.length === values.length && t1 > t0;
+      var points = values.map(function (v, n) {
+        var x = timed ? (Number(stamps[n]) - t0) / (t1 - t0) * w : (values.length > 1 ? n / (values.length - 1) * w : w / 2);
+        return x + ',' + (h - ratio(v, lo, hi) * h);
+      });
+      shape(svg, 'polyline', { points: points.join(' '), fill: 'none', 'stroke-width': 2, 'class': 'pen',
+        stroke: colour(colors[i], fallback[i % fallback.length]) });
+    }
+    if (history) {
+      var mark = shape(svg, 'text', { 'class': 'part', x: w - 4, y: 16, 'text-anchor': 'end', fill: '#F59E0B', 'font-size': 12, 'font-weight': 'bold' });
+      mark.textContent = 'H';
+    }
+  }
+
+  function drawChart(node, e) {
+    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var svg = svgOf(node, w, h);
+    var items = list(e.chartItems);
+    if (items.length === 0 || w <= 0 || h <= 0) return;
+    var legend = e.showLegend !== false && e.showLegend !== 'false';
+    var named = { primary: '#3B82F6', warning: '#F59E0B', danger: '#EF4444', lampOn: '#22C55E' };
+    var colors = textOf(e.colors, '').split(',').map(function (c) { c = c.trim(); return named[c] !== undefined ? named[c] : c; })
+      .filter(function (c) { return c !== ''; });
+    if (!colors.length) colors = ['#3B82F6', '#F59E0B', '#EF4444'];
+    var values = items.map(function (it) { return Math.max(0, num(it.value, 0)); });
+    var sum = values.reduce(function (a, b) { return a + b; }, 0), top = Math.max.apply(null, values.concat([0]));
+    var textColour = colour(e.color, '#E5E7EB');
+    var type = String(e.chartType || 'bar').toLowerCase();
+    if (type === 'pie' || type === 'fan' || type === 'donut') {
+      var room = legend ? Math.min(90, w * 0.35) : 0;
+      var r = Math.max(0, Math.min(w - room, h) / 2 - 2), cx = (w - room) / 2, cy = h / 2, a = -Math.PI / 2;
+      values.forEach(function (v, p) {
+        if (sum <= 0) return;
+        var span = v / sum * 2 * Math.PI, b = a + span;
+        shape(svg, 'path', { 'class': 'item', fill: colors[p % colors.length], d: 'M' + cx + ',' + cy + ' L' + (cx + r * Math.cos(a)) + ','
+          + (cy + r * Math.sin(a)) + ' A' + r + ',' + r + ' 0 ' + (span > Math.PI ? 1 : 0) + ' 1 ' + (cx + r * Math.cos(b)) + ','
+          + (cy + r * Math.sin(b)) + ' Z' });
+        a = b;
+      });
+      if (legend) items.forEach(function (it, l) {
+        shape(svg, 'rect', { x: w - room + 4, y: 4 + l * 16, width: 10, height: 10, fill: colors[l % colors.length] });
+        shape(svg, 'text', { x: w - room + 18, y: 4 + l * 16 + 9, fill: textColour, 'font-size': 11 }).textContent = textOf(it.name, '');
+      });
+      return;
+    }
+    var label = legend ? 18 : 0, n = values.length;
+    var barW = Math.max(4, (w - 4 * (n - 1)) / n), plotH = h - label;
+    values.forEach(function (v, b) {
+      var bh = top > 0 ? v / top * plotH : 0;
+      shape(svg, 'rect', { 'class': 'item', x: b * (barW + 4), y: plotH - bh, width: barW, height: bh, fill: colors[b % colors.length] });
+      if (legend) shape(svg, 'text', { x: b * (barW + 4) + barW / 2, y: h - 5, 'text-anchor': 'middle', fill: textColour,
+        'font-size': 11 }).textContent = textOf(items[b].name, '');
+    });
+  }
+  var drawnKinds = { AnalogClock: function (node, e) { drawAnalogClock(node, e, new Date()); }, Trend: drawTrend, Chart: drawChart };
+
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
   var symbolKinds = { Image: 1, Gif: 1, Scene: 1 };
 
@@ -401,6 +519,8 @@
         var field = node.firstChild;
         // A password shows as the window's dots, never as its characters.
         if (editing !== key) field.value = shows.text;
+      } else if (drawnKinds[e.type]) {
+        drawnKinds[e.type](node, e);
       } else if (shows.table) {
         drawTable(node, shows.table);
       } else if (shows.parts) {
@@ -462,8 +582,9 @@
   setInterval(function () {
     Object.keys(shown).forEach(function (id) {
       var e = shown[id];
-      var node = e.type === 'Clock' ? document.getElementById('el-' + id) : null;
-      if (node) node.textContent = clockText(e, new Date());
+      var node = e.type === 'Clock' || e.type === 'AnalogClock' ? document.getElementById('el-' + id) : null;
+      if (node && e.type === 'Clock') node.textContent = clockText(e, new Date());
+      else if (node) drawAnalogClock(node, e, new Date());
     });
   }, 200);
 

@@ -16,7 +16,8 @@
 //   shot <file>                            saves a screenshot of the page: "ok"
 //   dim                                    clicks the popup's dimmed background at its top left corner: "ok"
 //   look <elementId>                       "look <json>": the shown text (lines joined by "|") and the state
-//                                          colour (#rrggbb, or "" when none); a level's share (0..1, else null)
+//                                          colour (#rrggbb, or "" when none); a level's share (0..1, else null);
+//                                          for a drawn kind its drawing (hands, pens, items)
 //   quit
 'use strict';
 const path = require('path');
@@ -146,7 +147,27 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           const fill = node.dataset.fill && rgb.length >= 3 && (rgb.length < 4 || Number(rgb[3]) > 0)
             ? '#' + hex(rgb[0]) + hex(rgb[1]) + hex(rgb[2]) : '';
           const parts = Array.prototype.map.call(node.querySelectorAll('.part'), (part) => part.textContent);
-          return { text: input ? input.value : parts.length ? parts.join('|') : node.textContent, fill, level: share };
+          // A drawing: the hands' angles (degrees from twelve), each pen's number of points and the last one's
+          // height as a share of the element, each bar's or slice's colour.
+          const svg = node.querySelector('svg');
+          if (!svg)
+            return { text: input ? input.value : parts.length ? parts.join('|') : node.textContent, fill, level: share };
+          const h = Number(svg.getAttribute('height')) || 1;
+          const hands = Array.prototype.map.call(svg.querySelectorAll('line.hand'), (l) => {
+            const a = Math.atan2(Number(l.getAttribute('x2')) - Number(l.getAttribute('x1')),
+              Number(l.getAttribute('y1')) - Number(l.getAttribute('y2'))) * 180 / Math.PI;
+            return (a + 360) % 360;
+          });
+          const pens = Array.prototype.map.call(svg.querySelectorAll('polyline.pen'), (l) => {
+            const points = l.getAttribute('points').trim().split(/\s+/);
+            return { points: points.length, last: 1 - Number(points[points.length - 1].split(',')[1]) / h };
+          });
+          const items = Array.prototype.map.call(svg.querySelectorAll('.item'), (i) => {
+            const c = getComputedStyle(i).fill.match(/[0-9.]+/g) || [];
+            const hex = (n) => ('0' + Number(n).toString(16)).slice(-2);
+            return '#' + hex(c[0]) + hex(c[1]) + hex(c[2]);
+          });
+          return { text: parts.join('|'), fill, level: share, drawing: { hands, pens, items } };
         }, parts[1]);
         console.log('look ' + JSON.stringify(seen));
       } else if (parts[0] === 'toast') {
