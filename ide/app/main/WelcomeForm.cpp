@@ -102,6 +102,9 @@ WelcomeForm::WelcomeForm(MainWindow *mainWindow) : QWidget(mainWindow), m_mainWi
         (void)params.setValue(QStringLiteral("WELCOME_URL"), setting);
     }
     m_requestedUrl = welcomeUrl(setting, QCoreApplication::applicationDirPath());
+    // A page that has a Chinese edition beside it (name_zh_CN.html) is shown in it under Chinese.
+    if (params.value(QStringLiteral("LANGUAGE")).toInt() == 1)
+        m_requestedUrl = chineseEdition(m_requestedUrl);
     if (m_requestedUrl.isValid() && m_webView)
         m_webView->load(m_requestedUrl);
 
@@ -162,6 +165,23 @@ QUrl WelcomeForm::welcomeUrl(const QString &text, const QString &applicationFold
     if (rest.isEmpty())
         return QUrl();
     return QUrl::fromLocalFile(QFileInfo(QDir(applicationFolder), rest).absoluteFilePath());
+}
+
+QUrl WelcomeForm::chineseEdition(const QUrl &url)
+{
+    const bool resource = url.scheme() == QLatin1String("qrc");
+    if (!resource && !url.isLocalFile())
+        return url;
+    const QFileInfo page(resource ? QLatin1Char(':') + url.path() : url.toLocalFile());
+    const QString name = page.completeBaseName() + QStringLiteral("_zh_CN.") + page.suffix();
+    const QString edition = page.dir().filePath(name);
+    if (!QFileInfo::exists(edition))
+        return url;
+    if (!resource)
+        return QUrl::fromLocalFile(edition);
+    QUrl chinese(url);
+    chinese.setPath(edition.mid(1));
+    return chinese;
 }
 
 bool WelcomeForm::acceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type)

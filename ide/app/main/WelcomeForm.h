@@ -32,6 +32,8 @@ public:
     static bool replacesWelcomeSetting(const QString &text, const QString &makerHost);
     // The address of a WELCOME_URL text; paths count from the application folder.
     static QUrl welcomeUrl(const QString &text, const QString &applicationFolder);
+    // The page's Chinese edition (name_zh_CN.html beside it) when there is one, else the page.
+    static QUrl chineseEdition(const QUrl &url);
     // Whether the view itself may go to the address; web sites go to the
     // system's browser when the user asked for them.
     static bool acceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type);

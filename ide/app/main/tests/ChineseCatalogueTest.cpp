@@ -1,5 +1,6 @@
 // The IDE in Simplified Chinese as the program loads it: the welcome page, the
 // File menu and the project tree's node menus speak Chinese.
+#include <app/Global.h>
 #include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <app/main/WelcomeForm.h>
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,15 +99,19 @@ protected:
         installVariableFrames();
         installHmiDesigner();
         registerLadderEditor();
+        oldLanguage = Global::instance()->params.value(QStringLiteral("LANGUAGE"));
+        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 1);
     }
     void TearDown() override
     {
+        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), oldLanguage);
         uninstallVariableFrames();
         QCoreApplication::removeTranslator(&chinese);
         IdeFixture::TearDown();
     }
 
     QTranslator chinese;
+    QVariant oldLanguage;
 };
 
 } // namespace
@@ -120,6 +126,15 @@ TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
 
     WelcomeForm *welcome = window.welcomePage();
     ASSERT_TRUE(welcome);
+    // The installation's welcome page in Chinese.
+    EXPECT_TRUE(welcome->requestedUrl().toString().endsWith(QStringLiteral("/welcome/index_zh_CN.html")))
+        << welcome->requestedUrl().toString().toStdString();
+    EXPECT_EQ(WelcomeForm::chineseEdition(QUrl(WelcomeForm::defaultWelcomeUrl())),
+              QUrl(QStringLiteral("qrc:/ambrel/welcome/index_zh_CN.html")));
+    QFile page(welcome->requestedUrl().isLocalFile() ? welcome->requestedUrl().toLocalFile()
+                                                     : QStringLiteral(":/ambrel/welcome/index_zh_CN.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("欢迎使用 Quorvantis")));
     QStringList welcomeTexts{welcome->windowTitle()};
     for (int i = 0; i < welcome->basicList()->count(); ++i)
         welcomeTexts << welcome->basicList()->item(i)->text();

@@ -786,6 +786,14 @@ public slots:
 TEST_F(ProjectFlow, WelcomePageSettingLinksAndRecentProjects)
 {
     Global_Param &params = Global::instance()->params;
+    // In English: under Chinese the page's Chinese edition is shown instead.
+    struct Language
+    {
+        Global_Param &params;
+        QVariant before = params.value(QStringLiteral("LANGUAGE"));
+        ~Language() { (void)params.setValue(QStringLiteral("LANGUAGE"), before); }
+    } english{params};
+    ASSERT_TRUE(params.setValue(QStringLiteral("LANGUAGE"), 0).ok());
     QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
     {
         MainWindow window;
