@@ -882,7 +882,7 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     ASSERT_TRUE(element && element->actions.size() == 1);
     EXPECT_EQ(element->actions.first().cmd, QStringLiteral("toggle"));
     EXPECT_EQ(element->actions.first().var, QStringLiteral("M0"));
-    QuorvantisTest::keepScreenshot(&window, QStringLiteral("new-user-road/8-toggle-designer.png"));
+    QuorvantisTest::keepScreenshot(&window, QStringLiteral("new-user-road/10-toggle-designer.png"));
 
     quint16 httpPort = 0;
     boxes = startPlcAndHmiSimulation(plc, &httpPort);
@@ -920,7 +920,7 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     if (!QuorvantisTest::screenshotFolder().isEmpty()) {
         const QDir shots(QuorvantisTest::screenshotFolder());
         QDir().mkpath(shots.filePath(QStringLiteral("new-user-road")));
-        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("new-user-road/9-toggle-page-on.png")).toUtf8(),
+        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("new-user-road/11-toggle-page-on.png")).toUtf8(),
                                30000, idle),
                   "ok");
     }

@@ -51,7 +51,11 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
 #include <QToolBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -281,7 +285,7 @@ TEST_F(NewUserRoad, AnOwnModelReadsAndChangesAnStBlockAndTheChangeIsReviewedAndR
     pane->shutdown();
 }
 
-TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusOverTheIde)
+TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusWithItsCouplerAndItsCurvesWindowOverIt)
 {
     // The IDE's start loads the fieldbus plug-ins of its program folder, in the user's language.
     (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
@@ -314,6 +318,25 @@ TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusOverTheIde)
     window->activateFrame(bus);
     QApplication::processEvents();
     ASSERT_TRUE(bus->configWidget()->isVisible());
+    // The TR-EC16 coupler with eight inputs and eight outputs, its version opened in the device list and
+    // its description double-clicked onto the bus.
+    QTreeWidget *library = nullptr;
+    for (QTreeWidget *tree : bus->configWidget()->findChildren<QTreeWidget *>())
+        if (!tree->findItems(QStringLiteral("TR-EC16"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+            library = tree;
+    ASSERT_TRUE(library);
+    for (QTreeWidgetItem *item = library->findItems(QStringLiteral("TR-EC16"), Qt::MatchExactly | Qt::MatchRecursive).first();
+         item->childCount() > 0; item = item->child(0))
+        item->setExpanded(true);
+    const QList<QTreeWidgetItem *> described =
+        library->findItems(QStringLiteral("TR-EC16-8DI8DO"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(described.size(), 1);
+    QTreeWidgetItem *coupler = described.first();
+    library->scrollToItem(coupler);
+    const QPoint at = library->visualItemRect(coupler).center();
+    QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
     QuorvantisTest::keepScreenshot(window.get(), "new-user-road/6-ethernet-ip-bus.png");
 
     // The bus editor's Configuration Tool button opens the device tool, modal over the IDE.
@@ -330,6 +353,9 @@ TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusOverTheIde)
     ASSERT_TRUE(button && button->isVisible());
     QString shown;
     bool closed = false;
+    int couplerRows = 0;
+    QStringList tabNames;
+    bool curvesOverTheTool = false;
     QStringList boxes;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -345,6 +371,38 @@ TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusOverTheIde)
         poll.stop();
         shown = deviceTool->windowTitle();
         QuorvantisTest::keepScreenshot(deviceTool, "new-user-road/7-device-tool.png");
+        // The coupler's row, then its I/O monitor page and the curve button: the curves window over the tool.
+        auto *couplers = deviceTool->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        if (couplers && couplers->topLevelItemCount() > 0) {
+            couplerRows = couplers->topLevelItemCount();
+            QTreeWidgetItem *row = couplers->topLevelItem(0);
+            QTest::mouseClick(couplers->viewport(), Qt::LeftButton, {}, couplers->visualItemRect(row).center());
+            auto *tabs = deviceTool->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+            for (int i = 0; tabs && i < tabs->count(); ++i) {
+                tabNames << tabs->tabText(i);
+                if (QString::fromLatin1(tabs->widget(i)->metaObject()->className()) == QLatin1String("FormIO"))
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            }
+            QWidget *page = tabs ? tabs->currentWidget() : nullptr;
+            auto *curveButton = page ? page->findChild<QPushButton *>(QStringLiteral("pushButton_2")) : nullptr;
+            if (curveButton) {
+                QuorvantisTest::keepScreenshot(deviceTool, "new-user-road/8-io-monitor.png");
+                QTest::mouseClick(curveButton, Qt::LeftButton);
+                QWidget *curves = nullptr;
+                waitFor([&] {
+                    for (QWidget *top : QApplication::topLevelWidgets())
+                        if (QString::fromLatin1(top->metaObject()->className()) == QLatin1String("IO_Monitor_Curve_Dialog")
+                            && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed())
+                            curves = top;
+                    return curves != nullptr;
+                }, 10000);
+                if (curves) {
+                    curvesOverTheTool = curves->windowHandle()->transientParent() == deviceTool->windowHandle();
+                    QuorvantisTest::keepScreenshot(curves, "new-user-road/9-curves.png");
+                    curves->close();
+                }
+            }
+        }
         auto *close = deviceTool->findChild<QPushButton *>(QStringLiteral("closebutton"));
         if (close) {
             QTest::mouseClick(close, Qt::LeftButton);
@@ -361,4 +419,6 @@ TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusOverTheIde)
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_EQ(couplerRows, 1) << "the bus's coupler is the tool's coupler";
+    EXPECT_TRUE(curvesOverTheTool) << tabNames.join(" | ").toStdString();
 }
