@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "UnansweredDialogWatch.h"
+
 #include <memory>
 
 namespace {
@@ -59,6 +61,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
+    // A dialog a test missed fails that test with its text instead of running into ctest's time-out.
+    const UnansweredDialogWatch dialogWatch(60000, [](const QString &dialog) {
+        ADD_FAILURE() << "a dialog nobody answered was open for a minute: " << dialog.toStdString();
+    });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

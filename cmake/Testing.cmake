@@ -64,7 +64,7 @@ function(quorvantis_add_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARG_LIBS})
     quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
-    target_include_directories(${name} PRIVATE "${root}")
+    target_include_directories(${name} PRIVATE "${root}" "${PROJECT_SOURCE_DIR}/cmake")
     quorvantis_record_target(${name} benchmark SOURCES ${ARG_SOURCES} DEPENDS ${ARG_LIBS})
 endfunction()
 
