@@ -903,6 +903,15 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
         off = look();
         return !off.value(QStringLiteral("text")).toString().isEmpty();
     }, 30000)) << QJsonDocument(off).toJson().toStdString();
+    const auto shot = [&](const QString &name) {
+        if (QuorvantisTest::screenshotFolder().isEmpty())
+            return;
+        const QDir shots(QuorvantisTest::screenshotFolder());
+        QDir().mkpath(shots.filePath(QStringLiteral("new-user-road")));
+        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("new-user-road/") + name).toUtf8(), 30000, idle),
+                  "ok");
+    };
+    shot(QStringLiteral("11-toggle-page-off.png"));
     EXPECT_EQ(page.command("click " + toggle.toUtf8() + " accept", 30000, idle), "nodialog");
     QJsonObject tag;
     EXPECT_TRUE(waitUntil([&] {
@@ -917,13 +926,7 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     }, 30000)) << QJsonDocument(off).toJson().toStdString() << " " << QJsonDocument(on).toJson().toStdString();
     EXPECT_NE(on.value(QStringLiteral("text")), off.value(QStringLiteral("text")))
         << QJsonDocument(off).toJson().toStdString() << " " << QJsonDocument(on).toJson().toStdString();
-    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
-        const QDir shots(QuorvantisTest::screenshotFolder());
-        QDir().mkpath(shots.filePath(QStringLiteral("new-user-road")));
-        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("new-user-road/11-toggle-page-on.png")).toUtf8(),
-                               30000, idle),
-                  "ok");
-    }
+    shot(QStringLiteral("12-toggle-page-on.png"));
     page.stop();
     ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
     QAction *close = menuEntry(window.menuBar()->actions(), QStringLiteral("Close Project"));
