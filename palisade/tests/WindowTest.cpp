@@ -2061,19 +2061,22 @@ QJsonObject windowLook(QQuickItem *host, const QString &type)
     return QJsonObject{{"text", texts.join(QLatin1Char('|'))}, {"fill", fill}, {"level", level}};
 }
 
+// The first item below root of that name, visible or not.
+QQuickItem *childNamed(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *hit = childNamed(child, name))
+            return hit;
+    }
+    return nullptr;
+}
+
 // The canvas an element's widget draws on: the first item of its loader.
 QQuickItem *canvasOf(QQuickItem *host)
 {
-    std::function<QQuickItem *(QQuickItem *)> loader = [&](QQuickItem *item) -> QQuickItem * {
-        for (QQuickItem *child : item->childItems()) {
-            if (child->objectName() == QLatin1String("widgetLoader"))
-                return child;
-            if (QQuickItem *hit = loader(child))
-                return hit;
-        }
-        return nullptr;
-    };
-    QQuickItem *found = loader(host);
+    QQuickItem *found = childNamed(host, QStringLiteral("widgetLoader"));
     return found && !found->childItems().isEmpty() ? found->childItems().first() : nullptr;
 }
 
@@ -2279,6 +2282,19 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
             EXPECT_TRUE(sameDrawing(drawn, shown))
                 << kind.toStdString() << ": page " << QJsonDocument(drawn.value("drawing").toObject()).toJson().constData()
                 << " window " << QJsonDocument(shown.value("drawing").toObject()).toJson().constData();
+        }
+        if (kind == QLatin1String("Calendar")) {
+            QString selected;
+            if (QQuickItem *days = childNamed(item(QStringLiteral("host_") + id), QStringLiteral("calendarDays"))) {
+                for (QQuickItem *day : days->childItems()) {
+                    for (QQuickItem *disc : day->childItems()) {
+                        if (disc->isVisible() && QByteArray(disc->metaObject()->className()).startsWith("QQuickRectangle"))
+                            selected = day->objectName().mid(3);
+                    }
+                }
+            }
+            EXPECT_EQ(selected, QStringLiteral("29")) << "the window's disc";
+            EXPECT_EQ(drawn.value("selected").toString(), selected) << "the page's disc";
         }
         if (kind == QLatin1String("Chart")) {
             const QJsonArray bars = drawn.value("drawing").toObject().value("items").toArray();

@@ -415,8 +415,9 @@
         }
         weeks.push(week);
       }
+      var selected = e.selectedDay !== undefined ? Number(e.selectedDay) : today.getDate();
       return { text: '', fill: '', table: { title: e.title ? String(e.title) : year + '-' + (month < 10 ? '0' : '') + month,
-        headers: ['Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa', 'Su'], rows: weeks, empty: '' } };
+        headers: ['Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa', 'Su'], rows: weeks, empty: '', selected: String(selected) } };
     }
     case 'Clock':
       return { text: clockText(e, new Date()), fill: '' };
@@ -438,6 +439,7 @@
       if (text !== '') c.className = 'part';
       c.textContent = text;
       parent.appendChild(c);
+      return c;
     };
     if (t.title !== null) cell(node, 'div', t.title);
     var grid = document.createElement('table');
@@ -448,7 +450,15 @@
     }
     t.rows.forEach(function (row) {
       var line = document.createElement('tr');
-      (row && row.length !== undefined ? row : []).forEach(function (v) { cell(line, 'td', String(v)); });
+      (row && row.length !== undefined ? row : []).forEach(function (v) {
+        var c = cell(line, 'td', String(v));
+        // The selected day sits in the window's blue disc.
+        if (t.selected !== undefined && String(v) === t.selected) {
+          c.className += ' selected';
+          c.style.background = '#2563EB';
+          c.style.borderRadius = '9999px';
+        }
+      });
       grid.appendChild(line);
     });
     node.appendChild(grid);

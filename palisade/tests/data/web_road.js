@@ -17,7 +17,8 @@
 //   dim                                    clicks the popup's dimmed background at its top left corner: "ok"
 //   look <elementId>                       "look <json>": the shown text (lines joined by "|") and the state
 //                                          colour (#rrggbb, or "" when none); a level's share (0..1, else null);
-//                                          for a drawn kind its drawing (hands, pens, items)
+//                                          for a drawn kind its drawing (hands, pens, items), for a
+//                                          calendar its selected day
 //   quit
 'use strict';
 const path = require('path');
@@ -150,6 +151,9 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           // A drawing: the hands' angles (degrees from twelve), each pen's number of points and the last one's
           // height as a share of the element, each bar's or slice's colour.
           const svg = node.querySelector('svg');
+          const selected = node.querySelector('.selected');
+          if (selected)
+            return { text: parts.join('|'), fill, level: share, selected: selected.textContent };
           if (!svg)
             return { text: input ? input.value : parts.length ? parts.join('|') : node.textContent, fill, level: share };
           const h = Number(svg.getAttribute('height')) || 1;
