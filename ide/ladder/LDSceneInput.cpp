@@ -226,8 +226,12 @@ bool LDScene::openForcePopup(const QPointF &scenePos, const QPoint &screenPos)
         ldeditsForm *editor = programEditor();
         if (PLC_Project *plc = editor ? editor->plcProject() : nullptr)
             plc->rebuildMonitorRequest();
-        RegForcewidget popup(var, operand);
-        popup.move(screenPos);
+        // The popup opens at the cell, in the editor's window: a double click the scene
+        // gets from its view carries its screen position, one made by code need not.
+        QGraphicsView *view = views().isEmpty() ? nullptr : views().first();
+        const QPoint at = view ? view->viewport()->mapToGlobal(view->mapFromScene(scenePos)) : screenPos;
+        RegForcewidget popup(var, operand, view ? view->window() : nullptr);
+        popup.move(at);
         popup.exec();
         return true;
     }

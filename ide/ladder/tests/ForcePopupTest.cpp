@@ -7,6 +7,9 @@
 #include <ladder/LadderParams.h>
 #include <online/debug/BaseVarModifyDialog.h>
 
+#include <QGraphicsView>
+#include <QTest>
+
 namespace {
 
 class ForcePopup : public LadderFixture
@@ -73,5 +76,35 @@ TEST_F(ForcePopup, TheOperandUnderThePointerIsForced)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(popupAt(c.at), QString::fromLatin1(c.operand));
+    }
+}
+
+// The popup opens at the cell in the editor's window, also for a double click
+// that carries no screen position.
+TEST_F(ForcePopup, OpensAtTheCellInTheEditorsWindow)
+{
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({QStringLiteral("X3")});
+    scene->addElement(contact);
+    scene->setMonitoring(true);
+    QGraphicsView view(scene.get());
+    view.resize(600, 300);
+    view.move(200, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPointF at = contact->sceneBoundingRect().center();
+    for (const QPoint &screenPos : {QPoint(), view.viewport()->mapToGlobal(view.mapFromScene(at))}) {
+        QPoint shownAt(-1, -1);
+        QWidget *owner = nullptr;
+        ModalAnswerer answerer([&](QWidget *dialog) {
+            if (dynamic_cast<BaseVarModifyDialog *>(dialog)) {
+                shownAt = dialog->pos();
+                owner = dialog->parentWidget();
+            }
+            dialog->close();
+        });
+        scene->openForcePopup(at, screenPos);
+        EXPECT_EQ(shownAt, view.viewport()->mapToGlobal(view.mapFromScene(at))) << screenPos.x();
+        EXPECT_EQ(owner, &view);
     }
 }
