@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFile>
@@ -1543,6 +1544,16 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
         refreshOutline();
     if (!reselect)
         propertyTreeElementId = copy.id;
+    // A binding the apply made itself (a toggle button's state) shows in its row at once.
+    if (current) {
+        for (const HmiBinding &binding : current->bindings) {
+            auto *row = root->findChild<QComboBox *>(QStringLiteral("bind_") + binding.prop);
+            if (row && !binding.var.isEmpty() && comboVariable(row).isEmpty()) {
+                const QSignalBlocker blocker(row);
+                fillBindCombo(row, hmiFilterForBindProp(binding.prop, current->type), binding.var);
+            }
+        }
+    }
     syncing = wasSyncing;
     updateStatus();
 }

@@ -882,6 +882,10 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     ASSERT_TRUE(element && element->actions.size() == 1);
     EXPECT_EQ(element->actions.first().cmd, QStringLiteral("toggle"));
     EXPECT_EQ(element->actions.first().var, QStringLiteral("M0"));
+    // The state it shows, bound by the same entry, is in its row at once.
+    auto *state = home->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_active"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->currentText(), QStringLiteral("M0"));
     QuorvantisTest::keepScreenshot(&window, QStringLiteral("new-user-road/10-toggle-designer.png"));
 
     quint16 httpPort = 0;
