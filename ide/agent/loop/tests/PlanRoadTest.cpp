@@ -7,6 +7,7 @@
 #include <PrintQt.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace AgentV2;
 
@@ -208,6 +209,13 @@ TEST_F(PlanRoad, TheForcedSubStepTargetsTheTurnsPlc)
         reply("confirm", {{"plan_selected_indices", selected}});
         ASSERT_TRUE(server.waitForRequests(before + 1 + 5, 20000));
         loop->stop();
+        // A request of the stopped turn still on its way would take the next case's routing reply.
+        for (int seen = -1, quiet = 0, round = 0; quiet < 3 && round < 100; ++round) {
+            QTest::qWait(100);
+            const int now = server.requests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
         const PlanStep &step = loop->plan().steps[task];
         ASSERT_EQ(step.subSteps.size(), 1);
         EXPECT_EQ(step.subSteps.first().target, c.target);
