@@ -1,5 +1,7 @@
 #include "dhcpDialog.h"
 
+#include <dunmeretool/model/ToolSettings.h>
+
 #include "ConnectionAddress.h"
 #include "IPAddress.h"
 #include "MACDialog.h"
@@ -21,6 +23,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -46,7 +49,6 @@ QString serverProgram()
 #endif
 }
 
-QString settingsPath() { return toolBaseDir() + QStringLiteral("/usrconf.ini"); }
 
 QTableWidgetItem *stateItem(const QString &text, bool succeeded)
 {
@@ -237,7 +239,8 @@ bool dhcpDialog::refuseIncompleteRows()
 void dhcpDialog::storeAssignments()
 {
     serverEntries.clear();
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    QDir().mkpath(QFileInfo(toolUserSettingsFile()).absolutePath());
+    QSettings settings(toolUserSettingsFile(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DHCP"));
     settings.remove(QString());
     for (int row = 0; row < tableWidget->rowCount(); ++row) {
@@ -256,7 +259,10 @@ void dhcpDialog::storeAssignments()
 
 void dhcpDialog::on_LoadFileButton_clicked()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    // The user's own assignments, else those the installation gives.
+    const QSettings own(toolUserSettingsFile(), QSettings::IniFormat);
+    const bool ownAssignments = own.childGroups().contains(QStringLiteral("DHCP"));
+    QSettings settings(ownAssignments ? toolUserSettingsFile() : toolDefaultSettingsFile(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DHCP"));
     for (const QString &key : settings.childKeys()) {
         const QString value = settings.value(key).toString();

@@ -2,9 +2,12 @@
 
 #include <QString>
 
-// One value of the tool's settings file "usrconf.ini" in the tool base folder,
-// under group/key. Every call opens the file and closes it again, so a value
-// another process wrote is read next time. Both fail only for an empty key;
-// a missing file or key reads as empty text.
+// The tool's settings "usrconf.ini": each user's own file under the user's configuration folder, written by the
+// tool, and the file of the tool base folder (the installation), read for the values the user has not set and never
+// written. One value lives under group/key. Every call opens the files and closes them again, so a value another
+// process wrote is read next time. Both fail only for an empty key; a missing file or key reads as empty text.
 bool readToolSetting(const QString &group, const QString &key, QString &value);
 bool writeToolSetting(const QString &group, const QString &key, const QString &value);
+
+QString toolUserSettingsFile();
+QString toolDefaultSettingsFile();

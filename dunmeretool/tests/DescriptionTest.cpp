@@ -4,10 +4,12 @@
 #include <dunmeretool/model/DeviceDirectory.h>
 #include <dunmeretool/model/ModuleDescription.h>
 #include <dunmeretool/model/ToolSettings.h>
+#include <foundation/files/FileBytes.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/modulePrms.h>
 #include <dunmeretool/model/submodule.h>
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
@@ -200,14 +202,34 @@ TEST(ToolSettings, EveryAccessReadsTheFileAgain)
     EXPECT_TRUE(writeToolSetting("scanip", "StartIP", "192.168.0.1"));
     EXPECT_TRUE(readToolSetting("scanip", "StartIP", value));
     EXPECT_EQ(value, "192.168.0.1");
-    // Another process writes the file.
-    folder.write("usrconf.ini", "[scanip]\nStartIP=10.1.2.3\nEndIP=10.1.2.200\n");
+    // Another process writes the user's file.
+    ASSERT_TRUE(writeFileBytes(toolUserSettingsFile(), "[scanip]\nStartIP=10.1.2.3\nEndIP=10.1.2.200\n"));
     EXPECT_TRUE(readToolSetting("scanip", "EndIP", value));
     EXPECT_EQ(value, "10.1.2.200");
     EXPECT_TRUE(readToolSetting("scanip", "StartIP", value));
     EXPECT_EQ(value, "10.1.2.3");
     EXPECT_FALSE(readToolSetting("scanip", "", value));
     EXPECT_FALSE(writeToolSetting("scanip", "", "x"));
+}
+
+// The installation's file gives the values a user has not set and is never written: every user keeps their own.
+TEST(ToolSettings, TheInstallationsFileGivesDefaultsAndStaysAsItWas)
+{
+    ToolFolder folder;
+    const QByteArray installed = "[scanip]\nStartIP=10.0.0.1\nEndIP=10.0.0.9\n";
+    folder.write("usrconf.ini", installed);
+    QString value;
+    EXPECT_TRUE(readToolSetting("scanip", "EndIP", value));
+    EXPECT_EQ(value, "10.0.0.9");
+    EXPECT_TRUE(writeToolSetting("scanip", "EndIP", "10.0.0.50"));
+    EXPECT_TRUE(readToolSetting("scanip", "EndIP", value));
+    EXPECT_EQ(value, "10.0.0.50");
+    EXPECT_TRUE(readToolSetting("scanip", "StartIP", value));
+    EXPECT_EQ(value, "10.0.0.1");
+    QByteArray after;
+    ASSERT_TRUE(readFileBytes(toolDefaultSettingsFile(), after));
+    EXPECT_EQ(after, installed);
+    EXPECT_TRUE(toolUserSettingsFile().startsWith(QDir::homePath()));
 }
 
 } // namespace
