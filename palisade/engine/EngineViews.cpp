@@ -727,6 +727,17 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
     }
     for (const QString &key : {QStringLiteral("imageOff"), QStringLiteral("imageOn"), QStringLiteral("image")})
         resolvePath(key);
+    // The web page fetches pictures by their place in the pack; one outside it has none.
+    QVariantMap packPaths;
+    const QString packRoot = QDir::cleanPath(QDir(m_pack.root).absolutePath()) + QLatin1Char('/');
+    for (const QString &key : {QStringLiteral("imageOff"), QStringLiteral("imageOn"), QStringLiteral("image"),
+                               QStringLiteral("src")}) {
+        const QString path = QDir::cleanPath(props.value(key).toString());
+        if (QDir::isAbsolutePath(path) && path.startsWith(packRoot) && path.size() > packRoot.size())
+            packPaths[key] = path.mid(packRoot.size());
+    }
+    if (!packPaths.isEmpty())
+        props[QStringLiteral("res")] = packPaths;
 
     if (props.contains(QStringLiteral("confirm")))
         props[QStringLiteral("confirm")] = toBool(props.value(QStringLiteral("confirm")));

@@ -2235,13 +2235,32 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     }
     for (const char *kind : {"ToggleButton", "Lamp", "Switch", "CheckBox", "Image"})
         add(QLatin1String(kind), QString(props.value(QLatin1String(kind))).replace(QLatin1String("HMI_On"), QLatin1String("HMI_Off")));
+    // Pictures: the on and the off one by the button's tag, one outside the pack the page is not given, and
+    // an image's own.
+    QMap<QString, QString> pictures;
+    const QString outside = box.path(QStringLiteral("outside.svg"));
+    writeText(outside, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"/>");
+    for (const char *tag : {"HMI_On", "HMI_Off", "HMI_On"}) {
+        const bool inPack = pictures.size() < 2;
+        pictures.insert(QStringLiteral("k%1").arg(compared.size()), inPack ? QString::fromLatin1(tag) : QString());
+        add(QStringLiteral("Button"), QStringLiteral(R"("props":{"imageOn":"%1","imageOff":"images/off.svg"},)"
+                                                     R"("bindings":[{"prop":"active","var":"%2"}])")
+                                          .arg(inPack ? QStringLiteral("images/on.svg") : outside, QLatin1String(tag)));
+    }
+    pictures.insert(QStringLiteral("k%1").arg(compared.size()), QStringLiteral("HMI_On"));
+    add(QStringLiteral("Image"), QStringLiteral(R"("props":{"src":"images/on.svg"})"));
+    pictures.insert(QStringLiteral("k%1").arg(compared.size()), QStringLiteral("HMI_Off"));
+    add(QStringLiteral("Lamp"), QStringLiteral(R"("props":{"imageOn":"images/on.svg","imageOff":"images/off.svg"},)"
+                                               R"("bindings":[{"prop":"active","var":"HMI_Off"}])"));
     const int httpPort = freePort();
     const int wsPort = freePort();
     open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_On","type":"BOOL","kind":"internal","init":true},)"
                          R"({"id":"HMI_Off","type":"BOOL","kind":"internal","init":false},)"
                          R"({"id":"HMI_Level","type":"INT","kind":"internal","init":50}]})"),
           QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[%1]})")
-              .arg(elements.join(QLatin1Char(',')))},
+              .arg(elements.join(QLatin1Char(','))),
+          QStringLiteral(R"(images/on.svg=<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#16a34a"/></svg>)"),
+          QStringLiteral(R"(images/off.svg=<svg xmlns="http://www.w3.org/2000/svg" width="30" height="10"><rect width="30" height="10" fill="#dc2626"/></svg>)")},
          QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
     Hmi::RuntimeConfig config;
     config.httpPort = httpPort;
@@ -2295,6 +2314,24 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
             }
             EXPECT_EQ(selected, QStringLiteral("29")) << "the window's disc";
             EXPECT_EQ(drawn.value("selected").toString(), selected) << "the page's disc";
+        }
+        if (pictures.contains(id)) {
+            QQuickItem *image = childNamed(item(QStringLiteral("host_") + id),
+                                           kind == QLatin1String("Image")  ? QStringLiteral("symbolImage")
+                                           : kind == QLatin1String("Lamp") ? QStringLiteral("lampImage")
+                                                                           : QStringLiteral("buttonImage"));
+            ASSERT_TRUE(image);
+            const QString windowFile = image->property("source").toUrl().fileName();
+            const QJsonObject picture = drawn.value("picture").toObject();
+            if (pictures.value(id).isEmpty()) {
+                EXPECT_EQ(windowFile.toStdString(), "outside.svg");
+                EXPECT_FALSE(drawn.contains("picture")) << "a picture outside the pack";
+            } else {
+                const bool on = pictures.value(id) == QLatin1String("HMI_On");
+                EXPECT_EQ(windowFile.toStdString(), on ? "on.svg" : "off.svg");
+                EXPECT_EQ(picture.value("file").toString().toStdString(), windowFile.toStdString()) << id.toStdString();
+                EXPECT_EQ(picture.value("width").toInt(), on ? 40 : 30) << id.toStdString();
+            }
         }
         if (kind == QLatin1String("Chart")) {
             const QJsonArray bars = drawn.value("drawing").toObject().value("items").toArray();

@@ -259,6 +259,25 @@
   }
   var drawnKinds = { AnalogClock: function (node, e) { drawAnalogClock(node, e, new Date()); }, Trend: drawTrend, Chart: drawChart };
 
+  // The pack's own place of a picture the payload names by its file; '' for one outside the pack.
+  function packPath(e, file) {
+    var res = e.res || {};
+    var keys = ['imageOn', 'imageOff', 'image', 'src'];
+    for (var i = 0; i < keys.length; ++i) {
+      if (e[keys[i]] === file && typeof res[keys[i]] === 'string' && res[keys[i]] !== '') return res[keys[i]];
+    }
+    return '';
+  }
+
+  function showPicture(node, path) {
+    if (path === '') return;
+    var img = document.createElement('img');
+    img.className = 'picture';
+    img.alt = '';
+    img.src = '/res/' + path.split('/').map(encodeURIComponent).join('/');
+    node.appendChild(img);
+  }
+
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
   var symbolKinds = { Image: 1, Gif: 1, Scene: 1 };
 
@@ -282,11 +301,15 @@
       } else caption = e.text !== undefined && e.text !== null ? String(e.text) : (image !== '' ? '' : type);
       var fill = stateColour || (image !== '' ? '' : toggle ? (on ? colour(e.colorOn, '#22C55E') : colour(e.colorOff, '#525252'))
         : colour(e.background, '#3B82F6'));
-      return { text: caption, fill: fill };
+      // A button with a picture has no face of its own, as in the window.
+      return { text: caption, fill: fill, picture: image === '' ? '' : packPath(e, image), bare: image !== '' && !stateColour };
     }
     switch (type) {
     case 'Lamp': {
       var lampOn = truthy(e.active);
+      var lampImage = stateHit && textOf(e.stateImage, '') !== '' ? String(e.stateImage) : textOf(lampOn ? e.imageOn : e.imageOff, '');
+      // A lamp with a picture shows the picture instead of its disc.
+      if (lampImage !== '') return { text: '', fill: '', picture: packPath(e, lampImage), bare: true };
       return { text: '', fill: stateColour || (lampOn ? colour(e.colorOn, '#22C55E') : colour(e.colorOff, '#525252')) };
     }
     case 'Switch':
@@ -426,7 +449,9 @@
         : ['Not logged in', 'Tap to login'] };
     default:
       if (symbolKinds[type] || /Symbol$/.test(type) || type.indexOf('Scene_') === 0)
-        return { text: stateHit && e.stateText !== undefined && e.stateText !== null ? String(e.stateText) : '', fill: stateColour };
+        return { text: stateHit && e.stateText !== undefined && e.stateText !== null ? String(e.stateText) : '', fill: stateColour,
+                 picture: (type === 'Image' || type === 'Gif') && !(stateHit && textOf(e.stateImage, '') !== '')
+                   && textOf(e.svgText, '') === '' && textOf(e.src, '') !== '' ? packPath(e, e.src) : '' };
       return { text: shownValue(e), fill: '' };
     }
   }
@@ -516,10 +541,10 @@
         node.style.background = 'linear-gradient(' + (shows.upright ? 'to top' : 'to right') + ', ' + shows.fill + ' ' + share
           + ', ' + shows.track + ' ' + share + ')';
       } else {
-        node.style.background = shows.fill || e.background || '';
+        node.style.background = shows.fill || (shows.bare ? 'transparent' : e.background || '');
       }
       node.dataset.level = shows.level === undefined ? '' : String(shows.level);
-      node.style.borderRadius = e.type === 'Lamp' || e.type === 'Switch' ? '9999px' : '';
+      node.style.borderRadius = (e.type === 'Lamp' && !shows.bare) || e.type === 'Switch' ? '9999px' : '';
       node.style.flexDirection = (shows.parts && e.type !== 'MenuBar') || shows.table ? 'column' : '';
       if (e.color) node.style.color = e.color;
       if (e.fontSize) node.style.fontSize = Number(e.fontSize) + 'px';
@@ -544,7 +569,14 @@
           node.appendChild(line);
         });
       } else {
+        var picture = shows.picture || '';
+        var before = node.querySelector('img.picture');
+        if (before && before.dataset.path === picture && node.dataset.caption === shows.text) return;
         node.textContent = shows.text;
+        node.dataset.caption = shows.text;
+        showPicture(node, picture);
+        var img = node.querySelector('img.picture');
+        if (img) img.dataset.path = picture;
       }
     });
     if (delta) return;

@@ -135,7 +135,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         console.log('ok');
       } else if (parts[0] === 'look') {
         await page.waitForSelector('#el-' + parts[1], { timeout: 60000 });
-        const seen = await page.evaluate((key) => {
+        const seen = await page.evaluate(async (key) => {
           const node = document.getElementById('el-' + key);
           const input = node.querySelector('input');
           // A level's colour is the first of its gradient, its share where that colour ends.
@@ -148,6 +148,13 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           const fill = node.dataset.fill && rgb.length >= 3 && (rgb.length < 4 || Number(rgb[3]) > 0)
             ? '#' + hex(rgb[0]) + hex(rgb[1]) + hex(rgb[2]) : '';
           const parts = Array.prototype.map.call(node.querySelectorAll('.part'), (part) => part.textContent);
+          // A picture: its file's name and natural width once it is loaded.
+          const img = node.querySelector('img.picture');
+          if (img) {
+            if (!img.complete) await new Promise((done) => { img.onload = done; img.onerror = done; });
+            return { text: node.textContent, fill, level: share,
+                     picture: { file: decodeURIComponent(img.src.split('/').pop()), width: img.naturalWidth } };
+          }
           // A drawing: the hands' angles (degrees from twelve), each pen's number of points and the last one's
           // height as a share of the element, each bar's or slice's colour.
           const svg = node.querySelector('svg');

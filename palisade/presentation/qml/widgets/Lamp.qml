@@ -24,6 +24,7 @@ Item {
         border.color: U.color(lamp.m.stroke, "#111827"); border.width: lamp.strokeWidth > 0 ? lamp.strokeWidth : 0
     }
     Image {
+        objectName: "lampImage"
         anchors.fill: parent
         visible: lamp.image !== ""
         source: lamp.image !== "" && lamp.bridge ? lamp.bridge.fileUrl(lamp.image) : ""
