@@ -12,6 +12,14 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Compressed debug sections: uncompressed, a whole build folder takes tens of gigabytes.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz QUORVANTIS_COMPRESSED_DEBUG)
+if(QUORVANTIS_COMPRESSED_DEBUG)
+    add_compile_options(-gz)
+    add_link_options(-gz)
+endif()
+
 # A test build under AddressSanitizer (gcc or clang): every target instrumented,
 # for example cmake -B build-asan -DQUORVANTIS_ASAN=ON, then ctest there.
 option(QUORVANTIS_ASAN "Instrument every target with AddressSanitizer" OFF)
