@@ -6803,6 +6803,1164 @@ Do you want to reload from disk?</source>
         <source>Save as template</source>
         <translation>另存为模板</translation>
     </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>%1 / %2 quality</source>
+        <translation>%1 / %2 质量</translation>
+    </message>
+    <message>
+        <source>%1 / action %2</source>
+        <translation>%1 / 动作 %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>(inline)</source>
+        <translation>（内联）</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>90-degree pipe elbow for turning a process line.</source>
+        <translation>用于管线转向的 90 度弯头。</translation>
+    </message>
+    <message>
+        <source>A connection with this id already exists.</source>
+        <translation>已存在此 id 的连接。</translation>
+    </message>
+    <message>
+        <source>A recipe with this id already exists.</source>
+        <translation>已存在此 id 的配方。</translation>
+    </message>
+    <message>
+        <source>A script with this id already exists.</source>
+        <translation>已存在此 id 的脚本。</translation>
+    </message>
+    <message>
+        <source>A tag with this id already exists.</source>
+        <translation>已存在此 id 的变量。</translation>
+    </message>
+    <message>
+        <source>A task with this id already exists.</source>
+        <translation>已存在此 id 的任务。</translation>
+    </message>
+    <message>
+        <source>A trend with this id already exists.</source>
+        <translation>已存在此 id 的趋势。</translation>
+    </message>
+    <message>
+        <source>A user with this id already exists.</source>
+        <translation>已存在此 id 的用户。</translation>
+    </message>
+    <message>
+        <source>Ack required</source>
+        <translation>需确认</translation>
+    </message>
+    <message>
+        <source>Add to project</source>
+        <translation>添加到工程</translation>
+    </message>
+    <message>
+        <source>Air damper with a rotating vane.</source>
+        <translation>带旋转叶片的风阀。</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>An alarm with this id already exists.</source>
+        <translation>已存在此 id 的报警。</translation>
+    </message>
+    <message>
+        <source>Analog gauge dial with a rotating needle.</source>
+        <translation>带旋转指针的模拟表盘。</translation>
+    </message>
+    <message>
+        <source>At time (HH:mm:ss)</source>
+        <translation>定时（HH:mm:ss）</translation>
+    </message>
+    <message>
+        <source>Axial fan with spinning blades for air or gas.</source>
+        <translation>用于空气或气体的轴流风机，叶片旋转。</translation>
+    </message>
+    <message>
+        <source>Belt conveyor with a movable item marker.</source>
+        <translation>带可移动物料标记的皮带输送机。</translation>
+    </message>
+    <message>
+        <source>Browse PLC variables</source>
+        <translation>浏览 PLC 变量</translation>
+    </message>
+    <message>
+        <source>Butterfly valve</source>
+        <translation>蝶阀</translation>
+    </message>
+    <message>
+        <source>Butterfly valve with a rotating disc for throttling.</source>
+        <translation>带旋转阀板的节流蝶阀。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Cannot create a variable for PLC path %1</source>
+        <translation>无法为 PLC 路径 %1 创建变量</translation>
+    </message>
+    <message>
+        <source>Cannot import the selected scene.</source>
+        <translation>无法导入所选场景。</translation>
+    </message>
+    <message>
+        <source>Cannot read the selected file.</source>
+        <translation>无法读取所选文件。</translation>
+    </message>
+    <message>
+        <source>Cannot resolve PLC path %1</source>
+        <translation>无法解析 PLC 路径 %1</translation>
+    </message>
+    <message>
+        <source>Cannot store the transfer port: %1</source>
+        <translation>无法保存传输端口：%1</translation>
+    </message>
+    <message>
+        <source>Cannot store the transfer port: cannot write %1</source>
+        <translation>无法保存传输端口：无法写入 %1</translation>
+    </message>
+    <message>
+        <source>Cannot store the transfer unlock password: %1</source>
+        <translation>无法保存传输解锁密码：%1</translation>
+    </message>
+    <message>
+        <source>Capacity</source>
+        <translation>容量</translation>
+    </message>
+    <message>
+        <source>Centrifugal pump with a spinning impeller.</source>
+        <translation>叶轮旋转的离心泵。</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Compressor</source>
+        <translation>压缩机</translation>
+    </message>
+    <message>
+        <source>Compressor housing with a rotating rotor.</source>
+        <translation>转子旋转的压缩机壳体。</translation>
+    </message>
+    <message>
+        <source>Conical hopper with a level band for bulk material.</source>
+        <translation>带料位带的锥形料斗，用于散装物料。</translation>
+    </message>
+    <message>
+        <source>Control skin gallery</source>
+        <translation>控件皮肤图库</translation>
+    </message>
+    <message>
+        <source>Conveyor</source>
+        <translation>输送机</translation>
+    </message>
+    <message>
+        <source>Could not delete %1.</source>
+        <translation>无法删除 %1。</translation>
+    </message>
+    <message>
+        <source>Could not rename %1.</source>
+        <translation>无法重命名 %1。</translation>
+    </message>
+    <message>
+        <source>Could not store the resource.</source>
+        <translation>无法保存资源。</translation>
+    </message>
+    <message>
+        <source>Create Variable</source>
+        <translation>创建变量</translation>
+    </message>
+    <message>
+        <source>Cycle (ms)</source>
+        <translation>周期（ms）</translation>
+    </message>
+    <message>
+        <source>Cylinder</source>
+        <translation>气缸</translation>
+    </message>
+    <message>
+        <source>Damper</source>
+        <translation>风阀</translation>
+    </message>
+    <message>
+        <source>Data Type</source>
+        <translation>数据类型</translation>
+    </message>
+    <message>
+        <source>Debounce (ms)</source>
+        <translation>防抖（ms）</translation>
+    </message>
+    <message>
+        <source>Delete a resource file, for example %1/resources/pump.png.</source>
+        <translation>删除资源文件，例如 %1/resources/pump.png。</translation>
+    </message>
+    <message>
+        <source>Delete resource %1?</source>
+        <translation>删除资源 %1？</translation>
+    </message>
+    <message>
+        <source>Delete resource %1? It is used by: %2</source>
+        <translation>删除资源 %1？它被以下对象使用：%2</translation>
+    </message>
+    <message>
+        <source>Edit script</source>
+        <translation>编辑脚本</translation>
+    </message>
+    <message>
+        <source>Elbow</source>
+        <translation>弯头</translation>
+    </message>
+    <message>
+        <source>Electric motor body with a rotating shaft.</source>
+        <translation>转轴旋转的电机本体。</translation>
+    </message>
+    <message>
+        <source>Enter a language code (for example ja or de).</source>
+        <translation>输入语言代码（例如 ja 或 de）。</translation>
+    </message>
+    <message>
+        <source>Enter a new PIN/password when changing the type.</source>
+        <translation>更改类型时请输入新的 PIN/密码。</translation>
+    </message>
+    <message>
+        <source>Example: %1/resources/pump.svg with SVG text, or %1/resources/pump.png with from=file: after ViewAttachImage.</source>
+        <translation>示例：%1/resources/pump.svg 并给出 SVG 文本，或在 ViewAttachImage 之后使用 %1/resources/pump.png 和 from=file:。</translation>
+    </message>
+    <message>
+        <source>Excel files (*.xlsx)</source>
+        <translation>Excel 文件 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Export Alarms</source>
+        <translation>导出报警</translation>
+    </message>
+    <message>
+        <source>Export Excel</source>
+        <translation>导出Excel</translation>
+    </message>
+    <message>
+        <source>Export HMI pack</source>
+        <translation>导出 HMI 包</translation>
+    </message>
+    <message>
+        <source>Export Locales</source>
+        <translation>导出语言</translation>
+    </message>
+    <message>
+        <source>Export Tags</source>
+        <translation>导出变量</translation>
+    </message>
+    <message>
+        <source>Export Users</source>
+        <translation>导出用户</translation>
+    </message>
+    <message>
+        <source>Failed to create temporary folder.</source>
+        <translation>无法创建临时文件夹。</translation>
+    </message>
+    <message>
+        <source>Failed to import control skin: %1</source>
+        <translation>导入控件皮肤失败：%1</translation>
+    </message>
+    <message>
+        <source>Failed to import scene SVG: %1</source>
+        <translation>导入场景 SVG 失败：%1</translation>
+    </message>
+    <message>
+        <source>Failed to load uploaded HMI: %1</source>
+        <translation>加载上载的 HMI 失败：%1</translation>
+    </message>
+    <message>
+        <source>Failed to pack HMI drivers.</source>
+        <translation>打包 HMI 驱动失败。</translation>
+    </message>
+    <message>
+        <source>Failed to prepare HMI pack: %1</source>
+        <translation>准备 HMI 包失败：%1</translation>
+    </message>
+    <message>
+        <source>Failed to read HMI pack.</source>
+        <translation>读取 HMI 包失败。</translation>
+    </message>
+    <message>
+        <source>Failed to start palisade.</source>
+        <translation>启动 palisade 失败。</translation>
+    </message>
+    <message>
+        <source>Failed to write HMI pack.</source>
+        <translation>写入 HMI 包失败。</translation>
+    </message>
+    <message>
+        <source>Failed to zip HMI pack.</source>
+        <translation>压缩 HMI 包失败。</translation>
+    </message>
+    <message>
+        <source>Fan</source>
+        <translation>风机</translation>
+    </message>
+    <message>
+        <source>File does not exist:
+%1</source>
+        <translation>文件不存在:
+%1</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>文件：%1</translation>
+    </message>
+    <message>
+        <source>Filter by name, id, or style…</source>
+        <translation>按名称、id 或样式过滤…</translation>
+    </message>
+    <message>
+        <source>Filter by name…</source>
+        <translation>按名称过滤…</translation>
+    </message>
+    <message>
+        <source>Float level</source>
+        <translation>浮球液位计</translation>
+    </message>
+    <message>
+        <source>Gallery</source>
+        <translation>图库</translation>
+    </message>
+    <message>
+        <source>Gate valve</source>
+        <translation>闸阀</translation>
+    </message>
+    <message>
+        <source>Gate valve with a rising stem gate for isolation.</source>
+        <translation>带升降闸板的截断闸阀。</translation>
+    </message>
+    <message>
+        <source>Gauge</source>
+        <translation>仪表</translation>
+    </message>
+    <message>
+        <source>Global task</source>
+        <translation>全局任务</translation>
+    </message>
+    <message>
+        <source>HMI Alarms</source>
+        <translation>HMI 报警</translation>
+    </message>
+    <message>
+        <source>HMI Locales</source>
+        <translation>HMI 语言</translation>
+    </message>
+    <message>
+        <source>HMI Simulation</source>
+        <translation>HMI 仿真</translation>
+    </message>
+    <message>
+        <source>HMI Tags</source>
+        <translation>HMI 变量</translation>
+    </message>
+    <message>
+        <source>HMI Users</source>
+        <translation>HMI 用户</translation>
+    </message>
+    <message>
+        <source>HMI download to local simulation failed.</source>
+        <translation>HMI 下载到本地仿真失败。</translation>
+    </message>
+    <message>
+        <source>HMI index Write expects a JSON object.</source>
+        <translation>HMI 索引 Write 需要一个 JSON 对象。</translation>
+    </message>
+    <message>
+        <source>HMI pack exported to %1.</source>
+        <translation>HMI 包已导出到 %1。</translation>
+    </message>
+    <message>
+        <source>HMI resources do not support Upsert.</source>
+        <translation>HMI 资源不支持 Upsert。</translation>
+    </message>
+    <message>
+        <source>HMI schemaVersion must be %1.</source>
+        <translation>HMI schemaVersion 必须为 %1。</translation>
+    </message>
+    <message>
+        <source>HMI simulation blocked by project validation (%1 error(s)):
+%2</source>
+        <translation>HMI 仿真被工程校验阻止（%1 个错误）：
+%2</translation>
+    </message>
+    <message>
+        <source>Hash-only; enter a new PIN/password to replace it</source>
+        <translation>仅存哈希；输入新的 PIN/密码以替换</translation>
+    </message>
+    <message>
+        <source>Heat exchanger</source>
+        <translation>换热器</translation>
+    </message>
+    <message>
+        <source>Hopper</source>
+        <translation>料斗</translation>
+    </message>
+    <message>
+        <source>Horizontal pipe</source>
+        <translation>横管</translation>
+    </message>
+    <message>
+        <source>Id: %1</source>
+        <translation>Id：%1</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.bmp *.svg)</source>
+        <translation>图像 (*.png *.jpg *.jpeg *.bmp *.svg)</translation>
+    </message>
+    <message>
+        <source>Import Alarms</source>
+        <translation>导入报警</translation>
+    </message>
+    <message>
+        <source>Import Excel</source>
+        <translation>导入Excel</translation>
+    </message>
+    <message>
+        <source>Import Locales</source>
+        <translation>导入语言</translation>
+    </message>
+    <message>
+        <source>Import Tags</source>
+        <translation>导入变量</translation>
+    </message>
+    <message>
+        <source>Import Users</source>
+        <translation>导入用户</translation>
+    </message>
+    <message>
+        <source>Import failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>Import resource</source>
+        <translation>导入资源</translation>
+    </message>
+    <message>
+        <source>Import succeeded</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>Imported %1 alarm(s): %2 added, %3 updated, %4 skipped.</source>
+        <translation>已导入 %1 个报警：新增 %2，更新 %3，跳过 %4。</translation>
+    </message>
+    <message>
+        <source>Imported %1 parameter(s) from:
+%2</source>
+        <translation>已从以下文件导入 %1 个参数：
+%2</translation>
+    </message>
+    <message>
+        <source>Imported %1 tag(s): %2 added, %3 updated, %4 skipped.</source>
+        <translation>已导入 %1 个变量：新增 %2，更新 %3，跳过 %4。</translation>
+    </message>
+    <message>
+        <source>Imported %1 user(s): %2 added, %3 updated, %4 skipped.</source>
+        <translation>已导入 %1 个用户：新增 %2，更新 %3，跳过 %4。</translation>
+    </message>
+    <message>
+        <source>Imported locales: %1 added, %2 updated, %3 skipped.</source>
+        <translation>已导入语言：新增 %1，更新 %2，跳过 %3。</translation>
+    </message>
+    <message>
+        <source>Indicator lamp</source>
+        <translation>指示灯</translation>
+    </message>
+    <message>
+        <source>Internal</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <source>Invalid id.</source>
+        <translation>无效的 id。</translation>
+    </message>
+    <message>
+        <source>Invalid language code.</source>
+        <translation>无效的语言代码。</translation>
+    </message>
+    <message>
+        <source>Invalid variable %1.</source>
+        <translation>无效的变量 %1。</translation>
+    </message>
+    <message>
+        <source>Keep at least one language.</source>
+        <translation>至少保留一种语言。</translation>
+    </message>
+    <message>
+        <source>Keep in history after gone</source>
+        <translation>消失后保留历史</translation>
+    </message>
+    <message>
+        <source>Keep recipe after power loss</source>
+        <translation>掉电保持配方</translation>
+    </message>
+    <message>
+        <source>Keep samples after reload</source>
+        <translation>重新加载后保留采样</translation>
+    </message>
+    <message>
+        <source>Keep the file extension. new_name may omit it.</source>
+        <translation>保留文件扩展名。new_name 可省略扩展名。</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>键</translation>
+    </message>
+    <message>
+        <source>Language %1 already exists.</source>
+        <translation>语言 %1 已存在。</translation>
+    </message>
+    <message>
+        <source>Leave empty to remove this PIN/password</source>
+        <translation>留空则删除此 PIN/密码</translation>
+    </message>
+    <message>
+        <source>Level (0-9)</source>
+        <translation>级别（0-9）</translation>
+    </message>
+    <message>
+        <source>Limit (hi/lo)</source>
+        <translation>限值（上/下）</translation>
+    </message>
+    <message>
+        <source>Locale string</source>
+        <translation>语言文本</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>Max (in/out)</source>
+        <translation>最大值（输入/输出）</translation>
+    </message>
+    <message>
+        <source>Merge by Id (Yes), or replace all alarms (No)?</source>
+        <translation>按 Id 合并（是），还是替换全部报警（否）？</translation>
+    </message>
+    <message>
+        <source>Merge by Id (Yes), or replace all tags (No)?</source>
+        <translation>按 Id 合并（是），还是替换全部变量（否）？</translation>
+    </message>
+    <message>
+        <source>Merge by Id (Yes), or replace all users (No)?
+Empty PIN/password keeps the existing credential on merge.</source>
+        <translation>按 Id 合并（是），还是替换全部用户（否）？
+合并时，PIN/密码为空则保留原有凭据。</translation>
+    </message>
+    <message>
+        <source>Merge by Key (Yes), or replace all locale strings (No)?</source>
+        <translation>按键合并（是），还是替换全部语言文本（否）？</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>Min (in/out)</source>
+        <translation>最小值（输入/输出）</translation>
+    </message>
+    <message>
+        <source>Mixer</source>
+        <translation>搅拌器</translation>
+    </message>
+    <message>
+        <source>Mixing vessel with a rotating agitator.</source>
+        <translation>带旋转搅拌桨的搅拌罐。</translation>
+    </message>
+    <message>
+        <source>Motor</source>
+        <translation>电机</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>No builtin control-skin gallery is available in this build.</source>
+        <translation>此版本中没有内置的控件皮肤图库。</translation>
+    </message>
+    <message>
+        <source>No official scene gallery is available in this build.</source>
+        <translation>此版本中没有官方场景图库。</translation>
+    </message>
+    <message>
+        <source>No project SVG resources yet, and no builtin scene gallery is available.</source>
+        <translation>工程中还没有 SVG 资源，也没有可用的内置场景图库。</translation>
+    </message>
+    <message>
+        <source>No project SVG selected.</source>
+        <translation>未选择工程 SVG。</translation>
+    </message>
+    <message>
+        <source>No project SVG yet. Import a file or pick from the system gallery.</source>
+        <translation>工程中还没有 SVG。请导入文件或从系统图库中选择。</translation>
+    </message>
+    <message>
+        <source>No project resource selected.</source>
+        <translation>未选择工程资源。</translation>
+    </message>
+    <message>
+        <source>No project resources yet, and no builtin control-skin gallery is available.</source>
+        <translation>工程中还没有资源，也没有可用的内置控件皮肤图库。</translation>
+    </message>
+    <message>
+        <source>No project resources yet. Import a file or pick a system skin.</source>
+        <translation>工程中还没有资源。请导入文件或选择系统皮肤。</translation>
+    </message>
+    <message>
+        <source>No recipe parameters found in file:
+%1</source>
+        <translation>文件中未找到配方参数：
+%1</translation>
+    </message>
+    <message>
+        <source>No script with id &quot;%1&quot; was found in the script library.</source>
+        <translation>脚本库中未找到 id 为“%1”的脚本。</translation>
+    </message>
+    <message>
+        <source>Nodes: %1</source>
+        <translation>节点：%1</translation>
+    </message>
+    <message>
+        <source>Nothing to print.</source>
+        <translation>没有可打印的内容。</translation>
+    </message>
+    <message>
+        <source>Official scene gallery</source>
+        <translation>官方场景图库</translation>
+    </message>
+    <message>
+        <source>Optional PIN/password</source>
+        <translation>可选的 PIN/密码</translation>
+    </message>
+    <message>
+        <source>Optional description for this script.</source>
+        <translation>此脚本的可选说明。</translation>
+    </message>
+    <message>
+        <source>Overwrite the current HMI project with data uploaded from the device?</source>
+        <translation>用从设备上载的数据覆盖当前 HMI 工程？</translation>
+    </message>
+    <message>
+        <source>PIN (digits)</source>
+        <translation>PIN（数字）</translation>
+    </message>
+    <message>
+        <source>PIN must be 4-8 digits. Password must be 6-32 printable ASCII characters without spaces.</source>
+        <translation>PIN 必须为 4-8 位数字。密码必须为 6-32 个不含空格的可打印 ASCII 字符。</translation>
+    </message>
+    <message>
+        <source>PIN: 4-8 digits. Password: 6-32 printable ASCII characters, no spaces.</source>
+        <translation>PIN：4-8 位数字。密码：6-32 个可打印 ASCII 字符，不含空格。</translation>
+    </message>
+    <message>
+        <source>PLC+HMI download requires a PLC Ethernet address. Open PLC Communication settings and set the IP first.</source>
+        <translation>PLC+HMI 下载需要 PLC 的以太网地址。请打开 PLC 通讯设置并先设置 IP。</translation>
+    </message>
+    <message>
+        <source>Password (letters/symbols)</source>
+        <translation>密码（字母/符号）</translation>
+    </message>
+    <message>
+        <source>Pen %1: %2</source>
+        <translation>曲线 %1：%2</translation>
+    </message>
+    <message>
+        <source>Photo resources are not written as text content.</source>
+        <translation>图片资源不能以文本内容写入。</translation>
+    </message>
+    <message>
+        <source>Pick a script defined in HMI Global → Scripts. Use Edit or New to open the script editor.</source>
+        <translation>选择在“HMI 全局 → 脚本”中定义的脚本。使用“编辑”或“新建”打开脚本编辑器。</translation>
+    </message>
+    <message>
+        <source>Pipe tee</source>
+        <translation>三通管</translation>
+    </message>
+    <message>
+        <source>Pneumatic cylinder with a movable rod.</source>
+        <translation>活塞杆可移动的气缸。</translation>
+    </message>
+    <message>
+        <source>Process tank whose fill height can track a level variable.</source>
+        <translation>充液高度可跟随液位变量的工艺罐。</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>工程</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>泵</translation>
+    </message>
+    <message>
+        <source>Read this resource path and retry from that SVG text.</source>
+        <translation>请读取此资源路径，并基于该 SVG 文本重试。</translation>
+    </message>
+    <message>
+        <source>Recipe</source>
+        <translation>配方</translation>
+    </message>
+    <message>
+        <source>Remove language %1 from all locale strings?</source>
+        <translation>从所有语言文本中删除语言 %1？</translation>
+    </message>
+    <message>
+        <source>Removed %1 unreferenced automatic variables.</source>
+        <translation>已删除 %1 个未被引用的自动变量。</translation>
+    </message>
+    <message>
+        <source>Rename a resource file, not the resources folder.</source>
+        <translation>请重命名资源文件，而不是 resources 文件夹。</translation>
+    </message>
+    <message>
+        <source>Replace current parameters with imported rows?</source>
+        <translation>用导入的行替换当前参数？</translation>
+    </message>
+    <message>
+        <source>Resource %1 already exists.</source>
+        <translation>资源 %1 已存在。</translation>
+    </message>
+    <message>
+        <source>Resource %1 does not exist.</source>
+        <translation>资源 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>Resource path must be resources/&lt;file&gt; with a png, jpg, jpeg, bmp, gif, or svg name.</source>
+        <translation>资源路径必须为 resources/&lt;file&gt;，且文件名为 png、jpg、jpeg、bmp、gif 或 svg。</translation>
+    </message>
+    <message>
+        <source>Root variable %1 is not declared in the PLC variable table; cannot bind path %2</source>
+        <translation>根变量 %1 未在 PLC 变量表中声明；无法绑定路径 %2</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>SVG Write content must be SVG text or {&quot;content&quot;:&quot;&lt;svg…&gt;&quot;}.</source>
+        <translation>SVG Write 的 content 必须是 SVG 文本或 {&quot;content&quot;:&quot;&lt;svg…&gt;&quot;}。</translation>
+    </message>
+    <message>
+        <source>SVG Write content must start with &apos;&lt;&apos;.</source>
+        <translation>SVG Write 的 content 必须以“&lt;”开头。</translation>
+    </message>
+    <message>
+        <source>Sample interval</source>
+        <translation>采样间隔</translation>
+    </message>
+    <message>
+        <source>Screw conveyor</source>
+        <translation>螺旋输送机</translation>
+    </message>
+    <message>
+        <source>Screw trough with a rotating flight for solids.</source>
+        <translation>带旋转螺旋叶片的固体物料螺旋槽。</translation>
+    </message>
+    <message>
+        <source>Script library</source>
+        <translation>脚本库</translation>
+    </message>
+    <message>
+        <source>Search name, comment, or address</source>
+        <translation>搜索名称、注释或地址</translation>
+    </message>
+    <message>
+        <source>Select Scene SVG</source>
+        <translation>选择场景 SVG</translation>
+    </message>
+    <message>
+        <source>Select a connection first.</source>
+        <translation>请先选择一个连接。</translation>
+    </message>
+    <message>
+        <source>Select a language to remove.</source>
+        <translation>请选择要删除的语言。</translation>
+    </message>
+    <message>
+        <source>Select a locale key first.</source>
+        <translation>请先选择一个语言键。</translation>
+    </message>
+    <message>
+        <source>Select a recipe first.</source>
+        <translation>请先选择一个配方。</translation>
+    </message>
+    <message>
+        <source>Select a resource first.</source>
+        <translation>请先选择一个资源。</translation>
+    </message>
+    <message>
+        <source>Select a row first.</source>
+        <translation>请先选择一行。</translation>
+    </message>
+    <message>
+        <source>Select a script first.</source>
+        <translation>请先选择一个脚本。</translation>
+    </message>
+    <message>
+        <source>Select a script for this task.</source>
+        <translation>为此任务选择一个脚本。</translation>
+    </message>
+    <message>
+        <source>Select a script id first, or create a new script.</source>
+        <translation>请先选择脚本 id，或新建一个脚本。</translation>
+    </message>
+    <message>
+        <source>Select a tag first.</source>
+        <translation>请先选择一个变量。</translation>
+    </message>
+    <message>
+        <source>Select a task first.</source>
+        <translation>请先选择一个任务。</translation>
+    </message>
+    <message>
+        <source>Select a trend first.</source>
+        <translation>请先选择一个趋势。</translation>
+    </message>
+    <message>
+        <source>Select a type for address %1</source>
+        <translation>为地址 %1 选择类型</translation>
+    </message>
+    <message>
+        <source>Select a user first.</source>
+        <translation>请先选择一个用户。</translation>
+    </message>
+    <message>
+        <source>Select an alarm first.</source>
+        <translation>请先选择一个报警。</translation>
+    </message>
+    <message>
+        <source>Select color</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>Select resource</source>
+        <translation>选择资源</translation>
+    </message>
+    <message>
+        <source>Shell heat exchanger with an internal flow marker.</source>
+        <translation>带内部流动标记的管壳式换热器。</translation>
+    </message>
+    <message>
+        <source>Sight-glass style chamber with a floating ball.</source>
+        <translation>带浮球的视镜式腔体。</translation>
+    </message>
+    <message>
+        <source>Sound when active</source>
+        <translation>激活时发声</translation>
+    </message>
+    <message>
+        <source>Starting HMI simulation was canceled.</source>
+        <translation>已取消启动 HMI 仿真。</translation>
+    </message>
+    <message>
+        <source>Starting HMI simulation...</source>
+        <translation>正在启动 HMI 仿真...</translation>
+    </message>
+    <message>
+        <source>Status lamp whose fill color can follow a variable.</source>
+        <translation>填充颜色可跟随变量的状态指示灯。</translation>
+    </message>
+    <message>
+        <source>Stored %1. Set the widget props.src to this src, then Upsert the screen.</source>
+        <translation>已保存 %1。请将控件的 props.src 设为此 src，然后 Upsert 该画面。</translation>
+    </message>
+    <message>
+        <source>StrReplace on HMI resources applies only to an SVG file path.</source>
+        <translation>对 HMI 资源的 StrReplace 仅适用于 SVG 文件路径。</translation>
+    </message>
+    <message>
+        <source>Straight horizontal process pipe with a movable flow marker.</source>
+        <translation>带可移动流动标记的水平直管。</translation>
+    </message>
+    <message>
+        <source>Straight vertical process pipe with a movable flow marker.</source>
+        <translation>带可移动流动标记的竖直直管。</translation>
+    </message>
+    <message>
+        <source>Style: %1</source>
+        <translation>样式：%1</translation>
+    </message>
+    <message>
+        <source>System gallery</source>
+        <translation>系统图库</translation>
+    </message>
+    <message>
+        <source>T-junction pipe for splitting or combining flow.</source>
+        <translation>用于分流或合流的 T 形三通管。</translation>
+    </message>
+    <message>
+        <source>Tag id: %1</source>
+        <translation>变量 id：%1</translation>
+    </message>
+    <message>
+        <source>Tags (comma-separated)</source>
+        <translation>变量（逗号分隔）</translation>
+    </message>
+    <message>
+        <source>Tank with level</source>
+        <translation>液位罐</translation>
+    </message>
+    <message>
+        <source>The HMI project in %1 could not be loaded: %2
+Saving now writes this HMI over that folder. Save anyway?</source>
+        <translation>%1 中的 HMI 工程无法加载：%2
+现在保存会用此 HMI 覆盖该文件夹。仍要保存吗？</translation>
+    </message>
+    <message>
+        <source>The HMI project in %1 was left as it is: it could not be loaded.</source>
+        <translation>%1 中的 HMI 工程无法加载，已保持原样。</translation>
+    </message>
+    <message>
+        <source>The transfer port must be between 1 and 65535.</source>
+        <translation>传输端口必须在 1 到 65535 之间。</translation>
+    </message>
+    <message>
+        <source>The transfer unlock password of the local runtime is set. A runtime that is already running takes it at its next start.</source>
+        <translation>已设置本地运行时的传输解锁密码。已在运行的运行时将在下次启动时使用它。</translation>
+    </message>
+    <message>
+        <source>There are no automatic variables to clean.</source>
+        <translation>没有可清理的自动变量。</translation>
+    </message>
+    <message>
+        <source>This HMI only supports mode=embedded.</source>
+        <translation>此 HMI 只支持 mode=embedded。</translation>
+    </message>
+    <message>
+        <source>This HMI only supports mode=standalone.</source>
+        <translation>此 HMI 只支持 mode=standalone。</translation>
+    </message>
+    <message>
+        <source>This SVG is not allowed.</source>
+        <translation>不允许使用此 SVG。</translation>
+    </message>
+    <message>
+        <source>This SVG is not allowed: %1</source>
+        <translation>不允许使用此 SVG：%1</translation>
+    </message>
+    <message>
+        <source>This file is binary. Replace it with Write from=file: after ViewAttachImage.</source>
+        <translation>此文件是二进制文件。请在 ViewAttachImage 之后使用 Write from=file: 替换它。</translation>
+    </message>
+    <message>
+        <source>This file was still referenced. Upsert those widgets so props.src no longer points at %1.</source>
+        <translation>此文件仍被引用。请 Upsert 这些控件，使 props.src 不再指向 %1。</translation>
+    </message>
+    <message>
+        <source>This script has errors: %1</source>
+        <translation>此脚本有错误：%1</translation>
+    </message>
+    <message>
+        <source>This task has errors: %1</source>
+        <translation>此任务有错误：%1</translation>
+    </message>
+    <message>
+        <source>This variable comes from the PLC variable table; edit it there.</source>
+        <translation>此变量来自 PLC 变量表；请在那里编辑。</translation>
+    </message>
+    <message>
+        <source>This variable is generated from the PLC variable table; edit it there.</source>
+        <translation>此变量由 PLC 变量表生成；请在那里编辑。</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>趋势</translation>
+    </message>
+    <message>
+        <source>Two-port valve body with a movable disc for open/close.</source>
+        <translation>阀板可移动、用于开/关的二通阀体。</translation>
+    </message>
+    <message>
+        <source>Two-way valve</source>
+        <translation>二通阀</translation>
+    </message>
+    <message>
+        <source>Type %2 of variable %1 cannot be used for this binding</source>
+        <translation>变量 %1 的类型 %2 不能用于此绑定</translation>
+    </message>
+    <message>
+        <source>Type the transfer unlock password first.</source>
+        <translation>请先输入传输解锁密码。</translation>
+    </message>
+    <message>
+        <source>Unknown HMI collection path segment: %1.</source>
+        <translation>未知的 HMI 集合路径段：%1。</translation>
+    </message>
+    <message>
+        <source>Unknown variable %1</source>
+        <translation>未知变量 %1</translation>
+    </message>
+    <message>
+        <source>Uploaded HMI pack is invalid.</source>
+        <translation>上载的 HMI 包无效。</translation>
+    </message>
+    <message>
+        <source>Upsert merges collection leaves by id/key without removing omitted entries. Prefer Upsert for tags/scripts/locales/tasks/alarms when adding a screen.</source>
+        <translation>Upsert 按 id/key 合并集合的叶子节点，不会删除省略的条目。添加画面时，对 tags/scripts/locales/tasks/alarms 优先使用 Upsert。</translation>
+    </message>
+    <message>
+        <source>Use existing %1 (%2)</source>
+        <translation>使用现有的 %1（%2）</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
+    </message>
+    <message>
+        <source>Validation found %1 issue(s):
+%2</source>
+        <translation>校验发现 %1 个问题：
+%2</translation>
+    </message>
+    <message>
+        <source>Validation passed. No issues found.</source>
+        <translation>校验通过。未发现问题。</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Variable %1 is a structure or array; bind a specific member or element (e.g. %1.Member, %1[0])</source>
+        <translation>变量 %1 是结构体或数组；请绑定具体的成员或元素（例如 %1.Member、%1[0]）</translation>
+    </message>
+    <message>
+        <source>Variable %1 is a structure or array; select a specific member or element (e.g. %1.Member, %1[0])</source>
+        <translation>变量 %1 是结构体或数组；请选择具体的成员或元素（例如 %1.Member、%1[0]）</translation>
+    </message>
+    <message>
+        <source>Variable %1 is not a structure or array</source>
+        <translation>变量 %1 不是结构体或数组</translation>
+    </message>
+    <message>
+        <source>Variable type</source>
+        <translation>变量类型</translation>
+    </message>
+    <message>
+        <source>Vertical pipe</source>
+        <translation>竖管</translation>
+    </message>
+    <message>
+        <source>Waiting for palisade on port %1...</source>
+        <translation>正在等待端口 %1 上的 palisade...</translation>
+    </message>
+    <message>
+        <source>Write %1/locales replaces the whole locales document. Prefer Upsert %1/locales with only new/changed strings; content object e.g. {strings:{Home.title:{en:Home, zh:Home}}}. Each strings value must be an object of language codes to text, not a bare string (invalid_locale). languages[] lists codes; default is en and zh, add more as needed.</source>
+        <translation>Write %1/locales 会替换整个 locales 文档。优先对 %1/locales 使用 Upsert，只给出新增/修改的文本；content 对象例如 {strings:{Home.title:{en:Home, zh:Home}}}。每个 strings 值必须是“语言代码→文本”的对象，而不是单独的字符串（invalid_locale）。languages[] 列出语言代码；默认是 en 和 zh，需要时可添加更多。</translation>
+    </message>
+    <message>
+        <source>Write %1/resources/&lt;file&gt; to create or replace. Delete removes a file. Write SVG text to replace an existing SVG.</source>
+        <translation>Write %1/resources/&lt;file&gt; 可创建或替换文件。Delete 删除文件。写入 SVG 文本可替换现有 SVG。</translation>
+    </message>
+    <message>
+        <source>Write a resource file, not the resources folder.</source>
+        <translation>请写入资源文件，而不是 resources 文件夹。</translation>
+    </message>
+    <message>
+        <source>Write replaces a photo. Upsert edits screen widgets.</source>
+        <translation>Write 用于替换图片。Upsert 用于编辑画面控件。</translation>
+    </message>
+    <message>
+        <source>Write {&quot;path&quot;:&quot;%1/%2&quot;,&quot;from&quot;:&quot;file:…&quot;} after ViewAttachImage.</source>
+        <translation>在 ViewAttachImage 之后 Write {&quot;path&quot;:&quot;%1/%2&quot;,&quot;from&quot;:&quot;file:…&quot;}。</translation>
+    </message>
+    <message>
+        <source>Write {&quot;startupScreenId&quot;:&quot;Home&quot;,&quot;themeId&quot;:&quot;default&quot;} and optional alarms[] / recipes[] / trends[] / nav / users[] / settings / runtime / tags[] / scripts[] / tasks[] / connections[] / locales. Do not replace screens[] here — Create/Write %1/screens/&lt;id&gt; for pages, %1/templates/&lt;id&gt; for templates, %1/dialogs/&lt;id&gt; for popups. Read %1 or %1/index for the list. Alarms: %1/alarms. Recipes: %1/recipes. Trends: %1/trends. Nav: %1/nav. Users: %1/users (login policy: %1/settings). Runtime: %1/runtime. Tags: %1/tags. Scripts: %1/scripts. Tasks: %1/tasks. Connections: %1/connections. Locales: %1/locales. Each connections[] item needs id and driver from ListHmiCatalog(kind=driver, hmi_root=%1); use that spec&apos;s connection_skel (link, host/port or serialPort/baudRate, station). Each tags[] item must have id (name is accepted as an alias), e.g. {id:SineWave, type:REAL, init:0}. Soft tags omit connectionId. Device tags also set connectionId plus address (or addrType/addrOffset) from ListHmiCatalog(kind=addressSchema, types=[driver]); do not invent area prefixes. Tag id is letters, digits, and underscore only (Robot_State, not Robot.State). Tag qualityVar and alarm/recipe/trend/task variables may be a PLC variable, a Tag id, or a flattened PLC path such as Struct.Member or arr[0] (the path root must be declared in the PLC variable table; static indices only). ListCatalog(keyword=Struct.Member) returns a plc_var_path match with hmi_type and address for bindable flattened paths; Read also returns catalog.bindable_vars. Each scripts[] item must have id and source (body is accepted as an alias). Prefer description for the Scripts table (comment/name are accepted as aliases). Use hmi.read/hmi.write; empty source returns empty_script, invalid source returns invalid_script. Each tasks[] item references a scripts[] id via scriptId (legacy inline source is accepted). Do not embed new task script source; put source in scripts[] then set scriptId. Each locales.strings value must be an object of language codes to text, e.g. {Home.title:{en:Home, zh:Home}}; a bare string returns invalid_locale. languages[] lists codes (default en and zh; add more as needed). Leaf Writes replace that leaf&apos;s array/object. To add entries without wiping others, use Upsert on the same leaf paths (merge by id/key). Users accept {id,name,level,secretKind,pin}. secretKind is pin (default, 4-8 digits) or password (6-32 printable ASCII without spaces). Upsert without pin/pinHash keeps the existing credential and type; Write replaces users[] and clears omitted credentials. Send pin:&quot;&quot; to clear explicitly. Read returns hasPin, never pin or pinHash. pinHash in sha256$&lt;saltHex&gt;$&lt;hash&gt; form is also accepted for hash-only users.</source>
+        <translation>Write {&quot;startupScreenId&quot;:&quot;Home&quot;,&quot;themeId&quot;:&quot;default&quot;} 以及可选的 alarms[] / recipes[] / trends[] / nav / users[] / settings / runtime / tags[] / scripts[] / tasks[] / connections[] / locales。不要在这里替换 screens[]——页面用 Create/Write %1/screens/&lt;id&gt;，模板用 %1/templates/&lt;id&gt;，弹窗用 %1/dialogs/&lt;id&gt;。读取 %1 或 %1/index 获取列表。报警：%1/alarms。配方：%1/recipes。趋势：%1/trends。导航：%1/nav。用户：%1/users（登录策略：%1/settings）。运行时：%1/runtime。变量：%1/tags。脚本：%1/scripts。任务：%1/tasks。连接：%1/connections。语言：%1/locales。每个 connections[] 项需要 id 和 driver，driver 取自 ListHmiCatalog(kind=driver, hmi_root=%1)；使用该 spec 的 connection_skel（link、host/port 或 serialPort/baudRate、station）。每个 tags[] 项必须有 id（也接受 name 作为别名），例如 {id:SineWave, type:REAL, init:0}。软变量省略 connectionId。设备变量还要设置 connectionId 以及 address（或 addrType/addrOffset），取自 ListHmiCatalog(kind=addressSchema, types=[driver])；不要自造区域前缀。变量 id 只能是字母、数字和下划线（Robot_State，而不是 Robot.State）。变量的 qualityVar 以及报警/配方/趋势/任务的变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]（路径根必须在 PLC 变量表中声明；只支持静态下标）。ListCatalog(keyword=Struct.Member) 会返回 plc_var_path 匹配项，包含可绑定展开路径的 hmi_type 和 address；Read 也会返回 catalog.bindable_vars。每个 scripts[] 项必须有 id 和 source（也接受 body 作为别名）。Scripts 表优先使用 description（也接受 comment/name 作为别名）。使用 hmi.read/hmi.write；空 source 返回 empty_script，无效 source 返回 invalid_script。每个 tasks[] 项通过 scriptId 引用一个 scripts[] id（也接受旧式内联 source）。不要嵌入新的任务脚本源码；把源码放进 scripts[] 后再设置 scriptId。每个 locales.strings 值必须是“语言代码→文本”的对象，例如 {Home.title:{en:Home, zh:Home}}；单独的字符串返回 invalid_locale。languages[] 列出语言代码（默认 en 和 zh；需要时可添加更多）。叶子 Write 会替换该叶子的数组/对象。要添加条目而不清除其他条目，请对相同的叶子路径使用 Upsert（按 id/key 合并）。用户接受 {id,name,level,secretKind,pin}。secretKind 为 pin（默认，4-8 位数字）或 password（6-32 个不含空格的可打印 ASCII 字符）。不带 pin/pinHash 的 Upsert 保留现有凭据和类型；Write 替换 users[] 并清除省略的凭据。发送 pin:&quot;&quot; 可显式清除。Read 返回 hasPin，从不返回 pin 或 pinHash。也接受 sha256$&lt;saltHex&gt;$&lt;hash&gt; 形式的 pinHash，用于仅存哈希的用户。</translation>
+    </message>
+    <message>
+        <source>Write, Delete, or Rename %1/resources/&lt;file&gt;. Widget props.src is resources/&lt;file&gt;, without the HMI root.</source>
+        <translation>Write、Delete 或 Rename %1/resources/&lt;file&gt;。控件的 props.src 为 resources/&lt;file&gt;，不带 HMI 根。</translation>
+    </message>
+    <message>
+        <source>ZIP (*.zip)</source>
+        <translation>ZIP (*.zip)</translation>
+    </message>
+    <message>
+        <source>alarm %1</source>
+        <translation>报警 %1</translation>
+    </message>
+    <message>
+        <source>element %1</source>
+        <translation>元件 %1</translation>
+    </message>
+    <message>
+        <source>new_name is the same as the current file name.</source>
+        <translation>new_name 与当前文件名相同。</translation>
+    </message>
+    <message>
+        <source>new_name must be a file name such as pump.png or tank.svg.</source>
+        <translation>new_name 必须是文件名，例如 pump.png 或 tank.svg。</translation>
+    </message>
+    <message>
+        <source>old_string is required.</source>
+        <translation>必须提供 old_string。</translation>
+    </message>
+    <message>
+        <source>old_string matched %1 times. Pass replace_all=true or a longer span.</source>
+        <translation>old_string 匹配了 %1 次。请传入 replace_all=true 或更长的片段。</translation>
+    </message>
+    <message>
+        <source>old_string was not found in %1.</source>
+        <translation>在 %1 中未找到 old_string。</translation>
+    </message>
+    <message>
+        <source>palisade started but the transfer port %1 is not ready.</source>
+        <translation>palisade 已启动，但传输端口 %1 尚未就绪。</translation>
+    </message>
+    <message>
+        <source>palisade was not found at %1. Place it next to the IDE executable.</source>
+        <translation>在 %1 未找到 palisade。请将它放在 IDE 可执行文件旁边。</translation>
+    </message>
+    <message>
+        <source>recipe %1</source>
+        <translation>配方 %1</translation>
+    </message>
+    <message>
+        <source>task %1</source>
+        <translation>任务 %1</translation>
+    </message>
+    <message>
+        <source>trend %1</source>
+        <translation>趋势 %1</translation>
+    </message>
+    <message>
+        <source>variable %1 quality</source>
+        <translation>变量 %1 质量</translation>
+    </message>
+    <message>
+        <source>… and %1 more.</source>
+        <translation>… 还有 %1 个。</translation>
+    </message>
 </context>
 <context>
     <name>StEditor</name>
@@ -7977,6 +9135,92 @@ Do you want to reload from disk?</source>
     <message>
         <source>project manager is null</source>
         <translation>项目管理器为空</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureHmiScreenFacadeTool</name>
+    <message>
+        <source>At most %1 screens per call.</source>
+        <translation>每次调用最多 %1 个画面。</translation>
+    </message>
+    <message>
+        <source>Available HMI roots: %1</source>
+        <translation>可用的 HMI 根：%1</translation>
+    </message>
+    <message>
+        <source>Capture HMI screen</source>
+        <translation>截取 HMI 画面</translation>
+    </message>
+    <message>
+        <source>Capture the screens you just edited; call again for more.</source>
+        <translation>截取刚编辑过的画面；如需更多请再次调用。</translation>
+    </message>
+    <message>
+        <source>HMI &quot;%1&quot; was not found.</source>
+        <translation>未找到 HMI“%1”。</translation>
+    </message>
+    <message>
+        <source>No project is currently opened.</source>
+        <translation>当前没有打开的工程。</translation>
+    </message>
+    <message>
+        <source>None of the screens could be captured.</source>
+        <translation>所有画面都无法截取。</translation>
+    </message>
+    <message>
+        <source>Off-screen captures in viewed[] appear as image content in the next model request. User editor focus is unchanged. The image can show overlap, overflow, spacing, alignment, touch height, and contrast. It does not judge bindings, lint, or live values. Do not Read or SearchAttachDoc these paths.</source>
+        <translation>viewed[] 中的离屏截图会作为图像内容出现在下一次模型请求中。用户的编辑器焦点不变。图像可显示重叠、溢出、间距、对齐、触摸高度和对比度。它不判断绑定、lint 或实时值。不要对这些路径使用 Read 或 SearchAttachDoc。</translation>
+    </message>
+    <message>
+        <source>Pass the screenId just written, or omit to use startupScreenId when set.</source>
+        <translation>传入刚写入的 screenId；若已设置 startupScreenId，可省略以使用它。</translation>
+    </message>
+    <message>
+        <source>Verify screen_id from Glob/Read index, then retry. Does not open or switch the editor page.</source>
+        <translation>请通过 Glob/Read 索引核对 screen_id 后重试。不会打开或切换编辑器页面。</translation>
+    </message>
+    <message>
+        <source>hmi_root is required when multiple HMI devices exist.</source>
+        <translation>存在多个 HMI 设备时必须提供 hmi_root。</translation>
+    </message>
+    <message>
+        <source>screen_id or screen_ids is required.</source>
+        <translation>必须提供 screen_id 或 screen_ids。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiInteractAction</name>
+    <message>
+        <source>Action sent. Call hmi_snapshot to read tags and the current page.</source>
+        <translation>动作已发送。调用 hmi_snapshot 读取变量和当前页面。</translation>
+    </message>
+    <message>
+        <source>Could not send the action to palisade WebSocket.</source>
+        <translation>无法将动作发送到 palisade WebSocket。</translation>
+    </message>
+    <message>
+        <source>Direct tag writes are not allowed. Click the bound widget instead.</source>
+        <translation>不允许直接写变量。请点击绑定的控件。</translation>
+    </message>
+    <message>
+        <source>Tried %1.</source>
+        <translation>已尝试 %1。</translation>
+    </message>
+    <message>
+        <source>Use event=click with element_id of the button or input.</source>
+        <translation>使用 event=click 并给出按钮或输入框的 element_id。</translation>
+    </message>
+    <message>
+        <source>element_id is required for click, press, and release.</source>
+        <translation>click、press 和 release 需要 element_id。</translation>
+    </message>
+    <message>
+        <source>event is required (click, press, release, or goto).</source>
+        <translation>必须提供 event（click、press、release 或 goto）。</translation>
+    </message>
+    <message>
+        <source>screen_id is required for goto.</source>
+        <translation>goto 需要 screen_id。</translation>
     </message>
 </context>
 </TS>
