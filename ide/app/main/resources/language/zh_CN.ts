@@ -9223,4 +9223,1069 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <translation>goto 需要 screen_id。</translation>
     </message>
 </context>
+<context>
+    <name>HmiProjectAiWrite</name>
+    <message>
+        <source>Alarm var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>报警变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Create the screen at %1 first.</source>
+        <translation>请先在 %1 创建该画面。</translation>
+    </message>
+    <message>
+        <source>Each tags[] item needs id (name is accepted as an alias). Missing id at item %1.</source>
+        <translation>每个 tags[] 项都需要 id（也接受 name 作为别名）。第 %1 项缺少 id。</translation>
+    </message>
+    <message>
+        <source>Empty scripts: %1.</source>
+        <translation>空脚本：%1。</translation>
+    </message>
+    <message>
+        <source>Invalid HMI user credential: %1</source>
+        <translation>无效的 HMI 用户凭据：%1</translation>
+    </message>
+    <message>
+        <source>ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) and copy a devices[].prefix. Do not invent area names.</source>
+        <translation>调用 ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) 并复制一个 devices[].prefix。不要自造区域名。</translation>
+    </message>
+    <message>
+        <source>ListHmiCatalog(kind=driver, hmi_root=%1), then Upsert connections with id and driver from matches[].id.</source>
+        <translation>调用 ListHmiCatalog(kind=driver, hmi_root=%1)，然后用 matches[].id 中的 id 和 driver Upsert connections。</translation>
+    </message>
+    <message>
+        <source>Recipe param var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>配方参数变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Tag %1: %2</source>
+        <translation>变量 %1：%2</translation>
+    </message>
+    <message>
+        <source>Tag %1: unknown connection %2</source>
+        <translation>变量 %1：未知连接 %2</translation>
+    </message>
+    <message>
+        <source>Tag id must be letters, digits, and underscore only (no dots). Invalid: %1.</source>
+        <translation>变量 id 只能包含字母、数字和下划线（不能有点）。无效：%1。</translation>
+    </message>
+    <message>
+        <source>Tag qualityVar may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>变量的 qualityVar 可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Task tags may be PLC variables, Tag ids, or flattened PLC paths such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>任务变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Trend pen var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>趋势曲线变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Upsert {HmiRoot}/connections first, or ListHmiCatalog(kind=driver, hmi_root=%1).</source>
+        <translation>请先 Upsert {HmiRoot}/connections，或调用 ListHmiCatalog(kind=driver, hmi_root=%1)。</translation>
+    </message>
+    <message>
+        <source>alarm %1</source>
+        <translation>报警 %1</translation>
+    </message>
+    <message>
+        <source>connection id is required</source>
+        <translation>必须提供连接 id</translation>
+    </message>
+    <message>
+        <source>duplicate script id %1</source>
+        <translation>脚本 id %1 重复</translation>
+    </message>
+    <message>
+        <source>duplicate task id %1</source>
+        <translation>任务 id %1 重复</translation>
+    </message>
+    <message>
+        <source>recipe %1</source>
+        <translation>配方 %1</translation>
+    </message>
+    <message>
+        <source>scripts must be a JSON array of objects.</source>
+        <translation>scripts 必须是对象组成的 JSON 数组。</translation>
+    </message>
+    <message>
+        <source>secretKind=pin needs 4-8 digits; secretKind=password needs 6-32 printable ASCII characters 0x21-0x7E (no spaces).</source>
+        <translation>secretKind=pin 需要 4-8 位数字；secretKind=password 需要 6-32 个 0x21-0x7E 的可打印 ASCII 字符（不含空格）。</translation>
+    </message>
+    <message>
+        <source>startupScreenId %1 does not exist.</source>
+        <translation>startupScreenId %1 不存在。</translation>
+    </message>
+    <message>
+        <source>tags must be a JSON array of objects.</source>
+        <translation>tags 必须是对象组成的 JSON 数组。</translation>
+    </message>
+    <message>
+        <source>task %1</source>
+        <translation>任务 %1</translation>
+    </message>
+    <message>
+        <source>tasks must be a JSON array of objects.</source>
+        <translation>tasks 必须是对象组成的 JSON 数组。</translation>
+    </message>
+    <message>
+        <source>trend %1</source>
+        <translation>趋势 %1</translation>
+    </message>
+    <message>
+        <source>unknown driver %1 on connection %2</source>
+        <translation>连接 %2 上的驱动 %1 未知</translation>
+    </message>
+    <message>
+        <source>unknown variable %1</source>
+        <translation>未知变量 %1</translation>
+    </message>
+    <message>
+        <source>variable %1 quality</source>
+        <translation>变量 %1 质量</translation>
+    </message>
+</context>
+<context>
+    <name>HmiPropertyEdits</name>
+    <message>
+        <source>&quot;%1&quot; is not a valid element id: use letters, digits and &apos;_&apos; only.</source>
+        <translation>“%1”不是有效的元件 id：只能使用字母、数字和“_”。</translation>
+    </message>
+    <message>
+        <source>The element id &quot;%1&quot; is already used by another element.</source>
+        <translation>元件 id“%1”已被另一个元件使用。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiRuntimeEnvAction</name>
+    <message>
+        <source>HMI simulation is idle. Use ask_user(offer_hmi_simulate=true, hmi_root=%1) so the user starts palisade --sim, then call hmi_runtime_env again.</source>
+        <translation>HMI 仿真处于空闲状态。请使用 ask_user(offer_hmi_simulate=true, hmi_root=%1) 让用户启动 palisade --sim，然后再次调用 hmi_runtime_env。</translation>
+    </message>
+    <message>
+        <source>palisade simulation is reachable. Use hmi_interact then hmi_snapshot. Do not use screenshots.</source>
+        <translation>palisade 仿真可以访问。请使用 hmi_interact，然后使用 hmi_snapshot。不要使用截图。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiScreenEditor</name>
+    <message numerus="yes">
+        <source>%n item(s) selected</source>
+        <translation>
+            <numerusform>已选择 %n 项</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n warning(s)</source>
+        <translation>
+            <numerusform>%n 个警告</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(Default)</source>
+        <translation>（默认）</translation>
+    </message>
+    <message>
+        <source>(None)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>(inline)</source>
+        <translation>（内联）</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>(theme default)</source>
+        <translation>（主题默认）</translation>
+    </message>
+    <message>
+        <source>Access when denied</source>
+        <translation>无权限时</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>激活</translation>
+    </message>
+    <message>
+        <source>Active (0/1)</source>
+        <translation>激活（0/1）</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Add function</source>
+        <translation>添加功能</translation>
+    </message>
+    <message>
+        <source>Alarm view</source>
+        <translation>报警视图</translation>
+    </message>
+    <message>
+        <source>Align</source>
+        <translation>对齐</translation>
+    </message>
+    <message>
+        <source>Align bottom</source>
+        <translation>底端对齐</translation>
+    </message>
+    <message>
+        <source>Align horizontal center</source>
+        <translation>水平居中对齐</translation>
+    </message>
+    <message>
+        <source>Align left</source>
+        <translation>左对齐</translation>
+    </message>
+    <message>
+        <source>Align right</source>
+        <translation>右对齐</translation>
+    </message>
+    <message>
+        <source>Align top</source>
+        <translation>顶端对齐</translation>
+    </message>
+    <message>
+        <source>Align vertical center</source>
+        <translation>垂直居中对齐</translation>
+    </message>
+    <message>
+        <source>Animate max</source>
+        <translation>动画最大值</translation>
+    </message>
+    <message>
+        <source>Animate min</source>
+        <translation>动画最小值</translation>
+    </message>
+    <message>
+        <source>Animate when</source>
+        <translation>动画条件</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>动画</translation>
+    </message>
+    <message>
+        <source>Animation amplitude</source>
+        <translation>动画幅度</translation>
+    </message>
+    <message>
+        <source>Animation period (ms)</source>
+        <translation>动画周期（ms）</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>外观</translation>
+    </message>
+    <message>
+        <source>Apply this action?</source>
+        <translation>执行此操作？</translation>
+    </message>
+    <message>
+        <source>Arrange</source>
+        <translation>排列</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>背景</translation>
+    </message>
+    <message>
+        <source>Bar</source>
+        <translation>条形</translation>
+    </message>
+    <message>
+        <source>Behavior</source>
+        <translation>行为</translation>
+    </message>
+    <message>
+        <source>Bindings</source>
+        <translation>绑定</translation>
+    </message>
+    <message>
+        <source>Bksp</source>
+        <translation>退格</translation>
+    </message>
+    <message>
+        <source>Both ends</source>
+        <translation>两端</translation>
+    </message>
+    <message>
+        <source>Bring forward</source>
+        <translation>上移一层</translation>
+    </message>
+    <message>
+        <source>Bring to front</source>
+        <translation>置于顶层</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Click</source>
+        <translation>单击</translation>
+    </message>
+    <message>
+        <source>Click functions</source>
+        <translation>单击功能</translation>
+    </message>
+    <message>
+        <source>Close popup</source>
+        <translation>关闭弹窗</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Copy style</source>
+        <translation>复制样式</translation>
+    </message>
+    <message>
+        <source>Copy width/height from Read, or omit them. Add another page if content does not fit.</source>
+        <translation>从 Read 复制 width/height，或省略它们。内容放不下时再添加一个页面。</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>当前</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Decrement</source>
+        <translation>减量</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete screen</source>
+        <translation>删除画面</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Designer impersonation (no PIN check). Use the LoginPanel to log in.</source>
+        <translation>设计器模拟身份（不校验 PIN）。请使用 LoginPanel 登录。</translation>
+    </message>
+    <message>
+        <source>Disable element</source>
+        <translation>禁用元件</translation>
+    </message>
+    <message>
+        <source>Distribute horizontally</source>
+        <translation>水平等距分布</translation>
+    </message>
+    <message>
+        <source>Distribute vertically</source>
+        <translation>垂直等距分布</translation>
+    </message>
+    <message>
+        <source>Do not change page height (%1).</source>
+        <translation>不要更改页面高度（%1）。</translation>
+    </message>
+    <message>
+        <source>Do not change page width (%1).</source>
+        <translation>不要更改页面宽度（%1）。</translation>
+    </message>
+    <message>
+        <source>Document kind &quot;%1&quot; must use path folder &quot;%2&quot; (got path ending without /%2).</source>
+        <translation>文档类型“%1”必须使用路径文件夹“%2”（得到的路径不是以 /%2 结尾）。</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Duplicate element id %1.</source>
+        <translation>元件 id %1 重复。</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Edit points</source>
+        <translation>编辑顶点</translation>
+    </message>
+    <message>
+        <source>Element %1: %2 has the wrong type.</source>
+        <translation>元件 %1：%2 的类型错误。</translation>
+    </message>
+    <message>
+        <source>Element id</source>
+        <translation>元件 id</translation>
+    </message>
+    <message>
+        <source>Enable element</source>
+        <translation>启用元件</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>事件</translation>
+    </message>
+    <message>
+        <source>Failed to delete screen %1.</source>
+        <translation>删除画面 %1 失败。</translation>
+    </message>
+    <message>
+        <source>Filter widgets</source>
+        <translation>过滤控件</translation>
+    </message>
+    <message>
+        <source>Flip horizontal</source>
+        <translation>水平翻转</translation>
+    </message>
+    <message>
+        <source>Flip vertical</source>
+        <translation>垂直翻转</translation>
+    </message>
+    <message>
+        <source>Flow (0/1)</source>
+        <translation>流动（0/1）</translation>
+    </message>
+    <message>
+        <source>Function %1</source>
+        <translation>功能 %1</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Geometry</source>
+        <translation>几何</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>网格</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <source>Guest</source>
+        <translation>访客</translation>
+    </message>
+    <message>
+        <source>HMI manager is not available.</source>
+        <translation>HMI 管理器不可用。</translation>
+    </message>
+    <message>
+        <source>HMI path binding failed with %1 issues.</source>
+        <translation>HMI 路径绑定失败，共 %1 个问题。</translation>
+    </message>
+    <message>
+        <source>HMI schemaVersion must be %1.</source>
+        <translation>HMI schemaVersion 必须为 %1。</translation>
+    </message>
+    <message>
+        <source>HMI screen Write expects a JSON object.</source>
+        <translation>HMI 画面 Write 需要一个 JSON 对象。</translation>
+    </message>
+    <message>
+        <source>HMI validation failed with %1 issues.</source>
+        <translation>HMI 校验失败，共 %1 个问题。</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>Hide / show</source>
+        <translation>隐藏 / 显示</translation>
+    </message>
+    <message>
+        <source>Hide element</source>
+        <translation>隐藏元件</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>历史</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.bmp *.svg)</source>
+        <translation>图像 (*.png *.jpg *.jpeg *.bmp *.svg)</translation>
+    </message>
+    <message>
+        <source>Incorrect PIN.</source>
+        <translation>PIN 错误。</translation>
+    </message>
+    <message>
+        <source>Incorrect password.</source>
+        <translation>密码错误。</translation>
+    </message>
+    <message>
+        <source>Increment</source>
+        <translation>增量</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Jump to page</source>
+        <translation>跳转到页面</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>种类</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Limits</source>
+        <translation>限值</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>实时</translation>
+    </message>
+    <message>
+        <source>Locale key</source>
+        <translation>语言键</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>锁定</translation>
+    </message>
+    <message>
+        <source>Lock / unlock</source>
+        <translation>锁定 / 解锁</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>已锁定</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Log out</source>
+        <translation>注销</translation>
+    </message>
+    <message>
+        <source>Min level</source>
+        <translation>最低级别</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Momentary</source>
+        <translation>点动</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>New Upsert element &quot;%1&quot; must include type.</source>
+        <translation>新 Upsert 的元件“%1”必须包含 type。</translation>
+    </message>
+    <message>
+        <source>No HMI user has a PIN or password. Set one before logging in.</source>
+        <translation>没有任何 HMI 用户设置了 PIN 或密码。请先设置后再登录。</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>One or more requested widget ids do not exist on this screen. Use only ids from elements_index below; do not invent new ids. To adjust an existing Scene, Write its resources/&lt;file&gt;.svg (keep bound node ids) then Upsert that Scene element.</source>
+        <translation>请求的一个或多个控件 id 在此画面上不存在。只使用下面 elements_index 中的 id；不要自造新 id。要调整已有的 Scene，请 Write 它的 resources/&lt;file&gt;.svg（保留已绑定的节点 id），然后 Upsert 该 Scene 元件。</translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+    <message>
+        <source>Open popup</source>
+        <translation>打开弹窗</translation>
+    </message>
+    <message>
+        <source>Optional note for designers / AI (not shown at runtime).</source>
+        <translation>供设计人员 / AI 使用的可选备注（运行时不显示）。</translation>
+    </message>
+    <message>
+        <source>PIN</source>
+        <translation>PIN</translation>
+    </message>
+    <message>
+        <source>PIN must be 4-8 digits. Password must be 6-32 printable ASCII characters without spaces.</source>
+        <translation>PIN 必须为 4-8 位数字。密码必须为 6-32 个不含空格的可打印 ASCII 字符。</translation>
+    </message>
+    <message>
+        <source>PLC variable, structure member/array element, tag, or address</source>
+        <translation>PLC 变量、结构体成员/数组元素、变量或地址</translation>
+    </message>
+    <message>
+        <source>Pass ids to read full props, bindings, and actions. Default index returns every widget in one response; offset and limit are ignored.</source>
+        <translation>传入 id 以读取完整的 props、bindings 和 actions。默认索引在一次响应中返回所有控件；offset 和 limit 会被忽略。</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Paste style</source>
+        <translation>粘贴样式</translation>
+    </message>
+    <message>
+        <source>Pick a script defined in HMI Global → Scripts. Use Edit or New to open the script editor.</source>
+        <translation>选择在“HMI 全局 → 脚本”中定义的脚本。使用“编辑”或“新建”打开脚本编辑器。</translation>
+    </message>
+    <message>
+        <source>Pie</source>
+        <translation>饼图</translation>
+    </message>
+    <message>
+        <source>Press</source>
+        <translation>按下</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Preview values</source>
+        <translation>预览值</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>工程</translation>
+    </message>
+    <message>
+        <source>Property</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Release</source>
+        <translation>释放</translation>
+    </message>
+    <message>
+        <source>Remove last</source>
+        <translation>删除最后一个</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Reorder</source>
+        <translation>重新排序</translation>
+    </message>
+    <message>
+        <source>Require login is on but no user has a PIN or password. Preview runs as guest, matching Runtime.</source>
+        <translation>已开启“需要登录”，但没有用户设置 PIN 或密码。预览以访客身份运行，与运行时一致。</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>Rotate 90° clockwise</source>
+        <translation>顺时针旋转 90°</translation>
+    </message>
+    <message>
+        <source>Rotate 90° counter-clockwise</source>
+        <translation>逆时针旋转 90°</translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>Run script</source>
+        <translation>运行脚本</translation>
+    </message>
+    <message>
+        <source>SVG (*.svg)</source>
+        <translation>SVG (*.svg)</translation>
+    </message>
+    <message>
+        <source>Same height</source>
+        <translation>等高</translation>
+    </message>
+    <message>
+        <source>Same size</source>
+        <translation>等大小</translation>
+    </message>
+    <message>
+        <source>Same width</source>
+        <translation>等宽</translation>
+    </message>
+    <message>
+        <source>Scene src must be an SVG file.</source>
+        <translation>Scene 的 src 必须是 SVG 文件。</translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <translation>画面</translation>
+    </message>
+    <message>
+        <source>Screen %1  %2×%3  %4</source>
+        <translation>画面 %1  %2×%3  %4</translation>
+    </message>
+    <message>
+        <source>Script id</source>
+        <translation>脚本 id</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>脚本</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Select Scene SVG</source>
+        <translation>选择场景 SVG</translation>
+    </message>
+    <message>
+        <source>Select color</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>Select image</source>
+        <translation>选择图像</translation>
+    </message>
+    <message>
+        <source>Select same type</source>
+        <translation>选择同类元件</translation>
+    </message>
+    <message>
+        <source>Selected items</source>
+        <translation>所选项</translation>
+    </message>
+    <message>
+        <source>Send backward</source>
+        <translation>下移一层</translation>
+    </message>
+    <message>
+        <source>Send selected to AI</source>
+        <translation>将所选发送给 AI</translation>
+    </message>
+    <message>
+        <source>Send to AI</source>
+        <translation>发送给 AI</translation>
+    </message>
+    <message>
+        <source>Send to back</source>
+        <translation>置于底层</translation>
+    </message>
+    <message>
+        <source>Set value</source>
+        <translation>设置值</translation>
+    </message>
+    <message>
+        <source>Show alignment cursor</source>
+        <translation>显示对齐光标</translation>
+    </message>
+    <message>
+        <source>Show element</source>
+        <translation>显示元件</translation>
+    </message>
+    <message>
+        <source>Tag group</source>
+        <translation>变量组</translation>
+    </message>
+    <message>
+        <source>Target page</source>
+        <translation>目标页面</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>The id is not on the current screen, so it is treated as a new element. Include type, x, y, w, h, and z. The failed Upsert was not saved. </source>
+        <translation>此 id 不在当前画面上，因此被视为新元件。请包含 type、x、y、w、h 和 z。失败的 Upsert 未保存。 </translation>
+    </message>
+    <message>
+        <source>The write was rolled back; this screen is unchanged. Bindings may use PLC variables declared in the PLC variable table, including flattened members/elements such as Struct.Member, arr[0], or arr[0].Member. The path root must be a PLC variable; dynamic indices and pointers are not supported.</source>
+        <translation>写入已回滚；此画面未改变。绑定可以使用 PLC 变量表中声明的 PLC 变量，包括展开的成员/元素，如 Struct.Member、arr[0] 或 arr[0].Member。路径根必须是 PLC 变量；不支持动态下标和指针。</translation>
+    </message>
+    <message>
+        <source>The write was rolled back; this screen is unchanged. elements_index lists the ids that exist now; ids that appeared only in this payload do not exist. Each diagnostic is CODE, message, and optional element_id. SCR-001 means JS subset forbids eval, loops, try, function, and similar. LOC-001 means props.textKey / messageKey is missing from %1/locales (Write may warn; ReadLints/build fails). HEX-001 means a color prop is a malformed hex; use #RGB or #RRGGBB (theme tokens are preferred; 8-digit alpha hex is not allowed). TOK-002 means a color prop names an unknown theme token. CTR-001 compares text color with the nearest solid element below it in z-order (falling back to the screen background); change the text color or that element&apos;s background. SRC-003 means Trend needs props.trendId pointing at %1/trends with pens, or props.pens as VAR=token/hex,... using existing variables (prefer under props; pens string not a bare placeholder like PV/SP). Fix listed element_id values with Upsert; do not Write the full page. Or ReadLints on this screen path.</source>
+        <translation>写入已回滚；此画面未改变。elements_index 列出当前存在的 id；只出现在此次载荷中的 id 并不存在。每条诊断为 CODE、消息和可选的 element_id。SCR-001 表示 JS 子集禁止 eval、循环、try、function 等。LOC-001 表示 props.textKey / messageKey 在 %1/locales 中不存在（Write 可能给出警告；ReadLints/构建会失败）。HEX-001 表示颜色属性是格式错误的十六进制值；请使用 #RGB 或 #RRGGBB（优先使用主题色标记；不允许 8 位带透明度的十六进制）。TOK-002 表示颜色属性指定了未知的主题色标记。CTR-001 将文字颜色与 z 顺序中其下方最近的实心元件比较（没有则与画面背景比较）；请更改文字颜色或该元件的背景。SRC-003 表示 Trend 需要 props.trendId 指向带 pens 的 %1/trends，或 props.pens 形如 VAR=token/hex,...，并使用已存在的变量（优先放在 props 下；pens 字符串不能是 PV/SP 这样的占位符）。请用 Upsert 修正列出的 element_id；不要 Write 整个页面。或对此画面路径执行 ReadLints。</translation>
+    </message>
+    <message>
+        <source>This SVG is not allowed: %1</source>
+        <translation>不允许使用此 SVG：%1</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Toggle</source>
+        <translation>切换</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Ungroup</source>
+        <translation>取消分组</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Upsert elements must include id.</source>
+        <translation>Upsert 的元件必须包含 id。</translation>
+    </message>
+    <message>
+        <source>Upsert the document path (screens/templates/dialogs/&lt;ScreenId&gt;) merges by element id. Same id: field-level merge — only keys present in the payload change (type/x/y/w/h/z/description/groupId); omitted keys keep prior values. props/params shallow-merge by key (null removes a key). If bindings or actions is present, that array replaces the prior list (omit the key to keep; [] clears). A new id is appended (needs type and x/y/w/h/z). Layered widgets (panel under content, z-order) stay. Do not invent a new id for an existing widget. Overlap does not delete others. content.elements may be one widget or a batch. Omitted widgets stay. Delete only with content.delete (or delete_elements) as an id array. Do not change width/height. Do not use StrReplace. The whole Upsert batch is atomic: on validation failure nothing is saved, and ids that existed only in the rejected payload are still new on retry. Fix lint by Upserting the listed element_id values only.</source>
+        <translation>Upsert 文档路径（screens/templates/dialogs/&lt;ScreenId&gt;）按元件 id 合并。相同 id：按字段合并——只改变载荷中出现的键（type/x/y/w/h/z/description/groupId）；省略的键保留原值。props/params 按键浅合并（null 删除该键）。若出现 bindings 或 actions，该数组替换原列表（省略该键则保留；[] 清空）。新 id 会被追加（需要 type 和 x/y/w/h/z）。分层控件（内容下方的面板、z 顺序）保持不变。不要为已有控件自造新 id。重叠不会删除其他控件。content.elements 可以是一个控件或一批控件。省略的控件保持不变。只能通过 content.delete（或 delete_elements）以 id 数组删除。不要更改 width/height。不要使用 StrReplace。整个 Upsert 批次是原子的：校验失败时什么都不保存，只在被拒载荷中出现的 id 重试时仍是新 id。修正 lint 时只 Upsert 列出的 element_id。</translation>
+    </message>
+    <message>
+        <source>Use the Align and Arrange toolbars.</source>
+        <translation>使用“对齐”和“排列”工具栏。</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Value / step / element id</source>
+        <translation>值 / 步长 / 元件 id</translation>
+    </message>
+    <message>
+        <source>Value changed</source>
+        <translation>值改变</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>变量</translation>
+    </message>
+    <message>
+        <source>Variable %1 has bad quality.</source>
+        <translation>变量 %1 质量不良。</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>视图</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>可见性</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>Write %1 = %2?</source>
+        <translation>写入 %1 = %2？</translation>
+    </message>
+    <message>
+        <source>Write a new or small screen as a JSON object (schemaVersion 1): screenId, kind=page|popup|template, optional templateScreenId (page only: template id, none, or omit for runtime default), width, height, background, elements[]. Copy width/height from Read; omit them to keep the current canvas. Prefer a short shell Write (elements may be empty), then Upsert widgets. Each element needs id, type, x,y,w,h,z, optional description/props/bindings/actions. Discover widget types and props with ListHmiCatalog(kind=component); use defaultProps plus common_props for props keys; bindable for bindings[].prop; actionEvents/actionCmds for actions (do not use hide/show/enable/disable even if listed). props.textKey must exist in %1/locales (LOC-001: Write warns, ReadLints/build fails). bindings: [{prop,var}] (array; a single {prop,var} object is also accepted). var may be a PLC variable, an existing Tag id, or a flattened PLC path such as Struct.Member, arr[0], or arr[0].Member (root must be declared in the PLC variable table; dynamic indices and pointers are rejected). bindable_vars lists valid candidates. Optional scripts[]: {event:onOpen|onClose, scriptId} referencing %1/scripts. cmd=script actions use scriptId, not inline source. Geometry is snapped to an 8px grid. After the page has widgets, or after a truncated Write, do not Write the full page again — Upsert one element or a batch by id. Write/Upsert: pass content as a JSON object in arguments, not a string of JSON.</source>
+        <translation>以 JSON 对象（schemaVersion 1）写入新画面或小画面：screenId、kind=page|popup|template、可选 templateScreenId（仅 page：模板 id、none，或省略以使用运行时默认值）、width、height、background、elements[]。从 Read 复制 width/height；省略它们可保留当前画布。优先先写一个简短的外壳 Write（elements 可以为空），再 Upsert 控件。每个元件需要 id、type、x,y,w,h,z，以及可选的 description/props/bindings/actions。用 ListHmiCatalog(kind=component) 查找控件类型和属性；props 键使用 defaultProps 加 common_props；bindings[].prop 用 bindable；actions 用 actionEvents/actionCmds（即使列出也不要使用 hide/show/enable/disable）。props.textKey 必须存在于 %1/locales 中（LOC-001：Write 给出警告，ReadLints/构建失败）。bindings：[{prop,var}]（数组；也接受单个 {prop,var} 对象）。var 可以是 PLC 变量、已有的变量 id，或展开的 PLC 路径如 Struct.Member、arr[0] 或 arr[0].Member（根必须在 PLC 变量表中声明；动态下标和指针会被拒绝）。bindable_vars 列出有效候选。可选 scripts[]：{event:onOpen|onClose, scriptId}，引用 %1/scripts。cmd=script 的动作使用 scriptId，而不是内联源码。几何尺寸对齐到 8px 网格。页面已有控件后，或 Write 被截断后，不要再次 Write 整个页面——按 id Upsert 一个元件或一批元件。Write/Upsert：在参数中以 JSON 对象传入 content，而不是 JSON 字符串。</translation>
+    </message>
+    <message>
+        <source>Zoom %1%</source>
+        <translation>缩放 %1%</translation>
+    </message>
+    <message>
+        <source>Zoom to selection</source>
+        <translation>缩放到所选</translation>
+    </message>
+    <message>
+        <source>disable</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>hide</source>
+        <translation>隐藏</translation>
+    </message>
+    <message>
+        <source>kind must be page, popup, or template.</source>
+        <translation>kind 必须为 page、popup 或 template。</translation>
+    </message>
+    <message>
+        <source>page → %1/screens/&lt;id&gt;, template → %1/templates/&lt;id&gt;, popup → %1/dialogs/&lt;id&gt;. Example popup: Write %1/dialogs/AlarmPopup with kind=popup.</source>
+        <translation>page → %1/screens/&lt;id&gt;，template → %1/templates/&lt;id&gt;，popup → %1/dialogs/&lt;id&gt;。弹窗示例：Write %1/dialogs/AlarmPopup，kind=popup。</translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>是</translation>
+    </message>
+</context>
+<context>
+    <name>HmiSimCommandActions</name>
+    <message>
+        <source>Available HMI roots: %1</source>
+        <translation>可用的 HMI 根：%1</translation>
+    </message>
+    <message>
+        <source>HMI &quot;%1&quot; was not found.</source>
+        <translation>未找到 HMI“%1”。</translation>
+    </message>
+    <message>
+        <source>HMI simulation is not running.</source>
+        <translation>HMI 仿真未运行。</translation>
+    </message>
+    <message>
+        <source>HTTP request timed out.</source>
+        <translation>HTTP 请求超时。</translation>
+    </message>
+    <message>
+        <source>No project is currently opened.</source>
+        <translation>当前没有打开的工程。</translation>
+    </message>
+    <message>
+        <source>Runtime returned invalid JSON.</source>
+        <translation>运行时返回了无效的 JSON。</translation>
+    </message>
+    <message>
+        <source>hmi_root is required.</source>
+        <translation>必须提供 hmi_root。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiSnapshotAction</name>
+    <message>
+        <source>Structured runtime snapshot only. Scene elements include scene.drivers (var/value/on/nodeFound). Images and screenshots are not provided.</source>
+        <translation>仅提供结构化的运行时快照。Scene 元件包含 scene.drivers（var/value/on/nodeFound）。不提供图像和截图。</translation>
+    </message>
+</context>
+<context>
+    <name>ListHmiCatalogFacadeTool</name>
+    <message>
+        <source>Available HMI roots: %1</source>
+        <translation>可用的 HMI 根：%1</translation>
+    </message>
+    <message>
+        <source>Compose Tag.address from devices[].prefix + addressJoiner + offset (see syntax). Upsert {HmiRoot}/tags with connectionId set to an existing connection id. Screen bindings[].var is the Tag id, not the device address. Do not invent prefixes.</source>
+        <translation>由 devices[].prefix + addressJoiner + offset 组成 Tag.address（见 syntax）。Upsert {HmiRoot}/tags，并将 connectionId 设为已有的连接 id。画面 bindings[].var 是变量 id，而不是设备地址。不要自造前缀。</translation>
+    </message>
+    <message>
+        <source>HMI &quot;%1&quot; was not found.</source>
+        <translation>未找到 HMI“%1”。</translation>
+    </message>
+    <message>
+        <source>ListHmiCatalog(kind=driver, hmi_root=%1) then types=[driverId].</source>
+        <translation>调用 ListHmiCatalog(kind=driver, hmi_root=%1)，然后使用 types=[driverId]。</translation>
+    </message>
+    <message>
+        <source>No project opened</source>
+        <translation>没有打开的工程</translation>
+    </message>
+    <message>
+        <source>Pick a driver id, then ListHmiCatalog(kind=addressSchema, types=[id], hmi_root=%1) before writing a device address. Upsert {HmiRoot}/connections using connection_skel from spec mode.</source>
+        <translation>选择一个驱动 id，然后在写设备地址之前调用 ListHmiCatalog(kind=addressSchema, types=[id], hmi_root=%1)。使用 spec 模式给出的 connection_skel Upsert {HmiRoot}/connections。</translation>
+    </message>
+    <message>
+        <source>Unknown driver: %1.</source>
+        <translation>未知驱动：%1。</translation>
+    </message>
+    <message>
+        <source>Upsert {HmiRoot}/connections with connection_skel (change id/host/port/station). Then kind=addressSchema for the same driver before writing Tag.address.</source>
+        <translation>使用 connection_skel Upsert {HmiRoot}/connections（修改 id/host/port/station）。然后在写 Tag.address 之前对同一驱动调用 kind=addressSchema。</translation>
+    </message>
+    <message>
+        <source>Use ListHmiCatalog(kind=driver, hmi_root=%1).</source>
+        <translation>使用 ListHmiCatalog(kind=driver, hmi_root=%1)。</translation>
+    </message>
+    <message>
+        <source>hmi_root is required when multiple HMI devices exist.</source>
+        <translation>存在多个 HMI 设备时必须提供 hmi_root。</translation>
+    </message>
+    <message>
+        <source>import=true requires types[] skin ids.</source>
+        <translation>import=true 需要给出皮肤 id 的 types[]。</translation>
+    </message>
+    <message>
+        <source>kind must be component, script, look, skin, driver, or addressSchema.</source>
+        <translation>kind 必须为 component、script、look、skin、driver 或 addressSchema。</translation>
+    </message>
+    <message>
+        <source>kind=addressSchema requires types[] with a driver id from kind=driver.</source>
+        <translation>kind=addressSchema 需要 types[]，其中为 kind=driver 返回的驱动 id。</translation>
+    </message>
+</context>
 </TS>
