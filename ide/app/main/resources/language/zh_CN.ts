@@ -10288,4 +10288,1124 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <translation>kind=addressSchema 需要 types[]，其中为 kind=driver 返回的驱动 id。</translation>
     </message>
 </context>
+<context>
+    <name>AccessProtectionDialog</name>
+    <message>
+        <source>Access level</source>
+        <translation>访问级别</translation>
+    </message>
+    <message>
+        <source>Access protection (device level)</source>
+        <translation>访问保护（设备级）</translation>
+    </message>
+    <message>
+        <source>Control password:</source>
+        <translation>控制密码：</translation>
+    </message>
+    <message>
+        <source>Current PLC:</source>
+        <translation>当前 PLC：</translation>
+    </message>
+    <message>
+        <source>Device Operation Protection</source>
+        <translation>设备操作保护</translation>
+    </message>
+    <message>
+        <source>Enter control password</source>
+        <translation>输入控制密码</translation>
+    </message>
+    <message>
+        <source>Enter read password</source>
+        <translation>输入读密码</translation>
+    </message>
+    <message>
+        <source>Enter write password</source>
+        <translation>输入写密码</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Modification failed.</source>
+        <translation>修改失败。</translation>
+    </message>
+    <message>
+        <source>Modification successful.</source>
+        <translation>修改成功。</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>No protection (read/write)</source>
+        <translation>无保护（可读写）</translation>
+    </message>
+    <message>
+        <source>Passwords</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Read And Write protection</source>
+        <translation>读写保护</translation>
+    </message>
+    <message>
+        <source>Read password:</source>
+        <translation>读密码：</translation>
+    </message>
+    <message>
+        <source>Read-only protection</source>
+        <translation>只读保护</translation>
+    </message>
+    <message>
+        <source>Read/Write protection</source>
+        <translation>读写保护</translation>
+    </message>
+    <message>
+        <source>Remember current password (effective only for this run)</source>
+        <translation>记住当前密码（仅本次运行有效）</translation>
+    </message>
+    <message>
+        <source>Require password for Clear Memory</source>
+        <translation>清除存储器需要密码</translation>
+    </message>
+    <message>
+        <source>Require password for Factory Reset</source>
+        <translation>恢复出厂设置需要密码</translation>
+    </message>
+    <message>
+        <source>Require password for Modify PLC IP</source>
+        <translation>修改 PLC IP 需要密码</translation>
+    </message>
+    <message>
+        <source>Require password for Reset Cold/Warm</source>
+        <translation>冷/热复位需要密码</translation>
+    </message>
+    <message>
+        <source>Require password for Run/Stop</source>
+        <translation>运行/停止需要密码</translation>
+    </message>
+    <message>
+        <source>Require password for Set RTC</source>
+        <translation>设置 RTC 需要密码</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Use Write Password as Control Password</source>
+        <translation>使用写密码作为控制密码</translation>
+    </message>
+    <message>
+        <source>Write password:</source>
+        <translation>写密码：</translation>
+    </message>
+    <message>
+        <source>Write-only protection</source>
+        <translation>只写保护</translation>
+    </message>
+</context>
+<context>
+    <name>ApplyChannelParamsDialog</name>
+    <message>
+        <source>Apply to other channels</source>
+        <translation>应用到其他通道</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Channel %1</source>
+        <translation>通道 %1</translation>
+    </message>
+    <message>
+        <source>Invert Selection</source>
+        <translation>反选</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Select channels and parameters to update from channel %1:</source>
+        <translation>选择要从通道 %1 更新的通道和参数：</translation>
+    </message>
+</context>
+<context>
+    <name>BaseVarModifyDialog</name>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>BreakpointManager</name>
+    <message>
+        <source>Cannot locate source for step %1. Compile the project first, or the step is out of range.</source>
+        <translation>无法定位第 %1 步的源代码。请先编译项目，或该步超出范围。</translation>
+    </message>
+    <message>
+        <source>Go to Step</source>
+        <translation>转到步</translation>
+    </message>
+</context>
+<context>
+    <name>BreakpointManagerForm</name>
+    <message>
+        <source>Breakpoint Manager</source>
+        <translation>断点管理器</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <translation>条件</translation>
+    </message>
+    <message>
+        <source>Disable All Breakpoints</source>
+        <translation>禁用所有断点</translation>
+    </message>
+    <message>
+        <source>Enable All Breakpoints</source>
+        <translation>启用所有断点</translation>
+    </message>
+    <message>
+        <source>Global IL step</source>
+        <translation>全局 IL 步</translation>
+    </message>
+    <message>
+        <source>Go to Line</source>
+        <translation>转到行</translation>
+    </message>
+    <message>
+        <source>Go to Step</source>
+        <translation>转到步</translation>
+    </message>
+    <message>
+        <source>Hit Count</source>
+        <translation>命中次数</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Locate source line by global IL step</source>
+        <translation>按全局 IL 步定位源代码行</translation>
+    </message>
+    <message>
+        <source>No PLC is available.</source>
+        <translation>没有可用的 PLC。</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路径</translation>
+    </message>
+    <message>
+        <source>Please enter a step number.</source>
+        <translation>请输入步号。</translation>
+    </message>
+    <message>
+        <source>Please enter a valid step number.</source>
+        <translation>请输入有效的步号。</translation>
+    </message>
+    <message>
+        <source>Remove All</source>
+        <translation>全部删除</translation>
+    </message>
+    <message>
+        <source>Remove Selected</source>
+        <translation>删除所选</translation>
+    </message>
+    <message>
+        <source>Step:</source>
+        <translation>步：</translation>
+    </message>
+</context>
+<context>
+    <name>ConditionalBreakpointDialog</name>
+    <message>
+        <source>Condition:</source>
+        <translation>条件：</translation>
+    </message>
+    <message>
+        <source>Conditional Breakpoint</source>
+        <translation>条件断点</translation>
+    </message>
+    <message>
+        <source>Hit Count:</source>
+        <translation>命中次数：</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectDialog</name>
+    <message>
+        <source>Connect List</source>
+        <translation>连接列表</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectSetDialog</name>
+    <message>
+        <source>Communication settings</source>
+        <translation>通信设置</translation>
+    </message>
+    <message>
+        <source>The PLC is online. Disconnect it before changing its connection.</source>
+        <translation>PLC 处于在线状态。请先断开连接再修改其连接设置。</translation>
+    </message>
+    <message>
+        <source>Transfer port</source>
+        <translation>传输端口</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosisDialog</name>
+    <message>
+        <source>Code</source>
+        <translation>代码</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Diagnosis</source>
+        <translation>诊断</translation>
+    </message>
+    <message>
+        <source>Diagnosis export</source>
+        <translation>诊断导出</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>诊断</translation>
+    </message>
+    <message>
+        <source>Diagnostics communication failed. Online mode has been turned off.</source>
+        <translation>诊断通信失败，已关闭在线模式。</translation>
+    </message>
+    <message>
+        <source>Diagnostics online is not available while the PLC is in simulation. Disconnect simulation first.</source>
+        <translation>PLC 处于仿真状态时无法在线诊断。请先断开仿真。</translation>
+    </message>
+    <message>
+        <source>Export Diagnosis</source>
+        <translation>导出诊断</translation>
+    </message>
+    <message>
+        <source>Failed to read diagnostics because communication with the PLC failed.</source>
+        <translation>与 PLC 通信失败，无法读取诊断信息。</translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation>ID：%1</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>PLC</source>
+        <translation>PLC</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt);;All Files (*)</source>
+        <translation>文本文件 (*.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>The diagnosis could not be exported to %1: %2</source>
+        <translation>诊断信息无法导出到 %1：%2</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+</context>
+<context>
+    <name>DownDialog</name>
+    <message>
+        <source>Cannot connect to HMI runtime at %1:%2.</source>
+        <translation>无法连接到 %1:%2 上的 HMI 运行时。</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Download is not finished yet. Please wait or click Stop.</source>
+        <translation>下载尚未完成。请等待或点击“停止”。</translation>
+    </message>
+    <message>
+        <source>Failed to prepare the HMI pack for download.</source>
+        <translation>准备 HMI 包以供下载失败。</translation>
+    </message>
+    <message>
+        <source>Failed to start PLC : %1</source>
+        <translation>启动 PLC 失败：%1</translation>
+    </message>
+    <message>
+        <source>HMI</source>
+        <translation>HMI</translation>
+    </message>
+    <message>
+        <source>HMI download host is not configured.</source>
+        <translation>未配置 HMI 下载主机。</translation>
+    </message>
+    <message>
+        <source>Is it necessary to start the PLC after the download is complete?</source>
+        <translation>下载完成后是否启动 PLC？</translation>
+    </message>
+    <message>
+        <source>Preparing pack...</source>
+        <translation>正在准备包...</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Start PLC</source>
+        <translation>启动 PLC</translation>
+    </message>
+    <message>
+        <source>Start PLC complete</source>
+        <translation>启动 PLC 完成</translation>
+    </message>
+    <message>
+        <source>Stop PLC</source>
+        <translation>停止 PLC</translation>
+    </message>
+</context>
+<context>
+    <name>FindDockWidget</name>
+    <message>
+        <source>%1 definition</source>
+        <translation>%1 定义</translation>
+    </message>
+    <message>
+        <source>All project</source>
+        <translation>整个项目</translation>
+    </message>
+    <message>
+        <source>Cannot replace</source>
+        <translation>无法替换</translation>
+    </message>
+    <message>
+        <source>Current PLC</source>
+        <translation>当前 PLC</translation>
+    </message>
+    <message>
+        <source>Current document</source>
+        <translation>当前文档</translation>
+    </message>
+    <message>
+        <source>FB instance name</source>
+        <translation>FB 实例名</translation>
+    </message>
+    <message>
+        <source>FB type name</source>
+        <translation>FB 类型名</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>查找</translation>
+    </message>
+    <message>
+        <source>Find Command</source>
+        <translation>查找指令</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>POS</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>Replace All</source>
+        <translation>全部替换</translation>
+    </message>
+    <message>
+        <source>Replace Instruction </source>
+        <translation>替换指令 </translation>
+    </message>
+    <message>
+        <source>St code line: %1 pos: %2</source>
+        <translation>ST 代码 行：%1 位置：%2</translation>
+    </message>
+    <message>
+        <source>St var code line: %1 pos: %2</source>
+        <translation>ST 变量代码 行：%1 位置：%2</translation>
+    </message>
+    <message>
+        <source>Tab: %1, %2</source>
+        <translation>表：%1，%2</translation>
+    </message>
+    <message>
+        <source>Type ST line: %1 pos: %2</source>
+        <translation>类型 ST 行：%1 位置：%2</translation>
+    </message>
+    <message>
+        <source>Type tab name</source>
+        <translation>类型表名</translation>
+    </message>
+    <message>
+        <source>Type table row: %1 col: %2</source>
+        <translation>类型表 行：%1 列：%2</translation>
+    </message>
+    <message>
+        <source>Variable table row: %1 col: %2</source>
+        <translation>变量表 行：%1 列：%2</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwarePkgBuilder</name>
+    <message>
+        <source>Built package self-check failed: %1</source>
+        <translation>生成的包自检失败：%1</translation>
+    </message>
+    <message>
+        <source>Cannot read the firmware signing key file %1.</source>
+        <translation>无法读取固件签名密钥文件 %1。</translation>
+    </message>
+    <message>
+        <source>ECDSA signing error: %1</source>
+        <translation>ECDSA 签名错误：%1</translation>
+    </message>
+    <message>
+        <source>Failed to create ECDSA signature.</source>
+        <translation>创建 ECDSA 签名失败。</translation>
+    </message>
+    <message>
+        <source>Failed to decode public key PEM.</source>
+        <translation>解码公钥 PEM 失败。</translation>
+    </message>
+    <message>
+        <source>Invalid public key PEM format.</source>
+        <translation>公钥 PEM 格式无效。</translation>
+    </message>
+    <message>
+        <source>No firmware signing key file is set (%1).</source>
+        <translation>未设置固件签名密钥文件（%1）。</translation>
+    </message>
+    <message>
+        <source>Product ID must not be zero.</source>
+        <translation>产品 ID 不能为零。</translation>
+    </message>
+    <message>
+        <source>The firmware signing key file %1 does not hold a P-256 private key.</source>
+        <translation>固件签名密钥文件 %1 中没有 P-256 私钥。</translation>
+    </message>
+    <message>
+        <source>Unexpected digest length.</source>
+        <translation>摘要长度不符合预期。</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwarePkgVerifier</name>
+    <message>
+        <source>Action-only packages must have plain_size 0.</source>
+        <translation>仅含操作的包的 plain_size 必须为 0。</translation>
+    </message>
+    <message>
+        <source>Failed to decode public key PEM.</source>
+        <translation>解码公钥 PEM 失败。</translation>
+    </message>
+    <message>
+        <source>Failed to load embedded firmware public key.</source>
+        <translation>加载内置固件公钥失败。</translation>
+    </message>
+    <message>
+        <source>HAS_FIRMWARE packages require non-zero plain size.</source>
+        <translation>HAS_FIRMWARE 包的 plain size 不能为零。</translation>
+    </message>
+    <message>
+        <source>Invalid MACNEXT.DAT magic.</source>
+        <translation>MACNEXT.DAT 魔数无效。</translation>
+    </message>
+    <message>
+        <source>Invalid load address.</source>
+        <translation>加载地址无效。</translation>
+    </message>
+    <message>
+        <source>Invalid package flags.</source>
+        <translation>包标志无效。</translation>
+    </message>
+    <message>
+        <source>Invalid package magic.</source>
+        <translation>包魔数无效。</translation>
+    </message>
+    <message>
+        <source>Invalid plain/cipher size.</source>
+        <translation>plain/cipher 大小无效。</translation>
+    </message>
+    <message>
+        <source>Invalid public key PEM format.</source>
+        <translation>公钥 PEM 格式无效。</translation>
+    </message>
+    <message>
+        <source>MACNEXT.DAT checksum mismatch.</source>
+        <translation>MACNEXT.DAT 校验和不匹配。</translation>
+    </message>
+    <message>
+        <source>MACNEXT.DAT size must be %1 bytes.</source>
+        <translation>MACNEXT.DAT 大小必须为 %1 字节。</translation>
+    </message>
+    <message>
+        <source>Package ECDSA signature verification failed.</source>
+        <translation>包 ECDSA 签名验证失败。</translation>
+    </message>
+    <message>
+        <source>Package action reserved fields must be zero.</source>
+        <translation>包操作的保留字段必须为零。</translation>
+    </message>
+    <message>
+        <source>Package is too small (minimum %1 bytes).</source>
+        <translation>包太小（至少 %1 字节）。</translation>
+    </message>
+    <message>
+        <source>Package must be encrypted (ENCRYPTED flag).</source>
+        <translation>包必须加密（ENCRYPTED 标志）。</translation>
+    </message>
+    <message>
+        <source>Package must include firmware, factory reset, or MAC action.</source>
+        <translation>包必须包含固件、恢复出厂设置或 MAC 操作。</translation>
+    </message>
+    <message>
+        <source>Package size does not match header.</source>
+        <translation>包大小与包头不符。</translation>
+    </message>
+    <message>
+        <source>Public key is missing.</source>
+        <translation>缺少公钥。</translation>
+    </message>
+    <message>
+        <source>Unexpected ECDSA signature length.</source>
+        <translation>ECDSA 签名长度不符合预期。</translation>
+    </message>
+    <message>
+        <source>Unsupported package action version.</source>
+        <translation>不支持的包操作版本。</translation>
+    </message>
+    <message>
+        <source>Unsupported package algorithm or key id.</source>
+        <translation>不支持的包算法或密钥 ID。</translation>
+    </message>
+    <message>
+        <source>Unsupported package format version or header size.</source>
+        <translation>不支持的包格式版本或包头大小。</translation>
+    </message>
+</context>
+<context>
+    <name>ForceWriter</name>
+    <message>
+        <source>Applying force requires a running simulation session.</source>
+        <translation>执行强制需要正在运行的仿真会话。</translation>
+    </message>
+    <message>
+        <source>Each force item needs name and to_value.</source>
+        <translation>每个强制项都需要 name 和 to_value。</translation>
+    </message>
+    <message>
+        <source>Global or soft-element variable &quot;%1&quot; was not found.</source>
+        <translation>未找到全局变量或软元件变量“%1”。</translation>
+    </message>
+    <message>
+        <source>Open the FB/FC VarMonitor for this instance before applying force.</source>
+        <translation>执行强制前，请先打开该实例的 FB/FC VarMonitor。</translation>
+    </message>
+    <message>
+        <source>Variable &quot;%1&quot; was not found in the open VarMonitor.</source>
+        <translation>在打开的 VarMonitor 中未找到变量“%1”。</translation>
+    </message>
+</context>
+<context>
+    <name>FwUpgradeDialog</name>
+    <message>
+        <source>%1 | downloading %2%</source>
+        <translation>%1 | 正在下载 %2%</translation>
+    </message>
+    <message>
+        <source>Batch finished: success=%1, failed=%2</source>
+        <translation>批量完成：成功=%1，失败=%2</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Device List</source>
+        <translation>设备列表</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Failed to open MACNEXT.DAT: %1</source>
+        <translation>打开 MACNEXT.DAT 失败：%1</translation>
+    </message>
+    <message>
+        <source>Failed to open package file: %1</source>
+        <translation>打开包文件失败：%1</translation>
+    </message>
+    <message>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>Firmware download finished.
+Success: %1
+Failed: %2</source>
+        <translation>固件下载完成。
+成功：%1
+失败：%2</translation>
+    </message>
+    <message>
+        <source>Firmware package (*.pkg);;All files (*.*)</source>
+        <translation>固件包 (*.pkg);;所有文件 (*.*)</translation>
+    </message>
+    <message>
+        <source>MACNEXT.DAT loaded (%1 bytes).</source>
+        <translation>已加载 MACNEXT.DAT（%1 字节）。</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>No network interface available for scanning.</source>
+        <translation>没有可用于扫描的网络接口。</translation>
+    </message>
+    <message>
+        <source>No selectable target device with matching product ID.</source>
+        <translation>没有产品 ID 匹配且可选择的目标设备。</translation>
+    </message>
+    <message>
+        <source>Only selected </source>
+        <translation>仅所选 </translation>
+    </message>
+    <message>
+        <source>Package OK: model=%1 version=%2 product_id=0x%3 mode=%4 actions=%5 size=%6</source>
+        <translation>包正常：型号=%1 版本=%2 product_id=0x%3 模式=%4 操作=%5 大小=%6</translation>
+    </message>
+    <message>
+        <source>Package requires SET_MAC but MACNEXT.DAT was not found beside the package:
+%1</source>
+        <translation>包需要 SET_MAC，但在包所在目录中未找到 MACNEXT.DAT：
+%1</translation>
+    </message>
+    <message>
+        <source>Please power-cycle the successful device(s) so Boot can apply the package.</source>
+        <translation>请给成功的设备重新上电，以便 Boot 应用该包。</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Scan finished. Found %1 device(s).</source>
+        <translation>扫描完成。找到 %1 台设备。</translation>
+    </message>
+    <message>
+        <source>Scanning network devices...</source>
+        <translation>正在扫描网络设备...</translation>
+    </message>
+    <message>
+        <source>Select firmware package</source>
+        <translation>选择固件包</translation>
+    </message>
+    <message>
+        <source>Starting serial upgrade for %1 device(s)...</source>
+        <translation>正在为 %1 台设备启动串口升级...</translation>
+    </message>
+</context>
+<context>
+    <name>FwUpgradeWorker</name>
+    <message>
+        <source>Connect failed</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <source>Device product ID not found</source>
+        <translation>未找到设备产品 ID</translation>
+    </message>
+    <message>
+        <source>Download OK</source>
+        <translation>下载成功</translation>
+    </message>
+    <message>
+        <source>Failed to read device info</source>
+        <translation>读取设备信息失败</translation>
+    </message>
+    <message>
+        <source>Product ID mismatch (device=0x%1, package=0x%2)</source>
+        <translation>产品 ID 不匹配（设备=0x%1，包=0x%2）</translation>
+    </message>
+    <message>
+        <source>Upgrading %1 ...</source>
+        <translation>正在升级 %1 ...</translation>
+    </message>
+    <message>
+        <source>[%1] %2</source>
+        <translation>[%1] %2</translation>
+    </message>
+    <message>
+        <source>[%1] Connect failed</source>
+        <translation>[%1] 连接失败</translation>
+    </message>
+    <message>
+        <source>[%1] Device product ID not found</source>
+        <translation>[%1] 未找到设备产品 ID</translation>
+    </message>
+    <message>
+        <source>[%1] Download OK</source>
+        <translation>[%1] 下载成功</translation>
+    </message>
+    <message>
+        <source>[%1] Download failed: %2</source>
+        <translation>[%1] 下载失败：%2</translation>
+    </message>
+    <message>
+        <source>[%1] Failed to read device info</source>
+        <translation>[%1] 读取设备信息失败</translation>
+    </message>
+    <message>
+        <source>[%1] MACNEXT.DAT download failed: %2</source>
+        <translation>[%1] MACNEXT.DAT 下载失败：%2</translation>
+    </message>
+    <message>
+        <source>[%1] Writing MACNEXT.DAT ...</source>
+        <translation>[%1] 正在写入 MACNEXT.DAT ...</translation>
+    </message>
+</context>
+<context>
+    <name>General</name>
+    <message>
+        <source>Apply current channel values to all other channels</source>
+        <translation>将当前通道的值应用到其他所有通道</translation>
+    </message>
+    <message>
+        <source>Channel %1</source>
+        <translation>通道 %1</translation>
+    </message>
+</context>
+<context>
+    <name>Hardwareconfig</name>
+    <message>
+        <source> in group %1</source>
+        <translation>（组 %1）</translation>
+    </message>
+    <message>
+        <source>. Available groups: %1</source>
+        <translation>。可用的组：%1</translation>
+    </message>
+    <message>
+        <source>. Available: %1</source>
+        <translation>。可用项：%1</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected object ? 
+ These objects (modules and configuration data) will be completely deleted</source>
+        <translation>确定要删除所选对象吗？
+这些对象（模块和配置数据）将被彻底删除</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete?</source>
+        <translation>确定要删除吗？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to update the hardware configuration of the current project %1
+The current configuration data will be overwritten</source>
+        <translation>确定要更新当前项目 %1 的硬件配置吗？
+当前配置数据将被覆盖</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to update the hardware configuration of the current project: %1? The current configuration data will be lost!</source>
+        <translation>确定要更新当前项目 %1 的硬件配置吗？当前配置数据将会丢失！</translation>
+    </message>
+    <message>
+        <source>Axis form not found</source>
+        <translation>未找到轴窗体</translation>
+    </message>
+    <message>
+        <source>Batch Delete</source>
+        <translation>批量删除</translation>
+    </message>
+    <message>
+        <source>Channel %1 out of range for parameter %2</source>
+        <translation>通道 %1 超出参数 %2 的范围</translation>
+    </message>
+    <message>
+        <source>Configuration group %1 not found on %2</source>
+        <translation>在 %2 上未找到配置组 %1</translation>
+    </message>
+    <message>
+        <source>Confirm deletion</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Default configuration</source>
+        <translation>默认配置</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Deletion failed : the axis is still being referenced</source>
+        <translation>删除失败：该轴仍被引用</translation>
+    </message>
+    <message>
+        <source>Deletion failed : the hsc is still being referenced</source>
+        <translation>删除失败：该高速计数器仍被引用</translation>
+    </message>
+    <message>
+        <source>Deselect All</source>
+        <translation>取消全选</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete %1 selected items?</source>
+        <translation>确定要删除所选的 %1 项吗？</translation>
+    </message>
+    <message>
+        <source>Down load config</source>
+        <translation>下载配置</translation>
+    </message>
+    <message>
+        <source>Failed to add module %1 at slot %2</source>
+        <translation>在槽 %2 添加模块 %1 失败</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>HSC form not found</source>
+        <translation>未找到高速计数器窗体</translation>
+    </message>
+    <message>
+        <source>Hardware cannot be changed while monitoring</source>
+        <translation>监控期间不能修改硬件</translation>
+    </message>
+    <message>
+        <source>Hardware configuration</source>
+        <translation>硬件配置</translation>
+    </message>
+    <message>
+        <source>Hardware target unavailable</source>
+        <translation>硬件目标不可用</translation>
+    </message>
+    <message>
+        <source>High Pulse Input</source>
+        <translation>高速脉冲输入</translation>
+    </message>
+    <message>
+        <source>High Pulse Output</source>
+        <translation>高速脉冲输出</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Invalid channel %1</source>
+        <translation>无效的通道 %1</translation>
+    </message>
+    <message>
+        <source>Invalid slot %1</source>
+        <translation>无效的槽 %1</translation>
+    </message>
+    <message>
+        <source>Invalid value %1 for parameter %2</source>
+        <translation>参数 %2 的值 %1 无效</translation>
+    </message>
+    <message>
+        <source>Module &quot;%1&quot; cannot be installed on a left slot.</source>
+        <translation>模块“%1”不能安装在左侧槽位。</translation>
+    </message>
+    <message>
+        <source>Module &quot;%1&quot; cannot be installed on a right slot.</source>
+        <translation>模块“%1”不能安装在右侧槽位。</translation>
+    </message>
+    <message>
+        <source>Module Info</source>
+        <translation>模块信息</translation>
+    </message>
+    <message>
+        <source>New high speed pulse input config</source>
+        <translation>新建高速脉冲输入配置</translation>
+    </message>
+    <message>
+        <source>New high speed pulse output config</source>
+        <translation>新建高速脉冲输出配置</translation>
+    </message>
+    <message>
+        <source>New interrupt config</source>
+        <translation>新建中断配置</translation>
+    </message>
+    <message>
+        <source>PLC</source>
+        <translation>PLC</translation>
+    </message>
+    <message>
+        <source>Parameter %1 not found on %2</source>
+        <translation>在 %2 上未找到参数 %1</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Path: %1
+Description: %2</source>
+        <translation>路径：%1
+描述：%2</translation>
+    </message>
+    <message>
+        <source>Please check if the communication of the current project %1 is configured!</source>
+        <translation>请检查当前项目 %1 的通信是否已配置！</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Print config</source>
+        <translation>打印配置</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Scan failed</source>
+        <translation>扫描失败</translation>
+    </message>
+    <message>
+        <source>Scaning</source>
+        <translation>正在扫描</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>槽</translation>
+    </message>
+    <message>
+        <source>Slot %1 already has module %2; remove it from Write slots or pick another slot</source>
+        <translation>槽 %1 已有模块 %2；请将其从写入槽中移除，或选择其他槽</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no submodule</source>
+        <translation>槽 %1 没有子模块</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no submodule to remove</source>
+        <translation>槽 %1 没有可移除的子模块</translation>
+    </message>
+    <message>
+        <source>Some axes could not be deleted:
+%1</source>
+        <translation>部分轴无法删除：
+%1</translation>
+    </message>
+    <message>
+        <source>The hardware configuration cannot be changed while the PLC is monitored.</source>
+        <translation>PLC 处于监控状态时不能修改硬件配置。</translation>
+    </message>
+    <message>
+        <source>The hardware configuration read from the PLC has the root &quot;%1&quot; instead of &quot;Hdconfig&quot;.</source>
+        <translation>从 PLC 读取的硬件配置的根元素为“%1”，而不是“Hdconfig”。</translation>
+    </message>
+    <message>
+        <source>The hardware configuration read from the PLC is not well-formed XML (line %1, column %2: %3).</source>
+        <translation>从 PLC 读取的硬件配置不是格式正确的 XML（第 %1 行，第 %2 列：%3）。</translation>
+    </message>
+    <message>
+        <source>The local bus of %1 reported no module this project knows; the rack is kept.</source>
+        <translation>%1 的本地总线没有报告本项目已知的模块；机架保持不变。</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Warning: parameter &apos;%1&apos; value &apos;%2&apos; is conflict</source>
+        <translation>警告：参数“%1”的值“%2”存在冲突</translation>
+    </message>
+    <message>
+        <source>Warning:Hardware module %1 could not be installed and was left out.</source>
+        <translation>警告：硬件模块 %1 无法安装，已被略去。</translation>
+    </message>
+    <message>
+        <source>Warning:Hardware module %1: %2</source>
+        <translation>警告：硬件模块 %1：%2</translation>
+    </message>
+    <message>
+        <source>Warning:The local copy %1 of the hardware configuration could not be written: %2</source>
+        <translation>警告：无法写入硬件配置的本地副本 %1：%2</translation>
+    </message>
+    <message>
+        <source>Warning:Uploaded %1 with ID &quot;%2&quot; was skipped: the CPU has no such channel or it came twice.</source>
+        <translation>警告：已跳过上传的 %1（ID 为“%2”）：CPU 没有该通道，或该通道重复出现。</translation>
+    </message>
+    <message>
+        <source>coupler</source>
+        <translation>耦合器</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>无法创建其文件夹</translation>
+    </message>
+    <message>
+        <source>slot %1</source>
+        <translation>槽 %1</translation>
+    </message>
+    <message>
+        <source>the project has no folder yet</source>
+        <translation>项目还没有文件夹</translation>
+    </message>
+</context>
 </TS>
