@@ -11408,4 +11408,1064 @@ Description: %2</source>
         <translation>项目还没有文件夹</translation>
     </message>
 </context>
+<context>
+    <name>ILCodeGenerator</name>
+    <message>
+        <source> (conflicts with </source>
+        <translation> (冲突对象：</translation>
+    </message>
+    <message>
+        <source> (use TypeName#Value for qualified enum)</source>
+        <translation> （限定枚举请使用 TypeName#Value）</translation>
+    </message>
+    <message>
+        <source> =&gt; variable)</source>
+        <translation> =&gt; 变量）</translation>
+    </message>
+    <message>
+        <source> Program Edit line:</source>
+        <translation> 程序编辑 行:</translation>
+    </message>
+    <message>
+        <source> Variable Edit line:</source>
+        <translation> 变量编辑 行:</translation>
+    </message>
+    <message>
+        <source> call info not found</source>
+        <translation> 的调用信息未找到</translation>
+    </message>
+    <message>
+        <source> from </source>
+        <translation> ，源为 </translation>
+    </message>
+    <message>
+        <source> has duplicate value </source>
+        <translation> 有重复的值 </translation>
+    </message>
+    <message>
+        <source> is missing</source>
+        <translation> 缺失</translation>
+    </message>
+    <message>
+        <source> is not a valid enum type</source>
+        <translation> 不是有效的枚举类型</translation>
+    </message>
+    <message>
+        <source> is not an input parameter</source>
+        <translation> 不是输入参数</translation>
+    </message>
+    <message>
+        <source> is not an input, output or inout parameter</source>
+        <translation> 不是输入、输出或输入输出参数</translation>
+    </message>
+    <message>
+        <source> is not an output parameter</source>
+        <translation> 不是输出参数</translation>
+    </message>
+    <message>
+        <source> must be provided</source>
+        <translation> 必须提供</translation>
+    </message>
+    <message>
+        <source> not found</source>
+        <translation> 未找到</translation>
+    </message>
+    <message>
+        <source> not found in definition.</source>
+        <translation> 在定义中未找到。</translation>
+    </message>
+    <message>
+        <source> not found in type </source>
+        <translation> 未在类型中找到：</translation>
+    </message>
+    <message>
+        <source> of a system function block cannot be read by name; bind it in the call (</source>
+        <translation> 属于系统功能块，不能按名称读取；请在调用中绑定它（</translation>
+    </message>
+    <message>
+        <source> requires a member name, not a numeric value (use </source>
+        <translation> 需要成员名，而不是数值（请使用 </translation>
+    </message>
+    <message>
+        <source> requires strict type match</source>
+        <translation> 要求类型严格匹配</translation>
+    </message>
+    <message>
+        <source> type mismatch</source>
+        <translation> 类型不匹配</translation>
+    </message>
+    <message>
+        <source> type mismatch in positional call</source>
+        <translation> 在位置调用中类型不匹配</translation>
+    </message>
+    <message>
+        <source> type mismatch. Strict match required</source>
+        <translation> 类型不匹配。要求严格匹配</translation>
+    </message>
+    <message>
+        <source> value must be an integer constant</source>
+        <translation> 的值必须是整数常量</translation>
+    </message>
+    <message>
+        <source>%1 condition must be BOOL, not %2</source>
+        <translation>%1 条件必须为 BOOL，而不是 %2</translation>
+    </message>
+    <message>
+        <source>&apos;. Expected format: %X|Y&lt;octal&gt;, %M|D&lt;decimal&gt;, or %I|Q&lt;type&gt;&lt;decimal&gt;</source>
+        <translation>&apos;。期望格式：%X|Y&lt;八进制&gt;、%M|D&lt;十进制&gt; 或 %I|Q&lt;类型&gt;&lt;十进制&gt;</translation>
+    </message>
+    <message>
+        <source>: declare it in the PLC&apos;s user variable table, or write a device address such as X0 or D0</source>
+        <translation>：请在 PLC 的用户变量表中声明它，或写入 X0、D0 这样的设备地址</translation>
+    </message>
+    <message>
+        <source>: declare it in the block&apos;s variable panel or in the PLC&apos;s user variable table, or write a device address such as X0 or D0</source>
+        <translation>：请在块的变量面板或 PLC 的用户变量表中声明它，或写入 X0、D0 这样的设备地址</translation>
+    </message>
+    <message>
+        <source>ADD operation is not supported for BIT type</source>
+        <translation>BIT 类型不支持 ADD 运算</translation>
+    </message>
+    <message>
+        <source>Address %1 lies outside the device areas of the PLC</source>
+        <translation>地址 %1 超出了 PLC 的软元件区域</translation>
+    </message>
+    <message>
+        <source>Argument count mismatch for FB %1 Expected %2, got %3</source>
+        <translation>FB %1 的参数个数不匹配，期望 %2 个，实际 %3 个</translation>
+    </message>
+    <message>
+        <source>Argument count mismatch for Function %1 Expected %2, got %3, line: %4</source>
+        <translation>函数 %1 的参数个数不匹配，期望 %2 个，实际 %3 个，行：%4</translation>
+    </message>
+    <message>
+        <source>Argument expression type conversion failed</source>
+        <translation>参数表达式类型转换失败</translation>
+    </message>
+    <message>
+        <source>Array assignment not supported, assigning to </source>
+        <translation>不支持数组赋值，赋值给 </translation>
+    </message>
+    <message>
+        <source>Array bounds expression count mismatch</source>
+        <translation>数组边界表达式个数不匹配</translation>
+    </message>
+    <message>
+        <source>Array index %1 is out of the bounds [%2..%3]</source>
+        <translation>数组下标 %1 超出边界 [%2..%3]</translation>
+    </message>
+    <message>
+        <source>Array index failed</source>
+        <translation>数组下标访问失败</translation>
+    </message>
+    <message>
+        <source>Assignment to the constant %1 is not allowed</source>
+        <translation>不允许对常量 %1 赋值</translation>
+    </message>
+    <message>
+        <source>Block copy requires STRUCT or ARRAY types</source>
+        <translation>块复制需要 STRUCT 或 ARRAY 类型</translation>
+    </message>
+    <message>
+        <source>Block copy requires matching STRUCT or ARRAY types</source>
+        <translation>块复制需要匹配的 STRUCT 或 ARRAY 类型</translation>
+    </message>
+    <message>
+        <source>CASE branch outside a compiled CASE statement has no end label</source>
+        <translation>已编译的 CASE 语句之外的 CASE 分支没有结束标签</translation>
+    </message>
+    <message>
+        <source>CASE expression evaluation has no result</source>
+        <translation>CASE 表达式求值没有结果</translation>
+    </message>
+    <message>
+        <source>CASE expression is null</source>
+        <translation>CASE 表达式为空</translation>
+    </message>
+    <message>
+        <source>CASE selector could not be copied into a temporary register</source>
+        <translation>无法将 CASE 选择器复制到临时寄存器</translation>
+    </message>
+    <message>
+        <source>CASE selector must be an integer or enum type;  other type not supported</source>
+        <translation>CASE 选择器必须是整数或枚举类型；不支持其他类型</translation>
+    </message>
+    <message>
+        <source>CONTINUE statement not inside a loop</source>
+        <translation>CONTINUE 语句不在循环内</translation>
+    </message>
+    <message>
+        <source>Call target &quot;%1&quot; not found. If it is an FB, ensure the FB type is defined and an instance is declared in VAR (e.g. %1 : FB_Type;).</source>
+        <translation>未找到调用目标“%1”。如果它是 FB，请确认已定义该 FB 类型，并在 VAR 中声明了实例（例如 %1 : FB_Type;）。</translation>
+    </message>
+    <message>
+        <source>Call write-back target %1 lies in the saved temporary range [start, bound); spill it to a temporary at or above the call bound, or pass a non-temporary variable.</source>
+        <translation>调用回写目标 %1 位于已保存的临时区 [start, bound) 内；请将其转存到调用边界及以上的临时变量，或传入非临时变量。</translation>
+    </message>
+    <message>
+        <source>Cannot determine type for default value of parameter </source>
+        <translation>无法确定参数默认值的类型：</translation>
+    </message>
+    <message>
+        <source>Case label variable is null</source>
+        <translation>CASE 标签变量为空</translation>
+    </message>
+    <message>
+        <source>Condition variable is null</source>
+        <translation>条件变量为空</translation>
+    </message>
+    <message>
+        <source>Constant assignment is not allowed</source>
+        <translation>不允许常量赋值</translation>
+    </message>
+    <message>
+        <source>Constant value %1 is out of range for target type</source>
+        <translation>常量值 %1 超出目标类型的范围</translation>
+    </message>
+    <message>
+        <source>Constant value %1 is out of range for target type DINT</source>
+        <translation>常量值 %1 超出目标类型 DINT 的范围</translation>
+    </message>
+    <message>
+        <source>Constant value %1 is out of range for target type TIME</source>
+        <translation>常量值 %1 超出目标类型 TIME 的范围</translation>
+    </message>
+    <message>
+        <source>Constant variable is not allowed to be used in ADR expression</source>
+        <translation>常量变量不能用于 ADR 表达式</translation>
+    </message>
+    <message>
+        <source>Direct PLC address in assignment (:= %...) is forbidden. Use a named variable bound in the variable table instead.</source>
+        <translation>赋值中禁止使用直接 PLC 地址（:= %...）。请改用在变量表中绑定地址的具名变量。</translation>
+    </message>
+    <message>
+        <source>Division by zero</source>
+        <translation>除数为零</translation>
+    </message>
+    <message>
+        <source>Duplicate enum element name </source>
+        <translation>重复的枚举元素名：</translation>
+    </message>
+    <message>
+        <source>ELSIF statement has invalid context</source>
+        <translation>ELSIF 语句上下文无效</translation>
+    </message>
+    <message>
+        <source>EXIT statement not inside a loop</source>
+        <translation>EXIT 语句不在循环内</translation>
+    </message>
+    <message>
+        <source>Enum element </source>
+        <translation>枚举元素 </translation>
+    </message>
+    <message>
+        <source>Enum type </source>
+        <translation>枚举类型 </translation>
+    </message>
+    <message>
+        <source>Enum value </source>
+        <translation>枚举值 </translation>
+    </message>
+    <message>
+        <source>Expression evaluation failed due to an internal type mismatch</source>
+        <translation>表达式求值失败：内部类型不匹配</translation>
+    </message>
+    <message>
+        <source>Expression evaluation has no result</source>
+        <translation>表达式求值没有结果</translation>
+    </message>
+    <message>
+        <source>Expression evaluation has no result, assigning to </source>
+        <translation>表达式求值没有结果，赋值给 </translation>
+    </message>
+    <message>
+        <source>Expression evaluation is not a constant</source>
+        <translation>表达式求值结果不是常量</translation>
+    </message>
+    <message>
+        <source>Expression type conversion failed for </source>
+        <translation>表达式类型转换失败：</translation>
+    </message>
+    <message>
+        <source>Expression type conversion failed for EXPT</source>
+        <translation>EXPT 表达式类型转换失败</translation>
+    </message>
+    <message>
+        <source>Expression type conversion failed for NE</source>
+        <translation>NE 表达式类型转换失败</translation>
+    </message>
+    <message>
+        <source>Expression type conversion failed for XOR</source>
+        <translation>XOR 表达式类型转换失败</translation>
+    </message>
+    <message>
+        <source>Expression type conversion failed, assigning to </source>
+        <translation>表达式类型转换失败，赋值给 </translation>
+    </message>
+    <message>
+        <source>FB member </source>
+        <translation>FB 成员 </translation>
+    </message>
+    <message>
+        <source>FOR initial/end value evaluation has no result</source>
+        <translation>FOR 初值/终值求值没有结果</translation>
+    </message>
+    <message>
+        <source>FOR step must not be zero</source>
+        <translation>FOR 步长不能为零</translation>
+    </message>
+    <message>
+        <source>FOR step value evaluation has no result</source>
+        <translation>FOR 步长求值没有结果</translation>
+    </message>
+    <message>
+        <source>Failed to allocate temporary register for FOR loop bound</source>
+        <translation>无法为 FOR 循环边界分配临时寄存器</translation>
+    </message>
+    <message>
+        <source>Failed to generate %1 comparison instruction for CASE stmt</source>
+        <translation>无法为 CASE 语句生成 %1 比较指令</translation>
+    </message>
+    <message>
+        <source>Failed to generate comparison instruction for FOR loop</source>
+        <translation>无法为 FOR 循环生成比较指令</translation>
+    </message>
+    <message>
+        <source>Failed to promote parameter type, assigning to </source>
+        <translation>参数类型提升失败，赋值给 </translation>
+    </message>
+    <message>
+        <source>Failed to spill FOR loop bound to temporary register</source>
+        <translation>无法将 FOR 循环边界转存到临时寄存器</translation>
+    </message>
+    <message>
+        <source>Function </source>
+        <translation>函数 </translation>
+    </message>
+    <message>
+        <source>Function Block Call not found: </source>
+        <translation>未找到功能块调用：</translation>
+    </message>
+    <message>
+        <source>Function call evaluation has no result: </source>
+        <translation>函数调用求值没有结果：</translation>
+    </message>
+    <message>
+        <source>Function not found: </source>
+        <translation>未找到函数：</translation>
+    </message>
+    <message>
+        <source>GOTO statement missing label</source>
+        <translation>GOTO 语句缺少标签</translation>
+    </message>
+    <message>
+        <source>IF statement has invalid context</source>
+        <translation>IF 语句上下文无效</translation>
+    </message>
+    <message>
+        <source>IF/ELSIF condition expression evaluation has no result</source>
+        <translation>IF/ELSIF 条件表达式求值没有结果</translation>
+    </message>
+    <message>
+        <source>In function %1, taking the address of temporary storage %2 is not allowed under SP-relative execution; use a named variable or non-temporary storage.</source>
+        <translation>在函数 %1 中，SP 相对执行时不允许取临时存储 %2 的地址；请使用具名变量或非临时存储。</translation>
+    </message>
+    <message>
+        <source>Invalid %1 TO data type</source>
+        <translation>无效的 %1 TO 数据类型</translation>
+    </message>
+    <message>
+        <source>Invalid FOR statement context, no variable defined</source>
+        <translation>FOR 语句上下文无效，未定义变量</translation>
+    </message>
+    <message>
+        <source>Invalid PLC direct address &apos;</source>
+        <translation>无效的 PLC 直接地址 &apos;</translation>
+    </message>
+    <message>
+        <source>Invalid any_to_any conversion context</source>
+        <translation>any_to_any 转换上下文无效</translation>
+    </message>
+    <message>
+        <source>Invalid array bounds</source>
+        <translation>数组边界无效</translation>
+    </message>
+    <message>
+        <source>Invalid array data type</source>
+        <translation>数组数据类型无效</translation>
+    </message>
+    <message>
+        <source>Invalid assignment statement context</source>
+        <translation>赋值语句上下文无效</translation>
+    </message>
+    <message>
+        <source>Invalid builtin type name %1</source>
+        <translation>无效的内置类型名 %1</translation>
+    </message>
+    <message>
+        <source>Invalid byte size for MEMCPY</source>
+        <translation>MEMCPY 的字节数无效</translation>
+    </message>
+    <message>
+        <source>Invalid data type assigning to </source>
+        <translation>赋值的数据类型无效，赋值给 </translation>
+    </message>
+    <message>
+        <source>Invalid data type assigning to %1 from %2</source>
+        <translation>赋值的数据类型无效：从 %2 赋值给 %1</translation>
+    </message>
+    <message>
+        <source>Invalid destination for parameter </source>
+        <translation>参数的目标无效：</translation>
+    </message>
+    <message>
+        <source>Invalid indirect address for block copy</source>
+        <translation>块复制的间接地址无效</translation>
+    </message>
+    <message>
+        <source>Invalid length expression</source>
+        <translation>长度表达式无效</translation>
+    </message>
+    <message>
+        <source>Invalid parameter syntax</source>
+        <translation>参数语法无效</translation>
+    </message>
+    <message>
+        <source>Invalid type name in SIZEOF expression, line: </source>
+        <translation>SIZEOF 表达式中的类型名无效，行：</translation>
+    </message>
+    <message>
+        <source>Invalid typed literal</source>
+        <translation>类型化字面量无效</translation>
+    </message>
+    <message>
+        <source>Invalid variable in ADR expression, line: </source>
+        <translation>ADR 表达式中的变量无效，行：</translation>
+    </message>
+    <message>
+        <source>Invalid variable in SIZEOF expression, line: </source>
+        <translation>SIZEOF 表达式中的变量无效，行：</translation>
+    </message>
+    <message>
+        <source>Invalid variable or type name in LOWER_BOUND or UPPER_BOUND expression, line: </source>
+        <translation>LOWER_BOUND 或 UPPER_BOUND 表达式中的变量或类型名无效，行：</translation>
+    </message>
+    <message>
+        <source>Label statement missing label name</source>
+        <translation>标签语句缺少标签名</translation>
+    </message>
+    <message>
+        <source>MINUS operation is not supported for BIT type</source>
+        <translation>BIT 类型不支持 MINUS 运算</translation>
+    </message>
+    <message>
+        <source>Missing argument for VAR_IN_OUT parameter </source>
+        <translation>缺少 VAR_IN_OUT 参数的实参：</translation>
+    </message>
+    <message>
+        <source>Missing argument for parameter </source>
+        <translation>缺少参数的实参：</translation>
+    </message>
+    <message>
+        <source>Missing output parameter name in formal call</source>
+        <translation>形式调用中缺少输出参数名</translation>
+    </message>
+    <message>
+        <source>Missing parameter for type conversion function: </source>
+        <translation>类型转换函数缺少参数：</translation>
+    </message>
+    <message>
+        <source>Missing parameter name in formal call</source>
+        <translation>形式调用中缺少参数名</translation>
+    </message>
+    <message>
+        <source>Mixed named and positional arguments in function call</source>
+        <translation>函数调用中混用了命名参数和位置参数</translation>
+    </message>
+    <message>
+        <source>Modulo by zero</source>
+        <translation>取模的除数为零</translation>
+    </message>
+    <message>
+        <source>Multiple function definitions found for: </source>
+        <translation>找到多个函数定义：</translation>
+    </message>
+    <message>
+        <source>NEG2 operation is not supported for BIT type</source>
+        <translation>BIT 类型不支持 NEG2 运算</translation>
+    </message>
+    <message>
+        <source>NOT operation is not supported for BIT type</source>
+        <translation>BIT 类型不支持 NOT 运算</translation>
+    </message>
+    <message>
+        <source>No function block name found in call statement</source>
+        <translation>调用语句中未找到功能块名</translation>
+    </message>
+    <message>
+        <source>No function name found in function call</source>
+        <translation>函数调用中未找到函数名</translation>
+    </message>
+    <message>
+        <source>Not enough dimensions in LOWER_BOUND or UPPER_BOUND expression, line: </source>
+        <translation>LOWER_BOUND 或 UPPER_BOUND 表达式的维数不足，行：</translation>
+    </message>
+    <message>
+        <source>Null call statement context</source>
+        <translation>调用语句上下文为空</translation>
+    </message>
+    <message>
+        <source>Null constant context</source>
+        <translation>常量上下文为空</translation>
+    </message>
+    <message>
+        <source>Null function call context</source>
+        <translation>函数调用上下文为空</translation>
+    </message>
+    <message>
+        <source>Only pointer data type can be dereferenced by &apos;^&apos;</source>
+        <translation>只有指针数据类型才能用“^”解引用</translation>
+    </message>
+    <message>
+        <source>Output %1 of a function block instance cannot be assigned outside the block</source>
+        <translation>功能块实例的输出 %1 不能在块外被赋值</translation>
+    </message>
+    <message>
+        <source>Output parameter not found: </source>
+        <translation>未找到输出参数：</translation>
+    </message>
+    <message>
+        <source>POINTER</source>
+        <translation>POINTER</translation>
+    </message>
+    <message>
+        <source>Parameter </source>
+        <translation>参数 </translation>
+    </message>
+    <message>
+        <source>Parameter not found: </source>
+        <translation>未找到参数：</translation>
+    </message>
+    <message>
+        <source>Parameter type mismatch for </source>
+        <translation>参数类型不匹配：</translation>
+    </message>
+    <message>
+        <source>Parsing error: %1</source>
+        <translation>解析错误：%1</translation>
+    </message>
+    <message>
+        <source>Power of constants has no finite value</source>
+        <translation>常量的乘方没有有限值</translation>
+    </message>
+    <message>
+        <source>REF= assignment requires a REFERENCE  variable on the left side</source>
+        <translation>REF= 赋值要求左侧为 REFERENCE 变量</translation>
+    </message>
+    <message>
+        <source>REFERENCE</source>
+        <translation>REFERENCE</translation>
+    </message>
+    <message>
+        <source>REPEAT condition expression evaluation has no result</source>
+        <translation>REPEAT 条件表达式求值没有结果</translation>
+    </message>
+    <message>
+        <source>RETURN with a value needs a function with a return type</source>
+        <translation>带值的 RETURN 需要有返回类型的函数</translation>
+    </message>
+    <message>
+        <source>Recursive call to user function %1 is not allowed.</source>
+        <translation>不允许递归调用用户函数 %1。</translation>
+    </message>
+    <message>
+        <source>Return type for function </source>
+        <translation>函数的返回类型 </translation>
+    </message>
+    <message>
+        <source>STRING length must be between 1 and %1</source>
+        <translation>STRING 长度必须在 1 到 %1 之间</translation>
+    </message>
+    <message>
+        <source>SUPER call is not supported</source>
+        <translation>不支持 SUPER 调用</translation>
+    </message>
+    <message>
+        <source>Struct member </source>
+        <translation>结构体成员 </translation>
+    </message>
+    <message>
+        <source>Structure assignment is on invalid structure type, assigning to </source>
+        <translation>结构体赋值的结构体类型无效，赋值给 </translation>
+    </message>
+    <message>
+        <source>Structure assignment is on invalid type, assigning to </source>
+        <translation>结构体赋值的类型无效，赋值给 </translation>
+    </message>
+    <message>
+        <source>Temporary SD register allocation out of range</source>
+        <translation>临时 SD 寄存器分配超出范围</translation>
+    </message>
+    <message>
+        <source>Temporary flag register allocation out of range</source>
+        <translation>临时标志寄存器分配超出范围</translation>
+    </message>
+    <message>
+        <source>Type </source>
+        <translation>类型 </translation>
+    </message>
+    <message>
+        <source>Type conversion function not supported or mismatch: </source>
+        <translation>类型转换函数不受支持或不匹配：</translation>
+    </message>
+    <message>
+        <source>Type conversion is not supported for composite or special variable type</source>
+        <translation>复合或特殊变量类型不支持类型转换</translation>
+    </message>
+    <message>
+        <source>Unary expression evaluation has no result</source>
+        <translation>一元表达式求值没有结果</translation>
+    </message>
+    <message>
+        <source>Unary operation is not supported for composite or special variable type</source>
+        <translation>复合或特殊变量类型不支持一元运算</translation>
+    </message>
+    <message>
+        <source>Unknown parsing error occurred</source>
+        <translation>发生未知解析错误</translation>
+    </message>
+    <message>
+        <source>Unresolved case label </source>
+        <translation>未解析的 CASE 标签 </translation>
+    </message>
+    <message>
+        <source>Unsupported constant type</source>
+        <translation>不支持的常量类型</translation>
+    </message>
+    <message>
+        <source>Unsupported data type for move instruction</source>
+        <translation>move 指令不支持该数据类型</translation>
+    </message>
+    <message>
+        <source>Unsupported operation</source>
+        <translation>不支持的操作</translation>
+    </message>
+    <message>
+        <source>Unsupported type conversion for move instruction</source>
+        <translation>move 指令不支持该类型转换</translation>
+    </message>
+    <message>
+        <source>VAR_IN_OUT parameter </source>
+        <translation>VAR_IN_OUT 参数 </translation>
+    </message>
+    <message>
+        <source>VAR_OUTPUT parameter </source>
+        <translation>VAR_OUTPUT 参数 </translation>
+    </message>
+    <message>
+        <source>Variable </source>
+        <translation>变量 </translation>
+    </message>
+    <message>
+        <source>Variable %1 is defined more than once</source>
+        <translation>变量 %1 被定义了多次</translation>
+    </message>
+    <message>
+        <source>Variable is null</source>
+        <translation>变量为空</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; is invalid. Use a valid identifier that is not a PLC address or reserved literal.</source>
+        <translation>变量名“%1”无效。请使用不是 PLC 地址或保留字面量的有效标识符。</translation>
+    </message>
+    <message>
+        <source>Variable resolution failed</source>
+        <translation>变量解析失败</translation>
+    </message>
+    <message>
+        <source>WHILE condition expression evaluation has no result</source>
+        <translation>WHILE 条件表达式求值没有结果</translation>
+    </message>
+    <message>
+        <source>caseLabel evaluation has no result</source>
+        <translation>caseLabel 求值没有结果</translation>
+    </message>
+    <message>
+        <source>caseLabel has no valid label item</source>
+        <translation>caseLabel 没有有效的标签项</translation>
+    </message>
+    <message>
+        <source>caseLabel is null</source>
+        <translation>caseLabel 为空</translation>
+    </message>
+    <message>
+        <source>caseLabelItem has no valid value</source>
+        <translation>caseLabelItem 没有有效值</translation>
+    </message>
+</context>
+<context>
+    <name>ILLabelResolver</name>
+    <message>
+        <source>Jump to label %1 is too far</source>
+        <translation>跳转到标签 %1 的距离太远</translation>
+    </message>
+    <message>
+        <source>Jump to label %1, which is not placed</source>
+        <translation>跳转到标签 %1，但该标签未放置</translation>
+    </message>
+    <message>
+        <source>Label %1 is placed twice</source>
+        <translation>标签 %1 被放置了两次</translation>
+    </message>
+</context>
+<context>
+    <name>ILShowForm</name>
+    <message>
+        <source>Annotate each instruction with its IL step</source>
+        <translation>为每条指令标注其 IL 步</translation>
+    </message>
+    <message>
+        <source>Show Steps</source>
+        <translation>显示步号</translation>
+    </message>
+    <message>
+        <source>clean</source>
+        <translation>清空</translation>
+    </message>
+</context>
+<context>
+    <name>IOMap_Dialog</name>
+    <message>
+        <source>Clean Map</source>
+        <translation>清除映射</translation>
+    </message>
+    <message>
+        <source>IO mapping</source>
+        <translation>IO 映射</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Map Adder</source>
+        <translation>映射地址</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>There is an error in the mapping of variables, and the variables cannot be correctly mapped to the PLC</source>
+        <translation>变量映射有错误，变量无法正确映射到 PLC</translation>
+    </message>
+    <message>
+        <source>Var Name</source>
+        <translation>变量名</translation>
+    </message>
+    <message>
+        <source>Var Type</source>
+        <translation>变量类型</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>InstructionCatalogue</name>
+    <message>
+        <source>Instruction catalogue: %1</source>
+        <translation>指令目录：%1</translation>
+    </message>
+    <message>
+        <source>Instruction catalogue: %1 has no element %2</source>
+        <translation>指令目录：%1 中没有元素 %2</translation>
+    </message>
+</context>
+<context>
+    <name>InterruptConfigForm</name>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Falling</source>
+        <translation>下降沿</translation>
+    </message>
+    <message>
+        <source>Interrupt configuration</source>
+        <translation>中断配置</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Rising</source>
+        <translation>上升沿</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+</context>
+<context>
+    <name>LdAction</name>
+    <message>
+        <source>&apos;%1&apos; is an FB type, not an instance; declare &apos;VAR myInst: %1; END_VAR&apos; in variables_st, then call myInst(...)</source>
+        <translation>&apos;%1&apos; 是 FB 类型而不是实例；请在 variables_st 中声明 &apos;VAR myInst: %1; END_VAR&apos;，然后调用 myInst(...)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is an FB type, not an instance; declare an instance in variables_st before calling</source>
+        <translation>&apos;%1&apos; 是 FB 类型而不是实例；调用前请在 variables_st 中声明一个实例</translation>
+    </message>
+    <message>
+        <source>Type mismatch: &apos;%1&apos; := &apos;%2&apos;</source>
+        <translation>类型不匹配：&apos;%1&apos; := &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Type mismatch: cannot assign source &apos;%1&apos; to BOOL variable &apos;%2&apos;</source>
+        <translation>类型不匹配：不能将源 &apos;%1&apos; 赋值给 BOOL 变量 &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>assignment destination &apos;%1&apos; type cannot be resolved</source>
+        <translation>无法解析赋值目标 &apos;%1&apos; 的类型</translation>
+    </message>
+    <message>
+        <source>assignment source &apos;%1&apos; type cannot be resolved</source>
+        <translation>无法解析赋值源 &apos;%1&apos; 的类型</translation>
+    </message>
+    <message>
+        <source>call %1(%2): </source>
+        <translation>调用 %1(%2)：</translation>
+    </message>
+    <message>
+        <source>call %1: cannot obtain formal parameter definition</source>
+        <translation>调用 %1：无法获取形参定义</translation>
+    </message>
+    <message>
+        <source>call %1: cannot obtain formal parameter definition from module variable area</source>
+        <translation>调用 %1：无法从模块变量区获取形参定义</translation>
+    </message>
+    <message>
+        <source>call %1: user FB/FC is only allowed in MAIN/FB/FC programs</source>
+        <translation>调用 %1：用户 FB/FC 只允许在 MAIN/FB/FC 程序中使用</translation>
+    </message>
+    <message>
+        <source>call target &apos;%1&apos; not found (not a user FC, standard instruction, or declared FB instance)</source>
+        <translation>未找到调用目标 &apos;%1&apos;（不是用户 FC、标准指令或已声明的 FB 实例）</translation>
+    </message>
+    <message>
+        <source>parameter count or type mismatch</source>
+        <translation>参数个数或类型不匹配</translation>
+    </message>
+    <message>
+        <source>parameter mismatch</source>
+        <translation>参数不匹配</translation>
+    </message>
+</context>
+<context>
+    <name>LdSafeStParser</name>
+    <message>
+        <source>%1 input argument must be a variable, IEC literal, or arithmetic expression (other function calls are forbidden)</source>
+        <translation>%1 的输入参数必须是变量、IEC 字面量或算术表达式（禁止调用其他函数）</translation>
+    </message>
+    <message>
+        <source>%1 input argument must be positional or named IN</source>
+        <translation>%1 的输入参数必须是位置参数或命名的 IN</translation>
+    </message>
+    <message>
+        <source>%1 requires exactly one input argument, e.g. %1(source)</source>
+        <translation>%1 只需要一个输入参数，例如 %1(source)</translation>
+    </message>
+    <message>
+        <source>%1 requires two operands (positional or IN/IN2)</source>
+        <translation>%1 需要两个操作数（位置参数或 IN/IN2）</translation>
+    </message>
+    <message>
+        <source>%1 requires two operands (positional or IN1/IN2)</source>
+        <translation>%1 需要两个操作数（位置参数或 IN1/IN2）</translation>
+    </message>
+    <message>
+        <source>Arithmetic assignment target %1 must not be BOOL</source>
+        <translation>算术赋值目标 %1 不能是 BOOL</translation>
+    </message>
+    <message>
+        <source>BOOL logic assignment (AND/OR/NOT/compare RHS) inside IF/CASE body is not supported; use SET/RST or move it to top level</source>
+        <translation>不支持在 IF/CASE 体内进行 BOOL 逻辑赋值（AND/OR/NOT/比较作为右侧）；请使用 SET/RST 或将其移到顶层</translation>
+    </message>
+    <message>
+        <source>BOOL logic expression can only be assigned to a BOOL variable, but %1 is not BOOL</source>
+        <translation>BOOL 逻辑表达式只能赋值给 BOOL 变量，但 %1 不是 BOOL</translation>
+    </message>
+    <message>
+        <source>CASE label &apos;%1&apos; is not supported (only integer constants and ranges a..b)</source>
+        <translation>不支持 CASE 标签 &apos;%1&apos;（只支持整数常量和范围 a..b）</translation>
+    </message>
+    <message>
+        <source>CASE label is empty</source>
+        <translation>CASE 标签为空</translation>
+    </message>
+    <message>
+        <source>CASE range label &apos;%1&apos; must use numeric constants</source>
+        <translation>CASE 范围标签 &apos;%1&apos; 必须使用数值常量</translation>
+    </message>
+    <message>
+        <source>CASE selector must be a variable or arithmetic expression</source>
+        <translation>CASE 选择器必须是变量或算术表达式</translation>
+    </message>
+    <message>
+        <source>Chained equality comparison is forbidden in LD-Safe contact logic</source>
+        <translation>LD-Safe 触点逻辑中禁止链式相等比较</translation>
+    </message>
+    <message>
+        <source>Comparison operands must be a variable, numeric constant, or arithmetic expression using +,-,*,/,MOD</source>
+        <translation>比较操作数必须是变量、数值常量或使用 +、-、*、/、MOD 的算术表达式</translation>
+    </message>
+    <message>
+        <source>ELSIF/ELSE after an R_EDGE/F_EDGE condition is forbidden: an edge contact cannot be negated; write the other case as an IF of its own</source>
+        <translation>R_EDGE/F_EDGE 条件之后禁止使用 ELSIF/ELSE：边沿触点不能取反；请把另一种情况写成单独的 IF</translation>
+    </message>
+    <message>
+        <source>FB/FC pin argument cannot use NOT/AND/OR/XOR/compare; assign to an intermediate variable first. Offending: %1 := %2</source>
+        <translation>FB/FC 引脚实参不能使用 NOT/AND/OR/XOR/比较；请先赋值给中间变量。出错处：%1 := %2</translation>
+    </message>
+    <message>
+        <source>FOR is forbidden</source>
+        <translation>禁止使用 FOR</translation>
+    </message>
+    <message>
+        <source>Function calls and complex literals are forbidden in LD-Safe contact logic</source>
+        <translation>LD-Safe 触点逻辑中禁止函数调用和复杂字面量</translation>
+    </message>
+    <message>
+        <source>IF condition: NOT is missing an operand</source>
+        <translation>IF 条件：NOT 缺少操作数</translation>
+    </message>
+    <message>
+        <source>IF condition: REAL/LREAL value &apos;%1&apos; cannot be used directly; use an explicit comparison (e.g. %1 &lt; 50.0)</source>
+        <translation>IF 条件：REAL/LREAL 值 &apos;%1&apos; 不能直接使用；请使用显式比较（例如 %1 &lt; 50.0）</translation>
+    </message>
+    <message>
+        <source>IF condition: REAL/LREAL value &apos;%1&apos; cannot be used directly; use an explicit comparison (e.g. %1 &gt;= 50.0)</source>
+        <translation>IF 条件：REAL/LREAL 值 &apos;%1&apos; 不能直接使用；请使用显式比较（例如 %1 &gt;= 50.0）</translation>
+    </message>
+    <message>
+        <source>IF condition: cannot resolve type of variable &apos;%1&apos; in edge contact</source>
+        <translation>IF 条件：无法解析边沿触点中变量 &apos;%1&apos; 的类型</translation>
+    </message>
+    <message>
+        <source>IF condition: cannot resolve type of variable &apos;%1&apos;; use BOOL or an explicit comparison (e.g. %1 &lt;&gt; 0)</source>
+        <translation>IF 条件：无法解析变量 &apos;%1&apos; 的类型；请使用 BOOL 或显式比较（例如 %1 &lt;&gt; 0）</translation>
+    </message>
+    <message>
+        <source>IF condition: cannot resolve type of variable &apos;%1&apos;; use BOOL or an explicit comparison (e.g. %1 = 0)</source>
+        <translation>IF 条件：无法解析变量 &apos;%1&apos; 的类型；请使用 BOOL 或显式比较（例如 %1 = 0）</translation>
+    </message>
+    <message>
+        <source>IF condition: type of variable &apos;%1&apos; cannot be used as contact logic</source>
+        <translation>IF 条件：变量 &apos;%1&apos; 的类型不能用作触点逻辑</translation>
+    </message>
+    <message>
+        <source>IF must have at least one output action in THEN</source>
+        <translation>IF 的 THEN 中必须至少有一个输出动作</translation>
+    </message>
+    <message>
+        <source>Invalid IF condition expression</source>
+        <translation>IF 条件表达式无效</translation>
+    </message>
+    <message>
+        <source>Invalid SET/RST operand</source>
+        <translation>SET/RST 操作数无效</translation>
+    </message>
+    <message>
+        <source>Invalid arithmetic expression in contact logic</source>
+        <translation>触点逻辑中的算术表达式无效</translation>
+    </message>
+    <message>
+        <source>Invalid comparison operands for %1</source>
+        <translation>%1 的比较操作数无效</translation>
+    </message>
+    <message>
+        <source>Invalid expression in assignment to %1</source>
+        <translation>对 %1 赋值的表达式无效</translation>
+    </message>
+    <message>
+        <source>Invalid input argument for %1</source>
+        <translation>%1 的输入参数无效</translation>
+    </message>
+    <message>
+        <source>NOT R_EDGE/F_EDGE is forbidden; use F_EDGE/R_EDGE instead</source>
+        <translation>禁止使用 NOT R_EDGE/F_EDGE；请改用 F_EDGE/R_EDGE</translation>
+    </message>
+    <message>
+        <source>NOT is missing a valid operand</source>
+        <translation>NOT 缺少有效的操作数</translation>
+    </message>
+    <message>
+        <source>Nested comparison is forbidden in LD-Safe contact logic</source>
+        <translation>LD-Safe 触点逻辑中禁止嵌套比较</translation>
+    </message>
+    <message>
+        <source>Only BOOL TRUE/FALSE literals allowed as constants in contact logic</source>
+        <translation>触点逻辑中的常量只允许 BOOL 字面量 TRUE/FALSE</translation>
+    </message>
+    <message>
+        <source>POWER operator is forbidden in LD-Safe contact logic</source>
+        <translation>LD-Safe 触点逻辑中禁止使用 POWER 运算符</translation>
+    </message>
+    <message>
+        <source>REPEAT is forbidden</source>
+        <translation>禁止使用 REPEAT</translation>
+    </message>
+    <message>
+        <source>R_EDGE/F_EDGE argument must be a simple variable path</source>
+        <translation>R_EDGE/F_EDGE 的参数必须是简单变量路径</translation>
+    </message>
+    <message>
+        <source>R_EDGE/F_EDGE requires a BOOL variable; &apos;%1&apos; is not BOOL</source>
+        <translation>R_EDGE/F_EDGE 需要 BOOL 变量；&apos;%1&apos; 不是 BOOL</translation>
+    </message>
+    <message>
+        <source>R_EDGE/F_EDGE requires exactly one variable argument</source>
+        <translation>R_EDGE/F_EDGE 只需要一个变量参数</translation>
+    </message>
+    <message>
+        <source>SET/RST requires one operand</source>
+        <translation>SET/RST 需要一个操作数</translation>
+    </message>
+    <message>
+        <source>Unary +/- is forbidden in LD-Safe contact logic</source>
+        <translation>LD-Safe 触点逻辑中禁止使用一元 +/-</translation>
+    </message>
+    <message>
+        <source>Unrecognized ANY_TO_ANY conversion target type in &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; 中无法识别 ANY_TO_ANY 转换的目标类型</translation>
+    </message>
+    <message>
+        <source>Unsupported primary expression in LD-Safe contact logic</source>
+        <translation>LD-Safe 触点逻辑中不支持的基本表达式</translation>
+    </message>
+    <message>
+        <source>WHILE is forbidden</source>
+        <translation>禁止使用 WHILE</translation>
+    </message>
+    <message>
+        <source>XOR with R_EDGE/F_EDGE is forbidden: an edge contact cannot be negated; assign the edge to a BOOL variable at top level first</source>
+        <translation>禁止 XOR 与 R_EDGE/F_EDGE 一起使用：边沿触点不能取反；请先在顶层把边沿赋值给一个 BOOL 变量</translation>
+    </message>
+</context>
 </TS>
