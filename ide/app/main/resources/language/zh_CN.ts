@@ -12468,4 +12468,1286 @@ Description: %2</source>
         <translation>禁止 XOR 与 R_EDGE/F_EDGE 一起使用：边沿触点不能取反；请先在顶层把边沿赋值给一个 BOOL 变量</translation>
     </message>
 </context>
+<context>
+    <name>FunctionCodeDelegate</name>
+    <message>
+        <source>Read Coil (01)</source>
+        <translation>读线圈 (01)</translation>
+    </message>
+    <message>
+        <source>Read Discrete Coil (02)</source>
+        <translation>读离散输入 (02)</translation>
+    </message>
+    <message>
+        <source>Read Input Register (04)</source>
+        <translation>读输入寄存器 (04)</translation>
+    </message>
+    <message>
+        <source>Read Register (03)</source>
+        <translation>读保持寄存器 (03)</translation>
+    </message>
+    <message>
+        <source>Write Coil (15)</source>
+        <translation>写多个线圈 (15)</translation>
+    </message>
+    <message>
+        <source>Write Register (16)</source>
+        <translation>写多个寄存器 (16)</translation>
+    </message>
+    <message>
+        <source>Write Single Coil (05)</source>
+        <translation>写单个线圈 (05)</translation>
+    </message>
+    <message>
+        <source>Write Single Register (06)</source>
+        <translation>写单个寄存器 (06)</translation>
+    </message>
+</context>
+<context>
+    <name>HSCForm</name>
+    <message>
+        <source>Name</source>
+        <comment>名称</comment>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <comment>通道</comment>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>HSC configuration</source>
+        <translation>高速计数器配置</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+</context>
+<context>
+    <name>HSPulseDebugForm</name>
+    <message>
+        <source>Absolute pos</source>
+        <translation>绝对定位</translation>
+    </message>
+    <message>
+        <source>Absolute positioning not completed</source>
+        <translation>绝对定位未完成</translation>
+    </message>
+    <message>
+        <source>Auto scroll</source>
+        <translation>自动滚动</translation>
+    </message>
+    <message>
+        <source>Axis debug requires the PLC to be stopped. Stop the PLC now?</source>
+        <translation>轴调试需要停止 PLC。现在停止 PLC 吗？</translation>
+    </message>
+    <message>
+        <source>Axis not enabled</source>
+        <translation>轴未使能</translation>
+    </message>
+    <message>
+        <source>Axis not homed</source>
+        <translation>轴未回原点</translation>
+    </message>
+    <message>
+        <source>Axis occupied by debug command or motion function block</source>
+        <translation>轴被调试命令或运动功能块占用</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>命令</translation>
+    </message>
+    <message>
+        <source>Configuration Mismatch</source>
+        <translation>配置不一致</translation>
+    </message>
+    <message>
+        <source>Could not verify configuration sync; the PLC may be starting. Please wait and try again.</source>
+        <translation>无法核对配置是否同步；PLC 可能正在启动。请稍候再试。</translation>
+    </message>
+    <message>
+        <source>Current axis state does not allow the requested command</source>
+        <translation>当前轴状态不允许执行所请求的命令</translation>
+    </message>
+    <message>
+        <source>Direction:</source>
+        <translation>方向：</translation>
+    </message>
+    <message>
+        <source>Distance:</source>
+        <translation>距离：</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to send control command</source>
+        <translation>发送控制命令失败</translation>
+    </message>
+    <message>
+        <source>Failed to send sample interval</source>
+        <translation>发送采样间隔失败</translation>
+    </message>
+    <message>
+        <source>Failed to send stop command</source>
+        <translation>发送停止命令失败</translation>
+    </message>
+    <message>
+        <source>Failed to start axis monitor.</source>
+        <translation>启动轴监控失败。</translation>
+    </message>
+    <message>
+        <source>Failed to stop the PLC.</source>
+        <translation>无法停止 PLC。</translation>
+    </message>
+    <message>
+        <source>Go Home</source>
+        <translation>回原点</translation>
+    </message>
+    <message>
+        <source>Homing not completed</source>
+        <translation>回原点未完成</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Interval:</source>
+        <translation>间隔：</translation>
+    </message>
+    <message>
+        <source>Invalid MC_Stop Mode parameter</source>
+        <translation>MC_Stop 的 Mode 参数无效</translation>
+    </message>
+    <message>
+        <source>Invalid acceleration, deceleration or jerk parameter</source>
+        <translation>加速度、减速度或加加速度参数无效</translation>
+    </message>
+    <message>
+        <source>Invalid axis port / not found</source>
+        <translation>轴端口无效 / 未找到</translation>
+    </message>
+    <message>
+        <source>Invalid debug control command</source>
+        <translation>调试控制命令无效</translation>
+    </message>
+    <message>
+        <source>Invalid debug parameter</source>
+        <translation>调试参数无效</translation>
+    </message>
+    <message>
+        <source>Invalid debug run mode</source>
+        <translation>调试运行模式无效</translation>
+    </message>
+    <message>
+        <source>Invalid home mode</source>
+        <translation>回原点模式无效</translation>
+    </message>
+    <message>
+        <source>Invalid motion direction parameter</source>
+        <translation>运动方向参数无效</translation>
+    </message>
+    <message>
+        <source>JOG direction conflict or enable error</source>
+        <translation>JOG 方向冲突或使能错误</translation>
+    </message>
+    <message>
+        <source>Jog mode</source>
+        <translation>点动模式</translation>
+    </message>
+    <message>
+        <source>Limit protection triggered during motion</source>
+        <translation>运动过程中触发了限位保护</translation>
+    </message>
+    <message>
+        <source>MC_Stop is locking axis motion commands</source>
+        <translation>MC_Stop 正在锁定轴运动命令</translation>
+    </message>
+    <message>
+        <source>Max:</source>
+        <translation>最大值：</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>模式：</translation>
+    </message>
+    <message>
+        <source>PLC is running</source>
+        <translation>PLC 正在运行</translation>
+    </message>
+    <message>
+        <source>PLC project is null.</source>
+        <translation>PLC 工程为空。</translation>
+    </message>
+    <message>
+        <source>Parameter Setting</source>
+        <translation>参数设置</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Please connect before using control commands.</source>
+        <translation>使用控制命令前请先连接。</translation>
+    </message>
+    <message>
+        <source>Please connect to the PLC first.</source>
+        <translation>请先连接 PLC。</translation>
+    </message>
+    <message>
+        <source>Pos</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Position (%1)</source>
+        <translation>位置（%1）</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>范围:</translation>
+    </message>
+    <message>
+        <source>Read plc status failed!</source>
+        <translation>读取 PLC 状态失败！</translation>
+    </message>
+    <message>
+        <source>Realtime Curve</source>
+        <translation>实时曲线</translation>
+    </message>
+    <message>
+        <source>Relative pos</source>
+        <translation>相对定位</translation>
+    </message>
+    <message>
+        <source>Relative positioning not completed</source>
+        <translation>相对定位未完成</translation>
+    </message>
+    <message>
+        <source>Restart requires the axis to be disabled and stopped</source>
+        <translation>重启需要轴处于未使能且停止状态</translation>
+    </message>
+    <message>
+        <source>Set current position to user variable Init Value</source>
+        <translation>将当前位置设为用户变量的初始值</translation>
+    </message>
+    <message>
+        <source>Set current speed to user variable Init Value</source>
+        <translation>将当前速度设为用户变量的初始值</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Speed (%1)</source>
+        <translation>速度（%1）</translation>
+    </message>
+    <message>
+        <source>Speed mode</source>
+        <translation>速度模式</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>速度：</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>启动</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Stop PLC failed</source>
+        <translation>停止 PLC 失败</translation>
+    </message>
+    <message>
+        <source>Target:</source>
+        <translation>目标：</translation>
+    </message>
+    <message>
+        <source>The axis is running.</source>
+        <translation>轴正在运行。</translation>
+    </message>
+    <message>
+        <source>The project configuration differs from the PLC. Download hardware configuration now?</source>
+        <translation>工程配置与 PLC 不一致。现在下载硬件配置吗？</translation>
+    </message>
+    <message>
+        <source>The project could not be saved; axis debug was not started.</source>
+        <translation>无法保存工程；未启动轴调试。</translation>
+    </message>
+    <message>
+        <source>Trajectory planner runtime error</source>
+        <translation>轨迹规划运行时错误</translation>
+    </message>
+    <message>
+        <source>Velocity out of allowed range</source>
+        <translation>速度超出允许范围</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>error: %1</source>
+        <translation>错误：%1</translation>
+    </message>
+    <message>
+        <source>error: %1 %2</source>
+        <translation>错误：%1 %2</translation>
+    </message>
+    <message>
+        <source>error: %1 %2
+%3</source>
+        <translation>错误：%1 %2
+%3</translation>
+    </message>
+</context>
+<context>
+    <name>HSPulseForm</name>
+    <message>
+        <source>Axis configuration</source>
+        <comment>轴配置</comment>
+        <translation>轴配置</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>名称</comment>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <comment>通道</comment>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>  Unit:  </source>
+        <translation>  单位：  </translation>
+    </message>
+    <message>
+        <source>Axis configuration</source>
+        <translation>轴配置</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>调试</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>Disconnect on leave</source>
+        <translation>离开时断开</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>回原点</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>When checked, disconnect (and stop) when switching away from this view</source>
+        <translation>勾选后，切换离开此视图时断开连接（并停止）</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+</context>
+<context>
+    <name>HSPulseHWConfForm</name>
+    <message>
+        <source>Cpu stop :</source>
+        <translation>CPU 停止：</translation>
+    </message>
+    <message>
+        <source>Curve Setting</source>
+        <translation>曲线设置</translation>
+    </message>
+    <message>
+        <source>Curve Time(ms)</source>
+        <translation>曲线时间(ms)</translation>
+    </message>
+    <message>
+        <source>Curve max velocity:</source>
+        <translation>曲线最大速度：</translation>
+    </message>
+    <message>
+        <source>Curve start velocity:</source>
+        <translation>曲线起始速度：</translation>
+    </message>
+    <message>
+        <source>Curve type:</source>
+        <translation>曲线类型：</translation>
+    </message>
+    <message>
+        <source>Direct</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Direction  output</source>
+        <translation>方向输出</translation>
+    </message>
+    <message>
+        <source>Direction  output:</source>
+        <translation>方向输出：</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>使能</translation>
+    </message>
+    <message>
+        <source>Enable  output</source>
+        <translation>使能输出</translation>
+    </message>
+    <message>
+        <source>Enable  output:</source>
+        <translation>使能输出：</translation>
+    </message>
+    <message>
+        <source>HW left limit switchs</source>
+        <translation>硬件左限位开关</translation>
+    </message>
+    <message>
+        <source>HW right limit switchs</source>
+        <translation>硬件右限位开关</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Limit switch</source>
+        <translation>限位开关</translation>
+    </message>
+    <message>
+        <source>Pulse output</source>
+        <translation>脉冲输出</translation>
+    </message>
+    <message>
+        <source>Pulse output:</source>
+        <translation>脉冲输出：</translation>
+    </message>
+    <message>
+        <source>Pulse:</source>
+        <translation>脉冲：</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>State input:</source>
+        <translation>状态输入：</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>cpu stop mode</source>
+        <translation>CPU 停止模式</translation>
+    </message>
+    <message>
+        <source>currve type</source>
+        <translation>曲线类型</translation>
+    </message>
+    <message>
+        <source>direct out</source>
+        <translation>方向输出</translation>
+    </message>
+    <message>
+        <source>direct polarity</source>
+        <translation>方向极性</translation>
+    </message>
+    <message>
+        <source>enable  output  polarity</source>
+        <translation>使能输出极性</translation>
+    </message>
+    <message>
+        <source>hw left limit</source>
+        <translation>硬件左限位</translation>
+    </message>
+    <message>
+        <source>hw left limit polarity</source>
+        <translation>硬件左限位极性</translation>
+    </message>
+    <message>
+        <source>hw right limit</source>
+        <translation>硬件右限位</translation>
+    </message>
+    <message>
+        <source>hw right limit polarity</source>
+        <translation>硬件右限位极性</translation>
+    </message>
+    <message>
+        <source>output enable</source>
+        <translation>输出使能</translation>
+    </message>
+    <message>
+        <source>pulse out</source>
+        <translation>脉冲输出</translation>
+    </message>
+    <message>
+        <source>state Input  </source>
+        <translation>状态输入  </translation>
+    </message>
+    <message>
+        <source>state Input  polarity</source>
+        <translation>状态输入极性</translation>
+    </message>
+</context>
+<context>
+    <name>HSPulseHomeForm</name>
+    <message>
+        <source>Approaching velocity:</source>
+        <translation>接近速度：</translation>
+    </message>
+    <message>
+        <source>Home Config</source>
+        <translation>回原点配置</translation>
+    </message>
+    <message>
+        <source>Home switch:</source>
+        <translation>原点开关：</translation>
+    </message>
+    <message>
+        <source>Homing velocity:</source>
+        <translation>回原点速度：</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>模式：</translation>
+    </message>
+    <message>
+        <source>home mode</source>
+        <translation>回原点模式</translation>
+    </message>
+    <message>
+        <source>home switch</source>
+        <translation>原点开关</translation>
+    </message>
+    <message>
+        <source>near leval</source>
+        <translation>原点开关电平</translation>
+    </message>
+</context>
+<context>
+    <name>HscConfig</name>
+    <message>
+        <source>A: </source>
+        <translation>A： </translation>
+    </message>
+    <message>
+        <source>B:</source>
+        <translation>B：</translation>
+    </message>
+    <message>
+        <source>Clock A</source>
+        <translation>时钟 A</translation>
+    </message>
+    <message>
+        <source>Clock b</source>
+        <translation>时钟 B</translation>
+    </message>
+    <message>
+        <source>Clock generator input:</source>
+        <translation>时钟发生器输入：</translation>
+    </message>
+    <message>
+        <source>Clock: </source>
+        <translation>时钟： </translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>Compare value:</source>
+        <translation>比较值：</translation>
+    </message>
+    <message>
+        <source>Direction input:</source>
+        <translation>方向输入：</translation>
+    </message>
+    <message>
+        <source>Direction: </source>
+        <translation>方向： </translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <source>Extern: </source>
+        <translation>外部： </translation>
+    </message>
+    <message>
+        <source>External Trigger</source>
+        <translation>外部触发</translation>
+    </message>
+    <message>
+        <source>Filtering(us)</source>
+        <translation>滤波(us)</translation>
+    </message>
+    <message>
+        <source>Frequency measuring period:</source>
+        <translation>测频周期：</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <source>Function select:</source>
+        <translation>功能选择：</translation>
+    </message>
+    <message>
+        <source>Hardware inputs</source>
+        <translation>硬件输入</translation>
+    </message>
+    <message>
+        <source>Initial counter value:</source>
+        <translation>计数器初始值：</translation>
+    </message>
+    <message>
+        <source>Initial values</source>
+        <translation>初始值</translation>
+    </message>
+    <message>
+        <source>Interrupt event:</source>
+        <translation>中断事件：</translation>
+    </message>
+    <message>
+        <source>Operating phase:</source>
+        <translation>相位模式：</translation>
+    </message>
+    <message>
+        <source>Pulse per revolution:</source>
+        <translation>每转脉冲数：</translation>
+    </message>
+    <message>
+        <source>Trigger input:</source>
+        <translation>触发输入：</translation>
+    </message>
+    <message>
+        <source>Type of counting:</source>
+        <translation>计数类型：</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusConfig</name>
+    <message>
+        <source>          Slave register address ：</source>
+        <translation>          从站寄存器地址：</translation>
+    </message>
+    <message>
+        <source> Command config  </source>
+        <translation> 命令配置  </translation>
+    </message>
+    <message>
+        <source>%1: %2 commands beyond the limit of 64 were left out</source>
+        <translation>%1：超出 64 条上限的 %2 条命令已被略去</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>十进制</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>十六进制</translation>
+    </message>
+    <message>
+        <source>Insert row</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>Show More / Show Less</source>
+        <translation>展开 / 收起</translation>
+    </message>
+    <message>
+        <source>delete row</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>export to excel</source>
+        <translation>导出到 Excel</translation>
+    </message>
+    <message>
+        <source>import from excel</source>
+        <translation>从 Excel 导入</translation>
+    </message>
+    <message>
+        <source>monitor</source>
+        <translation>监控</translation>
+    </message>
+    <message>
+        <source>new row</source>
+        <translation>新建行</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusManager</name>
+    <message>
+        <source>Add modbus com master</source>
+        <translation>添加 Modbus 串口主站</translation>
+    </message>
+    <message>
+        <source>Add modbus com slave</source>
+        <translation>添加 Modbus 串口从站</translation>
+    </message>
+    <message>
+        <source>Add modbus tcp master</source>
+        <translation>添加 Modbus TCP 主站</translation>
+    </message>
+    <message>
+        <source>Add modbus tcp slave</source>
+        <translation>添加 Modbus TCP 从站</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete?</source>
+        <translation>确定要删除吗？</translation>
+    </message>
+    <message>
+        <source>Confirm deletion</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Modbus Master</source>
+        <translation>Modbus 主站</translation>
+    </message>
+    <message>
+        <source>Modbus Slave</source>
+        <translation>Modbus 从站</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusSlaveConfig</name>
+    <message>
+        <source>Comm access</source>
+        <translation>串口访问</translation>
+    </message>
+    <message>
+        <source>Connect mode</source>
+        <translation>连接方式</translation>
+    </message>
+    <message>
+        <source>Modbus  Com Slave</source>
+        <translation>Modbus 串口从站</translation>
+    </message>
+    <message>
+        <source>Modbus TCP Slave</source>
+        <translation>Modbus TCP 从站</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Port config</source>
+        <translation>端口配置</translation>
+    </message>
+    <message>
+        <source>Slave ID[1..247]</source>
+        <translation>从站 ID[1..247]</translation>
+    </message>
+    <message>
+        <source>Slave port</source>
+        <translation>从站端口</translation>
+    </message>
+    <message>
+        <source>TimeOut</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>Transmission mode</source>
+        <translation>传输模式</translation>
+    </message>
+    <message>
+        <source>monitor</source>
+        <translation>监控</translation>
+    </message>
+</context>
+<context>
+    <name>ModebusCommamdTableView</name>
+    <message>
+        <source>A table holds at most 64 commands: %1 rows of the sheet were left out</source>
+        <translation>一个表最多容纳 64 条命令：表格中有 %1 行被略去</translation>
+    </message>
+    <message>
+        <source>Add Row</source>
+        <translation>添加行</translation>
+    </message>
+    <message>
+        <source>Com Port</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Copy Row(Ctrl+C)</source>
+        <translation>复制行(Ctrl+C)</translation>
+    </message>
+    <message>
+        <source>Delete Row(Delete)</source>
+        <translation>删除行(Delete)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Export file</source>
+        <translation>导出文件</translation>
+    </message>
+    <message>
+        <source>Export file (*.xlsx)</source>
+        <translation>导出文件 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>Function Code</source>
+        <translation>功能码</translation>
+    </message>
+    <message>
+        <source>Import file</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Import file (*.xlsx)</source>
+        <translation>导入文件 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Insert Row</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>Ip Address</source>
+        <translation>IP 地址</translation>
+    </message>
+    <message>
+        <source>Mapping Address</source>
+        <translation>映射地址</translation>
+    </message>
+    <message>
+        <source>Max rows is 64</source>
+        <translation>最多 64 行</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>序号</translation>
+    </message>
+    <message>
+        <source>Paste Row(Ctrl+V)</source>
+        <translation>粘贴行(Ctrl+V)</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <source>Slave ID</source>
+        <translation>从站 ID</translation>
+    </message>
+    <message>
+        <source>Slave Register</source>
+        <translation>从站寄存器</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Swap Bytes</source>
+        <translation>交换字节</translation>
+    </message>
+    <message>
+        <source>Timeout(ms)</source>
+        <translation>超时时间(ms)</translation>
+    </message>
+    <message>
+        <source>Trigger Condition</source>
+        <translation>触发条件</translation>
+    </message>
+    <message>
+        <source>Trigger Mode</source>
+        <translation>触发方式</translation>
+    </message>
+    <message>
+        <source>export excel failed: %1</source>
+        <translation>导出 Excel 失败：%1</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>open excel failed</source>
+        <translation>打开 Excel 失败</translation>
+    </message>
+    <message>
+        <source>open excel failed, no worksheet</source>
+        <translation>打开 Excel 失败，没有工作表</translation>
+    </message>
+    <message>
+        <source>open excel failed, not correct columns</source>
+        <translation>打开 Excel 失败，列不正确</translation>
+    </message>
+    <message>
+        <source>row %1, %2: &quot;%3&quot; is not valid</source>
+        <translation>第 %1 行，%2：“%3”无效</translation>
+    </message>
+</context>
+<context>
+    <name>PeerExchangePsnet</name>
+    <message>
+        <source>%1 ADDR: %2 is not a PLC address.</source>
+        <translation>%1 ADDR：%2 不是 PLC 地址。</translation>
+    </message>
+    <message>
+        <source>%1 CAP: this station has %2 publish channels (maximum 32).</source>
+        <translation>%1 CAP：此站有 %2 个发布通道（最多 32 个）。</translation>
+    </message>
+    <message>
+        <source>%1 CAP: this station has %2 subscriptions (maximum 64).</source>
+        <translation>%1 CAP：此站有 %2 个订阅（最多 64 个）。</translation>
+    </message>
+    <message>
+        <source>%1 CAP: this station has %2 verify keys (maximum 16).</source>
+        <translation>%1 CAP：此站有 %2 个校验密钥（最多 16 个）。</translation>
+    </message>
+    <message>
+        <source>%1 LEN: channel %2 has %3 bits (maximum 2048).</source>
+        <translation>%1 LEN：通道 %2 有 %3 位（最多 2048 位）。</translation>
+    </message>
+    <message>
+        <source>%1 ROOT: the PS node contains the root key.</source>
+        <translation>%1 ROOT：PS 节点包含根密钥。</translation>
+    </message>
+    <message>
+        <source>%1 ROOT: the project root key is missing or invalid.</source>
+        <translation>%1 ROOT：工程根密钥缺失或无效。</translation>
+    </message>
+    <message>
+        <source>%1 SV: safe value for %2 must be %3 bytes.</source>
+        <translation>%1 SV：%2 的安全值必须为 %3 字节。</translation>
+    </message>
+    <message>
+        <source>%1 SV: safe value for %2 needs whole bytes, not %3 bits.</source>
+        <translation>%1 SV：%2 的安全值必须是整字节，而不是 %3 位。</translation>
+    </message>
+    <message>
+        <source>%1 SYNC: SYNC time-out %2 ms is below 3 times the SYNC period %3 ms.</source>
+        <translation>%1 SYNC：SYNC 超时 %2 ms 小于 SYNC 周期 %3 ms 的 3 倍。</translation>
+    </message>
+    <message>
+        <source>%1 TTL: multicast TTL %2 is above 2.</source>
+        <translation>%1 TTL：组播 TTL %2 大于 2。</translation>
+    </message>
+    <message>
+        <source>%1 V10: topic %2 publish and subscribe bit lengths differ.</source>
+        <translation>%1 V10：主题 %2 的发布和订阅位长度不同。</translation>
+    </message>
+    <message>
+        <source>%1 V11: communication timeout %2 ms is below 2 times the publish period %3 ms.</source>
+        <translation>%1 V11：通讯超时 %2 ms 小于发布周期 %3 ms 的 2 倍。</translation>
+    </message>
+    <message>
+        <source>%1 V11: publish period %2 ms is outside 1..1000.</source>
+        <translation>%1 V11：发布周期 %2 ms 不在 1..1000 范围内。</translation>
+    </message>
+    <message>
+        <source>%1 V12: QoS priority %2 must be less than 7.</source>
+        <translation>%1 V12：QoS 优先级 %2 必须小于 7。</translation>
+    </message>
+    <message>
+        <source>%1 V13: safe value covers only the first 16 bytes of %2.</source>
+        <translation>%1 V13：安全值只覆盖 %2 的前 16 个字节。</translation>
+    </message>
+    <message>
+        <source>%1 V14: mapped length %2 bits is above 16.</source>
+        <translation>%1 V14：映射长度 %2 位大于 16。</translation>
+    </message>
+    <message>
+        <source>%1 V15: %2 topics share one multicast group.</source>
+        <translation>%1 V15：%2 个主题共用一个组播组。</translation>
+    </message>
+    <message>
+        <source>%1 V17: VLAN tag insertion is enabled.</source>
+        <translation>%1 V17：已启用 VLAN 标签插入。</translation>
+    </message>
+    <message>
+        <source>%1 V1: station ID %2 is outside 1..16.</source>
+        <translation>%1 V1：站号 %2 不在 1..16 范围内。</translation>
+    </message>
+    <message>
+        <source>%1 V1: station ID %2 is used more than once.</source>
+        <translation>%1 V1：站号 %2 被多次使用。</translation>
+    </message>
+    <message>
+        <source>%1 V2: UDP port %2 is invalid.</source>
+        <translation>%1 V2：UDP 端口 %2 无效。</translation>
+    </message>
+    <message>
+        <source>%1 V3: VLAN ID %2 is outside 0..4094.</source>
+        <translation>%1 V3：VLAN ID %2 不在 0..4094 范围内。</translation>
+    </message>
+    <message>
+        <source>%1 V4: SYNC is enabled but the master PLC is missing.</source>
+        <translation>%1 V4：已启用 SYNC，但缺少主 PLC。</translation>
+    </message>
+    <message>
+        <source>%1 V5: topic %2 has more than one publisher.</source>
+        <translation>%1 V5：主题 %2 有多个发布者。</translation>
+    </message>
+    <message>
+        <source>%1 V6: publisher station for %2 does not exist.</source>
+        <translation>%1 V6：%2 的发布站不存在。</translation>
+    </message>
+    <message>
+        <source>%1 V7: subscription publisher station ID must not be 0.</source>
+        <translation>%1 V7：订阅的发布站号不能为 0。</translation>
+    </message>
+    <message>
+        <source>%1 V8: topic %2 is repeated in this station.</source>
+        <translation>%1 V8：主题 %2 在此站中重复。</translation>
+    </message>
+    <message>
+        <source>Multi-device data sharing</source>
+        <translation>多设备数据共享</translation>
+    </message>
+    <message>
+        <source>Multi-device data sharing has warnings. Continue the download?
+
+%1</source>
+        <translation>多设备数据共享存在警告。继续下载吗？
+
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>PeerExchangeSettingsDialog</name>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Adaptive</source>
+        <translation>自适应</translation>
+    </message>
+    <message>
+        <source>Adaptive publish period is %1 ms.</source>
+        <translation>自适应发布周期为 %1 ms。</translation>
+    </message>
+    <message>
+        <source>Advanced network options</source>
+        <translation>高级网络选项</translation>
+    </message>
+    <message>
+        <source>Beats to publish</source>
+        <translation>发布节拍数</translation>
+    </message>
+    <message>
+        <source>Calculated period (ms)</source>
+        <translation>计算周期 (ms)</translation>
+    </message>
+    <message>
+        <source>Fallback on SYNC timeout</source>
+        <translation>SYNC 超时后回退</translation>
+    </message>
+    <message>
+        <source>Insert VLAN tag</source>
+        <translation>插入 VLAN 标签</translation>
+    </message>
+    <message>
+        <source>Multi-device data sharing</source>
+        <translation>多设备数据共享</translation>
+    </message>
+    <message>
+        <source>Multicast TTL</source>
+        <translation>组播 TTL</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>PLC</source>
+        <translation>PLC</translation>
+    </message>
+    <message>
+        <source>Publish period (ms)</source>
+        <translation>发布周期 (ms)</translation>
+    </message>
+    <message>
+        <source>Publish period floor is above the subscriber minimum (%1 ms). Channels use %2 ms.</source>
+        <translation>发布周期下限高于订阅方的最小值（%1 ms）。通道使用 %2 ms。</translation>
+    </message>
+    <message>
+        <source>QoS priority (PCP 0-6)</source>
+        <translation>QoS 优先级（PCP 0-6）</translation>
+    </message>
+    <message>
+        <source>QoS priority must be less than 7.</source>
+        <translation>QoS 优先级必须小于 7。</translation>
+    </message>
+    <message>
+        <source>Regenerate root key</source>
+        <translation>重新生成根密钥</translation>
+    </message>
+    <message>
+        <source>Regenerating the root key requires downloading Program to every member station. Continue?</source>
+        <translation>重新生成根密钥需要向每个成员站下载程序。继续吗？</translation>
+    </message>
+    <message>
+        <source>Root key fingerprint: %1</source>
+        <translation>根密钥指纹：%1</translation>
+    </message>
+    <message>
+        <source>Root key is not generated yet.</source>
+        <translation>尚未生成根密钥。</translation>
+    </message>
+    <message>
+        <source>SYNC</source>
+        <translation>SYNC</translation>
+    </message>
+    <message>
+        <source>SYNC master PLC</source>
+        <translation>SYNC 主 PLC</translation>
+    </message>
+    <message>
+        <source>SYNC period</source>
+        <translation>SYNC 周期</translation>
+    </message>
+    <message>
+        <source>SYNC timeout (ms)</source>
+        <translation>SYNC 超时 (ms)</translation>
+    </message>
+    <message>
+        <source>Sequence reset timeout (ms)</source>
+        <translation>序号复位超时 (ms)</translation>
+    </message>
+    <message>
+        <source>Station ID</source>
+        <translation>站号</translation>
+    </message>
+    <message>
+        <source>Station ID %1 is duplicated.</source>
+        <translation>站号 %1 重复。</translation>
+    </message>
+    <message>
+        <source>Station ID must be between 1 and 16.</source>
+        <translation>站号必须在 1 到 16 之间。</translation>
+    </message>
+    <message>
+        <source>Stations</source>
+        <translation>站点</translation>
+    </message>
+    <message>
+        <source>Switches may need IGMP snooping for multicast. This does not block download.</source>
+        <translation>交换机可能需要开启 IGMP 侦听以支持组播。这不会阻止下载。</translation>
+    </message>
+    <message>
+        <source>Sync enable</source>
+        <translation>同步使能</translation>
+    </message>
+    <message>
+        <source>UDP port</source>
+        <translation>UDP 端口</translation>
+    </message>
+    <message>
+        <source>VLAN ID</source>
+        <translation>VLAN ID</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+</context>
 </TS>
