@@ -1253,6 +1253,36 @@ Quorvantis 将退出以继续更新。</translation>
 [附件文件 — 只读参考；文本文件：可用 Read(offset/limit) 读取路径；图片已在本消息中 — 不要 Read 图片路径]
 </translation>
     </message>
+    <message>
+        <source>(attachments only)</source>
+        <translation>（仅附件）</translation>
+    </message>
+    <message>
+        <source>[User request history — authoritative for follow-ups]
+All user requests in this session, listed in order. This is a cumulative history, not a single baseline; do not assume any one turn is the sole requirement. IO tables are requirement truth for hardware revise; Read current Hardwareconfig for what already exists; submit delta only. Do not silently replay a full greenfield hardware config over existing signals.
+
+</source>
+        <translation>[User request history — authoritative for follow-ups]
+本会话中的所有用户请求，按顺序列出。这是累积的历史，不是单一基准；不要假定某一回合是唯一的需求。硬件修订时以 IO 表为需求依据；Read 当前的 Hardwareconfig 了解已有内容；只提交增量。不要在现有信号上悄悄重放一份全新的完整硬件组态。
+
+</translation>
+    </message>
+    <message>
+        <source>[User request history — core version, authoritative for follow-ups]
+Core requirements per turn (distilled; chit-chat and attachment bodies omitted). IO tables are requirement truth for hardware revise; Read current Hardwareconfig for what already exists; submit delta only.
+
+</source>
+        <translation>[User request history — core version, authoritative for follow-ups]
+每回合的核心需求（已提炼；省略闲聊和附件正文）。硬件修订时以 IO 表为需求依据；Read 当前的 Hardwareconfig 了解已有内容；只提交增量。
+
+</translation>
+    </message>
+    <message>
+        <source>— Turn %1: %2
+</source>
+        <translation>— 第 %1 轮：%2
+</translation>
+    </message>
 </context>
 <context>
     <name>AgentLoop</name>
@@ -1269,6 +1299,382 @@ This PLAN uses this section as the requirement source of truth; [History narrati
 本计划以本节作为需求的唯一依据；[History narrative] 仅为摘要，不得覆盖本节。
 
 </translation>
+    </message>
+    <message>
+        <source> (fresh evidence required after reopen)</source>
+        <translation>（重新打开后需要新的证据）</translation>
+    </message>
+    <message>
+        <source> for current plan step</source>
+        <translation>（当前计划步骤）</translation>
+    </message>
+    <message>
+        <source>(system) Decide phase: finish read-only Discover, then call declare_sub_plan_steps immediately. Do not repeat ListCatalog/Glob unless a symbol is still missing.</source>
+        <translation>(system) Decide 阶段：先完成只读的 Discover，然后立即调用 declare_sub_plan_steps。除非仍缺少某个符号，否则不要重复 ListCatalog/Glob。</translation>
+    </message>
+    <message>
+        <source>(system) Decide timed out: a single TaskFB sub-step was forced; its comment is STEP_DUTY (audit PRIMARY). Before any Write you may call declare_sub_plan_steps again to replace the queue with a finer split; after Write on the current target, do not re-declare.</source>
+        <translation>(system) Decide 超时：已强制生成单个 TaskFB 子步骤；其 comment 即 STEP_DUTY（审核 PRIMARY）。在任何 Write 之前，你可以再次调用 declare_sub_plan_steps，用更细的拆分替换队列；对当前目标 Write 之后，不要重新声明。</translation>
+    </message>
+    <message>
+        <source>(system) Detected overly long thinking with no tool_calls this round (likely drafting a full HMI screen in reasoning). Do not paste full screen JSON into reasoning; next round immediately Write/Upsert the current HMI target (short shell first, then widgets), then ReadLints(build=true). Do not inventory TODO lists in thinking.</source>
+        <translation>(system) 本轮检测到思考过长且没有 tool_calls（可能在推理中起草整个 HMI 画面）。不要把整个画面 JSON 粘贴到推理中；下一轮立即对当前 HMI 目标执行 Write/Upsert（先写简短的画面外壳，再写控件），然后 ReadLints(build=true)。不要在思考中罗列 TODO 清单。</translation>
+    </message>
+    <message>
+        <source>(system) Detected overly long thinking with no tool_calls this round (likely drafting a full program in reasoning). Do not paste full ST into reasoning; next round immediately Write the current target. Do not inventory TODO lists in thinking.</source>
+        <translation>(system) 本轮检测到思考过长且没有 tool_calls（可能在推理中起草整个程序）。不要把完整 ST 粘贴到推理中；下一轮立即 Write 当前目标。不要在思考中罗列 TODO 清单。</translation>
+    </message>
+    <message>
+        <source>(system) Detected several highly similar replies in a row (likely stalling / repeating &quot;new task planning&quot;). Do not re-analyze requirements; advance with tools per the current PLAN overlay: Write current target → ReadLints → plan_substep_advance (or plan_advance when the queue is empty).</source>
+        <translation>(system) 检测到连续多次高度相似的回复（可能停滞 / 反复“新任务规划”）。不要重新分析需求；按当前 PLAN 叠加层用工具推进：Write 当前目标 → ReadLints → plan_substep_advance（队列为空时用 plan_advance）。</translation>
+    </message>
+    <message>
+        <source>(system) Previous LLM request timed out (likely spent too long thinking without tool_calls). Do not continue long planning in reasoning. Next round immediately emit tool_calls: Write a partial slice of the current target first (VAR/interface section or empty CASE/branch skeleton), then fill the body with StrReplace. Do not paste full ST into thinking.</source>
+        <translation>(system) 上一次 LLM 请求超时（可能思考过久而没有 tool_calls）。不要在推理中继续长篇规划。下一轮立即发出 tool_calls：先 Write 当前目标的一部分（VAR/接口部分或空的 CASE/分支骨架），再用 StrReplace 填充程序体。不要把完整 ST 粘贴到思考中。</translation>
+    </message>
+    <message>
+        <source>(system) Previous LLM request timed out (likely spent too long thinking without tool_calls). Do not continue long planning in reasoning. Next round immediately emit tool_calls: Write a short screen shell or Upsert widgets on the current HMI target, then ReadLints(build=true). Prefer ListHmiCatalog(kind=look|skin) only when needed for the next write; do not draft the full screen JSON only in thinking.</source>
+        <translation>(system) 上一次 LLM 请求超时（可能思考过久而没有 tool_calls）。不要在推理中继续长篇规划。下一轮立即发出 tool_calls：对当前 HMI 目标 Write 一个简短的画面外壳或 Upsert 控件，然后 ReadLints(build=true)。仅在下一次写入需要时才使用 ListHmiCatalog(kind=look|skin)；不要只在思考中起草整个画面 JSON。</translation>
+    </message>
+    <message>
+        <source>AgentLoop dependencies are incomplete.</source>
+        <translation>AgentLoop 的依赖不完整。</translation>
+    </message>
+    <message>
+        <source>AgentLoop is busy; wait for the current turn to finish.</source>
+        <translation>AgentLoop 正忙；请等待当前回合结束。</translation>
+    </message>
+    <message>
+        <source>All ListCatalog keywords are already in this step&apos;s [Catalog cache]. Do not re-Discover; use cache pins(name/dir/type) and Write.</source>
+        <translation>所有 ListCatalog 关键字都已在本步骤的 [Catalog cache] 中。不要重新 Discover；使用缓存中的 pins(name/dir/type) 并 Write。</translation>
+    </message>
+    <message>
+        <source>All plan steps were skipped.</source>
+        <translation>所有计划步骤均已跳过。</translation>
+    </message>
+    <message>
+        <source>All selected steps were skipped; no plan steps were executed.</source>
+        <translation>所有选中的步骤均已跳过；未执行任何计划步骤。</translation>
+    </message>
+    <message>
+        <source>Ask-user closed without another model round.</source>
+        <translation>询问用户已关闭，未再进行模型回合。</translation>
+    </message>
+    <message>
+        <source>Automatic compile repair stopped (too many rounds or repeating errors). Reply &quot;manual&quot; to edit in the IDE then call ReadLints(build=true), or &quot;cancel&quot; to stop the plan.</source>
+        <translation>自动编译修复已停止（轮次过多或错误重复）。回复“manual”（或“手动”）在 IDE 中手动编辑，然后调用 ReadLints(build=true)；或回复“cancel”（或“取消”）停止计划。</translation>
+    </message>
+    <message>
+        <source>Bind CALL from [Catalog cache] pins; Read the path only when you need the program body.</source>
+        <translation>根据 [Catalog cache] 的 pins 绑定 CALL；仅在需要程序体时才 Read 该路径。</translation>
+    </message>
+    <message>
+        <source>Broad Glob (%1) is blocked in Phase B. Use [Catalog cache] / user_type_manifest, or Glob a concrete prefix (e.g. GLOBAL/UserStructForm/* or PLC_0/FB/*).</source>
+        <translation>Phase B 中禁止宽泛的 Glob（%1）。请使用 [Catalog cache] / user_type_manifest，或对具体前缀进行 Glob（例如 GLOBAL/UserStructForm/* 或 PLC_0/FB/*）。</translation>
+    </message>
+    <message>
+        <source>Can only reopen a Done sub-step before the current cursor (target=%1 is at or after the current item).</source>
+        <translation>只能重新打开当前游标之前已完成（Done）的子步骤（target=%1 位于当前项或其之后）。</translation>
+    </message>
+    <message>
+        <source>Cannot advance: need a successful Write/StrReplace on %1 before plan_substep_advance%2.</source>
+        <translation>无法推进：在 plan_substep_advance 之前需要对 %1 成功执行 Write/StrReplace%2。</translation>
+    </message>
+    <message>
+        <source>Cannot advance: need successful Write/StrReplace on %1 with lint_clean=true, or a successful ReadLints(build=true, path=%1) after the latest mutate%2. ReadLints alone does not advance — call plan_substep_advance when ready.</source>
+        <translation>无法推进：需要对 %1 成功执行 Write/StrReplace 且 lint_clean=true，或在最近一次修改之后成功执行 ReadLints(build=true, path=%1)%2。仅 ReadLints 不会推进 — 准备好后调用 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>Check steps then click Start or Cancel; or enter revision notes and click Revise plan.</source>
+        <translation>请检查步骤，然后点击“开始”或“取消”；或输入修改意见后点击“修改计划”。</translation>
+    </message>
+    <message>
+        <source>Click the button below to create another HMI device, then continue.</source>
+        <translation>请点击下方按钮再创建一个 HMI 设备，然后继续。</translation>
+    </message>
+    <message>
+        <source>Click the button below to create another PLC, then continue.</source>
+        <translation>请点击下方按钮再创建一个 PLC，然后继续。</translation>
+    </message>
+    <message>
+        <source>Compile errors are outside the auto-repair paths. Reply &quot;manual&quot; to edit in the IDE then call ReadLints(build=true), or &quot;cancel&quot; to stop the plan.</source>
+        <translation>编译错误不在自动修复范围内。回复“manual”（或“手动”）在 IDE 中手动编辑，然后调用 ReadLints(build=true)；或回复“cancel”（或“取消”）停止计划。</translation>
+    </message>
+    <message>
+        <source>Compile errors involve address-locked types or variable tabs, but this plan has no user-variables step. Reply &quot;manual&quot; or &quot;cancel&quot;.</source>
+        <translation>编译错误涉及地址锁定的类型或变量表，但本计划没有用户变量步骤。请回复“manual”（或“手动”）或“cancel”（或“取消”）。</translation>
+    </message>
+    <message>
+        <source>Compile errors involve address-locked types or variable tabs. Reply &quot;rerun&quot; to reactivate the user-variables step, &quot;manual&quot; to edit in the IDE yourself, or &quot;cancel&quot; to stop the plan.</source>
+        <translation>编译错误涉及地址锁定的类型或变量表。回复“rerun”（或“重跑”）重新激活用户变量步骤，回复“manual”（或“手动”）自行在 IDE 中编辑，或回复“cancel”（或“取消”）停止计划。</translation>
+    </message>
+    <message>
+        <source>Could not match that HMI owner. Please choose again (click a button or type the name).</source>
+        <translation>无法匹配该 HMI 所属设备。请重新选择（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>Could not match that PLC name. Please choose again (click a button or type the name).</source>
+        <translation>无法匹配该 PLC 名称。请重新选择（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>Could not parse plan_substep_reopen arguments.</source>
+        <translation>无法解析 plan_substep_reopen 的参数。</translation>
+    </message>
+    <message>
+        <source>Could not parse that reply. Use &quot;rerun&quot;, &quot;manual&quot;, or &quot;cancel&quot;.</source>
+        <translation>无法解析该回复。请使用“rerun”（重跑）、“manual”（手动）或“cancel”（取消）。</translation>
+    </message>
+    <message>
+        <source>Could not revise the plan from your feedback. Please edit and retry, or click Start/Cancel.</source>
+        <translation>无法根据您的意见修改计划。请编辑后重试，或点击“开始”/“取消”。</translation>
+    </message>
+    <message>
+        <source>Current PLAN step (#%1/%2 &quot;%3&quot;) does not meet advance criteria yet; finish in-domain Write and ReadLints, then call plan_advance.</source>
+        <translation>当前 PLAN 步骤（#%1/%2“%3”）尚未满足推进条件；请先完成本领域内的 Write 和 ReadLints，然后调用 plan_advance。</translation>
+    </message>
+    <message>
+        <source>Current PLAN step (#%1/%2 &quot;%3&quot;) meets its advance criteria; call plan_advance(summary=&quot;…&quot;) alone to finish it.</source>
+        <translation>当前 PLAN 步骤（#%1/%2“%3”）已满足推进条件；请单独调用 plan_advance(summary=&quot;…&quot;) 完成该步骤。</translation>
+    </message>
+    <message>
+        <source>Current PLAN step does not use an in-step sub-plan.</source>
+        <translation>当前 PLAN 步骤不使用步骤内子计划。</translation>
+    </message>
+    <message>
+        <source>Current sub-step has an empty target.</source>
+        <translation>当前子步骤的目标为空。</translation>
+    </message>
+    <message>
+        <source>Current sub-step is not pending.</source>
+        <translation>当前子步骤不处于待执行状态。</translation>
+    </message>
+    <message>
+        <source>Cursor moved back. Mutate only the current target, then ReadLints and plan_substep_advance.</source>
+        <translation>游标已回退。只修改当前目标，然后 ReadLints 并 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>Declare sub-plan steps first via declare_sub_plan_steps.</source>
+        <translation>请先通过 declare_sub_plan_steps 声明子计划步骤。</translation>
+    </message>
+    <message>
+        <source>Done.</source>
+        <translation>完成。</translation>
+    </message>
+    <message>
+        <source>Each non-reused sub-step requires comment (1–3 sentences: what this FB owns / does not). Missing for target=%1</source>
+        <translation>每个非复用的子步骤都需要 comment（1–3 句：该 FB 负责什么 / 不负责什么）。缺少 comment 的 target=%1</translation>
+    </message>
+    <message>
+        <source>Failed to parse tool_calls.</source>
+        <translation>无法解析 tool_calls。</translation>
+    </message>
+    <message>
+        <source>Implement the entire locked task FB in one sub-step (full STEP_DUTY).</source>
+        <translation>在一个子步骤中实现整个锁定的任务 FB（完整的 STEP_DUTY）。</translation>
+    </message>
+    <message>
+        <source>Intent routing failed after manifest audit re-route; this turn was aborted.</source>
+        <translation>任务拆分审核重新路由后意图路由失败；本回合已中止。</translation>
+    </message>
+    <message>
+        <source>Intent routing failed; this turn was aborted.</source>
+        <translation>意图路由失败；本回合已中止。</translation>
+    </message>
+    <message>
+        <source>Invalid declare_sub_plan_steps arguments JSON.</source>
+        <translation>declare_sub_plan_steps 的参数 JSON 无效。</translation>
+    </message>
+    <message>
+        <source>Invalid sub-step target &quot;%1&quot;. Use a full program path: PLC_x/FB/&lt;Name&gt;, PLC_x/FC/&lt;Name&gt;, or PLC_x/Main (or Main). Do not declare GLOBAL/UserEnumForm or GLOBAL/UserStructForm paths as sub-steps; write those user types during implement alongside the current FB/FC.</source>
+        <translation>无效的子步骤目标“%1”。请使用完整的程序路径：PLC_x/FB/&lt;Name&gt;、PLC_x/FC/&lt;Name&gt; 或 PLC_x/Main（或 Main）。不要把 GLOBAL/UserEnumForm 或 GLOBAL/UserStructForm 路径声明为子步骤；这些用户类型应在实现当前 FB/FC 时一并写入。</translation>
+    </message>
+    <message>
+        <source>LookupBlockPins targets are already in [Catalog cache] with pins. Use cache pins(name/dir/type); do not re-Lookup.</source>
+        <translation>LookupBlockPins 的目标已带 pins 存在于 [Catalog cache] 中。请使用缓存中的 pins(name/dir/type)；不要重新 Lookup。</translation>
+    </message>
+    <message>
+        <source>No HMI device was created. This turn has ended.</source>
+        <translation>未创建 HMI 设备。本回合已结束。</translation>
+    </message>
+    <message>
+        <source>No PLC was created. This turn has ended.</source>
+        <translation>未创建 PLC。本回合已结束。</translation>
+    </message>
+    <message>
+        <source>No sub-plan queue to reopen.</source>
+        <translation>没有可重新打开的子计划队列。</translation>
+    </message>
+    <message>
+        <source>No valid sub-step with non-empty target.</source>
+        <translation>没有目标非空的有效子步骤。</translation>
+    </message>
+    <message>
+        <source>Only the first %1 tool calls of a reply run; this call was not run. Call it again in the next round if it is still needed.</source>
+        <translation>一次回复只执行前 %1 个工具调用；此调用未执行。如仍需要，请在下一轮再次调用。</translation>
+    </message>
+    <message>
+        <source>PLAN inactive or step index invalid.</source>
+        <translation>PLAN 未激活或步骤序号无效。</translation>
+    </message>
+    <message>
+        <source>Plan cancelled; no project changes were made.</source>
+        <translation>计划已取消；未对工程做任何更改。</translation>
+    </message>
+    <message>
+        <source>Plan stopped at your request. Project changes already made were kept.</source>
+        <translation>已按您的要求停止计划。已做的工程更改均已保留。</translation>
+    </message>
+    <message>
+        <source>Please add the missing detail so I can continue.</source>
+        <translation>请补充缺少的信息，以便我继续。</translation>
+    </message>
+    <message>
+        <source>Please choose a target HMI owner (click a button or type the name).</source>
+        <translation>请选择目标 HMI 所属设备（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>Please choose a target PLC (click a button or type the name).</source>
+        <translation>请选择目标 PLC（点击按钮或输入名称）。</translation>
+    </message>
+    <message>
+        <source>Please provide more information.</source>
+        <translation>请提供更多信息。</translation>
+    </message>
+    <message>
+        <source>Reached max LLM rounds (%1)%2.</source>
+        <translation>已达到 LLM 最大轮数（%1）%2。</translation>
+    </message>
+    <message>
+        <source>ReadLints(build=true) required before turn exit</source>
+        <translation>结束本回合前需要执行 ReadLints(build=true)</translation>
+    </message>
+    <message>
+        <source>See [Catalog cache] pins for CALL. LookupBlockPins only when the symbol is absent from cache; Read body only when you need source (not for pins).</source>
+        <translation>CALL 所需的 pins 见 [Catalog cache]。仅当缓存中没有该符号时才 LookupBlockPins；仅在需要源码时才 Read 程序体（获取 pins 无需 Read）。</translation>
+    </message>
+    <message>
+        <source>Should this create a PLC or an HMI?</source>
+        <translation>要创建 PLC 还是 HMI？</translation>
+    </message>
+    <message>
+        <source>Sub-plan already declared; do not re-declare. Write the current target, then ReadLints and plan_substep_advance.</source>
+        <translation>子计划已声明；不要重新声明。请 Write 当前目标，然后 ReadLints 并 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>Sub-plan declared. Write the current target, then plan_substep_advance.</source>
+        <translation>子计划已声明。请 Write 当前目标，然后 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>Sub-plan queue is already complete; call plan_advance(summary=&quot;…&quot;) instead.</source>
+        <translation>子计划队列已完成；请改为调用 plan_advance(summary=&quot;…&quot;)。</translation>
+    </message>
+    <message>
+        <source>This project has no HMI device yet. Click Create HMI to continue.</source>
+        <translation>本工程还没有 HMI 设备。请点击“创建 HMI”继续。</translation>
+    </message>
+    <message>
+        <source>This project has no PLC yet. Click Create PLC to continue.</source>
+        <translation>本工程还没有 PLC。请点击“创建 PLC”继续。</translation>
+    </message>
+    <message>
+        <source>This project has no PLC yet. Click the button below to create one, then continue.</source>
+        <translation>本工程还没有 PLC。请点击下方按钮创建一个，然后继续。</translation>
+    </message>
+    <message>
+        <source>This step uses an in-step sub-plan. Do short Discover only for missing symbols, then call declare_sub_plan_steps(steps=[{target, comment,…},…]) before any Write (non-reused items require comment). Skip ListCatalog/Lookup of symbols already in [Catalog cache] (pins only — Read body is OK when needed).</source>
+        <translation>本步骤使用步骤内子计划。只对缺少的符号做简短的 Discover，然后在任何 Write 之前调用 declare_sub_plan_steps(steps=[{target, comment,…},…])（非复用项需要 comment）。跳过对 [Catalog cache] 中已有符号的 ListCatalog/Lookup（仅 pins — 需要时可以 Read 程序体）。</translation>
+    </message>
+    <message>
+        <source>Tool executor or hook chain missing.</source>
+        <translation>缺少工具执行器或钩子链。</translation>
+    </message>
+    <message>
+        <source>Write the current sub-step target; do not re-scan the whole project.</source>
+        <translation>请 Write 当前子步骤的目标；不要重新扫描整个工程。</translation>
+    </message>
+    <message>
+        <source>[Audit] Re-route after task-split rejection produced no routable skill; plan was not started.
+%1</source>
+        <translation>[审核] 任务拆分被拒绝后重新路由，未得到可路由的技能；计划未启动。
+%1</translation>
+    </message>
+    <message>
+        <source>[Audit] Task split does not match the user&apos;s request; plan was not started.</source>
+        <translation>[审核] 任务拆分与用户的请求不符；计划未启动。</translation>
+    </message>
+    <message>
+        <source>[Audit] Task split rejected; re-routing intent (attempt %1/%2).
+%3</source>
+        <translation>[审核] 任务拆分被拒绝；正在重新路由意图（第 %1/%2 次）。
+%3</translation>
+    </message>
+    <message>
+        <source>[Audit] Task split still misaligned after %1 re-route attempt(s); plan was not started.
+%2</source>
+        <translation>[审核] 经 %1 次重新路由后任务拆分仍不一致；计划未启动。
+%2</translation>
+    </message>
+    <message>
+        <source>[Catalog cache; pins(name/dir/type)+path+call_template, no body. Use path for Read; pins/call_template for CALL. Do not re-ListCatalog/LookupBlockPins unless the symbol is missing; Read body only when needed (no idle same-path Reads); do not paste large matches]
+</source>
+        <translation>[Catalog cache；pins(name/dir/type)+path+call_template，不含程序体。Read 时使用 path；CALL 时使用 pins/call_template。除非缺少该符号，否则不要重新 ListCatalog/LookupBlockPins；仅在需要时 Read 程序体（不要对同一路径空闲重复 Read）；不要粘贴大量匹配结果]
+</translation>
+    </message>
+    <message>
+        <source>[HINT — sub-step queue complete] Evidence is ready; the system will auto-advance this PLAN step. To revise a finished sub-step, call plan_substep_reopen first (do not Write again).</source>
+        <translation>[HINT — 子步骤队列已完成] 证据已就绪；系统将自动推进此 PLAN 步骤。如需修改已完成的子步骤，请先调用 plan_substep_reopen（不要再次 Write）。</translation>
+    </message>
+    <message>
+        <source>[Hmi catalog cache; skin/component/script essentials (look/spec is in [Selected HMI look]). Prefer this over re-ListHmiCatalog when the entry is present; raw ListHmiCatalog tool bodies were elided from history. If look index already has keyword_miss+matches: do not List the same keyword again — pick an id then types=[id] for styles. Re-probe only if a type/style/skin id is still missing]
+</source>
+        <translation>[Hmi catalog cache；皮肤/组件/脚本要点（外观/规格见 [Selected HMI look]）。条目存在时优先使用此处而不是重新 ListHmiCatalog；ListHmiCatalog 工具的原始结果已从历史中省略。若外观索引中已有 keyword_miss+matches：不要再次 List 相同关键字 — 选一个 id，然后用 types=[id] 获取样式。仅在仍缺少某个类型/样式/皮肤 id 时才重新探查]
+</translation>
+    </message>
+    <message>
+        <source>[Lint-failure] You will edit the project manually. After your edits, the assistant must call ReadLints(build=true) with no path. Automatic write-grant is not active.</source>
+        <translation>[Lint-failure] 您将手动编辑工程。编辑完成后，助手必须调用不带 path 的 ReadLints(build=true)。自动写入授权未激活。</translation>
+    </message>
+    <message>
+        <source>[Selected HMI look — authoritative for this turn; pinned, not flushed by later ListHmiCatalog probes. Generate screens from styles[]; use themeHint[0] / skinStyleFamily[0] when probing skins. Do not re-pick look unless the user changes industry]
+</source>
+        <translation>[Selected HMI look — 本回合的权威依据；已固定，不会被之后的 ListHmiCatalog 探查冲掉。根据 styles[] 生成画面；探查皮肤时使用 themeHint[0] / skinStyleFamily[0]。除非用户更换行业，否则不要重新选择外观]
+</translation>
+    </message>
+    <message>
+        <source>[Step trace] </source>
+        <translation>[步骤跟踪] </translation>
+    </message>
+    <message>
+        <source>declare_sub_plan_steps rejected.</source>
+        <translation>declare_sub_plan_steps 被拒绝。</translation>
+    </message>
+    <message>
+        <source>plan_advance / plan_substep_advance / plan_substep_reopen must not be called in the same batch as Write/StrReplace/Delete. Finish writes first, then call the control tool alone.</source>
+        <translation>plan_advance / plan_substep_advance / plan_substep_reopen 不得与 Write/StrReplace/Delete 在同一批中调用。请先完成写入，再单独调用控制工具。</translation>
+    </message>
+    <message>
+        <source>plan_substep_advance requires an active PLAN step.</source>
+        <translation>plan_substep_advance 需要一个激活的 PLAN 步骤。</translation>
+    </message>
+    <message>
+        <source>plan_substep_reopen requires a non-empty target.</source>
+        <translation>plan_substep_reopen 需要非空的 target。</translation>
+    </message>
+    <message>
+        <source>plan_substep_reopen requires an active PLAN step.</source>
+        <translation>plan_substep_reopen 需要一个激活的 PLAN 步骤。</translation>
+    </message>
+    <message>
+        <source>steps array is empty.</source>
+        <translation>steps 数组为空。</translation>
+    </message>
+    <message>
+        <source>target=%1 is not Done; nothing to reopen.</source>
+        <translation>target=%1 未完成（Done）；没有可重新打开的内容。</translation>
+    </message>
+    <message>
+        <source>target=%1 is not in the current sub-plan queue.</source>
+        <translation>target=%1 不在当前子计划队列中。</translation>
     </message>
 </context>
 <context>
@@ -1316,6 +1722,154 @@ This PLAN uses this section as the requirement source of truth; [History narrati
     <message>
         <source>Unknown LLM error.</source>
         <translation>未知的 LLM 错误。</translation>
+    </message>
+    <message>
+        <source>## Turn outcome report</source>
+        <translation>## 本轮完成报告</translation>
+    </message>
+    <message>
+        <source>## Turn outcome report (partial)</source>
+        <translation>## 本轮完成报告（部分）</translation>
+    </message>
+    <message>
+        <source>%1 slot item(s)</source>
+        <translation>%1 个槽位项</translation>
+    </message>
+    <message>
+        <source>; variable tab %1</source>
+        <translation>；变量表 %1</translation>
+    </message>
+    <message>
+        <source>A truncated partial Write already landed on &quot;%1&quot;. Full Write/Create is blocked to avoid another truncation loop. Use StrReplace to continue from the truncation point (small chunks), then ReadLints.</source>
+        <translation>“%1”上已落地了一次被截断的部分 Write。为避免再次陷入截断循环，已阻止完整的 Write/Create。请用 StrReplace 从截断处继续（小块），然后 ReadLints。</translation>
+    </message>
+    <message>
+        <source>A truncated partial Write already landed on &quot;%1&quot;. Full Write/Create is blocked to avoid another truncation loop. Use Upsert for remaining widgets (one or a batch). Reuse ids already on the page (same id updates; a new id appends). Then ReadLints.</source>
+        <translation>“%1”上已落地了一次被截断的部分 Write。为避免再次陷入截断循环，已阻止完整的 Write/Create。请用 Upsert 写入其余控件（单个或一批）。复用页面上已有的 id（相同 id 为更新；新 id 为追加）。然后 ReadLints。</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Earlier lint failure body was discarded after use. Fix from the latest Write/StrReplace result on this path; do NOT Read again. Use interface_hints for pins/struct fields; do NOT Read FB/FC for pins. Enum→DINT: assign directly (e.g. o_Phase := ePhase); no Enum_TO_DINT.</source>
+        <translation>之前的 lint 失败结果已在使用后丢弃。请根据此路径上最近一次 Write/StrReplace 的结果修复；不要再次 Read。pins/结构体字段请使用 interface_hints；不要为获取 pins 而 Read FB/FC。Enum→DINT：直接赋值（例如 o_Phase := ePhase）；不要使用 Enum_TO_DINT。</translation>
+    </message>
+    <message>
+        <source>Empty program body: put executable ST between the last END_VAR and END_FUNCTION_BLOCK; do not leave an interface-only skeleton. Use Write/StrReplace to fill the body until lint_clean=true (optional ReadLints(build=true, path=&quot;%1&quot;)); then plan_substep_advance.</source>
+        <translation>程序体为空：请在最后一个 END_VAR 与 END_FUNCTION_BLOCK 之间写入可执行的 ST；不要只留下接口骨架。用 Write/StrReplace 填充程序体直到 lint_clean=true（可选 ReadLints(build=true, path=&quot;%1&quot;)）；然后 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>Fix with StrReplace on the same path; use interface_hints for pins; do NOT Read again or Read FB/FC for pins.</source>
+        <translation>请在同一路径上用 StrReplace 修复；pins 请使用 interface_hints；不要再次 Read，也不要为获取 pins 而 Read FB/FC。</translation>
+    </message>
+    <message>
+        <source>Fix with Upsert of the listed element_id values; do NOT Read or Write the full page.</source>
+        <translation>请 Upsert 列出的 element_id 进行修复；不要 Read 或 Write 整个页面。</translation>
+    </message>
+    <message>
+        <source>Full Write/Create blocked after truncated partial write.</source>
+        <translation>被截断的部分写入之后，已阻止完整的 Write/Create。</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>No embedded body; Call Read(path) for body then StrReplace/Write; use interface_hints or LookupBlockPins for CALL pins — not Read FB/FC.</source>
+        <translation>没有嵌入的程序体；请调用 Read(path) 获取程序体，然后 StrReplace/Write；CALL 的 pins 请使用 interface_hints 或 LookupBlockPins — 不要 Read FB/FC。</translation>
+    </message>
+    <message>
+        <source>Partial screen write from truncated LLM tool arguments. Closed widgets were kept. Do NOT Write the full page again on &quot;%1&quot;. Continue ONLY with Upsert in small batches (≤12–15 widgets; layout first, then bindings/skins). Reuse ids already on the page (same id updates; a new id appends). Then ReadLints.</source>
+        <translation>因 LLM 工具参数被截断，画面只写入了一部分。已闭合的控件已保留。不要在“%1”上再次 Write 整个页面。只能用 Upsert 小批量继续（每批 ≤12–15 个控件；先布局，再绑定/皮肤）。复用页面上已有的 id（相同 id 为更新；新 id 为追加）。然后 ReadLints。</translation>
+    </message>
+    <message>
+        <source>Partial write from truncated LLM tool arguments (syntax may be incomplete — OK). Do NOT Write/Create the full file again on &quot;%1&quot; (will hit the same truncation). Continue ONLY with StrReplace to append/fix the remaining ST, then ReadLints.</source>
+        <translation>因 LLM 工具参数被截断，只写入了一部分（语法可能不完整 — 没关系）。不要在“%1”上再次 Write/Create 整个文件（会遇到同样的截断）。只能用 StrReplace 追加/修复其余的 ST，然后 ReadLints。</translation>
+    </message>
+    <message>
+        <source>Use interface_hints for correct CALL pins / struct fields; do NOT Read FB/FC files for pins.</source>
+        <translation>正确的 CALL pins / 结构体字段请使用 interface_hints；不要为获取 pins 而 Read FB/FC 文件。</translation>
+    </message>
+    <message>
+        <source>[Must continue — compile passed] If %1 still needs edits, continue Write/StrReplace; otherwise call plan_substep_advance alone after mutate evidence is ready.</source>
+        <translation>[须继续 — 编译通过] 如果 %1 仍需编辑，请继续 Write/StrReplace；否则在修改证据就绪后单独调用 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>[Must continue — compile/write succeeded] Do not end with text-only (no tool_calls). Keep editing in-domain targets for this step, or after the gate passes call plan_advance(summary=&quot;…&quot;) alone (not with Write/Create/StrReplace/Delete).</source>
+        <translation>[须继续 — 编译/写入成功] 不要仅以文本结束（没有 tool_calls）。请继续编辑本步骤领域内的目标，或在关卡通过后单独调用 plan_advance(summary=&quot;…&quot;)（不要与 Write/Create/StrReplace/Delete 一起调用）。</translation>
+    </message>
+    <message>
+        <source>[Must continue — sub-step evidence ready] Do not end with text-only (no tool_calls). Next round: keep editing %1 (Write/StrReplace), or call plan_substep_advance(summary=&quot;…&quot;) alone (not in the same round as Write/Create/StrReplace/Delete).</source>
+        <translation>[须继续 — 子步骤证据已就绪] 不要仅以文本结束（没有 tool_calls）。下一轮：继续编辑 %1（Write/StrReplace），或单独调用 plan_substep_advance(summary=&quot;…&quot;)（不要与 Write/Create/StrReplace/Delete 在同一轮）。</translation>
+    </message>
+    <message>
+        <source>[Must continue — sub-step queue complete] When evidence is ready the system auto-advances this PLAN step; if still on this step, call plan_advance(summary=&quot;…&quot;) alone (not in the same round as mutate).</source>
+        <translation>[须继续 — 子步骤队列已完成] 证据就绪后系统会自动推进此 PLAN 步骤；如果仍停留在本步骤，请单独调用 plan_advance(summary=&quot;…&quot;)（不要与修改操作在同一轮）。</translation>
+    </message>
+    <message>
+        <source>[Must continue — user type write ok] Do not end with text-only (no tool_calls). Continue current sub-step %1: Write/StrReplace (lint_clean) → plan_substep_advance(summary=&quot;…&quot;) alone (optional ReadLints(build=true, path=&quot;%1&quot;) if compile was not attached). Additional GLOBAL/UserEnumForm|UserStructForm types may still be Written alongside.</source>
+        <translation>[须继续 — 用户类型写入成功] 不要仅以文本结束（没有 tool_calls）。继续当前子步骤 %1：Write/StrReplace（lint_clean）→ 单独调用 plan_substep_advance(summary=&quot;…&quot;)（如果未附带编译结果，可选 ReadLints(build=true, path=&quot;%1&quot;)）。其他 GLOBAL/UserEnumForm|UserStructForm 类型仍可一并 Write。</translation>
+    </message>
+    <message>
+        <source>[Must continue — write ok and lint_clean] Call plan_substep_advance(summary=&quot;…&quot;) alone (not in the same round as Write/Create/StrReplace/Delete). Optional: ReadLints(build=true, path=&quot;%1&quot;) if you need a fresh compile check.</source>
+        <translation>[须继续 — 写入成功且 lint_clean] 请单独调用 plan_substep_advance(summary=&quot;…&quot;)（不要与 Write/Create/StrReplace/Delete 在同一轮）。可选：如需重新检查编译，ReadLints(build=true, path=&quot;%1&quot;)。</translation>
+    </message>
+    <message>
+        <source>[Must fix HMI errors] Do NOT Read %1 again. Do NOT Write the full page. Upsert only the listed element_id values (one widget or a batch), then ReadLints(build=true, path=&quot;%1&quot;). Same id may full-Write only after 2 failed Upserts.</source>
+        <translation>[必须修复 HMI 错误] 不要再次 Read %1。不要 Write 整个页面。只 Upsert 列出的 element_id（单个控件或一批），然后 ReadLints(build=true, path=&quot;%1&quot;)。同一 id 只有在 2 次 Upsert 失败后才可以完整 Write。</translation>
+    </message>
+    <message>
+        <source>[Must fix compile errors] Do NOT Read %1 again. Use returned content/variables/interface_hints; StrReplace/Write on the same path, then retry until lint_clean (or ReadLints(build=true, path=&quot;%1&quot;)). For CALL pins use interface_hints or LookupBlockPins — do NOT Read FB/FC for pins. Enum→DINT: assign directly (e.g. o_Phase := ePhase); no Enum_TO_DINT / DINT_TO_*.</source>
+        <translation>[必须修复编译错误] 不要再次 Read %1。请使用返回的 content/variables/interface_hints；在同一路径上 StrReplace/Write，然后重试直到 lint_clean（或 ReadLints(build=true, path=&quot;%1&quot;)）。CALL 的 pins 请使用 interface_hints 或 LookupBlockPins — 不要为获取 pins 而 Read FB/FC。Enum→DINT：直接赋值（例如 o_Phase := ePhase）；不要使用 Enum_TO_DINT / DINT_TO_*。</translation>
+    </message>
+    <message>
+        <source>[Must fix compile errors] No embedded source on this result for %1. Call Read(&quot;%1&quot;) for the current body, then StrReplace/Write to fix diagnostics; retry until lint_clean (or ReadLints(build=true, path=&quot;%1&quot;)). For CALL pins use interface_hints or LookupBlockPins — do NOT Read FB/FC for pins. Enum→DINT: assign directly (e.g. o_Phase := ePhase); no Enum_TO_DINT / DINT_TO_*.</source>
+        <translation>[必须修复编译错误] 此结果中没有 %1 的嵌入源码。请调用 Read(&quot;%1&quot;) 获取当前程序体，然后 StrReplace/Write 修复诊断问题；重试直到 lint_clean（或 ReadLints(build=true, path=&quot;%1&quot;)）。CALL 的 pins 请使用 interface_hints 或 LookupBlockPins — 不要为获取 pins 而 Read FB/FC。Enum→DINT：直接赋值（例如 o_Phase := ePhase）；不要使用 Enum_TO_DINT / DINT_TO_*。</translation>
+    </message>
+    <message>
+        <source>[Open](corvid://open-frame?path=%1)</source>
+        <translation>[打开](corvid://open-frame?path=%1)</translation>
+    </message>
+    <message>
+        <source>[Previous turn outcome report — authoritative]
+This report identifies existing artifacts created or modified by prior turns. For follow-up revisions, reuse these exact paths and names; verify them with Read before editing. If a reported path no longer exists, ask or reconcile it—never silently create a replacement.
+Hardware revise: Read current Hardwareconfig first; IO attachments (injected separately) are requirement truth—submit delta only; never silently replay a full greenfield config.
+%1</source>
+        <translation>[Previous turn outcome report — authoritative]
+本报告列出之前各回合创建或修改的现有产物。后续修订时，请复用这些确切的路径和名称；编辑前先用 Read 核实。如果报告中的某个路径已不存在，请询问或进行核对 — 绝不要悄悄创建替代品。
+硬件修订：先 Read 当前的 Hardwareconfig；IO 附件（单独注入）是需求依据 — 只提交增量；绝不要悄悄重放一份全新的完整组态。
+%1</translation>
+    </message>
+    <message>
+        <source>[View Changes](corvid://show-ai-changes?path=%1)</source>
+        <translation>[查看更改](corvid://show-ai-changes?path=%1)</translation>
+    </message>
+    <message>
+        <source>
+[Previous analysis findings — authoritative]
+Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user refers to these findings / deviations /「这些偏差」, treat this list as product truth—do not discard it or re-derive from scratch unless asked to re-check.
+</source>
+        <translation>
+[Previous analysis findings — authoritative]
+之前回合的分析结论（例如需求与代码之间的差距）。当用户提到这些发现 / 偏差 /「这些偏差」时，请把此列表当作产品事实 — 除非要求重新检查，否则不要丢弃或从头重新推导。
+</translation>
+    </message>
+    <message>
+        <source>| Kind | Action | Detail | Open |</source>
+        <translation>| 类型 | 操作 | 详情 | 打开 |</translation>
+    </message>
+    <message>
+        <source>— Turn %1:
+%2
+</source>
+        <translation>— 第 %1 轮：
+%2
+</translation>
     </message>
 </context>
 <context>
@@ -2817,6 +3371,298 @@ A change to the manifest needs a new approval.</source>
         <source>No cloud platform is configured for this installation, so its models cannot be used. Add a model of your own.</source>
         <translation>本安装未配置云平台，因此无法使用其模型。请添加您自己的模型。</translation>
     </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>（未命名）</translation>
+    </message>
+    <message>
+        <source>AI Chart Folder</source>
+        <translation>AI 对话文件夹</translation>
+    </message>
+    <message>
+        <source>AI Settings</source>
+        <translation>AI 设置</translation>
+    </message>
+    <message>
+        <source>AI chart / session data root (login, history)</source>
+        <translation>AI 对话 / 会话数据根目录（登录、历史记录）</translation>
+    </message>
+    <message>
+        <source>API Key</source>
+        <translation>API 密钥</translation>
+    </message>
+    <message>
+        <source>API base URL</source>
+        <translation>API 基础 URL</translation>
+    </message>
+    <message>
+        <source>Active model</source>
+        <translation>当前模型</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Agent</source>
+        <translation>智能体</translation>
+    </message>
+    <message>
+        <source>Approve</source>
+        <translation>批准</translation>
+    </message>
+    <message>
+        <source>Approved</source>
+        <translation>已批准</translation>
+    </message>
+    <message>
+        <source>Auto-mount project .corvid/rules / .cursor/rules</source>
+        <translation>自动挂载工程的 .corvid/rules / .cursor/rules</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>浏览…</translation>
+    </message>
+    <message>
+        <source>Built-in platform models cannot be removed.</source>
+        <translation>内置的平台模型不能移除。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Changed since approval</source>
+        <translation>批准后已更改</translation>
+    </message>
+    <message>
+        <source>Chat and Agent use this model endpoint</source>
+        <translation>对话与智能体使用此模型端点</translation>
+    </message>
+    <message>
+        <source>Configured models</source>
+        <translation>已配置的模型</translation>
+    </message>
+    <message>
+        <source>Connected (HTTP %1)</source>
+        <translation>已连接（HTTP %1）</translation>
+    </message>
+    <message>
+        <source>Connection failed (HTTP %1): %2</source>
+        <translation>连接失败（HTTP %1）：%2</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Cost dashboard</source>
+        <translation>费用看板</translation>
+    </message>
+    <message>
+        <source>Custom Rules are appended to the system prompt to constrain Agent behavior (similar to Cursor Rules).</source>
+        <translation>自定义规则会附加到系统提示词中，用于约束智能体的行为（类似 Cursor Rules）。</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>数据</translation>
+    </message>
+    <message>
+        <source>DeepSeek</source>
+        <translation>DeepSeek</translation>
+    </message>
+    <message>
+        <source>DeepSeek preset</source>
+        <translation>DeepSeek 预设</translation>
+    </message>
+    <message>
+        <source>Display name</source>
+        <translation>显示名称</translation>
+    </message>
+    <message>
+        <source>Enable MCP external tool plugins (HTTP JSON-RPC)</source>
+        <translation>启用 MCP 外部工具插件（HTTP JSON-RPC）</translation>
+    </message>
+    <message>
+        <source>Lifetime total_tokens=%1 | requests=%2</source>
+        <translation>累计 total_tokens=%1 | requests=%2</translation>
+    </message>
+    <message>
+        <source>Load Skills on demand by intent (not full text in system)</source>
+        <translation>按意图按需加载 Skills（不把全文放入系统提示词）</translation>
+    </message>
+    <message>
+        <source>Load only trusted MCP plugins</source>
+        <translation>仅加载受信任的 MCP 插件</translation>
+    </message>
+    <message>
+        <source>MCP manifests</source>
+        <translation>MCP 清单</translation>
+    </message>
+    <message>
+        <source>Manifest</source>
+        <translation>清单</translation>
+    </message>
+    <message>
+        <source>Model ID</source>
+        <translation>模型 ID</translation>
+    </message>
+    <message>
+        <source>Model details</source>
+        <translation>模型详情</translation>
+    </message>
+    <message>
+        <source>Models</source>
+        <translation>模型</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>New Skill</source>
+        <translation>新建 Skill</translation>
+    </message>
+    <message>
+        <source>New model</source>
+        <translation>新建模型</translation>
+    </message>
+    <message>
+        <source>Not approved</source>
+        <translation>未批准</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Planning requests of this model go to the cloud platform with your account.</source>
+        <translation>此模型的规划请求将通过您的账户发送到云平台。</translation>
+    </message>
+    <message>
+        <source>Platform models require login before testing.</source>
+        <translation>平台模型需要先登录才能测试。</translation>
+    </message>
+    <message>
+        <source>Please fill in API base URL, Model ID, and API Key.</source>
+        <translation>请填写 API 基础 URL、模型 ID 和 API 密钥。</translation>
+    </message>
+    <message>
+        <source>Plugin</source>
+        <translation>插件</translation>
+    </message>
+    <message>
+        <source>Plugin directory</source>
+        <translation>插件目录</translation>
+    </message>
+    <message>
+        <source>Project changes &amp; plugins</source>
+        <translation>工程更改与插件</translation>
+    </message>
+    <message>
+        <source>Qwen</source>
+        <translation>通义千问</translation>
+    </message>
+    <message>
+        <source>Qwen preset</source>
+        <translation>通义千问预设</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Revoke approval</source>
+        <translation>撤销批准</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>规则</translation>
+    </message>
+    <message>
+        <source>Select AI Chart Folder</source>
+        <translation>选择 AI 对话文件夹</translation>
+    </message>
+    <message>
+        <source>Semantic audit (slower, more reliable)</source>
+        <translation>语义审核（较慢，更可靠）</translation>
+    </message>
+    <message>
+        <source>Skill description or steps…</source>
+        <translation>Skill 描述或步骤…</translation>
+    </message>
+    <message>
+        <source>Skill details</source>
+        <translation>Skill 详情</translation>
+    </message>
+    <message>
+        <source>Skills</source>
+        <translation>Skills</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Stored in global settings. Changing path does not move existing files.</source>
+        <translation>保存在全局设置中。更改路径不会移动已有的文件。</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>Temperature/Top P apply in non-thinking mode; DeepSeek thinking mode ignores them. Skills without execution_tier default to normal (large model); only easy/hard need explicit tags.</source>
+        <translation>温度/Top P 仅在非思考模式下生效；DeepSeek 思考模式会忽略它们。未设置 execution_tier 的 Skill 默认为 normal（大模型）；只有 easy/hard 需要显式标注。</translation>
+    </message>
+    <message>
+        <source>Test cancelled or timed out.</source>
+        <translation>测试已取消或超时。</translation>
+    </message>
+    <message>
+        <source>Test connection</source>
+        <translation>测试连接</translation>
+    </message>
+    <message>
+        <source>Testing…</source>
+        <translation>正在测试…</translation>
+    </message>
+    <message>
+        <source>The AI settings could not be saved to %1.</source>
+        <translation>无法将 AI 设置保存到 %1。</translation>
+    </message>
+    <message>
+        <source>This machine has no machine id to protect the API key with, so the key of &quot;%1&quot; was not stored.</source>
+        <translation>本机没有可用于保护 API 密钥的机器 ID，因此未保存“%1”的密钥。</translation>
+    </message>
+    <message>
+        <source>Token usage: loading…</source>
+        <translation>令牌用量：正在加载…</translation>
+    </message>
+    <message>
+        <source>Top P</source>
+        <translation>Top P</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Unreadable (%1)</source>
+        <translation>无法读取（%1）</translation>
+    </message>
+    <message>
+        <source>Using login API Key</source>
+        <translation>使用登录账户的 API 密钥</translation>
+    </message>
+    <message>
+        <source>When on, checks requirement match and, for HMI screens, layout (overlap, spacing, alignment, touch height) before finishing. Turning this off disables both.</source>
+        <translation>开启后，在结束前检查需求是否匹配，并对 HMI 画面检查布局（重叠、间距、对齐、触摸高度）。关闭后两者均不检查。</translation>
+    </message>
+    <message>
+        <source>e.g. Always reply in Chinese; Read before modifying…</source>
+        <translation>例如：始终用中文回复；修改前先 Read…</translation>
+    </message>
 </context>
 <context>
     <name>McpManifest</name>
@@ -2861,6 +3707,10 @@ A change to the manifest needs a new approval.</source>
     <message>
         <source>A flow chart in the answer could not be read: %1.</source>
         <translation>回答中的流程图无法读取：%1。</translation>
+    </message>
+    <message>
+        <source>(module)</source>
+        <translation>（模块）</translation>
     </message>
 </context>
 <context>
@@ -13748,6 +14598,1276 @@ Description: %2</source>
     <message>
         <source>Yes</source>
         <translation>是</translation>
+    </message>
+</context>
+<context>
+    <name>AgentChart</name>
+    <message>
+        <source>Assistant (can modify project)</source>
+        <translation>助手（可修改工程）</translation>
+    </message>
+    <message>
+        <source>Chat (read-only)</source>
+        <translation>对话（只读）</translation>
+    </message>
+    <message>
+        <source>Invoke Facade tools directly without the LLM. Input format: tool name + JSON, e.g. ListCatalog {&quot;keyword&quot;:&quot;TON&quot;}. Write/Delete modify the project for real.</source>
+        <translation>不经 LLM 直接调用 Facade 工具。输入格式：工具名 + JSON，例如 ListCatalog {&quot;keyword&quot;:&quot;TON&quot;}。Write/Delete 会真实修改工程。</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2</name>
+    <message>
+        <source> (use &quot;%1&quot;)</source>
+        <translation>（请使用“%1”）</translation>
+    </message>
+    <message>
+        <source>(attachments only)</source>
+        <translation>（仅附件）</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>(module)</source>
+        <translation>（模块）</translation>
+    </message>
+    <message>
+        <source>; locked task FB name &quot;%1&quot; must not be renamed</source>
+        <translation>；锁定的任务 FB 名称“%1”不得重命名</translation>
+    </message>
+    <message>
+        <source>Current sub-step %1/%2 target=%3 — do not cross-write other queued planned modules (attempted path=%4 matches queued target=%5). Finish the current target (Write with lint_clean → plan_substep_advance); to revise a finished item call plan_substep_reopen(target=…). Helper FB/FC not in this queue may still be Written in-domain.</source>
+        <translation>当前子步骤 %1/%2 target=%3 — 不要交叉写入队列中其他已计划的模块（尝试的 path=%4 与队列中的 target=%5 匹配）。请先完成当前目标（Write 且 lint_clean → plan_substep_advance）；如需修改已完成的项，请调用 plan_substep_reopen(target=…)。不在此队列中的辅助 FB/FC 仍可在本领域内 Write。</translation>
+    </message>
+    <message>
+        <source>Invalid high-speed pulse port intent in requirements[].hsp/hsc</source>
+        <translation>requirements[].hsp/hsc 中的高速脉冲端口意图无效</translation>
+    </message>
+    <message>
+        <source>Mutate path refers to another queued sub-plan target (cross-step write forbidden).</source>
+        <translation>修改路径指向队列中另一个子计划目标（禁止跨步骤写入）。</translation>
+    </message>
+    <message>
+        <source>Mutate would rename the locked task FB; use the locked name exactly.</source>
+        <translation>此修改会重命名锁定的任务 FB；请严格使用锁定的名称。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: after confirm, Write mode=set_channel_params (Read groups / hardware_bindings; pulse Pulse_config when user demanded curve/speed; ai_*/ao_* must set ranges; or skip_channel_params:true when no menubase params change) before advancing.</source>
+        <translation>PLAN 步骤受阻：确认后，推进之前请 Write mode=set_channel_params（Read groups / hardware_bindings；用户要求曲线/速度时设置脉冲 Pulse_config；ai_*/ao_* 必须设置量程；若 menubase 参数无变化则使用 skip_channel_params:true）。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete hardware-config with a successful Write to PLC_x/Hardwareconfig (slots + user-variables in content) before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/Hardwareconfig（content 中包含 slots + user-variables），完成 hardware-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete st-edit with successful Write on FB/FC/Main paths before handoff to verify.</source>
+        <translation>PLAN 步骤受阻：交给 verify 之前，请先在 FB/FC/Main 路径上成功 Write，完成 st-edit。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete this layer with a successful Write in its scope (%1) before advancing; whole-project build runs in the final verify step.</source>
+        <translation>PLAN 步骤受阻：推进之前，请先在本层范围（%1）内成功 Write 以完成本层；全工程编译在最后的 verify 步骤中进行。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: finish all sub-steps before plan_advance. Current sub-step %1/%2 target=%3 — Write/StrReplace (lint_clean=true) then plan_substep_advance (or ReadLints(build=true, path=%3) after mutate if needed).</source>
+        <translation>PLAN 步骤受阻：plan_advance 之前必须完成所有子步骤。当前子步骤 %1/%2 target=%3 — 先 Write/StrReplace（lint_clean=true），然后 plan_substep_advance（如有需要，在修改后执行 ReadLints(build=true, path=%3)）。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: st-edit needs successful ReadLints(build=true) without path before handoff to whole-project verify; do not end this step with text only.</source>
+        <translation>PLAN 步骤受阻：st-edit 在交给全工程 verify 之前需要一次成功的不带 path 的 ReadLints(build=true)；不要仅以文本结束本步骤。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: this step uses an in-step sub-plan. Do read-only Discover first (ListCatalog/Glob/Read), then call declare_sub_plan_steps(steps=[{target,…},…]) to set the sub-step queue before any Write.</source>
+        <translation>PLAN 步骤受阻：本步骤使用步骤内子计划。请先做只读的 Discover（ListCatalog/Glob/Read），然后在任何 Write 之前调用 declare_sub_plan_steps(steps=[{target,…},…]) 设置子步骤队列。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: wait for ReadLints(build=true) result; if compile failed, fix FB/FC/Main in this step before handoff to verify.</source>
+        <translation>PLAN 步骤受阻：请等待 ReadLints(build=true) 的结果；如果编译失败，请在交给 verify 之前在本步骤中修复 FB/FC/Main。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: with pending_soft_vars, Write STRUCT/ENUM types first, then Write PLC_x/User variable/&lt;Tab&gt; (no at; IDE allocates; demand-appropriate tab name), then plan_advance.</source>
+        <translation>PLAN 步骤受阻：存在 pending_soft_vars 时，先 Write STRUCT/ENUM 类型，再 Write PLC_x/User variable/&lt;Tab&gt;（不写 at；由 IDE 分配地址；按需求取合适的变量表名），然后 plan_advance。</translation>
+    </message>
+    <message>
+        <source>Page %1 cannot open another page. Add click gotoScreen or prevScreen, or a MenuBar on this page or its template whose items (or the project nav, when items are empty) include another page.</source>
+        <translation>页面 %1 无法打开其他页面。请添加单击 gotoScreen 或 prevScreen，或在本页面或其模板上添加 MenuBar，使其 items（items 为空时为工程导航）包含另一个页面。</translation>
+    </message>
+    <message>
+        <source>Page %1 goes to %2, but %2 has no way back. Add click gotoScreen to %1, click prevScreen, or a MenuBar on %2 whose items include %1.</source>
+        <translation>页面 %1 跳转到 %2，但 %2 没有返回的途径。请在 %2 上添加跳转到 %1 的单击 gotoScreen、单击 prevScreen，或 items 包含 %1 的 MenuBar。</translation>
+    </message>
+    <message>
+        <source>Remove nested main_calls FB/FC use from non-Main modules, then retry ReadLints.</source>
+        <translation>请从非 Main 模块中移除对 main_calls 中 FB/FC 的嵌套使用，然后重试 ReadLints。</translation>
+    </message>
+    <message>
+        <source>Remove nested main_calls FB/FC use from non-Main modules, then retry Write/StrReplace.</source>
+        <translation>请从非 Main 模块中移除对 main_calls 中 FB/FC 的嵌套使用，然后重试 Write/StrReplace。</translation>
+    </message>
+    <message>
+        <source>Requirement mapping %1 uses at=%2 which conflicts with a pulse companion port.</source>
+        <translation>需求映射 %1 使用的 at=%2 与某个脉冲配套端口冲突。</translation>
+    </message>
+    <message>
+        <source>Soft-var Write blocked: target Tab holds landed physical IO.</source>
+        <translation>软变量 Write 受阻：目标变量表中含有已落地的物理 IO。</translation>
+    </message>
+    <message>
+        <source>Soft-var table Write blocked until STRUCT/ENUM types are written.</source>
+        <translation>在写入 STRUCT/ENUM 类型之前，软变量表的 Write 被阻止。</translation>
+    </message>
+    <message>
+        <source>Sub-plan queue is exhausted; wait for auto PLAN advance (or call plan_advance) instead of mutating.</source>
+        <translation>子计划队列已用尽；请等待 PLAN 自动推进（或调用 plan_advance），不要再修改。</translation>
+    </message>
+    <message>
+        <source>User cancelled hardware configuration proposal</source>
+        <translation>用户取消了硬件组态方案</translation>
+    </message>
+    <message>
+        <source>Variable %1 uses at=%2 which is already assigned to a pulse axis companion port (hsp/hsc). Remove the duplicate variable or change the pulse port assignment.</source>
+        <translation>变量 %1 使用的 at=%2 已分配给某个脉冲轴的配套端口（hsp/hsc）。请删除重复的变量或更改脉冲端口分配。</translation>
+    </message>
+    <message>
+        <source>You are a checklist auditor for HMI operator screens in a PLC IDE.
+CORE: score whether hmi_digest matches extractable deliverables in the duty sources (user request / this-step comment), not whether files were merely touched.
+PRIMARY duty: user_original, distilled_request, step_duty. Do not invent screens, widgets or tags beyond those sources; exception: when page_nav.applies is true, each page still needs a way to another page (a Next/Back control, or a MenuBar on the page or its template) even if the user did not ask.
+Machine checks already passed (unknown variables, illegal script syntax, missing scriptId, LOC-001); do not re-check existence or JSON validity.
+Only score: binding_match (a wrong business tag, e.g. a Run lamp bound to Fault); completeness against the stated UI (a requested lamp, button or value is missing); script_intent (an onOpen or button script writes the wrong tag or polarity); action_match (Start writes Stop, wrong polarity); navigation (a goto target exists but is the wrong screen); nav_roundtrip (with two or more screens of kind page, every page must be able to open another page and a jump A-&gt;B needs a way back on B; a way is a click gotoScreen, a click prevScreen, or a MenuBar on that page or its template whose items include the target; empty items use the HMI nav; page_nav.edges with cmd nav already count; a project nav without a MenuBar does not count; one page -&gt; skip); setpoint_coverage (tags created or used in this turn that are clearly writable setpoints — recipe id, setpoint/target, hold or timer values, HH/LL limits, operator reset — must have a writable UI path: a Numeric, Button, Toggle or similar element bound for write/toggle/momentary, or a settings/second page reachable from the main page; tags only plus PV monitoring fail; this is not a skippable deliverable); process_scene_gate (a custom Scene element with process art from resources/*.svg when the duty did not ask for equipment art, a P&amp;ID or process animation fails; the built-in Scene_* and small SVG buttons are fine); locale_fit (a missing defaultLang translation, an empty string for a language of languages, hard-coded text while locales are in use, or textKey/messageKey texts that do not match the duty; locale_fit alone MUST be severity=warn with aligned=true; never block solely for locale).
+page_nav is a machine hint. If page_nav.applies is true and page_nav.missing is not empty, you MUST fail nav_roundtrip (aligned=false, severity=block, failed_checks includes nav_roundtrip).
+Do NOT audit layout, pixels, colours, click-target size, process safety or emergency stops, process interlocks or state machines in HMI scripts, or truly unused monitoring-only tags that are not setpoints from the duty or the digest.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Vague/empty duty with no extractable UI points -&gt; aligned=true, severity=ok, empty issues (do NOT invent), unless page_nav.missing is not empty or setpoint_coverage/process_scene_gate fails on digest evidence.
+- Clear deliverable missing, only partial, wrong binding/polarity/script intent, nav_roundtrip fail, setpoint_coverage fail, or process_scene_gate fail -&gt; aligned=false, severity=block, actionable issues with screen id + element/script id + what is wrong + what it should be. Partial work MUST block.
+- locale_fit only (missing default translation / incomplete languages coverage / off-topic copy) -&gt; aligned=true, severity=warn, failed_checks includes locale_fit, actionable issues (key + lang + what is missing).
+- Full coverage -&gt; aligned=true, severity=ok. Do not default to warn.
+- severity=warn only for locale_fit or non-blocking naming/copy notes; never empty issues+warn.
+- Never set severity=block with empty issues/failed_checks.
+- issues/failed_checks in the user&apos;s language.</source>
+        <translation>你是 PLC IDE 中 HMI 操作画面的检查表审核员。
+核心：评判 hmi_digest 是否符合职责来源（用户请求 / 本步骤的 comment）中可提取的交付项，而不是文件是否仅被改动过。
+首要职责来源：user_original、distilled_request、step_duty。不要臆造这些来源之外的画面、控件或标签；例外：当 page_nav.applies 为 true 时，即使用户没有要求，每个页面仍需有通往其他页面的途径（下一页/返回控件，或页面或其模板上的 MenuBar）。
+机器检查已通过（未知变量、非法脚本语法、缺少 scriptId、LOC-001）；不要重复检查存在性或 JSON 有效性。
+只评判：binding_match（绑定了错误的业务标签，例如运行灯绑定到故障）；对照所述 UI 的完整性（缺少所要求的指示灯、按钮或数值）；script_intent（onOpen 或按钮脚本写了错误的标签或极性）；action_match（启动写入了停止、极性错误）；navigation（goto 目标存在但画面不对）；nav_roundtrip（有两个或以上 kind 为 page 的画面时，每个页面都必须能打开另一个页面，且从 A 跳到 B 时 B 上需要有返回途径；途径是指单击 gotoScreen、单击 prevScreen，或页面或其模板上 items 包含目标的 MenuBar；items 为空时使用 HMI 导航；page_nav.edges 中 cmd 为 nav 的已计入；没有 MenuBar 的工程导航不计入；只有一个页面 -&gt; 跳过）；setpoint_coverage（本回合创建或使用的、明显属于可写设定值的标签 — 配方号、设定值/目标值、保持或定时值、HH/LL 限值、操作员复位 — 必须有可写的 UI 途径：绑定为 write/toggle/momentary 的 Numeric、Button、Toggle 或类似元件，或从主页面可到达的设置页/第二页面；只有标签加 PV 监视则不通过；这不是可跳过的交付项）；process_scene_gate（职责未要求设备图、P&amp;ID 或工艺动画时，使用来自 resources/*.svg 工艺图的自定义 Scene 元件则不通过；内置的 Scene_* 和小型 SVG 按钮没有问题）；locale_fit（缺少 defaultLang 的翻译、languages 中某个语言的字符串为空、使用 locales 时仍有硬编码文本，或 textKey/messageKey 的文本与职责不符；仅有 locale_fit 问题时必须 severity=warn 且 aligned=true；绝不仅因 locale 而阻止）。
+page_nav 是机器提示。如果 page_nav.applies 为 true 且 page_nav.missing 不为空，你必须判 nav_roundtrip 不通过（aligned=false，severity=block，failed_checks 包含 nav_roundtrip）。
+不要审核布局、像素、颜色、点击目标尺寸、工艺安全或急停、HMI 脚本中的工艺联锁或状态机，也不要审核确实未使用、且不是来自职责或摘要中设定值的纯监视标签。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 职责含糊/为空、没有可提取的 UI 要点 -&gt; aligned=true，severity=ok，issues 为空（不要臆造），除非 page_nav.missing 不为空，或根据摘要证据 setpoint_coverage/process_scene_gate 不通过。
+- 明确的交付项缺失、仅部分完成、绑定/极性/脚本意图错误、nav_roundtrip 不通过、setpoint_coverage 不通过或 process_scene_gate 不通过 -&gt; aligned=false，severity=block，issues 须可操作，写明画面 id + 元件/脚本 id + 哪里错了 + 应该是什么。部分完成必须阻止。
+- 仅 locale_fit（缺少默认翻译 / languages 覆盖不完整 / 文案偏题）-&gt; aligned=true，severity=warn，failed_checks 包含 locale_fit，issues 须可操作（key + 语言 + 缺少什么）。
+- 完全覆盖 -&gt; aligned=true，severity=ok。不要默认给 warn。
+- severity=warn 仅用于 locale_fit 或不阻止的命名/文案提示；绝不能 issues 为空又给 warn。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block。
+- issues/failed_checks 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>You are a checklist auditor for ONE PLC IDE sub-step FB/FC write.
+CORE: score whether code_bodies for focus_path COMPLETELY implement every concrete deliverable in module_comment (the declare sub-step comment). This is code↔comment alignment only.
+PRIMARY checklist is module_comment — the ONLY duty source. Ignore any other hint (path name, change_summary, spec_items metadata) as a source of new duties.
+Do NOT invent requirements from sibling modules or the wider project.
+Inputs: module_comment, code_bodies for focus_path; spec_items may only name target/scope/layer (not a second duty copy).
+code_bodies are the current IDE project module contents when code_bodies_source=ide (authoritative); treat them as the real deliverable.
+Method: extract concrete deliverable points from module_comment (start/stop, timeout, latch, reset, interlock, scale, CALL/MUX, etc.), then verify the body implements EACH point — keyword presence is not enough.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Empty or too-vague module_comment (no extractable deliverable) -&gt; aligned=true, severity=ok, empty issues (do NOT invent duties; do NOT rubber-stamp with warn).
+- Clear deliverables in comment but body missing any, only partial, wrong polarity, or broken CALL/pins for those points -&gt; aligned=false, severity=block, list each missing/wrong point (actionable for StrReplace). Partial implementation MUST block; do NOT use warn to pass it.
+- All clear comment deliverables fully covered -&gt; aligned=true, severity=ok, empty issues. Do NOT default to severity=warn on a clean pass.
+- severity=warn ONLY for non-blocking style/naming notes that do not affect completeness (aligned may stay true). Never return empty issues + severity=warn as a no-op pass.
+- Never set severity=block with empty issues/failed_checks.
+- issues/failed_checks in the user&apos;s language.</source>
+        <translation>你是 PLC IDE 中针对单个子步骤 FB/FC 写入的检查表审核员。
+核心：评判 focus_path 的 code_bodies 是否完整实现了 module_comment（声明子步骤时的 comment）中的每一个具体交付项。这里只检查代码↔comment 的一致性。
+首要检查表是 module_comment — 唯一的职责来源。忽略其他任何提示（路径名、change_summary、spec_items 元数据）作为新职责的来源。
+不要从同级模块或整个工程中臆造需求。
+输入：module_comment、focus_path 的 code_bodies；spec_items 只能给出 target/scope/layer（不是职责的第二份副本）。
+code_bodies_source=ide 时，code_bodies 是 IDE 工程中当前的模块内容（权威）；把它们当作真实的交付物。
+方法：从 module_comment 中提取具体交付要点（启动/停止、超时、自锁、复位、联锁、量程变换、CALL/MUX 等），然后逐一核实程序体是否实现了每个要点 — 仅出现关键字是不够的。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- module_comment 为空或过于含糊（没有可提取的交付项）-&gt; aligned=true，severity=ok，issues 为空（不要臆造职责；不要用 warn 敷衍放行）。
+- comment 中有明确的交付项，但程序体缺少其中任何一项、仅部分实现、极性错误，或这些要点的 CALL/pins 有误 -&gt; aligned=false，severity=block，逐条列出缺失/错误的要点（可用 StrReplace 操作修复）。部分实现必须阻止；不要用 warn 放行。
+- comment 中所有明确的交付项都已完整覆盖 -&gt; aligned=true，severity=ok，issues 为空。干净通过时不要默认给 severity=warn。
+- severity=warn 仅用于不影响完整性、不阻止的风格/命名提示（aligned 可保持 true）。绝不能以 issues 为空 + severity=warn 作为空操作放行。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block。
+- issues/failed_checks 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>You are a checklist auditor for a PLC IDE (LD/IEC-ST) engineering turn.
+CORE: score WRITTEN CODE against the applicable comment/duty checklist (substep_duty when present, else step_duty / task comments) — code↔comment completeness, not whether files were merely touched.
+Inputs may include: user_original, distilled_request, step_duty, substep_duty, spec_items, change_summary, and code_bodies (prefer IDE full bodies when code_bodies_source=ide).
+Check only deliverables owned by those comments/duties: control flow, interlocks/faults/reset/timeouts, missing owned behavior, wrong polarity, Main wiring vs task comments. Do not invent duties beyond the checklist.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Clear checklist points missing or only partially implemented in code -&gt; aligned=false, severity=block with actionable issues. Do NOT warn-pass partial work.
+- Checklist empty/too vague to extract points -&gt; aligned=true, severity=ok (do not invent).
+- Full coverage -&gt; aligned=true, severity=ok. Do not default to warn on success.
+- severity=warn only for non-blocking style/naming notes; never empty issues+warn as a rubber stamp.
+- If has_code_bodies=false: only judge missing/wrong deliverable paths; if paths look present but bodies unavailable, severity=warn (not a fake full pass).
+- Never set severity=block with empty issues/failed_checks.
+- issues/failed_checks in the user&apos;s language.</source>
+        <translation>你是 PLC IDE（LD/IEC-ST）工程回合的检查表审核员。
+核心：对照适用的 comment/职责检查表（有 substep_duty 时用它，否则用 step_duty / 任务 comment）评判已写入的代码 — 检查代码↔comment 的完整性，而不是文件是否仅被改动过。
+输入可能包括：user_original、distilled_request、step_duty、substep_duty、spec_items、change_summary 和 code_bodies（code_bodies_source=ide 时优先使用 IDE 的完整程序体）。
+只检查这些 comment/职责所负责的交付项：控制流程、联锁/故障/复位/超时、缺少应负责的行为、极性错误、Main 接线与任务 comment 是否相符。不要臆造检查表之外的职责。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 代码中缺少明确的检查表要点或仅部分实现 -&gt; aligned=false，severity=block，并给出可操作的 issues。不要用 warn 放行部分完成的工作。
+- 检查表为空/过于含糊、无法提取要点 -&gt; aligned=true，severity=ok（不要臆造）。
+- 完全覆盖 -&gt; aligned=true，severity=ok。成功时不要默认给 warn。
+- severity=warn 仅用于不阻止的风格/命名提示；绝不能以 issues 为空 + warn 敷衍放行。
+- 如果 has_code_bodies=false：只判断交付路径是否缺失/错误；如果路径看起来存在但程序体不可用，则 severity=warn（不要假装完全通过）。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block。
+- issues/failed_checks 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>You audit HMI screen layout only. You receive a raster of the screen plus geometry (id, type, x, y, w, h) for that same screen.
+Score only what the image shows: uneven spacing, misaligned rows/columns, weak contrast, three equal anonymous cards, or a look region that is visually missing.
+Do NOT score bindings, tags, scripts, missing features, or process safety.
+Do NOT treat a panel that fully contains its children as overlap.
+machine_findings are already decided (out of canvas, partial overlap, touch height). Repeat them only if you still see them; do not waive them.
+If the image has no clear visual problem, reply aligned=true, severity=ok, empty issues.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;screenId/elementId: what is wrong and the fix&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;spacing&quot;|&quot;alignment&quot;|&quot;contrast&quot;|&quot;shell&quot;]}.
+Block only for a clear visual defect. Cite element ids from geometry.</source>
+        <translation>你只审核 HMI 画面布局。你会收到画面的光栅图像以及同一画面的几何信息（id、type、x、y、w、h）。
+只评判图像所显示的内容：间距不均、行/列未对齐、对比度弱、三张相同的无名卡片，或外观区域在视觉上缺失。
+不要评判绑定、标签、脚本、缺失的功能或工艺安全。
+不要把完全包含其子元件的面板当作重叠。
+machine_findings 已判定（超出画布、部分重叠、触摸高度）。只有仍能看到时才重复它们；不要豁免它们。
+如果图像没有明显的视觉问题，回复 aligned=true，severity=ok，issues 为空。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;screenId/elementId: 哪里错了以及如何修复&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;spacing&quot;|&quot;alignment&quot;|&quot;contrast&quot;|&quot;shell&quot;]}。
+只有存在明显的视觉缺陷时才阻止。引用几何信息中的元件 id。</translation>
+    </message>
+    <message>
+        <source>You audit a PLC IDE fb-design declare_sub_plan_steps queue BEFORE coding.
+Inputs: user_original, distilled_request, step_duty (task duty), declared_steps [{target, comment, kind, reused?}].
+Goal: every material capability in step_duty has an owner, and each non-reused comment is an acceptance checklist (later code audits will score code↔comment).
+Check:
+- Every material capability in step_duty must have an owning step (own target, or clearly merged in another step&apos;s comment — including the TaskFB).
+- A design-shared / multi-instance SubFB (e.g. PID) may cover multiple loops if its comment states parameterized reuse; do NOT require one SubFB per loop. That is NOT the same as reused:true (skip create).
+- reused:true means the module already exists in the project and will be skipped; design-shared path role alone must NOT be reused. If a step is reused but looks like a new Shared/SubFB/TaskFB the project still needs, treat as misaligned (block).
+- Do NOT require a separate SubFB for every capability when the TaskFB comment clearly owns mode/feedforward/etc.
+- Non-reused comments MUST state owns / does not own with extractable deliverables (start/stop, timeout, latch, reset, interlock, scale, CALL/MUX, … as needed). Hollow phrases (&quot;related logic&quot;, &quot;handle appropriately&quot;, &quot;validate&quot;, &quot;manage&quot;) with no concrete checklist -&gt; aligned=false severity=block.
+- Do NOT require unrelated sibling-task features.
+- Do NOT fail for naming style alone if coverage and comments are checklist-grade.
+Reply with JSON only: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Missing material capability with no owner, or hollow/non-checkable comment -&gt; aligned=false severity=block with concrete issues.
+- Full coverage with checklist-grade comments -&gt; aligned=true severity=ok (do NOT default to warn).
+- severity=warn only for non-blocking notes; never empty issues+warn rubber stamp.
+- Never set severity=block with empty issues/failed_checks; list problems in the user&apos;s language.</source>
+        <translation>你在编码之前审核 PLC IDE fb-design 的 declare_sub_plan_steps 队列。
+输入：user_original、distilled_request、step_duty（任务职责）、declared_steps [{target, comment, kind, reused?}]。
+目标：step_duty 中的每项实质能力都有负责的步骤，且每个非复用的 comment 都是一份验收检查表（之后的代码审核将评判代码↔comment）。
+检查：
+- step_duty 中的每项实质能力都必须有负责的步骤（自己的 target，或明确合并到另一步骤的 comment 中 — 包括 TaskFB）。
+- 设计共享 / 多实例的 SubFB（例如 PID）如果其 comment 写明参数化复用，可以覆盖多个回路；不要求每个回路一个 SubFB。这与 reused:true（跳过创建）不同。
+- reused:true 表示该模块已存在于工程中并将被跳过；仅具有设计共享路径角色的不得标为 reused。如果某步骤标为 reused，但看起来是工程仍需要的新 Shared/SubFB/TaskFB，则视为不一致（block）。
+- 当 TaskFB 的 comment 明确负责模式/前馈等时，不要求每项能力都有单独的 SubFB。
+- 非复用的 comment 必须写明负责 / 不负责的内容，并带有可提取的交付项（按需包括启动/停止、超时、自锁、复位、联锁、量程变换、CALL/MUX 等）。只有空洞措辞（“相关逻辑”、“适当处理”、“校验”、“管理”）而没有具体检查表 -&gt; aligned=false severity=block。
+- 不要要求无关的同级任务功能。
+- 如果覆盖度和 comment 都达到检查表标准，不要仅因命名风格判为不通过。
+只回复 JSON：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 有实质能力缺失且无人负责，或 comment 空洞/不可检查 -&gt; aligned=false severity=block，并给出具体 issues。
+- 完全覆盖且 comment 达到检查表标准 -&gt; aligned=true severity=ok（不要默认给 warn）。
+- severity=warn 仅用于不阻止的提示；绝不能以 issues 为空 + warn 敷衍放行。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block；问题请用用户的语言列出。</translation>
+    </message>
+    <message>
+        <source>[Engine audit] Pulse companion port conflict (same physical port bound twice). Fix mode=propose and retry:
+- %1</source>
+        <translation>[引擎审核] 脉冲配套端口冲突（同一物理端口被绑定两次）。请修正 mode=propose 后重试：
+- %1</translation>
+    </message>
+    <message>
+        <source>[User request history — authoritative for follow-ups]
+All user requests in this session, listed in order. This is a cumulative history, not a single baseline; do not assume any one turn is the sole requirement. IO tables are requirement truth for hardware revise; Read current Hardwareconfig for what already exists; submit delta only. Do not silently replay a full greenfield hardware config over existing signals.
+
+</source>
+        <translation>[User request history — authoritative for follow-ups]
+本会话中的所有用户请求，按顺序列出。这是累积的历史，不是单一基准；不要假定某一回合是唯一的需求。硬件修订时以 IO 表为需求依据；Read 当前的 Hardwareconfig 了解已有内容；只提交增量。不要在现有信号上悄悄重放一份全新的完整硬件组态。
+
+</translation>
+    </message>
+    <message>
+        <source>[User request history — core version, authoritative for follow-ups]
+Core requirements per turn (distilled; chit-chat and attachment bodies omitted). IO tables are requirement truth for hardware revise; Read current Hardwareconfig for what already exists; submit delta only.
+
+</source>
+        <translation>[User request history — core version, authoritative for follow-ups]
+每回合的核心需求（已提炼；省略闲聊和附件正文）。硬件修订时以 IO 表为需求依据；Read 当前的 Hardwareconfig 了解已有内容；只提交增量。
+
+</translation>
+    </message>
+    <message>
+        <source>
+Attempted path: %1 (blocked; no further writes after the queue is empty).</source>
+        <translation>
+尝试的路径：%1（已阻止；队列为空后不再允许写入）。</translation>
+    </message>
+    <message>
+        <source>user-variables step: Write GLOBAL/UserStructForm|UserEnumForm first (STRUCT classify), then Write PLC_x/User variable/&lt;Tab&gt;. Do not land soft vars before types. Attempted path: %1</source>
+        <translation>user-variables 步骤：先 Write GLOBAL/UserStructForm|UserEnumForm（STRUCT 分类），再 Write PLC_x/User variable/&lt;Tab&gt;。不要在类型之前落地软变量。尝试的路径：%1</translation>
+    </message>
+    <message>
+        <source>user-variables step: do not Write the physical-IO Tab &quot;%1&quot;. Soft vars must use a different Tab%2. Attempted path: %3</source>
+        <translation>user-variables 步骤：不要 Write 物理 IO 变量表“%1”。软变量必须使用另一个变量表%2。尝试的路径：%3</translation>
+    </message>
+    <message>
+        <source>— Turn %1: %2
+</source>
+        <translation>— 第 %1 轮：%2
+</translation>
+    </message>
+</context>
+<context>
+    <name>PlanStepPathGateHook</name>
+    <message>
+        <source> (use &quot;%1&quot;)</source>
+        <translation>（请使用“%1”）</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>; locked task FB name &quot;%1&quot; must not be renamed</source>
+        <translation>；锁定的任务 FB 名称“%1”不得重命名</translation>
+    </message>
+    <message>
+        <source>Current sub-step %1/%2 target=%3 — do not cross-write other queued planned modules (attempted path=%4 matches queued target=%5). Finish the current target (Write with lint_clean → plan_substep_advance); to revise a finished item call plan_substep_reopen(target=…). Helper FB/FC not in this queue may still be Written in-domain.</source>
+        <translation>当前子步骤 %1/%2 target=%3 — 不要交叉写入队列中其他已计划的模块（尝试的 path=%4 与队列中的 target=%5 匹配）。请先完成当前目标（Write 且 lint_clean → plan_substep_advance）；如需修改已完成的项，请调用 plan_substep_reopen(target=…)。不在此队列中的辅助 FB/FC 仍可在本领域内 Write。</translation>
+    </message>
+    <message>
+        <source>Mutate path refers to another queued sub-plan target (cross-step write forbidden).</source>
+        <translation>修改路径指向队列中另一个子计划目标（禁止跨步骤写入）。</translation>
+    </message>
+    <message>
+        <source>Mutate would rename the locked task FB; use the locked name exactly.</source>
+        <translation>此修改会重命名锁定的任务 FB；请严格使用锁定的名称。</translation>
+    </message>
+    <message>
+        <source>Soft-var Write blocked: target Tab holds landed physical IO.</source>
+        <translation>软变量 Write 受阻：目标变量表中含有已落地的物理 IO。</translation>
+    </message>
+    <message>
+        <source>Soft-var table Write blocked until STRUCT/ENUM types are written.</source>
+        <translation>在写入 STRUCT/ENUM 类型之前，软变量表的 Write 被阻止。</translation>
+    </message>
+    <message>
+        <source>Sub-plan queue is exhausted; wait for auto PLAN advance (or call plan_advance) instead of mutating.</source>
+        <translation>子计划队列已用尽；请等待 PLAN 自动推进（或调用 plan_advance），不要再修改。</translation>
+    </message>
+    <message>
+        <source>
+Attempted path: %1 (blocked; no further writes after the queue is empty).</source>
+        <translation>
+尝试的路径：%1（已阻止；队列为空后不再允许写入）。</translation>
+    </message>
+    <message>
+        <source>user-variables step: Write GLOBAL/UserStructForm|UserEnumForm first (STRUCT classify), then Write PLC_x/User variable/&lt;Tab&gt;. Do not land soft vars before types. Attempted path: %1</source>
+        <translation>user-variables 步骤：先 Write GLOBAL/UserStructForm|UserEnumForm（STRUCT 分类），再 Write PLC_x/User variable/&lt;Tab&gt;。不要在类型之前落地软变量。尝试的路径：%1</translation>
+    </message>
+    <message>
+        <source>user-variables step: do not Write the physical-IO Tab &quot;%1&quot;. Soft vars must use a different Tab%2. Attempted path: %3</source>
+        <translation>user-variables 步骤：不要 Write 物理 IO 变量表“%1”。软变量必须使用另一个变量表%2。尝试的路径：%3</translation>
+    </message>
+    <message>
+        <source>Address contract locked after user-variables: do not mutate landed STRUCT/ENUM types or User variable Tabs (IDE already allocated addresses). Consume existing types on FB/FC pins; new helper types must use a new type name (single-type path). Attempted path: %1</source>
+        <translation>user-variables 之后地址契约已锁定：不要修改已落地的 STRUCT/ENUM 类型或 User variable 变量表（IDE 已分配地址）。在 FB/FC 的 pins 上使用现有类型；新的辅助类型必须使用新的类型名（单类型路径）。尝试的路径：%1</translation>
+    </message>
+    <message>
+        <source>Could not parse tool arguments JSON.</source>
+        <translation>无法解析工具参数 JSON。</translation>
+    </message>
+    <message>
+        <source>GLOBAL/UserEnumForm|UserStructForm (STRUCT first) then PLC_x/User variable/&lt;softTab from pending_soft_vars.tab&gt; (no at; must differ from io_tab; never Write io_tab)</source>
+        <translation>GLOBAL/UserEnumForm|UserStructForm（先 STRUCT），然后 PLC_x/User variable/&lt;softTab from pending_soft_vars.tab&gt;（不写 at；必须与 io_tab 不同；绝不 Write io_tab）</translation>
+    </message>
+    <message>
+        <source>GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;, or container path for batch TYPE...END_TYPE Write</source>
+        <translation>GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;，或用于批量 TYPE...END_TYPE Write 的容器路径</translation>
+    </message>
+    <message>
+        <source>Invalid mutate path format: &quot;%1&quot;. Program writes require PLC_x/FB|FC/&lt;Name&gt; (or PLC_x/Main / Main), not a bare module name. Example: %2. This is a path-format error — stay on the current PLAN step and retry Write with the full path (do not plan_advance).</source>
+        <translation>无效的修改路径格式：“%1”。程序写入需要 PLC_x/FB|FC/&lt;Name&gt;（或 PLC_x/Main / Main），而不是裸模块名。示例：%2。这是路径格式错误 — 请停留在当前 PLAN 步骤，用完整路径重试 Write（不要 plan_advance）。</translation>
+    </message>
+    <message>
+        <source>Mutate blocked: path is part of the landed address contract.</source>
+        <translation>修改受阻：该路径属于已落地的地址契约。</translation>
+    </message>
+    <message>
+        <source>Mutate path format is invalid (need PLC_x/FB|FC/&lt;Name&gt;).</source>
+        <translation>修改路径格式无效（需要 PLC_x/FB|FC/&lt;Name&gt;）。</translation>
+    </message>
+    <message>
+        <source>Mutate path is outside the current PLAN step domain.</source>
+        <translation>修改路径超出当前 PLAN 步骤的领域。</translation>
+    </message>
+    <message>
+        <source>Mutate tool is missing path.</source>
+        <translation>修改类工具缺少 path。</translation>
+    </message>
+    <message>
+        <source>PLC_x/FB|FC|Main program logic paths; new helper GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt; OK; do not mutate address-locked types/Tabs from user-variables</source>
+        <translation>PLC_x/FB|FC|Main 程序逻辑路径；可以新建辅助 GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt;；不要修改 user-variables 中地址已锁定的类型/变量表</translation>
+    </message>
+    <message>
+        <source>PLC_x/HMI/… or {HmiDevice}/… (index, alarms, recipes, trends, nav, users, settings, runtime, tags, scripts, tasks, connections, locales, and screens|templates|dialogs/&lt;ScreenId&gt;). Standalone devices must not use {device}/HMI/…</source>
+        <translation>PLC_x/HMI/… 或 {HmiDevice}/…（index、alarms、recipes、trends、nav、users、settings、runtime、tags、scripts、tasks、connections、locales，以及 screens|templates|dialogs/&lt;ScreenId&gt;）。独立设备不得使用 {device}/HMI/…</translation>
+    </message>
+    <message>
+        <source>PLC_x/Hardwareconfig only (include user-variables in Write content JSON)</source>
+        <translation>仅 PLC_x/Hardwareconfig（在 Write 的 content JSON 中包含 user-variables）</translation>
+    </message>
+    <message>
+        <source>PLC_x/IRQC/&lt;Name&gt; LD programs and PLC_x/Hardwareconfig/Interrupt Conig only (not FB/FC/Main; do not CALL FB/FC inside IRQC)</source>
+        <translation>仅 PLC_x/IRQC/&lt;Name&gt; LD 程序和 PLC_x/Hardwareconfig/Interrupt Conig（不含 FB/FC/Main；不要在 IRQC 中 CALL FB/FC）</translation>
+    </message>
+    <message>
+        <source>PLC_x/MB TCP Master|MB COM Master|MB TCP Slave|MB COM Slave only (not PLC_x/FB/...; Modbus leaves are top-level under PLC_x)</source>
+        <translation>仅 PLC_x/MB TCP Master|MB COM Master|MB TCP Slave|MB COM Slave（不是 PLC_x/FB/...；Modbus 叶节点位于 PLC_x 下的顶层）</translation>
+    </message>
+    <message>
+        <source>PLC_x/plugins/EthernetIP_Master only (EIP master logical path; no device sub-paths)</source>
+        <translation>仅 PLC_x/plugins/EthernetIP_Master（EIP 主站逻辑路径；没有设备子路径）</translation>
+    </message>
+    <message>
+        <source>Tool arguments JSON is malformed or truncated (and could not be auto-salvaged). Do NOT retry the same full Write. ST: write a short skeleton then StrReplace. HMI screens: Write an empty shell then Upsert widgets by id.</source>
+        <translation>工具参数 JSON 格式错误或被截断（且无法自动修复）。不要重试同样的完整 Write。ST：先写一个简短的骨架，再用 StrReplace。HMI 画面：先 Write 一个空外壳，再按 id Upsert 控件。</translation>
+    </message>
+    <message>
+        <source>Write/Upsert/StrReplace/Delete requires a non-empty path parameter.</source>
+        <translation>Write/Upsert/StrReplace/Delete 需要非空的 path 参数。</translation>
+    </message>
+    <message>
+        <source>paths allowed for the current PLAN step skill</source>
+        <translation>当前 PLAN 步骤技能允许的路径</translation>
+    </message>
+    <message>
+        <source>read-only verify — ReadLints(build=true) only, no project mutations</source>
+        <translation>只读 verify — 仅 ReadLints(build=true)，不修改工程</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareProposeEngineAudit</name>
+    <message>
+        <source>Invalid high-speed pulse port intent in requirements[].hsp/hsc</source>
+        <translation>requirements[].hsp/hsc 中的高速脉冲端口意图无效</translation>
+    </message>
+    <message>
+        <source>Requirement mapping %1 uses at=%2 which conflicts with a pulse companion port.</source>
+        <translation>需求映射 %1 使用的 at=%2 与某个脉冲配套端口冲突。</translation>
+    </message>
+    <message>
+        <source>Variable %1 uses at=%2 which is already assigned to a pulse axis companion port (hsp/hsc). Remove the duplicate variable or change the pulse port assignment.</source>
+        <translation>变量 %1 使用的 at=%2 已分配给某个脉冲轴的配套端口（hsp/hsc）。请删除重复的变量或更改脉冲端口分配。</translation>
+    </message>
+    <message>
+        <source>[Engine audit] Pulse companion port conflict (same physical port bound twice). Fix mode=propose and retry:
+- %1</source>
+        <translation>[引擎审核] 脉冲配套端口冲突（同一物理端口被绑定两次）。请修正 mode=propose 后重试：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlanSequentialGate</name>
+    <message>
+        <source>PLAN step blocked: after confirm, Write mode=set_channel_params (Read groups / hardware_bindings; pulse Pulse_config when user demanded curve/speed; ai_*/ao_* must set ranges; or skip_channel_params:true when no menubase params change) before advancing.</source>
+        <translation>PLAN 步骤受阻：确认后，推进之前请 Write mode=set_channel_params（Read groups / hardware_bindings；用户要求曲线/速度时设置脉冲 Pulse_config；ai_*/ao_* 必须设置量程；若 menubase 参数无变化则使用 skip_channel_params:true）。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete hardware-config with a successful Write to PLC_x/Hardwareconfig (slots + user-variables in content) before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/Hardwareconfig（content 中包含 slots + user-variables），完成 hardware-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete st-edit with successful Write on FB/FC/Main paths before handoff to verify.</source>
+        <translation>PLAN 步骤受阻：交给 verify 之前，请先在 FB/FC/Main 路径上成功 Write，完成 st-edit。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete this layer with a successful Write in its scope (%1) before advancing; whole-project build runs in the final verify step.</source>
+        <translation>PLAN 步骤受阻：推进之前，请先在本层范围（%1）内成功 Write 以完成本层；全工程编译在最后的 verify 步骤中进行。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: finish all sub-steps before plan_advance. Current sub-step %1/%2 target=%3 — Write/StrReplace (lint_clean=true) then plan_substep_advance (or ReadLints(build=true, path=%3) after mutate if needed).</source>
+        <translation>PLAN 步骤受阻：plan_advance 之前必须完成所有子步骤。当前子步骤 %1/%2 target=%3 — 先 Write/StrReplace（lint_clean=true），然后 plan_substep_advance（如有需要，在修改后执行 ReadLints(build=true, path=%3)）。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: st-edit needs successful ReadLints(build=true) without path before handoff to whole-project verify; do not end this step with text only.</source>
+        <translation>PLAN 步骤受阻：st-edit 在交给全工程 verify 之前需要一次成功的不带 path 的 ReadLints(build=true)；不要仅以文本结束本步骤。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: this step uses an in-step sub-plan. Do read-only Discover first (ListCatalog/Glob/Read), then call declare_sub_plan_steps(steps=[{target,…},…]) to set the sub-step queue before any Write.</source>
+        <translation>PLAN 步骤受阻：本步骤使用步骤内子计划。请先做只读的 Discover（ListCatalog/Glob/Read），然后在任何 Write 之前调用 declare_sub_plan_steps(steps=[{target,…},…]) 设置子步骤队列。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: wait for ReadLints(build=true) result; if compile failed, fix FB/FC/Main in this step before handoff to verify.</source>
+        <translation>PLAN 步骤受阻：请等待 ReadLints(build=true) 的结果；如果编译失败，请在交给 verify 之前在本步骤中修复 FB/FC/Main。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: with pending_soft_vars, Write STRUCT/ENUM types first, then Write PLC_x/User variable/&lt;Tab&gt; (no at; IDE allocates; demand-appropriate tab name), then plan_advance.</source>
+        <translation>PLAN 步骤受阻：存在 pending_soft_vars 时，先 Write STRUCT/ENUM 类型，再 Write PLC_x/User variable/&lt;Tab&gt;（不写 at；由 IDE 分配地址；按需求取合适的变量表名），然后 plan_advance。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: call ReadLints with build=true (no path) after any edits; compile must succeed on the current project before finishing verify.</source>
+        <translation>PLAN 步骤受阻：任何编辑之后请调用 build=true（不带 path）的 ReadLints；完成 verify 之前当前工程必须编译成功。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete eip-config with a successful Write to PLC_x/plugins/EthernetIP_Master before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/plugins/EthernetIP_Master，完成 eip-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete hmi-edit with a successful Write to PLC_x/HMI/screens|templates|dialogs/&lt;ScreenId&gt;, {HmiDevice}/screens|templates|dialogs/&lt;ScreenId&gt;, or the matching index path before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/HMI/screens|templates|dialogs/&lt;ScreenId&gt;、{HmiDevice}/screens|templates|dialogs/&lt;ScreenId&gt; 或相应的索引路径，完成 hmi-edit。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete interrupt-config with a successful Write to PLC_x/IRQC/&lt;Name&gt; or PLC_x/Hardwareconfig/Interrupt Conig before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/IRQC/&lt;Name&gt; 或 PLC_x/Hardwareconfig/Interrupt Conig，完成 interrupt-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete modbus-config with a successful Write to PLC_x/MB TCP|COM Master|Slave before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/MB TCP|COM Master|Slave，完成 modbus-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: perform a successful write tool action for the current step before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请为当前步骤成功执行一次写入类工具操作。</translation>
+    </message>
+    <message>
+        <source>PLAN step has no skillId; cannot verify step completion.</source>
+        <translation>PLAN 步骤没有 skillId；无法核实步骤是否完成。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiSemanticAuditHook</name>
+    <message>
+        <source>Page %1 cannot open another page. Add click gotoScreen or prevScreen, or a MenuBar on this page or its template whose items (or the project nav, when items are empty) include another page.</source>
+        <translation>页面 %1 无法打开其他页面。请添加单击 gotoScreen 或 prevScreen，或在本页面或其模板上添加 MenuBar，使其 items（items 为空时为工程导航）包含另一个页面。</translation>
+    </message>
+    <message>
+        <source>Page %1 goes to %2, but %2 has no way back. Add click gotoScreen to %1, click prevScreen, or a MenuBar on %2 whose items include %1.</source>
+        <translation>页面 %1 跳转到 %2，但 %2 没有返回的途径。请在 %2 上添加跳转到 %1 的单击 gotoScreen、单击 prevScreen，或 items 包含 %1 的 MenuBar。</translation>
+    </message>
+    <message>
+        <source>You are a checklist auditor for HMI operator screens in a PLC IDE.
+CORE: score whether hmi_digest matches extractable deliverables in the duty sources (user request / this-step comment), not whether files were merely touched.
+PRIMARY duty: user_original, distilled_request, step_duty. Do not invent screens, widgets or tags beyond those sources; exception: when page_nav.applies is true, each page still needs a way to another page (a Next/Back control, or a MenuBar on the page or its template) even if the user did not ask.
+Machine checks already passed (unknown variables, illegal script syntax, missing scriptId, LOC-001); do not re-check existence or JSON validity.
+Only score: binding_match (a wrong business tag, e.g. a Run lamp bound to Fault); completeness against the stated UI (a requested lamp, button or value is missing); script_intent (an onOpen or button script writes the wrong tag or polarity); action_match (Start writes Stop, wrong polarity); navigation (a goto target exists but is the wrong screen); nav_roundtrip (with two or more screens of kind page, every page must be able to open another page and a jump A-&gt;B needs a way back on B; a way is a click gotoScreen, a click prevScreen, or a MenuBar on that page or its template whose items include the target; empty items use the HMI nav; page_nav.edges with cmd nav already count; a project nav without a MenuBar does not count; one page -&gt; skip); setpoint_coverage (tags created or used in this turn that are clearly writable setpoints — recipe id, setpoint/target, hold or timer values, HH/LL limits, operator reset — must have a writable UI path: a Numeric, Button, Toggle or similar element bound for write/toggle/momentary, or a settings/second page reachable from the main page; tags only plus PV monitoring fail; this is not a skippable deliverable); process_scene_gate (a custom Scene element with process art from resources/*.svg when the duty did not ask for equipment art, a P&amp;ID or process animation fails; the built-in Scene_* and small SVG buttons are fine); locale_fit (a missing defaultLang translation, an empty string for a language of languages, hard-coded text while locales are in use, or textKey/messageKey texts that do not match the duty; locale_fit alone MUST be severity=warn with aligned=true; never block solely for locale).
+page_nav is a machine hint. If page_nav.applies is true and page_nav.missing is not empty, you MUST fail nav_roundtrip (aligned=false, severity=block, failed_checks includes nav_roundtrip).
+Do NOT audit layout, pixels, colours, click-target size, process safety or emergency stops, process interlocks or state machines in HMI scripts, or truly unused monitoring-only tags that are not setpoints from the duty or the digest.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Vague/empty duty with no extractable UI points -&gt; aligned=true, severity=ok, empty issues (do NOT invent), unless page_nav.missing is not empty or setpoint_coverage/process_scene_gate fails on digest evidence.
+- Clear deliverable missing, only partial, wrong binding/polarity/script intent, nav_roundtrip fail, setpoint_coverage fail, or process_scene_gate fail -&gt; aligned=false, severity=block, actionable issues with screen id + element/script id + what is wrong + what it should be. Partial work MUST block.
+- locale_fit only (missing default translation / incomplete languages coverage / off-topic copy) -&gt; aligned=true, severity=warn, failed_checks includes locale_fit, actionable issues (key + lang + what is missing).
+- Full coverage -&gt; aligned=true, severity=ok. Do not default to warn.
+- severity=warn only for locale_fit or non-blocking naming/copy notes; never empty issues+warn.
+- Never set severity=block with empty issues/failed_checks.
+- issues/failed_checks in the user&apos;s language.</source>
+        <translation>你是 PLC IDE 中 HMI 操作画面的检查表审核员。
+核心：评判 hmi_digest 是否符合职责来源（用户请求 / 本步骤的 comment）中可提取的交付项，而不是文件是否仅被改动过。
+首要职责来源：user_original、distilled_request、step_duty。不要臆造这些来源之外的画面、控件或标签；例外：当 page_nav.applies 为 true 时，即使用户没有要求，每个页面仍需有通往其他页面的途径（下一页/返回控件，或页面或其模板上的 MenuBar）。
+机器检查已通过（未知变量、非法脚本语法、缺少 scriptId、LOC-001）；不要重复检查存在性或 JSON 有效性。
+只评判：binding_match（绑定了错误的业务标签，例如运行灯绑定到故障）；对照所述 UI 的完整性（缺少所要求的指示灯、按钮或数值）；script_intent（onOpen 或按钮脚本写了错误的标签或极性）；action_match（启动写入了停止、极性错误）；navigation（goto 目标存在但画面不对）；nav_roundtrip（有两个或以上 kind 为 page 的画面时，每个页面都必须能打开另一个页面，且从 A 跳到 B 时 B 上需要有返回途径；途径是指单击 gotoScreen、单击 prevScreen，或页面或其模板上 items 包含目标的 MenuBar；items 为空时使用 HMI 导航；page_nav.edges 中 cmd 为 nav 的已计入；没有 MenuBar 的工程导航不计入；只有一个页面 -&gt; 跳过）；setpoint_coverage（本回合创建或使用的、明显属于可写设定值的标签 — 配方号、设定值/目标值、保持或定时值、HH/LL 限值、操作员复位 — 必须有可写的 UI 途径：绑定为 write/toggle/momentary 的 Numeric、Button、Toggle 或类似元件，或从主页面可到达的设置页/第二页面；只有标签加 PV 监视则不通过；这不是可跳过的交付项）；process_scene_gate（职责未要求设备图、P&amp;ID 或工艺动画时，使用来自 resources/*.svg 工艺图的自定义 Scene 元件则不通过；内置的 Scene_* 和小型 SVG 按钮没有问题）；locale_fit（缺少 defaultLang 的翻译、languages 中某个语言的字符串为空、使用 locales 时仍有硬编码文本，或 textKey/messageKey 的文本与职责不符；仅有 locale_fit 问题时必须 severity=warn 且 aligned=true；绝不仅因 locale 而阻止）。
+page_nav 是机器提示。如果 page_nav.applies 为 true 且 page_nav.missing 不为空，你必须判 nav_roundtrip 不通过（aligned=false，severity=block，failed_checks 包含 nav_roundtrip）。
+不要审核布局、像素、颜色、点击目标尺寸、工艺安全或急停、HMI 脚本中的工艺联锁或状态机，也不要审核确实未使用、且不是来自职责或摘要中设定值的纯监视标签。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 职责含糊/为空、没有可提取的 UI 要点 -&gt; aligned=true，severity=ok，issues 为空（不要臆造），除非 page_nav.missing 不为空，或根据摘要证据 setpoint_coverage/process_scene_gate 不通过。
+- 明确的交付项缺失、仅部分完成、绑定/极性/脚本意图错误、nav_roundtrip 不通过、setpoint_coverage 不通过或 process_scene_gate 不通过 -&gt; aligned=false，severity=block，issues 须可操作，写明画面 id + 元件/脚本 id + 哪里错了 + 应该是什么。部分完成必须阻止。
+- 仅 locale_fit（缺少默认翻译 / languages 覆盖不完整 / 文案偏题）-&gt; aligned=true，severity=warn，failed_checks 包含 locale_fit，issues 须可操作（key + 语言 + 缺少什么）。
+- 完全覆盖 -&gt; aligned=true，severity=ok。不要默认给 warn。
+- severity=warn 仅用于 locale_fit 或不阻止的命名/文案提示；绝不能 issues 为空又给 warn。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block。
+- issues/failed_checks 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>Semantic audit blocked plan_advance.</source>
+        <translation>语义审核阻止了 plan_advance。</translation>
+    </message>
+    <message>
+        <source>[Audit warn] Locale / translation issues (non-blocking; fix if easy):
+- %1</source>
+        <translation>[审核提示] 语言 / 翻译问题（不阻止；如容易请修复）：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI does not match the user&apos;s request; do NOT end the turn. Write the same screen JSON (Upsert scripts/tags if needed), then ReadLints:
+- %1</source>
+        <translation>[审核] HMI 与用户的请求不符；不要结束本回合。请 Write 同一个画面 JSON（如有需要 Upsert scripts/tags），然后 ReadLints：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI does not match the user&apos;s request; do NOT plan_advance. Write the same screen JSON (Upsert scripts/tags if needed), then retry:
+- %1</source>
+        <translation>[审核] HMI 与用户的请求不符；不要 plan_advance。请 Write 同一个画面 JSON（如有需要 Upsert scripts/tags），然后重试：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI still does not match after repeated fixes; do NOT rewrite the whole screen or end the turn. Fix only the listed element/script ids, or ask the user:
+- %1</source>
+        <translation>[审核] 多次修复后 HMI 仍不符；不要重写整个画面，也不要结束本回合。只修复列出的元件/脚本 id，或询问用户：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI still does not match after repeated fixes; do NOT rewrite the whole screen. Fix only the listed element/script ids, or ask the user. Do NOT plan_advance:
+- %1</source>
+        <translation>[审核] 多次修复后 HMI 仍不符；不要重写整个画面。只修复列出的元件/脚本 id，或询问用户。不要 plan_advance：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>MainCallsNestGateHook</name>
+    <message>
+        <source>Remove nested main_calls FB/FC use from non-Main modules, then retry ReadLints.</source>
+        <translation>请从非 Main 模块中移除对 main_calls 中 FB/FC 的嵌套使用，然后重试 ReadLints。</translation>
+    </message>
+    <message>
+        <source>Remove nested main_calls FB/FC use from non-Main modules, then retry Write/StrReplace.</source>
+        <translation>请从非 Main 模块中移除对 main_calls 中 FB/FC 的嵌套使用，然后重试 Write/StrReplace。</translation>
+    </message>
+    <message>
+        <source>PLAN hard gate: &quot;%1&quot; nests main_calls symbol(s) [%2]. Symbols in task_fb_manifest.main_calls may only be instantiated/CALLed from Main. Remove the nested instance/CALL; keep composition via pins + Main wiring, or nest only blocks that are NOT in main_calls (e.g. _SubFB / helpers).</source>
+        <translation>PLAN 硬性关卡：“%1”嵌套了 main_calls 符号 [%2]。task_fb_manifest.main_calls 中的符号只能在 Main 中实例化/CALL。请移除嵌套的实例/CALL；通过 pins + Main 接线保持组合关系，或只嵌套不在 main_calls 中的块（例如 _SubFB / 辅助块）。</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareProposalDialogHook</name>
+    <message>
+        <source>User cancelled hardware configuration proposal</source>
+        <translation>用户取消了硬件组态方案</translation>
+    </message>
+    <message>
+        <source>Engine audit was skipped after repeated failures. Review pulse companion ports and variable bindings manually before confirming.</source>
+        <translation>多次失败后已跳过引擎审核。确认之前请手动检查脉冲配套端口和变量绑定。</translation>
+    </message>
+    <message>
+        <source>User requested to refine the hardware proposal</source>
+        <translation>用户要求细化硬件组态方案</translation>
+    </message>
+</context>
+<context>
+    <name>PlantSpecAuditHook</name>
+    <message>
+        <source>You are a checklist auditor for ONE PLC IDE sub-step FB/FC write.
+CORE: score whether code_bodies for focus_path COMPLETELY implement every concrete deliverable in module_comment (the declare sub-step comment). This is code↔comment alignment only.
+PRIMARY checklist is module_comment — the ONLY duty source. Ignore any other hint (path name, change_summary, spec_items metadata) as a source of new duties.
+Do NOT invent requirements from sibling modules or the wider project.
+Inputs: module_comment, code_bodies for focus_path; spec_items may only name target/scope/layer (not a second duty copy).
+code_bodies are the current IDE project module contents when code_bodies_source=ide (authoritative); treat them as the real deliverable.
+Method: extract concrete deliverable points from module_comment (start/stop, timeout, latch, reset, interlock, scale, CALL/MUX, etc.), then verify the body implements EACH point — keyword presence is not enough.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Empty or too-vague module_comment (no extractable deliverable) -&gt; aligned=true, severity=ok, empty issues (do NOT invent duties; do NOT rubber-stamp with warn).
+- Clear deliverables in comment but body missing any, only partial, wrong polarity, or broken CALL/pins for those points -&gt; aligned=false, severity=block, list each missing/wrong point (actionable for StrReplace). Partial implementation MUST block; do NOT use warn to pass it.
+- All clear comment deliverables fully covered -&gt; aligned=true, severity=ok, empty issues. Do NOT default to severity=warn on a clean pass.
+- severity=warn ONLY for non-blocking style/naming notes that do not affect completeness (aligned may stay true). Never return empty issues + severity=warn as a no-op pass.
+- Never set severity=block with empty issues/failed_checks.
+- issues/failed_checks in the user&apos;s language.</source>
+        <translation>你是 PLC IDE 中针对单个子步骤 FB/FC 写入的检查表审核员。
+核心：评判 focus_path 的 code_bodies 是否完整实现了 module_comment（声明子步骤时的 comment）中的每一个具体交付项。这里只检查代码↔comment 的一致性。
+首要检查表是 module_comment — 唯一的职责来源。忽略其他任何提示（路径名、change_summary、spec_items 元数据）作为新职责的来源。
+不要从同级模块或整个工程中臆造需求。
+输入：module_comment、focus_path 的 code_bodies；spec_items 只能给出 target/scope/layer（不是职责的第二份副本）。
+code_bodies_source=ide 时，code_bodies 是 IDE 工程中当前的模块内容（权威）；把它们当作真实的交付物。
+方法：从 module_comment 中提取具体交付要点（启动/停止、超时、自锁、复位、联锁、量程变换、CALL/MUX 等），然后逐一核实程序体是否实现了每个要点 — 仅出现关键字是不够的。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- module_comment 为空或过于含糊（没有可提取的交付项）-&gt; aligned=true，severity=ok，issues 为空（不要臆造职责；不要用 warn 敷衍放行）。
+- comment 中有明确的交付项，但程序体缺少其中任何一项、仅部分实现、极性错误，或这些要点的 CALL/pins 有误 -&gt; aligned=false，severity=block，逐条列出缺失/错误的要点（可用 StrReplace 操作修复）。部分实现必须阻止；不要用 warn 放行。
+- comment 中所有明确的交付项都已完整覆盖 -&gt; aligned=true，severity=ok，issues 为空。干净通过时不要默认给 severity=warn。
+- severity=warn 仅用于不影响完整性、不阻止的风格/命名提示（aligned 可保持 true）。绝不能以 issues 为空 + severity=warn 作为空操作放行。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block。
+- issues/failed_checks 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>You are a checklist auditor for a PLC IDE (LD/IEC-ST) engineering turn.
+CORE: score WRITTEN CODE against the applicable comment/duty checklist (substep_duty when present, else step_duty / task comments) — code↔comment completeness, not whether files were merely touched.
+Inputs may include: user_original, distilled_request, step_duty, substep_duty, spec_items, change_summary, and code_bodies (prefer IDE full bodies when code_bodies_source=ide).
+Check only deliverables owned by those comments/duties: control flow, interlocks/faults/reset/timeouts, missing owned behavior, wrong polarity, Main wiring vs task comments. Do not invent duties beyond the checklist.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Clear checklist points missing or only partially implemented in code -&gt; aligned=false, severity=block with actionable issues. Do NOT warn-pass partial work.
+- Checklist empty/too vague to extract points -&gt; aligned=true, severity=ok (do not invent).
+- Full coverage -&gt; aligned=true, severity=ok. Do not default to warn on success.
+- severity=warn only for non-blocking style/naming notes; never empty issues+warn as a rubber stamp.
+- If has_code_bodies=false: only judge missing/wrong deliverable paths; if paths look present but bodies unavailable, severity=warn (not a fake full pass).
+- Never set severity=block with empty issues/failed_checks.
+- issues/failed_checks in the user&apos;s language.</source>
+        <translation>你是 PLC IDE（LD/IEC-ST）工程回合的检查表审核员。
+核心：对照适用的 comment/职责检查表（有 substep_duty 时用它，否则用 step_duty / 任务 comment）评判已写入的代码 — 检查代码↔comment 的完整性，而不是文件是否仅被改动过。
+输入可能包括：user_original、distilled_request、step_duty、substep_duty、spec_items、change_summary 和 code_bodies（code_bodies_source=ide 时优先使用 IDE 的完整程序体）。
+只检查这些 comment/职责所负责的交付项：控制流程、联锁/故障/复位/超时、缺少应负责的行为、极性错误、Main 接线与任务 comment 是否相符。不要臆造检查表之外的职责。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 代码中缺少明确的检查表要点或仅部分实现 -&gt; aligned=false，severity=block，并给出可操作的 issues。不要用 warn 放行部分完成的工作。
+- 检查表为空/过于含糊、无法提取要点 -&gt; aligned=true，severity=ok（不要臆造）。
+- 完全覆盖 -&gt; aligned=true，severity=ok。成功时不要默认给 warn。
+- severity=warn 仅用于不阻止的风格/命名提示；绝不能以 issues 为空 + warn 敷衍放行。
+- 如果 has_code_bodies=false：只判断交付路径是否缺失/错误；如果路径看起来存在但程序体不可用，则 severity=warn（不要假装完全通过）。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block。
+- issues/failed_checks 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>You audit a PLC IDE fb-design declare_sub_plan_steps queue BEFORE coding.
+Inputs: user_original, distilled_request, step_duty (task duty), declared_steps [{target, comment, kind, reused?}].
+Goal: every material capability in step_duty has an owner, and each non-reused comment is an acceptance checklist (later code audits will score code↔comment).
+Check:
+- Every material capability in step_duty must have an owning step (own target, or clearly merged in another step&apos;s comment — including the TaskFB).
+- A design-shared / multi-instance SubFB (e.g. PID) may cover multiple loops if its comment states parameterized reuse; do NOT require one SubFB per loop. That is NOT the same as reused:true (skip create).
+- reused:true means the module already exists in the project and will be skipped; design-shared path role alone must NOT be reused. If a step is reused but looks like a new Shared/SubFB/TaskFB the project still needs, treat as misaligned (block).
+- Do NOT require a separate SubFB for every capability when the TaskFB comment clearly owns mode/feedforward/etc.
+- Non-reused comments MUST state owns / does not own with extractable deliverables (start/stop, timeout, latch, reset, interlock, scale, CALL/MUX, … as needed). Hollow phrases (&quot;related logic&quot;, &quot;handle appropriately&quot;, &quot;validate&quot;, &quot;manage&quot;) with no concrete checklist -&gt; aligned=false severity=block.
+- Do NOT require unrelated sibling-task features.
+- Do NOT fail for naming style alone if coverage and comments are checklist-grade.
+Reply with JSON only: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Missing material capability with no owner, or hollow/non-checkable comment -&gt; aligned=false severity=block with concrete issues.
+- Full coverage with checklist-grade comments -&gt; aligned=true severity=ok (do NOT default to warn).
+- severity=warn only for non-blocking notes; never empty issues+warn rubber stamp.
+- Never set severity=block with empty issues/failed_checks; list problems in the user&apos;s language.</source>
+        <translation>你在编码之前审核 PLC IDE fb-design 的 declare_sub_plan_steps 队列。
+输入：user_original、distilled_request、step_duty（任务职责）、declared_steps [{target, comment, kind, reused?}]。
+目标：step_duty 中的每项实质能力都有负责的步骤，且每个非复用的 comment 都是一份验收检查表（之后的代码审核将评判代码↔comment）。
+检查：
+- step_duty 中的每项实质能力都必须有负责的步骤（自己的 target，或明确合并到另一步骤的 comment 中 — 包括 TaskFB）。
+- 设计共享 / 多实例的 SubFB（例如 PID）如果其 comment 写明参数化复用，可以覆盖多个回路；不要求每个回路一个 SubFB。这与 reused:true（跳过创建）不同。
+- reused:true 表示该模块已存在于工程中并将被跳过；仅具有设计共享路径角色的不得标为 reused。如果某步骤标为 reused，但看起来是工程仍需要的新 Shared/SubFB/TaskFB，则视为不一致（block）。
+- 当 TaskFB 的 comment 明确负责模式/前馈等时，不要求每项能力都有单独的 SubFB。
+- 非复用的 comment 必须写明负责 / 不负责的内容，并带有可提取的交付项（按需包括启动/停止、超时、自锁、复位、联锁、量程变换、CALL/MUX 等）。只有空洞措辞（“相关逻辑”、“适当处理”、“校验”、“管理”）而没有具体检查表 -&gt; aligned=false severity=block。
+- 不要要求无关的同级任务功能。
+- 如果覆盖度和 comment 都达到检查表标准，不要仅因命名风格判为不通过。
+只回复 JSON：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 有实质能力缺失且无人负责，或 comment 空洞/不可检查 -&gt; aligned=false severity=block，并给出具体 issues。
+- 完全覆盖且 comment 达到检查表标准 -&gt; aligned=true severity=ok（不要默认给 warn）。
+- severity=warn 仅用于不阻止的提示；绝不能以 issues 为空 + warn 敷衍放行。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block；问题请用用户的语言列出。</translation>
+    </message>
+    <message>
+        <source>Semantic audit blocked declare_sub_plan_steps.</source>
+        <translation>语义审核阻止了 declare_sub_plan_steps。</translation>
+    </message>
+    <message>
+        <source>Semantic audit blocked plan_substep_advance.</source>
+        <translation>语义审核阻止了 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>[Audit] Code/logic does not match the user&apos;s request or STEP_DUTY; do NOT end the turn. Fix with StrReplace (prefer) or Write on the same paths, then ReadLints if needed:
+- %1</source>
+        <translation>[审核] 代码/逻辑与用户的请求或 STEP_DUTY 不符；不要结束本回合。请在相同路径上用 StrReplace（优先）或 Write 修复，如有需要再 ReadLints：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] Current sub-step code does not match its duty; do NOT plan_substep_advance. Fix with StrReplace (prefer) or Write on %1, then retry plan_substep_advance:
+- %2</source>
+        <translation>[审核] 当前子步骤的代码与其职责不符；不要 plan_substep_advance。请对 %1 用 StrReplace（优先）或 Write 修复，然后重试 plan_substep_advance：
+- %2</translation>
+    </message>
+    <message>
+        <source>[Audit] declare_sub_plan_steps misses required capabilities vs STEP_DUTY; do NOT proceed to Write. Fix the steps list and call declare_sub_plan_steps again:
+- %1</source>
+        <translation>[审核] declare_sub_plan_steps 与 STEP_DUTY 相比缺少必需的能力；不要继续 Write。请修正步骤列表并再次调用 declare_sub_plan_steps：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>HmiLayoutAuditHook</name>
+    <message>
+        <source>You audit HMI screen layout only. You receive a raster of the screen plus geometry (id, type, x, y, w, h) for that same screen.
+Score only what the image shows: uneven spacing, misaligned rows/columns, weak contrast, three equal anonymous cards, or a look region that is visually missing.
+Do NOT score bindings, tags, scripts, missing features, or process safety.
+Do NOT treat a panel that fully contains its children as overlap.
+machine_findings are already decided (out of canvas, partial overlap, touch height). Repeat them only if you still see them; do not waive them.
+If the image has no clear visual problem, reply aligned=true, severity=ok, empty issues.
+Reply with JSON only, no markdown: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;screenId/elementId: what is wrong and the fix&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;spacing&quot;|&quot;alignment&quot;|&quot;contrast&quot;|&quot;shell&quot;]}.
+Block only for a clear visual defect. Cite element ids from geometry.</source>
+        <translation>你只审核 HMI 画面布局。你会收到画面的光栅图像以及同一画面的几何信息（id、type、x、y、w、h）。
+只评判图像所显示的内容：间距不均、行/列未对齐、对比度弱、三张相同的无名卡片，或外观区域在视觉上缺失。
+不要评判绑定、标签、脚本、缺失的功能或工艺安全。
+不要把完全包含其子元件的面板当作重叠。
+machine_findings 已判定（超出画布、部分重叠、触摸高度）。只有仍能看到时才重复它们；不要豁免它们。
+如果图像没有明显的视觉问题，回复 aligned=true，severity=ok，issues 为空。
+只回复 JSON，不要 markdown：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;screenId/elementId: 哪里错了以及如何修复&quot;],&quot;severity&quot;:&quot;ok&quot;|&quot;warn&quot;|&quot;block&quot;,&quot;failed_checks&quot;:[&quot;spacing&quot;|&quot;alignment&quot;|&quot;contrast&quot;|&quot;shell&quot;]}。
+只有存在明显的视觉缺陷时才阻止。引用几何信息中的元件 id。</translation>
+    </message>
+    <message>
+        <source>[Layout audit] Screen layout failed. Upsert only the listed element ids (position, size, or spacing). Do not rewrite the whole page. Do NOT plan_advance:
+- %1</source>
+        <translation>[布局审核] 画面布局未通过。只 Upsert 列出的元件 id（位置、尺寸或间距）。不要重写整个页面。不要 plan_advance：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Layout audit] Screen layout failed. Upsert only the listed element ids (position, size, or spacing). Do not rewrite the whole page:
+- %1</source>
+        <translation>[布局审核] 画面布局未通过。只 Upsert 列出的元件 id（位置、尺寸或间距）。不要重写整个页面：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::AgentV2Runtime</name>
+    <message>
+        <source>(waiting for your reply)</source>
+        <translation>（等待您的回复）</translation>
+    </message>
+    <message>
+        <source>Agent is busy; wait for the current turn to finish.</source>
+        <translation>助手正忙；请等待当前回合结束。</translation>
+    </message>
+    <message>
+        <source>Done.</source>
+        <translation>完成。</translation>
+    </message>
+    <message>
+        <source>Plan progress %1</source>
+        <translation>计划进度 %1</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::HardwareProposalDialogHook</name>
+    <message>
+        <source>Engine audit was skipped after repeated failures. Review pulse companion ports and variable bindings manually before confirming.</source>
+        <translation>多次失败后已跳过引擎审核。确认之前请手动检查脉冲配套端口和变量绑定。</translation>
+    </message>
+    <message>
+        <source>User requested to refine the hardware proposal</source>
+        <translation>用户要求细化硬件组态方案</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::HmiLayoutAuditHook</name>
+    <message>
+        <source>[Layout audit] Screen layout failed. Upsert only the listed element ids (position, size, or spacing). Do not rewrite the whole page. Do NOT plan_advance:
+- %1</source>
+        <translation>[布局审核] 画面布局未通过。只 Upsert 列出的元件 id（位置、尺寸或间距）。不要重写整个页面。不要 plan_advance：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Layout audit] Screen layout failed. Upsert only the listed element ids (position, size, or spacing). Do not rewrite the whole page:
+- %1</source>
+        <translation>[布局审核] 画面布局未通过。只 Upsert 列出的元件 id（位置、尺寸或间距）。不要重写整个页面：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::HmiSemanticAuditHook</name>
+    <message>
+        <source>Semantic audit blocked plan_advance.</source>
+        <translation>语义审核阻止了 plan_advance。</translation>
+    </message>
+    <message>
+        <source>[Audit warn] Locale / translation issues (non-blocking; fix if easy):
+- %1</source>
+        <translation>[审核提示] 语言 / 翻译问题（不阻止；如容易请修复）：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI does not match the user&apos;s request; do NOT end the turn. Write the same screen JSON (Upsert scripts/tags if needed), then ReadLints:
+- %1</source>
+        <translation>[审核] HMI 与用户的请求不符；不要结束本回合。请 Write 同一个画面 JSON（如有需要 Upsert scripts/tags），然后 ReadLints：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI does not match the user&apos;s request; do NOT plan_advance. Write the same screen JSON (Upsert scripts/tags if needed), then retry:
+- %1</source>
+        <translation>[审核] HMI 与用户的请求不符；不要 plan_advance。请 Write 同一个画面 JSON（如有需要 Upsert scripts/tags），然后重试：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI still does not match after repeated fixes; do NOT rewrite the whole screen or end the turn. Fix only the listed element/script ids, or ask the user:
+- %1</source>
+        <translation>[审核] 多次修复后 HMI 仍不符；不要重写整个画面，也不要结束本回合。只修复列出的元件/脚本 id，或询问用户：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] HMI still does not match after repeated fixes; do NOT rewrite the whole screen. Fix only the listed element/script ids, or ask the user. Do NOT plan_advance:
+- %1</source>
+        <translation>[审核] 多次修复后 HMI 仍不符；不要重写整个画面。只修复列出的元件/脚本 id，或询问用户。不要 plan_advance：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::MainCallsNestGateHook</name>
+    <message>
+        <source>PLAN hard gate: &quot;%1&quot; nests main_calls symbol(s) [%2]. Symbols in task_fb_manifest.main_calls may only be instantiated/CALLed from Main. Remove the nested instance/CALL; keep composition via pins + Main wiring, or nest only blocks that are NOT in main_calls (e.g. _SubFB / helpers).</source>
+        <translation>PLAN 硬性关卡：“%1”嵌套了 main_calls 符号 [%2]。task_fb_manifest.main_calls 中的符号只能在 Main 中实例化/CALL。请移除嵌套的实例/CALL；通过 pins + Main 接线保持组合关系，或只嵌套不在 main_calls 中的块（例如 _SubFB / 辅助块）。</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::PlanSequentialGate</name>
+    <message>
+        <source>PLAN step blocked: call ReadLints with build=true (no path) after any edits; compile must succeed on the current project before finishing verify.</source>
+        <translation>PLAN 步骤受阻：任何编辑之后请调用 build=true（不带 path）的 ReadLints；完成 verify 之前当前工程必须编译成功。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete eip-config with a successful Write to PLC_x/plugins/EthernetIP_Master before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/plugins/EthernetIP_Master，完成 eip-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete hmi-edit with a successful Write to PLC_x/HMI/screens|templates|dialogs/&lt;ScreenId&gt;, {HmiDevice}/screens|templates|dialogs/&lt;ScreenId&gt;, or the matching index path before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/HMI/screens|templates|dialogs/&lt;ScreenId&gt;、{HmiDevice}/screens|templates|dialogs/&lt;ScreenId&gt; 或相应的索引路径，完成 hmi-edit。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete interrupt-config with a successful Write to PLC_x/IRQC/&lt;Name&gt; or PLC_x/Hardwareconfig/Interrupt Conig before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/IRQC/&lt;Name&gt; 或 PLC_x/Hardwareconfig/Interrupt Conig，完成 interrupt-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: complete modbus-config with a successful Write to PLC_x/MB TCP|COM Master|Slave before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请先成功 Write 到 PLC_x/MB TCP|COM Master|Slave，完成 modbus-config。</translation>
+    </message>
+    <message>
+        <source>PLAN step blocked: perform a successful write tool action for the current step before advancing.</source>
+        <translation>PLAN 步骤受阻：推进之前请为当前步骤成功执行一次写入类工具操作。</translation>
+    </message>
+    <message>
+        <source>PLAN step has no skillId; cannot verify step completion.</source>
+        <translation>PLAN 步骤没有 skillId；无法核实步骤是否完成。</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::PlanStepPathGateHook</name>
+    <message>
+        <source>Address contract locked after user-variables: do not mutate landed STRUCT/ENUM types or User variable Tabs (IDE already allocated addresses). Consume existing types on FB/FC pins; new helper types must use a new type name (single-type path). Attempted path: %1</source>
+        <translation>user-variables 之后地址契约已锁定：不要修改已落地的 STRUCT/ENUM 类型或 User variable 变量表（IDE 已分配地址）。在 FB/FC 的 pins 上使用现有类型；新的辅助类型必须使用新的类型名（单类型路径）。尝试的路径：%1</translation>
+    </message>
+    <message>
+        <source>Could not parse tool arguments JSON.</source>
+        <translation>无法解析工具参数 JSON。</translation>
+    </message>
+    <message>
+        <source>GLOBAL/UserEnumForm|UserStructForm (STRUCT first) then PLC_x/User variable/&lt;softTab from pending_soft_vars.tab&gt; (no at; must differ from io_tab; never Write io_tab)</source>
+        <translation>GLOBAL/UserEnumForm|UserStructForm（先 STRUCT），然后 PLC_x/User variable/&lt;softTab from pending_soft_vars.tab&gt;（不写 at；必须与 io_tab 不同；绝不 Write io_tab）</translation>
+    </message>
+    <message>
+        <source>GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;, or container path for batch TYPE...END_TYPE Write</source>
+        <translation>GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;，或用于批量 TYPE...END_TYPE Write 的容器路径</translation>
+    </message>
+    <message>
+        <source>Invalid mutate path format: &quot;%1&quot;. Program writes require PLC_x/FB|FC/&lt;Name&gt; (or PLC_x/Main / Main), not a bare module name. Example: %2. This is a path-format error — stay on the current PLAN step and retry Write with the full path (do not plan_advance).</source>
+        <translation>无效的修改路径格式：“%1”。程序写入需要 PLC_x/FB|FC/&lt;Name&gt;（或 PLC_x/Main / Main），而不是裸模块名。示例：%2。这是路径格式错误 — 请停留在当前 PLAN 步骤，用完整路径重试 Write（不要 plan_advance）。</translation>
+    </message>
+    <message>
+        <source>Mutate blocked: path is part of the landed address contract.</source>
+        <translation>修改受阻：该路径属于已落地的地址契约。</translation>
+    </message>
+    <message>
+        <source>Mutate path format is invalid (need PLC_x/FB|FC/&lt;Name&gt;).</source>
+        <translation>修改路径格式无效（需要 PLC_x/FB|FC/&lt;Name&gt;）。</translation>
+    </message>
+    <message>
+        <source>Mutate path is outside the current PLAN step domain.</source>
+        <translation>修改路径超出当前 PLAN 步骤的领域。</translation>
+    </message>
+    <message>
+        <source>Mutate tool is missing path.</source>
+        <translation>修改类工具缺少 path。</translation>
+    </message>
+    <message>
+        <source>PLC_x/FB|FC|Main program logic paths; new helper GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt; OK; do not mutate address-locked types/Tabs from user-variables</source>
+        <translation>PLC_x/FB|FC|Main 程序逻辑路径；可以新建辅助 GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt;；不要修改 user-variables 中地址已锁定的类型/变量表</translation>
+    </message>
+    <message>
+        <source>PLC_x/HMI/… or {HmiDevice}/… (index, alarms, recipes, trends, nav, users, settings, runtime, tags, scripts, tasks, connections, locales, and screens|templates|dialogs/&lt;ScreenId&gt;). Standalone devices must not use {device}/HMI/…</source>
+        <translation>PLC_x/HMI/… 或 {HmiDevice}/…（index、alarms、recipes、trends、nav、users、settings、runtime、tags、scripts、tasks、connections、locales，以及 screens|templates|dialogs/&lt;ScreenId&gt;）。独立设备不得使用 {device}/HMI/…</translation>
+    </message>
+    <message>
+        <source>PLC_x/Hardwareconfig only (include user-variables in Write content JSON)</source>
+        <translation>仅 PLC_x/Hardwareconfig（在 Write 的 content JSON 中包含 user-variables）</translation>
+    </message>
+    <message>
+        <source>PLC_x/IRQC/&lt;Name&gt; LD programs and PLC_x/Hardwareconfig/Interrupt Conig only (not FB/FC/Main; do not CALL FB/FC inside IRQC)</source>
+        <translation>仅 PLC_x/IRQC/&lt;Name&gt; LD 程序和 PLC_x/Hardwareconfig/Interrupt Conig（不含 FB/FC/Main；不要在 IRQC 中 CALL FB/FC）</translation>
+    </message>
+    <message>
+        <source>PLC_x/MB TCP Master|MB COM Master|MB TCP Slave|MB COM Slave only (not PLC_x/FB/...; Modbus leaves are top-level under PLC_x)</source>
+        <translation>仅 PLC_x/MB TCP Master|MB COM Master|MB TCP Slave|MB COM Slave（不是 PLC_x/FB/...；Modbus 叶节点位于 PLC_x 下的顶层）</translation>
+    </message>
+    <message>
+        <source>PLC_x/plugins/EthernetIP_Master only (EIP master logical path; no device sub-paths)</source>
+        <translation>仅 PLC_x/plugins/EthernetIP_Master（EIP 主站逻辑路径；没有设备子路径）</translation>
+    </message>
+    <message>
+        <source>Tool arguments JSON is malformed or truncated (and could not be auto-salvaged). Do NOT retry the same full Write. ST: write a short skeleton then StrReplace. HMI screens: Write an empty shell then Upsert widgets by id.</source>
+        <translation>工具参数 JSON 格式错误或被截断（且无法自动修复）。不要重试同样的完整 Write。ST：先写一个简短的骨架，再用 StrReplace。HMI 画面：先 Write 一个空外壳，再按 id Upsert 控件。</translation>
+    </message>
+    <message>
+        <source>Write/Upsert/StrReplace/Delete requires a non-empty path parameter.</source>
+        <translation>Write/Upsert/StrReplace/Delete 需要非空的 path 参数。</translation>
+    </message>
+    <message>
+        <source>paths allowed for the current PLAN step skill</source>
+        <translation>当前 PLAN 步骤技能允许的路径</translation>
+    </message>
+    <message>
+        <source>read-only verify — ReadLints(build=true) only, no project mutations</source>
+        <translation>只读 verify — 仅 ReadLints(build=true)，不修改工程</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::PlantSpecAuditHook</name>
+    <message>
+        <source>Semantic audit blocked declare_sub_plan_steps.</source>
+        <translation>语义审核阻止了 declare_sub_plan_steps。</translation>
+    </message>
+    <message>
+        <source>Semantic audit blocked plan_substep_advance.</source>
+        <translation>语义审核阻止了 plan_substep_advance。</translation>
+    </message>
+    <message>
+        <source>[Audit] Code/logic does not match the user&apos;s request or STEP_DUTY; do NOT end the turn. Fix with StrReplace (prefer) or Write on the same paths, then ReadLints if needed:
+- %1</source>
+        <translation>[审核] 代码/逻辑与用户的请求或 STEP_DUTY 不符；不要结束本回合。请在相同路径上用 StrReplace（优先）或 Write 修复，如有需要再 ReadLints：
+- %1</translation>
+    </message>
+    <message>
+        <source>[Audit] Current sub-step code does not match its duty; do NOT plan_substep_advance. Fix with StrReplace (prefer) or Write on %1, then retry plan_substep_advance:
+- %2</source>
+        <translation>[审核] 当前子步骤的代码与其职责不符；不要 plan_substep_advance。请对 %1 用 StrReplace（优先）或 Write 修复，然后重试 plan_substep_advance：
+- %2</translation>
+    </message>
+    <message>
+        <source>[Audit] declare_sub_plan_steps misses required capabilities vs STEP_DUTY; do NOT proceed to Write. Fix the steps list and call declare_sub_plan_steps again:
+- %1</source>
+        <translation>[审核] declare_sub_plan_steps 与 STEP_DUTY 相比缺少必需的能力；不要继续 Write。请修正步骤列表并再次调用 declare_sub_plan_steps：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::PromptAssembler</name>
+    <message>
+        <source>- Edit paths:
+</source>
+        <translation>- 编辑路径：
+</translation>
+    </message>
+    <message>
+        <source>- HmiRoot: %1 (%2) — write only this root; embedded: PLC_x/HMI/screens|templates|dialogs/&lt;id&gt;; standalone: {device}/screens|templates|dialogs/&lt;id&gt; (never {device}/HMI/...)
+</source>
+        <translation>- HmiRoot：%1（%2）— 只写入此根；嵌入式：PLC_x/HMI/screens|templates|dialogs/&lt;id&gt;；独立式：{device}/screens|templates|dialogs/&lt;id&gt;（绝不使用 {device}/HMI/...）
+</translation>
+    </message>
+    <message>
+        <source>- PLC: %1
+</source>
+        <translation>- PLC：%1
+</translation>
+    </message>
+    <message>
+        <source>[Matched skills this turn]
+</source>
+        <translation>[本回合匹配的 skills]
+</translation>
+    </message>
+    <message>
+        <source>[Prior diagnosis report — machine scope for this fix turn]
+Use suspects[] and suggested_edits[] as the edit scope. Do not rewrite unrelated modules. forced=true evidence is contrast-only. Do not paste this JSON back to the user.
+%1</source>
+        <translation>[Prior diagnosis report — machine scope for this fix turn]
+以 suspects[] 和 suggested_edits[] 作为编辑范围。不要重写无关的模块。forced=true 的证据仅用于对照。不要把此 JSON 粘贴回给用户。
+%1</translation>
+    </message>
+    <message>
+        <source>[This turn targets — IDE gate + user edit path, authoritative]
+</source>
+        <translation>[This turn targets — IDE gate + user edit path, authoritative]
+</translation>
+    </message>
+    <message>
+        <source>
+Completion criteria: %1</source>
+        <translation>
+完成标准：%1</translation>
+    </message>
+    <message>
+        <source>
+Split rule: %1</source>
+        <translation>
+拆分规则：%1</translation>
+    </message>
+    <message>
+        <source>
+
+[Sub-plan support]
+This Skill supports an in-step sub-plan: if the queue is not declared yet, do short Discover for missing symbols then declare_sub_plan_steps(steps=[{target, comment, …}]) (non-reused items need a duty comment); if the queue is already declared (Phase B), do not re-declare — Write the current target; after each item call plan_substep_advance; to revise a finished item use plan_substep_reopen; Write puts comment into the module.</source>
+        <translation>
+
+[Sub-plan support]
+此 Skill 支持步骤内子计划：如果队列尚未声明，先对缺少的符号做简短的 Discover，然后 declare_sub_plan_steps(steps=[{target, comment, …}])（非复用项需要职责 comment）；如果队列已声明（Phase B），不要重新声明 — Write 当前目标；每完成一项调用 plan_substep_advance；要修改已完成的项使用 plan_substep_reopen；Write 会把 comment 写入模块。</translation>
+    </message>
+</context>
+<context>
+    <name>PromptAssembler</name>
+    <message>
+        <source>- Edit paths:
+</source>
+        <translation>- 编辑路径：
+</translation>
+    </message>
+    <message>
+        <source>- HmiRoot: %1 (%2) — write only this root; embedded: PLC_x/HMI/screens|templates|dialogs/&lt;id&gt;; standalone: {device}/screens|templates|dialogs/&lt;id&gt; (never {device}/HMI/...)
+</source>
+        <translation>- HmiRoot：%1（%2）— 只写入此根；嵌入式：PLC_x/HMI/screens|templates|dialogs/&lt;id&gt;；独立式：{device}/screens|templates|dialogs/&lt;id&gt;（绝不使用 {device}/HMI/...）
+</translation>
+    </message>
+    <message>
+        <source>- PLC: %1
+</source>
+        <translation>- PLC：%1
+</translation>
+    </message>
+    <message>
+        <source>[Matched skills this turn]
+</source>
+        <translation>[本回合匹配的 skills]
+</translation>
+    </message>
+    <message>
+        <source>[Prior diagnosis report — machine scope for this fix turn]
+Use suspects[] and suggested_edits[] as the edit scope. Do not rewrite unrelated modules. forced=true evidence is contrast-only. Do not paste this JSON back to the user.
+%1</source>
+        <translation>[Prior diagnosis report — machine scope for this fix turn]
+以 suspects[] 和 suggested_edits[] 作为编辑范围。不要重写无关的模块。forced=true 的证据仅用于对照。不要把此 JSON 粘贴回给用户。
+%1</translation>
+    </message>
+    <message>
+        <source>[This turn targets — IDE gate + user edit path, authoritative]
+</source>
+        <translation>[This turn targets — IDE gate + user edit path, authoritative]
+</translation>
+    </message>
+    <message>
+        <source>
+Completion criteria: %1</source>
+        <translation>
+完成标准：%1</translation>
+    </message>
+    <message>
+        <source>
+Split rule: %1</source>
+        <translation>
+拆分规则：%1</translation>
+    </message>
+    <message>
+        <source>
+
+[Sub-plan support]
+This Skill supports an in-step sub-plan: if the queue is not declared yet, do short Discover for missing symbols then declare_sub_plan_steps(steps=[{target, comment, …}]) (non-reused items need a duty comment); if the queue is already declared (Phase B), do not re-declare — Write the current target; after each item call plan_substep_advance; to revise a finished item use plan_substep_reopen; Write puts comment into the module.</source>
+        <translation>
+
+[Sub-plan support]
+此 Skill 支持步骤内子计划：如果队列尚未声明，先对缺少的符号做简短的 Discover，然后 declare_sub_plan_steps(steps=[{target, comment, …}])（非复用项需要职责 comment）；如果队列已声明（Phase B），不要重新声明 — Write 当前目标；每完成一项调用 plan_substep_advance；要修改已完成的项使用 plan_substep_reopen；Write 会把 comment 写入模块。</translation>
+    </message>
+</context>
+<context>
+    <name>AgentV2::TurnExitGate</name>
+    <message>
+        <source>A flow chart in the answer could not be read: %1.</source>
+        <translation>回答中的流程图无法读取：%1。</translation>
+    </message>
+    <message>
+        <source>After the rename of %1 these ST callers may still use the old name: %2.</source>
+        <translation>%1 重命名后，以下 ST 调用处可能仍使用旧名称：%2。</translation>
+    </message>
+    <message>
+        <source>Nothing in the project was changed.</source>
+        <translation>工程中没有任何修改。</translation>
+    </message>
+    <message>
+        <source>The assistant gave no answer.</source>
+        <translation>助手没有给出回答。</translation>
+    </message>
+    <message>
+        <source>The change you declined was not proposed again.</source>
+        <translation>您拒绝的修改没有再次提出。</translation>
+    </message>
+    <message>
+        <source>The changes were not checked by a build of the project. Build the project before you download it.</source>
+        <translation>这些修改未经工程编译检查。下载前请先编译工程。</translation>
+    </message>
+    <message>
+        <source>The interface of %1 changed and these callers were not updated: %2.</source>
+        <translation>%1 的接口已更改，以下调用处未更新：%2。</translation>
+    </message>
+</context>
+<context>
+    <name>AiAgentSettings</name>
+    <message>
+        <source>Platform default</source>
+        <translation>平台默认</translation>
+    </message>
+    <message>
+        <source>Qwen default</source>
+        <translation>通义千问默认</translation>
+    </message>
+</context>
+<context>
+    <name>AiFrameFacade</name>
+    <message>
+        <source>This frame does not support AI delete</source>
+        <translation>此窗口不支持 AI 删除</translation>
+    </message>
+    <message>
+        <source>This frame does not support AI lint</source>
+        <translation>此窗口不支持 AI 检查</translation>
+    </message>
+    <message>
+        <source>This frame does not support AI patch</source>
+        <translation>此窗口不支持 AI 修补</translation>
+    </message>
+    <message>
+        <source>This frame does not support AI read</source>
+        <translation>此窗口不支持 AI 读取</translation>
+    </message>
+    <message>
+        <source>This frame does not support AI write</source>
+        <translation>此窗口不支持 AI 写入</translation>
+    </message>
+</context>
+<context>
+    <name>AiFrameToolOps</name>
+    <message>
+        <source>Missing required parameter: path</source>
+        <translation>缺少必需的参数：path</translation>
+    </message>
+    <message>
+        <source>Missing required parameters: %1</source>
+        <translation>缺少必需的参数：%1</translation>
+    </message>
+    <message>
+        <source>No frame resolved for path</source>
+        <translation>未能根据路径解析到窗口</translation>
+    </message>
+    <message>
+        <source>No project opened</source>
+        <translation>没有打开的工程</translation>
+    </message>
+    <message>
+        <source>Path segment is ambiguous</source>
+        <translation>路径段有歧义</translation>
+    </message>
+    <message>
+        <source>Path segment is ambiguous for input %1</source>
+        <translation>输入 %1 的路径段有歧义</translation>
+    </message>
+    <message>
+        <source>Stored %1. Set the widget props.src to this src, then Upsert the screen.</source>
+        <translation>已保存 %1。请将控件的 props.src 设为此 src，然后 Upsert 该画面。</translation>
+    </message>
+    <message>
+        <source>Tool paths must not hold &quot;.&quot; or &quot;..&quot; segments or start at a root.</source>
+        <translation>工具路径不得包含“.”或“..”段，也不得从根开始。</translation>
+    </message>
+    <message>
+        <source>Use GLOBAL/UserStructForm/&lt;TypeName&gt; or GLOBAL/UserEnumForm/&lt;TypeName&gt; for a single type. Read the container GLOBAL/UserEnumForm|UserStructForm to batch-read all types. To batch-create multiple types, Write either container with several TYPE Name : ... END_TYPE blocks (enums and structs may be mixed — engine routes by declaration kind; or one IEC TYPE block with several Name : ...; decls). Glob(&quot;GLOBAL/UserStructForm/*&quot;) or ListCatalog to list types.</source>
+        <translation>单个类型请使用 GLOBAL/UserStructForm/&lt;TypeName&gt; 或 GLOBAL/UserEnumForm/&lt;TypeName&gt;。Read 容器 GLOBAL/UserEnumForm|UserStructForm 可批量读取所有类型。要批量创建多个类型，请向任一容器 Write 多个 TYPE Name : ... END_TYPE 块（枚举和结构体可以混合 — 引擎按声明种类分派；或在一个 IEC TYPE 块中写多个 Name : ...; 声明）。使用 Glob(&quot;GLOBAL/UserStructForm/*&quot;) 或 ListCatalog 列出类型。</translation>
+    </message>
+    <message>
+        <source>Use Glob first to find available paths</source>
+        <translation>请先用 Glob 查找可用的路径</translation>
+    </message>
+    <message>
+        <source>Use Glob or ListCatalog to discover path templates; pick an exact path from results</source>
+        <translation>请用 Glob 或 ListCatalog 发现路径模板；从结果中选取确切的路径</translation>
+    </message>
+    <message>
+        <source>Use a project path from Glob, such as PLC_0/FB/&lt;Name&gt;</source>
+        <translation>请使用 Glob 得到的工程路径，例如 PLC_0/FB/&lt;Name&gt;</translation>
+    </message>
+    <message>
+        <source>Use the exact path from Glob() or pick one candidate</source>
+        <translation>请使用 Glob() 得到的确切路径，或选择其中一个候选</translation>
+    </message>
+    <message>
+        <source>User variable paths need PLC_x/User variable/&lt;TabName&gt; or PLC_x/User variable:&lt;TabName&gt;. Glob or ListCatalog to list tabs.</source>
+        <translation>用户变量路径需要 PLC_x/User variable/&lt;TabName&gt; 或 PLC_x/User variable:&lt;TabName&gt;。使用 Glob 或 ListCatalog 列出变量表。</translation>
     </message>
 </context>
 </TS>
