@@ -15870,4 +15870,350 @@ This Skill supports an in-step sub-plan: if the queue is not declared yet, do sh
         <translation>用户变量路径需要 PLC_x/User variable/&lt;TabName&gt; 或 PLC_x/User variable:&lt;TabName&gt;。使用 Glob 或 ListCatalog 列出变量表。</translation>
     </message>
 </context>
+<context>
+    <name>PulseWizardDialog</name>
+    <message>
+        <source>%1 %2: no free onboard coupler port (available: %3).</source>
+        <translation>%1 %2：没有空闲的耦合器本体端口（可用：%3）。</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>A / B</source>
+        <translation>A / B</translation>
+    </message>
+    <message>
+        <source>A / B / Z</source>
+        <translation>A / B / Z</translation>
+    </message>
+    <message>
+        <source>Axis %1</source>
+        <translation>轴 %1</translation>
+    </message>
+    <message>
+        <source>Axis Name</source>
+        <translation>轴名称</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>基本</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Cannot create %1 of %2 requested high-speed counters. Extra counters cannot use extension modules or soft variables.</source>
+        <translation>请求的 %2 个高速计数器中有 %1 个无法创建。多出的计数器不能使用扩展模块或软变量。</translation>
+    </message>
+    <message>
+        <source>Cannot create %1 of %2 requested pulse axes. Extra axes cannot use extension modules or soft variables.</source>
+        <translation>请求的 %2 个脉冲轴中有 %1 个无法创建。多出的轴不能使用扩展模块或软变量。</translation>
+    </message>
+    <message>
+        <source>Clock Input</source>
+        <translation>时钟输入</translation>
+    </message>
+    <message>
+        <source>Configure HSP output axes and HSC counter inputs before general IO assignment</source>
+        <translation>在常规 IO 分配之前，先配置 HSP 输出轴和 HSC 计数器输入</translation>
+    </message>
+    <message>
+        <source>Confirm and Assign IO</source>
+        <translation>确认并分配 IO</translation>
+    </message>
+    <message>
+        <source>Continue Refining</source>
+        <translation>继续完善</translation>
+    </message>
+    <message>
+        <source>Counter Input Ports</source>
+        <translation>计数器输入端口</translation>
+    </message>
+    <message>
+        <source>Direction Control</source>
+        <translation>方向控制</translation>
+    </message>
+    <message>
+        <source>Direction Input</source>
+        <translation>方向输入</translation>
+    </message>
+    <message>
+        <source>External Trigger (Optional)</source>
+        <translation>外部触发（可选）</translation>
+    </message>
+    <message>
+        <source>External Trigger Input</source>
+        <translation>外部触发输入</translation>
+    </message>
+    <message>
+        <source>Feedback for AI (optional)</source>
+        <translation>给 AI 的反馈（可选）</translation>
+    </message>
+    <message>
+        <source>HSC %1</source>
+        <translation>HSC %1</translation>
+    </message>
+    <message>
+        <source>HSC Input %1</source>
+        <translation>HSC 输入 %1</translation>
+    </message>
+    <message>
+        <source>High-Speed Pulse Configuration Wizard</source>
+        <translation>高速脉冲配置向导</translation>
+    </message>
+    <message>
+        <source>High-Speed Pulse Input</source>
+        <translation>高速脉冲输入</translation>
+    </message>
+    <message>
+        <source>High-Speed Pulse Input (%1)</source>
+        <translation>高速脉冲输入（%1）</translation>
+    </message>
+    <message>
+        <source>High-Speed Pulse Output</source>
+        <translation>高速脉冲输出</translation>
+    </message>
+    <message>
+        <source>High-Speed Pulse Output (%1)</source>
+        <translation>高速脉冲输出（%1）</translation>
+    </message>
+    <message>
+        <source>High-Speed Pulse Wizard</source>
+        <translation>高速脉冲向导</translation>
+    </message>
+    <message>
+        <source>Home Switch</source>
+        <translation>原点开关</translation>
+    </message>
+    <message>
+        <source>Left Limit</source>
+        <translation>左限位</translation>
+    </message>
+    <message>
+        <source>Limit, home, and other pulse companion signals must use onboard coupler ports. Extension modules, fieldbus IO, and soft variables cannot substitute.</source>
+        <translation>限位、原点及其他脉冲配套信号必须使用耦合器本体端口。扩展模块、现场总线 IO 和软变量不能替代。</translation>
+    </message>
+    <message>
+        <source>Limits and Home (Optional)</source>
+        <translation>限位和原点（可选）</translation>
+    </message>
+    <message>
+        <source>Motion Signals (Optional)</source>
+        <translation>运动信号（可选）</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Next: general IO assignment dialog</source>
+        <translation>下一步：常规 IO 分配对话框</translation>
+    </message>
+    <message>
+        <source>Output Axis %1</source>
+        <translation>输出轴 %1</translation>
+    </message>
+    <message>
+        <source>Output Enable</source>
+        <translation>输出使能</translation>
+    </message>
+    <message>
+        <source>Phase A</source>
+        <translation>A 相</translation>
+    </message>
+    <message>
+        <source>Phase B</source>
+        <translation>B 相</translation>
+    </message>
+    <message>
+        <source>Pulse Output</source>
+        <translation>脉冲输出</translation>
+    </message>
+    <message>
+        <source>Resource shortage warning. Confirm continues anyway; or use Continue Refining to revise.</source>
+        <translation>资源不足警告。“确认”将继续执行；也可使用“继续完善”进行修改。</translation>
+    </message>
+    <message>
+        <source>Right Limit</source>
+        <translation>右限位</translation>
+    </message>
+    <message>
+        <source>Single Phase</source>
+        <translation>单相</translation>
+    </message>
+    <message>
+        <source>Single Phase / Direction</source>
+        <translation>单相 / 方向</translation>
+    </message>
+    <message>
+        <source>Status Input</source>
+        <translation>状态输入</translation>
+    </message>
+    <message>
+        <source>This coupler supports %1 high-speed counters (%2 already configured, %3 remaining). This request has %4 counters.</source>
+        <translation>此耦合器支持 %1 个高速计数器（已配置 %2 个，剩余 %3 个）。此请求有 %4 个计数器。</translation>
+    </message>
+    <message>
+        <source>This coupler supports %1 high-speed pulse output axes (%2 already configured, %3 remaining). This request has %4 axes.</source>
+        <translation>此耦合器支持 %1 个高速脉冲输出轴（已配置 %2 个，剩余 %3 个）。此请求有 %4 个轴。</translation>
+    </message>
+    <message>
+        <source>What is wrong or missing? For example: left limit should be X10, or an emergency-stop DI is missing.</source>
+        <translation>哪里有错误或遗漏？例如：左限位应为 X10，或缺少急停 DI。</translation>
+    </message>
+    <message>
+        <source>Wire Mode</source>
+        <translation>接线方式</translation>
+    </message>
+    <message>
+        <source>You can still Confirm and Assign IO; unresolved axes/ports may be skipped or left incomplete.</source>
+        <translation>仍然可以“确认并分配 IO”；未解决的轴/端口可能被跳过或不完整。</translation>
+    </message>
+    <message>
+        <source>cannot allocate</source>
+        <translation>无法分配</translation>
+    </message>
+    <message>
+        <source>e.g. Axis1</source>
+        <translation>例如 Axis1</translation>
+    </message>
+    <message>
+        <source>e.g. HSC1</source>
+        <translation>例如 HSC1</translation>
+    </message>
+</context>
+<context>
+    <name>modbusMonitorForm</name>
+    <message>
+        <source>(unknown)</source>
+        <translation>（未知）</translation>
+    </message>
+    <message>
+        <source>AI chat is unavailable.</source>
+        <translation>AI 对话不可用。</translation>
+    </message>
+    <message>
+        <source>COM Master</source>
+        <translation>串口主站</translation>
+    </message>
+    <message>
+        <source>COM Slave</source>
+        <translation>串口从站</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>Disconnect on hide</source>
+        <translation>隐藏时断开</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Export data</source>
+        <translation>导出数据</translation>
+    </message>
+    <message>
+        <source>Failed to open AI chat or prepare the trace.</source>
+        <translation>无法打开 AI 对话或准备跟踪记录。</translation>
+    </message>
+    <message>
+        <source>Filter Slots </source>
+        <translation>过滤 Slot </translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Modbus communication trace (read-only diagnosis — do not mutate the project).
+
+Node: %1
+Type: %2
+Configured command slots: %3
+Line budget: %4 (last %5 lines included)
+
+--- Trace ---
+%6</source>
+        <translation>Modbus 通讯跟踪记录（只读诊断——不要修改工程）。
+
+节点：%1
+类型：%2
+已配置的命令槽：%3
+行数上限：%4（包含最后 %5 行）
+
+--- 跟踪记录 ---
+%6</translation>
+    </message>
+    <message>
+        <source>No Modbus trace lines yet. Connect the monitor and generate traffic first.</source>
+        <translation>还没有 Modbus 跟踪记录。请先连接监控并产生通讯。</translation>
+    </message>
+    <message>
+        <source>Please use &apos;,&apos; to separate multiple slots</source>
+        <translation>请用“,”分隔多个 Slot</translation>
+    </message>
+    <message>
+        <source>Project context is unavailable.</source>
+        <translation>工程上下文不可用。</translation>
+    </message>
+    <message>
+        <source>Resume refresh</source>
+        <translation>恢复刷新</translation>
+    </message>
+    <message>
+        <source>Send to AI</source>
+        <translation>发送给 AI</translation>
+    </message>
+    <message>
+        <source>Stop Refresh </source>
+        <translation>停止刷新 </translation>
+    </message>
+    <message>
+        <source>Stop refresh</source>
+        <translation>停止刷新</translation>
+    </message>
+    <message>
+        <source>TCP Master</source>
+        <translation>TCP 主站</translation>
+    </message>
+    <message>
+        <source>TCP Slave</source>
+        <translation>TCP 从站</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt);;All Files (*)</source>
+        <translation>文本文件 (*.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>data export successfully!</source>
+        <translation>数据导出成功！</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>failed to save file!</source>
+        <translation>保存文件失败！</translation>
+    </message>
+    <message>
+        <source>success</source>
+        <translation>成功</translation>
+    </message>
+</context>
 </TS>
