@@ -2925,6 +2925,374 @@ The task will continue running in the background.</source>
         <source>Import Networks</source>
         <translation>导入网络</translation>
     </message>
+    <message>
+        <source>Advance in-step sub-plan</source>
+        <translation>推进步骤内子计划</translation>
+    </message>
+    <message>
+        <source>Advance plan step</source>
+        <translation>推进计划步骤</translation>
+    </message>
+    <message>
+        <source>Allocate needs pluginId, instanceId, bindingKey</source>
+        <translation>Allocate 需要 pluginId、instanceId、bindingKey</translation>
+    </message>
+    <message>
+        <source>Ask user</source>
+        <translation>询问用户</translation>
+    </message>
+    <message>
+        <source>B address out of range</source>
+        <translation>B 地址超出范围</translation>
+    </message>
+    <message>
+        <source>B allocation start is beyond B range</source>
+        <translation>B 分配起始地址超出 B 区范围</translation>
+    </message>
+    <message>
+        <source>B region has no continuous words</source>
+        <translation>B 区没有连续的字</translation>
+    </message>
+    <message>
+        <source>Backward</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <source>Cannot open or read Excel file:
+%1</source>
+        <translation>无法打开或读取 Excel 文件:
+%1</translation>
+    </message>
+    <message>
+        <source>Cannot overwrite the file. It may be open in Excel:
+%1</source>
+        <translation>无法覆盖该文件，它可能已在 Excel 中打开:
+%1</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>常量</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>D address out of range</source>
+        <translation>D 地址超出范围</translation>
+    </message>
+    <message>
+        <source>D allocation start is beyond D range</source>
+        <translation>D 分配起始地址超出 D 区范围</translation>
+    </message>
+    <message>
+        <source>D region has no continuous words</source>
+        <translation>D 区没有连续的字</translation>
+    </message>
+    <message>
+        <source>D region is invalid</source>
+        <translation>D 区无效</translation>
+    </message>
+    <message>
+        <source>Declare in-step sub-plan</source>
+        <translation>声明步骤内子计划</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>EIP EDS catalog</source>
+        <translation>EIP EDS 目录</translation>
+    </message>
+    <message>
+        <source>Each non-reused sub-step requires comment (1–3 sentences: what this FB owns / does not). Missing for target=%1</source>
+        <translation>每个非复用的子步骤都需要 comment（1–3 句：该 FB 负责什么、不负责什么）。缺少的 target=%1</translation>
+    </message>
+    <message>
+        <source>Excel file exported successfully:
+%1</source>
+        <translation>Excel 文件导出成功:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel file has no data rows:
+%1</source>
+        <translation>Excel 文件没有数据行:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel file has no worksheet:
+%1</source>
+        <translation>Excel 文件没有工作表:
+%1</translation>
+    </message>
+    <message>
+        <source>Excel must contain a Key column.</source>
+        <translation>Excel 中必须包含 Key 列。</translation>
+    </message>
+    <message>
+        <source>Excel must contain an Id column.</source>
+        <translation>Excel 中必须包含 Id 列。</translation>
+    </message>
+    <message>
+        <source>Excel must contain at least one language column.</source>
+        <translation>Excel 中必须至少包含一个语言列。</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>Export succeeded</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>Failed to access Excel worksheet.</source>
+        <translation>访问 Excel 工作表失败。</translation>
+    </message>
+    <message>
+        <source>Failed to create Excel worksheet.</source>
+        <translation>创建 Excel 工作表失败。</translation>
+    </message>
+    <message>
+        <source>Failed to save Excel file:
+%1</source>
+        <translation>保存 Excel 文件失败:
+%1</translation>
+    </message>
+    <message>
+        <source>Find tool info</source>
+        <translation>查找工具信息</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>正向</translation>
+    </message>
+    <message>
+        <source>Function block FB</source>
+        <translation>功能块 FB</translation>
+    </message>
+    <message>
+        <source>HMI catalog</source>
+        <translation>HMI 目录</translation>
+    </message>
+    <message>
+        <source>Import failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>InOut</source>
+        <translation>输入输出</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>List paths / find files</source>
+        <translation>列出路径/查找文件</translation>
+    </message>
+    <message>
+        <source>Lookup block pins</source>
+        <translation>查询块引脚</translation>
+    </message>
+    <message>
+        <source>M address out of range</source>
+        <translation>M 地址超出范围</translation>
+    </message>
+    <message>
+        <source>M allocation start is beyond M range</source>
+        <translation>M 分配起始地址超出 M 区范围</translation>
+    </message>
+    <message>
+        <source>M region has no continuous bits</source>
+        <translation>M 区没有连续的位</translation>
+    </message>
+    <message>
+        <source>Modify Label</source>
+        <translation>修改标签</translation>
+    </message>
+    <message>
+        <source>No valid rows found.</source>
+        <translation>未找到有效的行。</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>Position (pulse)</source>
+        <translation>位置（脉冲）</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Read backup content</source>
+        <translation>读取备份内容</translation>
+    </message>
+    <message>
+        <source>Read diagnostics</source>
+        <translation>读取诊断</translation>
+    </message>
+    <message>
+        <source>Release needs pluginId, instanceId, bindingKey</source>
+        <translation>Release 需要 pluginId、instanceId、bindingKey</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Reopen in-step sub-plan</source>
+        <translation>重新打开步骤内子计划</translation>
+    </message>
+    <message>
+        <source>Restore project backup</source>
+        <translation>恢复项目备份</translation>
+    </message>
+    <message>
+        <source>Search project</source>
+        <translation>搜索项目</translation>
+    </message>
+    <message>
+        <source>Show Label</source>
+        <translation>显示标签</translation>
+    </message>
+    <message>
+        <source>Speed (hz)</source>
+        <translation>速度（Hz）</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>静态</translation>
+    </message>
+    <message>
+        <source>Stdlib catalog</source>
+        <translation>标准库目录</translation>
+    </message>
+    <message>
+        <source>StrReplace</source>
+        <translation>StrReplace</translation>
+    </message>
+    <message>
+        <source>Sub-task</source>
+        <translation>子任务</translation>
+    </message>
+    <message>
+        <source>Temp</source>
+        <translation>临时</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间（s）</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Upsert</source>
+        <translation>Upsert</translation>
+    </message>
+    <message>
+        <source>Validate needs consumer identifier</source>
+        <translation>Validate 需要使用方标识</translation>
+    </message>
+    <message>
+        <source>Validate needs proposedAddress</source>
+        <translation>Validate 需要 proposedAddress</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>address format is invalid, such as M0, B10, D100 or D10..D11</source>
+        <translation>地址格式无效，应为 M0、B10、D100 或 D10..D11 这样的格式</translation>
+    </message>
+    <message>
+        <source>declare_sub_plan_steps is handled by AgentLoop: the queue is persisted to the current step; comment is injected into the current sub-step prompt and filled into Write.</source>
+        <translation>declare_sub_plan_steps 由 AgentLoop 处理：队列保存到当前步骤；comment 注入当前子步骤的提示词并填入 Write。</translation>
+    </message>
+    <message>
+        <source>declare_sub_plan_steps requires a non-empty steps array. Do Discover first, then declare the sub-step queue for this step.</source>
+        <translation>declare_sub_plan_steps 需要非空的 steps 数组。请先执行 Discover，再为本步骤声明子步骤队列。</translation>
+    </message>
+    <message>
+        <source>hardware I/O map region has no continuous address</source>
+        <translation>硬件 I/O 映射区没有连续的地址</translation>
+    </message>
+    <message>
+        <source>hardware address out of range</source>
+        <translation>硬件地址超出范围</translation>
+    </message>
+    <message>
+        <source>hardware allocate needs bindingKey</source>
+        <translation>硬件分配需要 bindingKey</translation>
+    </message>
+    <message>
+        <source>hardware bind needs bindingKey</source>
+        <translation>硬件绑定需要 bindingKey</translation>
+    </message>
+    <message>
+        <source>internal error: no project object</source>
+        <translation>内部错误：没有项目对象</translation>
+    </message>
+    <message>
+        <source>invalid allocation width</source>
+        <translation>分配宽度无效</translation>
+    </message>
+    <message>
+        <source>invalid hardware address range</source>
+        <translation>硬件地址范围无效</translation>
+    </message>
+    <message>
+        <source>no project object</source>
+        <translation>没有项目对象</translation>
+    </message>
+    <message>
+        <source>plcType, bitWidth and region/spanUnits are empty</source>
+        <translation>plcType、bitWidth 和 region/spanUnits 为空</translation>
+    </message>
+    <message>
+        <source>the address is already bound</source>
+        <translation>该地址已被绑定</translation>
+    </message>
+    <message>
+        <source>the address is already bound to other address</source>
+        <translation>该地址已绑定到其他地址</translation>
+    </message>
+    <message>
+        <source>the address region does not match the data type required for M/B/D</source>
+        <translation>地址区域与 M/B/D 所需的数据类型不匹配</translation>
+    </message>
+    <message>
+        <source>the address span does not match the length required for the type</source>
+        <translation>地址跨度与该类型所需的长度不匹配</translation>
+    </message>
+    <message>
+        <source>the binding is not found</source>
+        <translation>未找到该绑定</translation>
+    </message>
+    <message>
+        <source>unknown region</source>
+        <translation>未知区域</translation>
+    </message>
+    <message>
+        <source>unsupported PLC type: %1</source>
+        <translation>不支持的 PLC 类型：%1</translation>
+    </message>
+    <message>
+        <source>unsupported operation</source>
+        <translation>不支持的操作</translation>
+    </message>
+    <message>
+        <source>unsupported protocolVersion</source>
+        <translation>不支持的 protocolVersion</translation>
+    </message>
 </context>
 <context>
     <name>ChartSessionBackup</name>
@@ -3323,6 +3691,38 @@ The assistant uses the models of your own: open Settings in the account menu, ad
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Failed to start local login channel. Please retry.</source>
+        <translation>启动本地登录通道失败，请重试。</translation>
+    </message>
+    <message>
+        <source>Loading authorization page…</source>
+        <translation>正在加载授权页面…</translation>
+    </message>
+    <message>
+        <source>Login Authorization</source>
+        <translation>登录授权</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Please select the Key to use:</source>
+        <translation>请选择要使用的密钥：</translation>
+    </message>
+    <message>
+        <source>Select Identity</source>
+        <translation>选择身份</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
     </message>
 </context>
 <context>
@@ -3726,6 +4126,38 @@ A change to the manifest needs a new approval.</source>
     <message>
         <source>The backup holds no readable project file; the project is unchanged.</source>
         <translation>备份中没有可读取的工程文件；工程未更改。</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>Backup archive was not found.</source>
+        <translation>未找到备份归档。</translation>
+    </message>
+    <message>
+        <source>Backup: %1
+Current: %2</source>
+        <translation>备份：%1
+当前：%2</translation>
+    </message>
+    <message>
+        <source>Project or backup path is missing.</source>
+        <translation>缺少项目或备份路径。</translation>
+    </message>
+    <message>
+        <source>The backup could not take the place of the project&apos;s files; the project is unchanged.</source>
+        <translation>备份无法替换项目的文件；项目保持不变。</translation>
+    </message>
+    <message>
+        <source>The backup&apos;s files were restored, but these parts of the open project could not be read again:
+%1</source>
+        <translation>备份的文件已恢复，但打开的项目中以下部分无法重新读取：
+%1</translation>
+    </message>
+    <message>
+        <source>the restored project could not be saved to its folder</source>
+        <translation>恢复后的项目无法保存到其文件夹</translation>
     </message>
 </context>
 <context>
@@ -5196,12 +5628,16 @@ What would you like to do?</source>
         <translation>确认</translation>
     </message>
     <message>
-        <source>These struct or enum:</source>
-        <translation>以下结构体或枚举:</translation>
+        <source>These struct or enum:<byte value="xd"/>
+</source>
+        <translation>以下结构体或枚举:<byte value="xd"/>
+</translation>
     </message>
     <message>
-        <source></source>
-        <translation></translation>
+        <source><byte value="xd"/>
+are already exists, Do you need to cover?</source>
+        <translation><byte value="xd"/>
+已存在，是否覆盖？</translation>
     </message>
     <message>
         <source>Information</source>
@@ -8890,6 +9326,14 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>structured text editor</source>
         <translation>结构化文本编辑器</translation>
     </message>
+    <message>
+        <source> Program Edit line:</source>
+        <translation> 程序编辑 行:</translation>
+    </message>
+    <message>
+        <source> Variable Edit line:</source>
+        <translation> 变量编辑 行:</translation>
+    </message>
 </context>
 <context>
     <name>CallInputDialog</name>
@@ -9933,6 +10377,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Imported error: %1</source>
         <translation>导入错误: %1</translation>
     </message>
+    <message>
+        <source>Unknown parsing error occurred</source>
+        <translation>发生未知解析错误</translation>
+    </message>
 </context>
 <context>
     <name>StEditVarForm</name>
@@ -9964,6 +10412,14 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Table Mode</source>
         <translation>表格模式</translation>
     </message>
+    <message>
+        <source>Unknown parsing error occurred</source>
+        <translation>发生未知解析错误</translation>
+    </message>
+    <message>
+        <source>variable section parsing error: %1</source>
+        <translation>变量段解析错误：%1</translation>
+    </message>
 </context>
 <context>
     <name>StPouForm</name>
@@ -9979,12 +10435,32 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>The VAR sections typed into the body stay there: %1 is declared twice</source>
         <translation>输入到程序体中的 VAR 段保留在原处：%1 被声明了两次</translation>
     </message>
+    <message>
+        <source>Parsing error: %1</source>
+        <translation>解析错误：%1</translation>
+    </message>
+    <message>
+        <source>Unknown parsing error occurred</source>
+        <translation>发生未知解析错误</translation>
+    </message>
 </context>
 <context>
     <name>VarDeclarationText</name>
     <message>
         <source>project manager is null</source>
         <translation>项目管理器为空</translation>
+    </message>
+    <message>
+        <source>Direct PLC address binding (AT %...) is forbidden. Declare a named variable and bind the address in the variable table instead.</source>
+        <translation>禁止直接绑定 PLC 地址（AT %...）。请声明具名变量，并在变量表中绑定地址。</translation>
+    </message>
+    <message>
+        <source>Direct PLC address in assignment (:= %... or =&gt; %...) is forbidden. Use a named variable that is bound to the address in the variable table.</source>
+        <translation>赋值中禁止使用直接 PLC 地址（:= %... 或 =&gt; %...）。请使用在变量表中绑定到该地址的具名变量。</translation>
+    </message>
+    <message>
+        <source>Unknown parsing error occurred</source>
+        <translation>发生未知解析错误</translation>
     </message>
 </context>
 <context>
@@ -16214,6 +16690,1135 @@ Line budget: %4 (last %5 lines included)
     <message>
         <source>success</source>
         <translation>成功</translation>
+    </message>
+</context>
+<context>
+    <name>ModHardForm</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
+    <name>ModPropsDlg</name>
+    <message>
+        <source>Description:</source>
+        <translation>描述：</translation>
+    </message>
+    <message>
+        <source>Family:</source>
+        <translation>系列：</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID：</translation>
+    </message>
+    <message>
+        <source>Input length:</source>
+        <translation>输入长度：</translation>
+    </message>
+    <message>
+        <source>Module info</source>
+        <translation>模块信息</translation>
+    </message>
+    <message>
+        <source>Output length:</source>
+        <translation>输出长度：</translation>
+    </message>
+    <message>
+        <source>Parameter length:</source>
+        <translation>参数长度：</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>Version information:</source>
+        <translation>版本信息：</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleBase</name>
+    <message>
+        <source>Cannot open module catalog: %1</source>
+        <translation>无法打开模块目录：%1</translation>
+    </message>
+    <message>
+        <source>Invalid module catalog XML: %1</source>
+        <translation>模块目录 XML 无效：%1</translation>
+    </message>
+    <message>
+        <source>Module %1 not found in module catalog: %2</source>
+        <translation>模块目录中未找到模块 %1：%2</translation>
+    </message>
+    <message>
+        <source>Module catalog missing Modules node: %1</source>
+        <translation>模块目录缺少 Modules 节点：%1</translation>
+    </message>
+    <message>
+        <source>Module catalog missing ValueList node: %1</source>
+        <translation>模块目录缺少 ValueList 节点：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>NULL</source>
+        <translation>NULL</translation>
+    </message>
+    <message>
+        <source>Product diagram</source>
+        <translation>产品示意图</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorWorker</name>
+    <message>
+        <source>Online monitoring: %1 of %2 variables can be monitored over the PLC link; the others show &quot;not monitored&quot;.</source>
+        <translation>在线监控：%2 个变量中有 %1 个可以通过 PLC 链路监控；其余显示“未监控”。</translation>
+    </message>
+</context>
+<context>
+    <name>MultiCurvesPlot</name>
+    <message>
+        <source>Are you sure you want to clear all data?</source>
+        <translation>确认清空吗？</translation>
+    </message>
+    <message>
+        <source>Auto X Axis</source>
+        <translation>自动 X 轴</translation>
+    </message>
+    <message>
+        <source>Auto Y Axis </source>
+        <translation>自动 Y 轴 </translation>
+    </message>
+    <message>
+        <source>Clear Histroy</source>
+        <translation>清空历史数据</translation>
+    </message>
+    <message>
+        <source>Cursor %1</source>
+        <translation>光标 %1</translation>
+    </message>
+    <message>
+        <source>Curve color</source>
+        <translation>曲线颜色</translation>
+    </message>
+    <message>
+        <source>D-value</source>
+        <translation>差值</translation>
+    </message>
+    <message>
+        <source>Please confirm again</source>
+        <translation>请再次确认</translation>
+    </message>
+    <message>
+        <source>Primary axis for zoom and drag (choose one)</source>
+        <translation>缩放和拖动的主轴（选择一个）</translation>
+    </message>
+    <message>
+        <source>Scale X</source>
+        <translation>缩放 X</translation>
+    </message>
+    <message>
+        <source>Scale Y</source>
+        <translation>缩放 Y</translation>
+    </message>
+    <message>
+        <source>Show / hide curve</source>
+        <translation>显示/隐藏曲线</translation>
+    </message>
+    <message>
+        <source>Show All</source>
+        <translation>全显</translation>
+    </message>
+    <message>
+        <source>Show delta arrows and values between cursors</source>
+        <translation>显示光标之间的差值箭头和数值</translation>
+    </message>
+    <message>
+        <source>…</source>
+        <translation>…</translation>
+    </message>
+</context>
+<context>
+    <name>PLC</name>
+    <message>
+        <source>Instruction is empty</source>
+        <translation>指令为空</translation>
+    </message>
+    <message>
+        <source>Open failed</source>
+        <translation>打开失败</translation>
+    </message>
+    <message>
+        <source>PLC file missing or error</source>
+        <translation>PLC 文件缺失或出错</translation>
+    </message>
+    <message>
+        <source>The instruction parameter length is error</source>
+        <translation>指令参数长度错误</translation>
+    </message>
+    <message>
+        <source>The instruction parameter type error</source>
+        <translation>指令参数类型错误</translation>
+    </message>
+    <message>
+        <source>The instruction parameter type is invalid error</source>
+        <translation>指令参数类型无效</translation>
+    </message>
+    <message>
+        <source>The plc is not exist</source>
+        <translation>PLC 不存在</translation>
+    </message>
+    <message>
+        <source>The variable %1 is not exist or variable not supported current command</source>
+        <translation>变量 %1 不存在，或该变量不支持当前命令</translation>
+    </message>
+</context>
+<context>
+    <name>PLC_Var</name>
+    <message>
+        <source>ASCII</source>
+        <translation>ASCII</translation>
+    </message>
+    <message>
+        <source>BCD</source>
+        <translation>BCD</translation>
+    </message>
+    <message>
+        <source>Bin</source>
+        <translation>二进制</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>十进制</translation>
+    </message>
+    <message>
+        <source>Float</source>
+        <translation>浮点</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>十六进制</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>eFloat</source>
+        <translation>科学计数</translation>
+    </message>
+    <message>
+        <source>not monitored</source>
+        <translation>未监控</translation>
+    </message>
+    <message>
+        <source>uDec</source>
+        <translation>无符号十进制</translation>
+    </message>
+</context>
+<context>
+    <name>PlcOperandSyntax</name>
+    <message>
+        <source>Operands must use the same addressing mode: both bit addresses (e.g. D0.1 and D0.5, or M0 and M100), or both word registers (e.g. D0 and D10). Mixed use of %1 and %2 is not allowed.</source>
+        <translation>操作数必须使用相同的寻址方式：都用位地址（例如 D0.1 和 D0.5，或 M0 和 M100），或都用字寄存器（例如 D0 和 D10）。不允许混用 %1 和 %2。</translation>
+    </message>
+</context>
+<context>
+    <name>PlcTimeDlg</name>
+    <message>
+        <source>All Plc</source>
+        <translation>所有 PLC</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Connect </source>
+        <translation>连接 </translation>
+    </message>
+    <message>
+        <source>Connet Status：</source>
+        <translation>连接状态：</translation>
+    </message>
+    <message>
+        <source>DateTime:</source>
+        <translation>日期时间：</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>Invert Select</source>
+        <translation>反选</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source>PLC</source>
+        <translation>PLC</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Set PLC Time</source>
+        <translation>设置 PLC 时间</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>disConnect</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>no link</source>
+        <translation>无链接</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>读取错误</translation>
+    </message>
+    <message>
+        <source>read ok</source>
+        <translation>读取成功</translation>
+    </message>
+    <message>
+        <source>write time error, PLC name: <byte value="xd"/>
+ %1</source>
+        <translation>写入时间错误，PLC 名称：<byte value="xd"/>
+ %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramEditorFrame</name>
+    <message>
+        <source>Can&apos;t open: %1</source>
+        <translation>无法打开：%1</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>调试</translation>
+    </message>
+    <message>
+        <source>Failed to decrypt encrypted program files.</source>
+        <translation>解密加密的程序文件失败。</translation>
+    </message>
+    <message>
+        <source>Failed to encrypt program file: %1</source>
+        <translation>加密程序文件失败：%1</translation>
+    </message>
+    <message>
+        <source>File Open</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>file open</source>
+        <translation>打开文件</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramTransfer</name>
+    <message>
+        <source>PLC connection is null.</source>
+        <translation>PLC 连接为空。</translation>
+    </message>
+    <message>
+        <source>Socket not connected.</source>
+        <translation>套接字未连接。</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectZipModeWidget</name>
+    <message>
+        <source>Download compiled only</source>
+        <translation>仅下载编译结果</translation>
+    </message>
+    <message>
+        <source>Download entire project</source>
+        <translation>下载整个项目</translation>
+    </message>
+    <message>
+        <source>Project ZiP(%1)</source>
+        <translation>项目压缩包(%1)</translation>
+    </message>
+    <message>
+        <source>compiled only</source>
+        <translation>仅编译结果</translation>
+    </message>
+    <message>
+        <source>entire project</source>
+        <translation>整个项目</translation>
+    </message>
+</context>
+<context>
+    <name>RefDetailsDockWidget</name>
+    <message>
+        <source>Var ref details</source>
+        <translation>变量引用详情</translation>
+    </message>
+</context>
+<context>
+    <name>RegForcewidget</name>
+    <message>
+        <source>%1 was not written: it is not connected to the PLC.</source>
+        <translation>%1 未写入：未连接到 PLC。</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>修改</translation>
+    </message>
+</context>
+<context>
+    <name>SDToolDialog</name>
+    <message>
+        <source>%1 (ID:0x%2)</source>
+        <translation>%1 (ID:0x%2)</translation>
+    </message>
+    <message>
+        <source>%1 / %2 (ID:0x%3)</source>
+        <translation>%1 / %2 (ID:0x%3)</translation>
+    </message>
+    <message>
+        <source>All data on &quot;%1&quot; will be ERASED.
+Do you really want to format it to FAT file system?</source>
+        <translation>“%1”上的所有数据将被清除。
+确定要将其格式化为 FAT 文件系统吗？</translation>
+    </message>
+    <message>
+        <source>Clear retain data area</source>
+        <translation>清除断电保持数据区</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Devicelist.xml not found</source>
+        <translation>未找到 Devicelist.xml</translation>
+    </message>
+    <message>
+        <source>FIRMWARE.PKG (product_id=0x%1) has been written to SD card.
+Insert the card and power-cycle the PLC to apply factory reset.</source>
+        <translation>FIRMWARE.PKG（product_id=0x%1）已写入 SD 卡。
+请插入 SD 卡并给 PLC 重新上电，以执行恢复出厂设置。</translation>
+    </message>
+    <message>
+        <source>Factory reset options</source>
+        <translation>恢复出厂设置选项</translation>
+    </message>
+    <message>
+        <source>Failed to build factory reset package.</source>
+        <translation>生成恢复出厂设置包失败。</translation>
+    </message>
+    <message>
+        <source>Failed to open file on SD card.</source>
+        <translation>打开 SD 卡上的文件失败。</translation>
+    </message>
+    <message>
+        <source>Failed to start mkfs.vfat.</source>
+        <translation>启动 mkfs.vfat 失败。</translation>
+    </message>
+    <message>
+        <source>Failed to write full data to SD card.</source>
+        <translation>向 SD 卡写入完整数据失败。</translation>
+    </message>
+    <message>
+        <source>Format SD</source>
+        <translation>格式化 SD 卡</translation>
+    </message>
+    <message>
+        <source>Format completed successfully.</source>
+        <translation>格式化成功完成。</translation>
+    </message>
+    <message>
+        <source>Format failed:
+%1</source>
+        <translation>格式化失败：
+%1</translation>
+    </message>
+    <message>
+        <source>Format...</source>
+        <translation>格式化...</translation>
+    </message>
+    <message>
+        <source>Invalid Devicelist.xml</source>
+        <translation>Devicelist.xml 无效</translation>
+    </message>
+    <message>
+        <source>No PLC model found in Devicelist.xml</source>
+        <translation>Devicelist.xml 中未找到 PLC 型号</translation>
+    </message>
+    <message>
+        <source>PLC model:</source>
+        <translation>PLC 型号：</translation>
+    </message>
+    <message>
+        <source>Please enable factory reset option first.</source>
+        <translation>请先启用恢复出厂设置选项。</translation>
+    </message>
+    <message>
+        <source>Please select a SD drive first.</source>
+        <translation>请先选择 SD 卡驱动器。</translation>
+    </message>
+    <message>
+        <source>Please select a valid PLC model first.</source>
+        <translation>请先选择有效的 PLC 型号。</translation>
+    </message>
+    <message>
+        <source>Retain network configuration</source>
+        <translation>保留网络配置</translation>
+    </message>
+    <message>
+        <source>SD Factory Reset Tool</source>
+        <translation>SD 卡恢复出厂设置工具</translation>
+    </message>
+    <message>
+        <source>SD drive:</source>
+        <translation>SD 卡驱动器：</translation>
+    </message>
+    <message>
+        <source>Use once only (one-time reset)</source>
+        <translation>仅使用一次（一次性复位）</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Write SD</source>
+        <translation>写入 SD 卡</translation>
+    </message>
+    <message>
+        <source>Write to SD</source>
+        <translation>写入到 SD 卡</translation>
+    </message>
+    <message>
+        <source>mkfs.vfat not found.</source>
+        <translation>未找到 mkfs.vfat。</translation>
+    </message>
+</context>
+<context>
+    <name>ScanDeviceDlg</name>
+    <message>
+        <source> Are you sure you want to perform: %1  
+ Continue?</source>
+        <translation> 确定要执行：%1 吗？
+ 是否继续？</translation>
+    </message>
+    <message>
+        <source> Factory Reset will set the current PLC to stop before performing.
+ Are you sure you want to perform: %1 
+ Continue?</source>
+        <translation> 恢复出厂设置前会先将当前 PLC 停止。
+ 确定要执行：%1 吗？
+ 是否继续？</translation>
+    </message>
+    <message>
+        <source>%1 Failed : %2</source>
+        <translation>%1 失败：%2</translation>
+    </message>
+    <message>
+        <source>%1 Success</source>
+        <translation>%1 成功</translation>
+    </message>
+    <message>
+        <source>:S</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Device passwords protect these commands only on a trusted network.</source>
+        <translation>设备密码仅在可信网络中才能保护这些命令。</translation>
+    </message>
+    <message>
+        <source>Factory Reset</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Gateway address</source>
+        <translation>网关地址</translation>
+    </message>
+    <message>
+        <source>Global Scan</source>
+        <translation>全局扫描</translation>
+    </message>
+    <message>
+        <source>IP address</source>
+        <translation>IP 地址</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Modify IP</source>
+        <translation>修改 IP</translation>
+    </message>
+    <message>
+        <source>Modify IP Failed : %1</source>
+        <translation>修改 IP 失败：%1</translation>
+    </message>
+    <message>
+        <source>Modify IP Success</source>
+        <translation>修改 IP 成功</translation>
+    </message>
+    <message>
+        <source>Module name</source>
+        <translation>模块名称</translation>
+    </message>
+    <message>
+        <source>Module type</source>
+        <translation>模块类型</translation>
+    </message>
+    <message>
+        <source>Scan deivce</source>
+        <translation>扫描设备</translation>
+    </message>
+    <message>
+        <source>Scan time</source>
+        <translation>扫描时间</translation>
+    </message>
+    <message>
+        <source>Scan time must be %1 to %2 seconds.</source>
+        <translation>扫描时间必须为 %1 到 %2 秒。</translation>
+    </message>
+    <message>
+        <source>Scanning:</source>
+        <translation>正在扫描：</translation>
+    </message>
+    <message>
+        <source>Start PLC</source>
+        <translation>启动 PLC</translation>
+    </message>
+    <message>
+        <source>Stop PLC</source>
+        <translation>停止 PLC</translation>
+    </message>
+    <message>
+        <source>Subnet mask</source>
+        <translation>子网掩码</translation>
+    </message>
+</context>
+<context>
+    <name>ShowModuleForm</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
+    <name>SimProcessManager</name>
+    <message>
+        <source>Failed to start palisade.</source>
+        <translation>启动 palisade 失败。</translation>
+    </message>
+    <message>
+        <source>HMI pack was not found.</source>
+        <translation>未找到 HMI 包。</translation>
+    </message>
+    <message>
+        <source>No free port for the web display of palisade.</source>
+        <translation>没有可供 palisade 网页显示使用的空闲端口。</translation>
+    </message>
+    <message>
+        <source>PLC name is empty.</source>
+        <translation>PLC 名称为空。</translation>
+    </message>
+    <message>
+        <source>palisade exited before the transfer port was ready.</source>
+        <translation>palisade 在传输端口就绪前已退出。</translation>
+    </message>
+    <message>
+        <source>palisade started but port %1 is not ready.</source>
+        <translation>palisade 已启动，但端口 %1 未就绪。</translation>
+    </message>
+    <message>
+        <source>palisade was not found at %1.</source>
+        <translation>在 %1 未找到 palisade。</translation>
+    </message>
+</context>
+<context>
+    <name>StBuildPath</name>
+    <message>
+        <source>Error: Invalid JMP syntax: %1</source>
+        <translation>错误：JMP 语法无效：%1</translation>
+    </message>
+    <message>
+        <source>Error: Jump label not found: %1</source>
+        <translation>错误：未找到跳转标签：%1</translation>
+    </message>
+    <message>
+        <source>Error: Unknown instruction: %1</source>
+        <translation>错误：未知指令：%1</translation>
+    </message>
+</context>
+<context>
+    <name>StEditDTUForm</name>
+    <message>
+        <source>Type name is required</source>
+        <translation>类型名是必需的</translation>
+    </message>
+    <message>
+        <source>Typedef parsing error: %1</source>
+        <translation>类型定义解析错误：%1</translation>
+    </message>
+    <message>
+        <source>Unknown parsing error occurred</source>
+        <translation>发生未知解析错误</translation>
+    </message>
+    <message>
+        <source>Unknown typedef parsing error</source>
+        <translation>未知的类型定义解析错误</translation>
+    </message>
+    <message>
+        <source>User data type declaration section parsing error</source>
+        <translation>用户数据类型声明段解析错误</translation>
+    </message>
+    <message>
+        <source>variable section parsing error: %1</source>
+        <translation>变量段解析错误：%1</translation>
+    </message>
+</context>
+<context>
+    <name>Statement</name>
+    <message>
+        <source>Unsupported statement type in logic_st (only assignment / IF / CASE / function call allowed)</source>
+        <translation>logic_st 中不支持的语句类型（只允许赋值 / IF / CASE / 函数调用）</translation>
+    </message>
+</context>
+<context>
+    <name>TransferDialog</name>
+    <message>
+        <source>A download is already in progress.</source>
+        <translation>已有下载正在进行。</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>忙</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
+<context>
+    <name>TypeCompatibility</name>
+    <message>
+        <source>Implicit integer promotion: signed source widened to wider signed target type</source>
+        <translation>隐式整数提升：有符号源扩展为更宽的有符号目标类型</translation>
+    </message>
+    <message>
+        <source>Implicit integer promotion: unsigned source widened to target type</source>
+        <translation>隐式整数提升：无符号源扩展为目标类型</translation>
+    </message>
+    <message>
+        <source>Implicit numeric promotion: integer source converted to REAL target</source>
+        <translation>隐式数值提升：整数源转换为 REAL 目标</translation>
+    </message>
+    <message>
+        <source>No implicit numeric promotion rule for the given source/target types</source>
+        <translation>给定的源/目标类型没有隐式数值提升规则</translation>
+    </message>
+    <message>
+        <source>No safe integer promotion: requires narrowing or signed/unsigned-unsafe conversion</source>
+        <translation>没有安全的整数提升：需要截断或不安全的有符号/无符号转换</translation>
+    </message>
+</context>
+<context>
+    <name>TypeDefineCtrl</name>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
+    <name>TypeDefineForm</name>
+    <message>
+        <source> ] OF</source>
+        <translation> ] OF</translation>
+    </message>
+    <message>
+        <source>(</source>
+        <translation>(</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>ARRAY</source>
+        <translation>ARRAY</translation>
+    </message>
+    <message>
+        <source>ARRAY [</source>
+        <translation>ARRAY [</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Define data type</source>
+        <translation>定义数据类型</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>POINTER</source>
+        <translation>POINTER</translation>
+    </message>
+    <message>
+        <source>POINTER TO</source>
+        <translation>POINTER TO</translation>
+    </message>
+    <message>
+        <source>REFERENCE</source>
+        <translation>REFERENCE</translation>
+    </message>
+    <message>
+        <source>REFERENCE TO</source>
+        <translation>REFERENCE TO</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>arys too much</source>
+        <translation>数组维数过多</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>format error</source>
+        <translation>格式错误</translation>
+    </message>
+    <message>
+        <source>similar as 1..3,5..8</source>
+        <translation>格式如 1..3,5..8</translation>
+    </message>
+</context>
+<context>
+    <name>UploadDialog</name>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+</context>
+<context>
+    <name>UserVarInitValuePickDialog</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>(All types)</source>
+        <translation>（所有类型）</translation>
+    </message>
+    <message>
+        <source>Case sensitive</source>
+        <translation>区分大小写</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Clear all checked variables</source>
+        <translation>清除所有勾选的变量</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Close, remember checks, and push pending Set as one Undo group</source>
+        <translation>关闭，记住勾选，并将待执行的设置作为一个撤销组提交</translation>
+    </message>
+    <message>
+        <source>Enter value to write</source>
+        <translation>输入要写入的值</translation>
+    </message>
+    <message>
+        <source>Filter by name / address / type / comment...</source>
+        <translation>按名称/地址/类型/注释过滤...</translation>
+    </message>
+    <message>
+        <source>Init Value column not found.</source>
+        <translation>未找到初始值列。</translation>
+    </message>
+    <message>
+        <source>Invalid value</source>
+        <translation>无效的值</translation>
+    </message>
+    <message>
+        <source>Invert Selection</source>
+        <translation>反选</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>下一个匹配</translation>
+    </message>
+    <message>
+        <source>No user variable tab found.</source>
+        <translation>未找到用户变量表。</translation>
+    </message>
+    <message>
+        <source>No valid numeric variable is checked.</source>
+        <translation>没有勾选有效的数值变量。</translation>
+    </message>
+    <message>
+        <source>Please check at least one variable.</source>
+        <translation>请至少勾选一个变量。</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>上一个匹配</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Restore Init Values, write text, and checks to when the dialog opened</source>
+        <translation>将初始值、写入文本和勾选恢复到对话框打开时的状态</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Selected (%1):</source>
+        <translation>已选（%1）：</translation>
+    </message>
+    <message>
+        <source>Selected (9999):</source>
+        <translation>已选（9999）：</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Set %1 to user variable Init Value</source>
+        <translation>将 %1 设置为用户变量初始值</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Tab &quot;%1&quot; is locked and cannot be modified.</source>
+        <translation>表“%1”已锁定，无法修改。</translation>
+    </message>
+    <message>
+        <source>This variable tab is locked and cannot be modified.</source>
+        <translation>该变量表已锁定，无法修改。</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>类型：</translation>
+    </message>
+    <message>
+        <source>User variable form is not available.</source>
+        <translation>用户变量窗体不可用。</translation>
+    </message>
+    <message>
+        <source>User variable model is not available.</source>
+        <translation>用户变量模型不可用。</translation>
+    </message>
+    <message>
+        <source>User variable tab:</source>
+        <translation>用户变量表：</translation>
+    </message>
+    <message>
+        <source>User variables</source>
+        <translation>用户变量</translation>
+    </message>
+    <message>
+        <source>Value &quot;%1&quot; is invalid for the following variables:
+
+%2</source>
+        <translation>值“%1”对以下变量无效：
+
+%2</translation>
+    </message>
+    <message>
+        <source>Value to write (set %1):</source>
+        <translation>要写入的值（共 %1 个）：</translation>
+    </message>
+    <message>
+        <source>Value to write is empty.</source>
+        <translation>要写入的值为空。</translation>
+    </message>
+    <message>
+        <source>Value to write:</source>
+        <translation>要写入的值：</translation>
+    </message>
+    <message>
+        <source>Write Init Value now; Undo is committed as one group when closing</source>
+        <translation>立即写入初始值；关闭时将撤销作为一个组提交</translation>
+    </message>
+</context>
+<context>
+    <name>VarDetailsMainwnd</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>MainWindow</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路径</translation>
+    </message>
+    <message>
+        <source>Pos</source>
+        <translation>位置</translation>
+    </message>
+</context>
+<context>
+    <name>VarMonCurveDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Exceeding the maximum monitoring quantity</source>
+        <translation>超过最大监控数量</translation>
+    </message>
+    <message>
+        <source>Var Curve %1</source>
+        <translation>变量曲线 %1</translation>
+    </message>
+</context>
+<context>
+    <name>VarPanelToggleButton</name>
+    <message>
+        <source>Collapse variable table</source>
+        <translation>折叠变量表</translation>
+    </message>
+    <message>
+        <source>Expand variable table</source>
+        <translation>展开变量表</translation>
+    </message>
+</context>
+<context>
+    <name>hardwaretree</name>
+    <message>
+        <source>Auto allocate</source>
+        <translation>自动分配</translation>
+    </message>
+    <message>
+        <source>Failed to allocate I/O mapping address.</source>
+        <translation>分配 I/O 映射地址失败。</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Hardware catalog</source>
+        <translation>硬件目录</translation>
+    </message>
+    <message>
+        <source>IO mapping</source>
+        <translation>IO 映射</translation>
+    </message>
+    <message>
+        <source>Mapping</source>
+        <translation>映射</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>No hardware module is configured in this slot.</source>
+        <translation>该槽中没有配置硬件模块。</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>槽</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>menuparameter</name>
+    <message>
+        <source>Apply to other channels</source>
+        <translation>应用到其他通道</translation>
+    </message>
+    <message>
+        <source>Restore default values</source>
+        <translation>恢复默认值</translation>
     </message>
 </context>
 </TS>
