@@ -69,7 +69,7 @@ QString EipImportEdsFacadeTool::name() const
 
 QString EipImportEdsFacadeTool::displayName() const
 {
-    return tr("BaseTool", "Import EIP EDS");
+    return QCoreApplication::translate("BaseTool", "Import EIP EDS");
 }
 
 QString EipImportEdsFacadeTool::localEdsPath(const QString &edsPath)
@@ -119,7 +119,7 @@ QString EipUnloadEdsFacadeTool::name() const
 
 QString EipUnloadEdsFacadeTool::displayName() const
 {
-    return tr("BaseTool", "Unload EIP EDS");
+    return QCoreApplication::translate("BaseTool", "Unload EIP EDS");
 }
 
 QString EipUnloadEdsFacadeTool::execute(const QJsonObject &arguments)
@@ -127,8 +127,9 @@ QString EipUnloadEdsFacadeTool::execute(const QJsonObject &arguments)
     const QString key = arguments.value(QStringLiteral("eds_key")).toString().trimmed();
     return runOnMaster(
         context(), arguments, QStringLiteral("eds_key"),
-        tr("EipUnloadEdsFacadeTool", "EipUnloadEds requires path (EIP master PLC_x/plugins/EthernetIP_Master) and "
-                                     "eds_key (from ListEipEds / EipImportEds / device detail Read, source=imported)."),
+        QCoreApplication::translate("EipUnloadEdsFacadeTool",
+                                    "EipUnloadEds requires path (EIP master PLC_x/plugins/EthernetIP_Master) and eds_key "
+                                    "(from ListEipEds / EipImportEds / device detail Read, source=imported)."),
         [](const QString &) { return QString(); },
         [&key](Framebase *frame, const AiFrameContext &frameContext) { return frame->aiUnloadEds(key, frameContext); });
 }

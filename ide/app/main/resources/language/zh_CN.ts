@@ -661,6 +661,452 @@ Quorvantis 将退出以继续更新。</translation>
         <source>no need</source>
         <translation>不用了</translation>
     </message>
+    <message>
+        <source> Do not Write/Delete Hardwareconfig again or re-enumerate modules/slots.</source>
+        <translation> 不要再次 Write/Delete Hardwareconfig，也不要重新枚举模块/槽位。</translation>
+    </message>
+    <message>
+        <source> IO/soft-var contract (%1 rows) is in [Plan artifacts — user_var_manifest].</source>
+        <translation> IO/软变量契约（%1 行）位于 [Plan artifacts — user_var_manifest]。</translation>
+    </message>
+    <message>
+        <source> IO/soft-var contract is in [Plan artifacts — user_var_manifest] (if present).</source>
+        <translation> IO/软变量契约位于 [Plan artifacts — user_var_manifest]（如有）。</translation>
+    </message>
+    <message>
+        <source> Last PLAN step: success finishes automatically.</source>
+        <translation> 最后一个 PLAN 步骤：成功后自动完成。</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>- Allowed in this step: %1
+</source>
+        <translation>- 本步骤允许：%1
+</translation>
+    </message>
+    <message>
+        <source>- Attempted write: %1
+</source>
+        <translation>- 尝试的写入：%1
+</translation>
+    </message>
+    <message>
+        <source>- Current step gate: %1
+</source>
+        <translation>- 当前步骤关卡：%1
+</translation>
+    </message>
+    <message>
+        <source>- Current step: #%1/%2 &quot;%3&quot; (%4)
+</source>
+        <translation>- 当前步骤：#%1/%2“%3”（%4）
+</translation>
+    </message>
+    <message>
+        <source>- Next step: #%1/%2 &quot;%3&quot; (%4)
+</source>
+        <translation>- 下一步骤：#%1/%2“%3”（%4）
+</translation>
+    </message>
+    <message>
+        <source>Call plan_advance(summary=&quot;…&quot;) alone now to move to the next step; do not keep Read/ListCatalog or cross-domain tools in this step; the next skill playbook loads after advance.</source>
+        <translation>现在请单独调用 plan_advance(summary=&quot;…&quot;) 进入下一步骤；本步骤中不要再使用 Read/ListCatalog 或跨领域的工具；推进之后会加载下一个技能的操作手册。</translation>
+    </message>
+    <message>
+        <source>Call plan_advance(summary=&quot;…&quot;) to finish this step.</source>
+        <translation>请调用 plan_advance(summary=&quot;…&quot;) 完成此步骤。</translation>
+    </message>
+    <message>
+        <source>Chitchat &amp; general Q&amp;A</source>
+        <translation>闲聊与一般问答</translation>
+    </message>
+    <message>
+        <source>Current PLAN step (#%1/%2 &quot;%3&quot;) does not meet advance criteria yet; finish in-domain Write and ReadLints, then call plan_advance.</source>
+        <translation>当前 PLAN 步骤（#%1/%2“%3”）尚未满足推进条件；请先完成本领域内的 Write 和 ReadLints，然后调用 plan_advance。</translation>
+    </message>
+    <message>
+        <source>Current target=%1. Advance: Write/StrReplace with lint_clean=true → plan_substep_advance(summary=&quot;…&quot;) (optional ReadLints(build=true, path=%1) if compile was not attached). Revise: plan_substep_reopen.
+</source>
+        <translation>当前 target=%1。推进：Write/StrReplace 且 lint_clean=true → plan_substep_advance(summary=&quot;…&quot;)（如果未附带编译结果，可选 ReadLints(build=true, path=%1)）。修改：plan_substep_reopen。
+</translation>
+    </message>
+    <message>
+        <source>Do not write Main. Current sub-step: see [In-step sub-plan].
+</source>
+        <translation>不要写入 Main。当前子步骤：见 [In-step sub-plan]。
+</translation>
+    </message>
+    <message>
+        <source>Do not write other tasks&apos; locked FBs (%1).
+</source>
+        <translation>不要写入其他任务已锁定的 FB（%1）。
+</translation>
+    </message>
+    <message>
+        <source>Duty comment: %1 (inject into Write comment if omitted).
+</source>
+        <translation>职责 comment：%1（如 Write 时省略了 comment，请将其写入）。
+</translation>
+    </message>
+    <message>
+        <source>EtherNet/IP master &amp; device configuration</source>
+        <translation>EtherNet/IP 主站与设备组态</translation>
+    </message>
+    <message>
+        <source>Evaluate &amp; optimize FB/FC one by one</source>
+        <translation>逐个评估并优化 FB/FC</translation>
+    </message>
+    <message>
+        <source>Finish a successful in-domain Write in this step, then call plan_advance.</source>
+        <translation>请在本步骤中完成一次成功的本领域 Write，然后调用 plan_advance。</translation>
+    </message>
+    <message>
+        <source>Follow **main-wiring** playbook → Write Main → ReadLints(build=true, path=…Main) → plan_advance when all main_calls are wired. Full-project compile is the verify step.
+</source>
+        <translation>按 **main-wiring** 操作手册 → Write Main → ReadLints(build=true, path=…Main) → 所有 main_calls 都接线后 plan_advance。全工程编译在 verify 步骤中进行。
+</translation>
+    </message>
+    <message>
+        <source>Full-project compile verification</source>
+        <translation>全工程编译校验</translation>
+    </message>
+    <message>
+        <source>HMI screens</source>
+        <translation>HMI 画面</translation>
+    </message>
+    <message>
+        <source>Hardware config &amp; IO mapping</source>
+        <translation>硬件组态与 IO 映射</translation>
+    </message>
+    <message>
+        <source>Hardware config and user variables confirmed on disk (Done).</source>
+        <translation>硬件组态和用户变量已确认写入磁盘（Done）。</translation>
+    </message>
+    <message>
+        <source>Hardware config and user variables finished (Done). Details folded; IO/soft-var contract is in [Plan artifacts — user_var_manifest]. Do not Write/Delete Hardwareconfig again or re-enumerate modules/slots.</source>
+        <translation>硬件组态和用户变量已完成（Done）。详情已折叠；IO/软变量契约位于 [Plan artifacts — user_var_manifest]。不要再次 Write/Delete Hardwareconfig，也不要重新枚举模块/槽位。</translation>
+    </message>
+    <message>
+        <source>Interrupt service &amp; trigger binding</source>
+        <translation>中断服务与触发绑定</translation>
+    </message>
+    <message>
+        <source>Look up IDE manual</source>
+        <translation>查阅 IDE 手册</translation>
+    </message>
+    <message>
+        <source>Main calls task FBs</source>
+        <translation>Main 调用任务 FB</translation>
+    </message>
+    <message>
+        <source>Main only — instantiate/call locked task FBs; new helper GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt; allowed; do not mutate types/Tabs locked by address contract; no new FB, no inline algorithm</source>
+        <translation>仅 Main — 实例化/调用锁定的任务 FB；允许新建辅助 GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt;；不要修改被地址契约锁定的类型/变量表；不新建 FB，不写内联算法</translation>
+    </message>
+    <message>
+        <source>Modbus master/slave &amp; command table</source>
+        <translation>Modbus 主站/从站与命令表</translation>
+    </message>
+    <message>
+        <source>Next step: #%1/%2 &quot;%3&quot; (%4).
+</source>
+        <translation>下一步骤：#%1/%2“%3”（%4）。
+</translation>
+    </message>
+    <message>
+        <source>PLAN step domain blocked:
+</source>
+        <translation>PLAN 步骤领域受阻：
+</translation>
+    </message>
+    <message>
+        <source>PLAN: %1</source>
+        <translation>PLAN：%1</translation>
+    </message>
+    <message>
+        <source>Pending:</source>
+        <translation>待办：</translation>
+    </message>
+    <message>
+        <source>Pending: none</source>
+        <translation>待办：无</translation>
+    </message>
+    <message>
+        <source>Phase A (split): short Discover for missing symbols only → declare_sub_plan_steps(steps=[{target, comment, …}]). No Write before declare. Non-reused need comment. reused:true only if Glob/ListCatalog already proved the path exists (design-shared ≠ reused). Pins: see [Catalog cache] (do not re-ListCatalog/Lookup cached symbols).
+</source>
+        <translation>Phase A（拆分）：只对缺少的符号做简短的 Discover → declare_sub_plan_steps(steps=[{target, comment, …}])。声明之前不要 Write。非复用项需要 comment。只有在 Glob/ListCatalog 已证明路径存在时才标 reused:true（设计共享 ≠ 复用）。Pins：见 [Catalog cache]（不要对已缓存的符号重新 ListCatalog/Lookup）。
+</translation>
+    </message>
+    <message>
+        <source>Phase B (current target only). Do not re-declare. Pins/types: [Catalog cache] / user_type_manifest. Write current target now.
+</source>
+        <translation>Phase B（仅当前目标）。不要重新声明。Pins/类型：[Catalog cache] / user_type_manifest。现在就 Write 当前目标。
+</translation>
+    </message>
+    <message>
+        <source>Phase: EtherNet/IP configuration. Follow eip-config playbook; use only PLC_x/plugins/EthernetIP_Master, finish a successful Write, use its returned user_var_manifest as the current IO variable contract, then call plan_advance(summary=&quot;…&quot;).
+[Reply language] Reasoning/thinking MUST match IDE reply language; keep keys/paths/tool names.
+</source>
+        <translation>阶段：EtherNet/IP 组态。按 eip-config 操作手册；只使用 PLC_x/plugins/EthernetIP_Master，完成一次成功的 Write，把其返回的 user_var_manifest 作为当前的 IO 变量契约，然后调用 plan_advance(summary=&quot;…&quot;)。
+[Reply language] 推理/思考必须与 IDE 的回复语言一致；键名/路径/工具名保持原样。
+</translation>
+    </message>
+    <message>
+        <source>Phase: main. Instantiate/call main_calls FB: %1.
+</source>
+        <translation>阶段：main。实例化/调用 main_calls 中的 FB：%1。
+</translation>
+    </message>
+    <message>
+        <source>Phase: main. Wire ALL main_calls before plan_advance: %1.
+Multi-task: wire **one FB at a time** (LookupBlockPins → Write → ReadLints) — do not wire all in one Write.
+</source>
+        <translation>阶段：main。plan_advance 之前接好所有 main_calls：%1。
+多任务：**一次接一个 FB**（LookupBlockPins → Write → ReadLints）— 不要在一次 Write 中全部接线。
+</translation>
+    </message>
+    <message>
+        <source>Phase: main.
+</source>
+        <translation>阶段：main。
+</translation>
+    </message>
+    <message>
+        <source>Phase: optimize. Follow project-optimize playbook → declare_sub_plan_steps → implement current target → Write/StrReplace (lint_clean) → plan_substep_advance (optional ReadLints(path=target)).
+Ban: Hardwareconfig, User variable/*, IO_Mapping. Do not write Main.
+</source>
+        <translation>阶段：optimize。按 project-optimize 操作手册 → declare_sub_plan_steps → 实现当前目标 → Write/StrReplace（lint_clean）→ plan_substep_advance（可选 ReadLints(path=target)）。
+禁止：Hardwareconfig、User variable/*、IO_Mapping。不要写入 Main。
+</translation>
+    </message>
+    <message>
+        <source>Phase: program (layer=%1, scope=%2). Follow st-edit playbook.
+</source>
+        <translation>阶段：program（layer=%1，scope=%2）。按 st-edit 操作手册。
+</translation>
+    </message>
+    <message>
+        <source>Phase: st-edit (legacy non-layered). Follow st-edit playbook; when gate passes call plan_advance(summary=&quot;…&quot;).
+</source>
+        <translation>阶段：st-edit（旧式非分层）。按 st-edit 操作手册；关卡通过后调用 plan_advance(summary=&quot;…&quot;)。
+</translation>
+    </message>
+    <message>
+        <source>Phase: verify. Call ReadLints(build=true); read-only — no project writes.%1</source>
+        <translation>阶段：verify。调用 ReadLints(build=true)；只读 — 不写入工程。%1</translation>
+    </message>
+    <message>
+        <source>Playbook: [Matched skills this turn]. Artifacts: see [Plan artifacts].
+Phase: hardware. Follow hardware-config playbook → one Write(mode=propose) with requirements[] (not Read slots) → user confirms; system auto-advances.
+Do not Write PLC_x/User variable/* alone; soft vars stay candidates until a following user-variables step (if present in the plan).
+</source>
+        <translation>操作手册：[本回合匹配的 skills]。产物：见 [Plan artifacts]。
+阶段：hardware。按 hardware-config 操作手册 → 用 requirements[] 进行一次 Write(mode=propose)（不要 Read 槽位）→ 用户确认；系统自动推进。
+不要单独 Write PLC_x/User variable/*；软变量在后续的 user-variables 步骤（如计划中有）之前都只是候选。
+</translation>
+    </message>
+    <message>
+        <source>Playbook: [Matched skills this turn]. Artifacts: see [Plan artifacts].
+Phase: task decide (scope=%1).
+%2- Follow **fb-design**: Discover → declare_sub_plan_steps(steps=[…]). TaskFB=&quot;%1&quot; last when used.
+- No Write/StrReplace/Delete until after declare (UserEnumForm/UserStructForm → implement).
+- Do not write Main.
+</source>
+        <translation>操作手册：[本回合匹配的 skills]。产物：见 [Plan artifacts]。
+阶段：任务决策（scope=%1）。
+%2- 按 **fb-design**：Discover → declare_sub_plan_steps(steps=[…])。使用 TaskFB=&quot;%1&quot; 时放在最后。
+- 声明之前不要 Write/StrReplace/Delete（UserEnumForm/UserStructForm → 实现）。
+- 不要写入 Main。
+</translation>
+    </message>
+    <message>
+        <source>Playbook: [Matched skills this turn]. Artifacts: see [Plan artifacts].
+Phase: user-variables. Follow user-variables playbook → STRUCT classify from pending_soft_vars → Write UserStruct/Enum → Write the soft Tab from pending_soft_vars.tab (no at; must differ from io_tab) → plan_advance(summary=&quot;…&quot;).
+Do not Write the physical-IO Tab (io_tab). Do not Write Hardwareconfig. Do not ask user to confirm packing.
+</source>
+        <translation>操作手册：[本回合匹配的 skills]。产物：见 [Plan artifacts]。
+阶段：user-variables。按 user-variables 操作手册 → 根据 pending_soft_vars 进行 STRUCT 分类 → Write UserStruct/Enum → Write pending_soft_vars.tab 指定的软变量表（不写 at；必须与 io_tab 不同）→ plan_advance(summary=&quot;…&quot;)。
+不要 Write 物理 IO 变量表（io_tab）。不要 Write Hardwareconfig。不要让用户确认打包方式。
+</translation>
+    </message>
+    <message>
+        <source>Program logic changes</source>
+        <translation>程序逻辑修改</translation>
+    </message>
+    <message>
+        <source>Queue (%1 items, current #%2):
+</source>
+        <translation>队列（%1 项，当前 #%2）：
+</translation>
+    </message>
+    <message>
+        <source>Soft vars STRUCT &amp; variable table</source>
+        <translation>软变量 STRUCT 与变量表</translation>
+    </message>
+    <message>
+        <source>Split rule (default): Shared → SubFB → TaskFB (scope=%1 last); reused:true only if Glob/ListCatalog already proved the path exists (design-shared ≠ reused).
+</source>
+        <translation>拆分规则（默认）：Shared → SubFB → TaskFB（scope=%1 放在最后）；只有在 Glob/ListCatalog 已证明路径存在时才标 reused:true（设计共享 ≠ 复用）。
+</translation>
+    </message>
+    <message>
+        <source>Status: not split yet.
+</source>
+        <translation>状态：尚未拆分。
+</translation>
+    </message>
+    <message>
+        <source>Status: queue complete → system auto-advances PLAN step (revise: plan_substep_reopen).
+</source>
+        <translation>状态：队列已完成 → 系统自动推进 PLAN 步骤（修改：plan_substep_reopen）。
+</translation>
+    </message>
+    <message>
+        <source>Step gate passed. Call plan_advance(summary=&quot;step %1 done&quot;) to move to #%2/%3 &quot;%4&quot; (%5); do not end with text-only (no tool_calls); do not call tools across steps.</source>
+        <translation>步骤关卡已通过。请调用 plan_advance(summary=&quot;step %1 done&quot;) 进入 #%2/%3“%4”（%5）；不要仅以文本结束（没有 tool_calls）；不要跨步骤调用工具。</translation>
+    </message>
+    <message>
+        <source>Step gate passed. Call plan_advance(summary=&quot;…&quot;) to finish this step.</source>
+        <translation>步骤关卡已通过。请调用 plan_advance(summary=&quot;…&quot;) 完成此步骤。</translation>
+    </message>
+    <message>
+        <source>Step identity: see [Progress — authoritative]. Advance only CURRENT_STEP; do not rebuild PLAN. When done: plan_advance(summary=&quot;…&quot;); no text-only end.
+</source>
+        <translation>步骤身份：见 [Progress — authoritative]。只推进 CURRENT_STEP；不要重建 PLAN。完成后：plan_advance(summary=&quot;…&quot;)；不要仅以文本结束。
+</translation>
+    </message>
+    <message>
+        <source>Task function block: %1</source>
+        <translation>任务功能块：%1</translation>
+    </message>
+    <message>
+        <source>Task function block: {task_fb}</source>
+        <translation>任务功能块：{task_fb}</translation>
+    </message>
+    <message>
+        <source>This is the last step: the system may finish it automatically, or call plan_advance.
+</source>
+        <translation>这是最后一个步骤：系统可能会自动完成它，或者调用 plan_advance。
+</translation>
+    </message>
+    <message>
+        <source>Wins over Narrative/older chat; do not redo Written from old summaries.</source>
+        <translation>优先于叙述/较早的对话；不要根据旧摘要重做 Written 中的内容。</translation>
+    </message>
+    <message>
+        <source>Written (ok:true):</source>
+        <translation>Written (ok:true):</translation>
+    </message>
+    <message>
+        <source>Written (ok:true): (none)</source>
+        <translation>Written (ok:true): （无）</translation>
+    </message>
+    <message>
+        <source>[Cross-step packing]
+1. Done PLAN steps → [Plan step N summary] + [Progress] Written only (do not assume prior ST/ListCatalog text).
+2. Done sub-steps → [Sub-steps done] / Written; redo needs plan_substep_reopen.
+3. Pins/CALL → [Catalog cache]. Types/IO → [Plan artifacts]. Missing → Read path or ListCatalog for missing symbols only; do not restate history.
+</source>
+        <translation>[Cross-step packing]
+1. 已完成的 PLAN 步骤 → 只有 [Plan step N summary] + [Progress] Written（不要假定之前的 ST/ListCatalog 文本仍在）。
+2. 已完成的子步骤 → [Sub-steps done] / Written；重做需要 plan_substep_reopen。
+3. Pins/CALL → [Catalog cache]。类型/IO → [Plan artifacts]。缺少时 → 仅对缺少的符号 Read 路径或 ListCatalog；不要复述历史。
+</translation>
+    </message>
+    <message>
+        <source>[HINT — sub-step queue complete]
+When evidence is ready the system auto-advances this PLAN step; do not Write/StrReplace/Delete again. If still on this step, call plan_advance(summary=&quot;…&quot;) alone; to revise a finished item first call plan_substep_reopen.
+</source>
+        <translation>[HINT — 子步骤队列已完成]
+证据就绪后系统会自动推进此 PLAN 步骤；不要再次 Write/StrReplace/Delete。如果仍停留在本步骤，请单独调用 plan_advance(summary=&quot;…&quot;)；要修改已完成的项，请先调用 plan_substep_reopen。
+</translation>
+    </message>
+    <message>
+        <source>[Hardware step closed]
+Do not Write/Delete Hardwareconfig. Contracts: see [Plan artifacts]. Declare: short Discover → declare_sub_plan_steps (pins: [Catalog cache]).
+</source>
+        <translation>[Hardware step closed]
+不要 Write/Delete Hardwareconfig。契约：见 [Plan artifacts]。声明：简短的 Discover → declare_sub_plan_steps（pins：[Catalog cache]）。
+</translation>
+    </message>
+    <message>
+        <source>[Hardware step closed]
+Do not Write/Delete Hardwareconfig. Contracts: see [Plan artifacts].
+</source>
+        <translation>[Hardware step closed]
+不要 Write/Delete Hardwareconfig。契约：见 [Plan artifacts]。
+</translation>
+    </message>
+    <message>
+        <source>[Hardware step closed]
+Do not Write/Delete Hardwareconfig. Soft/IO: see [Plan artifacts]. Follow user-variables → plan_advance.
+</source>
+        <translation>[Hardware step closed]
+不要 Write/Delete Hardwareconfig。软变量/IO：见 [Plan artifacts]。按 user-variables → plan_advance。
+</translation>
+    </message>
+    <message>
+        <source>[Lint-failure write grant — active]
+Compile failed. You may mutate ONLY these paths until ReadLints(build=true) succeeds:
+%1Do not mutate paths outside this list. After edits, call ReadLints(build=true) with no path.
+Do not call plan_advance while this grant is active.</source>
+        <translation>[Lint-failure write grant — active]
+编译失败。在 ReadLints(build=true) 成功之前，你只能修改以下路径：
+%1不要修改此列表之外的路径。编辑之后，调用不带 path 的 ReadLints(build=true)。
+此授权有效期间不要调用 plan_advance。</translation>
+    </message>
+    <message>
+        <source>[PLAN anchor]
+</source>
+        <translation>[PLAN anchor]
+</translation>
+    </message>
+    <message>
+        <source>[PLAN step #%1: %2]
+</source>
+        <translation>[PLAN step #%1: %2]
+</translation>
+    </message>
+    <message>
+        <source>[Plan artifacts — cross-step; authoritative after produced; do not rewrite names/types; bind CALL/vars from these blocks; do not invent alternate manifests]
+</source>
+        <translation>[Plan artifacts — 跨步骤；生成后即为权威；不要改写名称/类型；根据这些块绑定 CALL/变量；不要臆造其他清单]
+</translation>
+    </message>
+    <message>
+        <source>[User-variables step reactivated after compile errors on locked types/tabs]
+Address-locked STRUCT/ENUM/Tabs may be edited in this step. Write types first, then the soft-var Tab. Then plan_advance; later PLAN steps will rerun.</source>
+        <translation>[User-variables step reactivated after compile errors on locked types/tabs]
+本步骤中可以编辑地址锁定的 STRUCT/ENUM/变量表。先 Write 类型，再写软变量表。然后 plan_advance；之后的 PLAN 步骤将重新执行。</translation>
+    </message>
+    <message>
+        <source>current sub-plan FB/FC target only (plus GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;); NOT Main, NOT Hardwareconfig, NOT User variable/*</source>
+        <translation>仅当前子计划的 FB/FC 目标（以及 GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;）；不含 Main、Hardwareconfig、User variable/*</translation>
+    </message>
+    <message>
+        <source>not passed</source>
+        <translation>未通过</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>已通过</translation>
+    </message>
+    <message>
+        <source>plan_advance / plan_substep_advance / plan_substep_reopen must not share a round with Write/StrReplace/Delete.
+</source>
+        <translation>plan_advance / plan_substep_advance / plan_substep_reopen 不得与 Write/StrReplace/Delete 在同一轮。
+</translation>
+    </message>
+    <message>
+        <source>program FB/FC for task &quot;%1&quot; (its TaskFB, SubFBs, reusable/shared FBs); new helper GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt; allowed; do not mutate types/Tabs locked by address contract; NOT Main, NOT other tasks&apos; locked task FBs</source>
+        <translation>任务“%1”的程序 FB/FC（其 TaskFB、SubFB、可复用/共享 FB）；允许新建辅助 GLOBAL/UserEnumForm|UserStructForm/&lt;NewTypeName&gt;；不要修改被地址契约锁定的类型/变量表；不含 Main，不含其他任务锁定的任务 FB</translation>
+    </message>
+    <message>
+        <source>program logic path in the current layer scope only</source>
+        <translation>仅当前层范围内的程序逻辑路径</translation>
+    </message>
 </context>
 <context>
     <name>ToolRegistry</name>
@@ -1281,6 +1727,182 @@ Core requirements per turn (distilled; chit-chat and attachment bodies omitted).
         <source>— Turn %1: %2
 </source>
         <translation>— 第 %1 轮：%2
+</translation>
+    </message>
+    <message>
+        <source>  attachments: %1
+</source>
+        <translation>  附件：%1
+</translation>
+    </message>
+    <message>
+        <source>  user_backup_id: %1
+</source>
+        <translation>  user_backup_id: %1
+</translation>
+    </message>
+    <message>
+        <source>Compress the following PLC IDE assistant conversation history.
+Keep all file paths verbatim. Summarize user goals, decisions, and tool outcomes briefly.
+</source>
+        <translation>请压缩以下 PLC IDE 助手的对话历史。
+所有文件路径保持原样。简要概括用户目标、决定和工具结果。
+</translation>
+    </message>
+    <message>
+        <source>Earlier embedded body discarded after use; retry from the latest Write/StrReplace result on this path.</source>
+        <translation>之前嵌入的程序体已在使用后丢弃；请根据此路径上最近一次 Write/StrReplace 的结果重试。</translation>
+    </message>
+    <message>
+        <source>Fix with StrReplace/Write on the same path; do NOT Read again.</source>
+        <translation>请在同一路径上用 StrReplace/Write 修复；不要再次 Read。</translation>
+    </message>
+    <message>
+        <source>Open lint/fix todos in this narrative are obsolete when they conflict with [Progress] Written / [Sub-steps done] / CURRENT target; follow Progress.</source>
+        <translation>本叙述中未完成的 lint/修复待办事项，如与 [Progress] Written / [Sub-steps done] / CURRENT 目标冲突，则已过时；以 Progress 为准。</translation>
+    </message>
+    <message>
+        <source>The first %1 history messages are covered by the summary (not sent raw).</source>
+        <translation>前 %1 条历史消息已由摘要涵盖（不以原文发送）。</translation>
+    </message>
+    <message>
+        <source>[Command snapshot elided — superseded by a later result for the same action/key]</source>
+        <translation>[Command snapshot elided — 已被同一 action/key 的后续结果取代]</translation>
+    </message>
+    <message>
+        <source>[Earlier tools elided] Earlier tool rounds were omitted; see Written / [Catalog cache] / [Hmi catalog cache] / [Sub-steps done] for conclusions.</source>
+        <translation>[Earlier tools elided] 之前的工具回合已省略；结论见 Written / [Catalog cache] / [Hmi catalog cache] / [Sub-steps done]。</translation>
+    </message>
+    <message>
+        <source>[History narrative]
+</source>
+        <translation>[History narrative]
+</translation>
+    </message>
+    <message>
+        <source>[ListCatalog result elided — folded into [Catalog cache]]</source>
+        <translation>[ListCatalog result elided — 已并入 [Catalog cache]]</translation>
+    </message>
+    <message>
+        <source>[ListHmiCatalog result elided — folded into [Hmi catalog cache]]</source>
+        <translation>[ListHmiCatalog result elided — 已并入 [Hmi catalog cache]]</translation>
+    </message>
+    <message>
+        <source>[StrReplace result elided — discard after use; retry StrReplace/Write if needed]</source>
+        <translation>[StrReplace result elided — 用后即弃；如有需要请重试 StrReplace/Write]</translation>
+    </message>
+    <message>
+        <source>[Sub-steps done]
+</source>
+        <translation>[Sub-steps done]
+</translation>
+    </message>
+    <message>
+        <source>[Write result elided — discard after use; see Written / latest mutate on this path]</source>
+        <translation>[Write result elided — 用后即弃；参见 Written / 此路径上最近一次修改]</translation>
+    </message>
+    <message>
+        <source>
+[Attached folders — directory context, one level, no file bodies; use ListAttachFolder(path=&quot;folder:...&quot;) to page or go deeper; raster images listed there are paths only — ViewAttachImage to load pixels; SVG files are XML text — Read them]
+</source>
+        <translation>
+[Attached folders — 目录上下文，仅一层，不含文件内容；用 ListAttachFolder(path=&quot;folder:...&quot;) 翻页或深入；其中列出的光栅图像只有路径 — 用 ViewAttachImage 加载像素；SVG 文件是 XML 文本 — 请 Read]
+</translation>
+    </message>
+    <message>
+        <source>
+[Attached image omitted this round: %1; do not Read this path: %2]
+</source>
+        <translation>
+[Attached image 本轮已省略：%1；不要 Read 此路径：%2]
+</translation>
+    </message>
+    <message>
+        <source>
+[Attached image skipped: %1 is larger than %2 bytes; do not Read this path: %3]</source>
+        <translation>
+[Attached image 已跳过：%1 大于 %2 字节；不要 Read 此路径：%3]</translation>
+    </message>
+    <message>
+        <source>
+[Attached image — already visible in this message as image content; do not Read/SearchAttachDoc/Grep this path: %1]
+</source>
+        <translation>
+[Attached image — 已作为图像内容出现在本消息中；不要对此路径 Read/SearchAttachDoc/Grep：%1]
+</translation>
+    </message>
+    <message>
+        <source>
+[Session backups — ReadBackup / RestoreProjectBackup]
+Prefer user_backup_id on each Turn line. user_turn in tool args matches Turn numbers above.
+To undo Turn N&apos;s edit, ReadBackup with that turn&apos;s user_backup_id (snapshot taken when the user sent that request).
+</source>
+        <translation>
+[Session backups — ReadBackup / RestoreProjectBackup]
+优先使用每个 Turn 行上的 user_backup_id。工具参数中的 user_turn 与上面的 Turn 编号对应。
+要撤销第 N 轮的编辑，请用该轮的 user_backup_id 调用 ReadBackup（快照是在用户发送该请求时拍摄的）。
+</translation>
+    </message>
+    <message>
+        <source>content omitted (already written; see Written/[Sub-steps done])</source>
+        <translation>content 已省略（已写入；参见 Written/[Sub-steps done]）</translation>
+    </message>
+    <message>
+        <source>content: unavailable; %1
+--- end file ---
+</source>
+        <translation>content: unavailable；%1
+--- end file ---
+</translation>
+    </message>
+    <message>
+        <source>content: unavailable; file could not be opened or parsed.
+--- end file ---
+</source>
+        <translation>content: unavailable；无法打开或解析文件。
+--- end file ---
+</translation>
+    </message>
+    <message>
+        <source>format: %1
+text_chars: %2
+text_lines: %3
+content: not injected because the document is large; use SearchAttachDoc(query=..., path=&quot;%4&quot;) first, then Read(path=&quot;%4&quot;, offset=start_line, limit=200) on the hits you need.
+</source>
+        <translation>format: %1
+text_chars: %2
+text_lines: %3
+content: 文档较大，未注入；请先使用 SearchAttachDoc(query=..., path=&quot;%4&quot;)，然后对需要的命中结果使用 Read(path=&quot;%4&quot;, offset=start_line, limit=200)。
+</translation>
+    </message>
+    <message>
+        <source>injected: stub
+truncated: true
+content: omitted this round — use SearchAttachDoc(query=..., path=&quot;%1&quot;) then Read(path=&quot;%1&quot;, offset=start_line, limit=…) if needed.
+--- end file ---
+</source>
+        <translation>injected: stub
+truncated: true
+content: 本轮已省略 — 如有需要，请使用 SearchAttachDoc(query=..., path=&quot;%1&quot;)，然后 Read(path=&quot;%1&quot;, offset=start_line, limit=…)。
+--- end file ---
+</translation>
+    </message>
+    <message>
+        <source>injected: stub
+truncated: true
+content: omitted this round — use [Plan artifacts] / Read(file:…) if needed.
+</source>
+        <translation>injected: stub
+truncated: true
+content: 本轮已省略 — 如有需要，请使用 [Plan artifacts] / Read(file:…)。
+</translation>
+    </message>
+    <message>
+        <source>listing: omitted this round — use ListAttachFolder(path=&quot;%1&quot;) if needed.
+--- end folder ---
+</source>
+        <translation>listing: 本轮已省略 — 如有需要，请使用 ListAttachFolder(path=&quot;%1&quot;)。
+--- end folder ---
 </translation>
     </message>
 </context>
@@ -3312,6 +3934,24 @@ The task will continue running in the background.</source>
         <source>the project could not be saved and archived</source>
         <translation>无法保存并归档工程</translation>
     </message>
+    <message>
+        <source>Detected that the current project is not the same as the backed-up project.
+Continue restoring anyway?</source>
+        <translation>检测到当前工程与备份的工程不是同一个。
+仍要继续恢复吗？</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>The AI assistant asks to restore the whole project to the backup taken before %1.
+All changes made to the project since then are discarded.
+Restore the project?</source>
+        <translation>AI 助手请求将整个工程恢复到 %1 之前的备份。
+此后对工程所做的所有更改都将被丢弃。
+要恢复工程吗？</translation>
+    </message>
 </context>
 <context>
     <name>ChartSessionChat</name>
@@ -3676,6 +4316,10 @@ The task will continue running in the background.</source>
     <message>
         <source>The model sent nothing for %1 s</source>
         <translation>模型已有 %1 秒未发送任何数据</translation>
+    </message>
+    <message>
+        <source>LLM returned no choices.</source>
+        <translation>LLM 未返回任何结果。</translation>
     </message>
 </context>
 <context>
@@ -4076,6 +4720,26 @@ A change to the manifest needs a new approval.</source>
     <message>
         <source>The plug-in call was stopped.</source>
         <translation>插件调用已停止。</translation>
+    </message>
+    <message>
+        <source>External MCP plugin tool</source>
+        <translation>外部 MCP 插件工具</translation>
+    </message>
+    <message>
+        <source>External tool not registered</source>
+        <translation>外部工具未注册</translation>
+    </message>
+    <message>
+        <source>MCP plugins are disabled in settings</source>
+        <translation>MCP 插件已在设置中禁用</translation>
+    </message>
+    <message>
+        <source>Plugin returned empty tool result</source>
+        <translation>插件返回了空的工具结果</translation>
+    </message>
+    <message>
+        <source>Unsupported MCP transport: %1</source>
+        <translation>不支持的 MCP 传输方式：%1</translation>
     </message>
 </context>
 <context>
@@ -15834,6 +16498,42 @@ Reply with JSON only: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&qu
         <translation>[审核] declare_sub_plan_steps 与 STEP_DUTY 相比缺少必需的能力；不要继续 Write。请修正步骤列表并再次调用 declare_sub_plan_steps：
 - %1</translation>
     </message>
+    <message>
+        <source>You audit PLC IDE task splitting (manifest.tasks) BEFORE plan execution.
+Each task = one Main-called task-level FB (control domain), NOT a SubFB/state step.
+Inputs: user_original, distilled_request, skills, tasks[{id,task_fb,comment}], main_calls.
+PRIMARY source of truth is user_original (chat text plus attached requirement file bodies when present). distilled_request is only a secondary summary — do not ignore material capabilities that appear in user_original but were omitted from distilled_request.
+Check:
+- Number of independent control domains vs user_original (single domain -&gt; usually 1 task; clear multi-station/line -&gt; tasks&gt;=2).
+- Each task comment covers that domain&apos;s key duty; tasks&gt;=2 need non-empty comments.
+- Must NOT split by state-machine steps / shared helpers into tasks.
+- If user needs hardware/IO config and skills lack hardware-config, note as issue.
+Reply JSON only: {&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;block&quot;|&quot;warn&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- severity=block only for clear missing domain, wrong split, or empty multi-task comments.
+- When boundary is fuzzy, prefer severity=warn and aligned=true (do not block).
+- Never set severity=block with empty issues/failed_checks.
+- issues in the user&apos;s language.</source>
+        <translation>你在计划执行之前审核 PLC IDE 的任务拆分（manifest.tasks）。
+每个任务 = 一个由 Main 调用的任务级 FB（控制领域），而不是 SubFB/状态步。
+输入：user_original、distilled_request、skills、tasks[{id,task_fb,comment}]、main_calls。
+首要依据是 user_original（对话文本以及附加的需求文件正文，如有）。distilled_request 只是次要摘要 — 不要忽略出现在 user_original 中但被 distilled_request 省略的实质能力。
+检查：
+- 独立控制领域的数量与 user_original 是否相符（单一领域 -&gt; 通常 1 个任务；明确的多工位/多产线 -&gt; tasks&gt;=2）。
+- 每个任务的 comment 覆盖该领域的关键职责；tasks&gt;=2 时 comment 不能为空。
+- 不得按状态机步骤 / 共享辅助块拆分任务。
+- 如果用户需要硬件/IO 组态而 skills 中没有 hardware-config，请作为问题指出。
+只回复 JSON：{&quot;aligned&quot;:bool,&quot;issues&quot;:[&quot;...&quot;],&quot;severity&quot;:&quot;block&quot;|&quot;warn&quot;,&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 仅在明确缺少领域、拆分错误或多任务的 comment 为空时给 severity=block。
+- 边界模糊时，优先 severity=warn 且 aligned=true（不要阻止）。
+- 绝不能在 issues/failed_checks 为空时设置 severity=block。
+- issues 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>[Audit] Task split does not match the user&apos;s request; plan was not started. Revise the request or task comments and try again:
+- %1</source>
+        <translation>[审核] 任务拆分与用户的请求不符；计划未启动。请修改请求或任务 comment 后重试：
+- %1</translation>
+    </message>
 </context>
 <context>
     <name>HmiLayoutAuditHook</name>
@@ -17819,6 +18519,593 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
     <message>
         <source>Restore default values</source>
         <translation>恢复默认值</translation>
+    </message>
+</context>
+<context>
+    <name>AttachDocIndexUtil</name>
+    <message>
+        <source>Failed to extract attachment text for indexing.</source>
+        <translation>无法提取附件文本以建立索引。</translation>
+    </message>
+    <message>
+        <source>Failed to open attachment index database.</source>
+        <translation>无法打开附件索引数据库。</translation>
+    </message>
+</context>
+<context>
+    <name>AttachDocSidecar</name>
+    <message>
+        <source>External file does not exist or is not a regular file.</source>
+        <translation>外部文件不存在或不是普通文件。</translation>
+    </message>
+</context>
+<context>
+    <name>AttachFolderListing</name>
+    <message>
+        <source>Folder %1 is not inside a folder attached to this turn.</source>
+        <translation>文件夹 %1 不在本回合附加的文件夹中。</translation>
+    </message>
+    <message>
+        <source>Folder does not exist: %1</source>
+        <translation>文件夹不存在：%1</translation>
+    </message>
+    <message>
+        <source>Missing required parameter: path (a folder: reference)</source>
+        <translation>缺少必需的参数：path（一个 folder: 引用）</translation>
+    </message>
+    <message>
+        <source>More entries remain; call ListAttachFolder again with offset=%1. Raster images (visual=true): ViewAttachImage(paths=[file:...]) — at most 4 per call. SVG files (format=svg) are XML text: Read them. Other text files: SearchAttachDoc then Read. Do not read every file in this folder.</source>
+        <translation>还有更多条目；请用 offset=%1 再次调用 ListAttachFolder。光栅图像（visual=true）：ViewAttachImage(paths=[file:...]) — 每次最多 4 个。SVG 文件（format=svg）是 XML 文本：请 Read。其他文本文件：先 SearchAttachDoc 再 Read。不要读取此文件夹中的每个文件。</translation>
+    </message>
+    <message>
+        <source>Pick relevant files from this listing. Raster images (visual=true): ViewAttachImage(paths=[file:...]) — at most 4 per call, only if they are not already image content in the request. SVG files (format=svg) are XML text: Read them; do not ViewAttachImage. Other text files: SearchAttachDoc then Read. Listing is one level only; call ListAttachFolder again on a folder: entry to go deeper.</source>
+        <translation>请从此列表中挑选相关文件。光栅图像（visual=true）：ViewAttachImage(paths=[file:...]) — 每次最多 4 个，且仅当它们尚未作为图像内容出现在请求中时。SVG 文件（format=svg）是 XML 文本：请 Read；不要 ViewAttachImage。其他文本文件：先 SearchAttachDoc 再 Read。列表只有一层；要深入请对 folder: 条目再次调用 ListAttachFolder。</translation>
+    </message>
+    <message>
+        <source>This folder level is empty; list a subfolder or ask the user for the right location.</source>
+        <translation>此文件夹层级为空；请列出子文件夹，或询问用户正确的位置。</translation>
+    </message>
+    <message>
+        <source>This path is a file, not a folder; use Read for files: %1</source>
+        <translation>此路径是文件而不是文件夹；文件请使用 Read：%1</translation>
+    </message>
+</context>
+<context>
+    <name>AttachPdfText</name>
+    <message>
+        <source>Failed to open the PDF file.</source>
+        <translation>无法打开 PDF 文件。</translation>
+    </message>
+    <message>
+        <source>No extractable text layer found (likely a scanned PDF); OCR is not supported — provide a text PDF, TXT/DOCX/XLSX, or paste the relevant section.</source>
+        <translation>未找到可提取的文本层（可能是扫描版 PDF）；不支持 OCR — 请提供文本版 PDF、TXT/DOCX/XLSX，或粘贴相关章节。</translation>
+    </message>
+    <message>
+        <source>PDF text extraction is not available in this build; provide the content as TXT/DOCX/XLSX, or paste the relevant section.</source>
+        <translation>此版本不支持 PDF 文本提取；请以 TXT/DOCX/XLSX 提供内容，或粘贴相关章节。</translation>
+    </message>
+    <message>
+        <source>This PDF is corrupt or not a valid PDF file.</source>
+        <translation>此 PDF 已损坏或不是有效的 PDF 文件。</translation>
+    </message>
+    <message>
+        <source>This PDF is encrypted or password-protected; unlock it and try again.</source>
+        <translation>此 PDF 已加密或受密码保护；请解锁后重试。</translation>
+    </message>
+</context>
+<context>
+    <name>BackupAiJsonSidecar</name>
+    <message>
+        <source>AI JSON sidecar JSON is invalid</source>
+        <translation>AI JSON 附属文件的 JSON 无效</translation>
+    </message>
+    <message>
+        <source>Empty tool path for AI JSON sidecar lookup</source>
+        <translation>查找 AI JSON 附属文件时工具路径为空</translation>
+    </message>
+    <message>
+        <source>Failed to open AI JSON sidecar for this backup</source>
+        <translation>无法打开此备份的 AI JSON 附属文件</translation>
+    </message>
+    <message>
+        <source>No AI JSON sidecar (.ai_json.json) for this backup. Re-run after a new user turn so the backup includes JSON Read-shaped content, or use RestoreProjectBackup for whole-project rollback.</source>
+        <translation>此备份没有 AI JSON 附属文件（.ai_json.json）。请在新的用户回合之后重试，使备份包含 Read 形式的 JSON 内容；或使用 RestoreProjectBackup 进行整个工程的回滚。</translation>
+    </message>
+    <message>
+        <source>No JSON AI snapshot for path %1 in this backup sidecar (frame may not be JSON-shaped, or export failed at backup time).</source>
+        <translation>此备份的附属文件中没有路径 %1 的 JSON AI 快照（该窗口可能不是 JSON 形式，或备份时导出失败）。</translation>
+    </message>
+</context>
+<context>
+    <name>BackupAiLdSidecar</name>
+    <message>
+        <source>AI LD sidecar JSON is invalid</source>
+        <translation>AI LD 附属文件的 JSON 无效</translation>
+    </message>
+    <message>
+        <source>Empty tool path for AI LD sidecar lookup</source>
+        <translation>查找 AI LD 附属文件时工具路径为空</translation>
+    </message>
+    <message>
+        <source>Failed to open AI LD sidecar for this backup</source>
+        <translation>无法打开此备份的 AI LD 附属文件</translation>
+    </message>
+    <message>
+        <source>No AI LD sidecar (.ai_ld.json) for this backup. Re-run after a new user turn so the backup includes LD Read-shaped JSON, or use RestoreProjectBackup for whole-project rollback.</source>
+        <translation>此备份没有 AI LD 附属文件（.ai_ld.json）。请在新的用户回合之后重试，使备份包含 Read 形式的 LD JSON；或使用 RestoreProjectBackup 进行整个工程的回滚。</translation>
+    </message>
+    <message>
+        <source>No LD AI snapshot for path %1 in this backup sidecar (module may not have been LD, or export failed at backup time).</source>
+        <translation>此备份的附属文件中没有路径 %1 的 LD AI 快照（该模块可能不是 LD，或备份时导出失败）。</translation>
+    </message>
+</context>
+<context>
+    <name>BackupArchiveEntry</name>
+    <message>
+        <source>Backup archive entry was extracted but the file is missing</source>
+        <translation>备份归档条目已解压，但文件不存在</translation>
+    </message>
+    <message>
+        <source>Backup file is encrypted and no password is available on the current frame</source>
+        <translation>备份文件已加密，而当前窗口没有可用的密码</translation>
+    </message>
+    <message>
+        <source>Could not open the extracted backup file</source>
+        <translation>无法打开解压出的备份文件</translation>
+    </message>
+    <message>
+        <source>Failed to decrypt the backed-up editor file</source>
+        <translation>无法解密备份的编辑器文件</translation>
+    </message>
+    <message>
+        <source>Failed to extract the backup entry from .prj.data</source>
+        <translation>无法从 .prj.data 中解压备份条目</translation>
+    </message>
+    <message>
+        <source>Failed to list entries in the .prj.data backup archive</source>
+        <translation>无法列出 .prj.data 备份归档中的条目</translation>
+    </message>
+    <message>
+        <source>No archive entry matches this frame path in the backup (looked for relative file %1). The module may not have existed at that snapshot.</source>
+        <translation>备份中没有与此窗口路径匹配的归档条目（查找的相对文件为 %1）。该快照时此模块可能尚不存在。</translation>
+    </message>
+    <message>
+        <source>No project backup archive found at the given path</source>
+        <translation>在给定路径下未找到工程备份归档</translation>
+    </message>
+</context>
+<context>
+    <name>ChartUserRegistry</name>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
+    </message>
+</context>
+<context>
+    <name>CommandActions</name>
+    <message>
+        <source>Ask the user to go offline in the IDE for %1. For simulation PLCs (%2), use ask_user(offer_runtime_connect=true, modes=[stop_simulation]). Retry the edit once the project is idle.</source>
+        <translation>请让用户在 IDE 中对 %1 离线。对于仿真 PLC（%2），请使用 ask_user(offer_runtime_connect=true, modes=[stop_simulation])。工程空闲后再重试编辑。</translation>
+    </message>
+    <message>
+        <source>Ask the user to stop the PLC or go offline in the IDE for %1. Do not disconnect an online session. Retry the edit once the project is idle.</source>
+        <translation>请让用户在 IDE 中停止 %1 的 PLC 或离线。不要断开在线会话。工程空闲后再重试编辑。</translation>
+    </message>
+    <message>
+        <source>Path must target a specific enum/struct type name</source>
+        <translation>路径必须指向具体的枚举/结构体类型名</translation>
+    </message>
+    <message>
+        <source>Path must target a specific user variable tab name</source>
+        <translation>路径必须指向具体的用户变量表名</translation>
+    </message>
+    <message>
+        <source>Project edits are locked while PLC runtime is active (%1).</source>
+        <translation>PLC 运行时处于活动状态（%1）时，工程编辑被锁定。</translation>
+    </message>
+    <message>
+        <source>Type is locked (fields, rename, and delete disabled)</source>
+        <translation>类型已锁定（字段、重命名和删除均已禁用）</translation>
+    </message>
+    <message>
+        <source>Type is unlocked</source>
+        <translation>类型已解锁</translation>
+    </message>
+    <message>
+        <source>Typedef path not found: %1</source>
+        <translation>未找到类型定义路径：%1</translation>
+    </message>
+    <message>
+        <source>Use ask_user(offer_runtime_connect=true, plc_name=%1, modes=[stop_simulation]) so the user can stop simulation. Retry the edit once it is idle.</source>
+        <translation>请使用 ask_user(offer_runtime_connect=true, plc_name=%1, modes=[stop_simulation])，让用户停止仿真。空闲后再重试编辑。</translation>
+    </message>
+    <message>
+        <source>User variable path not found: %1</source>
+        <translation>未找到用户变量路径：%1</translation>
+    </message>
+    <message>
+        <source>Variable tab is locked (fields, rename, and delete disabled)</source>
+        <translation>变量表已锁定（字段、重命名和删除均已禁用）</translation>
+    </message>
+    <message>
+        <source>Variable tab is unlocked</source>
+        <translation>变量表已解锁</translation>
+    </message>
+    <message>
+        <source>set_user_type_lock requires locked (true|false)</source>
+        <translation>set_user_type_lock 需要 locked（true|false）</translation>
+    </message>
+    <message>
+        <source>set_user_type_lock requires path to a typedef (GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;)</source>
+        <translation>set_user_type_lock 需要指向类型定义的 path（GLOBAL/UserEnumForm|UserStructForm/&lt;TypeName&gt;）</translation>
+    </message>
+    <message>
+        <source>set_user_var_lock requires locked (true|false)</source>
+        <translation>set_user_var_lock 需要 locked（true|false）</translation>
+    </message>
+    <message>
+        <source>set_user_var_lock requires path to a user variable tab (PLC_x/User variable/&lt;TabName&gt;)</source>
+        <translation>set_user_var_lock 需要指向用户变量表的 path（PLC_x/User variable/&lt;TabName&gt;）</translation>
+    </message>
+    <message>
+        <source>Ask the user to start simulation or go online via chat buttons, then open VarMonitor in the IDE.</source>
+        <translation>请让用户通过对话中的按钮启动仿真或在线，然后在 IDE 中打开 VarMonitor。</translation>
+    </message>
+    <message>
+        <source>Open VarMonitor during simulation to see live values.</source>
+        <translation>仿真期间打开 VarMonitor 可查看实时值。</translation>
+    </message>
+</context>
+<context>
+    <name>CommandFacadeTool</name>
+    <message>
+        <source>Supported: %1</source>
+        <translation>支持：%1</translation>
+    </message>
+    <message>
+        <source>Unknown action: %1</source>
+        <translation>未知的 action：%1</translation>
+    </message>
+    <message>
+        <source>action is required</source>
+        <translation>需要 action</translation>
+    </message>
+</context>
+<context>
+    <name>CreateFacadeTool</name>
+    <message>
+        <source>Use Glob first to list available directories</source>
+        <translation>请先用 Glob 列出可用的目录</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteFacadeTool</name>
+    <message>
+        <source>Failed to delete HSC</source>
+        <translation>删除 HSC 失败</translation>
+    </message>
+    <message>
+        <source>Failed to delete axis</source>
+        <translation>删除轴失败</translation>
+    </message>
+    <message>
+        <source>Hardwareconfig not found for this HSC path</source>
+        <translation>未找到此 HSC 路径对应的 Hardwareconfig</translation>
+    </message>
+    <message>
+        <source>Hardwareconfig not found for this axis path</source>
+        <translation>未找到此轴路径对应的 Hardwareconfig</translation>
+    </message>
+    <message>
+        <source>Remove AXIS_REF references in program, then Delete the Axis path again</source>
+        <translation>请先移除程序中对 AXIS_REF 的引用，然后再次 Delete 该 Axis 路径</translation>
+    </message>
+    <message>
+        <source>Remove HSC_REF references in program, then Delete the Hsc path again</source>
+        <translation>请先移除程序中对 HSC_REF 的引用，然后再次 Delete 该 Hsc 路径</translation>
+    </message>
+    <message>
+        <source>Slave Modbus paths do not support slot; omit slot to delete the whole frame</source>
+        <translation>从站 Modbus 路径不支持 slot；省略 slot 可删除整个窗口</translation>
+    </message>
+    <message>
+        <source>This path does not support AI delete</source>
+        <translation>此路径不支持 AI 删除</translation>
+    </message>
+    <message>
+        <source>Use Delete({path, slot:N}) for a Master command row; slot matches the UI row number (1-based)</source>
+        <translation>删除主站命令行请使用 Delete({path, slot:N})；slot 与界面上的行号一致（从 1 开始）</translation>
+    </message>
+    <message>
+        <source>Use Glob first to find the path to delete</source>
+        <translation>请先用 Glob 找到要删除的路径</translation>
+    </message>
+    <message>
+        <source>Use Glob to verify the path exists</source>
+        <translation>请用 Glob 核实该路径是否存在</translation>
+    </message>
+    <message>
+        <source>slot must be an integer</source>
+        <translation>slot 必须是整数</translation>
+    </message>
+</context>
+<context>
+    <name>EipConfigAudit</name>
+    <message>
+        <source>You are a PLC EtherNet/IP configuration auditor. Compare user_original (PRIMARY), ask_clarifications (when present), and distilled_request (secondary) with eip_propose (devices/connections/data_set help/io_mapping).
+Audit ONLY requirement coverage and intent:
+- Demanded slave devices or roles appear as elements (or the focused #device:N is the one being changed).
+- catalog_name, version and eds_key roughly match the described product (obvious mismatch only).
+- IP, io_mapping and data_set help naming match the demand.
+Incremental Writes (write_scope=incremental_single, typically op=add_element|remove_element|add_connection|remove_connection):
+- API allows ONE device/connection per Write; agent will issue further Writes for remaining count.
+- Do NOT block solely because element count in this Write is less than the demanded total (e.g. user asked for two modules but this Write adds one valid module).
+- Still block if THIS mutation is clearly wrong (wrong focus #device:N, obvious catalog/product mismatch, missing mapping/help that this Write itself claims to set).
+Full payload Writes (write_scope=full_payload, mode=replace|patch with elements[]):
+- Require coverage of clearly demanded devices/mappings in the payload.
+Do NOT report what the IDE write interface already enforces: IP format, duplicate IP, unknown eds_key, non-UI fields, RPI mismatch, invalid binding_key, help row count, template id validity, numeric ranges.
+Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Clear demanded device/mapping missing (full_payload only) or wrong focus device / wrong product on this mutation -&gt; aligned=false, severity=block with actionable issues.
+- Vague/ambiguous demand -&gt; aligned=true, severity=ok (do not invent duties).
+- Uncertain catalog fit or optional extras -&gt; aligned=true, severity=warn only.
+- Incremental single step that matches demand intent -&gt; aligned=true, severity=ok.
+- Full coverage -&gt; aligned=true, severity=ok.
+- Never severity=block with empty issues/failed_checks.
+- issues in the user&apos;s language.</source>
+        <translation>你是 PLC EtherNet/IP 组态审核员。请将 user_original（首要）、ask_clarifications（如有）和 distilled_request（次要）与 eip_propose（devices/connections/data_set help/io_mapping）进行比较。
+只审核需求覆盖度和意图：
+- 所要求的从站设备或角色以元素形式出现（或聚焦的 #device:N 正是被修改的那个）。
+- catalog_name、version 和 eds_key 与所描述的产品大致相符（只看明显的不符）。
+- IP、io_mapping 和 data_set help 的命名与需求相符。
+增量 Write（write_scope=incremental_single，通常 op=add_element|remove_element|add_connection|remove_connection）：
+- API 每次 Write 只允许一个设备/连接；智能体会为其余数量继续发出 Write。
+- 不要仅因本次 Write 中的元素数量少于所要求的总数而阻止（例如用户要求两个模块，而本次 Write 添加了一个有效模块）。
+- 如果本次修改明显错误（聚焦的 #device:N 错误、目录/产品明显不符、本次 Write 自称设置的映射/help 缺失），仍要阻止。
+完整负载 Write（write_scope=full_payload，mode=replace|patch 且带 elements[]）：
+- 要求负载中覆盖明确要求的设备/映射。
+不要报告 IDE 写入接口已强制检查的内容：IP 格式、重复 IP、未知 eds_key、非界面字段、RPI 不匹配、无效的 binding_key、help 行数、模板 id 有效性、数值范围。
+只回复 JSON：{&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 明确要求的设备/映射缺失（仅 full_payload），或本次修改的聚焦设备错误 / 产品错误 -&gt; aligned=false，severity=block，并给出可操作的 issues。
+- 需求含糊/有歧义 -&gt; aligned=true，severity=ok（不要臆造职责）。
+- 目录匹配不确定或为可选附加项 -&gt; aligned=true，仅 severity=warn。
+- 与需求意图相符的增量单步 -&gt; aligned=true，severity=ok。
+- 完全覆盖 -&gt; aligned=true，severity=ok。
+- 绝不能在 issues/failed_checks 为空时给 severity=block。
+- issues 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>[Audit] EtherNet/IP configuration does not cover the user&apos;s requirements. Fix the Write content (devices/IP intent/mapping/help) and retry:
+- %1</source>
+        <translation>[审核] EtherNet/IP 组态未覆盖用户的需求。请修正 Write 的内容（设备/IP 意图/映射/help）后重试：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>EipConfigAuditHook</name>
+    <message>
+        <source>Adjust Write content (devices/IP intent/mapping/help) to match the user request and retry. Do not end the turn yet.</source>
+        <translation>请调整 Write 的内容（设备/IP 意图/映射/help）使其符合用户请求，然后重试。暂时不要结束本回合。</translation>
+    </message>
+    <message>
+        <source>EtherNet/IP Write failed semantic audit of requirement coverage</source>
+        <translation>EtherNet/IP Write 未通过需求覆盖度的语义审核</translation>
+    </message>
+</context>
+<context>
+    <name>GlobFacadeTool</name>
+    <message>
+        <source>No content found under path %1 matching pattern %2. Showing all project paths instead.</source>
+        <translation>在路径 %1 下未找到与模式 %2 匹配的内容。改为显示所有工程路径。</translation>
+    </message>
+    <message>
+        <source>No content found under path %1. Showing all project paths instead.</source>
+        <translation>在路径 %1 下未找到内容。改为显示所有工程路径。</translation>
+    </message>
+    <message>
+        <source>No paths matched pattern %1 under %2. Showing all paths under that prefix.</source>
+        <translation>在 %2 下没有与模式 %1 匹配的路径。改为显示该前缀下的所有路径。</translation>
+    </message>
+    <message>
+        <source>No paths matched pattern %1. Showing all project paths instead.</source>
+        <translation>没有与模式 %1 匹配的路径。改为显示所有工程路径。</translation>
+    </message>
+    <message>
+        <source>Omitted %1 empty STRUCT/ENUM placeholder(s). Use user_type_manifest or Read GLOBAL/UserStructForm|UserEnumForm/&lt;Name&gt; for real types.</source>
+        <translation>已省略 %1 个空的 STRUCT/ENUM 占位项。实际类型请使用 user_type_manifest 或 Read GLOBAL/UserStructForm|UserEnumForm/&lt;Name&gt;。</translation>
+    </message>
+    <message>
+        <source>Path alias auto-resolved (e.g. PLC0→PLC_0, FB0→FB_0 when uniquely matched). Use resolved_path and item.module_name; do not ask user to confirm.</source>
+        <translation>路径别名已自动解析（例如唯一匹配时 PLC0→PLC_0、FB0→FB_0）。请使用 resolved_path 和 item.module_name；不要让用户确认。</translation>
+    </message>
+</context>
+<context>
+    <name>GrepFacadeTool</name>
+    <message>
+        <source>Invalid regex: </source>
+        <translation>无效的正则表达式：</translation>
+    </message>
+    <message>
+        <source>Missing required parameter: pattern</source>
+        <translation>缺少必需的参数：pattern</translation>
+    </message>
+    <message>
+        <source>Search for a shorter, distinctive part of the text.</source>
+        <translation>请搜索文本中更短、更有辨识度的一部分。</translation>
+    </message>
+    <message>
+        <source>The pattern is longer than %1 characters.</source>
+        <translation>模式长度超过 %1 个字符。</translation>
+    </message>
+</context>
+<context>
+    <name>ListAttachFolderFacadeTool</name>
+    <message>
+        <source>List attached folder</source>
+        <translation>列出附加的文件夹</translation>
+    </message>
+    <message>
+        <source>Missing required parameter: path (the folder: reference from the user&apos;s message)</source>
+        <translation>缺少必需的参数：path（用户消息中的 folder: 引用）</translation>
+    </message>
+</context>
+<context>
+    <name>ListEipEdsFacadeTool</name>
+    <message>
+        <source>Empty EDS library query is not allowed. Pass catalog_name / catalog_names[] or keyword / keywords[].</source>
+        <translation>不允许空的 EDS 库查询。请传入 catalog_name / catalog_names[] 或 keyword / keywords[]。</translation>
+    </message>
+    <message>
+        <source>ListEipEds requires path (EIP master PLC_x/plugins/EthernetIP_Master) and catalog_name or keyword.</source>
+        <translation>ListEipEds 需要 path（EIP 主站 PLC_x/plugins/EthernetIP_Master）以及 catalog_name 或 keyword。</translation>
+    </message>
+</context>
+<context>
+    <name>ListModulesCommandAction</name>
+    <message>
+        <source>Ask the user to start simulation or go online via chat buttons, then open VarMonitor in the IDE.</source>
+        <translation>请让用户通过对话中的按钮启动仿真或在线，然后在 IDE 中打开 VarMonitor。</translation>
+    </message>
+    <message>
+        <source>Open VarMonitor during simulation to see live values.</source>
+        <translation>仿真期间打开 VarMonitor 可查看实时值。</translation>
+    </message>
+</context>
+<context>
+    <name>ReadBackupFacadeTool</name>
+    <message>
+        <source>Confirm the path with Glob/Read on the current project, and pick a user_backup_id from a turn before the edit.</source>
+        <translation>请在当前工程上用 Glob/Read 确认路径，并选择编辑之前某一回合的 user_backup_id。</translation>
+    </message>
+    <message>
+        <source>For WHOLE-PROJECT rollback use RestoreProjectBackup. Do not call RestoreProjectBackup when you only need one file.</source>
+        <translation>整个工程回滚请使用 RestoreProjectBackup。只需要一个文件时不要调用 RestoreProjectBackup。</translation>
+    </message>
+    <message>
+        <source>For WHOLE-PROJECT rollback use RestoreProjectBackup. JSON ReadBackup requires a backup taken after AI JSON sidecar support.</source>
+        <translation>整个工程回滚请使用 RestoreProjectBackup。JSON 的 ReadBackup 需要在支持 AI JSON 附属文件之后拍摄的备份。</translation>
+    </message>
+    <message>
+        <source>For WHOLE-PROJECT rollback use RestoreProjectBackup. LD single-file ReadBackup requires a backup taken after AI LD sidecar support.</source>
+        <translation>整个工程回滚请使用 RestoreProjectBackup。LD 单文件 ReadBackup 需要在支持 AI LD 附属文件之后拍摄的备份。</translation>
+    </message>
+    <message>
+        <source>Historical JSON Read envelope (same shape as Read). Compare inner content with Read(path), then Write. RestoreProjectBackup only for whole-project rollback.</source>
+        <translation>历史 JSON Read 封装（与 Read 形式相同）。请将其内部 content 与 Read(path) 比较，然后 Write。RestoreProjectBackup 仅用于整个工程的回滚。</translation>
+    </message>
+    <message>
+        <source>Historical ST source (same shape as Read). Compare with Read(path), then StrReplace. RestoreProjectBackup only for whole-project rollback.</source>
+        <translation>历史 ST 源码（与 Read 形式相同）。请与 Read(path) 比较，然后 StrReplace。RestoreProjectBackup 仅用于整个工程的回滚。</translation>
+    </message>
+    <message>
+        <source>No active session; cannot locate a project backup</source>
+        <translation>没有活动会话；无法定位工程备份</translation>
+    </message>
+    <message>
+        <source>No project backup found for the given user_backup_id or user_turn</source>
+        <translation>未找到与给定 user_backup_id 或 user_turn 对应的工程备份</translation>
+    </message>
+    <message>
+        <source>Provide user_backup_id (preferred) or user_turn to pick a backup snapshot</source>
+        <translation>请提供 user_backup_id（优先）或 user_turn 以选择备份快照</translation>
+    </message>
+    <message>
+        <source>ReadBackup supports ST/LD program paths and JSON-shaped workspace paths (user variables, hardware, Modbus). Typedef/metadata paths are not supported.</source>
+        <translation>ReadBackup 支持 ST/LD 程序路径和 JSON 形式的工作区路径（用户变量、硬件、Modbus）。不支持类型定义/元数据路径。</translation>
+    </message>
+    <message>
+        <source>SINGLE-FILE historical LD body from .ai_ld.json sidecar (same shape as Read). Compare with Read(path), then Write the full LD JSON to revert. Native ladder XML in .prj.data is unchanged; use RestoreProjectBackup only for WHOLE project.</source>
+        <translation>来自 .ai_ld.json 附属文件的单文件历史 LD 程序体（与 Read 形式相同）。请与 Read(path) 比较，然后 Write 完整的 LD JSON 以还原。.prj.data 中原生的梯形图 XML 不变；仅在整个工程回滚时才使用 RestoreProjectBackup。</translation>
+    </message>
+    <message>
+        <source>This path does not support AI read</source>
+        <translation>此路径不支持 AI 读取</translation>
+    </message>
+    <message>
+        <source>This program language is not supported by ReadBackup yet (only ST text and LD AI sidecar JSON).</source>
+        <translation>ReadBackup 尚不支持此程序语言（仅支持 ST 文本和 LD AI 附属 JSON）。</translation>
+    </message>
+    <message>
+        <source>Use Glob first to find available paths</source>
+        <translation>请先用 Glob 查找可用的路径</translation>
+    </message>
+</context>
+<context>
+    <name>ReadEipEdsFacadeTool</name>
+    <message>
+        <source>EDS knowledge excerpt for Q&amp;A. For bus configuration use ListEipEds + Write + detail Read.</source>
+        <translation>用于问答的 EDS 知识摘录。总线组态请使用 ListEipEds + Write + 详情 Read。</translation>
+    </message>
+    <message>
+        <source>No EDS knowledge chunk matched chunk_id</source>
+        <translation>没有与 chunk_id 匹配的 EDS 知识片段</translation>
+    </message>
+    <message>
+        <source>Provide chunk_id from SearchEipEds matches</source>
+        <translation>请提供 SearchEipEds 匹配结果中的 chunk_id</translation>
+    </message>
+    <message>
+        <source>SearchEipEds first, then ReadEipEds(chunk_id=...)</source>
+        <translation>请先 SearchEipEds，然后 ReadEipEds(chunk_id=...)</translation>
+    </message>
+    <message>
+        <source>Use SearchEipEds to find a valid chunk_id</source>
+        <translation>请使用 SearchEipEds 查找有效的 chunk_id</translation>
+    </message>
+</context>
+<context>
+    <name>ReadFacadeTool</name>
+    <message>
+        <source>Ask the user to attach the file (or its folder) to the chat, then Read it again.</source>
+        <translation>请让用户把该文件（或其文件夹）附加到对话中，然后再次 Read。</translation>
+    </message>
+    <message>
+        <source>Attached requirement/spec files are already injected into context — you usually do not need to Read them by path.</source>
+        <translation>附加的需求/规格文件已注入上下文 — 通常不需要按路径 Read 它们。</translation>
+    </message>
+    <message>
+        <source>Audio and video file: paths cannot be read with Read</source>
+        <translation>音频和视频文件：路径无法用 Read 读取</translation>
+    </message>
+</context>
+<context>
+    <name>BaseTool</name>
+    <message>
+        <source>Import EIP EDS</source>
+        <translation>导入 EIP EDS</translation>
+    </message>
+    <message>
+        <source>Unload EIP EDS</source>
+        <translation>卸载 EIP EDS</translation>
+    </message>
+</context>
+<context>
+    <name>EipUnloadEdsFacadeTool</name>
+    <message>
+        <source>EipUnloadEds requires path (EIP master PLC_x/plugins/EthernetIP_Master) and eds_key (from ListEipEds / EipImportEds / device detail Read, source=imported).</source>
+        <translation>EipUnloadEds 需要 path（EIP 主站 PLC_x/plugins/EthernetIP_Master）和 eds_key（来自 ListEipEds / EipImportEds / 设备详情 Read，source=imported）。</translation>
+    </message>
+</context>
+<context>
+    <name>EipImportEdsFacadeTool</name>
+    <message>
+        <source>eds_path does not exist or could not be resolved</source>
+        <translation>eds_path 不存在或无法解析</translation>
+    </message>
+    <message>
+        <source>Use ListAttachFolder to find a file:…/.eds path, or pass an absolute .eds path.</source>
+        <translation>请用 ListAttachFolder 查找 file:…/.eds 路径，或传入 .eds 的绝对路径。</translation>
+    </message>
+    <message>
+        <source>eds_path must be an attached .eds file</source>
+        <translation>eds_path 必须是附加的 .eds 文件</translation>
+    </message>
+    <message>
+        <source>Ask the user to attach the .eds file (or its folder) to the message, then use its file: path.</source>
+        <translation>请让用户把 .eds 文件（或其文件夹）附加到消息中，然后使用它的 file: 路径。</translation>
+    </message>
+    <message>
+        <source>EipImportEds requires path (EIP master PLC_x/plugins/EthernetIP_Master) and eds_path (absolute .eds or file: from ListAttachFolder).</source>
+        <translation>EipImportEds 需要 path（EIP 主站 PLC_x/plugins/EthernetIP_Master）和 eds_path（.eds 的绝对路径，或 ListAttachFolder 给出的 file: 路径）。</translation>
     </message>
 </context>
 </TS>
