@@ -2626,6 +2626,10 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
         <source>• [Simulation &amp; online] Simulation, monitoring, or force</source>
         <translation>• [仿真与在线] 仿真、监控或强制</translation>
     </message>
+    <message>
+        <source>• [%1] %2</source>
+        <translation>• [%1] %2</translation>
+    </message>
 </context>
 <context>
     <name>ChartSessionPane</name>
@@ -19066,6 +19070,42 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>Audio and video file: paths cannot be read with Read</source>
         <translation>音频和视频文件：路径无法用 Read 读取</translation>
     </message>
+    <message>
+        <source>External file does not exist or is not a regular file</source>
+        <translation>外部文件不存在或不是普通文件</translation>
+    </message>
+    <message>
+        <source>External file is read-only. Use offset/limit/end_line to inspect more ranges.</source>
+        <translation>外部文件为只读。可使用 offset/limit/end_line 查看更多范围。</translation>
+    </message>
+    <message>
+        <source>Images cannot be read with Read. If this path is already image content in the request, do not load it again; otherwise call ViewAttachImage(paths=[&quot;%1&quot;]).</source>
+        <translation>图像不能用 Read 读取。如果此路径已作为图像内容出现在请求中，请不要再次加载；否则调用 ViewAttachImage(paths=[&quot;%1&quot;])。</translation>
+    </message>
+    <message>
+        <source>This file is not among the files or folders attached to this turn.</source>
+        <translation>此文件不在本回合附加的文件或文件夹中。</translation>
+    </message>
+    <message>
+        <source>This looks like an external filesystem path. To read it, prefix with &apos;file:&apos; (e.g. file:%1). Project editor content uses project-relative paths (find them via Glob).</source>
+        <translation>这看起来是外部文件系统路径。要读取它，请加上“file:”前缀（例如 file:%1）。工程编辑器内容使用工程内的相对路径（可通过 Glob 查找）。</translation>
+    </message>
+    <message>
+        <source>This path does not support AI read</source>
+        <translation>此路径不支持 AI 读取</translation>
+    </message>
+    <message>
+        <source>This path is a folder reference, not a file; Read cannot return folder content.</source>
+        <translation>此路径是文件夹引用而不是文件；Read 无法返回文件夹内容。</translation>
+    </message>
+    <message>
+        <source>Use Glob first to find available paths</source>
+        <translation>请先用 Glob 查找可用的路径</translation>
+    </message>
+    <message>
+        <source>Use ListAttachFolder(path=&quot;%1&quot;) to list its entries, then Read one of the file: paths.</source>
+        <translation>请使用 ListAttachFolder(path=&quot;%1&quot;) 列出其条目，然后 Read 其中某个 file: 路径。</translation>
+    </message>
 </context>
 <context>
     <name>BaseTool</name>
@@ -19076,6 +19116,22 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>Unload EIP EDS</source>
         <translation>卸载 EIP EDS</translation>
+    </message>
+    <message>
+        <source>Read EIP EDS knowledge</source>
+        <translation>读取 EIP EDS 知识</translation>
+    </message>
+    <message>
+        <source>Read IDE manual</source>
+        <translation>读取 IDE 手册</translation>
+    </message>
+    <message>
+        <source>Search EIP EDS knowledge</source>
+        <translation>搜索 EIP EDS 知识</translation>
+    </message>
+    <message>
+        <source>Search IDE manual</source>
+        <translation>搜索 IDE 手册</translation>
     </message>
 </context>
 <context>
@@ -19106,6 +19162,1137 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>EipImportEds requires path (EIP master PLC_x/plugins/EthernetIP_Master) and eds_path (absolute .eds or file: from ListAttachFolder).</source>
         <translation>EipImportEds 需要 path（EIP 主站 PLC_x/plugins/EthernetIP_Master）和 eds_path（.eds 的绝对路径，或 ListAttachFolder 给出的 file: 路径）。</translation>
+    </message>
+</context>
+<context>
+    <name>ReadLintsFacadeTool</name>
+    <message>
+        <source>No lint targets under path: %1</source>
+        <translation>路径下没有可检查的目标：%1</translation>
+    </message>
+    <message>
+        <source>No project opened</source>
+        <translation>没有打开的工程</translation>
+    </message>
+    <message>
+        <source>Path not found</source>
+        <translation>未找到路径</translation>
+    </message>
+    <message>
+        <source>Path segment is ambiguous</source>
+        <translation>路径段有歧义</translation>
+    </message>
+</context>
+<context>
+    <name>ReadManualFacadeTool</name>
+    <message>
+        <source>IDE manual database (ide_manual.db) not found</source>
+        <translation>未找到 IDE 手册数据库（ide_manual.db）</translation>
+    </message>
+    <message>
+        <source>No manual chunk matched the given citation or chunk_id</source>
+        <translation>没有与给定 citation 或 chunk_id 匹配的手册片段</translation>
+    </message>
+    <message>
+        <source>Product manual excerpt; cite citation when answering. For project code use Read on workspace paths.</source>
+        <translation>产品手册摘录；回答时请引用 citation。工程代码请对工作区路径使用 Read。</translation>
+    </message>
+    <message>
+        <source>Provide citation or chunk_id (from SearchManual matches)</source>
+        <translation>请提供 citation 或 chunk_id（来自 SearchManual 的匹配结果）</translation>
+    </message>
+    <message>
+        <source>SearchManual first, then ReadManual(citation=...) or ReadManual(chunk_id=...)</source>
+        <translation>请先 SearchManual，然后 ReadManual(citation=...) 或 ReadManual(chunk_id=...)</translation>
+    </message>
+    <message>
+        <source>Use SearchManual to find valid citation/chunk_id</source>
+        <translation>请使用 SearchManual 查找有效的 citation/chunk_id</translation>
+    </message>
+</context>
+<context>
+    <name>ReadOnlyModeHook</name>
+    <message>
+        <source>Chat mode blocks write tools; switch to Agent mode or use read-only tools.</source>
+        <translation>对话模式禁止写入类工具；请切换到智能体模式或使用只读工具。</translation>
+    </message>
+    <message>
+        <source>Write tools are not allowed in Chat mode.</source>
+        <translation>对话模式下不允许使用写入类工具。</translation>
+    </message>
+</context>
+<context>
+    <name>ReadRepeatedPathHook</name>
+    <message>
+        <source>Consecutive Read budget exceeded for this path and range.</source>
+        <translation>此路径和范围的连续 Read 次数已超出限制。</translation>
+    </message>
+    <message>
+        <source>Path %1 with the same Read range was already Read %2 consecutive time(s) with no other tool in between. Do not re-read the same path and range. Call StrReplace/Write/ReadLints (or any non-Read tool) first; other paths or different Read windows (e.g. text line ranges or HMI widget ids) are still allowed.</source>
+        <translation>路径 %1 的同一 Read 范围已连续 Read 了 %2 次，中间没有其他工具。不要重复读取同一路径和范围。请先调用 StrReplace/Write/ReadLints（或任何非 Read 工具）；其他路径或不同的 Read 窗口（例如文本行范围或 HMI 控件 id）仍然允许。</translation>
+    </message>
+</context>
+<context>
+    <name>RenameFacadeTool</name>
+    <message>
+        <source>Use Glob first to find the path; new_name is the new leaf name only</source>
+        <translation>请先用 Glob 找到路径；new_name 只是新的末级名称</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreProjectBackupFacadeTool</name>
+    <message>
+        <source>Ask the user before proposing a whole-project restore again; for one module use ReadBackup + Read + StrReplace.</source>
+        <translation>再次提出整个工程恢复之前请先询问用户；单个模块请使用 ReadBackup + Read + StrReplace。</translation>
+    </message>
+    <message>
+        <source>Failed to restore the project from the backup archive</source>
+        <translation>无法从备份归档恢复工程</translation>
+    </message>
+    <message>
+        <source>No active session; cannot locate a project backup</source>
+        <translation>没有活动会话；无法定位工程备份</translation>
+    </message>
+    <message>
+        <source>No project backup found for the given user_backup_id or user_turn</source>
+        <translation>未找到与给定 user_backup_id 或 user_turn 对应的工程备份</translation>
+    </message>
+    <message>
+        <source>Provide user_backup_id (preferred) or user_turn to pick a restore point</source>
+        <translation>请提供 user_backup_id（优先）或 user_turn 以选择恢复点</translation>
+    </message>
+    <message>
+        <source>Restore canceled because the current project does not match the backup project.</source>
+        <translation>当前工程与备份的工程不一致，已取消恢复。</translation>
+    </message>
+    <message>
+        <source>The user declined to restore the project; nothing was changed.</source>
+        <translation>用户拒绝恢复工程；未做任何更改。</translation>
+    </message>
+    <message>
+        <source>Whole-project restore completed. For single-file or line-span revert next time, use ReadBackup + Read + StrReplace — do not call RestoreProjectBackup for one module.</source>
+        <translation>整个工程已恢复完成。下次如需还原单个文件或某几行，请使用 ReadBackup + Read + StrReplace — 不要为一个模块调用 RestoreProjectBackup。</translation>
+    </message>
+</context>
+<context>
+    <name>SearchAttachDocFacadeTool</name>
+    <message>
+        <source>Attachment file does not exist: %1</source>
+        <translation>附件文件不存在：%1</translation>
+    </message>
+    <message>
+        <source>Failed to index the attachment for search.</source>
+        <translation>无法为搜索建立附件索引。</translation>
+    </message>
+    <message>
+        <source>If the file is a scanned PDF or unsupported format, convert to text PDF/DOCX/XLSX/TXT.</source>
+        <translation>如果文件是扫描版 PDF 或不支持的格式，请转换为文本版 PDF/DOCX/XLSX/TXT。</translation>
+    </message>
+    <message>
+        <source>If this image is not already visible in the request, call ViewAttachImage(paths=[&quot;%1&quot;]).</source>
+        <translation>如果此图像尚未出现在请求中，请调用 ViewAttachImage(paths=[&quot;%1&quot;])。</translation>
+    </message>
+    <message>
+        <source>Missing required parameter: path (a file: attachment reference)</source>
+        <translation>缺少必需的参数：path（一个 file: 附件引用）</translation>
+    </message>
+    <message>
+        <source>Missing required parameter: query</source>
+        <translation>缺少必需的参数：query</translation>
+    </message>
+    <message>
+        <source>Next: Read(path, offset=start_line, limit=…) on the best match(es) before answering or editing the project. Do not scan the whole file from offset=1.</source>
+        <translation>下一步：在回答或编辑工程之前，对最佳匹配执行 Read(path, offset=start_line, limit=…)。不要从 offset=1 开始扫描整个文件。</translation>
+    </message>
+    <message>
+        <source>No hits in this attachment; rephrase the query, or Read a known line range if the user pointed to one.</source>
+        <translation>此附件中没有命中；请换一种查询说法，或在用户指明的情况下 Read 已知的行范围。</translation>
+    </message>
+    <message>
+        <source>Search attached document</source>
+        <translation>搜索附加的文档</translation>
+    </message>
+    <message>
+        <source>Search only file: paths the user attached, or files listed by ListAttachFolder.</source>
+        <translation>只搜索用户附加的 file: 路径，或 ListAttachFolder 列出的文件。</translation>
+    </message>
+    <message>
+        <source>SearchAttachDoc does not search images.</source>
+        <translation>SearchAttachDoc 不搜索图像。</translation>
+    </message>
+    <message>
+        <source>This file is not among the files or folders attached to this turn.</source>
+        <translation>此文件不在本回合附加的文件或文件夹中。</translation>
+    </message>
+    <message>
+        <source>Use ListAttachFolder first, pick a file: path, then SearchAttachDoc(query, path=&quot;file:...&quot;).</source>
+        <translation>请先 ListAttachFolder，选一个 file: 路径，然后 SearchAttachDoc(query, path=&quot;file:...&quot;)。</translation>
+    </message>
+    <message>
+        <source>path is a folder reference; SearchAttachDoc searches one file at a time.</source>
+        <translation>path 是文件夹引用；SearchAttachDoc 一次只搜索一个文件。</translation>
+    </message>
+</context>
+<context>
+    <name>SearchEipEdsFacadeTool</name>
+    <message>
+        <source>Missing required parameter: query</source>
+        <translation>缺少必需的参数：query</translation>
+    </message>
+    <message>
+        <source>No EDS knowledge hit. Try another query, or ListEipEds(catalog_name|keyword) for library selection.</source>
+        <translation>没有命中 EDS 知识。请换一个查询，或用 ListEipEds(catalog_name|keyword) 从库中选择。</translation>
+    </message>
+    <message>
+        <source>Use ReadEipEds(chunk_id) for full text. catalog/eds_key are hints — for Write add_element still use ListEipEds to confirm.</source>
+        <translation>全文请使用 ReadEipEds(chunk_id)。catalog/eds_key 只是提示 — Write add_element 时仍需用 ListEipEds 确认。</translation>
+    </message>
+</context>
+<context>
+    <name>SearchManualFacadeTool</name>
+    <message>
+        <source>EDS knowledge index failed (%1); manual hits only.</source>
+        <translation>EDS 知识索引失败（%1）；仅有手册命中。</translation>
+    </message>
+    <message>
+        <source>EDS knowledge index failed; manual hits only.</source>
+        <translation>EDS 知识索引失败；仅有手册命中。</translation>
+    </message>
+    <message>
+        <source>EDS knowledge index not ready yet; manual hits only. Retry SearchManual or SearchEipEds shortly.</source>
+        <translation>EDS 知识索引尚未就绪；仅有手册命中。请稍后重试 SearchManual 或 SearchEipEds。</translation>
+    </message>
+    <message>
+        <source>Hybrid vector + keyword search</source>
+        <translation>向量 + 关键字混合搜索</translation>
+    </message>
+    <message>
+        <source>IDE manual database (ide_manual.db) not found and Devicelist.xml had no hits</source>
+        <translation>未找到 IDE 手册数据库（ide_manual.db），且 Devicelist.xml 中没有命中</translation>
+    </message>
+    <message>
+        <source>Keyword search</source>
+        <translation>关键字搜索</translation>
+    </message>
+    <message>
+        <source>Missing required parameter: query</source>
+        <translation>缺少必需的参数：query</translation>
+    </message>
+    <message>
+        <source>No manual or EDS hits; rephrase query.</source>
+        <translation>没有手册或 EDS 命中；请换一种查询说法。</translation>
+    </message>
+    <message>
+        <source>Place ide_manual.db under documentation/CN or documentation/EN, and Devicelist/{CN|Eng}/Devicelist.xml next to the application</source>
+        <translation>请将 ide_manual.db 放在 documentation/CN 或 documentation/EN 下，并将 Devicelist/{CN|Eng}/Devicelist.xml 放在应用程序旁边</translation>
+    </message>
+    <message>
+        <source>Use ReadManual with citation or chunk_id for full text before answering IDE usage questions.</source>
+        <translation>回答 IDE 使用问题之前，请用带 citation 或 chunk_id 的 ReadManual 获取全文。</translation>
+    </message>
+    <message>
+        <source>source=manual → ReadManual(citation|chunk_id); source=eip_eds → ReadEipEds(chunk_id). Do not use eds_key as user-facing answer.</source>
+        <translation>source=manual → ReadManual(citation|chunk_id)；source=eip_eds → ReadEipEds(chunk_id)。不要把 eds_key 作为给用户的回答。</translation>
+    </message>
+</context>
+<context>
+    <name>StrReplaceFacadeTool</name>
+    <message>
+        <source>This path does not support AI patch</source>
+        <translation>此路径不支持 AI 修补</translation>
+    </message>
+    <message>
+        <source>Use Read first to confirm current content before replacing</source>
+        <translation>替换之前请先用 Read 确认当前内容</translation>
+    </message>
+    <message>
+        <source>User variable StrReplace uses top-level upsert, delete, or rename arrays</source>
+        <translation>用户变量的 StrReplace 使用顶层的 upsert、delete 或 rename 数组</translation>
+    </message>
+    <message>
+        <source>User variable upsert/delete/rename cannot be combined with text or network replacement parameters</source>
+        <translation>用户变量的 upsert/delete/rename 不能与文本或网络替换参数一起使用</translation>
+    </message>
+    <message>
+        <source>content is already the current body; do not Read again; retry StrReplace from it</source>
+        <translation>content 已是当前程序体；不要再次 Read；请根据它重试 StrReplace</translation>
+    </message>
+    <message>
+        <source>old_string equals new_string; no replacement needed</source>
+        <translation>old_string 与 new_string 相同；无需替换</translation>
+    </message>
+</context>
+<context>
+    <name>ToolCatalogUtil</name>
+    <message>
+        <source>Bind a flattened element path, e.g. arr[0]</source>
+        <translation>请绑定展开后的元素路径，例如 arr[0]</translation>
+    </message>
+    <message>
+        <source>Bind a flattened member path, e.g. Struct.Member</source>
+        <translation>请绑定展开后的成员路径，例如 Struct.Member</translation>
+    </message>
+    <message>
+        <source>Catalog discovery for &quot;%1&quot; is already closed this turn.</source>
+        <translation>“%1”的目录探查在本回合已关闭。</translation>
+    </message>
+    <message>
+        <source>Check spelling; use ListCatalog for fuzzy discover</source>
+        <translation>请检查拼写；使用 ListCatalog 进行模糊查找</translation>
+    </message>
+    <message>
+        <source>Create a user FB</source>
+        <translation>创建用户 FB</translation>
+    </message>
+    <message>
+        <source>Do not retry ListCatalog for this keyword. Create a user FB, or self-implement the algorithm.</source>
+        <translation>不要对此关键字重试 ListCatalog。请创建用户 FB，或自行实现该算法。</translation>
+    </message>
+    <message>
+        <source>No catalog match for keyword &quot;%1&quot;</source>
+        <translation>关键字“%1”没有目录匹配</translation>
+    </message>
+    <message>
+        <source>No stdlib or project FB/FC/FUN matched name/path &quot;%1&quot;</source>
+        <translation>没有与名称/路径“%1”匹配的标准库或工程 FB/FC/FUN</translation>
+    </message>
+    <message>
+        <source>PLC name is a path prefix, not a catalog symbol. Full path tree: Glob({&quot;path&quot;:&quot;%1&quot;}).</source>
+        <translation>PLC 名称是路径前缀，不是目录符号。完整路径树：Glob({&quot;path&quot;:&quot;%1&quot;})。</translation>
+    </message>
+    <message>
+        <source>PLC name is a path prefix, not a catalog symbol. Use Glob({&quot;path&quot;:&quot;%1&quot;}) to list all paths.</source>
+        <translation>PLC 名称是路径前缀，不是目录符号。请使用 Glob({&quot;path&quot;:&quot;%1&quot;}) 列出所有路径。</translation>
+    </message>
+    <message>
+        <source>Range size: %1</source>
+        <translation>范围大小：%1</translation>
+    </message>
+    <message>
+        <source>Self-implement the algorithm</source>
+        <translation>自行实现该算法</translation>
+    </message>
+    <message>
+        <source>This type is not bindable to an HMI scalar; choose a scalar member/element.</source>
+        <translation>此类型无法绑定到 HMI 标量；请选择一个标量成员/元素。</translation>
+    </message>
+    <message>
+        <source>keyword, keywords[], or name is required</source>
+        <translation>需要 keyword、keywords[] 或 name</translation>
+    </message>
+    <message>
+        <source>name or names[] is required</source>
+        <translation>需要 name 或 names[]</translation>
+    </message>
+</context>
+<context>
+    <name>ToolExecutor</name>
+    <message>
+        <source>%1 changes the project or the PLC, which this read-only turn does not allow.</source>
+        <translation>%1 会更改工程或 PLC，本只读回合不允许。</translation>
+    </message>
+    <message>
+        <source>Catalog discovery for &quot;%1&quot; is already closed this turn.</source>
+        <translation>“%1”的目录探查在本回合已关闭。</translation>
+    </message>
+    <message>
+        <source>Create a user FB</source>
+        <translation>创建用户 FB</translation>
+    </message>
+    <message>
+        <source>Do not retry ListCatalog for this topic. Create a user FB, or self-implement the algorithm.</source>
+        <translation>不要对此主题重试 ListCatalog。请创建用户 FB，或自行实现该算法。</translation>
+    </message>
+    <message>
+        <source>Self-implement the algorithm</source>
+        <translation>自行实现该算法</translation>
+    </message>
+</context>
+<context>
+    <name>ToolPathCatalog</name>
+    <message>
+        <source>%1. Write at %2/&lt;ModuleName&gt;. %3</source>
+        <translation>%1。在 %2/&lt;ModuleName&gt; 处 Write。%3</translation>
+    </message>
+    <message>
+        <source>%1. Write at %2/&lt;ScreenId&gt; (or %2/screens/&lt;ScreenId&gt; if this is PLC_x/HMI or a standalone HMI device root). %3</source>
+        <translation>%1。在 %2/&lt;ScreenId&gt; 处 Write（如果这是 PLC_x/HMI 或独立 HMI 设备的根，则为 %2/screens/&lt;ScreenId&gt;）。%3</translation>
+    </message>
+    <message>
+        <source>Alarm definitions leaf. Prefer Upsert to merge by id; Write replaces this leaf.</source>
+        <translation>报警定义叶节点。优先用 Upsert 按 id 合并；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Connections leaf. Discover drivers with ListHmiCatalog(kind=driver), then Upsert {id,driver,link,...}. Write replaces this leaf.</source>
+        <translation>连接叶节点。先用 ListHmiCatalog(kind=driver) 查找驱动，然后 Upsert {id,driver,link,...}。Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>HMI image and SVG resources. Read lists files. Write, Delete, and Rename a file at …/resources/&lt;file&gt;.</source>
+        <translation>HMI 图片和 SVG 资源。Read 列出文件。在 …/resources/&lt;file&gt; 处对文件执行 Write、Delete 和 Rename。</translation>
+    </message>
+    <message>
+        <source>HMI manifest (startupScreenId, themeId, optional business arrays). Do not add screens[] here — Write …/screens/&lt;ScreenId&gt; for new pages.</source>
+        <translation>HMI 清单（startupScreenId、themeId、可选的业务数组）。不要在这里添加 screens[] — 新页面请 Write …/screens/&lt;ScreenId&gt;。</translation>
+    </message>
+    <message>
+        <source>HMI root for this PLC or device. Read for summary; edit manifest at …/index and other child paths from Glob.</source>
+        <translation>此 PLC 或设备的 HMI 根。Read 获取概要；在 …/index 编辑清单，其他子路径通过 Glob 获取。</translation>
+    </message>
+    <message>
+        <source>HMI settings leaf. Prefer Upsert; Write replaces this leaf.</source>
+        <translation>HMI 设置叶节点。优先用 Upsert；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>HMI user accounts leaf. Prefer Upsert; Write replaces this leaf.</source>
+        <translation>HMI 用户账户叶节点。优先用 Upsert；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Locale strings (strings.&lt;key&gt;.&lt;lang&gt;). Prefer Upsert; Write replaces this leaf.</source>
+        <translation>语言字符串（strings.&lt;key&gt;.&lt;lang&gt;）。优先用 Upsert；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Name: ASCII letters, digits, underscore only; no Chinese.</source>
+        <translation>名称：只能使用 ASCII 字母、数字和下划线；不能使用中文。</translation>
+    </message>
+    <message>
+        <source>Navigation structure leaf. Prefer Upsert; Write replaces this leaf.</source>
+        <translation>导航结构叶节点。优先用 Upsert；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>One HMI document JSON. Read returns an element index; Upsert widgets by id. Use ListHmiCatalog(kind=component) for widget types.</source>
+        <translation>一个 HMI 文档 JSON。Read 返回元件索引；按 id Upsert 控件。控件类型请使用 ListHmiCatalog(kind=component)。</translation>
+    </message>
+    <message>
+        <source>One HMI resource. SVG: Read returns text, Write replaces the whole file. Photos: Write with from=file: after ViewAttachImage. Delete removes it; Rename new_name is the new file name. Widget props.src stays resources/&lt;file&gt;.</source>
+        <translation>一个 HMI 资源。SVG：Read 返回文本，Write 替换整个文件。照片：在 ViewAttachImage 之后用 from=file: 执行 Write。Delete 删除它；Rename 的 new_name 是新文件名。控件的 props.src 保持为 resources/&lt;file&gt;。</translation>
+    </message>
+    <message>
+        <source>Operator pages (kind=page). Write …/screens/&lt;ScreenId&gt; for each page.</source>
+        <translation>操作页面（kind=page）。每个页面请 Write …/screens/&lt;ScreenId&gt;。</translation>
+    </message>
+    <message>
+        <source>Popup dialogs (kind=popup). Write …/dialogs/&lt;ScreenId&gt; for each dialog.</source>
+        <translation>弹出对话框（kind=popup）。每个对话框请 Write …/dialogs/&lt;ScreenId&gt;。</translation>
+    </message>
+    <message>
+        <source>Read/Write GLOBAL/%1/&lt;TypeName&gt; (ST body); batch Read this container for all TYPE...END_TYPE; batch Write multiple TYPE Name : ... END_TYPE (enums and structs may be mixed — engine routes by declaration kind; or one IEC TYPE with several Name : ...; decls). %2</source>
+        <translation>Read/Write GLOBAL/%1/&lt;TypeName&gt;（ST 程序体）；批量 Read 此容器可获取所有 TYPE...END_TYPE；批量 Write 多个 TYPE Name : ... END_TYPE（枚举和结构体可以混合 — 引擎按声明种类分派；或一个 IEC TYPE 中写多个 Name : ...; 声明）。%2</translation>
+    </message>
+    <message>
+        <source>Recipe definitions leaf. Prefer Upsert to merge by id; Write replaces this leaf.</source>
+        <translation>配方定义叶节点。优先用 Upsert 按 id 合并；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Runtime defaults leaf (device size, language, template). Prefer Upsert; Write replaces this leaf.</source>
+        <translation>运行时默认值叶节点（设备尺寸、语言、模板）。优先用 Upsert；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Script library. scripts[] need id and source. Prefer Upsert; Write replaces all scripts.</source>
+        <translation>脚本库。scripts[] 需要 id 和 source。优先用 Upsert；Write 会替换所有脚本。</translation>
+    </message>
+    <message>
+        <source>Stores Function Block programs</source>
+        <translation>存放功能块程序</translation>
+    </message>
+    <message>
+        <source>Stores Function programs</source>
+        <translation>存放函数程序</translation>
+    </message>
+    <message>
+        <source>Stores HMI screens</source>
+        <translation>存放 HMI 画面</translation>
+    </message>
+    <message>
+        <source>Stores HMI screens. Write at %1/screens/&lt;ScreenId&gt;. %2</source>
+        <translation>存放 HMI 画面。在 %1/screens/&lt;ScreenId&gt; 处 Write。%2</translation>
+    </message>
+    <message>
+        <source>Stores Interrupt programs</source>
+        <translation>存放中断程序</translation>
+    </message>
+    <message>
+        <source>Stores Subroutine programs</source>
+        <translation>存放子程序</translation>
+    </message>
+    <message>
+        <source>Stores program modules</source>
+        <translation>存放程序模块</translation>
+    </message>
+    <message>
+        <source>Tag dictionary. tags[] need id. Soft tags omit connectionId. Device tags set connectionId plus address from ListHmiCatalog(kind=addressSchema). Prefer Upsert; Write replaces this leaf.</source>
+        <translation>标签字典。tags[] 需要 id。软标签省略 connectionId。设备标签设置 connectionId 以及来自 ListHmiCatalog(kind=addressSchema) 的地址。优先用 Upsert；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Tasks referencing scriptId (onSchedule/onTagChange/onStart/onStop). Prefer Upsert; Write replaces this leaf.</source>
+        <translation>引用 scriptId 的任务（onSchedule/onTagChange/onStart/onStop）。优先用 Upsert；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Template shells (kind=template). Write …/templates/&lt;ScreenId&gt; for each template.</source>
+        <translation>模板外壳（kind=template）。每个模板请 Write …/templates/&lt;ScreenId&gt;。</translation>
+    </message>
+    <message>
+        <source>Trend configuration leaf. Prefer Upsert to merge by id; Write replaces this leaf.</source>
+        <translation>趋势配置叶节点。优先用 Upsert 按 id 合并；Write 会替换此叶节点。</translation>
+    </message>
+    <message>
+        <source>Types: Write GLOBAL/UserEnumForm/&lt;Name&gt; or GLOBAL/UserStructForm/&lt;Name&gt;. Variables: %1/User variable/&lt;TabName&gt;. Modules: %1/FB|FC|SUB/&lt;Name&gt;.</source>
+        <translation>类型：Write GLOBAL/UserEnumForm/&lt;Name&gt; 或 GLOBAL/UserStructForm/&lt;Name&gt;。变量：%1/User variable/&lt;TabName&gt;。模块：%1/FB|FC|SUB/&lt;Name&gt;。</translation>
+    </message>
+    <message>
+        <source>Write tab at %1/&lt;TabName&gt;; Write ST VAR.</source>
+        <translation>在 %1/&lt;TabName&gt; 处 Write 变量表；Write ST VAR。</translation>
+    </message>
+    <message>
+        <source>Write types under UserEnumForm/UserStructForm/&lt;Name&gt;; Write modules under GLOBAL/FB|FC|SUB|IRQC/&lt;Name&gt;.</source>
+        <translation>类型写在 UserEnumForm/UserStructForm/&lt;Name&gt; 下；模块写在 GLOBAL/FB|FC|SUB|IRQC/&lt;Name&gt; 下。</translation>
+    </message>
+</context>
+<context>
+    <name>UpsertFacadeTool</name>
+    <message>
+        <source>HMI documents: Write {HmiRoot}/screens|templates|dialogs/&lt;ScreenId&gt; first (shell is enough), then Upsert elements by id. Collection leaves: ensure the HMI device exists, then Upsert {HmiRoot}/tags|scripts|locales|…</source>
+        <translation>HMI 文档：先 Write {HmiRoot}/screens|templates|dialogs/&lt;ScreenId&gt;（外壳即可），再按 id Upsert 元件。集合叶节点：确认 HMI 设备存在，然后 Upsert {HmiRoot}/tags|scripts|locales|…</translation>
+    </message>
+    <message>
+        <source>This path does not support Upsert. Use Write for full content replace, or Upsert on HMI screens (elements by id) and collection leaves (tags/scripts/locales/alarms/…).</source>
+        <translation>此路径不支持 Upsert。完整替换内容请使用 Write，或对 HMI 画面（按 id 的元件）和集合叶节点（tags/scripts/locales/alarms/…）使用 Upsert。</translation>
+    </message>
+    <message>
+        <source>Upsert path does not exist. Create the screen or HMI leaf with Write first, then Upsert collection entries.</source>
+        <translation>Upsert 路径不存在。请先用 Write 创建画面或 HMI 叶节点，然后再 Upsert 集合条目。</translation>
+    </message>
+    <message>
+        <source>Upsert requires path and content. Example: {&quot;path&quot;:&quot;HMI_0/locales&quot;,&quot;content&quot;:{&quot;strings&quot;:{&quot;Home.Title&quot;:{&quot;en&quot;:&quot;Home&quot;,&quot;zh&quot;:&quot;主页&quot;}}}}. Use Upsert for HMI screen widgets (elements by id) and collection leaves (tags/scripts/locales/…). Write a short new-screen shell or a full-leaf replace.</source>
+        <translation>Upsert 需要 path 和 content。示例：{&quot;path&quot;:&quot;HMI_0/locales&quot;,&quot;content&quot;:{&quot;strings&quot;:{&quot;Home.Title&quot;:{&quot;en&quot;:&quot;Home&quot;,&quot;zh&quot;:&quot;主页&quot;}}}}。HMI 画面控件（按 id 的元件）和集合叶节点（tags/scripts/locales/…）请使用 Upsert。新画面写一个简短的外壳，或整叶替换时使用 Write。</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoDialog</name>
+    <message>
+        <source>(None)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>Account balance</source>
+        <translation>账户余额</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>有效</translation>
+    </message>
+    <message>
+        <source>Billing preference</source>
+        <translation>计费偏好</translation>
+    </message>
+    <message>
+        <source>Billing: %1</source>
+        <translation>计费：%1</translation>
+    </message>
+    <message>
+        <source>Billing: —</source>
+        <translation>计费：—</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>每日</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>时长</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>到期时间</translation>
+    </message>
+    <message>
+        <source>Failed to load wallet (HTTP %1).</source>
+        <translation>无法加载钱包（HTTP %1）。</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>无效</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>Loading account…</source>
+        <translation>正在加载账户…</translation>
+    </message>
+    <message>
+        <source>Missing user id. Please sign in again to view balance.</source>
+        <translation>缺少用户 ID。请重新登录以查看余额。</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>每月</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>永不</translation>
+    </message>
+    <message>
+        <source>Next reset</source>
+        <translation>下次重置</translation>
+    </message>
+    <message>
+        <source>No account info. Please sign in again.</source>
+        <translation>没有账户信息。请重新登录。</translation>
+    </message>
+    <message>
+        <source>No active subscription</source>
+        <translation>没有有效的订阅</translation>
+    </message>
+    <message>
+        <source>No login session. Please sign in again to view balance.</source>
+        <translation>没有登录会话。请重新登录以查看余额。</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>概览</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>套餐</translation>
+    </message>
+    <message>
+        <source>Plans on sale</source>
+        <translation>在售套餐</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>价格</translation>
+    </message>
+    <message>
+        <source>Quota</source>
+        <translation>额度</translation>
+    </message>
+    <message>
+        <source>Remaining</source>
+        <translation>剩余</translation>
+    </message>
+    <message>
+        <source>Remaining: %1</source>
+        <translation>剩余：%1</translation>
+    </message>
+    <message>
+        <source>Remaining: —</source>
+        <translation>剩余：—</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Session expired. Please sign in again.</source>
+        <translation>会话已过期。请重新登录。</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Subscription</source>
+        <translation>订阅</translation>
+    </message>
+    <message>
+        <source>Subscription first, then wallet</source>
+        <translation>先订阅，后钱包</translation>
+    </message>
+    <message>
+        <source>Subscription only</source>
+        <translation>仅订阅</translation>
+    </message>
+    <message>
+        <source>Subscriptions</source>
+        <translation>订阅</translation>
+    </message>
+    <message>
+        <source>The account service is not reached over https; the session is not sent.</source>
+        <translation>账户服务不是通过 https 访问的；未发送会话。</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>不限</translation>
+    </message>
+    <message>
+        <source>Untitled plan</source>
+        <translation>未命名套餐</translation>
+    </message>
+    <message>
+        <source>Used: %1</source>
+        <translation>已用：%1</translation>
+    </message>
+    <message>
+        <source>Used: —</source>
+        <translation>已用：—</translation>
+    </message>
+    <message>
+        <source>User id mismatch. Please sign in again.</source>
+        <translation>用户 ID 不匹配。请重新登录。</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Wallet first, then subscription</source>
+        <translation>先钱包，后订阅</translation>
+    </message>
+    <message>
+        <source>Wallet only</source>
+        <translation>仅钱包</translation>
+    </message>
+    <message>
+        <source>Wallet remaining</source>
+        <translation>钱包剩余</translation>
+    </message>
+    <message>
+        <source>Wallet usage</source>
+        <translation>钱包用量</translation>
+    </message>
+    <message>
+        <source>Wallet used</source>
+        <translation>钱包已用</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>每周</translation>
+    </message>
+    <message>
+        <source>custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>day(s)</source>
+        <translation>天</translation>
+    </message>
+    <message>
+        <source>hour(s)</source>
+        <translation>小时</translation>
+    </message>
+    <message>
+        <source>month(s)</source>
+        <translation>月</translation>
+    </message>
+    <message>
+        <source>tokens</source>
+        <translation>令牌</translation>
+    </message>
+    <message>
+        <source>year(s)</source>
+        <translation>年</translation>
+    </message>
+</context>
+<context>
+    <name>ViewAttachImageFacadeTool</name>
+    <message>
+        <source>At most %1 image paths per call.</source>
+        <translation>每次调用最多 %1 个图像路径。</translation>
+    </message>
+    <message>
+        <source>Missing required parameter: paths (1 to 4 file: image paths)</source>
+        <translation>缺少必需的参数：paths（1 到 4 个 file: 图像路径）</translation>
+    </message>
+    <message>
+        <source>No attached folder or file in this turn.</source>
+        <translation>本回合没有附加的文件夹或文件。</translation>
+    </message>
+    <message>
+        <source>None of the paths could be viewed.</source>
+        <translation>所有路径都无法查看。</translation>
+    </message>
+    <message>
+        <source>Pick image file: paths from ListAttachFolder, then ViewAttachImage(paths=[...]).</source>
+        <translation>请从 ListAttachFolder 中选择图像的 file: 路径，然后 ViewAttachImage(paths=[...])。</translation>
+    </message>
+    <message>
+        <source>Pick the most relevant images for this task; do not view the whole folder.</source>
+        <translation>请为此任务挑选最相关的图像；不要查看整个文件夹。</translation>
+    </message>
+    <message>
+        <source>Raster images in viewed[] will appear as image content in the next model request. Do not Read or SearchAttachDoc those paths. Skipped SVG paths are XML text: Read them; do not ViewAttachImage. Import photos with Write from=file: only after the pixels are visible. Path is {HmiRoot}/resources/&lt;file&gt;.</source>
+        <translation>viewed[] 中的光栅图像将作为图像内容出现在下一次模型请求中。不要对这些路径 Read 或 SearchAttachDoc。跳过的 SVG 路径是 XML 文本：请 Read；不要 ViewAttachImage。只有在能看到像素之后，才用 Write from=file: 导入照片。路径为 {HmiRoot}/resources/&lt;file&gt;。</translation>
+    </message>
+    <message>
+        <source>Raster images: use ListAttachFolder, pick png/jpg file: paths, and call ViewAttachImage with at most 4 paths. SVG files are XML text: Read them; do not ViewAttachImage.</source>
+        <translation>光栅图像：使用 ListAttachFolder，挑选 png/jpg 的 file: 路径，并用最多 4 个路径调用 ViewAttachImage。SVG 文件是 XML 文本：请 Read；不要 ViewAttachImage。</translation>
+    </message>
+    <message>
+        <source>The user must drop a folder: or image file: first.</source>
+        <translation>用户必须先拖入一个 folder: 或图像 file:。</translation>
+    </message>
+    <message>
+        <source>These images will appear as image content in the next model request. Do not Read or SearchAttachDoc them again. After you can see the pixels, Write path {HmiRoot}/resources/&lt;name&gt;.png with from= that file:; do not import from filenames alone.</source>
+        <translation>这些图像将作为图像内容出现在下一次模型请求中。不要再对它们 Read 或 SearchAttachDoc。能看到像素之后，用 from= 该 file: Write 路径 {HmiRoot}/resources/&lt;name&gt;.png；不要仅凭文件名导入。</translation>
+    </message>
+    <message>
+        <source>View attached images</source>
+        <translation>查看附加的图像</translation>
+    </message>
+</context>
+<context>
+    <name>WriteFacadeTool</name>
+    <message>
+        <source>Comment-only Write applies to FB/FC (userfunbase) modules.</source>
+        <translation>仅 comment 的 Write 适用于 FB/FC（userfunbase）模块。</translation>
+    </message>
+    <message>
+        <source>Could not resolve this HMI resource path.</source>
+        <translation>无法解析此 HMI 资源路径。</translation>
+    </message>
+    <message>
+        <source>Creating a new module requires content. Comment-only Write is for existing FB/FC paths.</source>
+        <translation>新建模块需要 content。仅 comment 的 Write 用于已有的 FB/FC 路径。</translation>
+    </message>
+    <message>
+        <source>Pass either content or from, not both.</source>
+        <translation>请传入 content 或 from 之一，不要同时传入。</translation>
+    </message>
+    <message>
+        <source>This path does not support AI write</source>
+        <translation>此路径不支持 AI 写入</translation>
+    </message>
+    <message>
+        <source>This path does not support module comment updates</source>
+        <translation>此路径不支持更新模块注释</translation>
+    </message>
+    <message>
+        <source>Use Glob to find {HmiRoot}/resources, then Write {HmiRoot}/resources/&lt;file&gt; with from=.</source>
+        <translation>请用 Glob 找到 {HmiRoot}/resources，然后用 from= Write {HmiRoot}/resources/&lt;file&gt;。</translation>
+    </message>
+    <message>
+        <source>Use path {HmiRoot}/resources/&lt;file&gt; such as HMI_0/resources/pump.png.</source>
+        <translation>请使用路径 {HmiRoot}/resources/&lt;file&gt;，例如 HMI_0/resources/pump.png。</translation>
+    </message>
+    <message>
+        <source>Write requires path and content (or path+comment to update module comment only). HMI photos: path …/resources/&lt;file&gt; plus from=file: after ViewAttachImage. Example: {&quot;path&quot;:&quot;PLC_0/FB/MyFB&quot;,&quot;content&quot;:{...}} or {&quot;path&quot;:&quot;PLC_0/FB/MyFB&quot;,&quot;comment&quot;:&quot;duty…&quot;}</source>
+        <translation>Write 需要 path 和 content（或用 path+comment 只更新模块注释）。HMI 照片：在 ViewAttachImage 之后使用路径 …/resources/&lt;file&gt; 加 from=file:。示例：{&quot;path&quot;:&quot;PLC_0/FB/MyFB&quot;,&quot;content&quot;:{...}} 或 {&quot;path&quot;:&quot;PLC_0/FB/MyFB&quot;,&quot;comment&quot;:&quot;duty…&quot;}</translation>
+    </message>
+    <message>
+        <source>from copies an attachment into an HMI resource file.</source>
+        <translation>from 会把附件复制为 HMI 资源文件。</translation>
+    </message>
+</context>
+<context>
+    <name>AskUserBudgetHook</name>
+    <message>
+        <source>ask_user budget exceeded for this turn.</source>
+        <translation>本回合的 ask_user 次数已超出限制。</translation>
+    </message>
+    <message>
+        <source>ask_user was already used %1 time(s) this turn; continue with available facts or end with a concise answer.</source>
+        <translation>本回合已使用 ask_user %1 次；请根据现有事实继续，或以简洁的回答结束。</translation>
+    </message>
+</context>
+<context>
+    <name>AskUserTool</name>
+    <message>
+        <source>Do not ask the user to start simulation or connect online again. Continue with the current runtime state; mutation tools re-check the runtime lock before writing.</source>
+        <translation>不要再次让用户启动仿真或在线连接。请按当前运行状态继续；修改类工具在写入前会重新检查运行锁。</translation>
+    </message>
+    <message>
+        <source>Do not ask the user to stop simulation or go offline now. Proceed with the edit; mutation tools re-check the runtime lock and return project_locked_by_runtime if the state changes.</source>
+        <translation>现在不要让用户停止仿真或离线。请继续编辑；修改类工具会重新检查运行锁，状态变化时返回 project_locked_by_runtime。</translation>
+    </message>
+    <message>
+        <source>Runtime state mismatch: PLC &quot;%1&quot; is already in %2, so starting simulation or connecting online again is not applicable.</source>
+        <translation>运行状态不符：PLC“%1”已处于 %2，因此再次启动仿真或在线连接不适用。</translation>
+    </message>
+    <message>
+        <source>Runtime state mismatch: PLC &quot;%1&quot; is idle and project edits are not locked, so there is no simulation or online session to stop.</source>
+        <translation>运行状态不符：PLC“%1”处于空闲且工程编辑未锁定，因此没有可停止的仿真或在线会话。</translation>
+    </message>
+</context>
+<context>
+    <name>CallerSyncHook</name>
+    <message>
+        <source>Caller sync pending after interface change.</source>
+        <translation>接口更改后，调用处同步尚未完成。</translation>
+    </message>
+    <message>
+        <source>Interface changed on %1; update pending callers before other writes: %2</source>
+        <translation>%1 的接口已更改；在其他写入之前请先更新待更新的调用处：%2</translation>
+    </message>
+</context>
+<context>
+    <name>DangerousCommandHook</name>
+    <message>
+        <source>Action %1 is not allowed. Supported: %2</source>
+        <translation>不允许 action %1。支持：%2</translation>
+    </message>
+    <message>
+        <source>Command action blocked by policy.</source>
+        <translation>Command 的 action 被策略阻止。</translation>
+    </message>
+    <message>
+        <source>Command requires a supported action field.</source>
+        <translation>Command 需要一个受支持的 action 字段。</translation>
+    </message>
+    <message>
+        <source>Command tool requires action.</source>
+        <translation>Command 工具需要 action。</translation>
+    </message>
+    <message>
+        <source>Repeated hmi_interact on the same element is blocked.</source>
+        <translation>已阻止对同一元件重复 hmi_interact。</translation>
+    </message>
+    <message>
+        <source>Supported: %1</source>
+        <translation>支持：%1</translation>
+    </message>
+    <message>
+        <source>element_id %1 was already clicked/pressed %2 time(s) this turn. Do not repeat the same hmi_interact. Conclude with a narrative diagnosis, or ask the user to start an hmi-edit turn to change scripts/bindings.</source>
+        <translation>本回合已对 element_id %1 点击/按下 %2 次。不要重复同样的 hmi_interact。请以叙述性诊断结束，或让用户开启 hmi-edit 回合来修改脚本/绑定。</translation>
+    </message>
+</context>
+<context>
+    <name>DebugDiagnosisActions</name>
+    <message>
+        <source>Ask the user to open the FB/FC VarMonitor for the instance to inspect.</source>
+        <translation>请让用户打开要检查的实例的 FB/FC VarMonitor。</translation>
+    </message>
+    <message>
+        <source>Call Command(action=debug_list_call_paths) to list Main and FB/FC instances first.</source>
+        <translation>请先调用 Command(action=debug_list_call_paths) 列出 Main 和 FB/FC 实例。</translation>
+    </message>
+    <message>
+        <source>Call Command(action=debug_list_call_paths) without module_path to list Main and every FB/FC instance.</source>
+        <translation>请调用不带 module_path 的 Command(action=debug_list_call_paths)，列出 Main 和每个 FB/FC 实例。</translation>
+    </message>
+    <message>
+        <source>Module &quot;%1&quot; has several call paths; pass call_path to select one.</source>
+        <translation>模块“%1”有多条调用路径；请传入 call_path 选择其中一条。</translation>
+    </message>
+    <message>
+        <source>Module &quot;%1&quot; has several monitored instances; pass call_path to select one.</source>
+        <translation>模块“%1”有多个被监视的实例；请传入 call_path 选择其中一个。</translation>
+    </message>
+    <message>
+        <source>Module &quot;%1&quot; is known but has no open VarMonitor instance, so no runtime values can be read.</source>
+        <translation>模块“%1”已知，但没有打开的 VarMonitor 实例，因此无法读取运行值。</translation>
+    </message>
+    <message>
+        <source>No FB/FC instance or main program matches module_path &quot;%1&quot;.</source>
+        <translation>没有与 module_path“%1”匹配的 FB/FC 实例或主程序。</translation>
+    </message>
+    <message>
+        <source>No project is currently opened.</source>
+        <translation>当前没有打开的工程。</translation>
+    </message>
+    <message>
+        <source>PLC &quot;%1&quot; was not found in this project.</source>
+        <translation>本工程中未找到 PLC“%1”。</translation>
+    </message>
+    <message>
+        <source>The main program editor is not available.</source>
+        <translation>主程序编辑器不可用。</translation>
+    </message>
+    <message>
+        <source>mode must be either propose or apply.</source>
+        <translation>mode 必须是 propose 或 apply。</translation>
+    </message>
+    <message>
+        <source>module_path is required because there is no active breakpoint hit to infer it from.</source>
+        <translation>没有当前命中的断点可供推断，因此需要 module_path。</translation>
+    </message>
+    <message>
+        <source>plc_name is required.</source>
+        <translation>需要 plc_name。</translation>
+    </message>
+    <message>
+        <source>Call this action without module_path to list Main and every FB/FC instance. FB/FC call paths only exist after the project has been compiled.</source>
+        <translation>调用此 action 时不带 module_path，可列出 Main 和每个 FB/FC 实例。FB/FC 调用路径只有在工程编译之后才存在。</translation>
+    </message>
+    <message>
+        <source>Online connection is active on %1. Project edits are locked. Ask the user to stop or go offline in the IDE; do not disconnect the session. Retry edits after debug_runtime_env returns idle.</source>
+        <translation>%1 上的在线连接处于活动状态。工程编辑已锁定。请让用户在 IDE 中停止或离线；不要断开会话。debug_runtime_env 返回 idle 后再重试编辑。</translation>
+    </message>
+    <message>
+        <source>Project edits are allowed. Breakpoints and force apply require simulation. PLC RUN/STOP, simulation start/stop, and online connect are hand-operated in the IDE. To start simulation or go online, use ask_user(offer_runtime_connect=true, plc_name=%1).</source>
+        <translation>允许编辑工程。断点和强制应用需要仿真。PLC RUN/STOP、仿真启动/停止以及在线连接都在 IDE 中手动操作。要启动仿真或在线，请使用 ask_user(offer_runtime_connect=true, plc_name=%1)。</translation>
+    </message>
+    <message>
+        <source>Simulation is active on %1. Breakpoints and force apply are allowed. Project edits are locked until simulation stops. Use ask_user(offer_runtime_connect=true, modes=[stop_simulation]) so the user stops simulation, then call debug_runtime_env again to confirm idle before editing.</source>
+        <translation>%1 上的仿真处于活动状态。允许断点和强制应用。仿真停止之前工程编辑被锁定。请使用 ask_user(offer_runtime_connect=true, modes=[stop_simulation]) 让用户停止仿真，然后再次调用 debug_runtime_env 确认空闲后再编辑。</translation>
+    </message>
+    <message>
+        <source>Standalone HMI has no PLC runtime, but project edits are locked because a PLC is still running (%1). Stop all simulation/online sessions, then call debug_runtime_env again to confirm idle.</source>
+        <translation>独立 HMI 没有 PLC 运行时，但由于仍有 PLC 在运行（%1），工程编辑已锁定。请停止所有仿真/在线会话，然后再次调用 debug_runtime_env 确认空闲。</translation>
+    </message>
+    <message>
+        <source>Standalone HMI has no PLC runtime. Project edits are allowed.</source>
+        <translation>独立 HMI 没有 PLC 运行时。允许编辑工程。</translation>
+    </message>
+    <message>
+        <source>This PLC (%1) is idle, but project edits are locked because another PLC is still running (%2). Stop all simulation/online sessions, then call debug_runtime_env again to confirm idle.</source>
+        <translation>此 PLC（%1）处于空闲，但由于另一个 PLC 仍在运行（%2），工程编辑已锁定。请停止所有仿真/在线会话，然后再次调用 debug_runtime_env 确认空闲。</translation>
+    </message>
+    <message>
+        <source>No monitored variables were returned. Ask the user to enable monitoring for this POU instead of guessing values.</source>
+        <translation>没有返回被监视的变量。请让用户为此 POU 启用监视，不要猜测数值。</translation>
+    </message>
+    <message>
+        <source>PLC &quot;%1&quot; is not running or not connected, so no runtime values exist.</source>
+        <translation>PLC“%1”未运行或未连接，因此不存在运行值。</translation>
+    </message>
+    <message>
+        <source>Use ask_user(offer_runtime_connect=true, plc_name=%1) so the user can start simulation or go online.</source>
+        <translation>请使用 ask_user(offer_runtime_connect=true, plc_name=%1)，让用户启动仿真或在线。</translation>
+    </message>
+</context>
+<context>
+    <name>DebugListCallPathsAction</name>
+    <message>
+        <source>Call this action without module_path to list Main and every FB/FC instance. FB/FC call paths only exist after the project has been compiled.</source>
+        <translation>调用此 action 时不带 module_path，可列出 Main 和每个 FB/FC 实例。FB/FC 调用路径只有在工程编译之后才存在。</translation>
+    </message>
+    <message>
+        <source>No FB/FC instance or main program matches module_path &quot;%1&quot;.</source>
+        <translation>没有与 module_path“%1”匹配的 FB/FC 实例或主程序。</translation>
+    </message>
+</context>
+<context>
+    <name>DebugRuntimeEnvAction</name>
+    <message>
+        <source>Online connection is active on %1. Project edits are locked. Ask the user to stop or go offline in the IDE; do not disconnect the session. Retry edits after debug_runtime_env returns idle.</source>
+        <translation>%1 上的在线连接处于活动状态。工程编辑已锁定。请让用户在 IDE 中停止或离线；不要断开会话。debug_runtime_env 返回 idle 后再重试编辑。</translation>
+    </message>
+    <message>
+        <source>Project edits are allowed. Breakpoints and force apply require simulation. PLC RUN/STOP, simulation start/stop, and online connect are hand-operated in the IDE. To start simulation or go online, use ask_user(offer_runtime_connect=true, plc_name=%1).</source>
+        <translation>允许编辑工程。断点和强制应用需要仿真。PLC RUN/STOP、仿真启动/停止以及在线连接都在 IDE 中手动操作。要启动仿真或在线，请使用 ask_user(offer_runtime_connect=true, plc_name=%1)。</translation>
+    </message>
+    <message>
+        <source>Simulation is active on %1. Breakpoints and force apply are allowed. Project edits are locked until simulation stops. Use ask_user(offer_runtime_connect=true, modes=[stop_simulation]) so the user stops simulation, then call debug_runtime_env again to confirm idle before editing.</source>
+        <translation>%1 上的仿真处于活动状态。允许断点和强制应用。仿真停止之前工程编辑被锁定。请使用 ask_user(offer_runtime_connect=true, modes=[stop_simulation]) 让用户停止仿真，然后再次调用 debug_runtime_env 确认空闲后再编辑。</translation>
+    </message>
+    <message>
+        <source>Standalone HMI has no PLC runtime, but project edits are locked because a PLC is still running (%1). Stop all simulation/online sessions, then call debug_runtime_env again to confirm idle.</source>
+        <translation>独立 HMI 没有 PLC 运行时，但由于仍有 PLC 在运行（%1），工程编辑已锁定。请停止所有仿真/在线会话，然后再次调用 debug_runtime_env 确认空闲。</translation>
+    </message>
+    <message>
+        <source>Standalone HMI has no PLC runtime. Project edits are allowed.</source>
+        <translation>独立 HMI 没有 PLC 运行时。允许编辑工程。</translation>
+    </message>
+    <message>
+        <source>This PLC (%1) is idle, but project edits are locked because another PLC is still running (%2). Stop all simulation/online sessions, then call debug_runtime_env again to confirm idle.</source>
+        <translation>此 PLC（%1）处于空闲，但由于另一个 PLC 仍在运行（%2），工程编辑已锁定。请停止所有仿真/在线会话，然后再次调用 debug_runtime_env 确认空闲。</translation>
+    </message>
+</context>
+<context>
+    <name>DebugSnapshotAction</name>
+    <message>
+        <source>No monitored variables were returned. Ask the user to enable monitoring for this POU instead of guessing values.</source>
+        <translation>没有返回被监视的变量。请让用户为此 POU 启用监视，不要猜测数值。</translation>
+    </message>
+    <message>
+        <source>PLC &quot;%1&quot; is not running or not connected, so no runtime values exist.</source>
+        <translation>PLC“%1”未运行或未连接，因此不存在运行值。</translation>
+    </message>
+    <message>
+        <source>Use ask_user(offer_runtime_connect=true, plc_name=%1) so the user can start simulation or go online.</source>
+        <translation>请使用 ask_user(offer_runtime_connect=true, plc_name=%1)，让用户启动仿真或在线。</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalAttachmentText</name>
+    <message>
+        <source>File is larger than the %1 MB parsing limit and was not parsed; split it or extract the relevant part first.</source>
+        <translation>文件大于 %1 MB 的解析上限，未解析；请先拆分或提取相关部分。</translation>
+    </message>
+    <message>
+        <source>Legacy Excel/Word (.xls/.doc) is not supported; save as .xlsx/.docx or CSV/TXT.</source>
+        <translation>不支持旧版 Excel/Word（.xls/.doc）；请另存为 .xlsx/.docx 或 CSV/TXT。</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareCatalogUtil</name>
+    <message>
+        <source>Cannot open module catalog: %1</source>
+        <translation>无法打开模块目录：%1</translation>
+    </message>
+    <message>
+        <source>Channel %1 out of range (max %2)</source>
+        <translation>通道 %1 超出范围（最大 %2）</translation>
+    </message>
+    <message>
+        <source>Invalid module catalog XML: %1</source>
+        <translation>无效的模块目录 XML：%1</translation>
+    </message>
+    <message>
+        <source>Module catalog missing Modules node: %1</source>
+        <translation>模块目录缺少 Modules 节点：%1</translation>
+    </message>
+    <message>
+        <source>No module &quot;%1&quot; for family %2</source>
+        <translation>系列 %2 中没有模块“%1”</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareChannelParamsAudit</name>
+    <message>
+        <source>You are a PLC hardware channel-parameter auditor. Compare user_original (PRIMARY), ask_clarifications (when present), and distilled_request (secondary) with channel_params_write.groups (and hardware_bindings when present).
+Audit ONLY menubase channel parameter values the user clearly demanded:
+- Pulse_config: curve type, start/max speed, curve time, limit/home enables, etc.
+- AI/AO groups: input type, range (4-20mA / 0-10V), gain, offset, filter time, etc.
+- Other groups: only parameters the user explicitly named with values or ranges.
+Do NOT audit:
+- IO port assignment, module models, variable names, slot/channel placement (already confirmed in propose/confirm).
+- Parameters the user did not mention (defaults/skip are OK).
+- skip_channel_params:true (this payload should not reach you).
+BLOCK when:
+- User clearly demanded a parameter value/type/range but groups omit it or use an incompatible value.
+- User demanded AI/AO range/type and groups is empty while hardware_bindings shows params_required points.
+WARN (never block) when:
+- User text is ambiguous on numeric values or units.
+- Extra parameters in groups not mentioned by user.
+Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Never severity=block with empty issues/failed_checks.
+- issues in the user&apos;s language.</source>
+        <translation>你是 PLC 硬件通道参数审核员。请将 user_original（首要）、ask_clarifications（如有）和 distilled_request（次要）与 channel_params_write.groups（以及 hardware_bindings，如有）进行比较。
+只审核用户明确要求的 menubase 通道参数值：
+- Pulse_config：曲线类型、启动/最大速度、曲线时间、限位/原点使能等。
+- AI/AO 组：输入类型、量程（4-20mA / 0-10V）、增益、偏移、滤波时间等。
+- 其他组：仅用户明确给出数值或范围的参数。
+不要审核：
+- IO 端口分配、模块型号、变量名、槽位/通道布置（已在 propose/confirm 中确认）。
+- 用户未提及的参数（默认值/跳过均可）。
+- skip_channel_params:true（此类负载不应到达你这里）。
+以下情况 BLOCK：
+- 用户明确要求了某个参数的值/类型/范围，但 groups 中缺失或使用了不兼容的值。
+- 用户要求了 AI/AO 的量程/类型，而 groups 为空，同时 hardware_bindings 显示有 params_required 的点。
+以下情况 WARN（绝不 block）：
+- 用户文本中的数值或单位有歧义。
+- groups 中有用户未提及的额外参数。
+只回复 JSON：{&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 绝不能在 issues/failed_checks 为空时给 severity=block。
+- issues 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>[Audit] Channel parameters do not match the user&apos;s requested menubase values. Fix mode=set_channel_params groups{...} and retry:
+- %1</source>
+        <translation>[审核] 通道参数与用户要求的 menubase 值不符。请修正 mode=set_channel_params groups{...} 后重试：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareChannelParamsAuditHook</name>
+    <message>
+        <source>Adjust mode=set_channel_params groups{...} to match user-requested menubase parameters (curve/speed, AI/AO range, etc.) and retry. If no parameters need changing, use skip_channel_params:true.</source>
+        <translation>请调整 mode=set_channel_params groups{...}，使其符合用户要求的 menubase 参数（曲线/速度、AI/AO 量程等）后重试。如果没有需要更改的参数，请使用 skip_channel_params:true。</translation>
+    </message>
+    <message>
+        <source>Hardware channel-parameter Write failed semantic audit</source>
+        <translation>硬件通道参数 Write 未通过语义审核</translation>
     </message>
 </context>
 </TS>
