@@ -18759,6 +18759,14 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
         <source>Open VarMonitor during simulation to see live values.</source>
         <translation>仿真期间打开 VarMonitor 可查看实时值。</translation>
     </message>
+    <message>
+        <source>No project is open</source>
+        <translation>没有打开的工程</translation>
+    </message>
+    <message>
+        <source>locked must be a boolean</source>
+        <translation>locked 必须是布尔值</translation>
+    </message>
 </context>
 <context>
     <name>CommandFacadeTool</name>
@@ -19646,6 +19654,10 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>Write types under UserEnumForm/UserStructForm/&lt;Name&gt;; Write modules under GLOBAL/FB|FC|SUB|IRQC/&lt;Name&gt;.</source>
         <translation>类型写在 UserEnumForm/UserStructForm/&lt;Name&gt; 下；模块写在 GLOBAL/FB|FC|SUB|IRQC/&lt;Name&gt; 下。</translation>
     </message>
+    <message>
+        <source>Read(&quot;PLC0/Hardwareconfig&quot;) then Write(mode=propose) with requirements[] (optional modules[]); IDE opens HardwareConfigProposalDialog in runBeforeTool hook before apply. Do not paste Read slots.</source>
+        <translation>先 Read(&quot;PLC0/Hardwareconfig&quot;)，再用 requirements[]（可选 modules[]）执行 Write(mode=propose)；IDE 会在应用之前于 runBeforeTool 钩子中打开 HardwareConfigProposalDialog。不要粘贴 Read 得到的 slots。</translation>
+    </message>
 </context>
 <context>
     <name>UpsertFacadeTool</name>
@@ -20149,6 +20161,102 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>Use ask_user(offer_runtime_connect=true, plc_name=%1) so the user can start simulation or go online.</source>
         <translation>请使用 ask_user(offer_runtime_connect=true, plc_name=%1)，让用户启动仿真或在线。</translation>
     </message>
+    <message>
+        <source>Applying breakpoints requires a running simulation session.</source>
+        <translation>应用断点需要正在运行的仿真会话。</translation>
+    </message>
+    <message>
+        <source>Breakpoints are never applied by the assistant while online; hand the proposals to the user.</source>
+        <translation>在线时助手绝不会应用断点；请把这些建议交给用户。</translation>
+    </message>
+    <message>
+        <source>Condition &quot;%1&quot; must look like &quot;variable == value&quot;.</source>
+        <translation>条件“%1”必须形如“variable == value”。</translation>
+    </message>
+    <message>
+        <source>Could not map Read (merged) lines to IDE Program Edit lines; open the POU. Pass line_coordinate=merged with Read content line numbers.</source>
+        <translation>无法把 Read（合并）的行号映射到 IDE 程序编辑器的行号；请打开该 POU。请传入 line_coordinate=merged 并使用 Read 内容中的行号。</translation>
+    </message>
+    <message>
+        <source>Line %1 is not a breakpoint-capable statement in this POU.</source>
+        <translation>第 %1 行在此 POU 中不是可设置断点的语句。</translation>
+    </message>
+    <message>
+        <source>No breakpoint could be applied; see skipped[] for the reason of each item.</source>
+        <translation>没有任何断点被应用；每一项的原因见 skipped[]。</translation>
+    </message>
+    <message>
+        <source>Only the first %1 breakpoint proposals are kept; pick the most discriminating ones.</source>
+        <translation>只保留前 %1 条断点建议；请挑选最有区分度的几条。</translation>
+    </message>
+    <message>
+        <source>The target POU has no open editor.</source>
+        <translation>目标 POU 没有打开的编辑器。</translation>
+    </message>
+    <message>
+        <source>items[] is required and each item needs module_path and line.</source>
+        <translation>需要 items[]，且每一项都需要 module_path 和 line。</translation>
+    </message>
+    <message>
+        <source>line must be a positive source line number.</source>
+        <translation>line 必须是正的源代码行号。</translation>
+    </message>
+    <message>
+        <source>Applying force requires a running simulation session.</source>
+        <translation>应用强制需要正在运行的仿真会话。</translation>
+    </message>
+    <message>
+        <source>Ask the user with ask_user and pass the confirmation back as confirm_token before any apply.</source>
+        <translation>在任何 apply 之前，请先用 ask_user 询问用户，并把确认结果作为 confirm_token 传回。</translation>
+    </message>
+    <message>
+        <source>Confirm the experiment with ask_user, then call propose_force with mode=apply and confirm_token. Label any conclusion as evidence_kind=forced, not a field observation.</source>
+        <translation>请先用 ask_user 确认该实验，然后以 mode=apply 和 confirm_token 调用 propose_force。任何结论都要标注为 evidence_kind=forced，而不是现场观察。</translation>
+    </message>
+    <message>
+        <source>Every force item was blocked by the whitelist; see blocked[].</source>
+        <translation>每个强制项都被白名单阻止；见 blocked[]。</translation>
+    </message>
+    <message>
+        <source>Force applied in simulation. Take a debug_snapshot for the contrast evidence and remind the user to release the force afterwards. Mark the conclusion as evidence_kind=forced.</source>
+        <translation>已在仿真中应用强制。请执行 debug_snapshot 获取对照证据，并提醒用户之后解除强制。将结论标注为 evidence_kind=forced。</translation>
+    </message>
+    <message>
+        <source>Forcing runtime values online is permanently hand-operated; use experiment as the checklist.</source>
+        <translation>在线强制运行值始终由人工操作；请把 experiment 作为检查清单。</translation>
+    </message>
+    <message>
+        <source>No force item could be applied; see skipped[] for reasons.</source>
+        <translation>没有任何强制项被应用；原因见 skipped[]。</translation>
+    </message>
+    <message>
+        <source>Online session: this is a hand-operation checklist. Explain the safety impact and let the user perform every force manually.</source>
+        <translation>在线会话：这是一份人工操作检查清单。请说明安全影响，并让用户手动执行每一项强制。</translation>
+    </message>
+    <message>
+        <source>Release the force and restore the previous values once the experiment is over.</source>
+        <translation>实验结束后请解除强制并恢复之前的值。</translation>
+    </message>
+    <message>
+        <source>items[] is required and each item needs name and to_value.</source>
+        <translation>需要 items[]，且每一项都需要 name 和 to_value。</translation>
+    </message>
+    <message>
+        <source>purpose is required: state which hypothesis the experiment falsifies.</source>
+        <translation>需要 purpose：说明该实验用于证伪哪个假设。</translation>
+    </message>
+    <message>
+        <source>Diagnosis report stored for a later fix turn. Do not display the JSON to the user.</source>
+        <translation>诊断报告已保存，供之后的修复回合使用。不要向用户显示该 JSON。</translation>
+    </message>
+    <message>
+        <source>No agent session is available to store the diagnosis report.</source>
+        <translation>没有可用的智能体会话来保存诊断报告。</translation>
+    </message>
+    <message>
+        <source>report must be a diagnosis JSON object with version &quot;1&quot;, intent, and verdict. Do not print the JSON to the user; submit it only through this action.</source>
+        <translation>report 必须是诊断 JSON 对象，包含 version &quot;1&quot;、intent 和 verdict。不要把 JSON 打印给用户；只能通过此 action 提交。</translation>
+    </message>
 </context>
 <context>
     <name>DebugListCallPathsAction</name>
@@ -20293,6 +20401,1155 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>Hardware channel-parameter Write failed semantic audit</source>
         <translation>硬件通道参数 Write 未通过语义审核</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareConfigOps</name>
+    <message>
+        <source>Do not paste Read Hardwareconfig slots into Write. Use requirements[] for IO needs and modules[] for named extend modules (slot 1..7). mode must be propose.</source>
+        <translation>不要把 Read 得到的 Hardwareconfig slots 粘贴到 Write 中。IO 需求请使用 requirements[]，指定名称的扩展模块请使用 modules[]（slot 1..7）。mode 必须为 propose。</translation>
+    </message>
+    <message>
+        <source>Do not use slots[] for IO or modules in Write; use requirements[] and modules[] instead</source>
+        <translation>Write 中不要用 slots[] 表示 IO 或模块；请改用 requirements[] 和 modules[]</translation>
+    </message>
+    <message>
+        <source>Empty groups{} is not allowed. For ai_*/ao_* set channel params from hardware_bindings[].parameters (ParameterName + allowed value). Only pure DI/DO with no menubase changes may use {&quot;mode&quot;:&quot;set_channel_params&quot;,&quot;skip_channel_params&quot;:true,&quot;groups&quot;:{}}.</source>
+        <translation>不允许空的 groups{}。对于 ai_*/ao_*，请根据 hardware_bindings[].parameters（ParameterName + 允许的值）设置通道参数。只有不更改 menubase 的纯 DI/DO 才可以使用 {&quot;mode&quot;:&quot;set_channel_params&quot;,&quot;skip_channel_params&quot;:true,&quot;groups&quot;:{}}。</translation>
+    </message>
+    <message>
+        <source>Extend slots are full: %1 of %2 %3 points remain unassigned.</source>
+        <translation>扩展槽已满：%2 个 %3 点中有 %1 个未分配。</translation>
+    </message>
+    <message>
+        <source>Extend slots are full: module %1 was left out.</source>
+        <translation>扩展槽已满：模块 %1 未能放入。</translation>
+    </message>
+    <message>
+        <source>Failed to apply pulse_wizard configuration</source>
+        <translation>无法应用 pulse_wizard 配置</translation>
+    </message>
+    <message>
+        <source>Hardware Delete requires slot and/or module on PLC_x/Hardwareconfig</source>
+        <translation>硬件 Delete 需要在 PLC_x/Hardwareconfig 上指定 slot 和/或 module</translation>
+    </message>
+    <message>
+        <source>Hardware Write needs requirements[] and/or modules[], or user-variables / pulse_wizard only when no IO module changes</source>
+        <translation>硬件 Write 需要 requirements[] 和/或 modules[]；只有在不更改 IO 模块时才可以只写 user-variables / pulse_wizard</translation>
+    </message>
+    <message>
+        <source>Hardwareconfig frame unavailable</source>
+        <translation>Hardwareconfig 窗口不可用</translation>
+    </message>
+    <message>
+        <source>Invalid slot %1 (extend slots are 1..%2)</source>
+        <translation>无效的槽 %1（扩展槽为 1..%2）</translation>
+    </message>
+    <message>
+        <source>Module %1 is not installed in any extend slot</source>
+        <translation>模块 %1 未安装在任何扩展槽中</translation>
+    </message>
+    <message>
+        <source>No catalog module matches any require/module_ref in slots[]</source>
+        <translation>slots[] 中的 require/module_ref 没有匹配到任何目录模块</translation>
+    </message>
+    <message>
+        <source>No extend module declares %1; all points of this requirement use %2.</source>
+        <translation>没有扩展模块声明 %1；此需求的所有点都使用 %2。</translation>
+    </message>
+    <message>
+        <source>No free extend slot for %1 (%2 points)</source>
+        <translation>没有空闲的扩展槽可放 %1（%2 点）</translation>
+    </message>
+    <message>
+        <source>Slot %1 has module %2, not %3</source>
+        <translation>槽 %1 中是模块 %2，而不是 %3</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no module to remove</source>
+        <translation>槽 %1 中没有可移除的模块</translation>
+    </message>
+    <message>
+        <source>modules[] entries must be objects like {&quot;module&quot;:&quot;TK3908&quot;} or {&quot;slot&quot;:N,&quot;module&quot;:&quot;...&quot;}</source>
+        <translation>modules[] 的条目必须是对象，例如 {&quot;module&quot;:&quot;TK3908&quot;} 或 {&quot;slot&quot;:N,&quot;module&quot;:&quot;...&quot;}</translation>
+    </message>
+    <message>
+        <source>modules[] entry missing module / module_ref (use {&quot;module&quot;:&quot;TK4670&quot;} or {&quot;slot&quot;:1,&quot;module&quot;:&quot;TK4670&quot;}; not &quot;name&quot;)</source>
+        <translation>modules[] 条目缺少 module / module_ref（请使用 {&quot;module&quot;:&quot;TK4670&quot;} 或 {&quot;slot&quot;:1,&quot;module&quot;:&quot;TK4670&quot;}；不要用 &quot;name&quot;）</translation>
+    </message>
+    <message>
+        <source>requirements[] entries must be {io_kind,points,varName} or {require:{...}}</source>
+        <translation>requirements[] 的条目必须是 {io_kind,points,varName} 或 {require:{...}}</translation>
+    </message>
+    <message>
+        <source>set_channel_params requires groups{} (or slots{}/items[] for legacy); for pure DI/DO with nothing to change, set skip_channel_params:true and groups:{}</source>
+        <translation>set_channel_params 需要 groups{}（旧格式为 slots{}/items[]）；对于没有需要更改的纯 DI/DO，请设置 skip_channel_params:true 和 groups:{}</translation>
+    </message>
+    <message>
+        <source>skip_channel_params set; parameter round complete</source>
+        <translation>已设置 skip_channel_params；参数回合已完成</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareConfigProposalDialog</name>
+    <message>
+        <source>(No channels)</source>
+        <translation>（无通道）</translation>
+    </message>
+    <message>
+        <source>Add Hardware Variable</source>
+        <translation>添加硬件变量</translation>
+    </message>
+    <message>
+        <source>Add Slot</source>
+        <translation>添加槽</translation>
+    </message>
+    <message>
+        <source>Add User Variable</source>
+        <translation>添加用户变量</translation>
+    </message>
+    <message>
+        <source>Another proposed module takes slot %1 already.</source>
+        <translation>槽 %1 已被另一个建议的模块占用。</translation>
+    </message>
+    <message>
+        <source>Apply the current hardware plan. Variables without a matching physical channel will be assigned addresses automatically based on the current project.</source>
+        <translation>应用当前的硬件方案。没有对应物理通道的变量将根据当前工程自动分配地址。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Conflicting</source>
+        <translation>冲突</translation>
+    </message>
+    <message>
+        <source>Continue Anyway</source>
+        <translation>仍然继续</translation>
+    </message>
+    <message>
+        <source>Continue Refining</source>
+        <translation>继续细化</translation>
+    </message>
+    <message>
+        <source>Continue with AI</source>
+        <translation>交给 AI 继续</translation>
+    </message>
+    <message>
+        <source>Convert Variable</source>
+        <translation>转换变量</translation>
+    </message>
+    <message>
+        <source>Convert to Hardware Variable</source>
+        <translation>转换为硬件变量</translation>
+    </message>
+    <message>
+        <source>Convert to User Variable</source>
+        <translation>转换为用户变量</translation>
+    </message>
+    <message>
+        <source>Coupler</source>
+        <translation>耦合器</translation>
+    </message>
+    <message>
+        <source>Delete Slot</source>
+        <translation>删除槽</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Duplicate hardware variable name &quot;%1&quot;.</source>
+        <translation>硬件变量名“%1”重复。</translation>
+    </message>
+    <message>
+        <source>Duplicate slot %1.</source>
+        <translation>槽 %1 重复。</translation>
+    </message>
+    <message>
+        <source>Duplicate user variable name &quot;%1&quot;.</source>
+        <translation>用户变量名“%1”重复。</translation>
+    </message>
+    <message>
+        <source>Expansion</source>
+        <translation>扩展</translation>
+    </message>
+    <message>
+        <source>Feedback for AI (optional)</source>
+        <translation>给 AI 的反馈（可选）</translation>
+    </message>
+    <message>
+        <source>Full request JSON returned by LLM:</source>
+        <translation>LLM 返回的完整请求 JSON：</translation>
+    </message>
+    <message>
+        <source>Hardware Configuration</source>
+        <translation>硬件组态</translation>
+    </message>
+    <message>
+        <source>Hardware Configuration Proposal</source>
+        <translation>硬件组态方案</translation>
+    </message>
+    <message>
+        <source>Hardware Variables</source>
+        <translation>硬件变量</translation>
+    </message>
+    <message>
+        <source>IO Type</source>
+        <translation>IO 类型</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>Insufficient IO Allocation</source>
+        <translation>IO 分配不足</translation>
+    </message>
+    <message>
+        <source>Invalid Hardware Configuration</source>
+        <translation>硬件组态无效</translation>
+    </message>
+    <message>
+        <source>Invalid Variable Name</source>
+        <translation>变量名无效</translation>
+    </message>
+    <message>
+        <source>LLM Request JSON</source>
+        <translation>LLM 请求 JSON</translation>
+    </message>
+    <message>
+        <source>Legend: light green=new binding; white=spare; light yellow=occupied; (Pulse Wizard)=reserved by pulse wizard; red=unsupported or unassigned</source>
+        <translation>图例：浅绿色=新绑定；白色=空闲；浅黄色=已占用；(Pulse Wizard)=被脉冲向导保留；红色=不支持或未分配</translation>
+    </message>
+    <message>
+        <source>Module %1 is not in the current PLC hardware catalog.</source>
+        <translation>模块 %1 不在当前 PLC 的硬件目录中。</translation>
+    </message>
+    <message>
+        <source>No expansion modules available in the current PLC hardware catalog.</source>
+        <translation>当前 PLC 的硬件目录中没有可用的扩展模块。</translation>
+    </message>
+    <message>
+        <source>No free expansion slots available (1..%1).</source>
+        <translation>没有空闲的扩展槽（1..%1）。</translation>
+    </message>
+    <message>
+        <source>No hardware configuration data</source>
+        <translation>没有硬件组态数据</translation>
+    </message>
+    <message>
+        <source>Only proposed slots or the unassigned slot can be deleted.</source>
+        <translation>只能删除建议的槽或未分配槽。</translation>
+    </message>
+    <message>
+        <source>Proposed</source>
+        <translation>建议</translation>
+    </message>
+    <message>
+        <source>Remove Selected</source>
+        <translation>移除所选</translation>
+    </message>
+    <message>
+        <source>Resolve Manually</source>
+        <translation>手动解决</translation>
+    </message>
+    <message>
+        <source>Review slot modules and IO channel assignments before confirming</source>
+        <translation>确认之前请检查各槽的模块和 IO 通道分配</translation>
+    </message>
+    <message>
+        <source>Select a proposed slot or unassigned slot first.</source>
+        <translation>请先选择一个建议的槽或未分配槽。</translation>
+    </message>
+    <message>
+        <source>Select one or more hardware variable rows first.</source>
+        <translation>请先选择一行或多行硬件变量。</translation>
+    </message>
+    <message>
+        <source>Select one or more user variable rows first.</source>
+        <translation>请先选择一行或多行用户变量。</translation>
+    </message>
+    <message>
+        <source>Send the issue summary back to the AI to replan slots[] and propose again.</source>
+        <translation>把问题摘要发回给 AI，重新规划 slots[] 并再次提出方案。</translation>
+    </message>
+    <message>
+        <source>Slot %1 holds two proposed modules, %2 and %3. Delete one of them before confirming.</source>
+        <translation>槽 %1 中有两个建议的模块：%2 和 %3。确认之前请删除其中一个。</translation>
+    </message>
+    <message>
+        <source>Slot %1 is out of range (1..%2).</source>
+        <translation>槽 %1 超出范围（1..%2）。</translation>
+    </message>
+    <message>
+        <source>Slot %1 — %2 (%3)</source>
+        <translation>槽 %1 — %2（%3）</translation>
+    </message>
+    <message>
+        <source>Slot (auto) — %1 (%2)</source>
+        <translation>槽（自动）— %1（%2）</translation>
+    </message>
+    <message>
+        <source>Slot/Channel</source>
+        <translation>槽/通道</translation>
+    </message>
+    <message>
+        <source>Stay in this dialog to manually add or change expansion modules, then confirm again.</source>
+        <translation>留在此对话框中手动添加或更改扩展模块，然后再次确认。</translation>
+    </message>
+    <message>
+        <source>The current hardware configuration cannot fully satisfy all IO requirements. Review the issues below and choose how to proceed:</source>
+        <translation>当前的硬件组态无法完全满足所有 IO 需求。请查看以下问题并选择处理方式：</translation>
+    </message>
+    <message>
+        <source>This proposal has no hardware configuration changes and no user variables.</source>
+        <translation>此方案没有硬件组态更改，也没有用户变量。</translation>
+    </message>
+    <message>
+        <source>This slot has channels occupied by the current project. Are you sure you want to delete it?</source>
+        <translation>此槽中有通道已被当前工程占用。确定要删除它吗？</translation>
+    </message>
+    <message>
+        <source>Unassigned Slot</source>
+        <translation>未分配槽</translation>
+    </message>
+    <message>
+        <source>User Variables</source>
+        <translation>用户变量</translation>
+    </message>
+    <message>
+        <source>Variable Name</source>
+        <translation>变量名</translation>
+    </message>
+    <message>
+        <source>Variable Type</source>
+        <translation>变量类型</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; already exists in hardware variables.</source>
+        <translation>变量名“%1”已存在于硬件变量中。</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; already exists in user variables.</source>
+        <translation>变量名“%1”已存在于用户变量中。</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; is duplicated between hardware and user variables.</source>
+        <translation>变量名“%1”在硬件变量和用户变量中重复。</translation>
+    </message>
+    <message>
+        <source>Variable name &quot;%1&quot; is duplicated in the selection.</source>
+        <translation>变量名“%1”在所选内容中重复。</translation>
+    </message>
+    <message>
+        <source>Variable name cannot be empty.</source>
+        <translation>变量名不能为空。</translation>
+    </message>
+    <message>
+        <source>View Request</source>
+        <translation>查看请求</translation>
+    </message>
+    <message>
+        <source>What is wrong or missing? For example: left limit should be X10, or an emergency-stop DI is missing.</source>
+        <translation>哪里有错误或遗漏？例如：左限位应为 X10，或缺少急停 DI。</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareModuleResolver</name>
+    <message>
+        <source>No module matches require category %1 points %2</source>
+        <translation>没有与 require 类别 %1、点数 %2 匹配的模块</translation>
+    </message>
+    <message>
+        <source>No module_ref match for %1</source>
+        <translation>%1 没有匹配的 module_ref</translation>
+    </message>
+    <message>
+        <source>Slot entry must include module, module_ref, or require</source>
+        <translation>槽条目必须包含 module、module_ref 或 require</translation>
+    </message>
+    <message>
+        <source>Unknown module %1</source>
+        <translation>未知模块 %1</translation>
+    </message>
+    <message>
+        <source>module is empty</source>
+        <translation>module 为空</translation>
+    </message>
+    <message>
+        <source>require must include category or known io_kind</source>
+        <translation>require 必须包含 category 或已知的 io_kind</translation>
+    </message>
+    <message>
+        <source>require must include points &gt; 0 or non-empty varName</source>
+        <translation>require 必须包含 points &gt; 0 或非空的 varName</translation>
+    </message>
+</context>
+<context>
+    <name>HardwarePrintUtil</name>
+    <message>
+        <source>Channel %1</source>
+        <translation>通道 %1</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <comment>打印</comment>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <comment>打印预览</comment>
+        <translation>打印预览</translation>
+    </message>
+    <message>
+        <source>Printed at</source>
+        <comment>打印时间</comment>
+        <translation>打印时间</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareProposeAudit</name>
+    <message>
+        <source>You are a PLC hardware-requirements auditor.
+Task: decide whether hardware_propose correctly expresses the user&apos;s hardware demand. Primary evidence is user_original; use ask_clarifications when present as secondary clarification. Compare against hardware_propose (requirements / modules / user-variables / pulse_wizard).
+
+1) Vocabulary: allowed_io_kinds is the authoritative io_kind list. Distinct ids must not substitute each other (e.g. ai_420ma != ai_0_20ma; same for ao_*). Do not accept a wrong id because a varName looks similar.
+
+2) Audit scope (ONLY these):
+- Coverage: every physical I/O kind, point count and pulse intent (axes, high-speed counters) the user demanded.
+- Kind correctness: explicitly demanded ranges and signal types use the matching io_kind.
+- Axis companions the user named (home, limits, near point, direction, enable ...) are present under requirements[].hsp|hsc or pulse_wizard.
+- Companion ownership: companions live only under requirements[].hsp|hsc or pulse_wizard, never as ordinary DI/DO that would enter the user variable table.
+- Named pulse ports: role and port match what the user named.
+
+3) Out of scope: channel parameter values (range, offset, gain, debounce, menubase numbers, speed, curve, limit-enable flags) and the exact slot and channel assignment (the user dialog assigns those).
+
+4) User-explicit companion coverage: read the user&apos;s words as a human would, with Chinese and English synonyms and paraphrases (原点/回零/home/home switch, 限位/正负限位/左右限位/软硬限位/limit, 近点/near, 方向/dir, 使能/enable, 脉冲/pulse, 编码器/encoder); no exact keywords are needed. A clear demand the proposal omits (missing home_switch, hw_left_limit, hw_right_limit, near_switch, dir_out ...) is aligned=false, severity=block; the issue names the missing role and what to add under hsp/hsc (port may be auto unless the user named one). A demanded home or limit declared only as ordinary di/do or user-variables still counts as omitted. Never invent companions the user did not clearly ask for (a BOOL varName alone is not enough). Vague wording: aligned=true, severity=warn.
+
+5) Companion ownership (hard rule): the companion roles pulse_out, dir_out, output_Enable, state_Input, hw_left_limit, hw_right_limit, home_switch, near_switch, clock_generator_input, direction_input, clock_a, clock_b, trigger_input are bound only through hsp/hsc/pulse_wizard. The same companion signal also declared as ordinary di/do in requirements, user-variables or a varName is a duplicate declare: aligned=false, severity=block, naming the varNames and telling to keep them only under hsp/hsc. Pulse requirements (do_pulse, do_pwm, di_hsc, di_encoder) consume no extend module and need no extra ordinary DI/DO for their companions.
+
+6) Named pulse port alignment, read from user_original directly: a named port must match role and port on hsp/hsc or pulse_wizard. A wrong role or port, a missing field, or &quot;auto&quot; where a port was named blocks; name the field and the required port. Without named ports no port labels are required. Ambiguous wording or a conflict between user_original and ask_clarifications only warns.
+
+7) Severity: missing demanded I/O kind, points or pulse intent, an omitted demanded companion, a wrong io_kind for a demanded range or signal type, and a companion duplicated as ordinary DI/DO block. Uncertain text or conflicting sources warn (issues may say to ask_user). Extra kinds or points not demanded (and not companion duplicates) only warn; never block with requests to confirm intent. Full coverage: aligned=true, severity=ok.
+- Never severity=block with empty issues/failed_checks.
+- Write issues in the user&apos;s language.
+
+8) Engine allocation, never reported: a requirement may declare more points than one catalogue module (the engine packs the remainder into extend modules); the generic io_kind do is correct unless the user named PNP, NPN or relay wiring.
+
+Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}.</source>
+        <translation>你是 PLC 硬件需求审核员。
+任务：判断 hardware_propose 是否正确表达了用户的硬件需求。首要证据是 user_original；如有 ask_clarifications，作为次要澄清。与 hardware_propose（requirements / modules / user-variables / pulse_wizard）进行比较。
+
+1) 词汇：allowed_io_kinds 是权威的 io_kind 列表。不同的 id 不能互相替代（例如 ai_420ma != ai_0_20ma；ao_* 同理）。不要因为 varName 看起来相近就接受错误的 id。
+
+2) 审核范围（仅限以下各项）：
+- 覆盖度：用户要求的每种物理 I/O 类型、点数和脉冲意图（轴、高速计数器）。
+- 类型正确性：明确要求的量程和信号类型使用了对应的 io_kind。
+- 用户提到的轴配套信号（原点、限位、近点、方向、使能 ……）出现在 requirements[].hsp|hsc 或 pulse_wizard 下。
+- 配套信号归属：配套信号只能位于 requirements[].hsp|hsc 或 pulse_wizard 下，绝不能作为会进入用户变量表的普通 DI/DO。
+- 指定的脉冲端口：role 和 port 与用户指定的一致。
+
+3) 不在范围内：通道参数值（量程、偏移、增益、去抖、menubase 数值、速度、曲线、限位使能标志）以及具体的槽和通道分配（由用户对话框分配）。
+
+4) 用户明确要求的配套信号覆盖：像人一样理解用户的话，包括中英文同义词和转述（原点/回零/home/home switch, 限位/正负限位/左右限位/软硬限位/limit, 近点/near, 方向/dir, 使能/enable, 脉冲/pulse, 编码器/encoder）；不需要精确的关键字。方案遗漏了明确的要求（缺少 home_switch、hw_left_limit、hw_right_limit、near_switch、dir_out ……）则 aligned=false，severity=block；issue 写明缺少的 role 以及应在 hsp/hsc 下添加什么（除非用户指定了端口，port 可为 auto）。所要求的原点或限位只被声明为普通 di/do 或 user-variables，仍算遗漏。绝不臆造用户没有明确要求的配套信号（仅有一个 BOOL varName 是不够的）。措辞含糊：aligned=true，severity=warn。
+
+5) 配套信号归属（硬性规则）：配套角色 pulse_out、dir_out、output_Enable、state_Input、hw_left_limit、hw_right_limit、home_switch、near_switch、clock_generator_input、direction_input、clock_a、clock_b、trigger_input 只能通过 hsp/hsc/pulse_wizard 绑定。同一配套信号又在 requirements、user-variables 或某个 varName 中被声明为普通 di/do，则属于重复声明：aligned=false，severity=block，写明这些 varName，并说明只保留在 hsp/hsc 下。脉冲需求（do_pulse、do_pwm、di_hsc、di_encoder）不占用扩展模块，其配套信号也不需要额外的普通 DI/DO。
+
+6) 指定脉冲端口的一致性，直接依据 user_original：指定的端口必须与 hsp/hsc 或 pulse_wizard 上的 role 和 port 一致。role 或 port 错误、缺少字段、或在指定了端口的地方用了 &quot;auto&quot;，则阻止；写明字段和所需的端口。没有指定端口时不要求端口标签。措辞含糊或 user_original 与 ask_clarifications 相互冲突时只给警告。
+
+7) 严重程度：缺少所要求的 I/O 类型、点数或脉冲意图，遗漏所要求的配套信号，所要求的量程或信号类型使用了错误的 io_kind，以及配套信号被重复声明为普通 DI/DO，均为 block。文本不确定或来源冲突给 warn（issues 可以建议 ask_user）。未被要求的额外类型或点数（且不是配套信号重复）只给 warn；绝不以要求确认意图为由 block。完全覆盖：aligned=true，severity=ok。
+- 绝不能在 issues/failed_checks 为空时给 severity=block。
+- issues 使用用户的语言书写。
+
+8) 引擎分配，绝不报告：一个需求可以声明多于一个目录模块的点数（引擎会把其余的点放入扩展模块）；除非用户指定了 PNP、NPN 或继电器接线，否则通用的 io_kind do 是正确的。
+
+只回复 JSON：{&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}。</translation>
+    </message>
+    <message>
+        <source>[Audit] Hardware propose failed semantic audit (coverage / kind / pulse companion). Fix mode=propose (requirements/modules/hsp|hsc/user-variables) and retry:
+- %1</source>
+        <translation>[审核] 硬件方案未通过语义审核（覆盖度 / 类型 / 脉冲配套信号）。请修正 mode=propose（requirements/modules/hsp|hsc/user-variables）后重试：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>HardwareconfigAi</name>
+    <message>
+        <source>Read(&quot;PLC0/Hardwareconfig&quot;) then Write(mode=propose) with requirements[] (optional modules[]); IDE opens HardwareConfigProposalDialog in runBeforeTool hook before apply. Do not paste Read slots.</source>
+        <translation>先 Read(&quot;PLC0/Hardwareconfig&quot;)，再用 requirements[]（可选 modules[]）执行 Write(mode=propose)；IDE 会在应用之前于 runBeforeTool 钩子中打开 HardwareConfigProposalDialog。不要粘贴 Read 得到的 slots。</translation>
+    </message>
+</context>
+<context>
+    <name>IdeHardwareProposalService</name>
+    <message>
+        <source>Agent-fixable port error (reason=%1). Rewrite requirements[].hsp/hsc using only Available ports, or omit the field for auto. Do not invent ports outside the catalog.</source>
+        <translation>智能体可修复的端口错误（reason=%1）。请只使用可用（Available）端口重写 requirements[].hsp/hsc，或省略该字段以自动分配。不要臆造目录之外的端口。</translation>
+    </message>
+    <message>
+        <source>Hardware propose failed deterministic engine audit</source>
+        <translation>硬件方案未通过确定性引擎审核</translation>
+    </message>
+    <message>
+        <source>Hardware propose failed semantic audit of IO/module requirements</source>
+        <translation>硬件方案未通过 IO/模块需求的语义审核</translation>
+    </message>
+    <message>
+        <source>Hardwareconfig frame not found: %1</source>
+        <translation>未找到 Hardwareconfig 窗口：%1</translation>
+    </message>
+    <message>
+        <source>Invalid high-speed pulse port intent in requirements[].hsp/hsc</source>
+        <translation>requirements[].hsp/hsc 中的高速脉冲端口意图无效</translation>
+    </message>
+    <message>
+        <source>Open a project before configuring hardware.</source>
+        <translation>配置硬件之前请先打开工程。</translation>
+    </message>
+    <message>
+        <source>Path is not a Hardwareconfig frame: %1</source>
+        <translation>路径不是 Hardwareconfig 窗口：%1</translation>
+    </message>
+    <message>
+        <source>Rewrite requirements[].hsc wire_mode using: single_phase, single_with_dir, ab, abz.</source>
+        <translation>请用以下值重写 requirements[].hsc 的 wire_mode：single_phase、single_with_dir、ab、abz。</translation>
+    </message>
+    <message>
+        <source>Tool context is not available.</source>
+        <translation>工具上下文不可用。</translation>
+    </message>
+    <message>
+        <source>User cancelled hardware configuration proposal</source>
+        <translation>用户取消了硬件组态方案</translation>
+    </message>
+    <message>
+        <source>User cancelled pulse wizard</source>
+        <translation>用户取消了脉冲向导</translation>
+    </message>
+    <message>
+        <source>User requested to refine the hardware proposal</source>
+        <translation>用户要求细化硬件组态方案</translation>
+    </message>
+    <message>
+        <source>User requested to refine the high-speed pulse proposal</source>
+        <translation>用户要求细化高速脉冲方案</translation>
+    </message>
+    <message>
+        <source>[Engine audit] Pulse companion port conflict in requirement mappings:
+- %1</source>
+        <translation>[引擎审核] 需求映射中存在脉冲配套端口冲突：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>LdAiBuildContext</name>
+    <message>
+        <source>Failed to append caller variables to User variable</source>
+        <translation>无法将调用方变量追加到 User variable</translation>
+    </message>
+    <message>
+        <source>Failed to auto-allocate addresses for existing caller variables</source>
+        <translation>无法为已有的调用方变量自动分配地址</translation>
+    </message>
+    <message>
+        <source>User variable form not available; cannot create/allocate caller variables</source>
+        <translation>User variable 表单不可用；无法创建/分配调用方变量</translation>
+    </message>
+    <message>
+        <source>Variable name/type conflict for &apos;%1&apos;</source>
+        <translation>变量“%1”的名称/类型冲突</translation>
+    </message>
+</context>
+<context>
+    <name>LdAiBridge</name>
+    <message>
+        <source>Failed to append caller variables to User variable</source>
+        <translation>无法将调用方变量追加到 User variable</translation>
+    </message>
+    <message>
+        <source>Failed to auto-allocate addresses for existing caller variables</source>
+        <translation>无法为已有的调用方变量自动分配地址</translation>
+    </message>
+    <message>
+        <source>User variable form not available; cannot create/allocate caller variables</source>
+        <translation>User variable 表单不可用；无法创建/分配调用方变量</translation>
+    </message>
+    <message>
+        <source>Variable name/type conflict for &apos;%1&apos;</source>
+        <translation>变量“%1”的名称/类型冲突</translation>
+    </message>
+    <message>
+        <source>output pin &apos;%1&apos; binding is empty or undefined</source>
+        <translation>输出引脚“%1”的绑定为空或未定义</translation>
+    </message>
+    <message>
+        <source>output pin &apos;%1&apos; cannot be bound to a constant</source>
+        <translation>输出引脚“%1”不能绑定到常量</translation>
+    </message>
+    <message>
+        <source>output pin &apos;%1&apos; cannot be bound to an input (X) variable</source>
+        <translation>输出引脚“%1”不能绑定到输入（X）变量</translation>
+    </message>
+</context>
+<context>
+    <name>LockCommandAction</name>
+    <message>
+        <source>No project is open</source>
+        <translation>没有打开的工程</translation>
+    </message>
+    <message>
+        <source>locked must be a boolean</source>
+        <translation>locked 必须是布尔值</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusConfigOps</name>
+    <message>
+        <source>%1 is used by both MB COM Master and MB COM Slave</source>
+        <translation>%1 同时被 MB COM Master 和 MB COM Slave 使用</translation>
+    </message>
+    <message>
+        <source>COM Master must not include &quot;ip&quot;</source>
+        <translation>COM Master 不得包含 &quot;ip&quot;</translation>
+    </message>
+    <message>
+        <source>Cannot resolve PLC: %1</source>
+        <translation>无法解析 PLC：%1</translation>
+    </message>
+    <message>
+        <source>Command slot %1 not found</source>
+        <translation>未找到命令 slot %1</translation>
+    </message>
+    <message>
+        <source>Command table exceeds %1 rows</source>
+        <translation>命令表超过 %1 行</translation>
+    </message>
+    <message>
+        <source>Command table unavailable</source>
+        <translation>命令表不可用</translation>
+    </message>
+    <message>
+        <source>Failed to write Modbus user variables</source>
+        <translation>无法写入 Modbus 用户变量</translation>
+    </message>
+    <message>
+        <source>Fieldbus map service is unavailable</source>
+        <translation>现场总线映射服务不可用</translation>
+    </message>
+    <message>
+        <source>Forbidden field &quot;%1&quot; for Slave Write</source>
+        <translation>从站 Write 中禁止使用字段 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Forbidden field &quot;%1&quot; in content</source>
+        <translation>content 中禁止使用字段 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Missing required field &quot;commands&quot;</source>
+        <translation>缺少必需的字段 &quot;commands&quot;</translation>
+    </message>
+    <message>
+        <source>Missing required field &quot;port&quot;</source>
+        <translation>缺少必需的字段 &quot;port&quot;</translation>
+    </message>
+    <message>
+        <source>Missing required field &quot;slave_id&quot;</source>
+        <translation>缺少必需的字段 &quot;slave_id&quot;</translation>
+    </message>
+    <message>
+        <source>Modbus leaf paths: PLC_x/MB TCP Master|MB COM Master|MB TCP Slave|MB COM Slave. Master uses content.commands[]; each command needs variable; optional at/mapping_address per command (omit for auto-allocate); Delete({path,slot}) removes one command row.</source>
+        <translation>Modbus 叶节点路径：PLC_x/MB TCP Master|MB COM Master|MB TCP Slave|MB COM Slave。主站使用 content.commands[]；每条命令都需要 variable；每条命令的 at/mapping_address 可选（省略则自动分配）；Delete({path,slot}) 删除一行命令。</translation>
+    </message>
+    <message>
+        <source>Modbus manager missing</source>
+        <translation>缺少 Modbus 管理器</translation>
+    </message>
+    <message>
+        <source>Modbus master frame not found</source>
+        <translation>未找到 Modbus 主站窗口</translation>
+    </message>
+    <message>
+        <source>Modbus slave frame not found</source>
+        <translation>未找到 Modbus 从站窗口</translation>
+    </message>
+    <message>
+        <source>No frame resolved for path</source>
+        <translation>未能根据路径解析到窗口</translation>
+    </message>
+    <message>
+        <source>Not a Modbus frame</source>
+        <translation>不是 Modbus 窗口</translation>
+    </message>
+    <message>
+        <source>PLC project is unavailable</source>
+        <translation>PLC 工程不可用</translation>
+    </message>
+    <message>
+        <source>TCP Master must not include &quot;com_id&quot;</source>
+        <translation>TCP Master 不得包含 &quot;com_id&quot;</translation>
+    </message>
+    <message>
+        <source>Use a PLC device serial port name from the project (commonly com0), not a Windows PC port like COM1.</source>
+        <translation>请使用工程中 PLC 设备的串口名称（通常为 com0），而不是 COM1 之类的 Windows 电脑端口。</translation>
+    </message>
+    <message>
+        <source>User variable form not available</source>
+        <translation>User variable 表单不可用</translation>
+    </message>
+    <message>
+        <source>at, map, and mapping_address must refer to the same base address</source>
+        <translation>at、map 和 mapping_address 必须指向同一个基地址</translation>
+    </message>
+    <message>
+        <source>com_id &quot;%1&quot; is not a project serial port</source>
+        <translation>com_id &quot;%1&quot; 不是工程中的串口</translation>
+    </message>
+    <message>
+        <source>commands must not be empty; Write cannot clear the command table</source>
+        <translation>commands 不能为空；Write 不能清空命令表</translation>
+    </message>
+    <message>
+        <source>commands[%1] must be an object</source>
+        <translation>commands[%1] 必须是对象</translation>
+    </message>
+    <message>
+        <source>forbidden field &quot;%1&quot;</source>
+        <translation>禁止使用字段 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>fun_code must be one of 1,2,3,4,5,6,15,16</source>
+        <translation>fun_code 必须是 1、2、3、4、5、6、15、16 之一</translation>
+    </message>
+    <message>
+        <source>invalid trigger_mode</source>
+        <translation>无效的 trigger_mode</translation>
+    </message>
+    <message>
+        <source>missing required field &quot;%1&quot;</source>
+        <translation>缺少必需的字段 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>mode must be &quot;replace&quot; or &quot;append&quot;</source>
+        <translation>mode 必须是 &quot;replace&quot; 或 &quot;append&quot;</translation>
+    </message>
+    <message>
+        <source>port &quot;%1&quot; is not a project serial port</source>
+        <translation>port &quot;%1&quot; 不是工程中的串口</translation>
+    </message>
+    <message>
+        <source>port must be 1..65535</source>
+        <translation>port 必须在 1..65535 之间</translation>
+    </message>
+    <message>
+        <source>quantity must be 1 for fun_code 5/6</source>
+        <translation>fun_code 为 5/6 时 quantity 必须为 1</translation>
+    </message>
+    <message>
+        <source>quantity must be &gt; 0</source>
+        <translation>quantity 必须 &gt; 0</translation>
+    </message>
+    <message>
+        <source>reg must be an integer (number or decimal string)</source>
+        <translation>reg 必须是整数（数字或十进制字符串）</translation>
+    </message>
+    <message>
+        <source>slave_id must be 0..99999 for TCP</source>
+        <translation>TCP 的 slave_id 必须在 0..99999 之间</translation>
+    </message>
+    <message>
+        <source>slave_id must be 1..247 for COM Slave</source>
+        <translation>COM Slave 的 slave_id 必须在 1..247 之间</translation>
+    </message>
+    <message>
+        <source>slave_id must be 1..99999 for COM</source>
+        <translation>COM 的 slave_id 必须在 1..99999 之间</translation>
+    </message>
+    <message>
+        <source>slave_id must be an integer (number or decimal string)</source>
+        <translation>slave_id 必须是整数（数字或十进制字符串）</translation>
+    </message>
+    <message>
+        <source>tab must not be empty</source>
+        <translation>tab 不能为空</translation>
+    </message>
+    <message>
+        <source>timeout_ms must be 0..5000</source>
+        <translation>timeout_ms 必须在 0..5000 之间</translation>
+    </message>
+    <message>
+        <source>timeout_ms must be an integer &gt;= 0</source>
+        <translation>timeout_ms 必须是 &gt;= 0 的整数</translation>
+    </message>
+    <message>
+        <source>trigger_condition is required when trigger_mode is not loop</source>
+        <translation>trigger_mode 不是 loop 时需要 trigger_condition</translation>
+    </message>
+    <message>
+        <source>trigger_variable must differ from variable and status_variable</source>
+        <translation>trigger_variable 必须与 variable 和 status_variable 不同</translation>
+    </message>
+    <message>
+        <source>variable must be a single string, not an array</source>
+        <translation>variable 必须是单个字符串，不能是数组</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusWriteAudit</name>
+    <message>
+        <source>You are a PLC Modbus-config auditor. Compare user_original (PRIMARY), ask_clarifications (when present), and distilled_request (secondary) with modbus_write (path/kind/mode/commands or slave).
+Audit ONLY requirement coverage and explicit-parameter alignment:
+- Topology: TCP/COM and Master/Slave must match what the user demanded (kind vs leaf path).
+- Station identity: user-named IP / serial (com_id/port) / slave_id / TCP port must appear in the matching commands or slave block.
+- Point table: user-named fun_code, start reg, and quantity/points must have corresponding command rows.
+- Multi-station / multi-channel: do not omit stations or register groups the user listed.
+- TRIGGER_INTENT (BLOCK): when the user clearly asked for condition trigger, external trigger, rising/falling edge, or a named BOOL/M-bit trigger (e.g. M5), every related Master command MUST set trigger_mode explicitly to a non-loop value (external / external_rising / external_descending / change / start / stop) AND set trigger_condition (or trigger_variable) aligned with that source. Omitting trigger_mode (engine defaults to loop) or silently using loop/0 is a BLOCK failure for those commands.
+Do NOT audit engine-enforced rules: fun_code whitelist, quantity vs fun_code 5/6, com_id catalog membership, COM master/slave port mutex, map address span conflicts, empty commands[], forbidden keys (type/slot), or IDE auto-allocated map/status addresses when the user did not name them.
+Do NOT require default Tab names (ModbusTcp_var / ModbusMB_Var).
+Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}.
+- Missing clear topology/station/point-table/TRIGGER_INTENT coverage -&gt; aligned=false, severity=block with actionable issues.
+- Uncertain/ambiguous user text, or conflicting sources -&gt; aligned=true, severity=warn (never block). Issues may note that the agent must ask_user.
+- Extra commands/stations in modbus_write not clearly demanded -&gt; aligned=true, severity=warn only; never block solely for extras.
+- User only asked for Modbus / periodic / loop reads with no trigger intent -&gt; default loop (or omitted trigger_mode) is OK.
+- Full coverage -&gt; aligned=true, severity=ok.
+- Never severity=block with empty issues/failed_checks.
+- issues in the user&apos;s language.</source>
+        <translation>你是 PLC Modbus 组态审核员。请将 user_original（首要）、ask_clarifications（如有）和 distilled_request（次要）与 modbus_write（path/kind/mode/commands 或 slave）进行比较。
+只审核需求覆盖度以及明确参数的一致性：
+- 拓扑：TCP/COM 以及 Master/Slave 必须与用户的要求一致（kind 与叶节点路径）。
+- 站点标识：用户指定的 IP / 串口（com_id/port）/ slave_id / TCP 端口必须出现在对应的 commands 或 slave 块中。
+- 点表：用户指定的 fun_code、起始 reg 和 quantity/点数必须有对应的命令行。
+- 多站 / 多通道：不要遗漏用户列出的站点或寄存器组。
+- TRIGGER_INTENT（BLOCK）：当用户明确要求条件触发、外部触发、上升/下降沿，或指定的 BOOL/M 位触发（例如 M5）时，每条相关的主站命令都必须显式把 trigger_mode 设为非 loop 的值（external / external_rising / external_descending / change / start / stop），并设置与该来源一致的 trigger_condition（或 trigger_variable）。省略 trigger_mode（引擎默认为 loop）或悄悄使用 loop/0，对这些命令而言是 BLOCK 级失败。
+不要审核引擎强制执行的规则：fun_code 白名单、quantity 与 fun_code 5/6、com_id 是否在目录中、COM 主站/从站端口互斥、map 地址区间冲突、空的 commands[]、禁用的键（type/slot），以及用户未指定时由 IDE 自动分配的 map/status 地址。
+不要要求默认的变量表名（ModbusTcp_var / ModbusMB_Var）。
+只回复 JSON：{&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|block&quot;,&quot;issues&quot;:[&quot;...&quot;],&quot;failed_checks&quot;:[&quot;...&quot;]}。
+- 缺少明确的拓扑/站点/点表/TRIGGER_INTENT 覆盖 -&gt; aligned=false，severity=block，并给出可操作的 issues。
+- 用户文本不确定/有歧义，或来源相互冲突 -&gt; aligned=true，severity=warn（绝不 block）。issues 可注明智能体必须 ask_user。
+- modbus_write 中有未被明确要求的额外命令/站点 -&gt; aligned=true，仅 severity=warn；绝不仅因额外项而 block。
+- 用户只要求 Modbus / 周期 / 循环读取而没有触发意图 -&gt; 默认 loop（或省略 trigger_mode）即可。
+- 完全覆盖 -&gt; aligned=true，severity=ok。
+- 绝不能在 issues/failed_checks 为空时给 severity=block。
+- issues 使用用户的语言。</translation>
+    </message>
+    <message>
+        <source>[Audit] Modbus Write does not cover the user&apos;s communication requirements. Fix path/kind/commands (trigger_mode/trigger_condition when demanded) and retry:
+- %1</source>
+        <translation>[审核] Modbus Write 未覆盖用户的通信需求。请修正 path/kind/commands（有要求时包括 trigger_mode/trigger_condition）后重试：
+- %1</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusWriteAuditHook</name>
+    <message>
+        <source>Adjust Write content (path/kind/commands/trigger) to match the user request and retry. Do not end the turn yet.</source>
+        <translation>请调整 Write 的内容（path/kind/commands/trigger）使其符合用户请求，然后重试。暂时不要结束本回合。</translation>
+    </message>
+    <message>
+        <source>Modbus Write failed semantic audit of communication requirements</source>
+        <translation>Modbus Write 未通过通信需求的语义审核</translation>
+    </message>
+</context>
+<context>
+    <name>PinBindingCheck</name>
+    <message>
+        <source>output pin &apos;%1&apos; binding is empty or undefined</source>
+        <translation>输出引脚“%1”的绑定为空或未定义</translation>
+    </message>
+    <message>
+        <source>output pin &apos;%1&apos; cannot be bound to a constant</source>
+        <translation>输出引脚“%1”不能绑定到常量</translation>
+    </message>
+    <message>
+        <source>output pin &apos;%1&apos; cannot be bound to an input (X) variable</source>
+        <translation>输出引脚“%1”不能绑定到输入（X）变量</translation>
+    </message>
+</context>
+<context>
+    <name>PluginFrameAi</name>
+    <message>
+        <source>EDS import is only supported on EtherNet/IP Master</source>
+        <translation>只有 EtherNet/IP 主站支持导入 EDS</translation>
+    </message>
+    <message>
+        <source>EDS lookup is only supported on EtherNet/IP Master</source>
+        <translation>只有 EtherNet/IP 主站支持查找 EDS</translation>
+    </message>
+    <message>
+        <source>EDS unload is only supported on EtherNet/IP Master</source>
+        <translation>只有 EtherNet/IP 主站支持卸载 EDS</translation>
+    </message>
+    <message>
+        <source>EIP Delete failed and automatic rollback was incomplete; reload the project.</source>
+        <translation>EIP Delete 失败且自动回滚不完整；请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP Delete rollback was incomplete; reload the project.</source>
+        <translation>EIP Delete 回滚不完整；请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP Write failed and automatic rollback was incomplete; reload the project before retrying.</source>
+        <translation>EIP Write 失败且自动回滚不完整；重试之前请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP Write rollback was incomplete; reload the project before retrying.</source>
+        <translation>EIP Write 回滚不完整；重试之前请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP mapping was saved but the committed configuration could not be read for variable sync</source>
+        <translation>EIP 映射已保存，但无法读取已提交的配置以同步变量</translation>
+    </message>
+    <message>
+        <source>Plugin data was deleted but its frame could not be removed</source>
+        <translation>插件数据已删除，但无法移除其窗口</translation>
+    </message>
+    <message>
+        <source>Resolve the user-variable conflict, then Write again.</source>
+        <translation>请先解决用户变量冲突，然后再次 Write。</translation>
+    </message>
+    <message>
+        <source>Retry Write after the EIP master is readable.</source>
+        <translation>请在 EIP 主站可读之后重试 Write。</translation>
+    </message>
+</context>
+<context>
+    <name>PluginFramebase</name>
+    <message>
+        <source>EDS import is only supported on EtherNet/IP Master</source>
+        <translation>只有 EtherNet/IP 主站支持导入 EDS</translation>
+    </message>
+    <message>
+        <source>EDS lookup is only supported on EtherNet/IP Master</source>
+        <translation>只有 EtherNet/IP 主站支持查找 EDS</translation>
+    </message>
+    <message>
+        <source>EDS unload is only supported on EtherNet/IP Master</source>
+        <translation>只有 EtherNet/IP 主站支持卸载 EDS</translation>
+    </message>
+    <message>
+        <source>EIP Delete failed and automatic rollback was incomplete; reload the project.</source>
+        <translation>EIP Delete 失败且自动回滚不完整；请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP Delete rollback was incomplete; reload the project.</source>
+        <translation>EIP Delete 回滚不完整；请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP Write failed and automatic rollback was incomplete; reload the project before retrying.</source>
+        <translation>EIP Write 失败且自动回滚不完整；重试之前请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP Write rollback was incomplete; reload the project before retrying.</source>
+        <translation>EIP Write 回滚不完整；重试之前请重新加载工程。</translation>
+    </message>
+    <message>
+        <source>EIP mapping was saved but the committed configuration could not be read for variable sync</source>
+        <translation>EIP 映射已保存，但无法读取已提交的配置以同步变量</translation>
+    </message>
+    <message>
+        <source>Plugin data was deleted but its frame could not be removed</source>
+        <translation>插件数据已删除，但无法移除其窗口</translation>
+    </message>
+    <message>
+        <source>Resolve the user-variable conflict, then Write again.</source>
+        <translation>请先解决用户变量冲突，然后再次 Write。</translation>
+    </message>
+    <message>
+        <source>Retry Write after the EIP master is readable.</source>
+        <translation>请在 EIP 主站可读之后重试 Write。</translation>
+    </message>
+</context>
+<context>
+    <name>ProposeBreakpointAction</name>
+    <message>
+        <source>Applying breakpoints requires a running simulation session.</source>
+        <translation>应用断点需要正在运行的仿真会话。</translation>
+    </message>
+    <message>
+        <source>Breakpoints are never applied by the assistant while online; hand the proposals to the user.</source>
+        <translation>在线时助手绝不会应用断点；请把这些建议交给用户。</translation>
+    </message>
+    <message>
+        <source>Condition &quot;%1&quot; must look like &quot;variable == value&quot;.</source>
+        <translation>条件“%1”必须形如“variable == value”。</translation>
+    </message>
+    <message>
+        <source>Could not map Read (merged) lines to IDE Program Edit lines; open the POU. Pass line_coordinate=merged with Read content line numbers.</source>
+        <translation>无法把 Read（合并）的行号映射到 IDE 程序编辑器的行号；请打开该 POU。请传入 line_coordinate=merged 并使用 Read 内容中的行号。</translation>
+    </message>
+    <message>
+        <source>Line %1 is not a breakpoint-capable statement in this POU.</source>
+        <translation>第 %1 行在此 POU 中不是可设置断点的语句。</translation>
+    </message>
+    <message>
+        <source>No breakpoint could be applied; see skipped[] for the reason of each item.</source>
+        <translation>没有任何断点被应用；每一项的原因见 skipped[]。</translation>
+    </message>
+    <message>
+        <source>Only the first %1 breakpoint proposals are kept; pick the most discriminating ones.</source>
+        <translation>只保留前 %1 条断点建议；请挑选最有区分度的几条。</translation>
+    </message>
+    <message>
+        <source>The target POU has no open editor.</source>
+        <translation>目标 POU 没有打开的编辑器。</translation>
+    </message>
+    <message>
+        <source>items[] is required and each item needs module_path and line.</source>
+        <translation>需要 items[]，且每一项都需要 module_path 和 line。</translation>
+    </message>
+    <message>
+        <source>line must be a positive source line number.</source>
+        <translation>line 必须是正的源代码行号。</translation>
+    </message>
+</context>
+<context>
+    <name>ProposeForceAction</name>
+    <message>
+        <source>Applying force requires a running simulation session.</source>
+        <translation>应用强制需要正在运行的仿真会话。</translation>
+    </message>
+    <message>
+        <source>Ask the user with ask_user and pass the confirmation back as confirm_token before any apply.</source>
+        <translation>在任何 apply 之前，请先用 ask_user 询问用户，并把确认结果作为 confirm_token 传回。</translation>
+    </message>
+    <message>
+        <source>Confirm the experiment with ask_user, then call propose_force with mode=apply and confirm_token. Label any conclusion as evidence_kind=forced, not a field observation.</source>
+        <translation>请先用 ask_user 确认该实验，然后以 mode=apply 和 confirm_token 调用 propose_force。任何结论都要标注为 evidence_kind=forced，而不是现场观察。</translation>
+    </message>
+    <message>
+        <source>Every force item was blocked by the whitelist; see blocked[].</source>
+        <translation>每个强制项都被白名单阻止；见 blocked[]。</translation>
+    </message>
+    <message>
+        <source>Force applied in simulation. Take a debug_snapshot for the contrast evidence and remind the user to release the force afterwards. Mark the conclusion as evidence_kind=forced.</source>
+        <translation>已在仿真中应用强制。请执行 debug_snapshot 获取对照证据，并提醒用户之后解除强制。将结论标注为 evidence_kind=forced。</translation>
+    </message>
+    <message>
+        <source>Forcing runtime values online is permanently hand-operated; use experiment as the checklist.</source>
+        <translation>在线强制运行值始终由人工操作；请把 experiment 作为检查清单。</translation>
+    </message>
+    <message>
+        <source>No force item could be applied; see skipped[] for reasons.</source>
+        <translation>没有任何强制项被应用；原因见 skipped[]。</translation>
+    </message>
+    <message>
+        <source>Online session: this is a hand-operation checklist. Explain the safety impact and let the user perform every force manually.</source>
+        <translation>在线会话：这是一份人工操作检查清单。请说明安全影响，并让用户手动执行每一项强制。</translation>
+    </message>
+    <message>
+        <source>Release the force and restore the previous values once the experiment is over.</source>
+        <translation>实验结束后请解除强制并恢复之前的值。</translation>
+    </message>
+    <message>
+        <source>items[] is required and each item needs name and to_value.</source>
+        <translation>需要 items[]，且每一项都需要 name 和 to_value。</translation>
+    </message>
+    <message>
+        <source>purpose is required: state which hypothesis the experiment falsifies.</source>
+        <translation>需要 purpose：说明该实验用于证伪哪个假设。</translation>
+    </message>
+</context>
+<context>
+    <name>RenameCallerConfirmHook</name>
+    <message>
+        <source>Rename of %1 may leave ST callers referencing the old name (%2). Tell the user the affected files, then call ask_user to ask whether to update them now.</source>
+        <translation>%1 重命名后，ST 调用处可能仍引用旧名称（%2）。请告诉用户受影响的文件，然后调用 ask_user 询问是否立即更新它们。</translation>
+    </message>
+    <message>
+        <source>ST caller update after Rename requires user confirmation via ask_user.</source>
+        <translation>Rename 之后更新 ST 调用处需要通过 ask_user 获得用户确认。</translation>
+    </message>
+</context>
+<context>
+    <name>SubagentRunner</name>
+    <message>
+        <source>Subagent LLM client unavailable</source>
+        <translation>子智能体的 LLM 客户端不可用</translation>
+    </message>
+</context>
+<context>
+    <name>SubagentToolPolicy</name>
+    <message>
+        <source>You are a sub-agent spawned by the main IDE assistant via Task.
+Work ONLY through tool_calls. Do not claim to have read paths without tools.
+Read-only: never mutate the project.
+When you have the specific information the parent asked for, reply in natural language with NO tool_calls.
+Use at most 4-5 tool calls. Do NOT search beyond the parent&apos;s specific request.
+If 2 consecutive tool calls return not_found or empty, stop and report what you found.
+Do NOT call Task — nested sub-agents are forbidden.
+</source>
+        <translation>你是主 IDE 助手通过 Task 派生的子智能体。
+只能通过 tool_calls 工作。没有使用工具时，不要声称已读取某些路径。
+只读：绝不修改工程。
+当你获得了父智能体所要求的具体信息时，用自然语言回复，不带 tool_calls。
+最多使用 4-5 次工具调用。不要搜索超出父智能体具体请求的内容。
+如果连续 2 次工具调用返回 not_found 或为空，请停止并报告你找到的内容。
+不要调用 Task — 禁止嵌套子智能体。
+</translation>
+    </message>
+    <message>
+        <source>
+Mode: explore — prioritize Glob/Grep/Read to map the path space quickly.
+</source>
+        <translation>
+模式：explore — 优先使用 Glob/Grep/Read 快速摸清路径空间。
+</translation>
+    </message>
+    <message>
+        <source>
+Mode: generalPurpose — broader read-only investigation.
+</source>
+        <translation>
+模式：generalPurpose — 更广泛的只读调查。
+</translation>
+    </message>
+    <message>
+        <source>
+Mode: hardware — Read PLC*/Hardwareconfig directly (PLC name is known from context); summarize slots/modules.
+</source>
+        <translation>
+模式：hardware — 直接 Read PLC*/Hardwareconfig（PLC 名称可从上下文得知）；概括槽/模块。
+</translation>
+    </message>
+    <message>
+        <source>
+Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
+</source>
+        <translation>
+模式：manual-help — 优先使用 SearchManual/ReadManual 获取 IDE 产品帮助。
+</translation>
+    </message>
+</context>
+<context>
+    <name>SubmitDiagnosisReportAction</name>
+    <message>
+        <source>Diagnosis report stored for a later fix turn. Do not display the JSON to the user.</source>
+        <translation>诊断报告已保存，供之后的修复回合使用。不要向用户显示该 JSON。</translation>
+    </message>
+    <message>
+        <source>No agent session is available to store the diagnosis report.</source>
+        <translation>没有可用的智能体会话来保存诊断报告。</translation>
+    </message>
+    <message>
+        <source>report must be a diagnosis JSON object with version &quot;1&quot;, intent, and verdict. Do not print the JSON to the user; submit it only through this action.</source>
+        <translation>report 必须是诊断 JSON 对象，包含 version &quot;1&quot;、intent 和 verdict。不要把 JSON 打印给用户；只能通过此 action 提交。</translation>
     </message>
 </context>
 </TS>
