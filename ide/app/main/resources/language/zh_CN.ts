@@ -8395,7 +8395,7 @@ Do you want to reload from disk?</source>
     </message>
     <message>
         <source>Tags</source>
-        <translation>标签</translation>
+        <translation>变量</translation>
     </message>
     <message>
         <source>Address</source>
@@ -11862,7 +11862,7 @@ Saving now writes this HMI over that folder. Save anyway?</source>
     </message>
     <message>
         <source>PLC variable, structure member/array element, tag, or address</source>
-        <translation>PLC 变量、结构体成员/数组元素、变量或地址</translation>
+        <translation>PLC 变量、结构体成员/数组元素、HMI 变量或地址</translation>
     </message>
     <message>
         <source>Pass ids to read full props, bindings, and actions. Default index returns every widget in one response; offset and limit are ignored.</source>
