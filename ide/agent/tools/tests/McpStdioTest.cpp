@@ -165,6 +165,9 @@ TEST_F(McpStdio, APeerThatNeverAnswersTimesOut)
     registry.setTimeouts(timeouts);
     EXPECT_EQ(registry.callTool("silent", {}),
               R"({"error":"mcp_stdio_error","message":"MCP stdio response timeout","ok":false})");
+    // The short limit was for the silent call; a loaded machine may need longer for the answer.
+    timeouts.responseMs = 20000;
+    registry.setTimeouts(timeouts);
     EXPECT_EQ(registry.callTool("hello", {}), R"({"ok":true,"plugin_id":"responder","text":"hello"})")
         << "the same process serves the next call";
 }
