@@ -22,7 +22,8 @@ struct Classification {
     QStringMatcher lowerAlsoRequired = {};
 };
 
-// Looked for in this order; the first row that matches decides.
+// Looked for in this order; the first row that matches decides. The Chinese phrases are the
+// catalogue's wording of the same messages, so a build under Chinese classifies alike.
 const std::vector<Classification> &classifications()
 {
     static const std::vector<Classification> rows = [] {
@@ -37,9 +38,9 @@ const std::vector<Classification> &classifications()
             {{"reference parameters cannot be set as constants", "INOUT cannot be a constant"}, {}, 6, 0},
             {{"overload type"}, "not found", 7, 0},
             {{"overload matching failed"}, {}, 8, 0},
-            {{"Function is not exist", "Function block not found"}, {}, 9, 0},
-            {{"Operands is empty", "Operand"}, {}, 10, 0},
-            {{"subroutine cannot be called", "pointer P has reached"}, {}, 11, 1},
+            {{"Function is not exist", "Function block not found", QString::fromUtf8("未找到功能块")}, {}, 9, 0},
+            {{"Operands is empty", "Operand", QString::fromUtf8("操作数")}, {}, 10, 0},
+            {{"subroutine cannot be called", "pointer P has reached", QString::fromUtf8("无法调用子程序")}, {}, 11, 1},
         };
         for (Classification &row : rows) {
             for (const QString &phrase : qAsConst(row.phrases))

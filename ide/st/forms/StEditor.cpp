@@ -653,17 +653,24 @@ void StEditor::clear()
 
 void StEditor::gotoLocation(const QString &text)
 {
-    const QString variableMarker = tr(" Variable Edit line:");
-    const QString programMarker = tr(" Program Edit line:");
-    int at = text.indexOf(variableMarker);
-    if (at >= 0) {
+    // Messages carry the marker in the language of whoever wrote them (the code generator, the
+    // syntax listener, a saved build log), so both the translated and the source wording count.
+    const auto lineAfter = [&text](const char *marker) {
+        for (const QString &each : {tr(marker), QString::fromLatin1(marker)}) {
+            const int at = text.indexOf(each);
+            if (at >= 0)
+                return std::max(parseLeadingNumber(text.mid(at + each.size())), 1);
+        }
+        return 0;
+    };
+    if (const int line = lineAfter(QT_TR_NOOP(" Variable Edit line:"))) {
         if (m_varPanel)
-            m_varPanel->textForm()->gotoLine(std::max(parseLeadingNumber(text.mid(at + variableMarker.size())), 1));
+            m_varPanel->textForm()->gotoLine(line);
         return;
     }
-    at = text.indexOf(programMarker);
-    if (at >= 0 && m_editForm)
-        m_editForm->gotoLine(std::max(parseLeadingNumber(text.mid(at + programMarker.size())), 1));
+    const int line = lineAfter(QT_TR_NOOP(" Program Edit line:"));
+    if (line && m_editForm)
+        m_editForm->gotoLine(line);
 }
 
 void StEditor::setReadOnly(bool on)

@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(BuildMessage, BuildMessageClassification, ::testing::Va
     ClassifyCase{"overload_type_not_found", 0, "overload type INT not found", "error", 7, 0},
     ClassifyCase{"earlier_row_wins", 0, "Parameter error in Operand", "error", 4, 0},
     ClassifyCase{"subroutine_limit", 0, "pointer P has reached its limit", "error", 11, 1},
+    ClassifyCase{"operand_chinese", 0, "Error: SET/RST 需要一个操作数", "error", 10, 0},
+    ClassifyCase{"function_block_chinese", 0, "未找到功能块: FB_Motor", "error", 9, 0},
+    ClassifyCase{"subroutine_limit_chinese", 0, "Error:无法调用子程序，可能指针 P 的数量已达上限。 网络_1", "error", 11, 1},
     ClassifyCase{"preset_code_keeps_disposition_1", 15, "Rung reaches the rail", "error", 15, 1},
     ClassifyCase{"preset_code_keeps_disposition_0", 3, "Something else", "error", 3, 0}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -7,6 +7,7 @@
 #include <hmidesigner/HmiDesigner.h>
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/ldeditsForm.h>
+#include <plcmodel/BuildMessage.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 #include <variables/VariableFrames.h>
@@ -115,6 +116,46 @@ protected:
 };
 
 } // namespace
+
+// A build message reads as its English source does: the same severity and diagnostic code for
+// the build output and the assistant, and the edit-line marker that leads to the line spelt
+// alike by every writer, so the editor finds it.
+TEST_F(ChineseCatalogue, DiagnosticsKeepTheirClassAndEditLineMarker)
+{
+    const struct
+    {
+        const char *context;
+        const char *source;
+    } messages[] = {
+        {"Hardwareconfig", "Warning:Hardware module %1: %2"},
+        {"Hardwareconfig", "Warning:Hardware module %1 could not be installed and was left out."},
+        {"StBuildPath", "Error: Unknown instruction: %1"},
+        {"LdSafeStParser", "SET/RST requires one operand"},
+        {"LdSafeStParser", "Invalid comparison operands for %1"},
+        {"PlcTimeDlg", "no link"},
+        {"StEditor", "Function block not found: %1"},
+        {"Element", "The subroutine cannot be called. It's possible that the number of pointer P has reached the "
+                    "upper limit. %1"},
+    };
+    for (const auto &m : messages) {
+        const QString chinese = QCoreApplication::translate(m.context, m.source);
+        EXPECT_TRUE(isChinese(chinese)) << m.context << ": " << m.source;
+        BuildMessage english;
+        english.setText(QString::fromUtf8(m.source));
+        BuildMessage translated;
+        translated.setText(chinese);
+        EXPECT_EQ(translated.severity, english.severity) << chinese.toStdString();
+        EXPECT_EQ(translated.code, english.code) << chinese.toStdString();
+        EXPECT_EQ(translated.fixDisposition, english.fixDisposition) << chinese.toStdString();
+    }
+
+    for (const char *marker : {" Program Edit line:", " Variable Edit line:"}) {
+        const QString editor = QCoreApplication::translate("StEditor", marker);
+        EXPECT_TRUE(isChinese(editor)) << marker;
+        for (const char *writer : {"ILCodeGenerator", "STErrorListener", "StEditMainForm"})
+            EXPECT_EQ(QCoreApplication::translate(writer, marker), editor) << writer << marker;
+    }
+}
 
 TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
 {

@@ -28,6 +28,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QUndoStack>
 
 #include <csignal>
@@ -267,6 +268,57 @@ TEST_F(StEditorTest, LocationsOfBuildMessagesMoveTheCursor)
     setBody(program, body.join('\n'));
     program->gotoLocation(QStringLiteral(" Variable Edit line:3"));
     EXPECT_EQ(program->editForm()->textCursor().blockNumber(), 0);
+}
+
+// The editor's own markers in Chinese, as the shipped catalogue gives them; other contexts stay
+// untranslated, like a producer whose text the catalogue does not hold.
+class EditorMarkersInChinese : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "StEditor") != 0)
+            return QString();
+        if (qstrcmp(source, " Program Edit line:") == 0)
+            return QString::fromUtf8(" 程序编辑 行:");
+        if (qstrcmp(source, " Variable Edit line:") == 0)
+            return QString::fromUtf8(" 变量编辑 行:");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(StEditorTest, LocationsInEitherLanguageMoveTheCursorUnderChinese)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    QStringList body;
+    for (int i = 1; i <= 15; ++i)
+        body << QStringLiteral("x := %1;").arg(i);
+    setBody(editor, body.join('\n'));
+    editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n x : INT;\n y : INT;\nEND_VAR"));
+    EditorMarkersInChinese chinese;
+    QCoreApplication::installTranslator(&chinese);
+    const struct
+    {
+        const char *message;
+        bool inDeclarations;
+        int block;
+    } cases[] = {
+        {"Error: 语法错误 PLC1/FB1: 程序编辑 行:12 :1 missing", false, 11},
+        {"Error: Syntax error PLC1/FB1: Program Edit line:7 :1 missing", false, 6},
+        {"Error: x PLC1/FB1: 变量编辑 行:2 :1 y", true, 1},
+        {"Error: x PLC1/FB1: Variable Edit line:3 :1 y", true, 2},
+    };
+    for (const auto &c : cases) {
+        editor->editForm()->gotoLine(1);
+        StEditVarForm *declarations = editor->varEditForm()->textForm();
+        declarations->gotoLine(4);
+        editor->gotoLocation(QString::fromUtf8(c.message));
+        const int block = c.inDeclarations ? declarations->textCursor().blockNumber()
+                                           : editor->editForm()->textCursor().blockNumber();
+        EXPECT_EQ(block, c.block) << c.message;
+    }
+    QCoreApplication::removeTranslator(&chinese);
 }
 
 TEST_F(StEditorTest, SplitterFirstLayoutAndPanelToggle)

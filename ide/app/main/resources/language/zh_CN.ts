@@ -11049,6 +11049,18 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Unknown parsing error occurred</source>
         <translation>发生未知解析错误</translation>
     </message>
+    <message>
+        <source> Program Edit line:</source>
+        <translation> 程序编辑 行:</translation>
+    </message>
+    <message>
+        <source> Variable Edit line:</source>
+        <translation> 变量编辑 行:</translation>
+    </message>
+    <message>
+        <source>Syntax error</source>
+        <translation>语法错误</translation>
+    </message>
 </context>
 <context>
     <name>StEditVarForm</name>
@@ -21550,6 +21562,121 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>report must be a diagnosis JSON object with version &quot;1&quot;, intent, and verdict. Do not print the JSON to the user; submit it only through this action.</source>
         <translation>report 必须是诊断 JSON 对象，包含 version &quot;1&quot;、intent 和 verdict。不要把 JSON 打印给用户；只能通过此 action 提交。</translation>
+    </message>
+</context>
+<context>
+    <name>STErrorListener</name>
+    <message>
+        <source> Program Edit line:</source>
+        <translation> 程序编辑 行:</translation>
+    </message>
+    <message>
+        <source> Variable Edit line:</source>
+        <translation> 变量编辑 行:</translation>
+    </message>
+    <message>
+        <source>In typed literal (%1#), &apos;(&apos; is not allowed after &apos;#&apos;. TYPE# accepts only a constant or identifier (e.g. %1#16#ABCD). To convert an expression, use a *_TO_* function (e.g. DINT_TO_%1(...)).</source>
+        <translation>在类型化字面量（%1#）中，&apos;#&apos; 之后不允许出现 &apos;(&apos;。TYPE# 只接受常量或标识符（例如 %1#16#ABCD）。要转换表达式，请使用 *_TO_* 函数（例如 DINT_TO_%1(...)）。</translation>
+    </message>
+    <message>
+        <source>Unexpected token</source>
+        <translation>意外的记号</translation>
+    </message>
+    <message>
+        <source>Unexpected token &apos;%1&apos;</source>
+        <translation>意外的记号 &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Invalid syntax at this point</source>
+        <translation>此处语法无效</translation>
+    </message>
+    <message>
+        <source>Invalid syntax near &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; 附近语法无效</translation>
+    </message>
+    <message>
+        <source>Extra token that does not belong here</source>
+        <translation>多余的记号，不应出现在此处</translation>
+    </message>
+    <message>
+        <source>Extra token &apos;%1&apos;</source>
+        <translation>多余的记号 &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Missing %1</source>
+        <translation>缺少 %1</translation>
+    </message>
+    <message>
+        <source>Required token is missing</source>
+        <translation>缺少必需的记号</translation>
+    </message>
+    <message>
+        <source>Expected: %1</source>
+        <translation>期望：%1</translation>
+    </message>
+    <message>
+        <source>unexpected token &apos;%1&apos;: %2</source>
+        <translation>意外的记号 &apos;%1&apos;：%2</translation>
+    </message>
+    <message>
+        <source>Syntax error at line %1, column %2: %3</source>
+        <translation>第 %1 行第 %2 列语法错误：%3</translation>
+    </message>
+    <message>
+        <source>Syntax error</source>
+        <translation>语法错误</translation>
+    </message>
+    <message>
+        <source>Other error</source>
+        <translation>其他错误</translation>
+    </message>
+    <message>
+        <source>Grammar ambiguity</source>
+        <translation>语法二义性</translation>
+    </message>
+    <message>
+        <source>In typed literal (TYPE#...)</source>
+        <translation>在类型化字面量（TYPE#...）中</translation>
+    </message>
+    <message>
+        <source>In assignment statement</source>
+        <translation>在赋值语句中</translation>
+    </message>
+    <message>
+        <source>In IF statement</source>
+        <translation>在 IF 语句中</translation>
+    </message>
+    <message>
+        <source>In CASE statement</source>
+        <translation>在 CASE 语句中</translation>
+    </message>
+    <message>
+        <source>In FOR loop</source>
+        <translation>在 FOR 循环中</translation>
+    </message>
+    <message>
+        <source>In WHILE loop</source>
+        <translation>在 WHILE 循环中</translation>
+    </message>
+    <message>
+        <source>In REPEAT loop</source>
+        <translation>在 REPEAT 循环中</translation>
+    </message>
+    <message>
+        <source>In variable declaration</source>
+        <translation>在变量声明中</translation>
+    </message>
+    <message>
+        <source>In function call</source>
+        <translation>在函数调用中</translation>
+    </message>
+    <message>
+        <source>In type conversion call</source>
+        <translation>在类型转换调用中</translation>
+    </message>
+    <message>
+        <source>In expression</source>
+        <translation>在表达式中</translation>
     </message>
 </context>
 </TS>
