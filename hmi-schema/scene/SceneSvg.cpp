@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -392,6 +393,28 @@ bool sceneDriverChangesNode(const QByteArray &svg, const QString &node, const QS
         return sceneApplyDriversToElement(xml.name().toString(), attrs, QVector<SceneDriverValue>{probe}, 1000);
     }
     return false;
+}
+
+QVector<SceneDriverValue> hmiSceneDriverValues(const QVariantList &drivers, SceneSmoothState *state, qint64 nowMs)
+{
+    QVector<SceneDriverValue> values;
+    for (const QVariant &entry : drivers) {
+        const QVariantMap d = entry.toMap();
+        SceneDriverValue v;
+        v.node = d.value(QStringLiteral("node")).toString();
+        v.map = d.value(QStringLiteral("map")).toString().toLower();
+        const QVariant on = d.value(QStringLiteral("on"));
+        v.on = on.toBool() || on.toString() == QLatin1String("true");
+        v.min = d.contains(QStringLiteral("min")) ? d.value(QStringLiteral("min")).toDouble() : 0;
+        v.max = d.contains(QStringLiteral("max")) ? d.value(QStringLiteral("max")).toDouble() : 100;
+        const double target = sceneNormalize(d.value(QStringLiteral("value")).toDouble(), v.min, v.max);
+        if (v.map == QLatin1String("spin") || v.map == QLatin1String("swap"))
+            v.value = target;
+        else
+            v.value = sceneSmooth(state, v.node + QLatin1Char('/') + v.map, target, nowMs, 250);
+        values.append(v);
+    }
+    return values;
 }
 
 } // namespace Hmi

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 
 namespace Hmi {
@@ -66,6 +67,9 @@ double sceneNormalize(double v, double min, double max);
 double sceneSmooth(SceneSmoothState *state, const QString &key, double target, qint64 nowMs, int durationMs);
 bool sceneHasAnimations(const QByteArray &svg);
 QByteArray sceneRender(const QByteArray &svg, const QVector<SceneDriverValue> &values, quint64 nowMs);
+// The driver values of a scene view's "drivers" at a time: spin and swap take
+// their target, every other map eases towards it over 250 ms.
+QVector<SceneDriverValue> hmiSceneDriverValues(const QVariantList &drivers, SceneSmoothState *state, qint64 nowMs);
 bool sceneApplyDriversToElement(const QString &name, SceneAttrList &attrs, const QVector<SceneDriverValue> &values,
                                 quint64 nowMs);
 bool sceneDriverChangesNode(const QByteArray &svg, const QString &node, const QString &map);

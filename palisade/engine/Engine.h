@@ -58,6 +58,8 @@ bool optionKeyForValue(const Element &element, const QVariant &value, QString *k
 
 // A scene's "drivers" prop as JSON: a list, one object or a JSON text of either.
 QJsonValue sceneDriversJson(const QVariant &raw);
+// A Scene, or one of the gallery's scenes ("Scene_motor" ...), drawn and driven alike.
+bool isSceneType(const QString &type);
 
 // The keys of a choice list's options ("options", else "items").
 QStringList optionKeys(const Element &element);

@@ -241,7 +241,6 @@ QSet<QString> Engine::screenTags(const QString &screenId)
     const auto screen = m_pack.screens.constFind(screenId);
     if (screen != m_pack.screens.constEnd()) {
         bool recipePanel = false;
-        const QVariantMap sceneDefaults = m_pack.catalog.find(QStringLiteral("Scene")).defaultProps;
         for (const Element &element : effectiveElements(screenId)) {
             for (const Binding &b : element.bindings) {
                 if (!b.var.isEmpty())
@@ -267,8 +266,8 @@ QSet<QString> Engine::screenTags(const QString &screenId)
                     addScriptRefs(tags, text);
                 }
             }
-            if (element.type == QLatin1String("Scene")) {
-                QVariantMap props = sceneDefaults;
+            if (isSceneType(element.type)) {
+                QVariantMap props = m_pack.catalog.find(element.type).defaultProps;
                 for (auto it = element.props.cbegin(); it != element.props.cend(); ++it)
                     props.insert(it.key(), it.value());
                 const QString prefix = props.value(QStringLiteral("varPrefix")).toString().trimmed();

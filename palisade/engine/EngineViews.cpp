@@ -188,6 +188,11 @@ void applySymbolAnimation(QVariantMap &props, const QString &type)
 
 } // namespace
 
+bool isSceneType(const QString &type)
+{
+    return type == QLatin1String("Scene") || type.startsWith(QLatin1String("Scene_"));
+}
+
 QJsonValue sceneDriversJson(const QVariant &raw)
 {
     if (raw.type() == QVariant::String) {
@@ -557,7 +562,7 @@ bool Engine::viewFollowsValuesOnly(const Element &element, const QVariantMap &ba
         QStringLiteral("Lamp"), QStringLiteral("Image"), QStringLiteral("Gif"), QStringLiteral("Button"),
         QStringLiteral("ToggleButton"), QStringLiteral("ImageButton"), QStringLiteral("Switch"), QStringLiteral("CheckBox"),
         QStringLiteral("RadioButton")};
-    if (kLiveTypes.contains(element.type) || derivedTypes.contains(element.type)
+    if (kLiveTypes.contains(element.type) || derivedTypes.contains(element.type) || isSceneType(element.type)
         || base.contains(QStringLiteral("writeError")))
         return false;
     for (const Binding &b : element.bindings) {
@@ -688,7 +693,7 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
         const QString p = m_pack.catalog.resolveResource(element.type, m_pack.root);
         if (!p.isEmpty()) {
             props[QStringLiteral("src")] = p;
-            if (element.type != QLatin1String("Scene") && (symbol || svgRenderer)) {
+            if (!isSceneType(element.type) && (symbol || svgRenderer)) {
                 const QByteArray svg = readSafeSvg(p);
                 if (!svg.isEmpty())
                     props[QStringLiteral("svgText")] = QString::fromUtf8(svg);
@@ -701,10 +706,13 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
         if (!text.isEmpty() && (QDir::isRelativePath(text) || text.startsWith(QLatin1String(":/"))))
             props[key] = m_pack.resolveResource(text);
     };
-    if (element.type == QLatin1String("Image") || element.type == QLatin1String("Gif")
-        || element.type == QLatin1String("Scene"))
+    const bool scene = isSceneType(element.type);
+    // A gallery scene draws the catalogue's drawing unless the element names one of its own.
+    if (scene && props.value(QStringLiteral("src")).toString().isEmpty())
+        props[QStringLiteral("src")] = m_pack.catalog.resolveResource(element.type, m_pack.root);
+    if (element.type == QLatin1String("Image") || element.type == QLatin1String("Gif") || scene)
         resolvePath(QStringLiteral("src"));
-    if (element.type == QLatin1String("Scene")) {
+    if (scene) {
         const QByteArray svg = readSafeSvg(props.value(QStringLiteral("src")).toString());
         if (!svg.isEmpty()) {
             props[QStringLiteral("svgText")] = QString::fromUtf8(svg);
@@ -727,18 +735,6 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
     }
     for (const QString &key : {QStringLiteral("imageOff"), QStringLiteral("imageOn"), QStringLiteral("image")})
         resolvePath(key);
-    // The web page fetches pictures by their place in the pack; one outside it has none.
-    QVariantMap packPaths;
-    const QString packRoot = QDir::cleanPath(QDir(m_pack.root).absolutePath()) + QLatin1Char('/');
-    for (const QString &key : {QStringLiteral("imageOff"), QStringLiteral("imageOn"), QStringLiteral("image"),
-                               QStringLiteral("src")}) {
-        const QString path = QDir::cleanPath(props.value(key).toString());
-        if (QDir::isAbsolutePath(path) && path.startsWith(packRoot) && path.size() > packRoot.size())
-            packPaths[key] = path.mid(packRoot.size());
-    }
-    if (!packPaths.isEmpty())
-        props[QStringLiteral("res")] = packPaths;
-
     if (props.contains(QStringLiteral("confirm")))
         props[QStringLiteral("confirm")] = toBool(props.value(QStringLiteral("confirm")));
     // The screens and the web page ask only when the element says so: a click or an entry
@@ -769,7 +765,13 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
                                            QStringLiteral("ToggleButton"), QStringLiteral("ImageButton")};
     const QString states = props.value(QStringLiteral("states")).toString();
     if (stateTypes.contains(type) && !states.trimmed().isEmpty()) {
-        QString v = props.value(QStringLiteral("value")).toString();
+        // An element that neither binds nor sets a value carries the default 0: its active bit
+        // picks the row then, or a state table on "active" would always show its 0 row.
+        const bool ownValue = element.props.contains(QStringLiteral("value"))
+                              || component.defaultProps.contains(QStringLiteral("value"))
+                              || std::any_of(element.bindings.cbegin(), element.bindings.cend(),
+                                             [](const Binding &b) { return b.prop == QLatin1String("value"); });
+        QString v = ownValue ? props.value(QStringLiteral("value")).toString() : QString();
         if (v.isEmpty() || v == QLatin1String("---"))
             v = toBool(props.value(QStringLiteral("active"))) ? QStringLiteral("1") : QStringLiteral("0");
         StateRow row;
@@ -779,12 +781,26 @@ QVariantMap Engine::elementView(const Element &element, QVariantMap props)
             const QString colour = m_pack.theme.resolveColor(row.color);
             if (!colour.isEmpty())
                 props[QStringLiteral("stateColor")] = colour;
-            if (!row.image.isEmpty())
+            if (!row.image.isEmpty()) {
                 props[QStringLiteral("stateImage")] = row.image;
+                resolvePath(QStringLiteral("stateImage"));
+            }
             if (!row.text.isEmpty())
                 props[QStringLiteral("stateText")] = row.text;
         }
     }
+    // The web page fetches pictures by their place in the pack; one outside it has none.
+    QVariantMap packPaths;
+    const QString packRoot = QDir::cleanPath(QDir(m_pack.root).absolutePath()) + QLatin1Char('/');
+    for (const QString &key : {QStringLiteral("imageOff"), QStringLiteral("imageOn"), QStringLiteral("image"),
+                               QStringLiteral("src"), QStringLiteral("stateImage")}) {
+        const QString path = QDir::cleanPath(props.value(key).toString());
+        if (QDir::isAbsolutePath(path) && path.startsWith(packRoot) && path.size() > packRoot.size())
+            packPaths[key] = path.mid(packRoot.size());
+    }
+    if (!packPaths.isEmpty())
+        props[QStringLiteral("res")] = packPaths;
+
     return props;
 }
 

@@ -5,6 +5,7 @@
 
 #include <palisade/shell/RuntimeLog.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -232,11 +233,29 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
         query(QueryTags, QString(), {});
     } else if (starts("/api/screens/")) {
         query(QueryScreen, rest("/api/screens/"), {});
+    } else if (starts("/scene/")) {
+        serveDrawing(socket, rest("/scene/"));
     } else if (starts("/res/")) {
         query(QueryResource, rest("/res/"), {});
     } else {
         serveStatic(socket, p);
     }
+}
+
+// "<key>/<element id>.png": the drawing the channel of that key shows, as pixels.
+void NetGateway::serveDrawing(QTcpSocket *socket, const QString &path)
+{
+    const int slash = path.indexOf(QLatin1Char('/'));
+    QString elementId = slash < 0 ? QString() : path.mid(slash + 1);
+    QByteArray png;
+    if (elementId.endsWith(QLatin1String(".png"))) {
+        elementId.chop(4);
+        png = m_drawings.png(path.left(slash), elementId, QDateTime::currentMSecsSinceEpoch());
+    }
+    if (png.isEmpty())
+        respondError(socket, 404, QStringLiteral("drawing not found"));
+    else
+        respond(socket, 200, QStringLiteral("image/png"), png, kPictureHeaders);
 }
 
 void NetGateway::sendQuery(QTcpSocket *socket, const HttpRequest &request, DataQueryType type, const QString &text,
@@ -299,7 +318,7 @@ void NetGateway::onDataQueryFinished(const DataQueryResult &result)
         break;
     }
     case QueryResource:
-        respond(socket, 200, contentTypeFor(result.target), result.result.toByteArray());
+        respond(socket, 200, contentTypeFor(result.target), result.result.toByteArray(), kPictureHeaders);
         break;
     case QueryScreen:
         respondJson(socket, 200, screenWithoutCode(result.result.toMap()));

@@ -233,6 +233,7 @@ void NetGateway::onWsClosed(QWebSocket *socket)
     m_resyncChannels.remove(channel);
     m_liveChannels.remove(channel);
     m_patches.forget(channel);
+    m_drawings.forget(channel);
     if (engine && !channel.isEmpty())
         QMetaObject::invokeMethod(engine, "closeChannel", Qt::QueuedConnection, Q_ARG(QString, channel));
     socket->deleteLater();
@@ -383,9 +384,12 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("writePolicy"), snapshot.sessionInfo.value(t("effectiveWritePolicy"))},
                                    {t("configuredWritePolicy"), config.writePolicy},
                                    {t("transferUnlocked"), snapshot.sessionInfo.value(t("transferUnlocked"))},
-                                   {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()}});
+                                   {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()},
+                                   {t("drawings"), m_drawings.keyOf(channel)}});
         sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
     }
+    // Before the patch: the page asks for the drawings it names.
+    m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;
     socket->sendTextMessage(m_patches.message(channel, snapshot, full));
     // The snapshots of a batch arrive together: without this no client gets a byte before the last is served.

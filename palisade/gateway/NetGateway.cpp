@@ -306,6 +306,10 @@ QByteArray NetGateway::reasonFor(int code)
     }
 }
 
+const QByteArray NetGateway::kPictureHeaders =
+    "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; style-src 'unsafe-inline'\r\n"
+    "X-Content-Type-Options: nosniff\r\n";
+
 void NetGateway::respond(QIODevice *socket, int code, const QString &type, const QByteArray &body,
                          const QByteArray &extraHeader)
 {

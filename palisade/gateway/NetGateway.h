@@ -4,6 +4,7 @@
 #include <palisade/engine/UiEvent.h>
 #include <palisade/engine/ViewSnapshot.h>
 #include <palisade/gateway/PatchBuilder.h>
+#include <palisade/gateway/SceneDrawings.h>
 #include <palisade/shell/RuntimeConfig.h>
 
 #include <QByteArray>
@@ -71,6 +72,8 @@ public:
     static QString contentTypeFor(const QString &fileName);
     // The reason text of a status line.
     static QByteArray reasonFor(int code);
+    // Extra headers of a pack file or drawing: opened by itself, it may run nothing and load nothing.
+    static const QByteArray kPictureHeaders;
     // The parsed head and body of a complete request; false with a 400 text
     // while more bytes are needed (*complete false) or the request is refused.
     static bool parseRequest(const QByteArray &bytes, HttpRequest *request, bool *complete, QString *error);
@@ -125,6 +128,7 @@ private:
     void forgetHttp(QTcpSocket *socket);
     void route(QTcpSocket *socket, const HttpRequest &request);
     void serveStatic(QTcpSocket *socket, const QString &path);
+    void serveDrawing(QTcpSocket *socket, const QString &path);
     void sendQuery(QTcpSocket *socket, const HttpRequest &request, DataQueryType type, const QString &text,
                    const QStringList &params);
     void sendEvent(QTcpSocket *socket, const HttpRequest &request, UiEventType type, const QString &elementId,
@@ -193,6 +197,7 @@ private:
     QSet<QString> m_liveChannels;
     QTimer m_liveTimer;
     PatchBuilder m_patches;
+    SceneDrawings m_drawings;
     // Channels whose next patch carries every element: the page cleared them.
     QSet<QString> m_resyncChannels;
 

@@ -20,27 +20,6 @@ bool truthy(const QVariant &v)
 
 } // namespace
 
-QVector<SceneDriverValue> hmiSceneDriverValues(const QVariantList &drivers, SceneSmoothState *state, qint64 nowMs)
-{
-    QVector<SceneDriverValue> values;
-    for (const QVariant &entry : drivers) {
-        const QVariantMap d = entry.toMap();
-        SceneDriverValue v;
-        v.node = d.value(QStringLiteral("node")).toString();
-        v.map = d.value(QStringLiteral("map")).toString().toLower();
-        v.on = truthy(d.value(QStringLiteral("on")));
-        v.min = d.contains(QStringLiteral("min")) ? d.value(QStringLiteral("min")).toDouble() : 0;
-        v.max = d.contains(QStringLiteral("max")) ? d.value(QStringLiteral("max")).toDouble() : 100;
-        const double target = sceneNormalize(d.value(QStringLiteral("value")).toDouble(), v.min, v.max);
-        if (v.map == QLatin1String("spin") || v.map == QLatin1String("swap"))
-            v.value = target;
-        else
-            v.value = sceneSmooth(state, v.node + QLatin1Char('/') + v.map, target, nowMs, 250);
-        values.append(v);
-    }
-    return values;
-}
-
 HmiSceneItem::HmiSceneItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);

@@ -13,10 +13,6 @@
 
 namespace Hmi {
 
-// The driver values of a scene payload's "drivers" at a time: spin and swap
-// take their target, every other map eases towards it over 250 ms.
-QVector<SceneDriverValue> hmiSceneDriverValues(const QVariantList &drivers, SceneSmoothState *state, qint64 nowMs);
-
 // A Scene element: the driven SVG is prepared here and rasterised on the
 // shared raster thread; the finished image is painted as it is.
 class HmiSceneItem : public QQuickPaintedItem

@@ -160,6 +160,11 @@ TEST_F(ElementViews, PropsTable)
         {R"({"id":"a","type":"GroupBox"})", {{"title", "Group"}, {"text", "Group"}}},
         {R"({"id":"a","type":"Lamp","props":{"states":"1=#00ff00,,On;0=#ff0000,,Off","value":"---","active":true}})",
          {{"stateHit", true}, {"stateColor", "#00ff00"}, {"stateText", "On"}}},
+        // Without a value of its own the element's state is its active bit.
+        {R"({"id":"a","type":"Image","props":{"states":"1=#00ff00,,Open;0=#ff0000,,Shut","active":true}})",
+         {{"stateHit", true}, {"stateText", "Open"}}},
+        {R"({"id":"a","type":"Image","props":{"states":"1=#00ff00,,Open;0=#ff0000,,Shut","active":true,"value":0}})",
+         {{"stateHit", true}, {"stateText", "Shut"}}},
     };
     for (const Case &c : cases) {
         const QVariantMap props = view(c.element);
@@ -205,6 +210,26 @@ TEST_F(ElementViews, SymbolDrawingsOnlyWhenSafe)
         EXPECT_TRUE(props.value(QStringLiteral("src")).toString().endsWith(QString::fromLatin1(c.type).mid(4) + ".svg"))
             << c.type;
     }
+}
+
+// A gallery scene draws the catalogue's drawing and is driven like a Scene; a state row's picture
+// is found in the pack like the element's own pictures.
+TEST_F(ElementViews, GalleryScenesAndStatePicturesAreFound)
+{
+    const QVariantMap scene = view(R"({"id":"m","type":"Scene_motor","props":{"drivers":[{"node":"rotor","var":"Motor","map":"spin"}]}})");
+    EXPECT_TRUE(scene.value(QStringLiteral("src")).toString().endsWith(QStringLiteral("gallery/scenes/motor.svg")))
+        << scene.value(QStringLiteral("src")).toString().toStdString();
+    EXPECT_TRUE(scene.value(QStringLiteral("svgText")).toString().contains(QStringLiteral("<svg")));
+    const QVariantList drivers = scene.value(QStringLiteral("drivers")).toList();
+    ASSERT_EQ(drivers.size(), 1);
+    EXPECT_EQ(drivers.at(0).toMap().value(QStringLiteral("var")).toString(), QStringLiteral("Motor"));
+    const QVariantMap own = view(R"({"id":"m","type":"Scene_motor","props":{"src":"mine.svg"}})");
+    EXPECT_EQ(own.value(QStringLiteral("src")).toString(), QDir(pack).filePath(QStringLiteral("mine.svg")));
+
+    const QVariantMap image = view(R"({"id":"i","type":"Image","props":{"states":"1=,img/open.png,","active":true}})");
+    EXPECT_EQ(image.value(QStringLiteral("stateImage")).toString(), QDir(pack).filePath(QStringLiteral("img/open.png")));
+    EXPECT_EQ(image.value(QStringLiteral("res")).toMap().value(QStringLiteral("stateImage")).toString(),
+              QStringLiteral("img/open.png"));
 }
 
 TEST_F(ElementViews, CollectorGetsEveryTagRead)

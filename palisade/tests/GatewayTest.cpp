@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,11 +51,12 @@ class Gateway : public ::testing::Test
 {
 protected:
     // moreMain: further elements of Main, each with its leading comma.
-    void start(const QString &runtime = QStringLiteral("{}"), const QString &moreMain = QString())
+    void start(const QString &runtime = QStringLiteral("{}"), const QString &moreMain = QString(),
+               const QStringList &moreFiles = {})
     {
         const QString pack = box.path(QStringLiteral("pack"));
         writePack(pack, {QStringLiteral("Main"), QStringLiteral("Second"), QStringLiteral("Pop")},
-                  {QStringLiteral("tags.json=") + QLatin1String(kTags),
+                  QStringList{QStringLiteral("tags.json=") + QLatin1String(kTags),
                    screenFile("Main", "page", "",
                               QStringLiteral(R"({"id":"num","type":"Numeric","bindings":[{"prop":"value","var":"HMI_A"}],)"
                                              R"("actions":[{"cmd":"write","var":"HMI_C","value":1}],"scripts":{"onClick":"x"}},)"
@@ -65,7 +67,7 @@ protected:
                    screenFile("Pop", "popup", "", R"({"id":"ok","type":"Button","props":{"text":"OK"}})"),
                    QStringLiteral(R"(users.json={"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
                        .arg(Hmi::makeSecretHash(QStringLiteral("1234"))),
-                   QStringLiteral("runtime.json=") + runtime});
+                   QStringLiteral("runtime.json=") + runtime} + moreFiles);
         Hmi::RuntimeConfig config;
         Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
         QString error;
@@ -420,6 +422,58 @@ TEST_F(Gateway, ApiRoutesAndAnswers)
         ASSERT_EQ(items.size(), 1) << q.toStdString();
         EXPECT_EQ(items.at(0).toObject().value(QStringLiteral("detail")).toString(), QStringLiteral("MixedCase"));
     }
+}
+
+// A scene's drawing reaches the page as the pixels of its channel's view, under a key only that
+// channel's page is given; a pack file opened by itself may run nothing.
+TEST_F(Gateway, DrawingsArePixelsUnderTheirChannelsKey)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"sc","type":"Scene","w":10,"h":40,"props":{"src":"draw.svg","drivers":)"
+                         R"([{"node":"bar","var":"HMI_Level","map":"height","min":0,"max":100}]}},)"
+                         R"({"id":"bad","type":"Scene","w":10,"h":40,"props":{"src":"evil.svg"}})"),
+          {QStringLiteral(R"(draw.svg=<svg xmlns="http://www.w3.org/2000/svg" width="10" height="40" viewBox="0 0 10 40">)"
+                          R"(<rect id="bar" x="0" y="0" width="10" height="40" fill="#00ff00"/></svg>)"),
+           QStringLiteral(R"(evil.svg=<svg xmlns="http://www.w3.org/2000/svg"><script>fetch('/api/reload')</script></svg>)")});
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_Level"), 50); });
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("patch", 1));
+    const QByteArray key = client.last("hello").value(QStringLiteral("drawings")).toString().toLatin1();
+    EXPECT_EQ(key.size(), 32);
+    const auto drawing = [&]() {
+        const HttpAnswer answer = httpRequest(port, "/scene/" + key + "/sc.png");
+        EXPECT_EQ(answer.code(), 200);
+        EXPECT_EQ(answer.header("Content-Type"), "image/png");
+        return QImage::fromData(answer.body(), "PNG");
+    };
+    QImage image = drawing();
+    ASSERT_EQ(image.size(), QSize(10, 40));
+    // The level driven to half its height, from the bottom.
+    EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(5, 35), QColor(QStringLiteral("#00ff00")));
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_Level"), 100); });
+    gateway->onTags({QStringLiteral("HMI_Level")});
+    EXPECT_TRUE(waitFor([&]() { return drawing().pixelColor(5, 5) == QColor(QStringLiteral("#00ff00")); }));
+
+    const HttpAnswer drawn = httpRequest(port, "/scene/" + key + "/sc.png");
+    EXPECT_TRUE(drawn.header("Content-Security-Policy").startsWith("sandbox;")) << drawn.raw.left(400).toStdString();
+    // The drawing that failed the check, an element without one, the channel's name for its key.
+    for (const QByteArray &path : {"/scene/" + key + "/bad.png", "/scene/" + key + "/num.png", QByteArray("/scene/net-1/sc.png"),
+                                   "/scene/" + key + "/sc", QByteArray("/scene/")}) {
+        const HttpAnswer answer = httpRequest(port, path);
+        EXPECT_EQ(answer.code(), 404) << path.toStdString();
+        EXPECT_EQ(answer.body(), R"({"error":"drawing not found","ok":false})") << path.toStdString();
+    }
+    const HttpAnswer evil = httpRequest(port, "/res/evil.svg");
+    EXPECT_EQ(evil.code(), 200);
+    EXPECT_EQ(evil.header("Content-Type"), "image/svg+xml");
+    EXPECT_EQ(evil.header("Content-Security-Policy"), "sandbox; default-src 'none'; img-src data:; style-src 'unsafe-inline'");
+    EXPECT_EQ(evil.header("X-Content-Type-Options"), "nosniff");
+
+    client.socket.close();
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
+    EXPECT_EQ(httpRequest(port, "/scene/" + key + "/sc.png").code(), 404) << "a closed channel's drawings";
 }
 
 TEST_F(Gateway, OperationsNeedPostFromTheGatewaysOwnOrigin)

@@ -4,6 +4,7 @@
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
 #include <palisade/gateway/NetGateway.h>
+#include <palisade/presentation/HmiSceneItem.h>
 #include <palisade/presentation/RuntimeQmlTypes.h>
 #include <palisade/presentation/ScreenBridge.h>
 
@@ -2121,8 +2122,9 @@ QJsonObject windowDrawing(QQuickItem *host, const QString &type)
 // The web page draws every element kind of the component catalogue as the runtime window
 // does: the same text and the same state colour for each (a toggle button's textOn and
 // colorOn among them), the analog clock's hands at the same time, the trend's pens with the
-// same points and the chart's bars in the colours the window paints. Faceplates and scenes
-// are left out.
+// same points and the chart's bars in the colours the window paints, the pictures of buttons,
+// lamps, images and state rows from the pack, and the drawings of scenes and symbols with the
+// pixels the window draws. Faceplates are left out.
 TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
 {
     QString why;
@@ -2136,7 +2138,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     while (found.hasNext())
         kinds.append(found.next().captured(1));
     ASSERT_GT(kinds.size(), 40);
-    static const QStringList detailed = {"Faceplate", "Scene"};
+    static const QStringList detailed = {"Faceplate"};  // placed with a definition below
     static const QStringList drawnKinds = {"AnalogClock", "Trend", "Chart"};
     // The hands within half a degree, the pens' points alike (their last heights within a hundredth).
     const auto sameDrawing = [](const QJsonObject &page, const QJsonObject &window) {
@@ -2157,17 +2159,20 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         }
         return true;
     };
+    const auto grabbed = [&](QQuickItem *item) {
+        QSharedPointer<QQuickItemGrabResult> grab = item->grabToImage();
+        bool ready = false;
+        QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
+        return waitFor([&ready]() { return ready; }) ? grab->image() : QImage();
+    };
     // The colours of the window's chart bars, read from its canvas at the middle of each bar's foot.
     const auto chartColours = [&](QQuickItem *canvas, int bars) {
         QJsonArray colours;
         if (!canvas || bars < 1)
             return colours;
-        QSharedPointer<QQuickItemGrabResult> grabbed = canvas->grabToImage();
-        bool ready = false;
-        QObject::connect(grabbed.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
-        if (!waitFor([&ready]() { return ready; }))
+        const QImage image = grabbed(canvas);
+        if (image.isNull())
             return colours;
-        const QImage image = grabbed->image();
         const qreal scale = image.width() / qMax<qreal>(1, canvas->width());
         const qreal barWidth = qMax<qreal>(4, (canvas->width() - 4 * (bars - 1)) / bars);
         const qreal foot = canvas->height() - 18 - 2;
@@ -2215,22 +2220,26 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
         {"Trend", R"("props":{"pens":"HMI_Level=#22c55e","min":0,"max":200})"},
         {"Chart", R"("props":{"series":"A=30, B=60","colors":"warning,#10b981"})"},
     };
-    // Each kind once, and the kinds with an on and an off state once more with their tag off.
+    // Each kind once, and the kinds with an on and an off state once more with their tag off; rows of
+    // 800 pixels.
     QVector<QPair<QString, QString>> compared;
     QStringList elements;
-    const auto add = [&](const QString &kind, const QString &keys) {
+    int x = 0, y = 0;
+    const auto add = [&](const QString &kind, const QString &keys, int w = 120) {
         const QString id = QStringLiteral("k%1").arg(compared.size());
-        QString element = QStringLiteral(R"({"id":"%1","type":"%2","x":%3,"y":%4,"w":120,"h":32)")
-                              .arg(id, kind)
-                              .arg((compared.size() % 6) * 130)
-                              .arg((compared.size() / 6) * 36);
+        if (x + w > 800) {
+            x = 0;
+            y += 34;
+        }
+        QString element = QStringLiteral(R"({"id":"%1","type":"%2","x":%3,"y":%4,"w":%5,"h":32)").arg(id, kind).arg(x).arg(y).arg(w);
+        x += w + 8;
         if (!keys.isEmpty())
             element += QLatin1Char(',') + keys;
         elements.append(element + QLatin1Char('}'));
         compared.append({id, kind});
     };
     for (const QString &kind : qAsConst(kinds)) {
-        if (!detailed.contains(kind) && !kind.startsWith(QLatin1String("Scene_")))
+        if (!detailed.contains(kind) && !kind.startsWith(QLatin1String("Scene")))
             add(kind, props.value(kind));
     }
     for (const char *kind : {"ToggleButton", "Lamp", "Switch", "CheckBox", "Image"})
@@ -2252,6 +2261,34 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     pictures.insert(QStringLiteral("k%1").arg(compared.size()), QStringLiteral("HMI_Off"));
     add(QStringLiteral("Lamp"), QStringLiteral(R"("props":{"imageOn":"images/on.svg","imageOff":"images/off.svg"},)"
                                                R"("bindings":[{"prop":"active","var":"HMI_Off"}])"));
+    // The pictures of state rows, named as the pack names them.
+    static const QString stateRows = QStringLiteral(R"("props":{"states":"1=,images/on.svg,;0=,images/off.svg,"},)"
+                                                    R"("bindings":[{"prop":"active","var":"%1"}])");
+    pictures.insert(QStringLiteral("k%1").arg(compared.size()), QStringLiteral("HMI_On"));
+    add(QStringLiteral("Image"), stateRows.arg(QLatin1String("HMI_On")));
+    pictures.insert(QStringLiteral("k%1").arg(compared.size()), QStringLiteral("HMI_Off"));
+    add(QStringLiteral("Lamp"), stateRows.arg(QLatin1String("HMI_Off")));
+    pictures.insert(QStringLiteral("k%1").arg(compared.size()), QStringLiteral("HMI_On"));
+    add(QStringLiteral("Button"), stateRows.arg(QLatin1String("HMI_On")));
+    // Drawings: every scene of the gallery as the catalogue gives it, a scene of the pack whose level a tag
+    // drives to half its height, and a symbol whose drawing is the built-in catalogue's, outside the pack.
+    QStringList drawings;
+    for (const QString &kind : qAsConst(kinds)) {
+        if (kind.startsWith(QLatin1String("Scene_"))) {
+            drawings.append(QStringLiteral("k%1").arg(compared.size()));
+            add(kind, QString(), 48);
+        }
+    }
+    const QString drivenScene = QStringLiteral("k%1").arg(compared.size());
+    drawings.append(drivenScene);
+    add(QStringLiteral("Scene"), QStringLiteral(R"("props":{"src":"images/scene.svg","drivers":)"
+                                                R"([{"node":"level","var":"HMI_Level","map":"height","min":0,"max":100}]})"), 48);
+    drawings.append(QStringLiteral("k%1").arg(compared.size()));
+    add(QStringLiteral("PumpSymbol"), QString(), 48);
+    // A faceplate: both draw the elements of its definition, with its parameter put in.
+    const QString plate = QStringLiteral("k%1").arg(compared.size());
+    add(QStringLiteral("Faceplate"), QStringLiteral(R"("props":{"faceplateId":"reading"},"params":{"tag":"HMI_Level"})"));
+    compared.last() = {QStringLiteral("fp/") + plate + QStringLiteral("/value"), QStringLiteral("Label")};
     const int httpPort = freePort();
     const int wsPort = freePort();
     open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_On","type":"BOOL","kind":"internal","init":true},)"
@@ -2260,8 +2297,17 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
           QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[%1]})")
               .arg(elements.join(QLatin1Char(','))),
           QStringLiteral(R"(images/on.svg=<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#16a34a"/></svg>)"),
+          QStringLiteral(R"(images/scene.svg=<svg xmlns="http://www.w3.org/2000/svg" width="48" height="32" viewBox="0 0 48 32">)"
+                         R"(<rect width="48" height="32" fill="#1d4ed8"/><rect id="level" x="0" y="0" width="24" height="32" fill="#f59e0b"/></svg>)"),
+          screenFile(QStringLiteral("reading"), QStringLiteral("faceplate"), QString(),
+                     QStringLiteral(R"({"id":"value","type":"Label","w":120,"h":32,"props":{"background":"#0f766e"},)"
+                                    R"("bindings":[{"prop":"text","var":"$tag$"}]})")),
+          QStringLiteral(R"(components/catalog.xml=<HmiComponentCatalog version="1"><Category id="mine">)"
+                         R"(<Component type="PumpSymbol" kind="symbol" renderer="svg" resource=":/hmi/components/symbols/pump.svg"/>)"
+                         R"(</Category></HmiComponentCatalog>)"),
           QStringLiteral(R"(images/off.svg=<svg xmlns="http://www.w3.org/2000/svg" width="30" height="10"><rect width="30" height="10" fill="#dc2626"/></svg>)")},
-         QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
+         QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort),
+         {QStringLiteral("Main"), QStringLiteral("reading")});
     Hmi::RuntimeConfig config;
     config.httpPort = httpPort;
     config.wsPort = wsPort;
@@ -2321,6 +2367,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
                                            : kind == QLatin1String("Lamp") ? QStringLiteral("lampImage")
                                                                            : QStringLiteral("buttonImage"));
             ASSERT_TRUE(image);
+            EXPECT_EQ(image->property("status").toInt(), 1) << id.toStdString() << ": the window's picture is loaded";
             const QString windowFile = image->property("source").toUrl().fileName();
             const QJsonObject picture = drawn.value("picture").toObject();
             if (pictures.value(id).isEmpty()) {
@@ -2331,6 +2378,64 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
                 EXPECT_EQ(windowFile.toStdString(), on ? "on.svg" : "off.svg");
                 EXPECT_EQ(picture.value("file").toString().toStdString(), windowFile.toStdString()) << id.toStdString();
                 EXPECT_EQ(picture.value("width").toInt(), on ? 40 : 30) << id.toStdString();
+            }
+        }
+        if (drawings.contains(id)) {
+            const QJsonObject picture = drawn.value("picture").toObject();
+            ASSERT_TRUE(drawn.contains("picture")) << kind.toStdString() << ": the page shows no drawing";
+            EXPECT_EQ(picture.value("file").toString(), id + QStringLiteral(".png")) << kind.toStdString();
+            QQuickItem *host = item(QStringLiteral("host_") + id);
+            QImage image;
+            QRectF box;
+            if (auto *scene = qobject_cast<Hmi::HmiSceneItem *>(canvasOf(host))) {
+                // The scene's own raster, once it is done.
+                ASSERT_TRUE(waitFor([&]() { return !scene->image().isNull(); }, 5000)) << kind.toStdString();
+                image = scene->image();
+                box = QRectF(QPointF(0, 0), QSizeF(image.size()));
+                EXPECT_EQ(picture.value("fit").toString(), QStringLiteral("fill"));
+            } else {
+                // A symbol's picture: its drawing fitted into the box, at the size the window loads it.
+                QQuickItem *shown = childNamed(host, QStringLiteral("symbolImage"));
+                ASSERT_TRUE(shown);
+                ASSERT_TRUE(waitFor([&]() { return shown->property("status").toInt() == 1; }, 5000));
+                image = grabbed(shown);
+                const QSizeF painted(shown->property("paintedWidth").toReal(), shown->property("paintedHeight").toReal());
+                box = QRectF(QPointF((shown->width() - painted.width()) / 2, (shown->height() - painted.height()) / 2), painted);
+                EXPECT_EQ(picture.value("fit").toString(), QStringLiteral("contain"));
+                EXPECT_NEAR(canvasOf(host)->opacity(), drawn.value("opacity").toDouble(), 0.01) << kind.toStdString();
+            }
+            ASSERT_FALSE(image.isNull());
+            EXPECT_NEAR(picture.value("width").toDouble(), box.width(), 1.0) << kind.toStdString();
+            EXPECT_NEAR(picture.value("height").toDouble(), box.height(), 1.0) << kind.toStdString();
+            // The same colours at the page's grid of points where both are opaque, the same opacity elsewhere;
+            // an antialiased edge may differ at one point.
+            const QJsonArray points = picture.value("points").toArray();
+            ASSERT_EQ(points.size(), 15);
+            int differing = 0, opaque = 0;
+            QString seenAt;
+            for (int i = 0; i < 15; ++i) {
+                // The page's points, on whole pixels of the picture.
+                const QPoint at(int(box.x() + std::floor((i % 5 + 0.5) / 5 * box.width())),
+                                int(box.y() + std::floor((i / 5 + 0.5) / 3 * box.height())));
+                const QColor window = image.pixelColor(at);
+                const QJsonArray page = points.at(i).toArray();
+                const QColor seen(page.at(0).toInt(), page.at(1).toInt(), page.at(2).toInt(), page.at(3).toInt());
+                const bool same = window.alpha() > 200 && seen.alpha() > 200 ? near(window, seen, 40)
+                                  : window.alpha() <= 200 && seen.alpha() <= 200 ? true
+                                                                                 : qAbs(window.alpha() - seen.alpha()) <= 145;
+                opaque += window.alpha() > 200 && seen.alpha() > 200 ? 1 : 0;
+                differing += same ? 0 : 1;
+                seenAt += QStringLiteral(" %1:%2/%3%4").arg(i).arg(window.name(QColor::HexArgb), seen.name(QColor::HexArgb),
+                                                            same ? QString() : QStringLiteral("!"));
+            }
+            // A drawing that animates itself is drawn at two times; only its size is compared.
+            if (!payloadOf(canvasOf(host)).value(QStringLiteral("sceneTimed")).toBool())
+                EXPECT_LE(differing, 1) << kind.toStdString() << ": window/page" << seenAt.toStdString();
+            EXPECT_GT(opaque + differing, 0) << kind.toStdString() << ": nothing drawn at the grid";
+            if (id == drivenScene) {
+                // Half the level's height, from the bottom: blue above, amber below, on the left.
+                EXPECT_TRUE(near(QColor(points.at(0)[0].toInt(), points.at(0)[1].toInt(), points.at(0)[2].toInt()), QColor("#1d4ed8")));
+                EXPECT_TRUE(near(QColor(points.at(10)[0].toInt(), points.at(10)[1].toInt(), points.at(10)[2].toInt()), QColor("#f59e0b")));
             }
         }
         if (kind == QLatin1String("Chart")) {

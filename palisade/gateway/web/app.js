@@ -12,6 +12,8 @@
   var held = {};
   var heartbeat = 0;
   var dim = null;
+  // The key under which the gateway gives this page's drawings.
+  var drawingsKey = '';
   // The elements shown, by id: a patch marked delta carries only those that changed.
   var shown = Object.create(null);
 
@@ -259,27 +261,33 @@
   }
   var drawnKinds = { AnalogClock: function (node, e) { drawAnalogClock(node, e, new Date()); }, Trend: drawTrend, Chart: drawChart };
 
-  // The pack's own place of a picture the payload names by its file; '' for one outside the pack.
-  function packPath(e, file) {
+  // The address of a picture the payload names by its file, from its place in the pack; '' for one
+  // outside the pack.
+  function packPicture(e, file) {
     var res = e.res || {};
-    var keys = ['imageOn', 'imageOff', 'image', 'src'];
+    var keys = ['stateImage', 'imageOn', 'imageOff', 'image', 'src'];
     for (var i = 0; i < keys.length; ++i) {
-      if (e[keys[i]] === file && typeof res[keys[i]] === 'string' && res[keys[i]] !== '') return res[keys[i]];
+      if (e[keys[i]] === file && typeof res[keys[i]] === 'string' && res[keys[i]] !== '')
+        return '/res/' + res[keys[i]].split('/').map(encodeURIComponent).join('/');
     }
     return '';
   }
 
-  function showPicture(node, path) {
-    if (path === '') return;
-    var img = document.createElement('img');
-    img.className = 'picture';
-    img.alt = '';
-    img.src = '/res/' + path.split('/').map(encodeURIComponent).join('/');
-    node.appendChild(img);
+  // A drawing (a scene's, a symbol's) is not put into the page: the gateway gives it as pixels, drawn as
+  // the window draws it. Its address changes with the drawing, its drivers and its size.
+  function drawingPicture(e) {
+    var svg = textOf(e.svgText, '');
+    if (svg === '' || drawingsKey === '') return '';
+    var sum = 0, key = svg + JSON.stringify(e.drivers || []) + '|' + e.w + '|' + e.h + '|' + e.keepAspect;
+    for (var i = 0; i < key.length; ++i) sum = (sum * 31 + key.charCodeAt(i)) | 0;
+    return '/scene/' + encodeURIComponent(drawingsKey) + '/' + encodeURIComponent(String(e.id)) + '.png?v=' + (sum >>> 0).toString(16);
   }
+  function isScene(type) { return type === 'Scene' || type.indexOf('Scene_') === 0; }
+  // Scenes that move by themselves, or ease to a driver's new value, are fetched again while they move.
+  function moving(e) { return truthy(e.sceneTimed) || list(e.drivers).length > 0; }
 
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
-  var symbolKinds = { Image: 1, Gif: 1, Scene: 1 };
+  var symbolKinds = { Image: 1, Gif: 1 };
 
   // What an element shows, as the runtime window's widget of its kind draws it: its text and its
   // state colour ('' for none). Kinds the window draws in detail (tables, charts, calendars) keep
@@ -302,14 +310,14 @@
       var fill = stateColour || (image !== '' ? '' : toggle ? (on ? colour(e.colorOn, '#22C55E') : colour(e.colorOff, '#525252'))
         : colour(e.background, '#3B82F6'));
       // A button with a picture has no face of its own, as in the window.
-      return { text: caption, fill: fill, picture: image === '' ? '' : packPath(e, image), bare: image !== '' && !stateColour };
+      return { text: caption, fill: fill, picture: image === '' ? '' : packPicture(e, image), bare: image !== '' && !stateColour };
     }
     switch (type) {
     case 'Lamp': {
       var lampOn = truthy(e.active);
       var lampImage = stateHit && textOf(e.stateImage, '') !== '' ? String(e.stateImage) : textOf(lampOn ? e.imageOn : e.imageOff, '');
       // A lamp with a picture shows the picture instead of its disc.
-      if (lampImage !== '') return { text: '', fill: '', picture: packPath(e, lampImage), bare: true };
+      if (lampImage !== '') return { text: '', fill: '', picture: packPicture(e, lampImage), bare: true };
       return { text: '', fill: stateColour || (lampOn ? colour(e.colorOn, '#22C55E') : colour(e.colorOff, '#525252')) };
     }
     case 'Switch':
@@ -448,10 +456,16 @@
       return { text: '', fill: '', parts: truthy(e.loggedIn) ? ['User: ' + textOf(e.userName, ''), 'Tap to logout / switch']
         : ['Not logged in', 'Tap to login'] };
     default:
-      if (symbolKinds[type] || /Symbol$/.test(type) || type.indexOf('Scene_') === 0)
+      if (isScene(type))
+        return { text: '', fill: '', picture: drawingPicture(e), bare: true, stretch: true };
+      if (symbolKinds[type] || /Symbol$/.test(type)) {
+        // As the window's symbol: the state's picture, else the drawing, else the picture file.
+        var symbolPicture = stateHit && textOf(e.stateImage, '') !== '' ? packPicture(e, String(e.stateImage))
+          : textOf(e.svgText, '') !== '' ? drawingPicture(e) : textOf(e.src, '') !== '' ? packPicture(e, String(e.src)) : '';
         return { text: stateHit && e.stateText !== undefined && e.stateText !== null ? String(e.stateText) : '', fill: stateColour,
-                 picture: (type === 'Image' || type === 'Gif') && !(stateHit && textOf(e.stateImage, '') !== '')
-                   && textOf(e.svgText, '') === '' && textOf(e.src, '') !== '' ? packPath(e, e.src) : '' };
+                 picture: symbolPicture, stretch: e.keepAspect === false || e.keepAspect === 'false',
+                 dim: e.active === false || e.active === 'false' };
+      }
       return { text: shownValue(e), fill: '' };
     }
   }
@@ -544,6 +558,8 @@
         node.style.background = shows.fill || (shows.bare ? 'transparent' : e.background || '');
       }
       node.dataset.level = shows.level === undefined ? '' : String(shows.level);
+      // A symbol that is not active is shown faded, as in the window.
+      node.style.opacity = shows.dim ? '0.55' : '';
       node.style.borderRadius = (e.type === 'Lamp' && !shows.bare) || e.type === 'Switch' ? '9999px' : '';
       node.style.flexDirection = (shows.parts && e.type !== 'MenuBar') || shows.table ? 'column' : '';
       if (e.color) node.style.color = e.color;
@@ -570,13 +586,25 @@
         });
       } else {
         var picture = shows.picture || '';
-        var before = node.querySelector('img.picture');
-        if (before && before.dataset.path === picture && node.dataset.caption === shows.text) return;
-        node.textContent = shows.text;
-        node.dataset.caption = shows.text;
-        showPicture(node, picture);
         var img = node.querySelector('img.picture');
-        if (img) img.dataset.path = picture;
+        if (!img !== (picture === '') || node.dataset.caption !== shows.text) {
+          node.textContent = shows.text;
+          node.dataset.caption = shows.text;
+          img = null;
+          if (picture !== '') {
+            img = document.createElement('img');
+            img.className = 'picture';
+            img.alt = '';
+            node.appendChild(img);
+          }
+        }
+        // A new address is loaded into the same picture, which shows the one before until then.
+        if (img && img.dataset.path !== picture) {
+          img.dataset.path = picture;
+          img.src = picture;
+          node.easeUntil = Date.now() + 600;
+        }
+        if (img) img.style.objectFit = shows.stretch ? 'fill' : 'contain';
       }
     });
     if (delta) return;
@@ -592,6 +620,7 @@
     try { m = JSON.parse(event.data); } catch (err) { return; }
     if (m.t === 'hello') {
       popupId = m.popupId || '';
+      drawingsKey = m.drawings || '';
       statusLine.textContent = m.session + ' · ' + m.writePolicy;
     } else if (m.t === 'popup') {
       popupId = m.popupId || '';
@@ -620,13 +649,19 @@
     };
   }
 
-  // Clocks run between patches, as the window's do.
+  // Clocks run between patches, as the window's do, and moving scenes are fetched again.
   setInterval(function () {
     Object.keys(shown).forEach(function (id) {
       var e = shown[id];
-      var node = e.type === 'Clock' || e.type === 'AnalogClock' ? document.getElementById('el-' + id) : null;
-      if (node && e.type === 'Clock') node.textContent = clockText(e, new Date());
-      else if (node) drawAnalogClock(node, e, new Date());
+      var node = e.type === 'Clock' || e.type === 'AnalogClock' || isScene(String(e.type || '')) ? document.getElementById('el-' + id) : null;
+      if (!node) return;
+      if (e.type === 'Clock') node.textContent = clockText(e, new Date());
+      else if (e.type === 'AnalogClock') drawAnalogClock(node, e, new Date());
+      else {
+        var img = node.querySelector('img.picture');
+        var live = truthy(e.sceneTimed) || (moving(e) && Date.now() < (node.easeUntil || 0));
+        if (img && img.complete && live && img.dataset.path) img.src = img.dataset.path + '&t=' + Date.now();
+      }
     });
   }, 200);
 

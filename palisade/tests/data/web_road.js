@@ -18,7 +18,8 @@
 //   look <elementId>                       "look <json>": the shown text (lines joined by "|") and the state
 //                                          colour (#rrggbb, or "" when none); a level's share (0..1, else null);
 //                                          for a drawn kind its drawing (hands, pens, items), for a
-//                                          calendar its selected day
+//                                          calendar its selected day, for a picture its file, natural size,
+//                                          fit and the RGBA colours of a grid of 5 x 3 points
 //   quit
 'use strict';
 const path = require('path');
@@ -134,7 +135,8 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         await page.mouse.click(box.x + 4, box.y + 4);
         console.log('ok');
       } else if (parts[0] === 'look') {
-        await page.waitForSelector('#el-' + parts[1], { timeout: 60000 });
+        // A faceplate's elements have ids with slashes.
+        await page.waitForSelector('#el-' + parts[1].replace(/[^A-Za-z0-9_-]/g, '\\$&'), { timeout: 60000 });
         const seen = await page.evaluate(async (key) => {
           const node = document.getElementById('el-' + key);
           const input = node.querySelector('input');
@@ -148,12 +150,26 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           const fill = node.dataset.fill && rgb.length >= 3 && (rgb.length < 4 || Number(rgb[3]) > 0)
             ? '#' + hex(rgb[0]) + hex(rgb[1]) + hex(rgb[2]) : '';
           const parts = Array.prototype.map.call(node.querySelectorAll('.part'), (part) => part.textContent);
-          // A picture: its file's name and natural width once it is loaded.
+          // A picture: its file's name, natural size and the colours of a grid of 5 x 3 of its points once
+          // it is loaded.
           const img = node.querySelector('img.picture');
           if (img) {
             if (!img.complete) await new Promise((done) => { img.onload = done; img.onerror = done; });
-            return { text: node.textContent, fill, level: share,
-                     picture: { file: decodeURIComponent(img.src.split('/').pop()), width: img.naturalWidth } };
+            const canvas = document.createElement('canvas');
+            canvas.width = Math.max(1, img.naturalWidth);
+            canvas.height = Math.max(1, img.naturalHeight);
+            const context = canvas.getContext('2d');
+            context.drawImage(img, 0, 0);
+            const points = [];
+            for (let row = 0; row < 3; ++row) {
+              for (let column = 0; column < 5; ++column) {
+                const x = Math.floor((column + 0.5) / 5 * canvas.width), y = Math.floor((row + 0.5) / 3 * canvas.height);
+                points.push(Array.from(context.getImageData(x, y, 1, 1).data));
+              }
+            }
+            return { text: node.textContent, fill, level: share, opacity: Number(style.opacity),
+                     picture: { file: decodeURIComponent(img.src.split('?')[0].split('/').pop()), width: img.naturalWidth,
+                                height: img.naturalHeight, fit: getComputedStyle(img).objectFit, points } };
           }
           // A drawing: the hands' angles (degrees from twelve), each pen's number of points and the last one's
           // height as a share of the element, each bar's or slice's colour.
