@@ -638,13 +638,14 @@ void ldeditsForm::gotoLocation(const QString &text)
     const QRegularExpressionMatch found = name.match(text);
     if (!found.hasMatch())
         return;
-    auto number = [&](const char *key) {
-        const QRegularExpression pattern(QStringLiteral("(?:%1)\\s*[:=]\\s*(-?\\d+)").arg(QLatin1String(key)),
+    auto number = [&](const QString &keys) {
+        const QRegularExpression pattern(QStringLiteral("(?:%1)\\s*[:=]\\s*(-?\\d+)").arg(keys),
                                          QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = pattern.match(text);
         return m.hasMatch() ? m.captured(1).toInt() - 1 : 0;
     };
-    gotoNetwork(found.captured(0), number("row"), number("col"));
+    // Locations come in English or, from the variable reference list, in Chinese.
+    gotoNetwork(found.captured(0), number(QString::fromUtf8("row|行")), number(QString::fromUtf8("col|列")));
 }
 
 QString ldeditsForm::locationText() const

@@ -308,6 +308,9 @@ TEST_F(Editor, LocationsAndGoTo)
     EXPECT_EQ(editor->locationText(), QStringLiteral("LD: Network_2 row: 2,col: 0"));
     editor->gotoLocation(QStringLiteral("Network_1"));
     EXPECT_EQ(editor->locationText(), QStringLiteral("LD: Network_1 row: 0,col: 0"));
+    // A reference location as the Chinese catalogue writes it.
+    editor->gotoLocation(QString::fromUtf8(" Network_2 行:4 列:2"));
+    EXPECT_EQ(editor->locationText(), QStringLiteral("LD: Network_2 row: 3,col: 1"));
 
     for (const char *text : {"2", "network_2", "NETWORK_2"}) {
         editor->gotoNetworkIndex(1);

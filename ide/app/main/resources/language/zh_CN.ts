@@ -3919,6 +3919,10 @@ The task will continue running in the background.</source>
         <source>unsupported protocolVersion</source>
         <translation>不支持的 protocolVersion</translation>
     </message>
+    <message>
+        <source> %1 row:%2 col:%3</source>
+        <translation> %1 行:%2 列:%3</translation>
+    </message>
 </context>
 <context>
     <name>ChartSessionBackup</name>
