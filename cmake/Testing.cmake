@@ -83,6 +83,9 @@ set_tests_properties(user_folders_unchanged PROPERTIES FIXTURES_CLEANUP user_fol
 
 add_test(NAME scripts_list_skipped_tests
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_list_skipped_tests.py")
+# How the catalogue check reads the translation helpers of a file.
+add_test(NAME scripts_check_catalogues
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_catalogues.py")
 # The Node.js version check of install-deps.sh.
 add_test(NAME scripts_check_node_version
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_node_version.py")

@@ -40,24 +40,25 @@ def source_files(folders):
     return files
 
 
-# A file's own helper that translates in a fixed context, which lupdate does not follow:
+# A file's own helpers that translate in a fixed context, which lupdate does not follow:
 #   QString tr_(const char *text) { return QCoreApplication::translate("Context", text); }
-HELPER = re.compile(r'QString tr_\(const char \*text\)\s*\{\s*return QCoreApplication::translate\("(\w+)", text\);')
-HELPER_CALL = re.compile(r'\btr_\("((?:[^"\\]|\\.)*)"\)')
+# under any name; a call's adjacent string literals are one text, as for the compiler.
+HELPER = re.compile(r'QString (\w+)\(const char \*(\w+)\)\s*\{\s*return QCoreApplication::translate\("(\w+)", \2\);')
+LITERALS = r'((?:\s*"(?:[^"\\]|\\.)*")+)\s*\)'
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
 def helper_texts(files):
-    """(context, text) of every tr_("...") call in a file that defines such a helper."""
+    """(context, text) of every call of such a helper with literal text, in the file that defines it."""
     texts = set()
     for path in files:
         with open(path, encoding="utf-8", errors="replace") as f:
             code = f.read()
-        helper = HELPER.search(code)
-        if not helper:
-            continue
-        for literal in HELPER_CALL.findall(code):
-            text = re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), literal)
-            texts.add((helper.group(1), text))
+        for helper in HELPER.finditer(code):
+            for literals in re.findall(r"(?<![\w:.>])" + re.escape(helper.group(1)) + r"\(" + LITERALS, code):
+                literal = "".join(LITERAL.findall(literals))
+                text = re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), literal)
+                texts.add((helper.group(3), text))
     return texts
 
 
