@@ -10134,6 +10134,194 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>The subroutine cannot be called. It&apos;s possible that the number of pointer P has reached the upper limit. %1</source>
         <translation>无法调用子程序，可能指针 P 的数量已达上限。%1</translation>
     </message>
+    <message>
+        <source>%1 operands are invalid or not found %2</source>
+        <translation>%1 的操作数无效或未找到 %2</translation>
+    </message>
+    <message>
+        <source>%1 operands count is invalid %2</source>
+        <translation>%1 的操作数个数无效 %2</translation>
+    </message>
+    <message>
+        <source>%1 operands must be the same PLC register type (%2, %3) %4</source>
+        <translation>%1 的操作数必须是同一种 PLC 寄存器类型（%2、%3） %4</translation>
+    </message>
+    <message>
+        <source>ADR first operand is invalid or not found: %1 %2</source>
+        <translation>ADR 的第一个操作数无效或未找到：%1 %2</translation>
+    </message>
+    <message>
+        <source>ADR first operand type is incompatible with pointer base type %1</source>
+        <translation>ADR 第一个操作数的类型与指针基类型 %1 不兼容</translation>
+    </message>
+    <message>
+        <source>ADR last operand is invalid or not found: %1 %2</source>
+        <translation>ADR 的最后一个操作数无效或未找到：%1 %2</translation>
+    </message>
+    <message>
+        <source>ADR last operand must be pointer: %1 %2</source>
+        <translation>ADR 的最后一个操作数必须是指针：%1 %2</translation>
+    </message>
+    <message>
+        <source>ADR operands count is invalid %1</source>
+        <translation>ADR 的操作数个数无效 %1</translation>
+    </message>
+    <message>
+        <source>Cannot determine data type for operand %1 %2</source>
+        <translation>无法确定操作数 %1 的数据类型 %2</translation>
+    </message>
+    <message>
+        <source>Dynamic array index %1</source>
+        <translation>动态数组下标 %1</translation>
+    </message>
+    <message>
+        <source>Function is not exist %1</source>
+        <translation>函数不存在 %1</translation>
+    </message>
+    <message>
+        <source>Global variable &apos;%1&apos;: not mapped to a PLC register (X, Y, M, B, or D)</source>
+        <translation>全局变量“%1”：未映射到 PLC 寄存器（X、Y、M、B 或 D）</translation>
+    </message>
+    <message>
+        <source>Invalid input data type %1</source>
+        <translation>无效的输入数据类型 %1</translation>
+    </message>
+    <message>
+        <source>Invalid input data type %1 (%2)</source>
+        <translation>无效的输入数据类型 %1（%2）</translation>
+    </message>
+    <message>
+        <source>No type conversion for %1 -&gt; %2</source>
+        <translation>没有 %1 -&gt; %2 的类型转换</translation>
+    </message>
+    <message>
+        <source>No type conversion for %1 -&gt; %2 %3</source>
+        <translation>没有 %1 -&gt; %2 的类型转换 %3</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: dereference is not supported on array or struct member of local variable &apos;%2&apos;</source>
+        <translation>操作数“%1”：不支持对局部变量“%2”的数组或结构体成员解引用</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: dynamic array index is not supported; use a constant index</source>
+        <translation>操作数“%1”：不支持动态数组下标；请使用常量下标</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: failed to resolve PLC register path for global variable &apos;%2&apos;</source>
+        <translation>操作数“%1”：无法解析全局变量“%2”的 PLC 寄存器路径</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: failed to resolve local register path for remote variable &apos;%2&apos;</source>
+        <translation>操作数“%1”：无法解析远程变量“%2”的本地寄存器路径</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: invalid member or index path on global variable &apos;%2&apos;</source>
+        <translation>操作数“%1”：全局变量“%2”的成员或下标路径无效</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: invalid member or index path on local variable &apos;%2&apos;</source>
+        <translation>操作数“%1”：局部变量“%2”的成员或下标路径无效</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: invalid member or index path on remote variable &apos;%2&apos;</source>
+        <translation>操作数“%1”：远程变量“%2”的成员或下标路径无效</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: invalid typed literal format; expected &apos;TypeName#value&apos;</source>
+        <translation>操作数“%1”：类型化字面量格式无效；应为“TypeName#value”</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: type mismatch on FB member; expected &apos;%2&apos;, resolved &apos;%3&apos;</source>
+        <translation>操作数“%1”：FB 成员类型不匹配；期望“%2”，解析为“%3”</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: type mismatch on global variable &apos;%2&apos;; expected &apos;%3&apos;, resolved &apos;%4&apos;</source>
+        <translation>操作数“%1”：全局变量“%2”类型不匹配；期望“%3”，解析为“%4”</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: type mismatch on local variable &apos;%2&apos;; expected &apos;%3&apos;, resolved &apos;%4&apos;</source>
+        <translation>操作数“%1”：局部变量“%2”类型不匹配；期望“%3”，解析为“%4”</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: type mismatch on remote variable &apos;%2&apos;; expected &apos;%3&apos;, resolved &apos;%4&apos;</source>
+        <translation>操作数“%1”：远程变量“%2”类型不匹配；期望“%3”，解析为“%4”</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: value is not valid for typed literal type &apos;%2&apos;</source>
+        <translation>操作数“%1”：值对类型化字面量类型“%2”无效</translation>
+    </message>
+    <message>
+        <source>Operand &apos;%1&apos;: variable &apos;%2&apos; was not found in local or global scope</source>
+        <translation>操作数“%1”：在局部和全局范围内都未找到变量“%2”</translation>
+    </message>
+    <message>
+        <source>Operands is empty %1</source>
+        <translation>操作数为空 %1</translation>
+    </message>
+    <message>
+        <source>Operands number mismatch %1</source>
+        <translation>操作数个数不匹配 %1</translation>
+    </message>
+    <message>
+        <source>Remote operand &apos;%1&apos;: failed to resolve peer variable</source>
+        <translation>远程操作数“%1”：无法解析对端变量</translation>
+    </message>
+    <message>
+        <source>Remote operand &apos;%1&apos;: multi-PLC exchange requires a project PLC context</source>
+        <translation>远程操作数“%1”：多 PLC 数据交换需要项目中的 PLC 上下文</translation>
+    </message>
+    <message>
+        <source>Remote operand &apos;%1&apos;: peer PLC &apos;%2&apos; is unavailable or invalid</source>
+        <translation>远程操作数“%1”：对端 PLC“%2”不可用或无效</translation>
+    </message>
+    <message>
+        <source>Remote variable &apos;%1&apos;: not mapped to a local PLC register (X, Y, M, B, or D)</source>
+        <translation>远程变量“%1”：未映射到本地 PLC 寄存器（X、Y、M、B 或 D）</translation>
+    </message>
+    <message>
+        <source>Temporary SD register allocation out of range</source>
+        <translation>临时 SD 寄存器分配超出范围</translation>
+    </message>
+    <message>
+        <source>The CJ cannot be called. It may have exceeded the maximum number of P pointers.%1</source>
+        <translation>无法调用 CJ，可能已超过 P 指针的最大数量。%1</translation>
+    </message>
+    <message>
+        <source>The Inout parameter cannot be set as a constant .%1</source>
+        <translation>输入输出参数不能设为常量。%1</translation>
+    </message>
+    <message>
+        <source>The output and Inout parameter cannot be set as a constant .%1</source>
+        <translation>输出和输入输出参数不能设为常量。%1</translation>
+    </message>
+    <message>
+        <source>Type promotion not supported for BIT type: %1</source>
+        <translation>BIT 类型不支持类型提升：%1</translation>
+    </message>
+    <message>
+        <source>Variable %1 is not bound to a PLC memory address (AT % / X,Y,M,B,D)</source>
+        <translation>变量 %1 未绑定到 PLC 存储地址（AT % / X、Y、M、B、D）</translation>
+    </message>
+    <message>
+        <source>Variable %1 not found</source>
+        <translation>未找到变量 %1</translation>
+    </message>
+    <message>
+        <source>Variable %1 path build failed</source>
+        <translation>变量 %1 路径生成失败</translation>
+    </message>
+    <message>
+        <source>Variable %1 type mismatch or not found</source>
+        <translation>变量 %1 类型不匹配或未找到</translation>
+    </message>
+    <message>
+        <source>Variable %1 type mismatch or not found at: %2</source>
+        <translation>变量 %1 类型不匹配或未找到，位置：%2</translation>
+    </message>
+    <message>
+        <source>Variable %1 type mismatch with %2</source>
+        <translation>变量 %1 与 %2 类型不匹配</translation>
+    </message>
 </context>
 <context>
     <name>LDEditbaseForm</name>
@@ -10215,6 +10403,274 @@ Saving now writes this HMI over that folder. Save anyway?</source>
     <message>
         <source>Network is not NULL are you sure delete it?</source>
         <translation>网络不为空，确定要删除吗？</translation>
+    </message>
+    <message>
+        <source>Add row</source>
+        <translation>添加行</translation>
+    </message>
+    <message>
+        <source>Add rows</source>
+        <translation>添加多行</translation>
+    </message>
+    <message>
+        <source>Add to monitor table</source>
+        <translation>添加到监控表</translation>
+    </message>
+    <message>
+        <source>Adding FC/FB monitoring failed</source>
+        <translation>添加 FC/FB 监控失败</translation>
+    </message>
+    <message>
+        <source>Append network</source>
+        <translation>追加网络</translation>
+    </message>
+    <message>
+        <source>Append on current row </source>
+        <translation>在当前行追加 </translation>
+    </message>
+    <message>
+        <source>Append on last row </source>
+        <translation>在最后一行追加 </translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear all elements in the current network?</source>
+        <translation>确定要清除当前网络中的所有元件吗？</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Command error</source>
+        <translation>命令错误</translation>
+    </message>
+    <message>
+        <source>Confirm clear</source>
+        <translation>确认清空</translation>
+    </message>
+    <message>
+        <source>Contact has identical input and output wire points (logic bypass).</source>
+        <translation>触点的输入和输出连接点相同（逻辑被旁路）。</translation>
+    </message>
+    <message>
+        <source>Contact/instruction has no left connection on the rung.</source>
+        <translation>触点/指令在梯级上没有左侧连接。</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>全部复制</translation>
+    </message>
+    <message>
+        <source>Create failed</source>
+        <translation>创建失败</translation>
+    </message>
+    <message>
+        <source>Current network is read-only</source>
+        <translation>当前网络为只读</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Delete item</source>
+        <translation>删除项</translation>
+    </message>
+    <message>
+        <source>Delete network</source>
+        <translation>删除网络</translation>
+    </message>
+    <message>
+        <source>Delete row</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>Delete vertical line</source>
+        <translation>删除竖线</translation>
+    </message>
+    <message>
+        <source>Edit item</source>
+        <translation>编辑项</translation>
+    </message>
+    <message>
+        <source>Element has no continuation to the right on the rung.</source>
+        <translation>元件在梯级上没有向右的延续。</translation>
+    </message>
+    <message>
+        <source>Enter the network name or index:</source>
+        <translation>输入网络名称或序号：</translation>
+    </message>
+    <message>
+        <source>Failed to build ladder from generated IL</source>
+        <translation>由生成的 IL 构建梯形图失败</translation>
+    </message>
+    <message>
+        <source>Functional modules cannot call sub functions</source>
+        <translation>功能模块不能调用子函数</translation>
+    </message>
+    <message>
+        <source>Go to Definition</source>
+        <translation>转到定义</translation>
+    </message>
+    <message>
+        <source>Go to Network</source>
+        <translation>转到网络</translation>
+    </message>
+    <message>
+        <source>Go to network</source>
+        <translation>转到网络</translation>
+    </message>
+    <message>
+        <source>Insert LD at back</source>
+        <translation>在后面插入 LD</translation>
+    </message>
+    <message>
+        <source>Insert LD at front</source>
+        <translation>在前面插入 LD</translation>
+    </message>
+    <message>
+        <source>Insert column</source>
+        <translation>插入列</translation>
+    </message>
+    <message>
+        <source>Insert function</source>
+        <translation>插入函数</translation>
+    </message>
+    <message>
+        <source>Insert network</source>
+        <translation>插入网络</translation>
+    </message>
+    <message>
+        <source>Insert on current row</source>
+        <translation>在当前行插入</translation>
+    </message>
+    <message>
+        <source>Insert row</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>No ladder editor context</source>
+        <translation>没有梯形图编辑器上下文</translation>
+    </message>
+    <message>
+        <source>Output element at column 0 has no valid LD predecessor on the rung.</source>
+        <translation>第 0 列的输出元件在梯级上没有有效的 LD 前驱。</translation>
+    </message>
+    <message>
+        <source>Output element has no valid LD predecessor path on the rung.</source>
+        <translation>输出元件在梯级上没有有效的 LD 前驱路径。</translation>
+    </message>
+    <message>
+        <source>Output/FB at column 0 is not connected to the power rail.</source>
+        <translation>第 0 列的输出/FB 未连接到母线。</translation>
+    </message>
+    <message>
+        <source>Output/FB has no left connection on the rung.</source>
+        <translation>输出/FB 在梯级上没有左侧连接。</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Rebuilt, but some wiring may be logically incomplete; please review the rungs</source>
+        <translation>已重建，但部分连线在逻辑上可能不完整；请检查各梯级</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Rung cell has no left connection and no vertical branch.</source>
+        <translation>梯级单元既没有左侧连接，也没有竖向分支。</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Sub modules and interrupt modules  cannot call FB/FC functions</source>
+        <translation>子模块和中断模块不能调用 FB/FC 函数</translation>
+    </message>
+    <message>
+        <source>The FC/FB is not defined, not called, or not compiled. Please perform a compilation</source>
+        <translation>该 FC/FB 未定义、未被调用或未编译。请执行编译</translation>
+    </message>
+    <message>
+        <source>The editing position is incorrect.</source>
+        <translation>编辑位置不正确。</translation>
+    </message>
+    <message>
+        <source>The first column cannot be add Falling instruction</source>
+        <translation>第一列不能添加下降沿指令</translation>
+    </message>
+    <message>
+        <source>The first column cannot be add ising instruction</source>
+        <translation>第一列不能添加上升沿指令</translation>
+    </message>
+    <message>
+        <source>The first column cannot be add reverser instruction</source>
+        <translation>第一列不能添加取反指令</translation>
+    </message>
+    <message>
+        <source>The first column cannot be inserted call instruction</source>
+        <translation>第一列不能插入调用指令</translation>
+    </message>
+    <message>
+        <source>The first column cannot be inserted funciton instruction</source>
+        <translation>第一列不能插入函数指令</translation>
+    </message>
+    <message>
+        <source>The first column cannot be inserted out</source>
+        <translation>第一列不能插入输出</translation>
+    </message>
+    <message>
+        <source>The first column cannot be inserted out instruction</source>
+        <translation>第一列不能插入输出指令</translation>
+    </message>
+    <message>
+        <source>The first column cannot be inserted with function instruction</source>
+        <translation>第一列不能插入函数指令</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Update from Definition</source>
+        <translation>从定义更新</translation>
+    </message>
+    <message>
+        <source>Variable input range error</source>
+        <translation>变量输入范围错误</translation>
+    </message>
+    <message>
+        <source>Vertical branch has no component directly above it.</source>
+        <translation>竖向分支的正上方没有元件。</translation>
+    </message>
+    <message>
+        <source>Vertical line at column 0 is not connected to the power rail.</source>
+        <translation>第 0 列的竖线未连接到母线。</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>insert column at back</source>
+        <translation>在后面插入列</translation>
+    </message>
+    <message>
+        <source>insert column at front</source>
+        <translation>在前面插入列</translation>
+    </message>
+    <message>
+        <source>too much line count.</source>
+        <translation>行数过多。</translation>
     </message>
 </context>
 <context>
@@ -10440,6 +10896,76 @@ Saving now writes this HMI over that folder. Save anyway?</source>
     <message>
         <source>User variable form is not available</source>
         <translation>用户变量窗口不可用</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; does not fit the %2 port &apos;%3&apos;; the port keeps &apos;%4&apos;.</source>
+        <translation>“%1”不适合 %2 端口“%3”；该端口保持“%4”。</translation>
+    </message>
+    <message>
+        <source>AXIS_REF, HSC_REF, and AXES_GROUP_REF variables can only be defined in hardware configuration.</source>
+        <translation>AXIS_REF、HSC_REF 和 AXES_GROUP_REF 变量只能在硬件配置中定义。</translation>
+    </message>
+    <message>
+        <source>Call write-back target %1 lies in the saved temporary range [start, bound); spill it to a temporary at or above the call bound, or pass a non-temporary variable.</source>
+        <translation>调用回写目标 %1 位于已保存的临时区 [start, bound) 内；请将其转存到调用边界及以上的临时变量，或传入非临时变量。</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Failed to declare variable &apos;%1&apos;: %2</source>
+        <translation>声明变量“%1”失败：%2</translation>
+    </message>
+    <message>
+        <source>Insert back</source>
+        <translation>在后面插入</translation>
+    </message>
+    <message>
+        <source>Insert front</source>
+        <translation>在前面插入</translation>
+    </message>
+    <message>
+        <source>Invalid operand: %1</source>
+        <translation>无效的操作数：%1</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/A</translation>
+    </message>
+    <message>
+        <source>Name: %1
+Attribute: %2
+Data Types: %3
+binding Var Name: %4</source>
+        <translation>名称：%1
+属性：%2
+数据类型：%3
+绑定变量名：%4</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>automatic overload matching failed for current port bindings</source>
+        <translation>当前端口绑定的自动重载匹配失败</translation>
+    </message>
+    <message>
+        <source>definition was modified; call site is out of sync</source>
+        <translation>定义已修改；调用处未同步</translation>
+    </message>
+    <message>
+        <source>output binding is empty; the output will have no effect</source>
+        <translation>输出绑定为空；该输出将不起作用</translation>
+    </message>
+    <message>
+        <source>overload signature &apos;%1&apos; was not found</source>
+        <translation>未找到重载签名“%1”</translation>
+    </message>
+    <message>
+        <source>source block is missing; call cannot be synchronized</source>
+        <translation>源块缺失；无法同步调用</translation>
     </message>
 </context>
 <context>
@@ -14112,6 +14638,26 @@ Description: %2</source>
         <source>caseLabelItem has no valid value</source>
         <translation>caseLabelItem 没有有效值</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is a ladder instruction (API FUN) and cannot be used in ST code. Use the corresponding standard FC or ST operators instead.</source>
+        <translation>“%1”是梯形图指令（API FUN），不能在 ST 代码中使用。请改用相应的标准 FC 或 ST 运算符。</translation>
+    </message>
+    <message>
+        <source>%1 is a unary operator; use &quot;%2&quot; instead of &quot;%1(...)&quot;.</source>
+        <translation>%1 是一元运算符；请使用“%2”，而不是“%1(...)”。</translation>
+    </message>
+    <message>
+        <source>%1 is an operator, not a function; use &quot;%2&quot; instead of &quot;%1(A, B)&quot;.</source>
+        <translation>%1 是运算符而不是函数；请使用“%2”，而不是“%1(A, B)”。</translation>
+    </message>
+    <message>
+        <source>%1 is not a function; use &quot;%2&quot; or &quot;EXPT(A, B)&quot; instead of &quot;%1(A, B)&quot;.</source>
+        <translation>%1 不是函数；请使用“%2”或“EXPT(A, B)”，而不是“%1(A, B)”。</translation>
+    </message>
+    <message>
+        <source>In FB/FC, variable &quot;%1&quot; (%2) is a hardware reference and must be declared as VAR_INPUT or VAR_IN_OUT, not in VAR, VAR CONSTANT, VAR_TEMP, or VAR_OUTPUT. Pass the hardware axis/HSC reference from Main.</source>
+        <translation>在 FB/FC 中，变量“%1”（%2）是硬件引用，必须声明为 VAR_INPUT 或 VAR_IN_OUT，不能声明在 VAR、VAR CONSTANT、VAR_TEMP 或 VAR_OUTPUT 中。请从 Main 传入硬件轴/HSC 引用。</translation>
+    </message>
 </context>
 <context>
     <name>ILLabelResolver</name>
@@ -14476,6 +15022,14 @@ Description: %2</source>
     <message>
         <source>XOR with R_EDGE/F_EDGE is forbidden: an edge contact cannot be negated; assign the edge to a BOOL variable at top level first</source>
         <translation>禁止 XOR 与 R_EDGE/F_EDGE 一起使用：边沿触点不能取反；请先在顶层把边沿赋值给一个 BOOL 变量</translation>
+    </message>
+    <message>
+        <source>Parse exception: %1</source>
+        <translation>解析异常：%1</translation>
+    </message>
+    <message>
+        <source>Unknown parse exception</source>
+        <translation>未知的解析异常</translation>
     </message>
 </context>
 <context>
@@ -17280,6 +17834,34 @@ This Skill supports an in-step sub-plan: if the queue is not declared yet, do sh
         <source>e.g. HSC1</source>
         <translation>例如 HSC1</translation>
     </message>
+    <message>
+        <source>Auto (default)</source>
+        <translation>自动（默认）</translation>
+    </message>
+    <message>
+        <source>Invalid HSC wire_mode &apos;%1&apos;. Use: single_phase, single_with_dir, ab, abz</source>
+        <translation>无效的 HSC wire_mode“%1”。可用：single_phase、single_with_dir、ab、abz</translation>
+    </message>
+    <message>
+        <source>Invalid port &apos;%1&apos; for %2. Available: %3</source>
+        <translation>端口“%1”对 %2 无效。可用：%3</translation>
+    </message>
+    <message>
+        <source>No available port for %1</source>
+        <translation>%1 没有可用的端口</translation>
+    </message>
+    <message>
+        <source>Port &apos;%1&apos; for %2 is already taken by another pulse channel or IO variable.</source>
+        <translation>%2 的端口“%1”已被其他脉冲通道或 IO 变量占用。</translation>
+    </message>
+    <message>
+        <source>This PLC has %1 remaining high-speed counter channel(s), but the propose requests %2.</source>
+        <translation>该 PLC 剩余 %1 个高速计数器通道，但提议需要 %2 个。</translation>
+    </message>
+    <message>
+        <source>This PLC has %1 remaining high-speed pulse output channel(s), but the propose requests %2.</source>
+        <translation>该 PLC 剩余 %1 个高速脉冲输出通道，但提议需要 %2 个。</translation>
+    </message>
 </context>
 <context>
     <name>modbusMonitorForm</name>
@@ -18140,6 +18722,18 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
         <source>variable section parsing error: %1</source>
         <translation>变量段解析错误：%1</translation>
     </message>
+    <message>
+        <source>Enum has no members</source>
+        <translation>枚举没有成员</translation>
+    </message>
+    <message>
+        <source>Invalid enum body: missing closing &apos;)&apos;</source>
+        <translation>枚举体无效：缺少右括号“)”</translation>
+    </message>
+    <message>
+        <source>Invalid enum member: %1</source>
+        <translation>无效的枚举成员：%1</translation>
+    </message>
 </context>
 <context>
     <name>Statement</name>
@@ -18188,6 +18782,66 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
     <message>
         <source>No safe integer promotion: requires narrowing or signed/unsigned-unsafe conversion</source>
         <translation>没有安全的整数提升：需要截断或不安全的有符号/无符号转换</translation>
+    </message>
+    <message>
+        <source>Array base type mismatch (%1 != %2)</source>
+        <translation>数组基类型不匹配（%1 != %2）</translation>
+    </message>
+    <message>
+        <source>Constant value %1 is out of range for target type</source>
+        <translation>常量值 %1 超出目标类型的范围</translation>
+    </message>
+    <message>
+        <source>Floating point constants only support matching to REAL</source>
+        <translation>浮点常量只能匹配 REAL</translation>
+    </message>
+    <message>
+        <source>Pointer base type mismatch (%1 != %2)</source>
+        <translation>指针基类型不匹配（%1 != %2）</translation>
+    </message>
+    <message>
+        <source>Source STRING length %1 exceeds target STRING length %2</source>
+        <translation>源 STRING 长度 %1 超过目标 STRING 长度 %2</translation>
+    </message>
+    <message>
+        <source>Source type is ARRAY, but target type is not ARRAY</source>
+        <translation>源类型是 ARRAY，但目标类型不是 ARRAY</translation>
+    </message>
+    <message>
+        <source>Source type is POINTER, but target type is not POINTER</source>
+        <translation>源类型是 POINTER，但目标类型不是 POINTER</translation>
+    </message>
+    <message>
+        <source>String constant length %1 exceeds target STRING length %2</source>
+        <translation>字符串常量长度 %1 超过目标 STRING 长度 %2</translation>
+    </message>
+    <message>
+        <source>Target is STRING, but constant is not a valid quoted string</source>
+        <translation>目标是 STRING，但常量不是有效的带引号字符串</translation>
+    </message>
+    <message>
+        <source>Type conversion between %1 and %2 is not allowed</source>
+        <translation>不允许在 %1 和 %2 之间进行类型转换</translation>
+    </message>
+    <message>
+        <source>Type conversion warning: converting floating-point type %1 to integer type %2 may lose the fractional part</source>
+        <translation>类型转换警告：将浮点类型 %1 转换为整数类型 %2 可能丢失小数部分</translation>
+    </message>
+    <message>
+        <source>Type conversion warning: converting integer type %1 to floating-point type %2 may lose precision</source>
+        <translation>类型转换警告：将整数类型 %1 转换为浮点类型 %2 可能丢失精度</translation>
+    </message>
+    <message>
+        <source>Type conversion warning: converting signed type %1 to unsigned type %2 may produce unexpected values for negative numbers</source>
+        <translation>类型转换警告：将有符号类型 %1 转换为无符号类型 %2，负数可能得到意外的值</translation>
+    </message>
+    <message>
+        <source>Type conversion warning: narrowing conversion from %1 to %2 may cause data loss or overflow</source>
+        <translation>类型转换警告：从 %1 到 %2 的窄化转换可能导致数据丢失或溢出</translation>
+    </message>
+    <message>
+        <source>Type mismatch: %1 -&gt; %2, reason: %3</source>
+        <translation>类型不匹配：%1 -&gt; %2，原因：%3</translation>
     </message>
 </context>
 <context>
@@ -21681,6 +22335,314 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>In expression</source>
         <translation>在表达式中</translation>
+    </message>
+</context>
+<context>
+    <name>AccessPath</name>
+    <message>
+        <source>Array index out of range: %1, valid range is [%2..%3]</source>
+        <translation>数组下标越界：%1，有效范围为 [%2..%3]</translation>
+    </message>
+    <message>
+        <source>Member not found: </source>
+        <translation>未找到成员：</translation>
+    </message>
+    <message>
+        <source>Trying to access member of non-struct</source>
+        <translation>试图访问非结构体的成员</translation>
+    </message>
+    <message>
+        <source>Trying to dereference a non-pointer: </source>
+        <translation>试图对非指针解引用：</translation>
+    </message>
+</context>
+<context>
+    <name>CallChecks</name>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>Input parameter &apos;%1&apos; cannot be repeated %2.</source>
+        <translation>输入参数“%1”不能重复 %2。</translation>
+    </message>
+    <message>
+        <source>Input parameter &apos;%1&apos; type mismatch %2: actual &apos;%3&apos; (%4), expected %5 for pin &apos;%1&apos;.</source>
+        <translation>输入参数“%1”类型不匹配 %2：实际为“%3”（%4），引脚“%1”期望 %5。</translation>
+    </message>
+    <message>
+        <source>Missing required input &apos;%1&apos; %2. Add &apos;%1 := &lt;%3 value&gt;&apos; to the call (parameter has no default initial value).</source>
+        <translation>缺少必需的输入“%1” %2。请在调用中加上“%1 := &lt;%3 值&gt;”（该参数没有默认初始值）。</translation>
+    </message>
+    <message>
+        <source>No matching overload found for formal call to %1.</source>
+        <translation>形式调用 %1 没有找到匹配的重载。</translation>
+    </message>
+    <message>
+        <source>No matching overload found for positional call to %1.</source>
+        <translation>位置调用 %1 没有找到匹配的重载。</translation>
+    </message>
+    <message>
+        <source>No variable is bound to pin &apos;%1&apos;.</source>
+        <translation>引脚“%1”没有绑定变量。</translation>
+    </message>
+    <message>
+        <source>Output parameter &apos;%1&apos; cannot be repeated %2.</source>
+        <translation>输出参数“%1”不能重复 %2。</translation>
+    </message>
+    <message>
+        <source>Output parameter &apos;%1&apos; type mismatch %2: destination type &apos;%3&apos;, expected %4 for pin &apos;%1&apos;.</source>
+        <translation>输出参数“%1”类型不匹配 %2：目标类型为“%3”，引脚“%1”期望 %4。</translation>
+    </message>
+    <message>
+        <source>Parameter &apos;%1&apos; %2 is an input; pass it with &apos;%1 := &lt;value&gt;&apos;.</source>
+        <translation>参数“%1” %2 是输入；请用“%1 := &lt;值&gt;”传入。</translation>
+    </message>
+    <message>
+        <source>Parameter &apos;%1&apos; %2 is an output; assign it with &apos;%1 =&gt; &lt;variable&gt;&apos;.</source>
+        <translation>参数“%1” %2 是输出；请用“%1 =&gt; &lt;变量&gt;”赋值。</translation>
+    </message>
+    <message>
+        <source>Positional argument count mismatch in call to %1: expected %2, got %3.</source>
+        <translation>调用 %1 的位置参数个数不匹配：期望 %2 个，实际 %3 个。</translation>
+    </message>
+    <message>
+        <source>Positional argument count mismatch in call to %1: expected at least %2, got %3.</source>
+        <translation>调用 %1 的位置参数个数不匹配：期望至少 %2 个，实际 %3 个。</translation>
+    </message>
+    <message>
+        <source>Required VAR_IN_OUT parameter &apos;%1&apos; was omitted %2. Pass it explicitly as &apos;%1 := &lt;variable&gt;&apos; (cannot rely on default).</source>
+        <translation>省略了必需的 VAR_IN_OUT 参数“%1” %2。请显式传入“%1 := &lt;变量&gt;”（不能依赖默认值）。</translation>
+    </message>
+    <message>
+        <source>Too many positional input arguments %1.</source>
+        <translation>位置输入参数过多 %1。</translation>
+    </message>
+    <message>
+        <source>Too many positional output arguments %1.</source>
+        <translation>位置输出参数过多 %1。</translation>
+    </message>
+    <message>
+        <source>Unknown input parameter &apos;%1&apos; %2. Valid inputs: %3.</source>
+        <translation>未知的输入参数“%1” %2。有效的输入：%3。</translation>
+    </message>
+    <message>
+        <source>Unknown output parameter &apos;%1&apos; %2. Valid outputs: %3.</source>
+        <translation>未知的输出参数“%1” %2。有效的输出：%3。</translation>
+    </message>
+    <message>
+        <source>VAR_IN_OUT pin &apos;%1&apos; requires a variable (L-value), not a constant or literal.</source>
+        <translation>VAR_IN_OUT 引脚“%1”需要变量（左值），不能是常量或字面量。</translation>
+    </message>
+    <message>
+        <source>VAR_IN_OUT pin &apos;%1&apos; requires strict type match: actual &apos;%2&apos; (%3), expected %4.</source>
+        <translation>VAR_IN_OUT 引脚“%1”要求类型严格匹配：实际为“%2”（%3），期望 %4。</translation>
+    </message>
+    <message>
+        <source>in call to %1</source>
+        <translation>（在调用 %1 中）</translation>
+    </message>
+    <message>
+        <source>in formal call</source>
+        <translation>（在形式调用中）</translation>
+    </message>
+</context>
+<context>
+    <name>ElementBuildDiagnostic</name>
+    <message>
+        <source>Ladder layout errors (logic loop, missing upstream, FOR/NEXT, output placement) must be fixed in the LD graphic editor before logic_st can be exported for Write.</source>
+        <translation>梯形图布局错误（逻辑环路、缺少上游、FOR/NEXT、输出位置）必须先在 LD 图形编辑器中修正，才能导出 logic_st 供 Write 使用。</translation>
+    </message>
+    <message>
+        <source>Ladder link_error: disconnected element(s). Fix wiring in the LD graphic editor (logic_st export may be unavailable). LLM cannot Write until Re-Read returns logic_st.</source>
+        <translation>梯形图 link_error：存在未连接的元件。请在 LD 图形编辑器中修正连线（可能无法导出 logic_st）。在 Re-Read 返回 logic_st 之前，LLM 无法执行 Write。</translation>
+    </message>
+    <message>
+        <source>Missing FB/FC source: restore or create the module in the project tree, then Re-Read and retry.</source>
+        <translation>缺少 FB/FC 源：请在项目树中恢复或创建该模块，然后 Re-Read 并重试。</translation>
+    </message>
+    <message>
+        <source>Subroutine call depth limit exceeded: restructure the program manually; logic_st edits alone cannot resolve this.</source>
+        <translation>超过子程序调用深度限制：请手动重构程序；仅修改 logic_st 无法解决。</translation>
+    </message>
+    <message>
+        <source>These compile errors must be fixed in the IDE; Write cannot resolve them. Recompile after fixing.</source>
+        <translation>这些编译错误必须在 IDE 中修正；Write 无法解决。修正后请重新编译。</translation>
+    </message>
+</context>
+<context>
+    <name>HSPulseGraphicsView</name>
+    <message>
+        <source>Max speed</source>
+        <translation>最大速度</translation>
+    </message>
+    <message>
+        <source>No Speed Profile</source>
+        <translation>无速度曲线</translation>
+    </message>
+    <message>
+        <source>Parabolic Speed Profile</source>
+        <translation>抛物线速度曲线</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Start speed</source>
+        <translation>起始速度</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+</context>
+<context>
+    <name>InstructionLineChecks</name>
+    <message>
+        <source>&quot;X&quot; and &quot;SM&quot; cannot be used for output</source>
+        <translation>“X”和“SM”不能用作输出</translation>
+    </message>
+    <message>
+        <source>Component cannot be used for output</source>
+        <translation>元件不能用作输出</translation>
+    </message>
+    <message>
+        <source>Component is not a bit variable</source>
+        <translation>元件不是位变量</translation>
+    </message>
+    <message>
+        <source>FB instance %1 not found</source>
+        <translation>未找到 FB 实例 %1</translation>
+    </message>
+    <message>
+        <source>FB member %1 not found in %2</source>
+        <translation>在 %2 中未找到 FB 成员 %1</translation>
+    </message>
+    <message>
+        <source>Instruction is empty</source>
+        <translation>指令为空</translation>
+    </message>
+    <message>
+        <source>Instruction not supported</source>
+        <translation>不支持的指令</translation>
+    </message>
+    <message>
+        <source>Invalid FB member access: %1</source>
+        <translation>无效的 FB 成员访问：%1</translation>
+    </message>
+    <message>
+        <source>Invalid component</source>
+        <translation>无效的元件</translation>
+    </message>
+    <message>
+        <source>Nested FB member path is not supported in LD compile: %1</source>
+        <translation>LD 编译不支持嵌套的 FB 成员路径：%1</translation>
+    </message>
+    <message>
+        <source>PLC is not exist</source>
+        <translation>PLC 不存在</translation>
+    </message>
+    <message>
+        <source>The instruction parameter  error</source>
+        <translation>指令参数错误</translation>
+    </message>
+    <message>
+        <source>The instruction parameter length is error</source>
+        <translation>指令参数长度错误</translation>
+    </message>
+    <message>
+        <source>The instruction parameter type error</source>
+        <translation>指令参数类型错误</translation>
+    </message>
+</context>
+<context>
+    <name>PLC_DataType</name>
+    <message>
+        <source>Array [%1] has more than %2 elements</source>
+        <translation>数组 [%1] 的元素超过 %2 个</translation>
+    </message>
+    <message>
+        <source>Array [%1] needs %2 bytes; at most %3 bytes fit in the PLC memory</source>
+        <translation>数组 [%1] 需要 %2 字节；PLC 存储器最多只能容纳 %3 字节</translation>
+    </message>
+    <message>
+        <source>Invalid array bounds &apos;%1&apos;</source>
+        <translation>无效的数组边界“%1”</translation>
+    </message>
+</context>
+<context>
+    <name>QWidget</name>
+    <message>
+        <source>Hold last value</source>
+        <translation>保持上一个值</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>无效</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>读</translation>
+    </message>
+    <message>
+        <source>Read/Write</source>
+        <translation>读/写</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>写</translation>
+    </message>
+    <message>
+        <source>Write safe value</source>
+        <translation>写入安全值</translation>
+    </message>
+    <message>
+        <source>Zero</source>
+        <translation>清零</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteVarTreeView</name>
+    <message>
+        <source>Attribute</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>Comm timeout (ms)</source>
+        <translation>通信超时（ms）</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>Local address</source>
+        <translation>本地地址</translation>
+    </message>
+    <message>
+        <source>On timeout</source>
+        <translation>超时时</translation>
+    </message>
+    <message>
+        <source>Peer variable</source>
+        <translation>对端变量</translation>
+    </message>
+    <message>
+        <source>Peer variable %1 is already in this table.</source>
+        <translation>对端变量 %1 已在此表中。</translation>
+    </message>
+    <message>
+        <source>Period (ms)</source>
+        <translation>周期（ms）</translation>
+    </message>
+    <message>
+        <source>Safe Value</source>
+        <translation>安全值</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
     </message>
 </context>
 </TS>
