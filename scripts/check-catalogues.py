@@ -48,6 +48,15 @@ LITERALS = r'((?:\s*"(?:[^"\\]|\\.)*")+)\s*\)'
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
+def unescape(literal):
+    """The text of a C++ string literal's body: escapes as the compiler reads them."""
+    def one(m):
+        if m.group(1):
+            return chr(int(m.group(1), 16))
+        return {"n": "\n", "t": "\t", "r": "\r"}.get(m.group(2), m.group(2))
+    return re.sub(r"\\(?:u([0-9a-fA-F]{4})|(.))", one, literal)
+
+
 def helper_texts(files):
     """(context, text) of every call of such a helper with literal text, in the file that defines it."""
     texts = set()
@@ -56,9 +65,7 @@ def helper_texts(files):
             code = f.read()
         for helper in HELPER.finditer(code):
             for literals in re.findall(r"(?<![\w:.>])" + re.escape(helper.group(1)) + r"\(" + LITERALS, code):
-                literal = "".join(LITERAL.findall(literals))
-                text = re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), literal)
-                texts.add((helper.group(3), text))
+                texts.add((helper.group(3), unescape("".join(LITERAL.findall(literals)))))
     return texts
 
 

@@ -23,6 +23,7 @@ void f()
     error = trText("Operand '%1': type mismatch; "
                    "expected '%2'\n");
     label = tr_("Name");
+    hint = tr_("min \u2264 value \"quoted\"");
     other.trText("Not this one");
     value = trText(variable);
 }
@@ -44,6 +45,7 @@ class HelperTexts(unittest.TestCase):
                 ("LDScene", "Copy"),
                 ("LDScene", "Operand '%1': type mismatch; expected '%2'\n"),
                 ("Form", "Name"),
+                ("Form", "min \u2264 value \"quoted\""),
             })
 
 
