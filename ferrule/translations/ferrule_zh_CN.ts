@@ -254,6 +254,22 @@
         <source>Uninstall vendor "%1" and all imported EDS under it?</source>
         <translation>卸载厂商“%1”及其下全部已导入的 EDS 吗？</translation>
     </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>Delete Device(s)</source>
+        <translation>删除设备</translation>
+    </message>
+    <message>
+        <source>Edit VoRuze Configuration</source>
+        <translation>编辑 VoRuze 配置</translation>
+    </message>
+    <message>
+        <source>Move Device</source>
+        <translation>移动设备</translation>
+    </message>
 </context>
 <context>
     <name>EipConnectionEditDialog</name>
@@ -990,6 +1006,13 @@
     <message>
         <source>Ignore Download to PLC</source>
         <translation>忽略下载到 PLC</translation>
+    </message>
+</context>
+<context>
+    <name>EipDeviceScan</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

@@ -62,6 +62,326 @@
         <source>LOG-001 Require login is enabled but no user has a PIN/password; add one or turn it off</source>
         <translation>LOG-001 已启用“需要登录”，但没有用户设置 PIN/密码；请添加一个或关闭该选项</translation>
     </message>
+    <message>
+        <source> (did you mean &quot;gotoScreen&quot;?)</source>
+        <translation> （是否想用“gotoScreen”？）</translation>
+    </message>
+    <message>
+        <source> (did you mean &quot;write&quot;?)</source>
+        <translation> （是否想用“write”？）</translation>
+    </message>
+    <message>
+        <source>%1: CTR-001 text color too close to background (contrast %2, fg=%3 bg=%4) (element %5)</source>
+        <translation>%1：CTR-001 文字颜色与背景过于接近（对比度 %2，前景=%3 背景=%4）（元件 %5）</translation>
+    </message>
+    <message>
+        <source>%1: HEX-001 invalid hex color %2, use #RGB or #RRGGBB (element %3)</source>
+        <translation>%1：HEX-001 无效的十六进制颜色 %2，请使用 #RGB 或 #RRGGBB（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: LOC-001 locale key %2 has no text (element %3)</source>
+        <translation>%1：LOC-001 语言键 %2 没有文本（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: LOC-001 unknown locale key %2 (element %3)</source>
+        <translation>%1：LOC-001 未知的语言键 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: LOG-004 minLevel %2 exceeds reachable level %3 (element %4)</source>
+        <translation>%1：LOG-004 minLevel %2 超过了可达到的级别 %3（元件 %4）</translation>
+    </message>
+    <message>
+        <source>%1: LOG-004 screen minLevel %2 exceeds reachable level %3</source>
+        <translation>%1：LOG-004 画面 minLevel %2 超过了可达到的级别 %3</translation>
+    </message>
+    <message>
+        <source>%1: LOG-005 minLevel %2 is not an integer 0-9 (element %3)</source>
+        <translation>%1：LOG-005 minLevel %2 不是 0-9 的整数（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: LOG-006 LoginPanel ignores minLevel/accessMode (element %2)</source>
+        <translation>%1：LOG-006 LoginPanel 忽略 minLevel/accessMode（元件 %2）</translation>
+    </message>
+    <message>
+        <source>%1: LOG-008 login action embeds a user/PIN in screen JSON; use LoginPanel (element %2)</source>
+        <translation>%1：LOG-008 登录动作在画面 JSON 中嵌入了用户/PIN；请使用 LoginPanel（元件 %2）</translation>
+    </message>
+    <message>
+        <source>%1: SRC-002 Scene needs props.src (element %2)</source>
+        <translation>%1：SRC-002 Scene 需要 props.src（元件 %2）</translation>
+    </message>
+    <message>
+        <source>%1: SRC-002 Scene src must be an SVG file (got %2, element %3)</source>
+        <translation>%1：SRC-002 Scene 的 src 必须是 SVG 文件（得到 %2，元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: SRC-002 unknown Scene src %2 (element %3)</source>
+        <translation>%1：SRC-002 未知的 Scene src %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: SRC-002 use type Scene with props.src instead of %2 (element %3)</source>
+        <translation>%1：SRC-002 请使用 type Scene 加 props.src，而不是 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: Scene SVG is not allowed (element %3): %2</source>
+        <translation>%1：不允许使用该 Scene SVG（元件 %3）：%2</translation>
+    </message>
+    <message>
+        <source>%1: Scene driver does not change node %2 (map %3, element %4)</source>
+        <translation>%1：Scene 驱动不会改变节点 %2（映射 %3，元件 %4）</translation>
+    </message>
+    <message>
+        <source>%1: Scene driver needs node, var, and map (element %2)</source>
+        <translation>%1：Scene 驱动需要 node、var 和 map（元件 %2）</translation>
+    </message>
+    <message>
+        <source>%1: Scene driver var %2 must use letters, digits, and underscore (node %3, element %4)</source>
+        <translation>%1：Scene 驱动变量 %2 只能使用字母、数字和下划线（节点 %3，元件 %4）</translation>
+    </message>
+    <message>
+        <source>%1: Scene map %2 is not allowed (node %3, var %4, element %5); allowed: height/width/x/y/opacity/spin/swap (not fill/stroke/color tables)</source>
+        <translation>%1：不允许使用 Scene 映射 %2（节点 %3，变量 %4，元件 %5）；允许：height/width/x/y/opacity/spin/swap（不允许 fill/stroke/color 表）</translation>
+    </message>
+    <message>
+        <source>%1: Scene node %2 is not in the SVG (element %3)</source>
+        <translation>%1：Scene 节点 %2 不在 SVG 中（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: Scene varPrefix %2 must use letters, digits, and underscore (element %3)</source>
+        <translation>%1：Scene varPrefix %2 只能使用字母、数字和下划线（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: TOK-002 unknown theme token %2 (element %3)</source>
+        <translation>%1：TOK-002 未知的主题色标记 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: duplicate element id %2</source>
+        <translation>%1：元件 id %2 重复</translation>
+    </message>
+    <message>
+        <source>%1: element is missing id</source>
+        <translation>%1：元件缺少 id</translation>
+    </message>
+    <message>
+        <source>%1: gotoScreen target %2 does not exist (element %3)</source>
+        <translation>%1：gotoScreen 的目标 %2 不存在（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: template %2 is not kind=template</source>
+        <translation>%1：模板 %2 不是 kind=template</translation>
+    </message>
+    <message>
+        <source>%1: template screen %2 does not exist</source>
+        <translation>%1：模板画面 %2 不存在</translation>
+    </message>
+    <message>
+        <source>%1: templateScreenId must not be this screen</source>
+        <translation>%1：templateScreenId 不能是本画面</translation>
+    </message>
+    <message>
+        <source>%1: unknown alarm %2 (element %3)</source>
+        <translation>%1：未知报警 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: unknown component type %2 (element %3)</source>
+        <translation>%1：未知组件类型 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: unknown quality variable %2 (element %3)</source>
+        <translation>%1：未知质量变量 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: unknown trend %2 (element %3)</source>
+        <translation>%1：未知趋势 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: unknown variable %2 (element %3)</source>
+        <translation>%1：未知变量 %2（元件 %3）</translation>
+    </message>
+    <message>
+        <source>%1: unknown variable %2 (node %3, element %4)</source>
+        <translation>%1：未知变量 %2（节点 %3，元件 %4）</translation>
+    </message>
+    <message>
+        <source>%1: variable %2 limits written values to %3 .. %4 but the widget allows %5 .. %6; change the variable&apos;s range in the variable table (element %7)</source>
+        <translation>%1：变量 %2 将写入值限制在 %3 .. %4，但控件允许 %5 .. %6；请在变量表中修改该变量的范围（元件 %7）</translation>
+    </message>
+    <message>
+        <source>Alarm %1: unknown variable %2</source>
+        <translation>报警 %1：未知变量 %2</translation>
+    </message>
+    <message>
+        <source>Arc has no value binding</source>
+        <translation>圆弧没有值绑定</translation>
+    </message>
+    <message>
+        <source>Connection %1: unknown tag %2</source>
+        <translation>连接 %1：未知变量 %2</translation>
+    </message>
+    <message>
+        <source>Current recipe %1 does not exist</source>
+        <translation>当前配方 %1 不存在</translation>
+    </message>
+    <message>
+        <source>Default template %1 is not kind=template</source>
+        <translation>默认模板 %1 不是 kind=template</translation>
+    </message>
+    <message>
+        <source>Duplicate tag id %1</source>
+        <translation>变量 id %1 重复</translation>
+    </message>
+    <message>
+        <source>Duplicate user id %1</source>
+        <translation>用户 id %1 重复</translation>
+    </message>
+    <message>
+        <source>LOC-001 Alarm %1: locale key %2 has no text</source>
+        <translation>LOC-001 报警 %1：语言键 %2 没有文本</translation>
+    </message>
+    <message>
+        <source>LOC-001 Alarm %1: unknown locale key %2</source>
+        <translation>LOC-001 报警 %1：未知的语言键 %2</translation>
+    </message>
+    <message>
+        <source>LOG-003 controls or screens require level above guest level %1 but no LoginPanel or login action is present; users cannot log in</source>
+        <translation>LOG-003 有控件或画面要求高于访客级别 %1 的级别，但没有 LoginPanel 或登录动作；用户无法登录</translation>
+    </message>
+    <message>
+        <source>LOG-003 login entry is present but no user has a PIN/password; guests cannot be elevated</source>
+        <translation>LOG-003 存在登录入口，但没有用户设置 PIN/密码；访客无法提升权限</translation>
+    </message>
+    <message>
+        <source>LOG-003 no PIN/password user has a level above guest level %1; gated controls stay unreachable</source>
+        <translation>LOG-003 没有设置 PIN/密码的用户级别高于访客级别 %1；受限控件仍不可达</translation>
+    </message>
+    <message>
+        <source>Nav item %1: screen %2 does not exist</source>
+        <translation>导航项 %1：画面 %2 不存在</translation>
+    </message>
+    <message>
+        <source>Recipe %1: unknown variable %2</source>
+        <translation>配方 %1：未知变量 %2</translation>
+    </message>
+    <message>
+        <source>Scene has no drivers</source>
+        <translation>Scene 没有驱动</translation>
+    </message>
+    <message>
+        <source>Scene has varPrefix but no drivers</source>
+        <translation>Scene 有 varPrefix 但没有驱动</translation>
+    </message>
+    <message>
+        <source>Tag %1: TAG-001 %2, runtime treats it as an internal variable</source>
+        <translation>变量 %1：TAG-001 %2，运行时将其视为内部变量</translation>
+    </message>
+    <message>
+        <source>Tag %1: unknown connection %2</source>
+        <translation>变量 %1：未知连接 %2</translation>
+    </message>
+    <message>
+        <source>Template screen %1 does not exist</source>
+        <translation>模板画面 %1 不存在</translation>
+    </message>
+    <message>
+        <source>Trend %1: unknown variable %2</source>
+        <translation>趋势 %1：未知变量 %2</translation>
+    </message>
+    <message>
+        <source>User %1: LOG-002 has no PIN/password and cannot log in</source>
+        <translation>用户 %1：LOG-002 没有 PIN/密码，无法登录</translation>
+    </message>
+    <message>
+        <source>User %1: LOG-007 level %2 is below guest level %3; signing in lowers access</source>
+        <translation>用户 %1：LOG-007 级别 %2 低于访客级别 %3；登录反而降低权限</translation>
+    </message>
+    <message>
+        <source>User %1: LOG-009 %2 does not match the policy (PIN 4-8 digits; password 6-32 printable ASCII without spaces)</source>
+        <translation>用户 %1：LOG-009 %2 不符合策略（PIN 为 4-8 位数字；密码为 6-32 个不含空格的可打印 ASCII 字符）</translation>
+    </message>
+    <message>
+        <source>action &quot;%1&quot; requires screenId</source>
+        <translation>动作“%1”需要 screenId</translation>
+    </message>
+    <message>
+        <source>action &quot;%1&quot; requires var</source>
+        <translation>动作“%1”需要 var</translation>
+    </message>
+    <message>
+        <source>action &quot;script&quot; requires scriptId or inline source</source>
+        <translation>动作“script”需要 scriptId 或内联源码</translation>
+    </message>
+    <message>
+        <source>alarm widget but project has no alarms</source>
+        <translation>有报警控件，但工程中没有报警</translation>
+    </message>
+    <message>
+        <source>connection %1 does not exist</source>
+        <translation>连接 %1 不存在</translation>
+    </message>
+    <message>
+        <source>dual-state images require binding &quot;active&quot;</source>
+        <translation>双态图像需要绑定“active”</translation>
+    </message>
+    <message>
+        <source>has no connection</source>
+        <translation>没有连接</translation>
+    </message>
+    <message>
+        <source>has no device address on connection %1</source>
+        <translation>在连接 %1 上没有设备地址</translation>
+    </message>
+    <message>
+        <source>requires a click action</source>
+        <translation>需要单击动作</translation>
+    </message>
+    <message>
+        <source>requires binding &quot;active&quot;</source>
+        <translation>需要绑定“active”</translation>
+    </message>
+    <message>
+        <source>requires binding &quot;value&quot;</source>
+        <translation>需要绑定“value”</translation>
+    </message>
+    <message>
+        <source>requires imageOff or text</source>
+        <translation>需要 imageOff 或 text</translation>
+    </message>
+    <message>
+        <source>requires navigation items</source>
+        <translation>需要导航项</translation>
+    </message>
+    <message>
+        <source>requires props.src</source>
+        <translation>需要 props.src</translation>
+    </message>
+    <message>
+        <source>requires props.trendId (trends leaf with pens) or props.pens VAR=color bound to existing variables</source>
+        <translation>需要 props.trendId（带 pens 的 trends 叶子）或 props.pens VAR=color 绑定到已有变量</translation>
+    </message>
+    <message>
+        <source>requires recipeId</source>
+        <translation>需要 recipeId</translation>
+    </message>
+    <message>
+        <source>requires text or value</source>
+        <translation>需要 text 或 value</translation>
+    </message>
+    <message>
+        <source>unknown %1 %2</source>
+        <translation>未知的 %1 %2</translation>
+    </message>
+    <message>
+        <source>unknown action cmd &quot;%1&quot;%2</source>
+        <translation>未知的动作 cmd“%1”%2</translation>
+    </message>
+    <message>
+        <source>unknown recipe %1</source>
+        <translation>未知配方 %1</translation>
+    </message>
+    <message>
+        <source>unknown src %1</source>
+        <translation>未知 src %1</translation>
+    </message>
 </context>
 <context>
     <name>HmiScriptEdit</name>

@@ -7527,6 +7527,10 @@ Do you want to reload from disk?</source>
         <source>User variables</source>
         <translation>用户变量</translation>
     </message>
+    <message>
+        <source>Variable name &quot;%1&quot; is invalid. Use a valid identifier that is not a PLC address or reserved literal.</source>
+        <translation>变量名“%1”无效。请使用不是 PLC 地址或保留字面量的有效标识符。</translation>
+    </message>
 </context>
 <context>
     <name>Var_formFormAi</name>
@@ -7601,6 +7605,10 @@ Do you want to reload from disk?</source>
     <message>
         <source>Variable name &quot;%1&quot; is reserved (TRUE/FALSE are BOOL literals).</source>
         <translation>变量名“%1”是保留字（TRUE/FALSE 是 BOOL 字面量）。</translation>
+    </message>
+    <message>
+        <source>User variable model not available</source>
+        <translation>用户变量模型不可用</translation>
     </message>
 </context>
 <context>
@@ -9918,6 +9926,106 @@ Saving now writes this HMI over that folder. Save anyway?</source>
     <message>
         <source>… and %1 more.</source>
         <translation>… 还有 %1 个。</translation>
+    </message>
+    <message>
+        <source>Alarm var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>报警变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Create the screen at %1 first.</source>
+        <translation>请先在 %1 创建该画面。</translation>
+    </message>
+    <message>
+        <source>Each tags[] item needs id (name is accepted as an alias). Missing id at item %1.</source>
+        <translation>每个 tags[] 项都需要 id（也接受 name 作为别名）。第 %1 项缺少 id。</translation>
+    </message>
+    <message>
+        <source>Empty scripts: %1.</source>
+        <translation>空脚本：%1。</translation>
+    </message>
+    <message>
+        <source>Invalid HMI user credential: %1</source>
+        <translation>无效的 HMI 用户凭据：%1</translation>
+    </message>
+    <message>
+        <source>ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) and copy a devices[].prefix. Do not invent area names.</source>
+        <translation>调用 ListHmiCatalog(kind=addressSchema, types=[&quot;%1&quot;], hmi_root=%2) 并复制一个 devices[].prefix。不要自造区域名。</translation>
+    </message>
+    <message>
+        <source>ListHmiCatalog(kind=driver, hmi_root=%1), then Upsert connections with id and driver from matches[].id.</source>
+        <translation>调用 ListHmiCatalog(kind=driver, hmi_root=%1)，然后用 matches[].id 中的 id 和 driver Upsert connections。</translation>
+    </message>
+    <message>
+        <source>Recipe param var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>配方参数变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Tag %1: %2</source>
+        <translation>变量 %1：%2</translation>
+    </message>
+    <message>
+        <source>Tag %1: unknown connection %2</source>
+        <translation>变量 %1：未知连接 %2</translation>
+    </message>
+    <message>
+        <source>Tag id must be letters, digits, and underscore only (no dots). Invalid: %1.</source>
+        <translation>变量 id 只能包含字母、数字和下划线（不能有点）。无效：%1。</translation>
+    </message>
+    <message>
+        <source>Tag qualityVar may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>变量的 qualityVar 可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Task tags may be PLC variables, Tag ids, or flattened PLC paths such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>任务变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Trend pen var may be a PLC variable, Tag id, or flattened PLC path such as Struct.Member or arr[0]; the path root must exist in the PLC variable table.</source>
+        <translation>趋势曲线变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]；路径根必须存在于 PLC 变量表中。</translation>
+    </message>
+    <message>
+        <source>Upsert {HmiRoot}/connections first, or ListHmiCatalog(kind=driver, hmi_root=%1).</source>
+        <translation>请先 Upsert {HmiRoot}/connections，或调用 ListHmiCatalog(kind=driver, hmi_root=%1)。</translation>
+    </message>
+    <message>
+        <source>connection id is required</source>
+        <translation>必须提供连接 id</translation>
+    </message>
+    <message>
+        <source>duplicate script id %1</source>
+        <translation>脚本 id %1 重复</translation>
+    </message>
+    <message>
+        <source>duplicate task id %1</source>
+        <translation>任务 id %1 重复</translation>
+    </message>
+    <message>
+        <source>scripts must be a JSON array of objects.</source>
+        <translation>scripts 必须是对象组成的 JSON 数组。</translation>
+    </message>
+    <message>
+        <source>secretKind=pin needs 4-8 digits; secretKind=password needs 6-32 printable ASCII characters 0x21-0x7E (no spaces).</source>
+        <translation>secretKind=pin 需要 4-8 位数字；secretKind=password 需要 6-32 个 0x21-0x7E 的可打印 ASCII 字符（不含空格）。</translation>
+    </message>
+    <message>
+        <source>startupScreenId %1 does not exist.</source>
+        <translation>startupScreenId %1 不存在。</translation>
+    </message>
+    <message>
+        <source>tags must be a JSON array of objects.</source>
+        <translation>tags 必须是对象组成的 JSON 数组。</translation>
+    </message>
+    <message>
+        <source>tasks must be a JSON array of objects.</source>
+        <translation>tasks 必须是对象组成的 JSON 数组。</translation>
+    </message>
+    <message>
+        <source>unknown driver %1 on connection %2</source>
+        <translation>连接 %2 上的驱动 %1 未知</translation>
+    </message>
+    <message>
+        <source>unknown variable %1</source>
+        <translation>未知变量 %1</translation>
     </message>
 </context>
 <context>
@@ -12730,6 +12838,14 @@ binding Var Name: %4</source>
         <source>true</source>
         <translation>是</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid element id: use letters, digits and &apos;_&apos; only.</source>
+        <translation>“%1”不是有效的元件 id：只能使用字母、数字和“_”。</translation>
+    </message>
+    <message>
+        <source>The element id &quot;%1&quot; is already used by another element.</source>
+        <translation>元件 id“%1”已被另一个元件使用。</translation>
+    </message>
 </context>
 <context>
     <name>HmiSimCommandActions</name>
@@ -12760,6 +12876,50 @@ binding Var Name: %4</source>
     <message>
         <source>hmi_root is required.</source>
         <translation>必须提供 hmi_root。</translation>
+    </message>
+    <message>
+        <source>Action sent. Call hmi_snapshot to read tags and the current page.</source>
+        <translation>动作已发送。调用 hmi_snapshot 读取变量和当前页面。</translation>
+    </message>
+    <message>
+        <source>Could not send the action to palisade WebSocket.</source>
+        <translation>无法将动作发送到 palisade WebSocket。</translation>
+    </message>
+    <message>
+        <source>Direct tag writes are not allowed. Click the bound widget instead.</source>
+        <translation>不允许直接写变量。请点击绑定的控件。</translation>
+    </message>
+    <message>
+        <source>HMI simulation is idle. Use ask_user(offer_hmi_simulate=true, hmi_root=%1) so the user starts palisade --sim, then call hmi_runtime_env again.</source>
+        <translation>HMI 仿真处于空闲状态。请使用 ask_user(offer_hmi_simulate=true, hmi_root=%1) 让用户启动 palisade --sim，然后再次调用 hmi_runtime_env。</translation>
+    </message>
+    <message>
+        <source>Structured runtime snapshot only. Scene elements include scene.drivers (var/value/on/nodeFound). Images and screenshots are not provided.</source>
+        <translation>仅提供结构化的运行时快照。Scene 元件包含 scene.drivers（var/value/on/nodeFound）。不提供图像和截图。</translation>
+    </message>
+    <message>
+        <source>Tried %1.</source>
+        <translation>已尝试 %1。</translation>
+    </message>
+    <message>
+        <source>Use event=click with element_id of the button or input.</source>
+        <translation>使用 event=click 并给出按钮或输入框的 element_id。</translation>
+    </message>
+    <message>
+        <source>element_id is required for click, press, and release.</source>
+        <translation>click、press 和 release 需要 element_id。</translation>
+    </message>
+    <message>
+        <source>event is required (click, press, release, or goto).</source>
+        <translation>必须提供 event（click、press、release 或 goto）。</translation>
+    </message>
+    <message>
+        <source>palisade simulation is reachable. Use hmi_interact then hmi_snapshot. Do not use screenshots.</source>
+        <translation>palisade 仿真可以访问。请使用 hmi_interact，然后使用 hmi_snapshot。不要使用截图。</translation>
+    </message>
+    <message>
+        <source>screen_id is required for goto.</source>
+        <translation>goto 需要 screen_id。</translation>
     </message>
 </context>
 <context>
@@ -15911,6 +16071,10 @@ Description: %2</source>
     <message>
         <source>monitor</source>
         <translation>监控</translation>
+    </message>
+    <message>
+        <source>ASCII</source>
+        <translation>ASCII</translation>
     </message>
 </context>
 <context>
@@ -20927,6 +21091,22 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>report must be a diagnosis JSON object with version &quot;1&quot;, intent, and verdict. Do not print the JSON to the user; submit it only through this action.</source>
         <translation>report 必须是诊断 JSON 对象，包含 version &quot;1&quot;、intent 和 verdict。不要把 JSON 打印给用户；只能通过此 action 提交。</translation>
     </message>
+    <message>
+        <source>Each force item needs name and to_value.</source>
+        <translation>每个强制项都需要 name 和 to_value。</translation>
+    </message>
+    <message>
+        <source>Global or soft-element variable &quot;%1&quot; was not found.</source>
+        <translation>未找到全局变量或软元件变量“%1”。</translation>
+    </message>
+    <message>
+        <source>Open the FB/FC VarMonitor for this instance before applying force.</source>
+        <translation>执行强制前，请先打开该实例的 FB/FC VarMonitor。</translation>
+    </message>
+    <message>
+        <source>Variable &quot;%1&quot; was not found in the open VarMonitor.</source>
+        <translation>在打开的 VarMonitor 中未找到变量“%1”。</translation>
+    </message>
 </context>
 <context>
     <name>DebugListCallPathsAction</name>
@@ -21013,6 +21193,14 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>No module &quot;%1&quot; for family %2</source>
         <translation>系列 %2 中没有模块“%1”</translation>
+    </message>
+    <message>
+        <source>Module %1 not found in module catalog: %2</source>
+        <translation>模块目录中未找到模块 %1：%2</translation>
+    </message>
+    <message>
+        <source>Module catalog missing ValueList node: %1</source>
+        <translation>模块目录缺少 ValueList 节点：%1</translation>
     </message>
 </context>
 <context>
@@ -21158,6 +21346,10 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>skip_channel_params set; parameter round complete</source>
         <translation>已设置 skip_channel_params；参数回合已完成</translation>
+    </message>
+    <message>
+        <source>No project opened</source>
+        <translation>没有打开的工程</translation>
     </message>
 </context>
 <context>
@@ -21567,6 +21759,14 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>Read(&quot;PLC0/Hardwareconfig&quot;) then Write(mode=propose) with requirements[] (optional modules[]); IDE opens HardwareConfigProposalDialog in runBeforeTool hook before apply. Do not paste Read slots.</source>
         <translation>先 Read(&quot;PLC0/Hardwareconfig&quot;)，再用 requirements[]（可选 modules[]）执行 Write(mode=propose)；IDE 会在应用之前于 runBeforeTool 钩子中打开 HardwareConfigProposalDialog。不要粘贴 Read 得到的 slots。</translation>
     </message>
+    <message>
+        <source>PLC project is null</source>
+        <translation>PLC 项目为空</translation>
+    </message>
+    <message>
+        <source>User variable form not available</source>
+        <translation>User variable 表单不可用</translation>
+    </message>
 </context>
 <context>
     <name>IdeHardwareProposalService</name>
@@ -21677,6 +21877,66 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>output pin &apos;%1&apos; cannot be bound to an input (X) variable</source>
         <translation>输出引脚“%1”不能绑定到输入（X）变量</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is an FB type, not an instance; declare &apos;VAR myInst: %1; END_VAR&apos; in variables_st, then call myInst(...)</source>
+        <translation>&apos;%1&apos; 是 FB 类型而不是实例；请在 variables_st 中声明 &apos;VAR myInst: %1; END_VAR&apos;，然后调用 myInst(...)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is an FB type, not an instance; declare an instance in variables_st before calling</source>
+        <translation>&apos;%1&apos; 是 FB 类型而不是实例；调用前请在 variables_st 中声明一个实例</translation>
+    </message>
+    <message>
+        <source>Current network is read-only</source>
+        <translation>当前网络为只读</translation>
+    </message>
+    <message>
+        <source>No ladder editor context</source>
+        <translation>没有梯形图编辑器上下文</translation>
+    </message>
+    <message>
+        <source>Type mismatch: &apos;%1&apos; := &apos;%2&apos;</source>
+        <translation>类型不匹配：&apos;%1&apos; := &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Type mismatch: cannot assign source &apos;%1&apos; to BOOL variable &apos;%2&apos;</source>
+        <translation>类型不匹配：不能将源 &apos;%1&apos; 赋值给 BOOL 变量 &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>assignment destination &apos;%1&apos; type cannot be resolved</source>
+        <translation>无法解析赋值目标 &apos;%1&apos; 的类型</translation>
+    </message>
+    <message>
+        <source>assignment source &apos;%1&apos; type cannot be resolved</source>
+        <translation>无法解析赋值源 &apos;%1&apos; 的类型</translation>
+    </message>
+    <message>
+        <source>call %1(%2): </source>
+        <translation>调用 %1(%2)：</translation>
+    </message>
+    <message>
+        <source>call %1: cannot obtain formal parameter definition</source>
+        <translation>调用 %1：无法获取形参定义</translation>
+    </message>
+    <message>
+        <source>call %1: cannot obtain formal parameter definition from module variable area</source>
+        <translation>调用 %1：无法从模块变量区获取形参定义</translation>
+    </message>
+    <message>
+        <source>call %1: user FB/FC is only allowed in MAIN/FB/FC programs</source>
+        <translation>调用 %1：用户 FB/FC 只允许在 MAIN/FB/FC 程序中使用</translation>
+    </message>
+    <message>
+        <source>call target &apos;%1&apos; not found (not a user FC, standard instruction, or declared FB instance)</source>
+        <translation>未找到调用目标 &apos;%1&apos;（不是用户 FC、标准指令或已声明的 FB 实例）</translation>
+    </message>
+    <message>
+        <source>parameter count or type mismatch</source>
+        <translation>参数个数或类型不匹配</translation>
+    </message>
+    <message>
+        <source>parameter mismatch</source>
+        <translation>参数不匹配</translation>
     </message>
 </context>
 <context>
@@ -22643,6 +22903,31 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>Type</source>
         <translation>类型</translation>
+    </message>
+</context>
+<context>
+    <name>HmiPlcPath</name>
+    <message>
+        <source>Variable %1 is not a structure or array</source>
+        <translation>变量 %1 不是结构体或数组</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramEditorFrameAi</name>
+    <message>
+        <source>content is already the current body; do not Read again; retry StrReplace from it</source>
+        <translation>content 已是当前程序体；不要再次 Read；请根据它重试 StrReplace</translation>
+    </message>
+</context>
+<context>
+    <name>UserVarTabBind</name>
+    <message>
+        <source>PLC project is null</source>
+        <translation>PLC 项目为空</translation>
+    </message>
+    <message>
+        <source>User variable form not available</source>
+        <translation>User variable 表单不可用</translation>
     </message>
 </context>
 </TS>
