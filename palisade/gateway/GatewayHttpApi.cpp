@@ -6,10 +6,13 @@
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -242,20 +245,35 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
     }
 }
 
-// "<key>/<element id>.png": the drawing the channel of that key shows, as pixels.
+// "<key>/<element id>.png": the drawing the channel of that key shows, as pixels. It is drawn on a
+// worker thread, so a large drawing does not hold up this thread, which may run the window too.
 void NetGateway::serveDrawing(QTcpSocket *socket, const QString &path)
 {
     const int slash = path.indexOf(QLatin1Char('/'));
+    const QString key = path.left(qMax(0, slash));
     QString elementId = slash < 0 ? QString() : path.mid(slash + 1);
+    DrawingJob job;
     QByteArray png;
-    if (elementId.endsWith(QLatin1String(".png"))) {
-        elementId.chop(4);
-        png = m_drawings.png(path.left(slash), elementId, QDateTime::currentMSecsSinceEpoch());
-    }
-    if (png.isEmpty())
+    if (!elementId.endsWith(QLatin1String(".png"))
+        || !m_drawings.prepare(key, elementId.left(elementId.size() - 4), QDateTime::currentMSecsSinceEpoch(), &job, &png)) {
         respondError(socket, 404, QStringLiteral("drawing not found"));
-    else
+        return;
+    }
+    elementId.chop(4);
+    if (!png.isEmpty()) {
         respond(socket, 200, QStringLiteral("image/png"), png, kPictureHeaders);
+        return;
+    }
+    auto *drawn = new QFutureWatcher<QByteArray>(this);
+    const QPointer<QTcpSocket> guarded(socket);
+    connect(drawn, &QFutureWatcher<QByteArray>::finished, this, [this, drawn, guarded, key, elementId, job]() {
+        const QByteArray picture = drawn->result();
+        drawn->deleteLater();
+        m_drawings.remember(key, elementId, job, picture);
+        if (guarded)
+            respond(guarded, 200, QStringLiteral("image/png"), picture, kPictureHeaders);
+    });
+    drawn->setFuture(QtConcurrent::run(&SceneDrawings::rasterise, job));
 }
 
 void NetGateway::sendQuery(QTcpSocket *socket, const HttpRequest &request, DataQueryType type, const QString &text,

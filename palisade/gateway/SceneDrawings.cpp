@@ -33,7 +33,7 @@ void SceneDrawings::follow(const QString &channel, const ViewSnapshot &snapshot)
                 continue;
             const QString id = element.value(QStringLiteral("id")).toString();
             Drawing drawing = drawings.take(id);
-            drawing.svg = svg.toUtf8();
+            drawing.svgText = svg;
             drawing.drivers = element.value(QStringLiteral("drivers")).toList();
             drawing.box = QSize(qBound(1, int(std::ceil(element.value(QStringLiteral("w")).toDouble())), 2048),
                                 qBound(1, int(std::ceil(element.value(QStringLiteral("h")).toDouble())), 2048));
@@ -66,25 +66,44 @@ QString SceneDrawings::keyOf(const QString &channel)
     return key;
 }
 
-QByteArray SceneDrawings::png(const QString &key, const QString &elementId, qint64 nowMs)
+SceneDrawings::Drawing *SceneDrawings::find(const QString &key, const QString &elementId)
 {
     const auto found = m_channels.find(m_channelOfKey.value(key));
     if (found == m_channels.end())
-        return QByteArray();
+        return nullptr;
     const auto it = found->find(elementId);
-    if (it == found->end())
-        return QByteArray();
-    Drawing &d = *it;
-    const QByteArray svg = sceneRender(d.svg, hmiSceneDriverValues(d.drivers, &d.smoothing, nowMs), quint64(nowMs));
+    return it == found->end() ? nullptr : &*it;
+}
+
+bool SceneDrawings::prepare(const QString &key, const QString &elementId, qint64 nowMs, DrawingJob *job, QByteArray *png)
+{
+    Drawing *d = find(key, elementId);
+    if (!d)
+        return false;
+    job->svg = sceneRender(d->svgText.toUtf8(), hmiSceneDriverValues(d->drivers, &d->smoothing, nowMs), quint64(nowMs));
+    job->box = d->box;
+    job->scene = d->scene;
+    job->keepAspect = d->keepAspect;
+    *png = job->svg == d->drawnSvg && job->box == d->drawnBox ? d->drawnPng : QByteArray();
+    return true;
+}
+
+void SceneDrawings::remember(const QString &key, const QString &elementId, const DrawingJob &job, const QByteArray &png)
+{
+    if (Drawing *d = find(key, elementId)) {
+        d->drawnSvg = job.svg;
+        d->drawnBox = job.box;
+        d->drawnPng = png;
+    }
+}
+
+QByteArray SceneDrawings::rasterise(const DrawingJob &job)
+{
     QSvgRenderer renderer;
-    const bool valid = renderer.load(svg) && renderer.isValid();
-    // A scene fills its box; a symbol's picture is its drawing fitted into the box, as an
-    // image of the window is loaded at its size.
-    QSize size = d.box;
-    if (!d.scene && d.keepAspect && valid && !renderer.defaultSize().isEmpty())
-        size = renderer.defaultSize().scaled(d.box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    if (svg == d.drawnSvg && size == d.drawnSize && !d.drawnPng.isEmpty())
-        return d.drawnPng;
+    const bool valid = renderer.load(job.svg) && renderer.isValid();
+    QSize size = job.box;
+    if (!job.scene && job.keepAspect && valid && !renderer.defaultSize().isEmpty())
+        size = renderer.defaultSize().scaled(job.box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (valid) {
@@ -95,10 +114,7 @@ QByteArray SceneDrawings::png(const QString &key, const QString &elementId, qint
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     image.save(&out, "PNG");
-    d.drawnSvg = svg;
-    d.drawnSize = size;
-    d.drawnPng = out.data();
-    return d.drawnPng;
+    return out.data();
 }
 
 } // namespace Hmi

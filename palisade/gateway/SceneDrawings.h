@@ -11,11 +11,20 @@
 
 namespace Hmi {
 
+// One drawing to rasterise: the driven SVG and the element's box.
+struct DrawingJob
+{
+    QByteArray svg;
+    QSize box;
+    bool scene = false;
+    bool keepAspect = true;
+};
+
 // The drawings of the scenes and symbols a channel shows, kept from its latest view so
 // that its page can fetch them as pictures. A drawing that passed the scene check is not
-// sanitised, so the browser is given its pixels only, rasterised here as the runtime
-// window rasterises its own. A channel's drawings are fetched by a random key its page
-// is given, not by the channel's name, which other clients could guess.
+// sanitised, so the browser is given its pixels only, rasterised as the runtime window
+// rasterises its own. A channel's drawings are fetched by a random key its page is given,
+// not by the channel's name, which other clients could guess.
 class SceneDrawings
 {
 public:
@@ -23,23 +32,32 @@ public:
     void forget(const QString &channel);
     // The key of the channel's drawings, made on first use.
     QString keyOf(const QString &channel);
-    // The PNG of the element's drawing at the time, driven and animated; empty when the
-    // channel of that key shows no drawing of that element.
-    QByteArray png(const QString &key, const QString &elementId, qint64 nowMs);
+    // The element's drawing at the time, driven and animated: false when the channel of
+    // that key shows no drawing of that element. *png is the picture drawn last when
+    // nothing changed since, else empty and the job is to be rasterised.
+    bool prepare(const QString &key, const QString &elementId, qint64 nowMs, DrawingJob *job, QByteArray *png);
+    // Keeps what a job gave for the next unchanged request.
+    void remember(const QString &key, const QString &elementId, const DrawingJob &job, const QByteArray &png);
+    // The PNG of a job: a scene fills its box; a symbol's drawing is fitted into it, as an
+    // image of the window is loaded at its size. Safe on any thread.
+    static QByteArray rasterise(const DrawingJob &job);
 
 private:
     struct Drawing
     {
-        QByteArray svg;
+        // As the view gives it: a view that did not change it shares it, and it is encoded only when drawn.
+        QString svgText;
         QVariantList drivers;
         QSize box;
         bool scene = false;
         bool keepAspect = true;
         SceneSmoothState smoothing;
         QByteArray drawnSvg;
-        QSize drawnSize;
+        QSize drawnBox;
         QByteArray drawnPng;
     };
+    Drawing *find(const QString &key, const QString &elementId);
+
     QHash<QString, QHash<QString, Drawing>> m_channels;
     QHash<QString, QString> m_keys;
     QHash<QString, QString> m_channelOfKey;

@@ -2429,8 +2429,9 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
                                                             same ? QString() : QStringLiteral("!"));
             }
             // A drawing that animates itself is drawn at two times; only its size is compared.
-            if (!payloadOf(canvasOf(host)).value(QStringLiteral("sceneTimed")).toBool())
+            if (!payloadOf(canvasOf(host)).value(QStringLiteral("sceneTimed")).toBool()) {
                 EXPECT_LE(differing, 1) << kind.toStdString() << ": window/page" << seenAt.toStdString();
+            }
             EXPECT_GT(opaque + differing, 0) << kind.toStdString() << ": nothing drawn at the grid";
             if (id == drivenScene) {
                 // Half the level's height, from the bottom: blue above, amber below, on the left.
