@@ -101,11 +101,22 @@ HmiManagerFrame *frameOfRoot(const ProjectMag *project, const AgentV2Util::HmiPa
     return nullptr;
 }
 
+// The path as the tools resolved it when they wrote it: the model may spell a root
+// loosely ("plc0/hmi/..."), and the stored names find the frame and tell one screen from another.
+QString projectPathOf(const ProjectMag *project, const QString &path)
+{
+    const QString trimmed = path.trimmed();
+    if (!project || trimmed.isEmpty())
+        return trimmed;
+    const ToolPathResolution resolution = ToolUtil::resolvePath(project, trimmed);
+    return resolution.ambiguous || resolution.path.isEmpty() ? trimmed : resolution.path;
+}
+
 bool loadFromFrame(const ToolContext *toolContext, const QString &path, QSet<HmiManagerFrame *> *flushed,
                    LoadedScreen *screen)
 {
     const ProjectMag *project = ToolUtil::projectMag(toolContext);
-    const AgentV2Util::HmiPathInfo info = AgentV2Util::parseHmiPath(path);
+    const AgentV2Util::HmiPathInfo info = AgentV2Util::parseHmiPath(projectPathOf(project, path));
     HmiManagerFrame *frame = project ? frameOfRoot(project, info) : nullptr;
     if (!frame)
         return false;
@@ -294,13 +305,17 @@ QStringList HmiLayoutAuditHook::auditPaths(const QJsonArray &calls, const QStrin
     }
     offered << changedPaths(m_toolContext);
     offered << subStepTarget;
+    const ProjectMag *project = ToolUtil::projectMag(m_toolContext);
     QStringList paths;
     QSet<QString> seen;
     for (const QString &path : offered) {
         const QString trimmed = path.trimmed();
-        if (trimmed.isEmpty() || !isScreenKind(AgentV2Util::parseHmiPath(trimmed).kind) || seen.contains(trimmed.toLower()))
+        if (trimmed.isEmpty() || !isScreenKind(AgentV2Util::parseHmiPath(trimmed).kind))
             continue;
-        seen.insert(trimmed.toLower());
+        const QString key = projectPathOf(project, trimmed).toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
         paths << trimmed;
         if (paths.size() == kMaxPaths)
             break;
