@@ -1014,5 +1014,41 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>Device version (%1) is newer than all EDS versions in Device.xml for this product code.</source>
+        <translation>设备版本（%1）比 Device.xml 中该产品代码的所有 EDS 版本都新。</translation>
+    </message>
+    <message>
+        <source>Device version (%1) is older than all EDS versions in Device.xml for this product code.</source>
+        <translation>设备版本（%1）比 Device.xml 中该产品代码的所有 EDS 版本都旧。</translation>
+    </message>
+    <message>
+        <source>EtherNet/IP Scan</source>
+        <translation>EtherNet/IP 扫描</translation>
+    </message>
+    <message>
+        <source>No matching EDS entry was found in Device.xml for this device (product code %1, version %2).
+A generic EtherNet/IP device has been added; please configure connections and I/O manually.</source>
+        <translation>在 Device.xml 中未找到与该设备匹配的 EDS 条目（产品代码 %1，版本 %2）。
+已添加一个通用 EtherNet/IP 设备；请手动配置连接和 I/O。</translation>
+    </message>
+    <message>
+        <source>Scan failed</source>
+        <translation>扫描失败</translation>
+    </message>
+    <message>
+        <source>Scan failed: %1</source>
+        <translation>扫描失败：%1</translation>
+    </message>
+    <message>
+        <source>Scanning EIP devices...</source>
+        <translation>正在扫描 EIP 设备...</translation>
+    </message>
+    <message>
+        <source>
+The highest version EDS (revision %1.%2) has been loaded; the connection and I/O may be inconsistent with the hardware, please check.</source>
+        <translation>
+已加载最高版本的 EDS（修订版 %1.%2）；连接和 I/O 可能与硬件不一致，请检查。</translation>
+    </message>
 </context>
 </TS>

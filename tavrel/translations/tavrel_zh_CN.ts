@@ -694,12 +694,246 @@ text — 消息字面量。</translation>
         <source>Unable to read embedded font %1</source>
         <translation>无法读取嵌入字体 %1</translation>
     </message>
+    <message>
+        <source>Copied font is not usable: %1</source>
+        <translation>复制的字体不可用：%1</translation>
+    </message>
+    <message>
+        <source>No usable font found (the IDE embedded fallback is also unavailable). Put a .ttf/.otf/.ttc up to 32MB in the project HMI/fonts, or set HMI_FONT_TTF.</source>
+        <translation>没有找到可用的字体（IDE 内置的后备字体也不可用）。请在项目的 HMI/fonts 中放入不超过 32MB 的 .ttf/.otf/.ttc，或设置 HMI_FONT_TTF。</translation>
+    </message>
+    <message>
+        <source>Not a usable TTF/OTF/TTC: %1</source>
+        <translation>不是可用的 TTF/OTF/TTC：%1</translation>
+    </message>
+    <message>
+        <source>Unable to read font %1</source>
+        <translation>无法读取字体 %1</translation>
+    </message>
+    <message>
+        <source>Unable to write the font license fonts/OFL.txt.</source>
+        <translation>无法写入字体许可证 fonts/OFL.txt。</translation>
+    </message>
 </context>
 <context>
     <name>HmiManagerFrame</name>
     <message>
         <source>HMI</source>
         <translation>HMI</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>A connection with this id already exists.</source>
+        <translation>已存在此 id 的连接。</translation>
+    </message>
+    <message>
+        <source>A tag with this id already exists.</source>
+        <translation>已存在此 id 的变量。</translation>
+    </message>
+    <message>
+        <source>Add Connection</source>
+        <translation>添加连接</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Address does not match this driver&apos;s register areas.
+Connection: %1 (driver: %2)
+Examples: %3</source>
+        <translation>地址与该驱动的寄存器区域不匹配。
+连接：%1（驱动：%2）
+示例：%3</translation>
+    </message>
+    <message>
+        <source>Always scan</source>
+        <translation>始终采集</translation>
+    </message>
+    <message>
+        <source>Baud rate is invalid.</source>
+        <translation>波特率无效。</translation>
+    </message>
+    <message>
+        <source>Bit</source>
+        <translation>位</translation>
+    </message>
+    <message>
+        <source>Bit number is out of range.
+%1</source>
+        <translation>位号超出范围。
+%1</translation>
+    </message>
+    <message>
+        <source>Collect this tag even when no screen shows it. Tags referenced by alarms, trends, tasks, or scripts are collected automatically and do not need this.</source>
+        <translation>即使没有画面显示该变量也采集它。被报警、趋势、任务或脚本引用的变量会自动采集，无需勾选。</translation>
+    </message>
+    <message>
+        <source>Composed</source>
+        <translation>组合</translation>
+    </message>
+    <message>
+        <source>Confirm before write</source>
+        <translation>写入前确认</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Connection &quot;%1&quot; already targets the same device. Change the endpoint or edit the existing connection.</source>
+        <translation>连接“%1”已指向同一设备。请修改端点或编辑现有连接。</translation>
+    </message>
+    <message>
+        <source>Create connection</source>
+        <translation>创建连接</translation>
+    </message>
+    <message>
+        <source>Device address is empty.
+Connection: %1 (driver: %2)
+Please fill Address / Register area + Offset.
+Examples: %3</source>
+        <translation>设备地址为空。
+连接：%1（驱动：%2）
+请填写地址 / 寄存器区域 + 偏移。
+示例：%3</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>以太网</translation>
+    </message>
+    <message>
+        <source>Examples: %1</source>
+        <translation>示例：%1</translation>
+    </message>
+    <message>
+        <source>Host is required for Ethernet.</source>
+        <translation>以太网连接需要主机地址。</translation>
+    </message>
+    <message>
+        <source>In-process</source>
+        <translation>进程内</translation>
+    </message>
+    <message>
+        <source>Interface %1 already has %2 connection(s); max is %3.</source>
+        <translation>接口 %1 已有 %2 个连接；最多 %3 个。</translation>
+    </message>
+    <message>
+        <source>Invalid device address.
+%1
+Connection: %2 (%3)
+Examples: %4</source>
+        <translation>设备地址无效。
+%1
+连接：%2（%3）
+示例：%4</translation>
+    </message>
+    <message>
+        <source>Invalid id.</source>
+        <translation>id 无效。</translation>
+    </message>
+    <message>
+        <source>Linear scale (raw to engineering)</source>
+        <translation>线性缩放（原始值到工程值）</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <source>Offset format is invalid.
+%1
+Examples: %2</source>
+        <translation>偏移格式无效。
+%1
+示例：%2</translation>
+    </message>
+    <message>
+        <source>Offset is empty.
+Please enter a register offset.
+Examples: %1</source>
+        <translation>偏移为空。
+请输入寄存器偏移。
+示例：%1</translation>
+    </message>
+    <message>
+        <source>Offset is empty.
+Select a register area and enter an offset.
+Example: area &quot;%1&quot;, offset 0 → %2
+Connection: %3 (%4)</source>
+        <translation>偏移为空。
+请选择寄存器区域并输入偏移。
+示例：区域“%1”，偏移 0 → %2
+连接：%3（%4）</translation>
+    </message>
+    <message>
+        <source>Offset is out of range for this register area.
+%1</source>
+        <translation>偏移超出该寄存器区域的范围。
+%1</translation>
+    </message>
+    <message>
+        <source>Optional description for this connection.</source>
+        <translation>该连接的可选描述。</translation>
+    </message>
+    <message>
+        <source>Optional description for this tag.</source>
+        <translation>该变量的可选描述。</translation>
+    </message>
+    <message>
+        <source>Port name is required.</source>
+        <translation>需要端口名称。</translation>
+    </message>
+    <message>
+        <source>Register area</source>
+        <translation>寄存器区域</translation>
+    </message>
+    <message>
+        <source>Register area is not valid for the selected type.
+%1
+Change Type or pick another register area.
+Examples: %2</source>
+        <translation>寄存器区域对所选类型无效。
+%1
+请更改类型或选择其他寄存器区域。
+示例：%2</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>变量</translation>
+    </message>
+    <message>
+        <source>Unknown register area.
+%1
+Available examples: %2
+Connection: %3 (%4)</source>
+        <translation>未知的寄存器区域。
+%1
+可用示例：%2
+连接：%3（%4）</translation>
+    </message>
+    <message>
+        <source>e.g. 0</source>
+        <translation>例如 0</translation>
+    </message>
+    <message>
+        <source>max %1</source>
+        <translation>最大 %1</translation>
+    </message>
+    <message>
+        <source>project PLC (implicit)</source>
+        <translation>项目 PLC（隐式）</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>
@@ -711,6 +945,126 @@ text — 消息字面量。</translation>
     <message>
         <source>颜色</source>
         <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Assign a Scene SVG (src) before editing drivers.</source>
+        <translation>编辑驱动前请先指定 Scene SVG（src）。</translation>
+    </message>
+    <message>
+        <source>Bind SVG nodes to tags. Saving writes the same drivers JSON the AI tools use.</source>
+        <translation>将 SVG 节点绑定到变量。保存时写入的 drivers JSON 与 AI 工具使用的相同。</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Each row maps a value to color / image / text. Empty cells are allowed.</source>
+        <translation>每一行把一个值映射到颜色 / 图片 / 文本。允许空单元格。</translation>
+    </message>
+    <message>
+        <source>Each row: min ≤ value ≤ max → color. Format is min,max,color;...</source>
+        <translation>每一行：min ≤ 值 ≤ max → 颜色。格式为 min,max,color;...</translation>
+    </message>
+    <message>
+        <source>Edit points</source>
+        <translation>编辑点</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>映射</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Name = legend. Value can be a number or a Tag. Each row has its own color.</source>
+        <translation>名称 = 图例。值可以是数字或变量。每一行有自己的颜色。</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>节点</translation>
+    </message>
+    <message>
+        <source>Normalized coordinates (0..1). Drag vertices in the preview, or edit the table. Add extends perpendicular to the last segment; double-click an edge inserts a perpendicular stub. Delete removes the selection.</source>
+        <translation>归一化坐标（0..1）。在预览中拖动顶点，或编辑表格。“添加”沿最后一段的垂直方向延伸；双击一条边插入一段垂直短线。Delete 删除所选内容。</translation>
+    </message>
+    <message>
+        <source>Normalized coordinates (0..1). Drag vertices in the preview, or edit the table. Double-click an edge to insert; Delete removes the selection.</source>
+        <translation>归一化坐标（0..1）。在预览中拖动顶点，或编辑表格。双击一条边插入顶点；Delete 删除所选内容。</translation>
+    </message>
+    <message>
+        <source>Regular polygon</source>
+        <translation>正多边形</translation>
+    </message>
+    <message>
+        <source>Sides</source>
+        <translation>边数</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>This SVG has no node ids. Add id attributes to parts that should animate, or type a node name.</source>
+        <translation>该 SVG 没有节点 id。请给需要动画的部分添加 id 属性，或输入节点名称。</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Value / Tag</source>
+        <translation>值 / 变量</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>变量</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>工程</source>
+        <translation>工程</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>浏览</translation>
     </message>
 </context>
 <context>
@@ -1041,6 +1395,97 @@ text — 消息字面量。</translation>
     <message>
         <source>unknown src %1</source>
         <translation>未知 src %1</translation>
+    </message>
+</context>
+<context>
+    <name>HmiBindingResolve</name>
+    <message>
+        <source>Address %1 is a bit point and cannot be bound to a numeric value</source>
+        <translation>地址 %1 是位地址，不能绑定到数值</translation>
+    </message>
+    <message>
+        <source>Address %1 is already used by variable %2 (%3)</source>
+        <translation>地址 %1 已被变量 %2（%3）使用</translation>
+    </message>
+    <message>
+        <source>Area %1 does not support bit addresses</source>
+        <translation>区域 %1 不支持位地址</translation>
+    </message>
+    <message>
+        <source>Bit number must be in 0..%1</source>
+        <translation>位号必须在 0..%1 之间</translation>
+    </message>
+    <message>
+        <source>Cannot parse address %1</source>
+        <translation>无法解析地址 %1</translation>
+    </message>
+    <message>
+        <source>Invalid address %1</source>
+        <translation>无效的地址 %1</translation>
+    </message>
+    <message>
+        <source>No tag table</source>
+        <translation>没有变量表</translation>
+    </message>
+    <message>
+        <source>Offset %1 is not valid for radix %2</source>
+        <translation>偏移 %1 对进制 %2 无效</translation>
+    </message>
+    <message>
+        <source>Offset is above the upper bound of %1</source>
+        <translation>偏移超出 %1 的上限</translation>
+    </message>
+    <message>
+        <source>Offset is below the lower bound of %1</source>
+        <translation>偏移低于 %1 的下限</translation>
+    </message>
+    <message>
+        <source>PLC path is empty</source>
+        <translation>PLC 路径为空</translation>
+    </message>
+    <message>
+        <source>PLC variable %1 has an invalid address: %2</source>
+        <translation>PLC 变量 %1 的地址无效：%2</translation>
+    </message>
+    <message>
+        <source>PLC variable %1 has no usable register address</source>
+        <translation>PLC 变量 %1 没有可用的寄存器地址</translation>
+    </message>
+    <message>
+        <source>PLC variable %1 is not a bindable scalar</source>
+        <translation>PLC 变量 %1 不是可绑定的标量</translation>
+    </message>
+    <message>
+        <source>PLC variable %1 was deleted or renamed; the binding is invalid</source>
+        <translation>PLC 变量 %1 已被删除或重命名；该绑定无效</translation>
+    </message>
+    <message>
+        <source>PLC variable name %1 cannot be used as an HMI tag id</source>
+        <translation>PLC 变量名 %1 不能用作 HMI 变量 id</translation>
+    </message>
+    <message>
+        <source>Path %1 is already used by variable %2 (%3)</source>
+        <translation>路径 %1 已被变量 %2（%3）使用</translation>
+    </message>
+    <message>
+        <source>Type %2 of variable %1 cannot be used for this binding</source>
+        <translation>变量 %1 的类型 %2 不能用于此绑定</translation>
+    </message>
+    <message>
+        <source>Unknown register area %1</source>
+        <translation>未知的寄存器区域 %1</translation>
+    </message>
+    <message>
+        <source>Variable %1 is already used by %2</source>
+        <translation>变量 %1 已被 %2 使用</translation>
+    </message>
+    <message>
+        <source>Variable count has reached the limit %1</source>
+        <translation>变量数量已达到上限 %1</translation>
+    </message>
+    <message>
+        <source>Word address %1 cannot be used as a boolean; use a bit address such as %1.0</source>
+        <translation>字地址 %1 不能用作布尔量；请使用位地址，例如 %1.0</translation>
     </message>
 </context>
 </TS>

@@ -12846,6 +12846,10 @@ binding Var Name: %4</source>
         <source>The element id &quot;%1&quot; is already used by another element.</source>
         <translation>元件 id“%1”已被另一个元件使用。</translation>
     </message>
+    <message>
+        <source>(static)</source>
+        <translation>（静态）</translation>
+    </message>
 </context>
 <context>
     <name>HmiSimCommandActions</name>
@@ -12920,6 +12924,10 @@ binding Var Name: %4</source>
     <message>
         <source>screen_id is required for goto.</source>
         <translation>goto 需要 screen_id。</translation>
+    </message>
+    <message>
+        <source>Use ask_user(offer_hmi_simulate=true, hmi_root=%1), then retry.</source>
+        <translation>请使用 ask_user(offer_hmi_simulate=true, hmi_root=%1)，然后重试。</translation>
     </message>
 </context>
 <context>
@@ -21626,6 +21634,46 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>What is wrong or missing? For example: left limit should be X10, or an emergency-stop DI is missing.</source>
         <translation>哪里有错误或遗漏？例如：左限位应为 X10，或缺少急停 DI。</translation>
     </message>
+    <message>
+        <source>%1. Catalog cannot match IO requirement: %2</source>
+        <translation>%1. 目录无法满足 IO 需求：%2</translation>
+    </message>
+    <message>
+        <source>%1. Variable &quot;%2&quot; (%3) has no free physical channel; an address will be auto-allocated from the current project</source>
+        <translation>%1. 变量“%2”（%3）没有空闲的物理通道；将从当前项目中自动分配地址</translation>
+    </message>
+    <message>
+        <source>%1. Variable &quot;%2&quot; requires %3 but is mapped to %4 address %5</source>
+        <translation>%1. 变量“%2”需要 %3，但映射到了 %4 地址 %5</translation>
+    </message>
+    <message>
+        <source>Analog</source>
+        <translation>模拟量</translation>
+    </message>
+    <message>
+        <source>Digital Input (DI)</source>
+        <translation>数字量输入（DI）</translation>
+    </message>
+    <message>
+        <source>Digital Output (DO)</source>
+        <translation>数字量输出（DO）</translation>
+    </message>
+    <message>
+        <source>Note: High-speed pulse wizard has reserved port %1, reducing DI/DO channels available for user signals.</source>
+        <translation>注意：高速脉冲向导已保留端口 %1，可供用户信号使用的 DI/DO 通道减少。</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Project IO channels: %1 used / %2 total, %3 remaining.</source>
+        <translation>项目 IO 通道：已用 %1 / 共 %2，剩余 %3。</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>未分配</translation>
+    </message>
 </context>
 <context>
     <name>HardwareModuleResolver</name>
@@ -22911,6 +22959,58 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
         <source>Variable %1 is not a structure or array</source>
         <translation>变量 %1 不是结构体或数组</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not word-aligned (bit offset %2); the current HMI scalar address cannot represent it</source>
+        <translation>“%1”不是字对齐的（位偏移 %2）；当前的 HMI 标量地址无法表示它</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is still a structure or array; select one of its members or elements</source>
+        <translation>“%1”仍是结构体或数组；请选择它的一个成员或元素</translation>
+    </message>
+    <message>
+        <source>Cannot compute the register address of %1</source>
+        <translation>无法计算 %1 的寄存器地址</translation>
+    </message>
+    <message>
+        <source>Cannot derive a flattened member address from address %2 of PLC variable %1</source>
+        <translation>无法从 PLC 变量 %1 的地址 %2 推导出展开成员的地址</translation>
+    </message>
+    <message>
+        <source>Cannot resolve path %1</source>
+        <translation>无法解析路径 %1</translation>
+    </message>
+    <message>
+        <source>HMI bindings do not support pointer or reference dereference</source>
+        <translation>HMI 绑定不支持指针或引用解引用</translation>
+    </message>
+    <message>
+        <source>HMI bindings only support constant array indices (%1)</source>
+        <translation>HMI 绑定只支持常量数组下标（%1）</translation>
+    </message>
+    <message>
+        <source>PLC path is empty</source>
+        <translation>PLC 路径为空</translation>
+    </message>
+    <message>
+        <source>PLC path is missing a root variable</source>
+        <translation>PLC 路径缺少根变量</translation>
+    </message>
+    <message>
+        <source>PLC variable %1 has no register address assigned</source>
+        <translation>PLC 变量 %1 没有分配寄存器地址</translation>
+    </message>
+    <message>
+        <source>Root variable %1 is not declared in the PLC variable table</source>
+        <translation>根变量 %1 未在 PLC 变量表中声明</translation>
+    </message>
+    <message>
+        <source>System variable %1 cannot be used in HMI bindings</source>
+        <translation>系统变量 %1 不能用于 HMI 绑定</translation>
+    </message>
+    <message>
+        <source>Type %2 of &quot;%1&quot; cannot be used in HMI bindings</source>
+        <translation>“%1”的类型 %2 不能用于 HMI 绑定</translation>
+    </message>
 </context>
 <context>
     <name>ProgramEditorFrameAi</name>
@@ -22928,6 +23028,59 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>User variable form not available</source>
         <translation>User variable 表单不可用</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineUpdateCheck</name>
+    <message>
+        <source>Cannot parse publish version &quot;%1&quot;. Expected like main_1.0.2.202608071445.</source>
+        <translation>无法解析发布版本“%1”。应类似 main_1.0.2.202608071445。</translation>
+    </message>
+    <message>
+        <source>Empty latest.json.</source>
+        <translation>latest.json 为空。</translation>
+    </message>
+    <message>
+        <source>Failed to fetch update info:
+%1
+
+%2</source>
+        <translation>获取更新信息失败：
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Field &quot;V&quot; not found in latest.json.</source>
+        <translation>latest.json 中未找到字段“V”。</translation>
+    </message>
+    <message>
+        <source>Invalid latest.json: %1</source>
+        <translation>latest.json 无效：%1</translation>
+    </message>
+    <message>
+        <source>Publish version is empty. Build with the release pipeline to enable online update.</source>
+        <translation>发布版本为空。请使用发布流水线构建以启用在线更新。</translation>
+    </message>
+    <message>
+        <source>Timed out while fetching update info:
+%1</source>
+        <translation>获取更新信息超时：
+%1</translation>
+    </message>
+    <message>
+        <source>Update server base URL is empty.</source>
+        <translation>更新服务器基础 URL 为空。</translation>
+    </message>
+    <message>
+        <source>Update server base URL must use https:
+%1</source>
+        <translation>更新服务器基础 URL 必须使用 https：
+%1</translation>
+    </message>
+    <message>
+        <source>not an object</source>
+        <translation>不是对象</translation>
     </message>
 </context>
 </TS>
