@@ -92,8 +92,11 @@ void IPAddress::focusNextField(QLineEdit *from)
 // Only typing moves on, from the field typed into; setIP leaves the focus alone.
 void IPAddress::textEdited(const QString &text)
 {
-    if (text.size() == 3 && text.toInt() >= 100 && text.toInt() <= 255)
-        focusNextField(qobject_cast<QLineEdit *>(sender()));
+    auto *field = qobject_cast<QLineEdit *>(sender());
+    if (text.size() == 3 && text.toInt() >= 100 && text.toInt() <= 255) {
+        focusNextField(field);
+        movedOnFrom = field;
+    }
 }
 
 void IPAddress::textChanged(const QString &)
@@ -109,9 +112,14 @@ bool IPAddress::eventFilter(QObject *watched, QEvent *event)
     auto *field = qobject_cast<QLineEdit *>(watched);
     if (event->type() == QEvent::KeyPress && chain.contains(field)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->text() == QLatin1String("."))
-            focusNextField(field);
-        else if (key->key() == Qt::Key_Backspace && field->text().isEmpty())
+        // After three digits the editor moved on by itself: the dot the user
+        // types next ends the number already ended and moves nothing.
+        const bool movedByDigits = movedOnFrom && movedOnFrom != field;
+        movedOnFrom = nullptr;
+        if (key->text() == QLatin1String(".")) {
+            if (!movedByDigits)
+                focusNextField(field);
+        } else if (key->key() == Qt::Key_Backspace && field->text().isEmpty())
             chain.movePreviousFrom(field);
     }
     return QWidget::eventFilter(watched, event);

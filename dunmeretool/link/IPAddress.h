@@ -49,4 +49,5 @@ private:
     QString borderColor = QStringLiteral("#B0C4DE");
     int borderRadius = 3;
     FieldChain chain;
+    QLineEdit *movedOnFrom = nullptr;  // the field three digits moved on from, until the next key
 };

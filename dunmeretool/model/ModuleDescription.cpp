@@ -63,8 +63,11 @@ DescriptionRead readModuleElement(module *coupler, const QDomElement &element, c
         coupler->setIp(ip);
     coupler->mask = attribute("mask");
     coupler->gateway = attribute("gateway");
-    coupler->inlen = attribute("inlen");
-    coupler->outlen = attribute("outlen");
+    // A description saved before a scan names no lengths: the catalogue's stay.
+    if (const QString length = attribute("inlen"); !length.isEmpty())
+        coupler->inlen = length;
+    if (const QString length = attribute("outlen"); !length.isEmpty())
+        coupler->outlen = length;
     coupler->Paralen = attribute("Paralen");
     coupler->softwareVer = attribute("softwareVer");
     coupler->backbusVer = attribute("backbusVer");

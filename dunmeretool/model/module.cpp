@@ -21,6 +21,7 @@ module::module(const QString &moduleName, const QString &moduleFolder) : moduleF
         showForm = new ShowModuleForm(nullptr);
     attachToShowForm(this);
     moduleFrame::setSlotNumber(QStringLiteral("0"));
+    takeCatalogueImageLengths();
     resetNetwork();
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
 }
@@ -162,6 +163,19 @@ void module::applySubmoduleOrder(const QList<submodule *> &order)
     setExpanded(true);
     if (showForm)
         showForm->setModuleFrames(stripFrames());
+}
+
+void module::takeCatalogueImageLengths()
+{
+    // A coupler with I/O of its own (a fixed-I/O body) has an image before any
+    // scan: the bits its catalogue data points give, in whole bytes.
+    int bits[2] = {0, 0};
+    for (const DataItem &point : qAsConst(dataPoints))
+        bits[point.direction == 1 ? 1 : 0] += qMax(0, point.bitLen);
+    if (inlen.isEmpty() && bits[0] > 0)
+        inlen = QString::number((bits[0] + 7) / 8);
+    if (outlen.isEmpty() && bits[1] > 0)
+        outlen = QString::number((bits[1] + 7) / 8);
 }
 
 int module::inputTotalSize() const

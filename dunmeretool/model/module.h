@@ -36,6 +36,8 @@ public:
     void applySubmoduleOrder(const QList<submodule *> &order);
 
     void buildIoPoints();
+    // Fills an unknown inlen or outlen from the catalogue's data points of the coupler.
+    void takeCatalogueImageLengths();
     int inputTotalSize() const;
     int outputTotalSize() const;
 

@@ -113,12 +113,26 @@ void moduleinfoForm::retranslate()
     subFirmwareCaption->setText(tr("固件版本:"));
     subInfoCaption->setText(tr("描    述:"));
     pushButton_2->setText(tr("恢复参数默认值"));
+    fitCaptions();
+}
+
+void moduleinfoForm::fitCaptions()
+{
+    // One column of captions, at least 100 pixels and as wide as the longest in the language shown.
+    const QList<QLabel *> captions{typeCaption, macCaption, label_10, countCaption, firmwareCaption, busCaption,
+                                   subTypeCaption, subFirmwareCaption, subInfoCaption};
+    int width = 100;
+    for (const QLabel *caption : captions)
+        width = qMax(width, caption->fontMetrics().horizontalAdvance(caption->text()) + 4);
+    for (QLabel *caption : captions)
+        caption->setFixedWidth(width);
 }
 
 void moduleinfoForm::showAddressKind(bool serial)
 {
     serialShown = serial;
     label_10->setText(serial ? tr(" 串口号:") : tr(" IP 地址:"));
+    fitCaptions();
 }
 
 void moduleinfoForm::showModule(module *coupler)

@@ -30,6 +30,7 @@ private slots:
 private:
     QLineEdit *addField(QLayout *layout, QLabel *&caption, const char *name);
     void showAddressKind(bool serial);
+    void fitCaptions();
 
     QPointer<module> shown;
     QLineEdit *moduletype;

@@ -1,5 +1,6 @@
 #include "CustomTabStyle.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionTab>
 
@@ -38,8 +39,17 @@ void drawTabLabel(const QStyleOptionTab *tab, QPainter *painter, const QFont &fo
     painter->drawRoundedRect(tab->rect, 3, 3);
     painter->restore();
     painter->save();
-    painter->setFont(font);
+    // Every tab has the same size: a longer text is drawn smaller rather than cut.
+    QFont fitted = font;
+    const int room = tab->rect.width() - 6;
+    const int wide = QFontMetrics(fitted).horizontalAdvance(tab->text);
+    if (wide > room && room > 0 && fitted.pointSizeF() > 0)
+        fitted.setPointSizeF(qMax(6.0, fitted.pointSizeF() * room / wide));
+    else if (wide > room && room > 0 && fitted.pixelSize() > 0)
+        fitted.setPixelSize(qMax(8, fitted.pixelSize() * room / wide));
+    painter->setFont(fitted);
     painter->setPen(selected || !hovered ? QColor(Qt::white) : QColor(QStringLiteral("#004098")));
-    painter->drawText(tab->rect, Qt::AlignCenter, tab->text);
+    painter->drawText(tab->rect, Qt::AlignCenter,
+                      QFontMetrics(fitted).elidedText(tab->text, Qt::ElideRight, qMax(room, 1)));
     painter->restore();
 }

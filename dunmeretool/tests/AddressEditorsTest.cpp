@@ -116,6 +116,19 @@ TEST(IPAddressEditor, TheScanRangeTakesWhatIsTypedWhereItIsTyped)
     EXPECT_TRUE(end->getIP().endsWith(".7.20")) << qPrintable(end->getIP());
 }
 
+TEST(IPAddressEditor, AnAddressTypedWithItsDotsFillsTheFourFields)
+{
+    // Over an address shown before: three digits move on by themselves, and the dot after them too.
+    Shown<IPAddress> shown;
+    shown.editor.setIP("10.20.30.40");
+    QTest::mouseClick(shown.field("txtIP1"), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    type("192.168.0.9");
+    EXPECT_EQ(shown.editor.getIP(), "192.168.0.9");
+    type("9");
+    EXPECT_EQ(shown.editor.getIP(), "192.168.0.99") << "the last field keeps the focus";
+}
+
 TEST(IPAddressEditor, SetClearAndPadded)
 {
     IPAddress editor;

@@ -1,24 +1,18 @@
 #include "NetworkNamespace.h"
 
+#include <PrivateNetwork.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace {
-
-const char *const kInside = "DUNMERE_TOOL_NAMESPACE";
-
-} // namespace
-
-bool insideToolNamespace() { return qEnvironmentVariableIsSet(kInside); }
+bool insideToolNamespace() { return QuorvantisTest::insidePrivateNetwork(); }
 
 bool runCommand(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QuorvantisTest::runQuietly(program, arguments);
 }
 
 bool runInToolNamespace(const char *testName, QString &why)
@@ -32,16 +26,7 @@ bool runInToolNamespace(const char *testName, QString &why)
         why = QStringLiteral("network namespaces with veth pairs cannot be made here (needs root or CAP_NET_ADMIN)");
         return false;
     }
-    QProcess inside;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kInside, "1");
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::MergedChannels);
-    inside.start("unshare", {"-n", QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
-    EXPECT_TRUE(inside.waitForFinished(120000));
-    const QString output = QString::fromUtf8(inside.readAll());
-    EXPECT_EQ(inside.exitCode(), 0) << qPrintable(output.right(4000));
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output.right(4000));
+    QuorvantisTest::runInPrivateNetwork(testName, 120000);
     return true;
 }
 

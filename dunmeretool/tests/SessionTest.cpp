@@ -48,6 +48,16 @@ QString describe(const ModuleParameter &m)
         .arg(m.type, m.id, m.ip, subs.join(' '), module.firstChildElement("Parameters").attribute("data"));
 }
 
+// The highlighted coupler's I/O monitor page, opened by its tab.
+FormIO *openMonitorTable(MainWindow *window)
+{
+    auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "监控表")
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+    return qobject_cast<FormIO *>(tabs->currentWidget());
+}
+
 class Session : public ::testing::Test
 {
 protected:
@@ -136,11 +146,7 @@ TEST_F(Session, TheCurveWindowOpensOverTheToolAndTakesClicks)
     QStringList variables;
     whenToolOpens([&](MainWindow *window) {
         clickRow(window, window->couplerList().at(0));
-        auto *tabs = window->findChild<QTabWidget *>("tabWidget");
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == "监控表")
-                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
-        auto *page = qobject_cast<FormIO *>(tabs->currentWidget());
+        FormIO *page = openMonitorTable(window);
         if (page) {
             QTest::mouseClick(page->pushButton_2, Qt::LeftButton);
             IO_Monitor_Curve_Dialog *curves = page->curveWindow();
@@ -163,6 +169,38 @@ TEST_F(Session, TheCurveWindowOpensOverTheToolAndTakesClicks)
     EXPECT_TRUE(overTheTool);
     EXPECT_TRUE(ticked);
     EXPECT_EQ(variables, (QStringList{"%IB0", "%IB1"})) << "the two input bytes of the host's description";
+}
+
+TEST_F(Session, AFixedIoCouplerShowsItsOwnPointsBeforeAnyScan)
+{
+    // The host's second coupler has never been scanned: no description, no lengths.
+    ModalScript modals;
+    QStringList sizes;
+    QStringList rows;
+    QStringList variables;
+    whenToolOpens([&](MainWindow *window) {
+        clickRow(window, window->couplerList().at(1));
+        for (const char *field : {"submodulenum", "InsizelineEdit", "OutsizelineEdit"})
+            sizes << window->findChild<QLineEdit *>(field)->text();
+        FormIO *page = openMonitorTable(window);
+        if (page) {
+            for (int i = 0; i < page->treeWidget->topLevelItemCount(); ++i)
+                rows << page->treeWidget->topLevelItem(i)->text(0);
+            saveScreenshot(window, "fixed-io-coupler-before-a-scan");
+            QTest::mouseClick(page->pushButton_2, Qt::LeftButton);
+            if (IO_Monitor_Curve_Dialog *curves = page->curveWindow()) {
+                for (int i = 0; i < curves->treeWidget->topLevelItemCount(); ++i)
+                    variables << curves->treeWidget->topLevelItem(i)->text(0);
+                curves->close();
+            }
+        }
+        closeWithTitleBar(window);
+    });
+    EXPECT_EQ(showOrvikTool(parameter, 1), 0);
+    EXPECT_EQ(sizes, (QStringList{"0", "1", "1"})) << "eight inputs and eight outputs of its own";
+    EXPECT_EQ(rows, (QStringList{"%IB0", "%QB0"}));
+    EXPECT_EQ(variables, QStringList{"%IB0"});
+    EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join('\n').toStdString();
 }
 
 TEST_F(Session, ClosingWithoutAnEditSendsNothing)

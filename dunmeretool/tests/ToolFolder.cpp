@@ -1,5 +1,6 @@
 #include "ToolFolder.h"
 
+#include <dunmeretool/model/ToolSettings.h>
 #include <dunmeretool/shell/ToolState.h>
 
 #include <QDir>
@@ -18,6 +19,8 @@ ToolFolder::ToolFolder()
         QFile::copy(from, to);
     }
     setToolBaseDir(path());
+    // Each test starts as a user who has set nothing yet (the file lies in the test program's own configuration folder).
+    QFile::remove(toolUserSettingsFile());
 }
 
 ToolFolder::~ToolFolder() { setToolBaseDir(QString()); }

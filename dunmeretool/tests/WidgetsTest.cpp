@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,6 +371,34 @@ TEST_F(ToolWidgets, TheInformationPaneShowsAnEntryReadOnly)
     EXPECT_EQ(pane.findChild<QLineEdit *>("lineEdit_name")->text(), "TR-16DI");
     EXPECT_EQ(pane.findChild<QLineEdit *>("lineEdit_descriptions")->text(), "16 inputs");
     EXPECT_TRUE(pane.findChild<QLineEdit *>("lineEdit_name")->isReadOnly());
+}
+
+// In English the captions of the information pane and the I/O monitor's headings are read whole.
+TEST_F(ToolWidgets, InEnglishTheCaptionsAndHeadingsAreNotCut)
+{
+    MainWindow window;
+    window.setLanguage(1);
+    window.show();
+    window.resize(1022, 700);
+    window.addCoupler("TR-EC16-8DI8DO", "192.168.1.11", "2", {}, false);
+    clickRow(&window, window.couplerList().at(0));
+    QStringList cut;
+    for (const QLabel *caption : window.findChild<QWidget *>("moduleinfoForm")->findChildren<QLabel *>())
+        if (caption->width() == caption->minimumWidth() && caption->minimumWidth() == caption->maximumWidth()
+            && caption->fontMetrics().horizontalAdvance(caption->text()) > caption->contentsRect().width())
+            cut << caption->text();
+    auto *pages = window.findChild<QTabWidget *>("tabWidget");
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabText(i) == "Monitor table")
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+    auto *table = pages->currentWidget()->findChild<QTreeWidget *>("treeWidget");
+    ASSERT_TRUE(table);
+    for (int column = 0; column + 1 < table->columnCount(); ++column)
+        if (table->header()->fontMetrics().horizontalAdvance(table->headerItem()->text(column)) + 8
+            > table->columnWidth(column))
+            cut << table->headerItem()->text(column);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+    saveScreenshot(&window, "english-information-and-monitor");
 }
 
 TEST_F(ToolWidgets, ScreenshotsOfTheWindowAndASelectionDialog)

@@ -10,6 +10,7 @@
 #include <dunmeretool/model/module.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,9 +87,6 @@ FormIO::FormIO(QWidget *parent)
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setColumnCount(ColumnCount);
     treeWidget->header()->setDefaultAlignment(Qt::AlignCenter);
-    const int widths[] = {90, 90, 90, 100, 100, 90, 70};
-    for (int column = 0; column < Comment; ++column)
-        treeWidget->setColumnWidth(column, widths[column]);
     treeWidget->setStyleSheet(QStringLiteral(
         "QHeaderView::section{background-color:rgb(80, 80, 80);color:white;}"
         "QTreeWidget::item{border-right:1px solid black;border-bottom:1px solid black;}"
@@ -224,6 +222,12 @@ void FormIO::retranslatePage(int)
 {
     title = tr("监控表");
     treeWidget->setHeaderLabels(headerNames());
+    // A column is at least as wide as its heading in the language shown.
+    const int widths[] = {90, 90, 90, 100, 100, 90, 70};
+    const QFontMetrics heading(treeWidget->header()->font());
+    for (int column = 0; column < Comment; ++column)
+        treeWidget->setColumnWidth(column,
+                                   qMax(widths[column], heading.horizontalAdvance(treeWidget->headerItem()->text(column)) + 16));
     pushButton->setText(connected ? tr("停止") : tr("打开"));
     pushButton_write->setText(tr("写入"));
     pushButton_2->setText(tr("曲线"));

@@ -42,6 +42,7 @@ class Module:
         self.ip = args.ip or args.host
         self.mac = args.mac
         self.submodules = [int(c) for c in args.submodules.split(",") if c]
+        self.lengths = (args.input_length, args.output_length)
         self.params = bytes.fromhex(args.params)
         self.image = b""
         self.network = b""
@@ -68,7 +69,7 @@ class Module:
 
     def info(self):
         fields = ["moduletype:" + self.type, "mac:" + self.mac, "ip:" + self.ip.replace(".", ":"),
-                  "mask:255:255:255:0", "gateway:192:168:0:1", "inln:16", "otln:16", "prln:8", "V2.1.0", "B1.0",
+                  "mask:255:255:255:0", "gateway:192:168:0:1", "inln:%d" % self.lengths[0], "otln:%d" % self.lengths[1], "prln:8", "V2.1.0", "B1.0",
                   "subnum:%d" % len(self.submodules)]
         for code in self.submodules:
             fields += ["id:%d" % code, "S1.%d" % (code % 16)]
@@ -438,6 +439,8 @@ def main():
     parser.add_argument("--type", default="TR-EC16")
     parser.add_argument("--submodules", default="4097,4098", help="type codes, in slot order")
     parser.add_argument("--mac", default="00:1A:2B:3C:4D:5E")
+    parser.add_argument("--input-length", type=int, default=16, help="bytes of the station's input image")
+    parser.add_argument("--output-length", type=int, default=16, help="bytes of the station's output image")
     parser.add_argument("--params", default="0102030405060708")
     parser.add_argument("--plug-upload", default="")
     parser.add_argument("--lifetime", type=float, default=300)

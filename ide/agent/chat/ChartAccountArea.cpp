@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +23,24 @@
 namespace {
 
 const char kAvatarIcon[] = ":/ambrel/images/chart_session_user_avatar.png";
+
+// The user's name on one line: a name wider than the panel ends in an
+// ellipsis instead of being cut, and the tool tip holds it whole.
+class NameLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect room = contentsRect();
+        painter.drawText(room, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
 
 // A dialog of the account runs modally inside the nested-loop guard, so the panes' pulses rest meanwhile.
 int runGuarded(QDialog &dialog)
@@ -43,8 +62,9 @@ ChartAccountArea::ChartAccountArea(ChartUserRegistry *registry, QWidget *content
     setStyleSheet(QStringLiteral("QWidget#ChartSessionUserProfile { background-color: #ffffff; border: 1px solid "
                                  "#e0e0e0; border-radius: 8px;}"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(12);
+    // At the panel's narrowest a name like "Local user" fits beside the avatar.
+    layout->setContentsMargins(10, 8, 8, 8);
+    layout->setSpacing(8);
 
     m_avatar = new QPushButton(this);
     m_avatar->setObjectName(QStringLiteral("UserAvatarLabel"));
@@ -62,7 +82,7 @@ ChartAccountArea::ChartAccountArea(ChartUserRegistry *registry, QWidget *content
     auto *nameLayout = new QVBoxLayout(nameColumn);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->setSpacing(0);
-    m_name = new QLabel(tr("Anonymous"), nameColumn);
+    m_name = new NameLabel(tr("Anonymous"), nameColumn);
     m_name->setObjectName(QStringLiteral("UserNameLabel"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -130,6 +150,7 @@ void ChartAccountArea::refreshUserProfile()
 {
     const bool local = m_registry && m_registry->isLocalIdentity();
     m_name->setText(loggedIn() ? m_registry->userName() : local ? tr("Local user") : tr("Anonymous"));
+    m_name->setToolTip(m_name->text());
     m_avatar->setText(QString());
     m_avatar->setIcon(QIcon(QLatin1String(kAvatarIcon)));
 }

@@ -47,6 +47,7 @@
 #include <variables/VariableFrames.h>
 
 #include "IdeFixture.h"
+#include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>
@@ -63,6 +64,7 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +139,41 @@ QList<qint64> runtimesOfPack(const QString &pack)
 {
     return processesOf("palisade", pack.toUtf8());
 }
+
+// The "NAME=value" lines of xdotool's --shell output, as numbers.
+QMap<QString, int> shellValues(const QByteArray &output)
+{
+    QMap<QString, int> values;
+    for (const QByteArray &line : output.split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(QString::fromLatin1(line.left(equals)), line.mid(equals + 1).toInt());
+    }
+    return values;
+}
+
+// An environment variable set for what starts while it lives, then as it was.
+class EnvironmentOverride
+{
+public:
+    EnvironmentOverride(const char *name, const QByteArray &value)
+        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_was)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_was;
+    QByteArray m_value;
+};
 
 class CoSimulationRoad : public IdeFixture
 {
@@ -844,9 +881,17 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
 
 // A toggle button as the palette gives it, bound to a bit with its value row
 // alone: the co-simulation starts without a warning, the page shows its off
-// text, a click on the page turns the bit on in the PLC, and the page shows it on.
+// text, a click on the page turns the bit on in the PLC, and the page shows it
+// on; the runtime window, on an X server of the test's own, shows it on too,
+// and a real click on its button there turns the bit off again.
 TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
 {
+    XvfbDisplay display;
+    ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("screen"))));
+    if (!display.start(box.filePath(QStringLiteral("screen"))))
+        QUORVANTIS_MISSING_PEER(display.failure().toStdString());
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QUORVANTIS_MISSING_PEER("xdotool is not installed (scripts/debian-packages.txt)");
     IdeSimulator sim;
     ASSERT_TRUE(sim.simulator.installed);
     const QString plcName = QStringLiteral("Toggle%1").arg(QCoreApplication::applicationPid());
@@ -882,6 +927,8 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     ASSERT_TRUE(element && element->actions.size() == 1);
     EXPECT_EQ(element->actions.first().cmd, QStringLiteral("toggle"));
     EXPECT_EQ(element->actions.first().var, QStringLiteral("M0"));
+    const QRect toggleOnScreen(element->x, element->y, element->w, element->h);
+    const QSize screenSize(home->currentDocument().width, home->currentDocument().height);
     // The state it shows, bound by the same entry, is in its row at once.
     auto *state = home->propertyTree()->findChild<QComboBox *>(QStringLiteral("bind_active"));
     ASSERT_TRUE(state);
@@ -889,11 +936,51 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     QuorvantisTest::keepScreenshot(&window, QStringLiteral("new-user-road/10-toggle-designer.png"));
 
     quint16 httpPort = 0;
-    boxes = startPlcAndHmiSimulation(plc, &httpPort);
+    {
+        // The runtime the IDE starts opens its window on the test's X server.
+        const EnvironmentOverride platform("QT_QPA_PLATFORM", "xcb");
+        const EnvironmentOverride screen("DISPLAY", display.name().toUtf8());
+        boxes = startPlcAndHmiSimulation(plc, &httpPort);
+    }
     ASSERT_TRUE(plc->online) << boxes.join('\n').toStdString();
     ASSERT_TRUE(plc->isHmiSimulationRunning()) << boxes.join('\n').toStdString() << readText(log).toStdString();
     ASSERT_NE(httpPort, 0);
     EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^Waiting\\|"))), boxes) << boxes.join('\n').toStdString();
+    const QList<qint64> runtimes = runtimesOfPack(pack);
+    ASSERT_EQ(runtimes.size(), 1);
+    QByteArray runtimeWindow;
+    EXPECT_TRUE(waitUntil([&] {
+        bool found = false;
+        runtimeWindow = display.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(runtimes.first()), QStringLiteral("--name"),
+                                         QStringLiteral("HMI Runtime")}, &found)
+                            .split('\n')
+                            .first();
+        return found && !runtimeWindow.isEmpty();
+    }, 30000)) << "no runtime window on " << display.name().toStdString();
+    // The toggle's place in the window: the screen fitted into it, centred.
+    QRect button;
+    {
+        const QMap<QString, int> geometry = shellValues(display.xdotool(
+            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(runtimeWindow)}));
+        const double width = geometry.value(QStringLiteral("WIDTH")), height = geometry.value(QStringLiteral("HEIGHT"));
+        const double scale = qMin(width / screenSize.width(), height / screenSize.height());
+        const QPointF origin(geometry.value(QStringLiteral("X")) + (width - screenSize.width() * scale) / 2,
+                             geometry.value(QStringLiteral("Y")) + (height - screenSize.height() * scale) / 2);
+        button = QRectF(origin + QPointF(toggleOnScreen.topLeft()) * scale, QSizeF(toggleOnScreen.size()) * scale).toRect();
+    }
+    ASSERT_FALSE(button.isEmpty());
+    const auto windowShot = [&](const QString &name) {
+        const QImage screen = display.grab();
+        if (!QuorvantisTest::screenshotFolder().isEmpty())
+            screen.save(QDir(QuorvantisTest::screenshotFolder()).filePath(QStringLiteral("new-user-road/") + name));
+        return screen.copy(button);
+    };
+    QImage windowOff;
+    EXPECT_TRUE(waitUntil([&] {
+        windowOff = display.grab().copy(button);
+        return !windowOff.isNull() && windowOff.pixel(1, 1) != windowOff.pixel(button.width() / 2, button.height() / 2);
+    }, 30000)) << "the runtime window shows no button at " << button.x() << "," << button.y();
 
     const auto idle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
     BrowserPage page;
@@ -931,6 +1018,32 @@ TEST_F(CoSimulationRoad, AToggleButtonBoundToABitSwitchesItFromThePage)
     EXPECT_NE(on.value(QStringLiteral("text")), off.value(QStringLiteral("text")))
         << QJsonDocument(off).toJson().toStdString() << " " << QJsonDocument(on).toJson().toStdString();
     shot(QStringLiteral("12-toggle-page-on.png"));
+
+    // The window shows the bit the page set; a real click on its button turns it off.
+    QImage windowOn;
+    EXPECT_TRUE(waitUntil([&] {
+        windowOn = display.grab().copy(button);
+        return !windowOn.isNull() && windowOn != windowOff;
+    }, 30000)) << "the runtime window did not follow the page's click";
+    windowShot(QStringLiteral("13-toggle-window-on.png"));
+    bool clicked = false;
+    display.xdotool({QStringLiteral("mousemove"), QString::number(button.center().x()), QString::number(button.center().y()),
+                     QStringLiteral("click"), QStringLiteral("1")},
+                    &clicked);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(waitUntil([&] {
+        tag = runtimeTag(httpPort, QStringLiteral("M0"));
+        return tag.value(QStringLiteral("v")).toVariant().toString() == QLatin1String("false")
+               || (tag.value(QStringLiteral("v")).isDouble() && tag.value(QStringLiteral("v")).toInt() == 0);
+    }, 30000)) << QJsonDocument(tag).toJson().toStdString() << readText(log).toStdString();
+    QImage windowAfter;
+    EXPECT_TRUE(waitUntil([&] {
+        windowAfter = display.grab().copy(button);
+        return windowAfter != windowOn;
+    }, 30000)) << "the runtime window still shows the bit on";
+    windowShot(QStringLiteral("14-toggle-window-off.png"));
+    EXPECT_TRUE(waitUntil([&] { return look().value(QStringLiteral("text")) == off.value(QStringLiteral("text")); }, 30000))
+        << "the page shows the window's click";
     page.stop();
     ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
     QAction *close = menuEntry(window.menuBar()->actions(), QStringLiteral("Close Project"));

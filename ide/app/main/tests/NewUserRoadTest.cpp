@@ -3,7 +3,8 @@
 // chat-completions server on 127.0.0.1, a typed message whose answer reads
 // and changes an ST block, its tool cards, View Changes and the revert; the
 // device tool opened from an EtherNet/IP bus of the plug-in the program
-// folder holds.
+// folder holds, its coupler found by a scan of the coupler simulator and its
+// curves window opened over it.
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartAccountArea.h>
 #include <agent/chat/ChartIdeContext.h>
@@ -39,11 +40,18 @@
 #include "IdeFixture.h"
 
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
 #include <PrintQt.h>
+#include <PrivateNetwork.h>
 #include <TestScreenshots.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -91,6 +99,38 @@ QByteArray projectText(const QString &folder)
             all += file.readAll();
     }
     return all;
+}
+
+// The coupler simulator of the device tool's tests, listening once it says READY.
+bool startSimulator(QProcess &simulator, const QStringList &options)
+{
+    simulator.start(QStringLiteral("/usr/bin/python3"),
+                    QStringList{QStringLiteral(QUORVANTIS_MODULE_SIMULATOR), QStringLiteral("--lifetime"),
+                                QStringLiteral("120")} + options);
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray said;
+    while (!said.contains("READY") && simulator.state() != QProcess::NotRunning && timer.elapsed() < 15000) {
+        simulator.waitForReadyRead(100);
+        said += simulator.readAllStandardOutput();
+    }
+    return said.contains("READY");
+}
+
+// Each file below the folder with its size and time of change, one line each.
+QStringList folderListing(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(QDir(folder).relativeFilePath(file.filePath()))
+                     .arg(file.size())
+                     .arg(file.lastModified().toMSecsSinceEpoch());
+    }
+    lines.sort();
+    return lines;
 }
 
 // Notes the text of each message box, then presses Yes on it.
@@ -188,7 +228,10 @@ TEST_F(NewUserRoad, AnOwnModelReadsAndChangesAnStBlockAndTheChangeIsReviewedAndR
     ASSERT_TRUE(chat);
     ChartSessionPane *pane = chat->currentPane();
     ASSERT_TRUE(pane && waitFor([pane] { return !pane->historyLoading; }, 5000));
-    EXPECT_EQ(chat->accountArea()->findChild<QLabel *>("UserNameLabel")->text(), "Local user");
+    const QLabel *user = chat->accountArea()->findChild<QLabel *>("UserNameLabel");
+    EXPECT_EQ(user->text(), "Local user");
+    EXPECT_LE(user->fontMetrics().horizontalAdvance(user->text()), user->contentsRect().width())
+        << "the name fits beside the avatar";
     ASSERT_TRUE(addOwnModelInSettings(chat->accountArea(), server.url("/v1"), ownKey, "new-user-road/1-ai-settings.png"));
     ASSERT_TRUE(chat->userRegistry()->agentReady());
 
@@ -287,6 +330,19 @@ TEST_F(NewUserRoad, AnOwnModelReadsAndChangesAnStBlockAndTheChangeIsReviewedAndR
 
 TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusWithItsCouplerAndItsCurvesWindowOverIt)
 {
+    // The scan reaches a coupler on its fixed command port: the road runs again in a network of its own.
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        QuorvantisTest::runInPrivateNetwork(
+            "NewUserRoad.TheDeviceToolOpensFromAnEthernetIpBusWithItsCouplerAndItsCurvesWindowOverIt");
+        return;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        QUORVANTIS_MISSING_PEER("python3, which runs the coupler simulator");
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QStringList installedBefore = folderListing(programFolder);
     // The IDE's start loads the fieldbus plug-ins of its program folder, in the user's language.
     (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
     FieldbusPluginManager::instance().ensureLoaded();
@@ -354,71 +410,169 @@ TEST_F(NewUserRoad, TheDeviceToolOpensFromAnEthernetIpBusWithItsCouplerAndItsCur
     QString shown;
     bool closed = false;
     int couplerRows = 0;
-    QStringList tabNames;
+    QStringList sizesBeforeTheScan;
+    QStringList rowsBeforeTheScan;
+    QString couplerAddress;
+    QString scannedRow;
+    QString scannedMac;
+    QStringList variables;
     bool curvesOverTheTool = false;
     QStringList boxes;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *message = qobject_cast<QMessageBox *>(modal)) {
-            boxes << message->windowTitle() + QLatin1Char('|') + message->text();
-            message->close();
-            return;
-        }
-        auto *deviceTool = qobject_cast<QMainWindow *>(modal);
-        if (!deviceTool || deviceTool == window.get() || !deviceTool->isVisible())
-            return;
-        poll.stop();
-        shown = deviceTool->windowTitle();
+    QProcess simulator;
+    QPointer<QDialog> scan;
+    // The coupler's I/O monitor page, opened by its tab.
+    const auto openIoPage = [](QMainWindow *deviceTool) -> QWidget * {
+        auto *tabs = deviceTool->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (QString::fromLatin1(tabs->widget(i)->metaObject()->className()) == QLatin1String("FormIO"))
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        QWidget *page = tabs ? tabs->currentWidget() : nullptr;
+        return page && QString::fromLatin1(page->metaObject()->className()) == QLatin1String("FormIO") ? page : nullptr;
+    };
+    const auto firstColumn = [](QTreeWidget *tree) {
+        QStringList texts;
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+            texts << tree->topLevelItem(i)->text(0);
+        return texts;
+    };
+    // Typed over what the editor shows: the first field's text selected, the address with its dots.
+    const auto typeAddress = [](QDialog *dialog, const char *editor, const QString &address) {
+        auto *first = dialog->findChild<QWidget *>(QLatin1String(editor))->findChild<QLineEdit *>(QStringLiteral("txtIP1"));
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar key : address)
+            QTest::keyClick(dialog->focusWidget(), key.toLatin1());
+    };
+    const auto driveTool = [&](QMainWindow *deviceTool) {
         QuorvantisTest::keepScreenshot(deviceTool, "new-user-road/7-device-tool.png");
-        // The coupler's row, then its I/O monitor page and the curve button: the curves window over the tool.
         auto *couplers = deviceTool->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-        if (couplers && couplers->topLevelItemCount() > 0) {
-            couplerRows = couplers->topLevelItemCount();
-            QTreeWidgetItem *row = couplers->topLevelItem(0);
-            QTest::mouseClick(couplers->viewport(), Qt::LeftButton, {}, couplers->visualItemRect(row).center());
-            auto *tabs = deviceTool->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-            for (int i = 0; tabs && i < tabs->count(); ++i) {
-                tabNames << tabs->tabText(i);
-                if (QString::fromLatin1(tabs->widget(i)->metaObject()->className()) == QLatin1String("FormIO"))
-                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
-            }
-            QWidget *page = tabs ? tabs->currentWidget() : nullptr;
-            auto *curveButton = page ? page->findChild<QPushButton *>(QStringLiteral("pushButton_2")) : nullptr;
-            if (curveButton) {
-                QuorvantisTest::keepScreenshot(deviceTool, "new-user-road/8-io-monitor.png");
-                QTest::mouseClick(curveButton, Qt::LeftButton);
-                QWidget *curves = nullptr;
-                waitFor([&] {
-                    for (QWidget *top : QApplication::topLevelWidgets())
-                        if (QString::fromLatin1(top->metaObject()->className()) == QLatin1String("IO_Monitor_Curve_Dialog")
-                            && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed())
-                            curves = top;
-                    return curves != nullptr;
-                }, 10000);
-                if (curves) {
-                    curvesOverTheTool = curves->windowHandle()->transientParent() == deviceTool->windowHandle();
-                    QuorvantisTest::keepScreenshot(curves, "new-user-road/9-curves.png");
-                    curves->close();
-                }
+        couplerRows = couplers ? couplers->topLevelItemCount() : 0;
+        if (couplerRows == 0) {
+            deviceTool->close();
+            return;
+        }
+        // Before any scan: the coupler's own eight inputs and eight outputs.
+        QTest::mouseClick(couplers->viewport(), Qt::LeftButton, {}, couplers->visualItemRect(couplers->topLevelItem(0)).center());
+        for (const char *field : {"submodulenum", "InsizelineEdit", "OutsizelineEdit"})
+            sizesBeforeTheScan << deviceTool->findChild<QLineEdit *>(QLatin1String(field))->text();
+        if (QWidget *page = openIoPage(deviceTool))
+            rowsBeforeTheScan = firstColumn(page->findChild<QTreeWidget *>(QStringLiteral("treeWidget")));
+        // The coupler answers at the address the bus gave it, on this network's loopback.
+        couplerAddress = deviceTool->findChild<QLineEdit *>(QStringLiteral("ipadd"))->text();
+        if (QuorvantisTest::runQuietly(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"),
+                                                             couplerAddress + QStringLiteral("/32"), QStringLiteral("dev"),
+                                                             QStringLiteral("lo")})
+            && startSimulator(simulator, {QStringLiteral("--host"), couplerAddress, QStringLiteral("--type"),
+                                          QStringLiteral("TR-EC16-8DI8DO"), QStringLiteral("--submodules"), QString(),
+                                          QStringLiteral("--input-length"), QStringLiteral("1"),
+                                          QStringLiteral("--output-length"), QStringLiteral("1"),
+                                          QStringLiteral("--firmware-port"), QStringLiteral("0")})) {
+            // The scan button; its dialog is driven by the answerer until it closes.
+            QTest::mouseClick(deviceTool->findChild<QAbstractButton *>(QStringLiteral("scanmodule")), Qt::LeftButton);
+            QApplication::processEvents();
+            scannedRow = couplers->topLevelItem(0)->text(0);
+            scannedMac = deviceTool->findChild<QLineEdit *>(QStringLiteral("macadd"))->text();
+            QuorvantisTest::keepScreenshot(deviceTool, "new-user-road/7b-scanned.png");
+        } else {
+            ADD_FAILURE() << "no coupler simulator at " << couplerAddress.toStdString() << ": "
+                          << simulator.readAllStandardError().toStdString();
+        }
+        // The coupler's row, its I/O monitor page and the curve button: the curves window over the tool.
+        QTest::mouseClick(couplers->viewport(), Qt::LeftButton, {}, couplers->visualItemRect(couplers->topLevelItem(0)).center());
+        QWidget *page = openIoPage(deviceTool);
+        auto *curveButton = page ? page->findChild<QPushButton *>(QStringLiteral("pushButton_2")) : nullptr;
+        if (curveButton) {
+            QuorvantisTest::keepScreenshot(deviceTool, "new-user-road/8-io-monitor.png");
+            QTest::mouseClick(curveButton, Qt::LeftButton);
+            QWidget *curves = nullptr;
+            waitFor([&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (QString::fromLatin1(top->metaObject()->className()) == QLatin1String("IO_Monitor_Curve_Dialog")
+                        && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed())
+                        curves = top;
+                return curves != nullptr;
+            }, 10000);
+            if (curves) {
+                curvesOverTheTool = curves->windowHandle()->transientParent() == deviceTool->windowHandle();
+                variables = firstColumn(curves->findChild<QTreeWidget *>(QStringLiteral("treeWidget")));
+                QuorvantisTest::keepScreenshot(curves, "new-user-road/9-curves.png");
+                curves->close();
             }
         }
-        auto *close = deviceTool->findChild<QPushButton *>(QStringLiteral("closebutton"));
-        if (close) {
+        // Its own title bar's close button; the scan changed the coupler, so the tool asks to save.
+        if (auto *close = deviceTool->findChild<QPushButton *>(QStringLiteral("closebutton"))) {
             QTest::mouseClick(close, Qt::LeftButton);
             closed = true;
         } else {
             deviceTool->close();
         }
+    };
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *message = qobject_cast<QMessageBox *>(modal)) {
+            boxes << message->windowTitle() + QLatin1Char('|') + message->text();
+            QAbstractButton *answer = message->button(QMessageBox::Yes);
+            if (!answer)
+                answer = message->button(QMessageBox::Ok);
+            if (answer)
+                QTest::mouseClick(answer, Qt::LeftButton);
+            else
+                message->close();
+            // The scan's end is told over its dialog; once it is read, the dialog's close button.
+            if (scan)
+                QTimer::singleShot(0, scan, [&scan] {
+                    if (!scan)
+                        return;
+                    QuorvantisTest::keepScreenshot(scan, "new-user-road/7a-scan-dialog.png");
+                    QTest::mouseClick(scan->findChild<QPushButton *>(QStringLiteral("closebutton")), Qt::LeftButton);
+                });
+            return;
+        }
+        // A dialog is back on top when one over it closes: each is driven once.
+        if (modal->objectName() == QLatin1String("SCANDialog")) {
+            if (scan == modal)
+                return;
+            scan = qobject_cast<QDialog *>(modal);
+            const QString network = couplerAddress.section(QLatin1Char('.'), 0, 2) + QLatin1Char('.');
+            const int host = couplerAddress.section(QLatin1Char('.'), 3).toInt();
+            typeAddress(scan, "StartIP", network + QString::number(host - 1));
+            typeAddress(scan, "EndIP", network + QString::number(host + 1));
+            QTest::mouseClick(scan->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+            return;
+        }
+        auto *deviceTool = qobject_cast<QMainWindow *>(modal);
+        if (deviceTool && deviceTool != window.get()) {
+            // Driven from a timer of its own, so that the answerer goes on answering the dialogs it opens.
+            if (!shown.isEmpty())
+                return;
+            shown = deviceTool->windowTitle();
+            QTimer::singleShot(0, deviceTool, [&driveTool, deviceTool] { driveTool(deviceTool); });
+            return;
+        }
+        modal->close();
     });
-    poll.start(20);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return !poll.isActive(); }, 20000));
-    poll.stop();
+    EXPECT_TRUE(waitFor([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 60000));
     EXPECT_TRUE(closed) << "the device tool has its own title bar's close button";
     EXPECT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-    EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
     EXPECT_EQ(couplerRows, 1) << "the bus's coupler is the tool's coupler";
-    EXPECT_TRUE(curvesOverTheTool) << tabNames.join(" | ").toStdString();
+    EXPECT_EQ(sizesBeforeTheScan, (QStringList{"0", "1", "1"})) << "no sub-modules; one byte in, one out";
+    EXPECT_EQ(rowsBeforeTheScan, (QStringList{"%IB0", "%QB0"}));
+    // The scan found the bus's coupler: on line, with the simulator's MAC.
+    EXPECT_TRUE(scannedRow.startsWith(QStringLiteral("TR-EC16-8DI8DO(") + couplerAddress + QLatin1Char(')')))
+        << scannedRow.toStdString();
+    EXPECT_NE(scannedRow, QStringLiteral("TR-EC16-8DI8DO(") + couplerAddress + QLatin1Char(')')) << "shown on line";
+    EXPECT_EQ(scannedMac, QStringLiteral("00:1A:2B:3C:4D:5E"));
+    EXPECT_TRUE(curvesOverTheTool);
+    EXPECT_EQ(variables, QStringList{QStringLiteral("%IB0")});
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.at(1).contains(QStringLiteral("?")) || boxes.at(1).contains(QStringLiteral("？")))
+        << "the save question: " << boxes.join('\n').toStdString();
+    // The scan range went to the user's own settings, and nothing into the program folder.
+    QFile settings(QDir::homePath() + QStringLiteral("/.config/Tessor/DunmereTool/usrconf.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains(couplerAddress.section(QLatin1Char('.'), 0, 2).toUtf8()));
+    EXPECT_EQ(folderListing(programFolder), installedBefore);
+    // The saved coupler reached the bus: the project holds what the scan read.
+    ASSERT_TRUE(window->project()->saveProject());
+    EXPECT_TRUE(projectText(folder).contains("00:1A:2B:3C:4D:5E"));
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// An X server of the test's own (Xvfb) for programs that the IDE starts, so
+// that their windows take real input (xdotool) and can be looked at: the
+// screen is read from the frame buffer file Xvfb keeps in a folder.
+class XvfbDisplay
+{
+public:
+    ~XvfbDisplay();
+
+    // A free display number, a screen of that size and its frame buffer in the
+    // folder; false with failure() when Xvfb is missing or does not come up.
+    bool start(const QString &folder, int width = 1280, int height = 800);
+    // A window manager on the display (openbox), as a desktop has one.
+    bool startWindowManager();
+    QString name() const { return QStringLiteral(":%1").arg(m_number); }
+    QString failure() const { return m_failure; }
+    // The whole screen as it is now.
+    QImage grab() const;
+    // Runs xdotool on the display; its output, or empty with *ok false.
+    QByteArray xdotool(const QStringList &arguments, bool *ok = nullptr) const;
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_folder;
+    QString m_failure;
+    int m_number = 0;
+};
