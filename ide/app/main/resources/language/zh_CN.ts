@@ -4784,6 +4784,34 @@ A change to the manifest needs a new approval.</source>
         <source>(module)</source>
         <translation>（模块）</translation>
     </message>
+    <message>
+        <source>Engineering changes were made this turn but ReadLints(build=true) has not succeeded yet. Call ReadLints with build=true (no path) before replying with a summary — even if conversation history was compressed and Write details are no longer visible.</source>
+        <translation>本轮已进行了工程修改，但 ReadLints(build=true) 尚未成功。请在回复总结之前调用 ReadLints 并传 build=true（不带 path）——即使对话历史已被压缩、Write 的细节已不可见。</translation>
+    </message>
+    <message>
+        <source>Interface changed on %1; update pending callers before ending: %2</source>
+        <translation>%1 的接口已更改；结束前请更新待处理的调用方：%2</translation>
+    </message>
+    <message>
+        <source>Rename of %1 may leave ST callers on %2. Tell the user those files, then call ask_user asking whether to update ST callers before ending.</source>
+        <translation>重命名 %1 可能使 %2 中的 ST 调用方失效。请告诉用户这些文件，然后调用 ask_user 询问结束前是否更新 ST 调用方。</translation>
+    </message>
+    <message>
+        <source>Reply to the user in natural language before ending the turn.</source>
+        <translation>结束本轮之前，请用自然语言回复用户。</translation>
+    </message>
+    <message>
+        <source>The ```corvid-flow diagram block is invalid: %1. Fix the JSON (version:1, type call_graph|state_machine, nodes, edges) inside ```corvid-flow fences and reply again.</source>
+        <translation>```corvid-flow 图块无效：%1。请修正 ```corvid-flow 围栏内的 JSON（version:1，type call_graph|state_machine，nodes，edges）后再次回复。</translation>
+    </message>
+    <message>
+        <source>The last Write was user_denied (mutation preview declined). Acknowledge in natural language and retry with an adjusted proposal; do not end the turn yet.</source>
+        <translation>上一次 Write 被 user_denied（用户拒绝了修改预览）。请用自然语言确认，并以调整后的方案重试；暂不要结束本轮。</translation>
+    </message>
+    <message>
+        <source>The user requested a change; use write tools or explain why you cannot.</source>
+        <translation>用户要求进行修改；请使用写入工具，或说明无法修改的原因。</translation>
+    </message>
 </context>
 <context>
     <name>ProjectArchiveRestore</name>
@@ -7030,6 +7058,10 @@ Do you want to reload from disk?</source>
         <translation>从第 %1 行开始的片段需要 %2 行，但文件只有 %3 行。实际起始行内容:
 %4</translation>
     </message>
+    <message>
+        <source>Omit line and use a longer unique old_string, or fix line as span start. Multi-line with line=: old_string must exactly match contiguous lines; single-line: substring OK. Re-Read and retry.</source>
+        <translation>省略 line 并使用更长且唯一的 old_string，或把 line 改为片段起始行。多行且带 line= 时：old_string 必须与连续的若干行完全一致；单行时：子串即可。请重新 Read 后重试。</translation>
+    </message>
 </context>
 <context>
     <name>ProgramVarForm</name>
@@ -7406,12 +7438,24 @@ Do you want to reload from disk?</source>
         <source>Variable name &apos;%1&apos; in tab &apos;%2&apos; is reserved (TRUE/FALSE are BOOL literals)</source>
         <translation>表“%2”中的变量名“%1”是保留字（TRUE/FALSE 是 BOOL 字面量）</translation>
     </message>
+    <message>
+        <source>Variable &apos;%1&apos; (%2) in tab &apos;%3&apos; is a hardware reference (AXIS_REF/HSC_REF/AXES_GROUP_REF) and can only be defined in hardware configuration, not in User variable table.</source>
+        <translation>表“%3”中的变量“%1”（%2）是硬件引用（AXIS_REF/HSC_REF/AXES_GROUP_REF），只能在硬件配置中定义，不能定义在用户变量表中。</translation>
+    </message>
+    <message>
+        <source>Variable name &apos;%1&apos; in tab &apos;%2&apos; is duplicated (also defined in tab &apos;%3&apos;); names must be unique across all tabs</source>
+        <translation>表“%2”中的变量名“%1”重复（表“%3”中也有定义）；变量名在所有表中必须唯一</translation>
+    </message>
 </context>
 <context>
     <name>UserVarPlaceholderResolver</name>
     <message>
         <source> (in tab &apos;%1&apos;)</source>
         <translation> （在表“%1”中）</translation>
+    </message>
+    <message>
+        <source>Variable &apos;%1&apos; already exists as %2%3, but the write requested %4. Use the existing variable or choose a different name.</source>
+        <translation>变量“%1”已以 %2%3 的形式存在，但本次写入要求 %4。请使用现有变量，或选择其他名称。</translation>
     </message>
 </context>
 <context>
@@ -7609,6 +7653,170 @@ Do you want to reload from disk?</source>
     <message>
         <source>User variable model not available</source>
         <translation>用户变量模型不可用</translation>
+    </message>
+    <message>
+        <source>An upsert variable is duplicated or conflicts with another patch operation</source>
+        <translation>某个 upsert 变量重复，或与其他修补操作冲突</translation>
+    </message>
+    <message>
+        <source>Cannot rename &quot;%1&quot; to &quot;%2&quot; because the target name already exists</source>
+        <translation>无法将“%1”重命名为“%2”，因为目标名称已存在</translation>
+    </message>
+    <message>
+        <source>Cannot rename missing variable &quot;%1&quot;</source>
+        <translation>无法重命名不存在的变量“%1”</translation>
+    </message>
+    <message>
+        <source>Do not use TRUE or FALSE as user variable names. Choose another identifier (e.g. bFlag, bEnabled).</source>
+        <translation>不要使用 TRUE 或 FALSE 作为用户变量名。请选择其他标识符（例如 bFlag、bEnabled）。</translation>
+    </message>
+    <message>
+        <source>Each delete item must be a non-empty variable name</source>
+        <translation>每个 delete 项都必须是非空的变量名</translation>
+    </message>
+    <message>
+        <source>Each rename item must be an object with from and to</source>
+        <translation>每个 rename 项都必须是包含 from 和 to 的对象</translation>
+    </message>
+    <message>
+        <source>Each rename item requires non-empty from and to</source>
+        <translation>每个 rename 项都需要非空的 from 和 to</translation>
+    </message>
+    <message>
+        <source>Each variable name may appear only once in the submitted declarations. Remove or rename the duplicate declaration.</source>
+        <translation>在提交的声明中每个变量名只能出现一次。请删除或重命名重复的声明。</translation>
+    </message>
+    <message>
+        <source>Empty tab — Write {&quot;vars&quot;:[...]} directly; do not ask_user to confirm the tab name.</source>
+        <translation>空表——直接 Write {&quot;vars&quot;:[...]}；不要 ask_user 确认表名。</translation>
+    </message>
+    <message>
+        <source>Example: upsert=[{&quot;name&quot;:&quot;foo&quot;,&quot;type&quot;:&quot;INT&quot;}], delete=[&quot;oldName&quot;], or rename=[{&quot;from&quot;:&quot;old&quot;,&quot;to&quot;:&quot;new&quot;}].</source>
+        <translation>示例：upsert=[{&quot;name&quot;:&quot;foo&quot;,&quot;type&quot;:&quot;INT&quot;}]、delete=[&quot;oldName&quot;] 或 rename=[{&quot;from&quot;:&quot;old&quot;,&quot;to&quot;:&quot;new&quot;}]。</translation>
+    </message>
+    <message>
+        <source>Failed to apply user variable StrReplace</source>
+        <translation>应用用户变量 StrReplace 失败</translation>
+    </message>
+    <message>
+        <source>Failed to apply user variable content</source>
+        <translation>应用用户变量内容失败</translation>
+    </message>
+    <message>
+        <source>Failed to create user variable tab: %1</source>
+        <translation>创建用户变量表失败：%1</translation>
+    </message>
+    <message>
+        <source>Fix invalid, reserved (TRUE/FALSE), duplicate names, or empty addresses in this User variable tab via Write/StrReplace; then ReadLints(build=true) again.</source>
+        <translation>请通过 Write/StrReplace 修正此用户变量表中无效的、保留的（TRUE/FALSE）、重复的名称或空地址；然后再次 ReadLints(build=true)。</translation>
+    </message>
+    <message>
+        <source>No active user variable tab</source>
+        <translation>没有活动的用户变量表</translation>
+    </message>
+    <message>
+        <source>No matching variables were changed</source>
+        <translation>没有变量被更改</translation>
+    </message>
+    <message>
+        <source>PLC project is not ready for user variable build lint</source>
+        <translation>PLC 项目尚未准备好进行用户变量编译检查</translation>
+    </message>
+    <message>
+        <source>Rename &quot;%1&quot; to &quot;%2&quot; conflicts with another patch operation</source>
+        <translation>将“%1”重命名为“%2”与其他修补操作冲突</translation>
+    </message>
+    <message>
+        <source>Row %1: variable &quot;%2&quot; has an invalid data type and cannot be read by AI.</source>
+        <translation>第 %1 行：变量“%2”的数据类型无效，AI 无法读取。</translation>
+    </message>
+    <message>
+        <source>Row %1: variable &quot;%2&quot; is visible in the table but cannot be resolved in the PLC project and cannot be read by AI.</source>
+        <translation>第 %1 行：变量“%2”在表中可见，但无法在 PLC 项目中解析，AI 无法读取。</translation>
+    </message>
+    <message>
+        <source>Row %1: variable name &quot;%2&quot; is invalid or is a PLC address (e.g. M0/D0) and cannot be read or modified by AI. Rename or delete this row in the User variable table.</source>
+        <translation>第 %1 行：变量名“%2”无效或是 PLC 地址（例如 M0/D0），AI 无法读取或修改。请在用户变量表中重命名或删除该行。</translation>
+    </message>
+    <message>
+        <source>Some variable rows could not be read; see errors[]. Rename or delete invalid names (e.g. M0/D0) before editing those rows.</source>
+        <translation>部分变量行无法读取；见 errors[]。编辑这些行之前，请重命名或删除无效的名称（例如 M0/D0）。</translation>
+    </message>
+    <message>
+        <source>Tab &quot;%1&quot;: %2</source>
+        <translation>表“%1”：%2</translation>
+    </message>
+    <message>
+        <source>Tab does not exist yet — Write(path, content=...) creates and writes.</source>
+        <translation>表尚不存在——Write(path, content=...) 会创建并写入。</translation>
+    </message>
+    <message>
+        <source>Use content={&quot;vars&quot;:[{&quot;name&quot;:&quot;MyVar&quot;,&quot;type&quot;:&quot;REAL&quot;}]}.</source>
+        <translation>请使用 content={&quot;vars&quot;:[{&quot;name&quot;:&quot;MyVar&quot;,&quot;type&quot;:&quot;REAL&quot;}]}。</translation>
+    </message>
+    <message>
+        <source>Use path like PLC_0/User variable/&lt;TabName&gt;. Pass one or more top-level upsert, delete, or rename arrays.</source>
+        <translation>请使用 PLC_0/User variable/&lt;TabName&gt; 这样的路径。传入一个或多个顶层的 upsert、delete 或 rename 数组。</translation>
+    </message>
+    <message>
+        <source>User variable StrReplace contains no operations</source>
+        <translation>用户变量 StrReplace 中没有任何操作</translation>
+    </message>
+    <message>
+        <source>User variable StrReplace requires path with tab name</source>
+        <translation>用户变量 StrReplace 需要带表名的路径</translation>
+    </message>
+    <message>
+        <source>User variable StrReplace requires upsert, delete, or rename</source>
+        <translation>用户变量 StrReplace 需要 upsert、delete 或 rename</translation>
+    </message>
+    <message>
+        <source>User variable Write content must be a JSON object: %1</source>
+        <translation>用户变量 Write 的 content 必须是 JSON 对象：%1</translation>
+    </message>
+    <message>
+        <source>User variable Write content requires a vars array</source>
+        <translation>用户变量 Write 的 content 需要 vars 数组</translation>
+    </message>
+    <message>
+        <source>User variable lock requires path with tab name</source>
+        <translation>锁定用户变量需要带表名的路径</translation>
+    </message>
+    <message>
+        <source>User variable names must be unique across all tabs. Rename this variable, or update/delete the existing row on tab &quot;%1&quot;.</source>
+        <translation>用户变量名在所有表中必须唯一。请重命名该变量，或更新/删除表“%1”中的现有行。</translation>
+    </message>
+    <message>
+        <source>User variable tab %1 holds rows that cannot be read (%2); fix or delete them before replacing the tab</source>
+        <translation>用户变量表 %1 中有无法读取的行（%2）；替换该表之前请先修正或删除它们</translation>
+    </message>
+    <message>
+        <source>User variable tab %1 not found</source>
+        <translation>未找到用户变量表 %1</translation>
+    </message>
+    <message>
+        <source>User variable table cannot be deleted via Delete tool</source>
+        <translation>用户变量表不能通过 Delete 工具删除</translation>
+    </message>
+    <message>
+        <source>User variable upsert, delete, and rename fields must be arrays</source>
+        <translation>用户变量的 upsert、delete 和 rename 字段必须是数组</translation>
+    </message>
+    <message>
+        <source>Variable &quot;%1&quot; is touched by more than one patch operation</source>
+        <translation>变量“%1”被多个修补操作涉及</translation>
+    </message>
+    <message>
+        <source>Write {&quot;vars&quot;:[...]} on a path that includes the tab name. StrReplace requires a path with a tab name.</source>
+        <translation>请在包含表名的路径上 Write {&quot;vars&quot;:[...]}。StrReplace 需要带表名的路径。</translation>
+    </message>
+    <message>
+        <source>Write {&quot;vars&quot;:[...]} without at for IDE auto-allocation. StrReplace uses top-level upsert/delete/rename fields.</source>
+        <translation>Write {&quot;vars&quot;:[...]} 时不带 at，由 IDE 自动分配地址。StrReplace 使用顶层的 upsert/delete/rename 字段。</translation>
+    </message>
+    <message>
+        <source>row %1 (&quot;%2&quot;)</source>
+        <translation>第 %1 行（&quot;%2&quot;）</translation>
     </message>
 </context>
 <context>
@@ -12990,6 +13198,14 @@ binding Var Name: %4</source>
     <message>
         <source>kind=addressSchema requires types[] with a driver id from kind=driver.</source>
         <translation>kind=addressSchema 需要 types[]，其中为 kind=driver 返回的驱动 id。</translation>
+    </message>
+    <message>
+        <source>No address areas for this driver. Do not invent prefixes. Prefer a driver with hasAddressSchema, or a soft tag without connectionId.</source>
+        <translation>该驱动没有地址区域。不要编造前缀。优先选择带 hasAddressSchema 的驱动，或使用不带 connectionId 的软变量。</translation>
+    </message>
+    <message>
+        <source>implicit binds the host PLC soft-device areas. Embedded screens may instead bind Global/User names with no connectionId.</source>
+        <translation>implicit 绑定宿主 PLC 的软元件区域。嵌入式画面也可以不带 connectionId 绑定 Global/User 名称。</translation>
     </message>
 </context>
 <context>
@@ -19790,6 +20006,14 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>The pattern is longer than %1 characters.</source>
         <translation>模式长度超过 %1 个字符。</translation>
     </message>
+    <message>
+        <source>The search took longer than its time budget and was stopped; no matches are reported.</source>
+        <translation>搜索超出了时间预算，已停止；不报告任何匹配。</translation>
+    </message>
+    <message>
+        <source>Use a simpler pattern (no nested repetition) or a narrower path.</source>
+        <translation>请使用更简单的模式（不要嵌套重复）或更小的路径范围。</translation>
+    </message>
 </context>
 <context>
     <name>ListAttachFolderFacadeTool</name>
@@ -19881,6 +20105,10 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>Use Glob first to find available paths</source>
         <translation>请先用 Glob 查找可用的路径</translation>
+    </message>
+    <message>
+        <source>For WHOLE-PROJECT rollback use RestoreProjectBackup.</source>
+        <translation>整个项目回滚请使用 RestoreProjectBackup。</translation>
     </message>
 </context>
 <context>
@@ -20122,6 +20350,14 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>Whole-project restore completed. For single-file or line-span revert next time, use ReadBackup + Read + StrReplace — do not call RestoreProjectBackup for one module.</source>
         <translation>整个工程已恢复完成。下次如需还原单个文件或某几行，请使用 ReadBackup + Read + StrReplace — 不要为一个模块调用 RestoreProjectBackup。</translation>
+    </message>
+    <message>
+        <source>the turn of backup %1</source>
+        <translation>备份 %1 所在的轮次</translation>
+    </message>
+    <message>
+        <source>turn %1</source>
+        <translation>第 %1 轮</translation>
     </message>
 </context>
 <context>
@@ -21115,6 +21351,38 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>Variable &quot;%1&quot; was not found in the open VarMonitor.</source>
         <translation>在打开的 VarMonitor 中未找到变量“%1”。</translation>
     </message>
+    <message>
+        <source>Available PLCs: %1</source>
+        <translation>可用的 PLC：%1</translation>
+    </message>
+    <message>
+        <source>Cannot parse value &quot;%1&quot; for type %2.</source>
+        <translation>无法将值“%1”解析为类型 %2。</translation>
+    </message>
+    <message>
+        <source>Line %1 is ambiguous (body vs merged Read coordinates). Pass line_coordinate=merged (Read content lines) or line_coordinate=body (IDE Program Edit lines).</source>
+        <translation>第 %1 行有歧义（程序体坐标与合并后的 Read 坐标）。请传入 line_coordinate=merged（Read 内容行号）或 line_coordinate=body（IDE 程序编辑行号）。</translation>
+    </message>
+    <message>
+        <source>Line %1 is in the VAR/header section; breakpoints use Program Edit (body) line numbers. body_start_line=%2.</source>
+        <translation>第 %1 行位于 VAR/头部段；断点使用程序编辑（body）行号。body_start_line=%2。</translation>
+    </message>
+    <message>
+        <source>Operand area &quot;%1&quot; is not on the force whitelist; treated as forbidden.</source>
+        <translation>操作数区域“%1”不在强制白名单中；按禁止处理。</translation>
+    </message>
+    <message>
+        <source>Physical output coil (%1) is never force-written by the assistant.</source>
+        <translation>助手从不强制写物理输出线圈（%1）。</translation>
+    </message>
+    <message>
+        <source>Variable pointer is null.</source>
+        <translation>变量指针为空。</translation>
+    </message>
+    <message>
+        <source>line_coordinate must be body or merged.</source>
+        <translation>line_coordinate 必须是 body 或 merged。</translation>
+    </message>
 </context>
 <context>
     <name>DebugListCallPathsAction</name>
@@ -21358,6 +21626,74 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>No project opened</source>
         <translation>没有打开的工程</translation>
+    </message>
+    <message>
+        <source>Duplicate slot %1 in Write slots array</source>
+        <translation>Write 的 slots 数组中槽 %1 重复</translation>
+    </message>
+    <message>
+        <source>Entry %1 must be an object with slot, group, channel, params</source>
+        <translation>第 %1 项必须是包含 slot、group、channel、params 的对象</translation>
+    </message>
+    <message>
+        <source>Entry %1 needs slot&gt;=0 and channel&gt;=1</source>
+        <translation>第 %1 项需要 slot&gt;=0 且 channel&gt;=1</translation>
+    </message>
+    <message>
+        <source>Entry %1 params must be a non-empty object (ParameterName keys from hardware_bindings[].parameters or Read groups)</source>
+        <translation>第 %1 项的 params 必须是非空对象（ParameterName 键取自 hardware_bindings[].parameters 或 Read 的 groups）</translation>
+    </message>
+    <message>
+        <source>Failed to set channel parameters on slot %1 channel %2</source>
+        <translation>设置槽 %1 通道 %2 的通道参数失败</translation>
+    </message>
+    <message>
+        <source>Hardware Write JSON must include slots array</source>
+        <translation>硬件 Write 的 JSON 必须包含 slots 数组</translation>
+    </message>
+    <message>
+        <source>Module name is required</source>
+        <translation>必须提供模块名称</translation>
+    </message>
+    <message>
+        <source>No PLC project available for hardware module catalog</source>
+        <translation>没有可用于硬件模块目录的 PLC 项目</translation>
+    </message>
+    <message>
+        <source>No PLC project available for hardware module detail</source>
+        <translation>没有可用于硬件模块详情的 PLC 项目</translation>
+    </message>
+    <message>
+        <source>No empty extend slot for module %1</source>
+        <translation>没有可放置模块 %1 的空扩展槽</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no installed module</source>
+        <translation>槽 %1 没有安装模块</translation>
+    </message>
+    <message>
+        <source>Unknown module %1 for family %2</source>
+        <translation>系列 %2 中没有模块 %1</translation>
+    </message>
+    <message>
+        <source>Use ListCatalog(name=&quot;hardware_module:%1:&lt;coupler name&gt;&quot;) or slot:N</source>
+        <translation>请使用 ListCatalog(name=&quot;hardware_module:%1:&lt;coupler name&gt;&quot;) 或 slot:N</translation>
+    </message>
+    <message>
+        <source>Use ListCatalog(name=&quot;hardware_modules:PLC0&quot;)</source>
+        <translation>请使用 ListCatalog(name=&quot;hardware_modules:PLC0&quot;)</translation>
+    </message>
+    <message>
+        <source>allocation must be &quot;relative&quot; or &quot;absolute&quot;; got &quot;%1&quot;</source>
+        <translation>allocation 必须是 &quot;relative&quot; 或 &quot;absolute&quot;；实际为 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>allocation must be a string: &quot;relative&quot; or &quot;absolute&quot;</source>
+        <translation>allocation 必须是字符串：&quot;relative&quot; 或 &quot;absolute&quot;</translation>
+    </message>
+    <message>
+        <source>user-variables must be a JSON array</source>
+        <translation>user-variables 必须是 JSON 数组</translation>
     </message>
 </context>
 <context>
@@ -21815,6 +22151,34 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>User variable form not available</source>
         <translation>User variable 表单不可用</translation>
     </message>
+    <message>
+        <source>Failed to write IO_Mapping tab</source>
+        <translation>写入 IO_Mapping 表失败</translation>
+    </message>
+    <message>
+        <source>Hardware Write expects JSON with mode/propose + requirements[] (optional modules[])</source>
+        <translation>硬件 Write 需要包含 mode/propose 和 requirements[] 的 JSON（modules[] 可选）</translation>
+    </message>
+    <message>
+        <source>Hardware configuration frame cannot be deleted; use Delete with slot/module to remove extend modules, or Write for slot changes</source>
+        <translation>硬件配置窗口不能删除；要移除扩展模块请用带 slot/module 的 Delete，修改槽位请用 Write</translation>
+    </message>
+    <message>
+        <source>Hardware configuration is not editable via StrReplace</source>
+        <translation>硬件配置不能通过 StrReplace 编辑</translation>
+    </message>
+    <message>
+        <source>Write with mode=propose and requirements[] for IO demand; optional modules[] for named models. Do not paste Read slots or use mode:confirm.</source>
+        <translation>请用 mode=propose 和 requirements[] 的 Write 表达 IO 需求；指定型号时可加 modules[]。不要粘贴 Read 得到的 slots，也不要使用 mode:confirm。</translation>
+    </message>
+    <message>
+        <source>[Must continue — channel params ok] Channel parameters applied (or noop). Do not Write Hardwareconfig again. The system will auto-advance this PLAN step.</source>
+        <translation>[必须继续——通道参数完成] 通道参数已应用（或无需更改）。不要再次 Write Hardwareconfig。系统会自动推进此计划步骤。</translation>
+    </message>
+    <message>
+        <source>[Must continue — channel params round] IO in metadata.user_var_manifest; soft vars in pending_soft_vars. Read groups (+ hardware_bindings). Write mode=set_channel_params with groups{...} for user-requested menubase params (Pulse_config / AI/AO), or skip_channel_params:true if none. No mode=propose.</source>
+        <translation>[必须继续——通道参数轮次] IO 在 metadata.user_var_manifest 中；软元件变量在 pending_soft_vars 中。请 Read groups（+ hardware_bindings）。对用户要求的 menubase 参数（Pulse_config / AI/AO）使用 mode=set_channel_params 加 groups{...} 执行 Write；若没有则传 skip_channel_params:true。不要使用 mode=propose。</translation>
+    </message>
 </context>
 <context>
     <name>IdeHardwareProposalService</name>
@@ -21985,6 +22349,84 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>parameter mismatch</source>
         <translation>参数不匹配</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is an FB type, not an instance. Fix: add &quot;VAR myInst: %1; END_VAR&quot; to variables_st, then call &quot;myInst(...)&quot; instead of &quot;%1(...)&quot;.</source>
+        <translation>&quot;%1&quot; 是 FB 类型而不是实例。修正：在 variables_st 中加入 &quot;VAR myInst: %1; END_VAR&quot;，然后调用 &quot;myInst(...)&quot; 而不是 &quot;%1(...)&quot;。</translation>
+    </message>
+    <message>
+        <source>%1 := %2: MOD has no ladder instruction; write the remainder as %3 - (%3 / %4) * %4</source>
+        <translation>%1 := %2：MOD 没有对应的梯形图指令；请把余数写成 %3 - (%3 / %4) * %4</translation>
+    </message>
+    <message>
+        <source>%1 := %2: a product of 32-bit operands needs a register address; compute it in REAL or in a main program</source>
+        <translation>%1 := %2：32 位操作数的乘积需要寄存器地址；请用 REAL 计算，或在主程序中计算</translation>
+    </message>
+    <message>
+        <source>%1(%2): destination variable &apos;%3&apos; is undefined</source>
+        <translation>%1(%2)：目标变量 &apos;%3&apos; 未定义</translation>
+    </message>
+    <message>
+        <source>%1(%2): operand &apos;%2&apos; is not a bit; %1 needs a BOOL variable, a bit device (X, Y, M, S, SM, T, C) or a word bit such as D0.0</source>
+        <translation>%1(%2)：操作数 &apos;%2&apos; 不是位；%1 需要 BOOL 变量、位软元件（X、Y、M、S、SM、T、C）或字中的位，例如 D0.0</translation>
+    </message>
+    <message>
+        <source>%1(%2): source operand is undefined or its type cannot be resolved</source>
+        <translation>%1(%2)：源操作数未定义或无法解析其类型</translation>
+    </message>
+    <message>
+        <source>Binary arithmetic assignment to BOOL target %1 is not supported</source>
+        <translation>不支持对 BOOL 目标 %1 进行二元算术赋值</translation>
+    </message>
+    <message>
+        <source>Call argument error: empty argument</source>
+        <translation>调用参数错误：参数为空</translation>
+    </message>
+    <message>
+        <source>Call argument error: operand &apos;%1&apos; is undefined or its type cannot be resolved</source>
+        <translation>调用参数错误：操作数 &apos;%1&apos; 未定义或无法解析其类型</translation>
+    </message>
+    <message>
+        <source>Call target &quot;%1&quot; not found — not a user FC, standard instruction, or declared FB instance. If it is an FB, declare &quot;VAR %1: &lt;FB_Type&gt;; END_VAR&quot; in variables_st first.</source>
+        <translation>未找到调用目标 &quot;%1&quot;——不是用户 FC、标准指令或已声明的 FB 实例。如果它是 FB，请先在 variables_st 中声明 &quot;VAR %1: &lt;FB_Type&gt;; END_VAR&quot;。</translation>
+    </message>
+    <message>
+        <source>Failed to compile assignment %1 := %2</source>
+        <translation>编译赋值 %1 := %2 失败</translation>
+    </message>
+    <message>
+        <source>INOUT pin &apos;%1&apos; binding is empty or undefined</source>
+        <translation>INOUT 引脚 &apos;%1&apos; 的绑定为空或未定义</translation>
+    </message>
+    <message>
+        <source>INOUT pin &apos;%1&apos; cannot be a constant or input (X) variable</source>
+        <translation>INOUT 引脚 &apos;%1&apos; 不能是常量或输入（X）变量</translation>
+    </message>
+    <message>
+        <source>Invalid LD AI JSON: %1</source>
+        <translation>无效的 LD AI JSON：%1</translation>
+    </message>
+    <message>
+        <source>JSON has neither LD AI logic_st nor Hybrid IR networks</source>
+        <translation>JSON 中既没有 LD AI 的 logic_st，也没有 Hybrid IR 的 networks</translation>
+    </message>
+    <message>
+        <source>LD-Safe ST parse error:
+%1</source>
+        <translation>LD-Safe ST 解析错误：
+%1</translation>
+    </message>
+    <message>
+        <source>No elements produced from JSON</source>
+        <translation>JSON 没有生成任何元件</translation>
+    </message>
+    <message>
+        <source>No ladder scene</source>
+        <translation>没有梯形图场景</translation>
+    </message>
+    <message>
+        <source>User FB/FC call &quot;%1&quot; is only allowed in MAIN, FB, and FC programs</source>
+        <translation>用户 FB/FC 调用 &quot;%1&quot; 只允许出现在 MAIN、FB 和 FC 程序中</translation>
     </message>
 </context>
 <context>
@@ -22352,6 +22794,42 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
     <message>
         <source>Retry Write after the EIP master is readable.</source>
         <translation>请在 EIP 主站可读之后重试 Write。</translation>
+    </message>
+    <message>
+        <source>Cannot bind fieldbus plugin services</source>
+        <translation>无法绑定现场总线插件服务</translation>
+    </message>
+    <message>
+        <source>Cannot checkpoint EIP configuration before %1</source>
+        <translation>在 %1 之前无法为 EIP 配置建立检查点</translation>
+    </message>
+    <message>
+        <source>Cannot checkpoint EtherNetIP_var before %1</source>
+        <translation>在 %1 之前无法为 EtherNetIP_var 建立检查点</translation>
+    </message>
+    <message>
+        <source>EIP checkpoint restore failed</source>
+        <translation>恢复 EIP 检查点失败</translation>
+    </message>
+    <message>
+        <source>EtherNetIP_var restore failed</source>
+        <translation>恢复 EtherNetIP_var 失败</translation>
+    </message>
+    <message>
+        <source>Fieldbus plugin AI ABI version mismatch</source>
+        <translation>现场总线插件的 AI ABI 版本不匹配</translation>
+    </message>
+    <message>
+        <source>Fieldbus plugin returned invalid metadata JSON</source>
+        <translation>现场总线插件返回了无效的元数据 JSON</translation>
+    </message>
+    <message>
+        <source>One or more requested device element_ids do not exist on this EIP master. Use only ids from elements_index below; do not invent new ids.</source>
+        <translation>所请求的一个或多个设备 element_id 在该 EIP 主站上不存在。只能使用下面 elements_index 中的 id；不要编造新的 id。</translation>
+    </message>
+    <message>
+        <source>Pass ids (device element_id from elements_index) to read full device config (connections, data_set, io_mapping, templates). EDS library is not listed here — add a station with catalog_name (+ version) or eds_key from ListEipEds / EipImportEds. Default index returns every device in one response; offset and limit are ignored.</source>
+        <translation>传入 ids（取自 elements_index 的设备 element_id）以读取完整的设备配置（connections、data_set、io_mapping、templates）。此处不列出 EDS 库——请用 catalog_name（+ version）或取自 ListEipEds / EipImportEds 的 eds_key 添加站点。默认索引一次返回所有设备；offset 和 limit 会被忽略。</translation>
     </message>
 </context>
 <context>
@@ -23018,6 +23496,202 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
         <source>content is already the current body; do not Read again; retry StrReplace from it</source>
         <translation>content 已是当前程序体；不要再次 Read；请根据它重试 StrReplace</translation>
     </message>
+    <message>
+        <source>All networks have empty logic_st — Write the first network by default (network_names[0] / Network_1); do not ask_user to pick a network unless the user asked to choose.</source>
+        <translation>所有网络的 logic_st 都为空——默认 Write 第一个网络（network_names[0] / Network_1）；除非用户要求选择，否则不要 ask_user 让用户选网络。</translation>
+    </message>
+    <message>
+        <source>Cannot resolve folder for path %1</source>
+        <translation>无法解析路径 %1 的文件夹</translation>
+    </message>
+    <message>
+        <source>Catalog lookup: %1</source>
+        <translation>目录查询：%1</translation>
+    </message>
+    <message>
+        <source>Edge contacts in logic_st: LDP→R_EDGE(var), LDF→F_EDGE(var) (BOOL only). Forbidden: NOT R_EDGE(x), R_EDGE(a AND b).</source>
+        <translation>logic_st 中的边沿触点：LDP→R_EDGE(var)，LDF→F_EDGE(var)（仅限 BOOL）。禁止：NOT R_EDGE(x)、R_EDGE(a AND b)。</translation>
+    </message>
+    <message>
+        <source>Editor language does not support AI patch</source>
+        <translation>编辑器语言不支持 AI 修补</translation>
+    </message>
+    <message>
+        <source>Editor language does not support AI read</source>
+        <translation>编辑器语言不支持 AI 读取</translation>
+    </message>
+    <message>
+        <source>Editor language does not support AI write</source>
+        <translation>编辑器语言不支持 AI 写入</translation>
+    </message>
+    <message>
+        <source>Find module path before Read</source>
+        <translation>Read 之前请先找到模块路径</translation>
+    </message>
+    <message>
+        <source>Fix ai_editable errors in logic_st, Write, then ReadLints(build=true).</source>
+        <translation>请修正 logic_st 中的 ai_editable 错误，执行 Write，然后 ReadLints(build=true)。</translation>
+    </message>
+    <message>
+        <source>Fix compile errors using returned content/variables and fix_hint; prefer StrReplace on the same path; do NOT Read again.</source>
+        <translation>请根据返回的 content/variables 和 fix_hint 修正编译错误；优先在同一路径上使用 StrReplace；不要再次 Read。</translation>
+    </message>
+    <message>
+        <source>Fix diagnostics[] errors per section=vars|body.</source>
+        <translation>请按 section=vars|body 修正 diagnostics[] 中的错误。</translation>
+    </message>
+    <message>
+        <source>Fix diagnostics[] errors using returned content/variables and fix_hint; prefer StrReplace on the same path.</source>
+        <translation>请根据返回的 content/variables 和 fix_hint 修正 diagnostics[] 中的错误；优先在同一路径上使用 StrReplace。</translation>
+    </message>
+    <message>
+        <source>Fix errors[] from this result and retry ReadLints(build=true).</source>
+        <translation>请根据本结果修正 errors[]，然后重试 ReadLints(build=true)。</translation>
+    </message>
+    <message>
+        <source>Fix logic_st errors, then ReadLints(build=true).</source>
+        <translation>请修正 logic_st 错误，然后 ReadLints(build=true)。</translation>
+    </message>
+    <message>
+        <source>Format mismatch: this module is ladder (LD), but the content is not LD JSON.</source>
+        <translation>格式不匹配：该模块是梯形图（LD），但内容不是 LD JSON。</translation>
+    </message>
+    <message>
+        <source>Format mismatch: this module is structured text (ST), but the content is LD JSON.</source>
+        <translation>格式不匹配：该模块是结构化文本（ST），但内容是 LD JSON。</translation>
+    </message>
+    <message>
+        <source>IRQC programs must be written as LD JSON (variables_st + networks[].logic_st), not ST</source>
+        <translation>IRQC 程序必须写成 LD JSON（variables_st + networks[].logic_st），而不是 ST</translation>
+    </message>
+    <message>
+        <source>IRQC programs must not CALL FB or FC</source>
+        <translation>IRQC 程序不能 CALL FB 或 FC</translation>
+    </message>
+    <message>
+        <source>If the user did not specify a section key, ask_user once — do not list all network names in speak.</source>
+        <translation>如果用户没有指定段键，请 ask_user 一次——不要在 speak 中列出所有网络名称。</translation>
+    </message>
+    <message>
+        <source>Instruction manual</source>
+        <translation>指令手册</translation>
+    </message>
+    <message>
+        <source>Ladder StrReplace requires parameter network (e.g. Network_1)</source>
+        <translation>梯形图的 StrReplace 需要 network 参数（例如 Network_1）</translation>
+    </message>
+    <message>
+        <source>Ladder body is not valid JSON: %1</source>
+        <translation>梯形图程序体不是有效的 JSON：%1</translation>
+    </message>
+    <message>
+        <source>MAIN program cannot be deleted</source>
+        <translation>MAIN 程序不能删除</translation>
+    </message>
+    <message>
+        <source>Network %1 not found in this ladder block</source>
+        <translation>在此梯形图块中未找到网络 %1</translation>
+    </message>
+    <message>
+        <source>Program editor or PLC is not ready for build lint</source>
+        <translation>程序编辑器或 PLC 尚未准备好进行编译检查</translation>
+    </message>
+    <message>
+        <source>Project manager not available</source>
+        <translation>项目管理器不可用</translation>
+    </message>
+    <message>
+        <source>Project manager not available for build lint</source>
+        <translation>项目管理器不可用，无法进行编译检查</translation>
+    </message>
+    <message>
+        <source>ST StrReplace requires non-empty old_string that uniquely matches one span, or parameter line (1-based span start) with old_string.</source>
+        <translation>ST 的 StrReplace 需要一个非空且只匹配一个片段的 old_string，或者同时给出 line 参数（从 1 开始的片段起始行）和 old_string。</translation>
+    </message>
+    <message>
+        <source>ST source file. Read line numbers are merged (PROGRAM/VAR + body). body_start_line is the first Program Edit line in this text. Breakpoint line = Read line - (body_start_line - 1). Use offset/limit/end_line for line ranges. StrReplace: unique old_string. Syntax: st-edit Skill.</source>
+        <translation>ST 源文件。Read 的行号是合并后的（PROGRAM/VAR + 程序体）。body_start_line 是本文本中第一行程序编辑行。断点行 = Read 行 - (body_start_line - 1)。行范围用 offset/limit/end_line。StrReplace：old_string 唯一。语法：st-edit Skill。</translation>
+    </message>
+    <message>
+        <source>Some networks have empty logic_st — Write empty networks as needed; prefer the first empty network unless the user named one.</source>
+        <translation>部分网络的 logic_st 为空——按需 Write 空网络；除非用户指定了网络，否则优先第一个空网络。</translation>
+    </message>
+    <message>
+        <source>This editor does not support compile diagnostics</source>
+        <translation>该编辑器不支持编译诊断</translation>
+    </message>
+    <message>
+        <source>Use Read to get current logic_st for that network, or omit old_string</source>
+        <translation>请用 Read 获取该网络当前的 logic_st，或省略 old_string</translation>
+    </message>
+    <message>
+        <source>Use Read to get current logic_st, then Write the full LD JSON</source>
+        <translation>请用 Read 获取当前的 logic_st，然后 Write 完整的 LD JSON</translation>
+    </message>
+    <message>
+        <source>Use Read(path) to get current content before Write</source>
+        <translation>Write 之前请先用 Read(path) 获取当前内容</translation>
+    </message>
+    <message>
+        <source>Use a network key from Read content, or an empty old_string to append a new network</source>
+        <translation>请使用 Read 内容中的网络键，或用空的 old_string 追加新网络</translation>
+    </message>
+    <message>
+        <source>User FB/FC: %1</source>
+        <translation>用户 FB/FC：%1</translation>
+    </message>
+    <message>
+        <source>Write LD JSON with variables_st and networks[].logic_st. Do not send ST source to an LD module.</source>
+        <translation>请 Write 包含 variables_st 和 networks[].logic_st 的 LD JSON。不要向 LD 模块发送 ST 源代码。</translation>
+    </message>
+    <message>
+        <source>Write ST source for this module. LD JSON is only for ladder modules, or for a new FB path that does not exist yet.</source>
+        <translation>请为此模块 Write ST 源代码。LD JSON 只用于梯形图模块，或用于尚不存在的新 FB 路径。</translation>
+    </message>
+    <message>
+        <source>content/variables already reflect the current body; do NOT Read again; fix with StrReplace/Write from the returned text.</source>
+        <translation>content/variables 已反映当前程序体；不要再次 Read；请根据返回的文本用 StrReplace/Write 修正。</translation>
+    </message>
+    <message>
+        <source>diagnostics[] has warnings only; fix only if they affect correctness or this task—otherwise you may proceed.</source>
+        <translation>diagnostics[] 中只有警告；只有影响正确性或本任务时才需修正——否则可以继续。</translation>
+    </message>
+    <message>
+        <source>logic_st on %1 does not match old_string</source>
+        <translation>%1 上的 logic_st 与 old_string 不匹配</translation>
+    </message>
+    <message>
+        <source>logic_st unavailable until layout/sync is fixed. Use layout and structured_errors; do not Write layout. Re-Read for logic_st.</source>
+        <translation>在修正布局/同步之前无法获得 logic_st。请使用 layout 和 structured_errors；不要 Write layout。请重新 Read 获取 logic_st。</translation>
+    </message>
+    <message>
+        <source>old_string matches %1 times; use replace_all=true to replace all identical spans, or line= as span start, or Write</source>
+        <translation>old_string 匹配了 %1 次；请用 replace_all=true 替换所有相同片段，或用 line= 指定片段起始行，或使用 Write</translation>
+    </message>
+    <message>
+        <source>old_string not found and the module body is too large to embed; no source was returned. Call Read(path) to locate the span, then retry StrReplace, or use Write for a full rewrite.</source>
+        <translation>未找到 old_string，且模块程序体太大无法嵌入；未返回源代码。请调用 Read(path) 定位片段后重试 StrReplace，或用 Write 完整重写。</translation>
+    </message>
+    <message>
+        <source>old_string not found in module body</source>
+        <translation>在模块程序体中未找到 old_string</translation>
+    </message>
+    <message>
+        <source>program editor is not ready</source>
+        <translation>程序编辑器尚未就绪</translation>
+    </message>
+    <message>
+        <source>replace_all cannot be combined with line=</source>
+        <translation>replace_all 不能与 line= 同时使用</translation>
+    </message>
+    <message>
+        <source>replace_all requires old_string length &gt;= %1 (got %2)</source>
+        <translation>replace_all 要求 old_string 长度 &gt;= %1（实际为 %2）</translation>
+    </message>
+    <message>
+        <source>start_line out of range; ST source has %1 lines</source>
+        <translation>start_line 超出范围；ST 源代码共有 %1 行</translation>
+    </message>
 </context>
 <context>
     <name>UserVarTabBind</name>
@@ -23028,6 +23702,22 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>User variable form not available</source>
         <translation>User variable 表单不可用</translation>
+    </message>
+    <message>
+        <source>Failed to remove transaction-created user variable tab</source>
+        <translation>删除本次事务创建的用户变量表失败</translation>
+    </message>
+    <message>
+        <source>Failed to write user variables</source>
+        <translation>写入用户变量失败</translation>
+    </message>
+    <message>
+        <source>User variable snapshot is unavailable</source>
+        <translation>用户变量快照不可用</translation>
+    </message>
+    <message>
+        <source>User variable tab name is empty</source>
+        <translation>用户变量表名为空</translation>
     </message>
 </context>
 <context>
@@ -23081,6 +23771,234 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>not an object</source>
         <translation>不是对象</translation>
+    </message>
+</context>
+<context>
+    <name>InterruptConfigFormAi</name>
+    <message>
+        <source>Channel index %1 is out of range (0..%2)</source>
+        <translation>通道序号 %1 超出范围（0..%2）</translation>
+    </message>
+    <message>
+        <source>Each channel object requires index (0-based, X0=0)</source>
+        <translation>每个通道对象都需要 index（从 0 开始，X0=0）</translation>
+    </message>
+    <message>
+        <source>Each channels[] entry must be a JSON object</source>
+        <translation>每个 channels[] 项必须是 JSON 对象</translation>
+    </message>
+    <message>
+        <source>Interrupt Conig Write expects JSON with mode=interrupt_channels and channels[]</source>
+        <translation>Interrupt Conig 的 Write 需要包含 mode=interrupt_channels 和 channels[] 的 JSON</translation>
+    </message>
+    <message>
+        <source>Interrupt Conig Write requires channels[]</source>
+        <translation>Interrupt Conig 的 Write 需要 channels[]</translation>
+    </message>
+    <message>
+        <source>Interrupt Conig Write requires mode=interrupt_channels</source>
+        <translation>Interrupt Conig 的 Write 需要 mode=interrupt_channels</translation>
+    </message>
+    <message>
+        <source>Interrupt Conig cannot be written while monitoring is active</source>
+        <translation>监控进行中不能写入 Interrupt Conig</translation>
+    </message>
+    <message>
+        <source>Interrupt Conig channels updated. Call ReadLints(build=true) to compile.</source>
+        <translation>Interrupt Conig 的通道已更新。请调用 ReadLints(build=true) 进行编译。</translation>
+    </message>
+    <message>
+        <source>channels[] must contain at least one channel object</source>
+        <translation>channels[] 中至少要有一个通道对象</translation>
+    </message>
+    <message>
+        <source>edge must be rising, falling, or both</source>
+        <translation>edge 必须是 rising、falling 或 both</translation>
+    </message>
+    <message>
+        <source>falling_handler &quot;%1&quot; was not found among IRQC programs</source>
+        <translation>在 IRQC 程序中未找到 falling_handler &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>falling_handler must not be an IRQC_SHANDOW name</source>
+        <translation>falling_handler 不能是 IRQC_SHANDOW 名称</translation>
+    </message>
+    <message>
+        <source>rising_handler &quot;%1&quot; was not found among IRQC programs</source>
+        <translation>在 IRQC 程序中未找到 rising_handler &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>rising_handler must not be an IRQC_SHANDOW name</source>
+        <translation>rising_handler 不能是 IRQC_SHANDOW 名称</translation>
+    </message>
+    <message>
+        <source>{&quot;mode&quot;:&quot;interrupt_channels&quot;,&quot;channels&quot;:[{&quot;index&quot;:0,&quot;enable&quot;:true,&quot;edge&quot;:&quot;rising&quot;,&quot;rising_handler&quot;:&quot;IRQC_0&quot;,&quot;falling_handler&quot;:&quot;&quot;}]} — index is 0-based (X0=0). edge: rising|falling|both. Create the IRQC LD program first, then bind the handler name.</source>
+        <translation>{&quot;mode&quot;:&quot;interrupt_channels&quot;,&quot;channels&quot;:[{&quot;index&quot;:0,&quot;enable&quot;:true,&quot;edge&quot;:&quot;rising&quot;,&quot;rising_handler&quot;:&quot;IRQC_0&quot;,&quot;falling_handler&quot;:&quot;&quot;}]} —— index 从 0 开始（X0=0）。edge：rising|falling|both。请先创建 IRQC 梯形图程序，再绑定处理程序名称。</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusSlaveConfigAi</name>
+    <message>
+        <source>Invalid %1: %2</source>
+        <translation>无效的 %1：%2</translation>
+    </message>
+    <message>
+        <source>Not a COM slave frame</source>
+        <translation>不是 COM 从站窗口</translation>
+    </message>
+    <message>
+        <source>Not a TCP slave frame</source>
+        <translation>不是 TCP 从站窗口</translation>
+    </message>
+    <message>
+        <source>Serial port not found: %1</source>
+        <translation>未找到串口：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ShadowAi</name>
+    <message>
+        <source>Cannot resolve IRQ shadow manager</source>
+        <translation>无法解析 IRQ 影子管理器</translation>
+    </message>
+    <message>
+        <source>IRQ shadow is read-only metadata; modify the source program or Delete the shadow.</source>
+        <translation>IRQ 影子是只读元数据；请修改源程序，或 Delete 该影子。</translation>
+    </message>
+    <message>
+        <source>IRQ shadow is read-only metadata; use Delete or edit the source program.</source>
+        <translation>IRQ 影子是只读元数据；请使用 Delete 或编辑源程序。</translation>
+    </message>
+    <message>
+        <source>IRQ shadow metadata is read-only; edit the source program or Delete the shadow.</source>
+        <translation>IRQ 影子的元数据是只读的；请编辑源程序，或 Delete 该影子。</translation>
+    </message>
+    <message>
+        <source>IRQ shadow not found: %1</source>
+        <translation>未找到 IRQ 影子：%1</translation>
+    </message>
+</context>
+<context>
+    <name>UserTypeFormAi</name>
+    <message>
+        <source>Both old and new type names are required</source>
+        <translation>旧类型名和新类型名都必须提供</translation>
+    </message>
+    <message>
+        <source>Cannot tell whether the TYPE declaration is an ENUM or STRUCT</source>
+        <translation>无法判断该 TYPE 声明是 ENUM 还是 STRUCT</translation>
+    </message>
+    <message>
+        <source>Default: StrReplace(path, old_string, new_string) without line — use enough context for uniqueness; Write for full rewrites.</source>
+        <translation>默认：StrReplace(path, old_string, new_string)，不带 line——请提供足够的上下文以保证唯一；完整重写请用 Write。</translation>
+    </message>
+    <message>
+        <source>Duplicate type name in batch Write: %1</source>
+        <translation>批量 Write 中类型名重复：%1</translation>
+    </message>
+    <message>
+        <source>Each TYPE ... END_TYPE declaration must use a unique type name</source>
+        <translation>每个 TYPE ... END_TYPE 声明都必须使用唯一的类型名</translation>
+    </message>
+    <message>
+        <source>Failed to create typedef: %1</source>
+        <translation>创建类型定义失败：%1</translation>
+    </message>
+    <message>
+        <source>Fix STRUCT or ENUM syntax (IEC ST typedef body), then retry Write or StrReplace</source>
+        <translation>请修正 STRUCT 或 ENUM 语法（IEC ST 类型定义体），然后重试 Write 或 StrReplace</translation>
+    </message>
+    <message>
+        <source>Invalid or duplicate type name: %1</source>
+        <translation>类型名无效或重复：%1</translation>
+    </message>
+    <message>
+        <source>Lengthen old_string for a unique match (omit line), or add line= as span start, or Write with full content from Read</source>
+        <translation>请加长 old_string 以唯一匹配（省略 line），或加上 line= 作为片段起始行，或用 Read 得到的完整内容执行 Write</translation>
+    </message>
+    <message>
+        <source>Project manager is not available for typedef routing</source>
+        <translation>项目管理器不可用，无法路由类型定义</translation>
+    </message>
+    <message>
+        <source>Single type: Write GLOBAL/UserEnumForm/&lt;TypeName&gt; with body or TYPE &lt;TypeName&gt; : ... END_TYPE. Batch: Write container or any type path with multiple TYPE ... END_TYPE (enums and structs may be mixed; engine routes by declaration kind), or one TYPE block with several Name : ...; decls</source>
+        <translation>单个类型：Write GLOBAL/UserEnumForm/&lt;TypeName&gt;，内容为类型体或 TYPE &lt;TypeName&gt; : ... END_TYPE。批量：向容器或任一类型路径 Write 多个 TYPE ... END_TYPE（枚举和结构体可以混合；引擎按声明种类路由），或一个含多个 Name : ...; 声明的 TYPE 块</translation>
+    </message>
+    <message>
+        <source>Target typedef container is not available</source>
+        <translation>目标类型定义容器不可用</translation>
+    </message>
+    <message>
+        <source>Type %1 is locked and cannot be modified</source>
+        <translation>类型 %1 已锁定，无法修改</translation>
+    </message>
+    <message>
+        <source>Type %1 not found</source>
+        <translation>未找到类型 %1</translation>
+    </message>
+    <message>
+        <source>Type %1: %2</source>
+        <translation>类型 %1：%2</translation>
+    </message>
+    <message>
+        <source>Type names must be ASCII identifiers starting with a letter (max 20 chars)</source>
+        <translation>类型名必须是以字母开头的 ASCII 标识符（最多 20 个字符）</translation>
+    </message>
+    <message>
+        <source>Typedef ST editor is not ready</source>
+        <translation>类型定义 ST 编辑器尚未就绪</translation>
+    </message>
+    <message>
+        <source>Typedef StrReplace requires path with type name</source>
+        <translation>类型定义的 StrReplace 需要带类型名的路径</translation>
+    </message>
+    <message>
+        <source>Typedef editor is not ready</source>
+        <translation>类型定义编辑器尚未就绪</translation>
+    </message>
+    <message>
+        <source>Typedef lock requires path with type name</source>
+        <translation>锁定类型定义需要带类型名的路径</translation>
+    </message>
+    <message>
+        <source>Typedef not found: %1</source>
+        <translation>未找到类型定义：%1</translation>
+    </message>
+    <message>
+        <source>Typedef path must include type name after &apos;/&apos;, or Write multiple TYPE declarations (separate TYPE...END_TYPE or one IEC multi-decl TYPE block) to GLOBAL/UserEnumForm|UserStructForm</source>
+        <translation>类型定义路径必须在“/”之后包含类型名，或向 GLOBAL/UserEnumForm|UserStructForm Write 多个 TYPE 声明（分开的 TYPE...END_TYPE，或一个 IEC 多声明 TYPE 块）</translation>
+    </message>
+    <message>
+        <source>Use (Member := 0, ...) for enums or STRUCT ... END_STRUCT for structs</source>
+        <translation>枚举请用 (Member := 0, ...)，结构体请用 STRUCT ... END_STRUCT</translation>
+    </message>
+    <message>
+        <source>Use Read(path) and match old_string exactly; lengthen old_string for uniqueness, or add line= as span start</source>
+        <translation>请用 Read(path) 并精确匹配 old_string；加长 old_string 以保证唯一，或加上 line= 作为片段起始行</translation>
+    </message>
+    <message>
+        <source>User data type declaration parsing error</source>
+        <translation>用户数据类型声明解析错误</translation>
+    </message>
+    <message>
+        <source>User type definitions cannot be deleted via Delete tool</source>
+        <translation>用户类型定义不能通过 Delete 工具删除</translation>
+    </message>
+    <message>
+        <source>User type form is not available</source>
+        <translation>用户类型窗体不可用</translation>
+    </message>
+    <message>
+        <source>old_string matches %1 times; use line= as span start to disambiguate, or Write</source>
+        <translation>old_string 匹配了 %1 次；请用 line= 作为片段起始行来区分，或使用 Write</translation>
+    </message>
+    <message>
+        <source>old_string not found in typedef body</source>
+        <translation>在类型定义体中未找到 old_string</translation>
+    </message>
+    <message>
+        <source>typedef StrReplace requires non-empty old_string that uniquely matches one span, or parameter line (1-based span start) with old_string.</source>
+        <translation>类型定义的 StrReplace 需要一个非空且只匹配一个片段的 old_string，或者同时给出 line 参数（从 1 开始的片段起始行）和 old_string。</translation>
     </message>
 </context>
 </TS>
