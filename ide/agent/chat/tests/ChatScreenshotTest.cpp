@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -72,7 +73,19 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QUORVANTIS_MISSING_PEER("no X display: the overlay tests run under xvfb-run");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        // Exposed is not yet drawn on the X server: the overlay grabs the screen, so wait for the editors' colours.
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const auto shows = [screen](QWidget *editor, Qt::GlobalColor colour) {
+            const QPoint p = editor->mapToGlobal(QPoint(editor->width() - 2, editor->height() - 2));
+            return QColor(screen->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixel(0, 0)) == QColor(colour);
+        };
+        const auto drawn = [&] {
+            return shows(window.outer, Qt::darkCyan) && shows(window.inner, Qt::darkMagenta)
+                   && shows(window.twin, Qt::darkYellow);
+        };
+        for (int wait = 0; wait < 200 && !drawn(); ++wait)
+            QTest::qWait(50);
+        ASSERT_TRUE(drawn()) << "the editors' window never reached the screen";
     }
 
     // An overlay whose callback notes what it was handed.
