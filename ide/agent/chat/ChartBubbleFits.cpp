@@ -131,18 +131,15 @@ int heightForWidthOf(QWidget *widget, int fallbackWidth)
     return qMax(height, 1);
 }
 
-int contentHeight(QWidget *widget)
+QVector<MeasuredItem> measuredItems(QWidget *widget)
 {
-    if (!widget)
-        return 1;
-    auto *layout = qobject_cast<QVBoxLayout *>(widget->layout());
+    QVector<MeasuredItem> items;
+    auto *layout = widget ? qobject_cast<QVBoxLayout *>(widget->layout()) : nullptr;
     if (!layout)
-        return heightForWidthOf(widget, widget->width());
+        return items;
     layout->activate();
     const QMargins margins = layout->contentsMargins();
     const int innerWidth = qMax(widget->contentsRect().width() - margins.left() - margins.right(), 40);
-    int height = margins.top() + margins.bottom();
-    int counted = 0;
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem *item = layout->itemAt(i);
         if (item->spacerItem() || item->isEmpty())
@@ -154,9 +151,23 @@ int contentHeight(QWidget *widget)
             childHeight = qMax(childHeight, contentHeight(child));
         if (childHeight <= 0)
             continue;
-        height += childHeight + (counted > 0 ? layout->spacing() : 0);
-        ++counted;
+        items.append({child, childHeight});
     }
+    return items;
+}
+
+int contentHeight(QWidget *widget)
+{
+    if (!widget)
+        return 1;
+    auto *layout = qobject_cast<QVBoxLayout *>(widget->layout());
+    if (!layout)
+        return heightForWidthOf(widget, widget->width());
+    const QVector<MeasuredItem> items = measuredItems(widget);
+    const QMargins margins = layout->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    for (int i = 0; i < items.size(); ++i)
+        height += items.at(i).height + (i > 0 ? qMax(layout->spacing(), 0) : 0);
     return height < 2 ? 1 : height;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QVector>
 
 class ChartSessionVirtualList;
 class QFont;
@@ -26,6 +27,13 @@ int heightForWidthOf(QWidget *widget, int fallbackWidth);
 // The sum of a vertical layout's shown items (nested rows too) with margins and
 // spacing, each at least as high as the layout would make it at the inner width.
 int contentHeight(QWidget *widget);
+// The items contentHeight counts, each with its height (a non-widget item has no widget).
+struct MeasuredItem
+{
+    QWidget *widget;
+    int height;
+};
+QVector<MeasuredItem> measuredItems(QWidget *widget);
 
 } // namespace ChartBubbleFits
 

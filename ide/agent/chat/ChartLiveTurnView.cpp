@@ -4,6 +4,7 @@
 #include "ChartBubbleFits.h"
 #include "ChartFlowReply.h"
 #include "ChartReplySegments.h"
+#include "ChartRowReservations.h"
 #include "ChartStreamTranscript.h"
 
 #include <agent/chatpane/ChartSessionVirtualList.h>
@@ -15,6 +16,7 @@
 #include <QMovie>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,10 +48,50 @@ const char kStreamingStyle[] =
 } // namespace
 
 ChartLiveTurnView::ChartLiveTurnView(ChartSessionVirtualList *list, QWidget *pane)
-    : QObject(pane), m_list(list), m_pane(pane)
+    : QObject(pane), m_list(list), m_pane(pane), m_reservations(new ChartRowReservations(this))
 {
     if (m_list)
         connect(m_list, &ChartSessionVirtualList::viewportGeometryChanged, this, &ChartLiveTurnView::relayoutForWidth);
+    // A child that goes (a card deleted, a bubble rebuilt) shrinks its row. The list hears of it on the
+    // next pass: a row that is being deleted itself loses its children before it is gone.
+    connect(m_reservations, &ChartRowReservations::rowTotalShrunk, this, [this](QWidget *row) {
+        QPointer<QWidget> guard(row);
+        QTimer::singleShot(0, this, [this, guard] {
+            if (guard)
+                applyReservedTotal(guard);
+        });
+    });
+}
+
+void ChartLiveTurnView::setClosing(bool closing)
+{
+    m_closing = closing;
+    // Once the pane shuts down, the widgets going away no longer touch the rows.
+    if (closing)
+        m_reservations->clear();
+}
+
+void ChartLiveTurnView::releaseReservedHeight(QObject *child)
+{
+    if (!m_closing)
+        m_reservations->releaseChild(child);
+}
+
+void ChartLiveTurnView::releaseReservedHeightsUnder(QWidget *widget)
+{
+    if (!m_closing)
+        m_reservations->releaseChildrenUnder(widget);
+}
+
+void ChartLiveTurnView::applyReservedTotal(QWidget *row)
+{
+    if (m_closing || !m_list || !m_list->containsRowWidget(row))
+        return;
+    const int total = m_reservations->rowTotal(row);
+    if (total <= 0)
+        return;
+    m_rowHeights.insert(row, total);
+    m_list->updateRowHeight(row, total, true);
 }
 
 void ChartLiveTurnView::relayoutForWidth()
@@ -57,6 +99,8 @@ void ChartLiveTurnView::relayoutForWidth()
     if (!m_list || m_list->usableWidth() == m_lastListWidth)
         return;
     m_lastListWidth = m_list->usableWidth();
+    // Heights reserved at the old width no longer hold; the rows in view reserve theirs again.
+    m_reservations->clear();
     const int budget = widthBudget();
     for (QWidget *row : m_list->rowWidgetsExceptTail()) {
         if (row != m_turnContainer && !m_list->isRowMaterialized(row))
@@ -407,6 +451,7 @@ void ChartLiveTurnView::discardAssistantHost()
         return;
     if (m_turnLayout)
         m_turnLayout->removeWidget(host);
+    releaseReservedHeightsUnder(host);
     host->hide();
     host->deleteLater();
     if (m_turnContainer)
@@ -505,17 +550,51 @@ void ChartLiveTurnView::updateRowHeight(QWidget *row)
     const int cached = qMax(m_rowHeights.value(row, 40), 40);
     int height;
     if (row->isHidden() || !m_list->isRowMaterialized(row)) {
-        height = stored >= 48 ? qMax(cached, stored) : cached;
+        if (m_reservations->hasReservations(row))
+            height = m_reservations->rowTotal(row);
+        else
+            height = stored >= 48 ? qMax(cached, stored) : cached;
     } else {
         row->setMinimumHeight(0);
         row->setMaximumHeight(16777215);
-        int content = ChartBubbleFits::contentHeight(row);
+        int content = qobject_cast<QVBoxLayout *>(row->layout()) ? reserveRowChildren(row)
+                                                                : ChartBubbleFits::contentHeight(row);
         if (content < 8)
             content = cached;
         height = qMax(content, 40);
     }
     m_rowHeights.insert(row, height);
     m_list->updateRowHeight(row, height, true);
+}
+
+int ChartLiveTurnView::reserveRowChildren(QWidget *row)
+{
+    if (m_closing)
+        return ChartBubbleFits::contentHeight(row);
+    QSet<QObject *> shown;
+    const auto reserve = [this, row, &shown](const ChartBubbleFits::MeasuredItem &item) {
+        if (!item.widget)
+            return;
+        m_reservations->reserveChildHeight(item.widget, row, item.height);
+        shown.insert(item.widget);
+    };
+    for (const ChartBubbleFits::MeasuredItem &item : ChartBubbleFits::measuredItems(row)) {
+        // The cards of the turn's reply wrap count one by one, spaced as the wrap spaces them.
+        if (item.widget && item.widget->objectName() == QLatin1String("ChartSessionLiveFormalWrap")) {
+            const QVector<ChartBubbleFits::MeasuredItem> inner = ChartBubbleFits::measuredItems(item.widget);
+            if (!inner.isEmpty()) {
+                for (const ChartBubbleFits::MeasuredItem &card : inner)
+                    reserve(card);
+                continue;
+            }
+        }
+        reserve(item);
+    }
+    for (QObject *child : m_reservations->childrenOf(row)) {
+        if (!shown.contains(child))
+            m_reservations->releaseChild(child);
+    }
+    return m_reservations->hasReservations(row) ? m_reservations->rowTotal(row) : 0;
 }
 
 void ChartLiveTurnView::showModelStatus(const QString &status)

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 
+class ChartRowReservations;
 class ChartSessionVirtualList;
 class QVBoxLayout;
 
@@ -27,7 +28,7 @@ public:
 
     // Whether the agent runs a turn; chunks other than cards are dropped while it does not.
     void setBusyProbe(std::function<bool()> probe) { m_isBusy = std::move(probe); }
-    void setClosing(bool closing) { m_closing = closing; }
+    void setClosing(bool closing);
     // Builds a segment as a decision card instead of a bubble when it returns true.
     using CardBuilder = std::function<bool(int kind, const QString &body, QWidget *host, QVBoxLayout *layout)>;
     void setCardBuilder(CardBuilder builder) { m_cardBuilder = std::move(builder); }
@@ -66,8 +67,13 @@ public:
     void showRetryNotice(const QString &notice);
     void resetStreamState();
     void dropThinkingRow();
-    // Gives a row its height: measured when it is in the view, the cached one otherwise.
+    // Gives a row its height: the total of its reserved children, measured again when the row is
+    // in the view; a parked row without reservations keeps its cached height.
     void updateRowHeight(QWidget *row);
+    ChartRowReservations *reservations() const { return m_reservations; }
+    // A reserved child leaves its row's total, which the row takes at once.
+    void releaseReservedHeight(QObject *child);
+    void releaseReservedHeightsUnder(QWidget *widget);
     // After a change of the list's width: the rows in view are fitted again.
     void relayoutForWidth();
 
@@ -91,6 +97,10 @@ private:
     bool readyAssistantHost();
     void refitTurnRow();
     void scrollBodyToEnd();
+    // Reserves the shown children of a row (those of its live reply wrap one by one) at their
+    // measured heights and forgets the ones no longer shown; the row's total, 0 without children.
+    int reserveRowChildren(QWidget *row);
+    void applyReservedTotal(QWidget *row);
 
     ChartSessionVirtualList *m_list = nullptr;
     QPointer<QWidget> m_pane;
@@ -98,6 +108,7 @@ private:
     CardBuilder m_cardBuilder;
     ToolArgumentsLookup m_toolArguments;
     ChartStreamTranscript m_transcript;
+    ChartRowReservations *m_reservations = nullptr;
     bool m_closing = false;
 
     QPointer<QWidget> m_turnContainer;

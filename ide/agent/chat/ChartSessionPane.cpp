@@ -3,6 +3,7 @@
 #include "ChartComposerInputShell.h"
 #include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
+#include "ChartReplySegments.h"
 #include "ChartUiPulse.h"
 
 #include <agent/AgentV2Util.h>
@@ -250,6 +251,8 @@ void ChartSessionPane::buildConversationList()
         if (m_scrollGuard)
             return;
         m_followBottom = bar->maximum() <= 0 || bar->maximum() - value <= followMargin;
+        // Rows the scroll brings into view are measured and reserve their children on the next pulse.
+        scheduleRowRefresh();
     });
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
         if (!m_followBottom || m_scrollGuard || bar->value() == maximum)
@@ -651,6 +654,12 @@ bool ChartSessionPane::eventFilter(QObject *watched, QEvent *event)
 
 void ChartSessionPane::onAgentStreamChunk(const QString &text)
 {
+    // The review offer is kept with the conversation, so that the reply's rebuilt row and a reopened
+    // chat show it below the reply it follows.
+    const QString trimmed = text.trimmed();
+    if (m_session && !m_closing && trimmed.startsWith(QLatin1String("[AI/RequirementReview]"), Qt::CaseInsensitive)
+        && !tagPayload(text, QStringLiteral("AI/RequirementReview")).isEmpty())
+        m_session->appendAssistantText(trimmed);
     m_liveTurn->onAgentStreamChunk(text);
     watchStreamingBody();
 }

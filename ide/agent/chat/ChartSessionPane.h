@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class AgentChart;
 class AgentSession;
 class ChartComposerInputShell;
@@ -184,7 +186,12 @@ private:
     // Conversation rows: the turns of the stored history, and bubbles added to the live turn.
     void addUserBubble(QWidget *turn, const ChatMessageNode &node, int nodeIndex);
     void addAssistantBubble(QWidget *turn, const QString &text);
-    void addAssistantNode(QWidget *turn, const ChatMessageNode &node);
+    // Open: the node answers the latest user message, so its cards may still take a decision.
+    void addAssistantNode(QWidget *turn, const ChatMessageNode &node, bool open = false);
+    // A stored question with an offer or a review offer as its card; false when the segment is no card.
+    // Text of the node before the card is placed first.
+    bool addStoredCard(QWidget *turn, const ChatReplySegment &segment, bool archived, bool open,
+                       const std::function<void()> &placeTextBefore);
     // Rows of the first count nodes, one per user node with the assistant nodes after it.
     void renderNodeRows(int count);
     QWidget *buildNodeRow(const QVector<ChatMessageNode> &nodes, int firstIndex);
@@ -219,6 +226,8 @@ private:
     // The HMI simulation that project validation blocked waits for the user's decision on its fix card.
     void showValidationFixCard(const QString &hmiRoot, const QString &errors);
     void clearValidationFix();
+    // The pending fix kept with the turn's user message, or removed with a null value.
+    void storeValidationFix(const QJsonValue &fix);
     void sendHmiSimulateAnswer(const QString &text, const QString &hmiRoot, const QString &action);
 
     // Links, flow cards, screenshots and the input rules of the conversation.
@@ -288,8 +297,8 @@ private:
     QPointer<QWidget> m_waitingTurn;
     // "hmi" when the target card on display picks an HMI.
     QString m_plcTargetCreateKind;
-    // The review offer of the running turn, shown again below its reply when the turn ends.
-    QString m_reviewOffer;
+    // Assistant nodes from this index on answer the latest user message.
+    int m_openNodesFrom = 0;
     QString m_validationFixRoot;
     QString m_validationFixErrors;
     QStringList m_pathsWhileLoading;

@@ -152,7 +152,6 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
         return true;
     }
     if (kind == ReviewSegment) {
-        m_reviewOffer = body;
         showCard(addReviewOffer(host, layout, body, true), host, budget, remeasure);
         return true;
     }
@@ -168,6 +167,63 @@ bool ChartSessionPane::buildDecisionCard(int kind, const QString &body, QWidget 
         return true;
     }
     return false;
+}
+
+bool ChartSessionPane::addStoredCard(QWidget *turn, const ChatReplySegment &segment, bool archived, bool open,
+                                     const std::function<void()> &placeTextBefore)
+{
+    auto *layout = qobject_cast<QVBoxLayout *>(turn->layout());
+    const QString body = segment.body.trimmed();
+    if (!layout || body.isEmpty())
+        return false;
+    const int budget = m_liveTurn->widthBudget();
+    // A decision stays possible only on the cards that answer the latest message.
+    const bool live = open && !archived;
+    if (segment.kind == ReviewSegment) {
+        placeTextBefore();
+        QWidget *card = addReviewOffer(turn, layout, body, live);
+        card->setFixedWidth(budget);
+        return true;
+    }
+    if (segment.kind != QuestionSegment)
+        return false;
+    const ChartCardActions::AskUserPayload payload = ChartCardActions::parseAskUserPayload(body);
+    const bool waiting = live && m_agentChart && m_agentChart->isAwaitingUserAnswer();
+    if (payload.offerHmiSimulate) {
+        placeTextBefore();
+        // The simulation that validation blocked waits for its fix card, which comes back with the row.
+        const QString storedErrors =
+            QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("validation_errors")).toString();
+        const bool pending = !m_validationFixRoot.isEmpty() && payload.hmiRoot.trimmed() == m_validationFixRoot;
+        const bool blocked = !archived && (pending || !storedErrors.isEmpty());
+        auto *card = new HmiSimulatePickWidget(turn);
+        card->setChoices(payload.question, payload.hmiRoot, waiting && !blocked);
+        connect(card, &HmiSimulatePickWidget::hmiSimulateSelected, this, &ChartSessionPane::onHmiSimulateSelected);
+        layout->addWidget(card);
+        card->setFixedWidth(budget);
+        card->show();
+        if (blocked) {
+            auto *fix = new HmiValidationFixWidget(turn);
+            fix->setDetails(pending ? m_validationFixErrors : storedErrors, waiting);
+            fix->fitToWidth(budget);
+            connect(fix, &HmiValidationFixWidget::decisionMade, this, &ChartSessionPane::onHmiValidationFixDecided);
+            layout->addWidget(fix);
+            fix->show();
+        }
+        return true;
+    }
+    if (!payload.offerRuntimeConnect)
+        return false;
+    placeTextBefore();
+    auto *card = new RuntimeConnectPickWidget(turn);
+    card->setChoices(payload.question, payload.plcName,
+                     ChartCardActions::runtimeActionsFor(ToolContext::findProject(this), payload.plcName, payload.modes),
+                     waiting);
+    connect(card, &RuntimeConnectPickWidget::runtimeActionSelected, this, &ChartSessionPane::onRuntimeConnectSelected);
+    layout->addWidget(card);
+    card->setFixedWidth(budget);
+    card->show();
+    return true;
 }
 
 template <typename Card>
@@ -192,10 +248,21 @@ template void ChartSessionPane::lockCards<PlcTargetPickWidget>();
 template void ChartSessionPane::lockCards<RuntimeConnectPickWidget>();
 template void ChartSessionPane::lockCards<HmiSimulatePickWidget>();
 
+void ChartSessionPane::storeValidationFix(const QJsonValue &fix)
+{
+    // The turn's own message: the question it answers may reach the session only later.
+    const int message = m_session ? m_session->lastUserMessageIndex() : -1;
+    if (message >= 0)
+        m_session->setMessageField(message, QStringLiteral("hmi_validation_fix"), fix);
+}
+
 void ChartSessionPane::showValidationFixCard(const QString &hmiRoot, const QString &errors)
 {
     m_validationFixRoot = hmiRoot.trimmed();
     m_validationFixErrors = errors.trimmed();
+    // Kept with the turn it belongs to: the rebuilt row and a reopened chat show the fix card again.
+    storeValidationFix(QJsonObject{{QStringLiteral("hmi_root"), m_validationFixRoot},
+                                   {QStringLiteral("errors"), m_validationFixErrors}});
     lockCards<HmiSimulatePickWidget>();
     QWidget *container = m_liveTurn->turnContainer() ? m_liveTurn->turnContainer() : m_waitingTurn.data();
     auto *layout = container ? qobject_cast<QVBoxLayout *>(container->layout()) : nullptr;
@@ -231,6 +298,7 @@ void ChartSessionPane::showValidationFixCard(const QString &hmiRoot, const QStri
 
 void ChartSessionPane::clearValidationFix()
 {
+    storeValidationFix(QJsonValue());
     m_validationFixRoot.clear();
     m_validationFixErrors.clear();
     lockCards<HmiValidationFixWidget>();

@@ -37,7 +37,6 @@ void ChartSessionPane::onRequirementReviewRequested()
     if (!m_session || !m_agentChart || m_agentChart->isBusy())
         return;
     lockReviewOffers();
-    m_reviewOffer.clear();
     const QString text = tr("Please review requirement coverage against the prior-turn artifacts: read existing "
                             "code/hardware, list functional gaps or deviations versus the original request, then ask "
                             "whether to patch them. Do not regenerate a new greenfield plan.");
@@ -49,5 +48,4 @@ void ChartSessionPane::onRequirementReviewSkipped()
     if (!m_session || !m_agentChart || m_agentChart->isBusy())
         return;
     lockReviewOffers();
-    m_reviewOffer.clear();
 }

@@ -96,7 +96,7 @@ void ChartSessionPane::addAssistantBubble(QWidget *turn, const QString &text)
     addAssistantNode(turn, node);
 }
 
-void ChartSessionPane::addAssistantNode(QWidget *turn, const ChatMessageNode &node)
+void ChartSessionPane::addAssistantNode(QWidget *turn, const ChatMessageNode &node, bool open)
 {
     addThoughtBlock(turn, node.reasoning);
     auto *layout = static_cast<QVBoxLayout *>(turn->layout());
@@ -115,6 +115,9 @@ void ChartSessionPane::addAssistantNode(QWidget *turn, const ChatMessageNode &no
             flush();
             continue;
         }
+        // A stored question with an offer, or a review offer, is its card again.
+        if ((segment.kind == 6 || segment.kind == 8) && addStoredCard(turn, segment, node.archived, open, flush))
+            continue;
         // A reply holding a flow chart becomes its card between the text pieces.
         if (!node.archived && (segment.kind == 0 || segment.kind == 4 || segment.kind == 5)
             && ChartRichRenderer::containsFlowChart(segment.body)) {
@@ -167,6 +170,9 @@ void ChartSessionPane::renderNodeRows(int count)
     // Each user node starts a row; assistant nodes before the first one make a row of their own.
     QVector<QPair<int, int>> rows;
     const int end = qMin(count, m_nodes.size());
+    m_openNodesFrom = end;
+    for (int i = end - 1; i >= 0 && !m_nodes.at(i).isUser; --i)
+        m_openNodesFrom = i;
     for (int i = 0; i < end; ++i) {
         if (rows.isEmpty() || m_nodes.at(i).isUser)
             rows.append({i, i + 1});
@@ -215,7 +221,7 @@ QWidget *ChartSessionPane::buildNodeRow(const QVector<ChatMessageNode> &nodes, i
         if (nodes.at(i).isUser)
             addUserBubble(turn, nodes.at(i), firstIndex + i);
         else
-            addAssistantNode(turn, nodes.at(i));
+            addAssistantNode(turn, nodes.at(i), firstIndex + i >= m_openNodesFrom);
     }
     wireConversationRow(turn);
     return turn;
@@ -370,7 +376,6 @@ void ChartSessionPane::onSendClicked()
     QString backupFailure;
     if (agentReady) {
         lockReviewOffers();
-        m_reviewOffer.clear();
         applyMode();
         if (AiAgentSettings *settings = m_registry->aiSettings())
             m_agentChart->applySettings(settings, isToolTestMode() ? 1 : m_modeCombo->currentIndex(), trimmed);
@@ -502,11 +507,9 @@ void ChartSessionPane::finishTurnView()
         int node = m_nodes.size() - 1;
         while (node >= 0 && !m_nodes.at(node).isUser)
             --node;
+        m_openNodesFrom = node + 1;
         for (int i = node + 1; i < m_nodes.size(); ++i)
-            addAssistantNode(turn, m_nodes.at(i));
-        if (!m_reviewOffer.isEmpty())
-            addReviewOffer(turn, static_cast<QVBoxLayout *>(turn->layout()), m_reviewOffer, true);
-        m_reviewOffer.clear();
+            addAssistantNode(turn, m_nodes.at(i), true);
         // The reply's links (Open, View Changes) go to the pane as in a rebuilt row.
         wireConversationRow(turn);
         m_liveTurn->finishTurn();

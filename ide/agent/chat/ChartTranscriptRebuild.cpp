@@ -176,6 +176,8 @@ ChatMessageNode ChartTranscriptRebuild::userNode(const QJsonObject &message)
 void ChartTranscriptRebuild::addUser(const QJsonObject &message)
 {
     closeTurn();
+    // A blocked HMI simulation of this turn keeps its validation errors with the turn's message.
+    m_validationFix = message.value(QStringLiteral("hmi_validation_fix")).toObject();
     const ChatMessageNode node = userNode(message);
     // A message sent twice without an answer between is one message.
     if (!m_nodes.isEmpty() && m_nodes.last().isUser && m_nodes.last().text.simplified() == node.text.simplified()) {
@@ -348,7 +350,15 @@ void ChartTranscriptRebuild::showCall(const Call &call)
         removeNearDuplicateSegments(m_pending, text, {0, 9, 4});
         append(5, paneText("Conclusion"), text.isEmpty() ? paneText("(finish provided no text)") : text);
     } else if (call.name == QLatin1String("ask_user")) {
-        const QString card = askUserCardText(call.arguments);
+        QString card = askUserCardText(call.arguments);
+        // A simulation that validation blocked keeps its errors with the question, for the fix card.
+        const QString errors = m_validationFix.value(QStringLiteral("errors")).toString().trimmed();
+        QJsonObject offer = QJsonDocument::fromJson(card.toUtf8()).object();
+        if (!errors.isEmpty() && offer.value(QStringLiteral("offer_hmi_simulate")).toBool()
+            && offer.value(QStringLiteral("hmi_root")).toString() == m_validationFix.value(QStringLiteral("hmi_root")).toString()) {
+            offer.insert(QStringLiteral("validation_errors"), errors);
+            card = QString::fromUtf8(QJsonDocument(offer).toJson(QJsonDocument::Compact));
+        }
         if (!card.isEmpty())
             append(6, paneText("Question"), card);
     }

@@ -3,6 +3,7 @@
 #include "ChatMessageNode.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QStringList>
 #include <QVector>
 
@@ -57,5 +58,7 @@ private:
     QStringList m_speakTexts;
     QString m_finalText;
     bool m_asks = false;
+    // The validation fix kept with the user message of the turn being read.
+    QJsonObject m_validationFix;
     bool m_speakShown = false;
 };

@@ -10,6 +10,8 @@
 #include <agent/runtime/ILlmClient.h>
 #include <agent/util/ISkillRouter.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace AgentV2 {
@@ -347,6 +349,13 @@ void AgentLoop::finishTurn(const QString &text, const QString &reasoning)
     const TurnSummary summary = buildTurnSummary(m_session->id(), finalText, Completed);
     if (!finalText.trimmed().isEmpty())
         emit assistantMessageFinal(finalText);
+    // A finished plan is the moment to check the project against the whole request; the user decides.
+    if (m_planCompletedThisTurn) {
+        const QJsonObject offer{
+            {QStringLiteral("question"),
+             tr("The plan is done. Shall I check how well the project now covers your request?")}};
+        emit requirementReviewOffered(QString::fromUtf8(QJsonDocument(offer).toJson(QJsonDocument::Compact)));
+    }
     emit turnCompleted(summary);
     m_session->setBusy(false);
     m_session = nullptr;
@@ -403,6 +412,7 @@ TurnSummary AgentLoop::buildTurnSummary(const QString &sessionId, const QString 
 
 void AgentLoop::clearTurnCaches()
 {
+    m_planCompletedThisTurn = false;
     m_catalogCache = QJsonObject();
     m_catalogCacheKeys.clear();
     m_hmiCatalogCache = QJsonObject();

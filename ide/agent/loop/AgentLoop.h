@@ -355,6 +355,8 @@ private:
 
     bool m_planActive = false;
     ExecutionPlan m_plan;
+    // The turn closed the last step of a plan of several steps: its end offers the coverage review.
+    bool m_planCompletedThisTurn = false;
     int m_currentStepIndex = -1;
     QJsonArray m_stepTrace;
     QString m_nextStepNote;

@@ -260,6 +260,7 @@ bool AgentLoop::closePlanStep(const QString &text, const QString &reasoning)
     }
     m_planActive = false;
     m_plan.current = -1;
+    m_planCompletedThisTurn = m_plan.steps.size() > 1;
     emitPlanUpdated();
     return false;
 }

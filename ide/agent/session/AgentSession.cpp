@@ -191,6 +191,20 @@ bool AgentSession::mergeIntoLastUserMessage(const QJsonObject &fields)
     return true;
 }
 
+bool AgentSession::setMessageField(int index, const QString &key, const QJsonValue &value)
+{
+    if (index < 0 || index >= m_messages.size() || key.isEmpty())
+        return false;
+    QJsonObject message = m_messages.at(index).toObject();
+    if (value.isNull() || value.isUndefined())
+        message.remove(key);
+    else
+        message.insert(key, value);
+    m_messages.replace(index, message);
+    autoSaveNow();
+    return true;
+}
+
 int AgentSession::truncateMessages(int count)
 {
     if (count < 0 || count >= m_messages.size())
@@ -379,7 +393,8 @@ QJsonObject AgentSession::toJson() const
             messages.append(out);
         } else if (role == QLatin1String("user")) {
             QJsonObject out{{roleKey, role}, {QStringLiteral("content"), message.value(QStringLiteral("content"))}};
-            for (const char *key : {"user_turn", "user_backup_id", "project_backup", "turn_usage"}) {
+            // A blocked HMI simulation keeps its validation errors here until the user decides.
+            for (const char *key : {"user_turn", "user_backup_id", "project_backup", "turn_usage", "hmi_validation_fix"}) {
                 if (message.contains(QLatin1String(key)))
                     out.insert(QLatin1String(key), message.value(QLatin1String(key)));
             }

@@ -49,6 +49,8 @@ public:
     bool setToolMessageContent(const QString &toolCallId, const QString &content);
     void appendToolTrace(const QString &toolCallId, const QString &name, const QString &arguments, const QString &result);
     bool mergeIntoLastUserMessage(const QJsonObject &fields);
+    // Sets one key of a stored message (a null value removes it); false for an index out of range.
+    bool setMessageField(int index, const QString &key, const QJsonValue &value);
     // Keeps the first count messages; the number removed.
     int truncateMessages(int count);
 

@@ -278,7 +278,8 @@ TEST(ChatBubbles, RowHeightsReservationsAndHistorySettle)
     EXPECT_EQ(reservations.rowTotal(&row), 40) << "never below 40";
     EXPECT_FALSE(reservations.reserveChildHeight(&card, &row, 10)) << "the same reservation again changes nothing";
     EXPECT_TRUE(reservations.reserveChildHeight(&body, &row, 50));
-    EXPECT_EQ(reservations.rowTotal(&row), 40 + 50 + layout->spacing());
+    // The floor of 40 is the row's: the 10-pixel card counts as 10 once the body joins it.
+    EXPECT_EQ(reservations.rowTotal(&row), 2 + 10 + layout->spacing() + 50 + 2);
     EXPECT_FALSE(reservations.reserveChildHeight(&body, &row, 0));
 
     struct Case {

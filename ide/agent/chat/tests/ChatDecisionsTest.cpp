@@ -13,6 +13,7 @@
 #include <agent/chat/HmiValidationFixWidget.h>
 #include <agent/chat/PlanCardWidget.h>
 #include <agent/chat/PlcTargetPickWidget.h>
+#include <agent/chat/RequirementReviewOfferWidget.h>
 #include <agent/chat/RuntimeConnectPickWidget.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/tools/ToolExecutor.h>
@@ -275,6 +276,17 @@ PlanCardWidget *planCardOfTheTank(ChartSessionPane *pane, ScriptedHttpServer &se
     return livePlanCard(pane);
 }
 
+// Space on a step of the plan card's list unchecks it, as a user does it.
+bool uncheckPlanStep(QListWidget *steps, int row)
+{
+    steps->setFocus();
+    steps->setCurrentRow(row);
+    QTest::keyClick(steps->viewport(), Qt::Key_Space);
+    if (steps->item(row)->checkState() != Qt::Unchecked)
+        QTest::keyClick(steps, Qt::Key_Space);
+    return steps->item(row)->checkState() == Qt::Unchecked;
+}
+
 } // namespace
 
 // Step 2 unchecked and Start go back as "Start (%1 steps selected)" with the kept indices, and the card locks.
@@ -299,12 +311,7 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
     for (QPushButton *button : card->findChildren<QPushButton *>())
         EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString() << " is clipped";
 
-    steps->setFocus();
-    steps->setCurrentRow(1);
-    QTest::keyClick(steps->viewport(), Qt::Key_Space);
-    if (steps->item(1)->checkState() != Qt::Unchecked)
-        QTest::keyClick(steps, Qt::Key_Space);
-    ASSERT_EQ(steps->item(1)->checkState(), Qt::Unchecked);
+    ASSERT_TRUE(uncheckPlanStep(steps, 1));
     ASSERT_TRUE(server.push(completionReply("Hardware checked.")));
     QTest::mouseClick(card->findChild<QPushButton *>("ChartPlanStartButton"), Qt::LeftButton);
     const QJsonObject confirmed = lastUserMessage(pane->session());
@@ -314,6 +321,54 @@ TEST_F(ChatDecisions, APlanConfirmedOnItsCardKeepsTheCheckedSteps)
     EXPECT_EQ(confirmed["plan_selected_indices"].toArray(), kept);
     EXPECT_FALSE(card->findChild<QPushButton *>("ChartPlanStartButton")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !pane->agentChart()->isAwaitingPlanConfirmation(); }));
+    pane->agentChart()->stop();
+}
+
+// A plan run to its end offers the coverage review below its reply; the offer is kept with the
+// conversation and its Review button asks for the review.
+TEST_F(ChatDecisions, AFinishedPlanOffersTheCoverageReviewBelowItsReply)
+{
+    MainWindow window;
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
+    PlanCardWidget *card = planCardOfTheTank(pane, server);
+    ASSERT_TRUE(card);
+    auto *steps = card->findChild<QListWidget *>("ChartPlanStepList");
+    ASSERT_TRUE(steps);
+    ASSERT_GE(steps->count(), 3);
+    // Only the last step, the build check, runs.
+    for (int i = 0; i + 1 < steps->count(); ++i)
+        ASSERT_TRUE(uncheckPlanStep(steps, i)) << i;
+    ASSERT_TRUE(server.push(toolCallReply("ReadLints", {{"build", true}}, "l1")));
+    ASSERT_TRUE(server.push(completionReply("The project builds clean.")));
+    QTest::mouseClick(card->findChild<QPushButton *>("ChartPlanStartButton"), Qt::LeftButton);
+    const auto offers = [pane] {
+        return pane->findChildren<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+    };
+    ASSERT_TRUE(waitUntil([&] { return !pane->isReplyRunning() && !offers().isEmpty(); }, 30000))
+        << QJsonDocument(pane->session()->messages()).toJson().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return offers().size() == 1 && offers().first()->isVisible(); }, 5000));
+    RequirementReviewOfferWidget *offer = offers().first();
+    EXPECT_TRUE(offer->isInteractive());
+    const QJsonArray messages = pane->session()->messages();
+    int stored = 0;
+    for (const QJsonValue &message : messages) {
+        const QString content = message.toObject().value("content").toString();
+        stored += content.startsWith("[AI/RequirementReview]") ? 1 : 0;
+    }
+    EXPECT_EQ(stored, 1) << "the offer is kept once, with the conversation";
+    QTest::qWait(100);
+    QuorvantisTest::keepScreenshot(pane->window()->grab().toImage(), "ai-chat/plan-done-review-offer.png");
+
+    QPushButton *review = nullptr;
+    for (QPushButton *button : offer->findChildren<QPushButton *>())
+        review = review ? review : button;
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->text(), "Review coverage");
+    ASSERT_TRUE(server.push(completionReply("FB_A and FB_B cover the request.")));
+    QTest::mouseClick(review, Qt::LeftButton);
+    EXPECT_EQ(lastUserMessage(pane->session())["requirement_review"], QJsonValue(true));
+    EXPECT_FALSE(offer->isInteractive());
     pane->agentChart()->stop();
 }
 
@@ -523,6 +578,27 @@ TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
         if (c.stoppedFirst) {
             QTest::qWait(150);
             QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/decision-hmi-fix-card.png");
+            {
+                // The chat opened again rebuilds its rows from the file: the question's row shows the
+                // blocked offer with its fix card and the errors, both inert for an agent that no longer asks.
+                ChartUserRegistry reader;
+                ASSERT_TRUE(reader.restoreSavedLogin());
+                reader.reloadAiSettings();
+                ChartSessionPane reopened(&reader, pane->sessionId(), "Reopened");
+                reopened.resize(700, 600);
+                reopened.show();
+                ASSERT_TRUE(waitFor([&] { return !reopened.historyLoading; }));
+                const auto offers = reopened.findChildren<HmiSimulatePickWidget *>("HmiSimulatePickWidget");
+                const auto fixes = reopened.findChildren<HmiValidationFixWidget *>("HmiValidationFixWidget");
+                ASSERT_EQ(offers.size(), 1);
+                ASSERT_EQ(fixes.size(), 1);
+                EXPECT_EQ(offers.first()->parentWidget(), fixes.first()->parentWidget()) << "one row";
+                EXPECT_FALSE(offers.first()->isInteractive());
+                EXPECT_FALSE(fixes.first()->isInteractive());
+                EXPECT_EQ(fixes.first()->detailsLabel()->text(), errors.trimmed());
+                QTest::qWait(100);
+                QuorvantisTest::keepScreenshot(reopened.grab().toImage(), "ai-chat/reopened-hmi-fix-card.png");
+            }
             pane->agentChart()->stop();
             ASSERT_TRUE(settled(pane));
             QTest::mouseClick(buttonWithText(fix, c.button), Qt::LeftButton);

@@ -2,6 +2,10 @@
 
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartBubbleFits.h>
+#include <agent/chat/ChartLiveTurnView.h>
+#include <agent/chat/ChartRowReservations.h>
+#include <agent/chat/RequirementReviewOfferWidget.h>
 #include <agent/chat/ChartDroppedImages.h>
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
@@ -31,6 +35,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -580,4 +585,166 @@ TEST_F(PaneTest, ALongChatMakesItsEarlyRowsWhenTheyAreScrolledTo)
     EXPECT_LT(list->unbuiltRowCount(), turns - built);
     QTest::qWait(100);
     QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/long-chat-top.png");
+}
+
+namespace {
+
+const char kReviewOffer[] =
+    "[AI/RequirementReview]\n{\"question\":\"Shall I check how well the project covers your request?\"}";
+
+bool isInside(const QWidget *widget, const char *ancestorName)
+{
+    for (const QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (up->objectName() == QLatin1String(ancestorName))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(PaneTest, ARowIsAsHighAsWhatItReservesAndTheReplyWrapSpacesItsCards)
+{
+    ChartSessionPane pane(registry.get(), QUuid::createUuid().toString(QUuid::WithoutBraces), "New chat");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    ChartSessionVirtualList *list = pane.conversationList();
+    ChartRowReservations *reservations = pane.liveTurn()->reservations();
+    pane.session()->appendUserMessage("Make a counter for the parts", {});
+    ChatMessageNode user;
+    user.isUser = true;
+    user.text = "Make a counter for the parts";
+    QWidget *turn = pane.liveTurn()->beginTurn(user, 0);
+    pane.session()->appendAssistantText("The counter is in Main.");
+    const auto settled = [&] {
+        const int total = reservations->rowTotal(turn);
+        return total > 40 && list->rowHeightOf(turn) == total && total == ChartBubbleFits::contentHeight(turn);
+    };
+
+    emit pane.agentChart()->assistantAppended(kReviewOffer);
+    auto *offer = turn->findChild<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(waitFor([&] { return offer->isVisible() && reservations->isReserved(offer) && settled(); }))
+        << reservations->rowTotal(turn) << " " << list->rowHeightOf(turn) << " "
+        << ChartBubbleFits::contentHeight(turn);
+    const int withOffer = reservations->rowTotal(turn);
+
+    emit pane.agentChart()->assistantAppended(
+        "[AI/PlcTarget]\n{\"question\":\"Which PLC runs the counter?\",\"options\":[\"PLC1\",\"PLC2\"]}");
+    auto *target = turn->findChild<QWidget *>("PlcTargetPickWidget");
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(isInside(target, "ChartSessionLiveFormalWrap"));
+    ASSERT_TRUE(waitFor([&] { return target->isVisible() && reservations->isReserved(target) && settled(); }));
+    // Two cards in the reply wrap stand 8 pixels apart, the wrap's spacing, not the row's 6.
+    EXPECT_EQ(reservations->rowTotal(turn) - withOffer, reservations->childHeight(target) + 8);
+    EXPECT_GE(list->rowHeightOf(turn), target->mapTo(turn, QPoint(0, target->height())).y())
+        << "the row holds the whole card";
+
+    // The turn ends: the live cards go with their wrap, and the reply is rebuilt from the session with
+    // the offer that was kept with it. The row takes the height of what it shows now, once.
+    QPointer<QWidget> liveOffer(offer);
+    emit pane.agentChart()->busyChanged(false);
+    ASSERT_TRUE(waitFor([&] { return pane.liveTurn()->turnContainer() == nullptr && !liveOffer; }));
+    RequirementReviewOfferWidget *rebuilt = nullptr;
+    for (auto *card : turn->findChildren<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget"))
+        rebuilt = card;
+    ASSERT_TRUE(rebuilt);
+    EXPECT_FALSE(isInside(rebuilt, "ChartSessionLiveFormalWrap"));
+    EXPECT_TRUE(rebuilt->isInteractive()) << "the offer answers the latest message";
+    EXPECT_TRUE(turn->findChildren<QWidget *>("PlcTargetPickWidget").isEmpty());
+    ASSERT_TRUE(waitFor([&] { return reservations->isReserved(rebuilt) && settled(); }))
+        << reservations->rowTotal(turn) << " " << list->rowHeightOf(turn) << " "
+        << ChartBubbleFits::contentHeight(turn);
+    QTest::qWait(50);
+    EXPECT_TRUE(settled()) << "no later release takes the wrap's cards off a second time";
+    EXPECT_GE(list->rowHeightOf(turn), rebuilt->mapTo(turn, QPoint(0, rebuilt->height())).y());
+    QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/offer-rebuilt-row.png");
+}
+
+TEST_F(PaneTest, TheReviewOfferIsKeptWithItsReplyAndAReopenedChatShowsIt)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        ChartSessionPane pane(registry.get(), id, "Counter");
+        pane.resize(700, 600);
+        pane.show();
+        ASSERT_TRUE(waitForHistory(&pane));
+        pane.session()->appendUserMessage("Make a counter for the parts", {});
+        ChatMessageNode user;
+        user.isUser = true;
+        user.text = "Make a counter for the parts";
+        pane.liveTurn()->beginTurn(user, 0);
+        pane.session()->appendAssistantText("The counter is in Main.");
+        emit pane.agentChart()->assistantAppended(kReviewOffer);
+        emit pane.agentChart()->busyChanged(false);
+        ASSERT_TRUE(waitFor([&] { return pane.liveTurn()->turnContainer() == nullptr; }));
+        const QJsonArray messages = pane.session()->messages();
+        ASSERT_EQ(messages.size(), 3);
+        EXPECT_EQ(messages.at(2).toObject().value("role").toString(), "assistant");
+        EXPECT_EQ(messages.at(2).toObject().value("content").toString(), QString(kReviewOffer));
+        ASSERT_TRUE(pane.session()->save());
+    }
+    ChartSessionPane reopened(registry.get(), id, "Counter");
+    reopened.resize(700, 600);
+    reopened.show();
+    ASSERT_TRUE(waitForHistory(&reopened));
+    const QList<RequirementReviewOfferWidget *> cards =
+        reopened.findChildren<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+    ASSERT_EQ(cards.size(), 1);
+    RequirementReviewOfferWidget *card = cards.first();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->isInteractive());
+    bool asked = false;
+    for (QLabel *label : card->findChildren<QLabel *>())
+        asked = asked || label->text() == "Shall I check how well the project covers your request?";
+    EXPECT_TRUE(asked) << "the card shows the offer's question, not its JSON";
+    QWidget *row = reopened.conversationList()->rowWidgetsExceptTail().last();
+    EXPECT_GE(reopened.conversationList()->rowHeightOf(row), card->mapTo(row, QPoint(0, card->height())).y());
+}
+
+TEST_F(PaneTest, ACardThatGoesFromARowOutOfViewShrinksTheRowByItsReservedHeight)
+{
+    constexpr int turns = 40;  // more than a screen, and all of them built at once
+    const QString sessions = registry->ensureSessionsDir();
+    ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, "pane-offers"));
+    {
+        AgentSession stored;
+        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, "pane-offers"));
+        for (int turn = 1; turn <= turns; ++turn) {
+            stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
+            stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
+            if (turn == 1)
+                stored.appendAssistantText(kReviewOffer);
+        }
+        ASSERT_TRUE(stored.save());
+    }
+    ChartSessionPane pane(registry.get(), "pane-offers", "Offers");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    ChartSessionVirtualList *list = pane.conversationList();
+    ChartRowReservations *reservations = pane.liveTurn()->reservations();
+    QWidget *first = list->rowWidgetsExceptTail().first();
+    auto *card = first->findChild<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->isInteractive()) << "later messages left this offer behind";
+
+    QScrollBar *bar = list->verticalScrollBar();
+    QTest::keyClick(bar, Qt::Key_Home);
+    ASSERT_TRUE(waitFor([&] { return list->isRowMaterialized(first) && reservations->isReserved(card); }));
+    ASSERT_TRUE(waitFor([&] { return list->rowHeightOf(first) == reservations->rowTotal(first); }));
+    QTest::keyClick(bar, Qt::Key_End);
+    ASSERT_TRUE(waitFor([&] { return !list->isRowMaterialized(first); }));
+    const int before = list->rowHeightOf(first);
+    const int cardHeight = reservations->childHeight(card);
+    ASSERT_GT(cardHeight, 40);
+
+    delete card;  // gone while its row is parked: the row is not measured, its reservation says what left
+    ASSERT_TRUE(waitFor([&] { return list->rowHeightOf(first) != before; }));
+    EXPECT_EQ(list->rowHeightOf(first), before - cardHeight - 6) << "the card and the row's spacing before it";
+    QTest::keyClick(bar, Qt::Key_Home);
+    ASSERT_TRUE(waitFor([&] { return list->isRowMaterialized(first); }));
+    QTest::qWait(50);
+    EXPECT_EQ(list->rowHeightOf(first), ChartBubbleFits::contentHeight(first)) << "measured again, the same height";
 }

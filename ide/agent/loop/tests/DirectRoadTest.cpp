@@ -53,10 +53,12 @@ TEST_F(RoutedDirectRoad, AWriteThenABuildCheckThenTheFinalText)
     QSignalSpy finals(loop.get(), &AgentLoop::assistantMessageFinal);
     QSignalSpy finished(loop.get(), &AgentLoop::toolCallFinished);
     QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    QSignalSpy offered(loop.get(), &AgentLoop::requirementReviewOffered);
 
     submit("Add a start/stop FB_Motor");
     ASSERT_TRUE(waitForTurnEnd());
     ASSERT_EQ(completed.count(), 1);
+    EXPECT_TRUE(offered.isEmpty()) << "a turn without a plan offers no coverage review";
     ASSERT_EQ(server.requests().size(), 4) << "the routing request and three rounds";
 
     ASSERT_EQ(routed.count(), 1);

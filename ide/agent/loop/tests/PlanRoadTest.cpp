@@ -6,6 +6,7 @@
 
 #include <PrintQt.h>
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -259,10 +260,15 @@ TEST_F(PlanRoad, ACleanBuildInTheVerifyStepFinishesThePlan)
     ASSERT_EQ(verify, loop->plan().steps.size() - 1);
     ASSERT_TRUE(server.push(toolCallsReply({toolCall("l1", "ReadLints", {{"build", true}})})));
     QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+    QSignalSpy offered(loop.get(), &AgentLoop::requirementReviewOffered);
     reply("confirm", {{"plan_selected_indices", QJsonArray{verify}}});
     ASSERT_TRUE(completed.wait(20000));
     EXPECT_EQ(server.requests().size(), 2) << "the routing request and one round";
     EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, 12);
+    // The finished plan offers the coverage review once, before the turn is reported complete.
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(offered.first().at(0).toString().toUtf8()).object().value("question").toString(),
+              "The plan is done. Shall I check how well the project now covers your request?");
     EXPECT_EQ(loop->plan().steps[verify].status, PlanStepStatus::Done);
     EXPECT_EQ(loop->phase(), Idle);
 }

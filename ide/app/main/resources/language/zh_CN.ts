@@ -1909,6 +1909,10 @@ content: 本轮已省略 — 如有需要，请使用 [Plan artifacts] / Read(fi
 <context>
     <name>AgentLoop</name>
     <message>
+        <source>The plan is done. Shall I check how well the project now covers your request?</source>
+        <translation>计划已完成。要检查一下项目现在对您的需求覆盖得如何吗？</translation>
+    </message>
+    <message>
         <source>The turn ended after %1 reminders without its last check: %2</source>
         <translation>本回合在 %1 次提醒后结束，最后一项检查未通过：%2</translation>
     </message>
