@@ -748,3 +748,44 @@ TEST_F(PaneTest, ACardThatGoesFromARowOutOfViewShrinksTheRowByItsReservedHeight)
     QTest::qWait(50);
     EXPECT_EQ(list->rowHeightOf(first), ChartBubbleFits::contentHeight(first)) << "measured again, the same height";
 }
+
+TEST_F(PaneTest, AnEarlyRowMadeWhenScrolledToShowsItsReviewOfferAsACard)
+{
+    constexpr int turns = 80;  // the first rows are made only when they come into view
+    const QString sessions = registry->ensureSessionsDir();
+    ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, "pane-lazy-offer"));
+    {
+        AgentSession stored;
+        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, "pane-lazy-offer"));
+        for (int turn = 1; turn <= turns; ++turn) {
+            stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
+            stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
+            if (turn == 1)
+                stored.appendAssistantText(kReviewOffer);
+        }
+        ASSERT_TRUE(stored.save());
+    }
+    ChartSessionPane pane(registry.get(), "pane-lazy-offer", "Lazy");
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitForHistory(&pane));
+    ChartSessionVirtualList *list = pane.conversationList();
+    ASSERT_GT(list->unbuiltRowCount(), 0);
+    EXPECT_TRUE(pane.findChildren<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget").isEmpty());
+
+    QTest::keyClick(list->verticalScrollBar(), Qt::Key_Home);
+    RequirementReviewOfferWidget *card = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const auto cards = pane.findChildren<RequirementReviewOfferWidget *>("RequirementReviewOfferWidget");
+        card = cards.isEmpty() ? nullptr : cards.first();
+        return card && card->isVisible();
+    }));
+    EXPECT_FALSE(card->isInteractive()) << "later messages left the offer behind";
+    QWidget *first = list->rowWidgetsExceptTail().first();
+    EXPECT_TRUE(first->isAncestorOf(card));
+    ChartRowReservations *reservations = pane.liveTurn()->reservations();
+    EXPECT_TRUE(waitFor([&] {
+        return reservations->isReserved(card) && list->rowHeightOf(first) == reservations->rowTotal(first)
+               && reservations->rowTotal(first) == ChartBubbleFits::contentHeight(first);
+    }));
+}
