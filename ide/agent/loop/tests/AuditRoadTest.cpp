@@ -417,3 +417,96 @@ TEST_F(AuditRoad, AScreenWrittenUnderALooselySpeltRootIsRenderedOnce)
     EXPECT_EQ(screens.at(0).toObject().value("path").toString(), "plc0/hmi/screens/Home");
     EXPECT_EQ(payload.value("machine_findings").toArray(), QJsonArray{"touch_height Home/go type=Button h=40 need>=44"});
 }
+
+// The screen step of a plan: its plan_advance is held back first by the layout
+// audit's machine finding, then, with the layout fixed, by the HMI semantic audit;
+// once both pass the step is done.
+TEST_F(AuditRoad, TheScreenStepAdvancesOnlyWhenTheLayoutAndTheHmiAuditsPass)
+{
+    ASSERT_TRUE(server.push(completionReply(
+        R"({"distilled_request":"A Home screen with a Go button, then FB_A","skills":["hmi-edit","st-edit"],"confidence":0.9,
+            "manifest":{"tasks":[{"id":"task1","task_fb":"FB_A","comment":"doses the tank"}],"main_calls":["FB_A"]}})")));
+    ASSERT_TRUE(server.push(completionReply(R"({"aligned":true,"severity":"ok","issues":[]})")));
+    submit("Put a title and a Go button on the Home screen, then write FB_A that doses the tank", AgentMode);
+    ASSERT_EQ(loop->phase(), WaitingForPlanConfirmation);
+    int screens = -1;
+    for (int i = 0; i < loop->plan().steps.size() && screens < 0; ++i)
+        if (loop->plan().steps[i].skill == "hmi-edit")
+            screens = i;
+    ASSERT_GE(screens, 0);
+
+    const QString path = "PLC_0/HMI/screens/Home";
+    const QList<QJsonObject> replies{
+        toolCallsReply({toolCall("w1", "Write", {{"path", path}, {"content", page("Home", 40)}})}),
+        toolCallsReply({toolCall("a1", "plan_advance", {{"summary", "Home drawn"}})}),
+        toolCallsReply({toolCall("w2", "Write", {{"path", path}, {"content", page("Home", 48)}})}),
+        toolCallsReply({toolCall("a2", "plan_advance", {{"summary", "Home drawn"}})}),
+        toolCallsReply({toolCall("a3", "plan_advance", {{"summary", "Home drawn"}})}),
+    };
+    for (const QJsonObject &reply : replies)
+        ASSERT_TRUE(server.push(reply));
+    auditAnswers({verdict(true), verdict(true), verdict(false, {"Home/title: the title has no text"}), verdict(true)});
+    TurnInput input;
+    input.text = input.plainText = "confirm";
+    input.extras = {{"plan_ui_action", "confirm"}, {"plan_selected_indices", QJsonArray{screens}}};
+    loop->submit(&session, input);
+    ASSERT_TRUE(waitForTurnEnd(30000)) << dump().toStdString();
+
+    const QStringList results = toolResults();
+    ASSERT_EQ(results.size(), replies.size()) << dump().toStdString();
+    EXPECT_EQ(errorOf(results.at(1)), "hmi_layout_misaligned") << results.at(1).toStdString();
+    EXPECT_TRUE(results.at(1).contains("Do NOT plan_advance:\\n- touch_height Home/go type=Button h=40 need>=44"))
+        << results.at(1).toStdString();
+    EXPECT_EQ(errorOf(results.at(3)), "audit_misaligned") << results.at(3).toStdString();
+    EXPECT_TRUE(results.at(3).contains("[Audit] HMI does not match the user's request; do NOT plan_advance. Write the same "
+                                       "screen JSON (Upsert scripts/tags if needed), then retry:\\n- Home/title: the title "
+                                       "has no text"))
+        << results.at(3).toStdString();
+    EXPECT_TRUE(results.at(4).contains("handled_by_agent_loop")) << "the advance went through: " << results.at(4).toStdString();
+
+    QStringList order;
+    for (const QJsonObject &body : auditRequests())
+        order << (body.value("model").toString() == "kestrel-pic" ? QString("picture")
+                                                                   : payloadOf(body).value("audit_scope").toString());
+    EXPECT_EQ(order, QStringList({"picture", "picture", "hmi_plan_advance", "picture", "hmi_plan_advance"}))
+        << dump().toStdString();
+    EXPECT_EQ(loop->plan().steps[screens].status, PlanStepStatus::Done) << dump().toStdString();
+}
+
+// The checklist audit at the end of an st-edit turn judges the body the ST editor
+// holds; its rejection keeps the turn going until the mended block passes.
+TEST_F(AuditRoad, TheTurnEndChecklistHoldsBackTheTurnUntilTheCodeDoesWhatWasAsked)
+{
+    const QString latch = "FUNCTION_BLOCK FB_Motor\nVAR_INPUT\n    start : BOOL;\n    stop : BOOL;\nEND_VAR\n"
+                          "VAR_OUTPUT\n    run : BOOL;\nEND_VAR\nrun := start;\nEND_FUNCTION_BLOCK";
+    QString mended = latch;
+    mended.replace("run := start;", "run := (start OR run) AND NOT stop;");
+    ASSERT_TRUE(server.push(routedTo("st-edit", "FB_Motor latches run on start until stop")));
+    for (const QString &source : {latch, mended}) {
+        ASSERT_TRUE(server.push(toolCallsReply({toolCall("w", "Write", {{"path", "PLC_0/FB/FB_Motor"}, {"content", source}})})));
+        ASSERT_TRUE(server.push(toolCallsReply({toolCall("l", "ReadLints", {{"build", true}})})));
+        ASSERT_TRUE(server.push(textReply("FB_Motor is written.")));
+    }
+    auditAnswers({verdict(false, {"run does not stay on after start is released"}), verdict(true)});
+    QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
+
+    submit("Write FB_Motor that latches run on start until stop");
+    ASSERT_TRUE(waitForTurnEnd());
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed.first().at(0).value<TurnSummary>().phase, Completed) << dump().toStdString();
+    EXPECT_EQ(systemNotes().count("[Audit] Code/logic does not match the user's request or STEP_DUTY; do NOT end the turn. "
+                                  "Fix with StrReplace (prefer) or Write on the same paths, then ReadLints if needed:\n"
+                                  "- run does not stay on after start is released"),
+              1)
+        << systemNotes().join('\n').toStdString();
+
+    const QList<QJsonObject> audits = auditRequests();
+    ASSERT_EQ(audits.size(), 2);
+    for (int i = 0; i < audits.size(); ++i) {
+        const QJsonObject payload = payloadOf(audits.at(i));
+        EXPECT_EQ(payload.value("audit_scope").toString(), "turn_exit");
+        EXPECT_EQ(payload.value("code_bodies_source").toString(), "ide");
+        EXPECT_TRUE(QJsonDocument(payload.value("code_bodies").toObject()).toJson().contains(i == 0 ? "run := start;" : "NOT stop"))
+            << "the body the editor holds at that turn end";
+    }
+}
