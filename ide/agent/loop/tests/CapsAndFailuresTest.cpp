@@ -188,7 +188,7 @@ TEST_F(RoutedStop, AStopDuringRoutingSendsNothingMore)
     QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
     QElapsedTimer timer;
     timer.start();
-    QTimer::singleShot(500, loop.get(), [this] { loop->stop(); });
+    stopOnceRequested(1);
     submit("Add a start/stop FB_Motor");
     EXPECT_LT(timer.elapsed(), 10000) << "the stop ended the routing wait";
     QTest::qWait(500);

@@ -8,8 +8,10 @@
 #include <ladder/ldeditsForm.h>
 #include <st/forms/StEditor.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace AgentV2;
 
@@ -85,6 +87,21 @@ void LoopFixture::submit(const QString &text, int mode, const QJsonObject &extra
     input.mode = mode;
     input.hasMode = true;
     loop->submit(&session, input);
+}
+
+void LoopFixture::stopOnceRequested(int count, int timeoutMs)
+{
+    auto *poll = new QTimer(loop.get());
+    QElapsedTimer started;
+    started.start();
+    QObject::connect(poll, &QTimer::timeout, loop.get(), [this, poll, count, timeoutMs, started] {
+        if (server.requests().size() < count && !started.hasExpired(timeoutMs))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        loop->stop();
+    });
+    poll->start(10);
 }
 
 bool LoopFixture::waitForTurnEnd(int timeoutMs)

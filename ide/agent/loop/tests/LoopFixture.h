@@ -57,6 +57,9 @@ protected:
     void submit(const QString &text, int mode = AgentV2::AgentMode, const QJsonObject &extras = {});
     // Runs the event loop until the turn ended, at most timeoutMs.
     bool waitForTurnEnd(int timeoutMs = 20000);
+    // Stops the loop from the event loop once the server received that many requests
+    // (or after timeoutMs), so that a stop lands in the wait it is meant for however slow the machine.
+    void stopOnceRequested(int count, int timeoutMs = 20000);
 
     // Scripted replies: an assistant message with these tool calls, or with text only.
     static QJsonObject toolCall(const QString &id, const QString &name, const QJsonObject &arguments);

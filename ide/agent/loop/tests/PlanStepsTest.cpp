@@ -296,15 +296,14 @@ TEST_F(SubPlanRoad, AStopWhileTheReplyIsClassifiedSendsNothingMore)
     AgentLoopSettings settings = loop->settings();
     settings.auxModelId = "kestrel-aux";
     loop->setSettings(settings);
-    QJsonObject slow = completionReply(R"({"intent":"other"})");
-    slow.insert("delay_ms", 400);
-    ASSERT_TRUE(server.push(slow));
-    QTimer::singleShot(100, loop.get(), [this] { loop->stop(); });
+    ASSERT_TRUE(server.push(QJsonObject{{"stall_ms", 20000}}));
+    stopOnceRequested(2);
     TurnInput notes;
     notes.text = "Rename FB_B to FB_Drain";
     loop->submit(&session, notes);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return loop->phase() == Stopped; }, 20000)) << "phase " << loop->phase();
     QTest::qWait(300);
-    EXPECT_LE(server.requests().size(), 2) << "the routing request and at most the cancelled classification";
+    EXPECT_EQ(server.requests().size(), 2) << "the routing request and the cancelled classification";
     EXPECT_EQ(loop->phase(), Stopped);
     EXPECT_FALSE(session.isBusy());
 }

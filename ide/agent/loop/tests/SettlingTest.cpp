@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace AgentV2;
 
@@ -238,7 +237,7 @@ TEST_F(Settling, RoutingQuestionsRepeatUntilASkillIsFound)
 TEST_F(Settling, AStopDuringTheSituationRequestSendsNothingMore)
 {
     ASSERT_TRUE(server.push(QJsonObject{{"stall_ms", 20000}}));
-    QTimer::singleShot(300, loop.get(), [this] { loop->stop(); });
+    stopOnceRequested(1);
     submit("Add a start/stop FB_Motor");
     EXPECT_EQ(loop->phase(), Stopped);
     EXPECT_FALSE(session.isBusy());

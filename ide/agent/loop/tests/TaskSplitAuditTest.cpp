@@ -2,7 +2,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace AgentV2;
 
@@ -94,7 +93,7 @@ TEST_F(TaskSplitAudit, AStopDuringTheAuditSendsNothingMore)
     ASSERT_TRUE(server.push(QJsonObject{{"stall_ms", 20000}}));
     QSignalSpy plans(loop.get(), &AgentLoop::planUpdated);
     QSignalSpy completed(loop.get(), &AgentLoop::turnCompleted);
-    QTimer::singleShot(300, loop.get(), [this] { loop->stop(); });
+    stopOnceRequested(2);
     request();
     EXPECT_EQ(loop->phase(), Stopped);
     EXPECT_FALSE(session.isBusy());
