@@ -126,6 +126,8 @@ void requestRebuild(bool force);
 void ensureFresh();
 void forceRebuild();
 EdsIndexStatus waitUntilReady(int timeoutMs);
+// Waits until no pass runs or waits to run, at most timeoutMs; false when one still does.
+bool waitForPasses(int timeoutMs);
 EdsIndexStatus status();
 QString lastError();
 QString manifestHash(const QList<EdsSourceFile> &files);

@@ -333,6 +333,18 @@ EdsIndexStatus waitUntilReady(int timeoutMs)
     return status();
 }
 
+bool waitForPasses(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (running.loadAcquire() != 0) {
+        if (timer.hasExpired(qMax(0, timeoutMs)))
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 QString manifestHash(const QList<EdsSourceFile> &files)
 {
     QStringList lines{QStringLiteral("schema=%1").arg(kSchemaVersion), QStringLiteral("model=%1").arg(kModelId)};

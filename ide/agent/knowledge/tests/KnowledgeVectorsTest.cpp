@@ -15,6 +15,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <memory>
 
 namespace Eds = EipEdsIndexService;
 
@@ -48,6 +49,10 @@ protected:
         ASSERT_TRUE(tinyEngine().isReady());
         AttachDocIndexUtil::useEmbeddingEngine(&tinyEngine());
         Eds::useApplicationFolder(dataFolder() + QStringLiteral("/app"));
+        // The executor brings the index up to date in the background; made only now, its
+        // pass reads this test's library, and it is over before the test writes the index.
+        executor = std::make_unique<ToolExecutor>();
+        ASSERT_TRUE(Eds::waitForPasses(60000));
         Eds::setState(EipEdsIndexService::EdsIndexState::None);
         language = Global::instance()->params.item(QStringLiteral("LANGUAGE"));
         savedLanguage = language->value;
@@ -55,10 +60,10 @@ protected:
     }
     void TearDown() override
     {
-        {
-            QMutexLocker settled(&Eds::indexLock());
-        }
-        language->value = savedLanguage;
+        EXPECT_TRUE(Eds::waitForPasses(60000));
+        executor.reset();
+        if (language)
+            language->value = savedLanguage;
         Eds::useApplicationFolder(QString());
         KnowledgeTest::TearDown();
     }
@@ -93,7 +98,7 @@ protected:
     }
     QJsonObject call(const QString &tool, const QJsonObject &arguments)
     {
-        return QJsonDocument::fromJson(executor.executeTool(tool, compactJson(arguments)).toUtf8()).object();
+        return QJsonDocument::fromJson(executor->executeTool(tool, compactJson(arguments)).toUtf8()).object();
     }
     static void settle()
     {
@@ -111,7 +116,7 @@ protected:
 
     GlobalParamItem *language = nullptr;
     QVariant savedLanguage;
-    ToolExecutor executor;
+    std::unique_ptr<ToolExecutor> executor;
 };
 
 } // namespace
