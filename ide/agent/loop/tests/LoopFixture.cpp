@@ -89,17 +89,17 @@ void LoopFixture::submit(const QString &text, int mode, const QJsonObject &extra
     loop->submit(&session, input);
 }
 
-void LoopFixture::stopOnceRequested(int count, int timeoutMs)
+void LoopFixture::onceRequested(int count, std::function<void()> action, int timeoutMs)
 {
     auto *poll = new QTimer(loop.get());
     QElapsedTimer started;
     started.start();
-    QObject::connect(poll, &QTimer::timeout, loop.get(), [this, poll, count, timeoutMs, started] {
+    QObject::connect(poll, &QTimer::timeout, loop.get(), [this, poll, count, timeoutMs, started, action] {
         if (server.requests().size() < count && !started.hasExpired(timeoutMs))
             return;
         poll->stop();
         poll->deleteLater();
-        loop->stop();
+        action();
     });
     poll->start(10);
 }

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // The rule router, with the chat skill for a request it finds no skill for, so that
@@ -57,9 +58,10 @@ protected:
     void submit(const QString &text, int mode = AgentV2::AgentMode, const QJsonObject &extras = {});
     // Runs the event loop until the turn ended, at most timeoutMs.
     bool waitForTurnEnd(int timeoutMs = 20000);
-    // Stops the loop from the event loop once the server received that many requests
-    // (or after timeoutMs), so that a stop lands in the wait it is meant for however slow the machine.
-    void stopOnceRequested(int count, int timeoutMs = 20000);
+    // Runs the action from the event loop once the server received that many requests (or
+    // after timeoutMs), so that it lands in the wait it is meant for however slow the machine.
+    void onceRequested(int count, std::function<void()> action, int timeoutMs = 20000);
+    void stopOnceRequested(int count) { onceRequested(count, [this] { loop->stop(); }); }
 
     // Scripted replies: an assistant message with these tool calls, or with text only.
     static QJsonObject toolCall(const QString &id, const QString &name, const QJsonObject &arguments);

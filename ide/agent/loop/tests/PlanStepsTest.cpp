@@ -8,7 +8,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace AgentV2;
 
@@ -270,11 +269,11 @@ TEST_F(SubPlanRoad, AReplyWhileTheRevisionWaitsIsRefused)
     settings.auxModelId = "kestrel-aux";
     loop->setSettings(settings);
     QJsonObject slow = completionReply(R"({"intent":"other"})");
-    slow.insert("delay_ms", 400);
+    slow.insert("delay_ms", 2000);
     ASSERT_TRUE(server.push(slow));
     ASSERT_TRUE(server.push(completionReply(R"({"skills":[]})")));
     QSignalSpy errors(loop.get(), &AgentLoop::errorOccurred);
-    QTimer::singleShot(100, loop.get(), [this] {
+    onceRequested(2, [this] {
         TurnInput cancel;
         cancel.extras = {{"plan_ui_action", "cancel"}};
         loop->submit(&session, cancel);
