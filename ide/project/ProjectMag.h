@@ -6,6 +6,7 @@
 #include <plcmodel/BlockTable.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -45,6 +46,9 @@ class userfunbase;
 // compilers reach the project through its ProjectLookup side.
 class ProjectMag : public QObject, public ProjectLookup
 {
+    // Its texts under its own name, not under QObject's.
+    Q_DECLARE_TR_FUNCTIONS(ProjectMag)
+
 public:
     // A container for compilers and tools: the caller manages the instruction catalogue.
     ProjectMag();

@@ -3,6 +3,7 @@
 #include <plcmodel/PLC_Var.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QString>
 
@@ -14,6 +15,9 @@ class QPushButton;
 // name, the current value in an edit field, "Accept" and "Cancel".
 class BaseVarModifyDialog : public QDialog
 {
+    // Its texts under its own name, not under QDialog's.
+    Q_DECLARE_TR_FUNCTIONS(BaseVarModifyDialog)
+
 public:
     BaseVarModifyDialog(PLC_VAR_PTR variable, const QString &operandText, QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -30,6 +31,9 @@ QString replaceMatchesPreservingCase(const QString &text, const QRegularExpressi
 // body as one sequence with wrap-around.
 class StEditFindReplaceBar : public QObject
 {
+    // Its texts under its own name, not under QObject's.
+    Q_DECLARE_TR_FUNCTIONS(StEditFindReplaceBar)
+
 public:
     using EditorProvider = std::function<QPlainTextEdit *()>;
 

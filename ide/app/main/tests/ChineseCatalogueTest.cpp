@@ -7,9 +7,12 @@
 #include <hmidesigner/HmiDesigner.h>
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/ldeditsForm.h>
+#include <online/debug/BaseVarModifyDialog.h>
 #include <plcmodel/BuildMessage.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <st/forms/StEditFindReplaceBar.h>
 #include <variables/VariableFrames.h>
 
 #include "IdeFixture.h"
@@ -155,6 +158,21 @@ TEST_F(ChineseCatalogue, DiagnosticsKeepTheirClassAndEditLineMarker)
         for (const char *writer : {"ILCodeGenerator", "STErrorListener", "StEditMainForm"})
             EXPECT_EQ(QCoreApplication::translate(writer, marker), editor) << writer << marker;
     }
+}
+
+// Classes without a meta-object of their own translate under their own name, where the catalogue
+// holds their texts, not under their base class's.
+TEST_F(ChineseCatalogue, ClassesWithoutMetaObjectReadTheirOwnTexts)
+{
+    const QString texts[] = {
+        ProjectMag::tr("These struct or enum:\r\n"),
+        BaseVarModifyDialog::tr("Accept"),
+        StEditFindReplaceBar::tr("Toggle Replace (Ctrl+H)"),
+        QCoreApplication::translate(
+            "LdSafeStParser", "Unsupported statement type in logic_st (only assignment / IF / CASE / function call allowed)"),
+    };
+    for (const QString &text : texts)
+        EXPECT_TRUE(isChinese(text)) << text.toStdString();
 }
 
 TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)

@@ -15419,6 +15419,10 @@ Description: %2</source>
         <source>Unknown parse exception</source>
         <translation>未知的解析异常</translation>
     </message>
+    <message>
+        <source>Unsupported statement type in logic_st (only assignment / IF / CASE / function call allowed)</source>
+        <translation>logic_st 中不支持的语句类型（只允许赋值 / IF / CASE / 函数调用）</translation>
+    </message>
 </context>
 <context>
     <name>FunctionCodeDelegate</name>
