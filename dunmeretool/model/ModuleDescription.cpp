@@ -114,7 +114,7 @@ DescriptionRead readModuleElement(module *coupler, const QDomElement &element, c
         if (result.unknownTypes.isEmpty())
             coupler->setParameterBlock(bytes);
         else
-            coupler->setPagesParameterData(bytes);
+            coupler->takeShare(bytes, coupler->shareLength(bytes));
     }
     result.read = true;
     return result;

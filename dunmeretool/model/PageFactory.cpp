@@ -29,13 +29,17 @@ void titleLinkedDevices(menubase *page, const modulebase &) { page->setPageTitle
 
 // Tested in this order.
 const PageKind kPageKinds[] = {
-    {"General", PageKind::Exact, &make<General>, nullptr},
+    {"General", PageKind::Exact, &make<General>, nullptr, PageKind::RecordShare},
     {"I/O", PageKind::Exact, &make<FormIO>, nullptr},
     {"ModbusMonitor", PageKind::Exact, &make<ModbusMonitor>, nullptr},
-    {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits},
-    {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits},
-    {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices},
-    {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits},
+    {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits, PageKind::TableShare,
+     &modbusconfig::tableShare},
+    {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits,
+     PageKind::TableShare, &EcatModbusConfig::tableShare},
+    {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices, PageKind::TableShare,
+     &IOutlinkForm::tableShare},
+    {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits, PageKind::TableShare,
+     &mscomm_config::tableShare, true},
     {"TEMP_CTL", PageKind::Prefix, &make<TempCtlForm>, nullptr},
     {"WEIGT", PageKind::Prefix, &make<Weigh_Form>, nullptr},
     {"Factory_WEIGT", PageKind::Prefix, &make<weighing_Factory_calibForm>, nullptr},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class menubase;
@@ -11,10 +12,18 @@ class modulebase;
 struct PageKind
 {
     enum Match { Exact, Prefix };
+    // How the page holds its share of the parameter block: none; in the
+    // entry's parameter records (readable without the page); or in a table of
+    // its own that takes every byte offered.
+    enum Share { NoShare, RecordShare, TableShare };
     const char *key;
     Match match;
     menubase *(*create)();
     void (*configure)(menubase *page, const modulebase &entry);
+    Share share = NoShare;
+    // For a table: how many bytes from the front of the offered ones it takes.
+    int (*tableShare)(const modulebase *entry, const QByteArray &bytes) = nullptr;
+    bool addsToImage = false;  // its table adds bytes to the coupler's process image
 };
 
 // The row a menu entry selects, or null for a key that matches none.

@@ -214,10 +214,17 @@ QByteArray module::parameterBlock() const
 
 void module::setParameterBlock(const QByteArray &bytes)
 {
-    // A table page takes what it reads; a sub-module with one takes what follows.
-    int position = setPagesParameterData(bytes);
-    for (submodule *sub : qAsConst(submodules))
-        position += qMax(sub->setPagesParameterData(bytes.mid(position)), sub->paramLen);
+    // A share is counted from the catalogue and the tables' records, never
+    // from a made page, so it is the same whether or not a page was shown.
+    // Every sub-module takes at least its declared parameter length.
+    int position = shareLength(bytes);
+    takeShare(bytes, position);
+    for (submodule *sub : qAsConst(submodules)) {
+        const QByteArray offered = bytes.mid(position);
+        const int share = qMax(sub->shareLength(offered), sub->paramLen);
+        sub->takeShare(offered, share);
+        position += share;
+    }
 }
 
 void module::restoreAllDefaults()

@@ -104,6 +104,7 @@ void moduleFrame::showPages()
     hidePages();
     if (auto *group = qobject_cast<QGroupBox *>(pageHost->parentWidget()))
         group->setTitle(QStringLiteral("%1:%2(%3)").arg(slot).arg(showName, description));
+    makePages();
     for (menubase *page : qAsConst(pages)) {
         pageHost->addTab(page, page->title);
         page->activatePage();
@@ -155,12 +156,14 @@ void moduleFrame::setLanguage(int lang)
 
 void moduleFrame::restoreDefaults()
 {
+    makePages();
     for (menubase *page : qAsConst(pages))
         page->restoreDefaults(highlighted);
 }
 
 void moduleFrame::notifyScanFinished()
 {
+    markScanned();
     for (menubase *page : qAsConst(pages))
         page->moduleScanned(this);
 }
@@ -171,24 +174,18 @@ void moduleFrame::refreshPages()
         page->activatePage();
 }
 
-QByteArray moduleFrame::pagesParameterData() const
-{
-    QByteArray bytes;
-    for (menubase *page : pages)
-        bytes += page->parameterData();
-    return bytes;
-}
+QByteArray moduleFrame::pagesParameterData() const { return shareData(); }
 
 int moduleFrame::setPagesParameterData(const QByteArray &bytes)
 {
-    int position = 0;
-    for (menubase *page : qAsConst(pages))
-        position += page->setParameterData(bytes.mid(position));
-    return position;
+    makePages();
+    return offerToPages(bytes);
 }
 
 int moduleFrame::pagesInputSize() const
 {
+    if (pagesAddToImage())
+        const_cast<moduleFrame *>(this)->makePages();
     int size = 0;
     for (menubase *page : pages)
         size += page->inputSize();
@@ -197,6 +194,8 @@ int moduleFrame::pagesInputSize() const
 
 int moduleFrame::pagesOutputSize() const
 {
+    if (pagesAddToImage())
+        const_cast<moduleFrame *>(this)->makePages();
     int size = 0;
     for (menubase *page : pages)
         size += page->outputSize();

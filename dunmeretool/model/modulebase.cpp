@@ -1,6 +1,7 @@
 #include "modulebase.h"
 
 #include "PageFactory.h"
+#include <dunmeretool/pages/general/General.h>
 #include "ValueItem.h"
 #include "menubase.h"
 #include "modulePrms.h"
@@ -130,7 +131,119 @@ void modulebase::loadCatalogue()
             break;
         }
     }
+}
+
+void modulebase::makePages()
+{
+    if (pagesMade()) {
+        made = true;
+        return;
+    }
+    made = true;
     createPages(*this);
+    for (menubase *page : qAsConst(pages))
+        if (language != 255)
+            page->retranslatePage(language);
+    if (holdsShare)
+        offerToPages(composedShare());
+    heldTables.clear();
+    holdsShare = false;
+    if (scanned)
+        for (menubase *page : qAsConst(pages))
+            page->moduleScanned(this);
+}
+
+int modulebase::offerToPages(const QByteArray &bytes)
+{
+    int position = 0;
+    for (menubase *page : qAsConst(pages))
+        position += page->setParameterData(bytes.mid(position));
+    return position;
+}
+
+QList<const PageKind *> modulebase::pageKinds() const
+{
+    QList<const PageKind *> kinds;
+    for (const QString &menuEntry : menus)
+        if (const PageKind *kind = pageKindFor(menuEntry); kind && kind->create)
+            kinds.append(kind);
+    return kinds;
+}
+
+bool modulebase::hasTablePage() const
+{
+    for (const PageKind *kind : pageKinds())
+        if (kind->share == PageKind::TableShare)
+            return true;
+    return false;
+}
+
+bool modulebase::pagesAddToImage() const
+{
+    for (const PageKind *kind : pageKinds())
+        if (kind->addsToImage)
+            return true;
+    return false;
+}
+
+int modulebase::shareLength(const QByteArray &offered) const
+{
+    int position = 0;
+    for (const PageKind *kind : pageKinds()) {
+        if (kind->share == PageKind::RecordShare)
+            position += General::valuesLength(*this);
+        else if (kind->share == PageKind::TableShare)
+            position += kind->tableShare(this, offered.mid(position));
+    }
+    return position;
+}
+
+void modulebase::takeShare(const QByteArray &offered, int length)
+{
+    if (pagesMade()) {
+        offerToPages(offered.left(length));
+        return;
+    }
+    // The records take their values now, so the entry's values are right
+    // whether or not its pages are ever made; each table keeps its bytes.
+    heldTables.clear();
+    int position = 0;
+    for (const PageKind *kind : pageKinds()) {
+        if (kind->share == PageKind::RecordShare) {
+            General::readValues(*this, offered.mid(position));
+            position += General::valuesLength(*this);
+        } else if (kind->share == PageKind::TableShare) {
+            const int taken = kind->tableShare(this, offered.mid(position));
+            heldTables.append(offered.mid(position, taken));
+            position += taken;
+        }
+    }
+    holdsShare = !heldTables.isEmpty();
+}
+
+QByteArray modulebase::composedShare() const
+{
+    QByteArray bytes;
+    int table = 0;
+    for (const PageKind *kind : pageKinds()) {
+        if (kind->share == PageKind::RecordShare)
+            bytes += General::valueBytes(*this);
+        else if (kind->share == PageKind::TableShare)
+            bytes += heldTables.value(table++);
+    }
+    return bytes;
+}
+
+QByteArray modulebase::shareData() const
+{
+    if (!pagesMade() && hasTablePage() && !holdsShare)
+        const_cast<modulebase *>(this)->makePages();  // nothing came yet: the tables give their defaults
+    if (!pagesMade())
+        return composedShare();
+    QByteArray bytes;
+    for (menubase *page : pages)
+        bytes += page->parameterData();
+    return bytes;
 }
 
 void modulebase::readModuleElement(const QDomElement &element, const QDomElement &valueTables)

@@ -10,6 +10,7 @@
 class QDomElement;
 class menubase;
 class modulePrms;
+struct PageKind;
 struct ValueItem;
 
 // The catalogue-backed data of one module entry, coupler or sub-module.
@@ -18,7 +19,7 @@ class modulebase
 public:
     enum CONNEST_TYPE { CONNEST_NET = 0, CONNEST_UART = 1 };
 
-    // Reads the family's catalogue and makes the type's pages.
+    // Reads the family's catalogue; the type's pages are made when first needed.
     modulebase(const QString &name, const QString &folder);
     ~modulebase();
     modulebase(const modulebase &) = delete;
@@ -33,7 +34,7 @@ public:
     QString pixmapPath;
     QList<modulePrms *> params;
     QStringList menus;
-    QList<menubase *> pages;
+    QList<menubase *> pages;  // the pages made so far (see makePages)
     QList<DataItem> dataPoints;
     int paramLen = 0;
     int maxSlotNum = 255;
@@ -48,9 +49,39 @@ public:
     // Applies the family's language file: 1 English, every other value Chinese.
     void loadTranslation(int language);
 
+    // Most entries are never shown, so their pages are made only when shown,
+    // reset or asked for image bytes of their tables. Made pages receive what
+    // they would have received had they existed all along: the language, the
+    // bytes offered to the entry and the end of a scan.
+    void makePages();
+    bool pagesMade() const { return made || !pages.isEmpty(); }
+    bool hasTablePage() const;
+    bool pagesAddToImage() const;
+    // The bytes from the front of offered that the entry's pages take,
+    // counted without making them.
+    int shareLength(const QByteArray &offered) const;
+    // Gives the entry the first length bytes of offered, the block from its
+    // share on: made pages read them; until then the records take their
+    // values and each table keeps its bytes as they came.
+    void takeShare(const QByteArray &offered, int length);
+    // The entry's share: its pages' bytes, or while they are not made the
+    // records' values and the tables' bytes as they came.
+    QByteArray shareData() const;
+    // Offers bytes to the made pages in order; returns the bytes they consumed.
+    int offerToPages(const QByteArray &bytes);
+    void markScanned() { scanned = true; }
+
 private:
+    QList<const PageKind *> pageKinds() const;
     void loadCatalogue();
     void readModuleElement(const QDomElement &element, const QDomElement &valueTables);
+
+    bool made = false;
+    bool scanned = false;
+    QByteArray composedShare() const;
+
+    QList<QByteArray> heldTables;  // each table's bytes while the pages are not made
+    bool holdsShare = false;
 };
 
 // The items of every value table below tables whose ID is id, in file order.

@@ -323,7 +323,7 @@ void MainWindow::clearCouplerPages()
     }
 }
 
-void MainWindow::showCoupler(module *coupler)
+void MainWindow::showCoupler(module *coupler, bool withPages)
 {
     // Moving a picture strip between parents restyles every picture in it: a
     // coupler whose strip is on screen already keeps it there.
@@ -334,7 +334,8 @@ void MainWindow::showCoupler(module *coupler)
         coupler->addPictureTab(tabWidget_main);
     }
     current = coupler;
-    coupler->showPages();
+    if (withPages)
+        coupler->showPages();
     moduleInfo->showModule(coupler);
 }
 
@@ -366,7 +367,7 @@ void MainWindow::on_treeWidget_itemSelectionChanged()
     auto *sub = static_cast<submodule *>(row);
     if (!sub->parentModule)
         return;
-    showCoupler(sub->parentModule);
+    showCoupler(sub->parentModule, false);
     moduleInfo->showSubmodule(sub);
     setHighlighted(sub);
     sub->showPages();
@@ -565,7 +566,7 @@ submodule *MainWindow::addSubmodules(module *coupler, const QStringList &types)
     }
     coupler->subnum = coupler->submodules.size();
     coupler->setExpanded(true);
-    showCoupler(coupler);
+    showCoupler(coupler, !last);
     if (last) {
         treeWidget->setCurrentItem(last);
         setHighlighted(last);

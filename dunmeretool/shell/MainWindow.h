@@ -84,7 +84,8 @@ private:
     void retranslate();
     QMap<int, QString> loadSubmoduleIdentifierMap();
     void information(const QString &text);
-    void showCoupler(module *coupler);
+    // withPages false when a sub-module's pages take their place at once.
+    void showCoupler(module *coupler, bool withPages = true);
     void clearCouplerPages();
     void setHighlighted(moduleFrame *entry);
     void appendCoupler(module *coupler);

@@ -279,6 +279,8 @@ TEST(PageFactory, MakesThePagesItHoldsInMenuOrder)
                  "<c><m><x ModuleName=\"PAGES\"><menu><e menuname=\"General\"/><e menuname=\"I/O\"/>"
                  "<e menuname=\"Nothing\"/><e menuname=\"MQTTx\"/><e menuname=\"General\"/></menu></x></m></c>");
     modulebase entry("PAGES", "P");
+    EXPECT_TRUE(entry.pages.isEmpty()) << "pages are made when first needed";
+    entry.makePages();
     ASSERT_EQ(entry.pages.size(), 4);
     EXPECT_EQ(entry.pages.at(0)->pageModule(), &entry);
     EXPECT_EQ(entry.pages.at(0)->title, "基本设置");
@@ -329,6 +331,7 @@ TEST(PageFactory, EachKeyMakesItsOwnPage)
                      QByteArray("<c><m><x ModuleName=\"ONE\" Maxslotnum=\"7\" Maxinputsize=\"30\" Maxoutputsize=\"40\">"
                                 "<menu><e menuname=\"") + r.menu + "\"/></menu></x></m></c>");
         modulebase entry("ONE", "P");
+        entry.makePages();
         ASSERT_EQ(entry.pages.size(), 1) << r.menu;
         menubase *page = entry.pages.at(0);
         page->retranslatePage(0);
@@ -367,6 +370,7 @@ TEST(InstalledCatalogue, EveryListedTypeHasItsPages)
     EXPECT_EQ(listed.keys(), pages.keys());
     for (auto type = listed.cbegin(); type != listed.cend(); ++type) {
         modulebase entry(type.key(), type.value());
+        entry.makePages();
         QStringList titles;
         for (menubase *page : qAsConst(entry.pages)) {
             page->retranslatePage(0);

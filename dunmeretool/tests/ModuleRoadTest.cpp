@@ -8,6 +8,7 @@
 #include <dunmeretool/link/ConnectionAddress.h>
 #include <dunmeretool/link/DownDialog.h>
 #include <dunmeretool/link/SCANDialog.h>
+#include <dunmeretool/model/ModuleDescription.h>
 #include <dunmeretool/model/ToolSettings.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/modulePrms.h>
@@ -26,9 +27,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDomDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QSerialPortInfo>
 #include <QTableWidget>
 #include <QTest>
@@ -46,6 +50,15 @@ QString stateOf(QTableWidget *table, const QString &address)
         if (table->item(row, 2)->text() == address)
             return table->item(row, 3)->text();
     return "no row for " + address;
+}
+
+// Runs the download dialog over its couplers and sees the one at 127.0.0.2 succeed.
+void downloadTo127002(QDialog *dialog)
+{
+    QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
+    EXPECT_EQ(stateOf(dialog->findChild<QTableWidget *>("tableWidget"), "127.0.0.2"), "下载成功");
+    closeWithTitleBar(dialog);
 }
 
 class ModuleRoad : public ::testing::Test
@@ -199,10 +212,10 @@ TEST_F(ModuleRoad, NothingCheckedOnlyAppliesTheAddresses)
     EXPECT_FALSE(second.text("log").contains("P"));
 }
 
-// A TR-EC16 linking a TR-EC16 with one TR-16DI and an SVY-EC8, with a TR-16DI and a TR-4AI of its own.
-TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
+// A TR-EC16's block: its own values, its linked devices (a TR-EC16 with one
+// TR-16DI and an SVY-EC8), then its TR-16DI's and TR-4AI's values.
+QByteArray linkingCouplerBlock()
 {
-    ToolFolder folder;
     const QByteArray general = QByteArray::fromHex("012c01");
     // Name, address (last octet first), slot, sub-slot, lengths, sub-modules, type code, scan period.
     const QByteArray links = QByteArray::fromHex(
@@ -210,7 +223,13 @@ TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
         "54522d31364449000000000000000000" "00000000" "01010200" "00" "01100000" "00000000"
         "5356592d454338000000000000000000" "1500a8c0" "02000101" "00" "00200000" "14000000");
     const QByteArray own = QByteArray::fromHex("03" "0102030008");
-    const QByteArray block = general + links + own;
+    return general + links + own;
+}
+
+TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
+{
+    ToolFolder folder;
+    const QByteArray block = linkingCouplerBlock();
     ModuleSimulator simulator;
     if (!simulator.startNetwork("127.0.0.2", {"--params", block.toHex(), "--submodules", "4097,4099"}))
         QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
@@ -229,6 +248,8 @@ TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
     ASSERT_EQ(coupler->submodules.size(), 2);
     EXPECT_EQ(coupler->submodules.at(0)->params.at(0)->value, 3);
     EXPECT_EQ(coupler->submodules.at(1)->params.at(4)->value, 8);
+    EXPECT_EQ(coupler->parameterBlock().toHex(' '), block.toHex(' ')) << "whether or not its pages are made";
+    coupler->makePages();
     IOutlinkForm *page = nullptr;
     for (menubase *each : coupler->pages)
         page = page ? page : dynamic_cast<IOutlinkForm *>(each);
@@ -239,15 +260,96 @@ TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
     EXPECT_EQ(coupler->parameterBlock().toHex(' '), block.toHex(' '));
 
     simulator.set("params", "00");
-    modals.onDialog = [](QDialog *dialog) {
-        QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
-        EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
-        EXPECT_EQ(stateOf(dialog->findChild<QTableWidget *>("tableWidget"), "127.0.0.2"), "下载成功");
-        closeWithTitleBar(dialog);
-    };
+    modals.onDialog = downloadTo127002;
     clickButton(&window, "pushButton_down");
     EXPECT_TRUE(pumpUntil([&] { return simulator.bytes("params") == block; }, 3000))
         << qPrintable(simulator.bytes("params").toHex(' '));
+}
+
+// The host's couplers as the entry call loads them: the first one is never
+// shown, the second one is the one on screen.
+class PagesWhenShown : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!first.startNetwork("127.0.0.2"))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(first.startFailure()));
+        ports.useSimulator(first);
+        ASSERT_TRUE(second.startNetwork("127.0.0.3", {}, first.commandPort));
+        const QByteArray description = "<ZuDevaZevo><module name=\"TR-EC16\" ip=\"127.0.0.2\">"
+                                       "<submodule name=\"TR-16DI\" slot=\"1\"/><submodule name=\"TR-4AI\" slot=\"2\"/>"
+                                       "<Parameters data=\"" + bytesToHexText(block).toLatin1() + "\"/></module></ZuDevaZevo>";
+        window.setLanguage(0);
+        window.show();
+        window.addHostCouplers({{"TR-EC16", "0", "127.0.0.2", description},
+                                {"TR-EC16-8DI8DO", "1", "127.0.0.3", QByteArray()}});
+        ASSERT_EQ(window.couplerList().size(), 2);
+        coupler = window.couplerList().first();
+        ASSERT_EQ(coupler->submodules.size(), 2);
+    }
+
+    QList<bool> made() const
+    {
+        return {coupler->pagesMade(), coupler->submodules.at(0)->pagesMade(), coupler->submodules.at(1)->pagesMade()};
+    }
+
+    ToolFolder folder;
+    ModuleSimulator first;
+    ModuleSimulator second;
+    LinkPortsOverride ports;
+    const QByteArray block = linkingCouplerBlock();
+    MainWindow window;
+    module *coupler = nullptr;
+};
+
+TEST_F(PagesWhenShown, ACouplerNeverShownGoesDownAndBackToTheHostByteForByte)
+{
+    EXPECT_EQ(made(), (QList<bool>{false, false, false}));
+    EXPECT_TRUE(window.couplerList().at(1)->pagesMade()) << "the coupler on screen";
+    EXPECT_EQ(coupler->submodules.at(1)->params.at(4)->value, 8) << "the values are the module's without a page";
+
+    ModalScript modals;
+    modals.onDialog = downloadTo127002;
+    clickButton(&window, "pushButton_down");
+    EXPECT_TRUE(pumpUntil([&] { return first.bytes("params") == block; }, 3000))
+        << qPrintable(first.bytes("params").toHex(' '));
+
+    const QList<ModuleParameter> saved = window.currentModuleParameters();
+    QDomDocument document;
+    const QDomElement element = findModuleElement(saved.at(0).data, document);
+    EXPECT_EQ(element.firstChildElement("Parameters").attribute("data").simplified(),
+              bytesToHexText(block).simplified());
+    EXPECT_EQ(made(), (QList<bool>{false, false, false})) << "neither the download nor the save made a page";
+}
+
+TEST_F(PagesWhenShown, ShowingAnEntryMakesOnlyItsPagesWithTheirShare)
+{
+    clickRow(&window, coupler->submodules.at(1));
+    EXPECT_EQ(made(), (QList<bool>{false, false, true}));
+    auto *tabs = window.findChild<QTabWidget *>("tabWidget");
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "基本设置");
+    const modulePrms *last = coupler->submodules.at(1)->params.at(4);
+    ASSERT_NE(qobject_cast<QSpinBox *>(last->editor), nullptr);
+    EXPECT_EQ(qobject_cast<QSpinBox *>(last->editor)->value(), 8);
+
+    // The coupler's linked devices come from the share it kept.
+    clickRow(&window, coupler);
+    EXPECT_EQ(made(), (QList<bool>{true, false, true}));
+    IOutlinkForm *page = nullptr;
+    for (menubase *each : coupler->pages)
+        page = page ? page : dynamic_cast<IOutlinkForm *>(each);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->treeWidget->topLevelItemCount(), 2);
+    EXPECT_EQ(page->treeWidget->topLevelItem(1)->text(LinkedDeviceRows::Address), "192.168.0.21");
+    EXPECT_EQ(coupler->parameterBlock().toHex(' '), block.toHex(' '));
+
+    // A sub-module's share does not depend on the pages made before it.
+    coupler->setParameterBlock(block);
+    EXPECT_EQ(coupler->submodules.at(0)->params.at(0)->value, 3);
+    EXPECT_EQ(coupler->submodules.at(1)->params.at(4)->value, 8);
+    EXPECT_EQ(coupler->parameterBlock().toHex(' '), block.toHex(' '));
 }
 
 TEST(ScanDialog, HostModesAndInterfaces)

@@ -45,6 +45,7 @@ const char *const kDeviceShare = "52410000000000000000000000000000" "1400a8c0" "
 
 template <typename Page> Page *pageOf(modulebase &entry)
 {
+    entry.makePages();
     for (menubase *page : entry.pages)
         if (auto *typed = dynamic_cast<Page *>(page))
             return typed;

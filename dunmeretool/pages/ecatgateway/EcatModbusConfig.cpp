@@ -426,3 +426,5 @@ int EcatModbusConfig::setParameterData(const QByteArray &bytes)
     logPrm(QStringLiteral("EcatModbusConfig filled rows=%1").arg(tableWidget->rowCount()));
     return bytes.size();
 }
+
+int EcatModbusConfig::tableShare(const modulebase *, const QByteArray &bytes) { return bytes.size(); }

@@ -108,12 +108,14 @@ void General::addRow(modulePrms *parameter)
     rows->addLayout(row);
 }
 
-QByteArray General::parameterData()
+QByteArray General::parameterData() { return attachedModule ? valueBytes(*attachedModule) : QByteArray(); }
+
+int General::setParameterData(const QByteArray &bytes) { return attachedModule ? readValues(*attachedModule, bytes) : 0; }
+
+QByteArray General::valueBytes(const modulebase &entry)
 {
     QByteArray bytes;
-    if (!attachedModule)
-        return bytes;
-    for (const modulePrms *parameter : qAsConst(attachedModule->params)) {
+    for (const modulePrms *parameter : entry.params) {
         const int width = widthOf(parameter->dataType);
         for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
             bytes.append(char(quint32(parameter->value) >> shift & 0xFF));
@@ -121,12 +123,10 @@ QByteArray General::parameterData()
     return bytes;
 }
 
-int General::setParameterData(const QByteArray &bytes)
+int General::readValues(modulebase &entry, const QByteArray &bytes)
 {
-    if (!attachedModule)
-        return 0;
     int offset = 0;
-    for (modulePrms *parameter : qAsConst(attachedModule->params)) {
+    for (modulePrms *parameter : qAsConst(entry.params)) {
         const int width = widthOf(parameter->dataType);
         if (width == 0)
             continue;
@@ -135,6 +135,14 @@ int General::setParameterData(const QByteArray &bytes)
         offset += width;
     }
     return offset;
+}
+
+int General::valuesLength(const modulebase &entry)
+{
+    int length = 0;
+    for (const modulePrms *parameter : entry.params)
+        length += widthOf(parameter->dataType);
+    return length;
 }
 
 void General::restoreDefaults(bool updateEditors)

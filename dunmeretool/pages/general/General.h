@@ -22,6 +22,12 @@ public:
     void restoreDefaults(bool updateEditors) override;
     void retranslatePage(int language) override;
 
+    // The page's share lives in the entry's parameter records, so it can be
+    // read and written before the page is made.
+    static QByteArray valueBytes(const modulebase &entry);
+    static int readValues(modulebase &entry, const QByteArray &bytes);
+    static int valuesLength(const modulebase &entry);
+
 private:
     void addRow(modulePrms *parameter);
 

@@ -165,23 +165,31 @@ moduleslot *IOutlinkForm::recordFromBytes(const QByteArray &bytes)
     return record;
 }
 
-int IOutlinkForm::submoduleShare() const
+int IOutlinkForm::submoduleShare(const modulebase &entry)
 {
-    if (!attachedModule || attachedModule->kind != 0)
+    if (entry.kind != 0)
         return 0;
     int share = 0;
-    for (const submodule *sub : qAsConst(static_cast<const module *>(attachedModule)->submodules))
+    for (const submodule *sub : qAsConst(static_cast<const module &>(entry).submodules))
         share += qMax(sub->paramLen, 0);
     return share;
 }
 
-int IOutlinkForm::setParameterData(const QByteArray &block)
+int IOutlinkForm::tableShare(const modulebase *entry, const QByteArray &block)
 {
     // On a coupler the records would otherwise swallow the sub-modules' bytes
     // and hand them back as devices; only whole records are the page's there.
+    if (!entry || entry->kind != 0)
+        return block.size();
+    const int available = qMax(int(block.size()) - submoduleShare(*entry), 0);
+    return available - available % RecordSize;
+}
+
+int IOutlinkForm::setParameterData(const QByteArray &block)
+{
+    // The coupler hands the page its own share only; a partial record is none.
     const bool onCoupler = attachedModule && attachedModule->kind == 0;
-    const int available = qMax(block.size() - submoduleShare(), 0);
-    const QByteArray bytes = onCoupler ? block.left(available - available % RecordSize) : block;
+    const QByteArray bytes = onCoupler ? block.left(block.size() - block.size() % RecordSize) : block;
     treeWidget->clear();
     clearRecords();
     int lastSlot = -1;

@@ -26,6 +26,8 @@ public:
 
     QByteArray parameterData() override;
     int setParameterData(const QByteArray &bytes) override;
+    // The bytes of the front of bytes that a page would take, read without a page.
+    static int tableShare(const modulebase *entry, const QByteArray &bytes);
     QList<moduleslot *> linkedDevices() override;
 
     bool rowDiffers(const moduleslot *record, const QTreeWidgetItem *row) const;
@@ -59,7 +61,7 @@ private:
     QByteArray recordBytes(const QTreeWidgetItem *row, bool device) const;
     static moduleslot *recordFromBytes(const QByteArray &bytes);
     // Bytes at the end of the block that belong to the sub-modules of the coupler.
-    int submoduleShare() const;
+    static int submoduleShare(const modulebase &entry);
 
     // The rows' records as read from the block or committed, devices and
     // sub-modules; and those of rows a scan or the device list dialog added.

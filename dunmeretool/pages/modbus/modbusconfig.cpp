@@ -254,25 +254,34 @@ int modbusconfig::setParameterData(const QByteArray &bytes)
         return 0;
     }
     tableWidget->setRowCount(0);
-    int at = 0;
-    for (; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    const int end = tableShare(attachedModule, bytes);
+    for (int at = 0; at + kRecordSize <= end; at += kRecordSize) {
         const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
         if (bytes.at(at + 2) == kSlotControlMark) {
             const QSignalBlocker quiet(cbxSlotCtrl);
             cbxSlotCtrl->setChecked(true);
-            at += kRecordSize;
             break;
         }
-        // The shares of the sub-modules follow the coupler's: the table ends
-        // where its records do.
-        if (byte(0) != (tableWidget->rowCount() & 0xFF) || modbusFunctionIndex(byte(2)) < 0)
-            break;
         const int row = appendRow(qMax(1, byte(1)), byte(2), byte(3) * 256 + byte(4), byte(5), 0);
         if (byte(2) == 5 || byte(2) == 6)
             spinAt(row, Length)->setEnabled(false);
     }
     recalculate();
-    return qMin(at, bytes.size());
+    return end;
+}
+
+int modbusconfig::tableShare(const modulebase *, const QByteArray &bytes)
+{
+    // The shares of the sub-modules follow the coupler's: the table ends
+    // where its records do, or after the slot control record.
+    int at = 0;
+    for (int row = 0; at + kRecordSize <= bytes.size(); at += kRecordSize, ++row) {
+        if (bytes.at(at + 2) == kSlotControlMark)
+            return at + kRecordSize;
+        if (quint8(bytes.at(at)) != (row & 0xFF) || modbusFunctionIndex(quint8(bytes.at(at + 2))) < 0)
+            break;
+    }
+    return qMin(at, int(bytes.size()));
 }
 
 void modbusconfig::show_menu()

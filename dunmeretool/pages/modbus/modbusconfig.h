@@ -24,6 +24,8 @@ public:
 
     QByteArray parameterData() override;
     int setParameterData(const QByteArray &bytes) override;
+    // The bytes of the front of bytes that a page would take, read without a page.
+    static int tableShare(const modulebase *entry, const QByteArray &bytes);
     void retranslatePage(int language) override;
 
     void recalculate();

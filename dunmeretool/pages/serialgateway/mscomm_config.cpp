@@ -608,11 +608,11 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
     }
     swapcheckBox->setEnabled(status > 0 || control > 0);
     swapcheckBox->setChecked(status > 1 || control > 1);
-    int at = kHeaderSize;
+    const int end = tableShare(attachedModule, bytes);
     {
     const BatchEdit batch(*this);
     clearRows();
-    for (; at + kRecordSize <= bytes.size() && isRowRecord(bytes, at, tableWidget->rowCount()); at += kRecordSize) {
+    for (int at = kHeaderSize; at + kRecordSize <= end; at += kRecordSize) {
         const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
         const int row = tableWidget->rowCount();
         tableWidget->insertRow(row);
@@ -639,7 +639,17 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
         }
     }
     }
-    return qMin(at, bytes.size());
+    return end;
+}
+
+int mscomm_config::tableShare(const modulebase *, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    int at = kHeaderSize;
+    for (int row = 0; at + kRecordSize <= bytes.size() && isRowRecord(bytes, at, row); at += kRecordSize)
+        ++row;
+    return qMin(at, int(bytes.size()));
 }
 
 void mscomm_config::show_menu()
