@@ -4,10 +4,15 @@
 
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/weighing/Weigh_Form.h>
+#include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
+#include <dunmeretool/pages/weighing/weighingconfig.h>
 #include <dunmeretool/shell/MainWindow.h>
 
 #include <QDesktopServices>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -230,6 +235,67 @@ TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
         EXPECT_EQ(inner, c.inner) << c.type;
         QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/catalogue_%1.png").arg(c.type));
     }
+}
+
+// The weighing module's pages in English, reached as a user reaches them.
+TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
+{
+    window->setLanguage(1);
+    modals.onMenu = chooseAction("Add Master Module");
+    modals.onDialog = checkRows({"TR-WT2"}, "OK");
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(window->couplerList().size(), 1);
+    clickRow(window.get(), coupler(0));
+    auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+    ASSERT_EQ(tabs->count(), 2);
+    // The side tabs are 100 pixels wide.
+    EXPECT_EQ(tabs->tabText(0), "Weighing");
+    EXPECT_EQ(tabs->tabText(1), "Factory");
+    EXPECT_TRUE(qobject_cast<QGroupBox *>(tabs->parentWidget())->title().contains("Weighing module with 2 load-cell channels"));
+
+    auto *weighing = qobject_cast<Weigh_Form *>(tabs->widget(0));
+    ASSERT_NE(weighing, nullptr);
+    QStringList channels;
+    for (int i = 0; i < weighing->tabWidget->count(); ++i)
+        channels.append(weighing->tabWidget->tabText(i));
+    EXPECT_EQ(channels, (QStringList{"Channel 1", "Channel 2"}));
+    EXPECT_EQ(weighing->pushButton_conset->text(), "Connect");
+    const weighingconfig *panel = weighing->panel(0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->pushButton_set_tare->text(), "Tare");
+    EXPECT_EQ(panel->pushButton_factoryReset->text(), "Factory Resets");
+    EXPECT_EQ(panel->groupBox_cailb->title(), "With Weights");
+    EXPECT_EQ(panel->comboBox_Enable->itemText(1), "On");
+    EXPECT_EQ(panel->comboBox_powerset->itemText(0), "Zero at Start");
+    EXPECT_EQ(panel->calibButtons[0]->text(), "Save");
+    window->resize(1500, 950);
+    QuorvantisTest::keepScreenshot(window.get(), "dunmeretool/weighing_english.png");
+
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    auto *factory = qobject_cast<weighing_Factory_calibForm *>(tabs->currentWidget());
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->pushButton->text(), "Open") << "the text of a page shown again";
+    EXPECT_EQ(factory->channels[0].finish->text(), "Done");
+    EXPECT_EQ(factory->channels[1].reset->text(), "Reset");
+    QStringList groups;
+    for (const QGroupBox *box : factory->findChildren<QGroupBox *>())
+        groups.append(box->title());
+    EXPECT_TRUE(groups.contains("Channel 2 Factory Test")) << qPrintable(groups.join('|'));
+    QuorvantisTest::keepScreenshot(window.get(), "dunmeretool/weighing_factory_english.png");
+
+    // Texts of the link's states and of the channel's replies.
+    const struct {
+        const char *context;
+        const char *source;
+        const char *shown;
+    } later[] = {{"Weigh_Form", "连接成功", "Connected"},
+                 {"weighing_Factory_calibForm", "重新连接", "Reconnect"},
+                 {"weighing_Factory_calibForm", "1KG输入启动", "1KG Input On"},
+                 {"weighingconfig", "保存标定%1 失败", "Saving calibration %1 failed"},
+                 {"weighingconfig", "您确定要恢复出厂设置吗？这将清除所有当前配置。",
+                  "Restore the factory settings? This clears the whole current configuration."}};
+    for (const auto &text : later)
+        EXPECT_EQ(QCoreApplication::translate(text.context, text.source), text.shown) << text.source;
 }
 
 TEST_F(TreeEditing, ACancelledSelectionAddsNothing)

@@ -2504,4 +2504,361 @@ Continue?</translation>
         <translation>DHCP Stop Fail</translation>
     </message>
 </context>
+<context>
+    <name>Weigh_Form</name>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>称重配置</source>
+        <translation>Weighing</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>通道%1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
+</context>
+<context>
+    <name>weighing_Factory_calibForm</name>
+    <message>
+        <source>工厂校准</source>
+        <translation>Factory</translation>
+    </message>
+    <message>
+        <source>通道%1工厂检验</source>
+        <translation>Channel %1 Factory Test</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>原始重量（KG）</source>
+        <translation>Raw Weight (KG)</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>空载</source>
+        <translation>No Load</translation>
+    </message>
+    <message>
+        <source>1KG输入</source>
+        <translation>1KG Input</translation>
+    </message>
+    <message>
+        <source>2KG输入</source>
+        <translation>2KG Input</translation>
+    </message>
+    <message>
+        <source>3KG输入</source>
+        <translation>3KG Input</translation>
+    </message>
+    <message>
+        <source>空载输入关闭</source>
+        <translation>No Load Input Off</translation>
+    </message>
+    <message>
+        <source>1KG输入关闭</source>
+        <translation>1KG Input Off</translation>
+    </message>
+    <message>
+        <source>2KG输入关闭</source>
+        <translation>2KG Input Off</translation>
+    </message>
+    <message>
+        <source>3KG输入关闭</source>
+        <translation>3KG Input Off</translation>
+    </message>
+    <message>
+        <source>空载输入启动</source>
+        <translation>No Load Input On</translation>
+    </message>
+    <message>
+        <source>1KG输入启动</source>
+        <translation>1KG Input On</translation>
+    </message>
+    <message>
+        <source>2KG输入启动</source>
+        <translation>2KG Input On</translation>
+    </message>
+    <message>
+        <source>3KG输入启动</source>
+        <translation>3KG Input On</translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
+    <name>weighingconfig</name>
+    <message>
+        <source>重量数据</source>
+        <translation>Weight Data</translation>
+    </message>
+    <message>
+        <source>稳定</source>
+        <translation>Stable</translation>
+    </message>
+    <message>
+        <source>去皮</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>清皮</source>
+        <translation>Clear Tare</translation>
+    </message>
+    <message>
+        <source>毛重:</source>
+        <translation>Gross:</translation>
+    </message>
+    <message>
+        <source>皮重:</source>
+        <translation>Tare:</translation>
+    </message>
+    <message>
+        <source>净重:</source>
+        <translation>Net:</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>修改设置</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>立即清零</source>
+        <translation>Zero Now</translation>
+    </message>
+    <message>
+        <source>恢复出厂设置</source>
+        <translation>Factory Resets</translation>
+    </message>
+    <message>
+        <source>滤波系数设置</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>显示单位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>稳定范围：</source>
+        <translation>Range:</translation>
+    </message>
+    <message>
+        <source>参数设置</source>
+        <translation>Parameter setting</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>上电清零</source>
+        <translation>Zero at Start</translation>
+    </message>
+    <message>
+        <source>重启模式</source>
+        <translation>Restart Mode</translation>
+    </message>
+    <message>
+        <source>恢复设置</source>
+        <translation>Restore Settings</translation>
+    </message>
+    <message>
+        <source>无效</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>砝码标定</source>
+        <translation>With Weights</translation>
+    </message>
+    <message>
+        <source>免标定</source>
+        <translation>Calibration-free</translation>
+    </message>
+    <message>
+        <source>下载保存参数</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>使能设置</source>
+        <translation>Enable Setting</translation>
+    </message>
+    <message>
+        <source>开机设置：</source>
+        <translation>Power-on:</translation>
+    </message>
+    <message>
+        <source>标定模式</source>
+        <translation>Calibration Mode</translation>
+    </message>
+    <message>
+        <source>供电电源</source>
+        <translation>Supply Voltage</translation>
+    </message>
+    <message>
+        <source>增益</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>偏置：</source>
+        <translation>Offset:</translation>
+    </message>
+    <message>
+        <source>免标定标定</source>
+        <translation>Calibration-free Calibration</translation>
+    </message>
+    <message>
+        <source>免标定确定</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>传感器容量:</source>
+        <translation>Capacity:</translation>
+    </message>
+    <message>
+        <source>传感器灵敏度:</source>
+        <translation>Sensitivity:</translation>
+    </message>
+    <message>
+        <source>城市G值:</source>
+        <translation>City g:</translation>
+    </message>
+    <message>
+        <source>传感器校准G值:</source>
+        <translation>Sensor g:</translation>
+    </message>
+    <message>
+        <source>零点标定开始</source>
+        <translation>Zero Cal</translation>
+    </message>
+    <message>
+        <source>标定%1:</source>
+        <translation>Cal %1:</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>标定完成</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>信息栏</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>标准重力</source>
+        <translation>Standard Gravity</translation>
+    </message>
+    <message>
+        <source>确认恢复出厂设置</source>
+        <translation>Confirm Factory Reset</translation>
+    </message>
+    <message>
+        <source>您确定要恢复出厂设置吗？这将清除所有当前配置。</source>
+        <translation>Restore the factory settings? This clears the whole current configuration.</translation>
+    </message>
+    <message>
+        <source>恢复成功</source>
+        <translation>Restored</translation>
+    </message>
+    <message>
+        <source>恢复失败</source>
+        <translation>Restore failed</translation>
+    </message>
+    <message>
+        <source>去皮/清皮成功</source>
+        <translation>Tare set/cleared</translation>
+    </message>
+    <message>
+        <source>去皮/清皮失败</source>
+        <translation>Tare set/clear failed</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>Settings applied</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Settings failed</translation>
+    </message>
+    <message>
+        <source>清零成功</source>
+        <translation>Zeroed</translation>
+    </message>
+    <message>
+        <source>清零失败</source>
+        <translation>Zeroing failed</translation>
+    </message>
+    <message>
+        <source>设置采用参数成功</source>
+        <translation>Parameters applied</translation>
+    </message>
+    <message>
+        <source>设置采用参数失败</source>
+        <translation>Applying parameters failed</translation>
+    </message>
+    <message>
+        <source>设置零点校准成功</source>
+        <translation>Zero calibration set</translation>
+    </message>
+    <message>
+        <source>设置零点校准失败</source>
+        <translation>Zero calibration failed</translation>
+    </message>
+    <message>
+        <source>免标定标定成功</source>
+        <translation>Calibration-free calibration done</translation>
+    </message>
+    <message>
+        <source>免标定标定 失败</source>
+        <translation>Calibration-free calibration failed</translation>
+    </message>
+    <message>
+        <source>保存标定%1 成功</source>
+        <translation>Calibration %1 saved</translation>
+    </message>
+    <message>
+        <source>保存标定%1 失败</source>
+        <translation>Saving calibration %1 failed</translation>
+    </message>
+    <message>
+        <source>标定失败</source>
+        <translation>Calibration failed</translation>
+    </message>
+</context>
 </TS>
