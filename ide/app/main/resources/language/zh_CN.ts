@@ -18015,6 +18015,58 @@ This Skill supports an in-step sub-plan: if the queue is not declared yet, do sh
         <source>User variable paths need PLC_x/User variable/&lt;TabName&gt; or PLC_x/User variable:&lt;TabName&gt;. Glob or ListCatalog to list tabs.</source>
         <translation>用户变量路径需要 PLC_x/User variable/&lt;TabName&gt; 或 PLC_x/User variable:&lt;TabName&gt;。使用 Glob 或 ListCatalog 列出变量表。</translation>
     </message>
+    <message>
+        <source>Attached file was not found.</source>
+        <translation>未找到附件文件。</translation>
+    </message>
+    <message>
+        <source>Cannot read the attached file.</source>
+        <translation>无法读取附件文件。</translation>
+    </message>
+    <message>
+        <source>Drop a folder: or image file: first. View photos with ViewAttachImage, then Write from=.</source>
+        <translation>请先拖入 folder: 或图片 file:。照片要先用 ViewAttachImage 查看，然后再用 from= 执行 Write。</translation>
+    </message>
+    <message>
+        <source>Example: {&quot;path&quot;:&quot;HMI_0/resources/pump.png&quot;,&quot;from&quot;:&quot;file:…/pump.png&quot;}</source>
+        <translation>示例：{&quot;path&quot;:&quot;HMI_0/resources/pump.png&quot;,&quot;from&quot;:&quot;file:…/pump.png&quot;}</translation>
+    </message>
+    <message>
+        <source>No attached folder or file in this turn.</source>
+        <translation>本轮没有附加的文件夹或文件。</translation>
+    </message>
+    <message>
+        <source>SVG attachments do not need ViewAttachImage. Photos do.</source>
+        <translation>SVG 附件不需要 ViewAttachImage，照片需要。</translation>
+    </message>
+    <message>
+        <source>That file is not in this turn&apos;s attachments.</source>
+        <translation>该文件不在本轮的附件中。</translation>
+    </message>
+    <message>
+        <source>The attached file is empty.</source>
+        <translation>附件文件为空。</translation>
+    </message>
+    <message>
+        <source>The attached file is too large.</source>
+        <translation>附件文件太大。</translation>
+    </message>
+    <message>
+        <source>The resource file extension must match the attachment (svg or image).</source>
+        <translation>资源文件的扩展名必须与附件一致（svg 或图片）。</translation>
+    </message>
+    <message>
+        <source>View the photo with ViewAttachImage before Write.</source>
+        <translation>Write 之前请先用 ViewAttachImage 查看该照片。</translation>
+    </message>
+    <message>
+        <source>from must be a file: path.</source>
+        <translation>from 必须是 file: 路径。</translation>
+    </message>
+    <message>
+        <source>from must be a png, jpg, jpeg, bmp, gif, or svg file.</source>
+        <translation>from 必须是 png、jpg、jpeg、bmp、gif 或 svg 文件。</translation>
+    </message>
 </context>
 <context>
     <name>PulseWizardDialog</name>
