@@ -113,7 +113,7 @@ void HmiManagerFrame::sendSelectedRowsToAi()
     }
     const QStringList paths = aiPathsForSelectedRows(table);
     if (paths.isEmpty()) {
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Select a row first."), QMessageBox::Ok);
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr("Select a row first."), QMessageBox::Ok);
         return;
     }
     if (QWidget *window = mainWindowOf(this))

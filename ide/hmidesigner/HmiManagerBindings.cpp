@@ -342,7 +342,7 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
     const bool overFailedLoad =
         !failedLoadFolder.isEmpty() && QDir::cleanPath(target) == QDir::cleanPath(failedLoadFolder);
     if (overFailedLoad
-        && ModernMessageBox::question(this, QStringLiteral("HMI"),
+        && ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"),
                                       tr("The HMI project in %1 could not be loaded: %2\nSaving now writes this HMI "
                                          "over that folder. Save anyway?")
                                           .arg(QDir::toNativeSeparators(failedLoadFolder), failedLoadError),

@@ -202,7 +202,7 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
         return execConnectionDialog(connection, parent);
     };
     context.connectionsChanged = &connectionsChanged;
-    if (!hmiEditTagDialog(this, tag, &context))
+    if (!hmiEditTagDialog(dialogParent(), tag, &context))
         return false;
     if (connectionsChanged) {
         for (const HmiConnection &connection : qAsConst(store.connections))
@@ -455,7 +455,7 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
 {
     if (!trend)
         return false;
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Trend"));
     dialog.setMinimumWidth(560);
     auto *form = new QFormLayout(&dialog);

@@ -1003,5 +1003,5 @@ QString HmiManagerFrame::currentPageAiPath() const
 
 void HmiManagerFrame::showWarning(const QString &text)
 {
-    ModernMessageBox::warning(this, QStringLiteral("HMI"), text, QMessageBox::Ok);
+    ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), text, QMessageBox::Ok);
 }

@@ -139,7 +139,7 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
 {
     if (!alarm)
         return false;
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Alarm"));
     auto *form = new QFormLayout(&dialog);
     auto *idEdit = new QLineEdit(alarm->id, &dialog);
@@ -287,7 +287,7 @@ bool HmiManagerFrame::execScriptSourceDialog(QString *source, const QString &nam
 {
     if (!source)
         return false;
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Edit script"));
     dialog.resize(960, 640);
     auto *layout = new QVBoxLayout(&dialog);
@@ -322,7 +322,7 @@ bool HmiManagerFrame::execScriptLibDialog(Hmi::ScriptLibDef *script)
 {
     if (!script)
         return false;
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Script library"));
     dialog.resize(640, 420);
     auto *form = new QFormLayout(&dialog);
@@ -469,7 +469,7 @@ bool HmiManagerFrame::execTaskDialog(Hmi::TaskDef *task)
 {
     if (!task)
         return false;
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Global task"));
     dialog.resize(560, 420);
     auto *form = new QFormLayout(&dialog);

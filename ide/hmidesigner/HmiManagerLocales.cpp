@@ -17,7 +17,8 @@ void HmiManagerFrame::addLocaleLanguageTriggered()
 {
     hmiNormalizeLocales(&store.locales);
     bool ok = false;
-    const QString answer = QInputDialog::getText(this, tr("Add language"), tr("Enter a language code (for example ja or de)."),
+    const QString answer = QInputDialog::getText(dialogParent(), tr("Add language"),
+                                                 tr("Enter a language code (for example ja or de)."),
                                                  QLineEdit::Normal, QString(), &ok)
                                .trimmed();
     if (!ok || answer.isEmpty())
@@ -47,11 +48,13 @@ void HmiManagerFrame::removeLocaleLanguageTriggered()
         return;
     }
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, tr("Remove language"), tr("Select a language to remove."),
+    const QString chosen = QInputDialog::getItem(dialogParent(), tr("Remove language"),
+                                                 tr("Select a language to remove."),
                                                  store.locales.languages, 0, false, &ok);
     if (!ok || chosen.isEmpty())
         return;
-    if (ModernMessageBox::question(this, QStringLiteral("HMI"), tr("Remove language %1 from all locale strings?").arg(chosen),
+    if (ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"),
+                                   tr("Remove language %1 from all locale strings?").arg(chosen),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -80,7 +83,7 @@ bool HmiManagerFrame::execLocaleStringDialog(QString *key, HmiLocaleRow *texts)
         return false;
     hmiNormalizeLocales(&store.locales);
     const QStringList languages = store.locales.languages;
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Locale string"));
     auto *form = new QFormLayout(&dialog);
     auto *keyEdit = new QLineEdit(*key, &dialog);

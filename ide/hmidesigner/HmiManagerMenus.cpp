@@ -155,7 +155,8 @@ QMenu *HmiManagerFrame::buildScreenMenu(const QString &screenId)
         ->setEnabled(position >= 0 && position < count - 1);
     entry(tr("Set as startup screen"), [this, screenId] {
         if (!setStartupScreen(screenId)) {
-            ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Cannot set %1 as startup screen.").arg(screenId),
+            ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
+                                      tr("Cannot set %1 as startup screen.").arg(screenId),
                                       QMessageBox::Ok);
             return;
         }

@@ -224,7 +224,7 @@ bool HmiManagerFrame::execRecipeDialog(HmiRecipe *recipe)
 {
     if (!recipe)
         return false;
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Recipe"));
     dialog.setMinimumWidth(760);
     auto *form = new QFormLayout(&dialog);

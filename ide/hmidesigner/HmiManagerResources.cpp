@@ -553,7 +553,7 @@ void HmiManagerFrame::refreshResourcesPage()
 
 void HmiManagerFrame::importResourceTriggered()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr("Import resource"), QString(),
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), tr("Import resource"), QString(),
                                                       tr("Images (*.png *.jpg *.jpeg *.bmp *.svg)"));
     if (file.isEmpty())
         return;
@@ -590,7 +590,7 @@ void HmiManagerFrame::deleteResourceTriggered()
     const QString question = users.isEmpty()
                                  ? tr("Delete resource %1?").arg(path)
                                  : tr("Delete resource %1? It is used by: %2").arg(path, users.join(QStringLiteral(", ")));
-    if (ModernMessageBox::question(this, QStringLiteral("HMI"), question, QMessageBox::Yes | QMessageBox::No,
+    if (ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"), question, QMessageBox::Yes | QMessageBox::No,
                                    QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -656,7 +656,7 @@ void HmiManagerFrame::addGalleryResourceTriggered()
     const QString official = tr("Official scene gallery");
     const QString skins = tr("Control skin gallery");
     const QString choice =
-        QInputDialog::getItem(this, tr("Add from gallery"), tr("Gallery"), {official, skins}, 0, false, &ok);
+        QInputDialog::getItem(dialogParent(), tr("Add from gallery"), tr("Gallery"), {official, skins}, 0, false, &ok);
     if (!ok || choice.isEmpty())
         return;
     if (choice == skins) {
@@ -668,7 +668,7 @@ void HmiManagerFrame::addGalleryResourceTriggered()
         showWarning(tr("No official scene gallery is available in this build."));
         return;
     }
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(official);
     dialog.resize(720, 440);
     auto *layout = new QHBoxLayout(&dialog);
@@ -889,7 +889,7 @@ QString HmiManagerFrame::openControlSkinGallery(QWidget *parent)
         showWarning(tr("No builtin control-skin gallery is available in this build."));
         return QString();
     }
-    QDialog dialog(parent ? parent : this);
+    QDialog dialog(parent ? parent : dialogParent());
     dialog.setWindowTitle(tr("Control skin gallery"));
     dialog.resize(780, 480);
     auto *layout = new QVBoxLayout(&dialog);

@@ -566,7 +566,7 @@ void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
     } else if (kindIs(document.kind, "popup")) {
         question = tr("Delete dialog %1?").arg(id);
     }
-    if (ModernMessageBox::question(this, QStringLiteral("HMI"), question, QMessageBox::Yes | QMessageBox::No,
+    if (ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"), question, QMessageBox::Yes | QMessageBox::No,
                                    QMessageBox::No) == QMessageBox::Yes)
         deleteScreen(id);
 }
@@ -657,7 +657,7 @@ void HmiManagerFrame::retargetTemplate(const QString &oldId, const QString &newI
 void HmiManagerFrame::renameScreenDialog(const QString &screenId)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, tr("Rename screen"), tr("Screen id:"), QLineEdit::Normal,
+    const QString text = QInputDialog::getText(dialogParent(), tr("Rename screen"), tr("Screen id:"), QLineEdit::Normal,
                                                screenId, &ok).trimmed();
     if (!ok || text.isEmpty() || text == screenId)
         return;
@@ -708,7 +708,8 @@ bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, Q
 
 void HmiManagerFrame::exportScreenDialog(const QString &screenId)
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export screen"), screenId + QStringLiteral(".json"),
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), tr("Export screen"),
+                                                      screenId + QStringLiteral(".json"),
                                                       tr("JSON (*.json)"));
     if (path.isEmpty())
         return;
@@ -747,7 +748,8 @@ bool HmiManagerFrame::exportScreenFile(const QString &screenId, const QString &p
 
 void HmiManagerFrame::importScreenTriggered()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import screen"), QString(), tr("JSON (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(dialogParent(), tr("Import screen"), QString(),
+                                                      tr("JSON (*.json)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -839,7 +841,7 @@ bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &id
                                          const std::function<std::function<void()>(QFormLayout *)> &extraRows,
                                          QString *id, QString *description)
 {
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(title);
     auto *form = new QFormLayout(&dialog);
     auto *idEdit = new QLineEdit(newScreenId(seed), &dialog);

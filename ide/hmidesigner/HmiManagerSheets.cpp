@@ -279,7 +279,7 @@ void HmiManagerFrame::importAlarmsTriggered()
     store.alarms = alarms;
     refreshAlarmsPage();
     rebuildEditorCanvases();
-    ModernMessageBox::information(this, tr("Import succeeded"),
+    ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   countsText(tr("Imported %1 alarm(s): %2 added, %3 updated, %4 skipped."), result),
                                   QMessageBox::Ok);
 }
@@ -303,7 +303,7 @@ void HmiManagerFrame::importLocalesTriggered()
     refreshLocalesPage();
     refreshLanguageCombos();
     rebuildEditorCanvases();
-    ModernMessageBox::information(this, tr("Import succeeded"),
+    ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   tr("Imported locales: %1 added, %2 updated, %3 skipped.")
                                       .arg(result.added)
                                       .arg(result.updated)
@@ -337,7 +337,7 @@ void HmiManagerFrame::importTagsTriggered()
     refreshTagGroups();
     refreshTagsPage();
     rebuildEditorCanvases();
-    ModernMessageBox::information(this, tr("Import succeeded"),
+    ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   countsText(tr("Imported %1 tag(s): %2 added, %3 updated, %4 skipped."), result),
                                   QMessageBox::Ok);
 }
@@ -367,7 +367,7 @@ void HmiManagerFrame::importUsersTriggered()
     refreshUsersPage();
     syncUserSettingsControls();
     rebuildEditorCanvases();
-    ModernMessageBox::information(this, tr("Import succeeded"),
+    ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
                                   countsText(tr("Imported %1 user(s): %2 added, %3 updated, %4 skipped."), result),
                                   QMessageBox::Ok);
 }

@@ -72,11 +72,11 @@ void HmiManagerFrame::validateProjectTriggered()
 {
     const QStringList warnings = validationWarnings(QString());
     if (warnings.isEmpty()) {
-        ModernMessageBox::information(this, QStringLiteral("HMI"), tr("Validation passed. No issues found."),
+        ModernMessageBox::information(dialogParent(), QStringLiteral("HMI"), tr("Validation passed. No issues found."),
                                       QMessageBox::Ok);
         return;
     }
-    ModernMessageBox::warning(this, QStringLiteral("HMI"),
+    ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
                               tr("Validation found %1 issue(s):\n%2")
                                   .arg(warnings.size())
                                   .arg(QStringList(warnings.mid(0, kListedWarnings)).join(QLatin1Char('\n'))),
@@ -162,5 +162,5 @@ void HmiManagerFrame::simulateHmiTriggered()
 {
     QString error;
     if (!startLocalSimulation(&error) && !error.isEmpty())
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), error, QMessageBox::Ok);
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), error, QMessageBox::Ok);
 }

@@ -185,7 +185,8 @@ bool HmiManagerFrame::bindVariableText(const QString &input, const QString &need
         QString type = decision.type;
         if (decision.kind == 3) {
             bool ok = false;
-            type = QInputDialog::getItem(this, tr("Variable type"), tr("Select a type for address %1").arg(decision.address),
+            type = QInputDialog::getItem(dialogParent(), tr("Variable type"),
+                                         tr("Select a type for address %1").arg(decision.address),
                                          hmiWordTypeChoices(need), 0, false, &ok);
             if (!ok || type.trimmed().isEmpty())
                 return false;
@@ -222,7 +223,7 @@ void hmiFilterVariableRows(QTreeWidget *tree, const QString &filterText)
 
 QString HmiManagerFrame::browsePlcVariable(const QString &need)
 {
-    QDialog dialog(this);
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(tr("Browse PLC variables"));
     dialog.resize(560, 420);
     auto *layout = new QVBoxLayout(&dialog);

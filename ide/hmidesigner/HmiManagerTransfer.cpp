@@ -118,18 +118,18 @@ void HmiManagerFrame::setLocalUnlockPasswordTriggered()
     const QString password = unlockPasswordEdit->text();
     unlockPasswordEdit->clear();
     if (password.isEmpty()) {
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Type the transfer unlock password first."),
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr("Type the transfer unlock password first."),
                                   QMessageBox::Ok);
         return;
     }
     const QString problem =
         writePrivateSetting(runtimePrivateSettingsPath(), transferUnlockHashName(), hmiMakeSecretHash(password));
     if (!problem.isEmpty()) {
-        ModernMessageBox::warning(this, QStringLiteral("HMI"),
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
                                   tr("Cannot store the transfer unlock password: %1").arg(problem), QMessageBox::Ok);
         return;
     }
-    ModernMessageBox::information(this, QStringLiteral("HMI"),
+    ModernMessageBox::information(dialogParent(), QStringLiteral("HMI"),
                                   tr("The transfer unlock password of the local runtime is set. A runtime that is "
                                      "already running takes it at its next start."),
                                   QMessageBox::Ok);
@@ -179,6 +179,8 @@ void HmiManagerFrame::applyRuntimeEdits()
         galleryRefreshTimer->start();
 }
 
+// The frame is a window of its own, hidden, until the IDE docks it: a dialog
+// over it would open at the screen's corner. The IDE's window carries them all.
 QWidget *HmiManagerFrame::dialogParent()
 {
     ProjectMag *project = ownerProject();
@@ -258,7 +260,7 @@ int HmiManagerFrame::prepareDownloadData()
     packBytes.clear();
     QString error;
     if (!preparePack(&error)) {
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), error, QMessageBox::Ok);
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), error, QMessageBox::Ok);
         return PLCConnect::FileEmpty;
     }
     return packBytes.size();
@@ -387,7 +389,7 @@ void HmiManagerFrame::applyUploadedData()
 {
     if (uploadBytes.isEmpty())
         return;
-    if (ModernMessageBox::question(this, QStringLiteral("HMI"),
+    if (ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"),
                                    tr("Overwrite the current HMI project with data uploaded from the device?"),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
@@ -404,13 +406,15 @@ void HmiManagerFrame::applyUploadedData()
     if (uploadBytes.size() > kMaxUploadBytes || !extractZipBytes(uploadBytes, uploadRoot, &problem)
         || !QFileInfo::exists(uploadRoot + QStringLiteral("/index.json"))) {
         const QString text = tr("Uploaded HMI pack is invalid.");
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), problem.isEmpty() ? text : text + QLatin1Char('\n') + problem,
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
+                                  problem.isEmpty() ? text : text + QLatin1Char('\n') + problem,
                                   QMessageBox::Ok);
         return;
     }
     QString error;
     if (!loadProject(packRoot, &error)) {
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Failed to load uploaded HMI: %1").arg(error),
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
+                                  tr("Failed to load uploaded HMI: %1").arg(error),
                                   QMessageBox::Ok);
         return;
     }
@@ -430,10 +434,13 @@ void HmiManagerFrame::applyUploadedData()
 void HmiManagerFrame::exportPackTriggered()
 {
     const QString target =
-        QFileDialog::getSaveFileName(this, tr("Export HMI pack"), QStringLiteral("HMI.zip"), tr("ZIP (*.zip)"));
+        QFileDialog::getSaveFileName(dialogParent(), tr("Export HMI pack"), QStringLiteral("HMI.zip"),
+                                     tr("ZIP (*.zip)"));
     if (target.isEmpty())
         return;
-    auto warn = [this](const QString &text) { ModernMessageBox::warning(this, QStringLiteral("HMI"), text, QMessageBox::Ok); };
+    auto warn = [this](const QString &text) {
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), text, QMessageBox::Ok);
+    };
     QTemporaryDir temporary;
     if (!temporary.isValid()) {
         warn(tr("Failed to create temporary folder."));
@@ -450,7 +457,7 @@ void HmiManagerFrame::exportPackTriggered()
         warn(tr("Failed to zip HMI pack."));
         return;
     }
-    ModernMessageBox::information(this, QStringLiteral("HMI"), tr("HMI pack exported to %1.").arg(target),
+    ModernMessageBox::information(dialogParent(), QStringLiteral("HMI"), tr("HMI pack exported to %1.").arg(target),
                                   QMessageBox::Ok);
 }
 

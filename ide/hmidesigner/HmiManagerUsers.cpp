@@ -32,12 +32,13 @@ bool HmiManagerFrame::checkUserSecretOnAccept(const QString &secret, const QStri
     if (!secret.isEmpty()) {
         if (hmiSecretLooksValid(kind, secret))
             return true;
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr(kSecretRule), QMessageBox::Ok);
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr(kSecretRule), QMessageBox::Ok);
         return false;
     }
     if (!hadHash || typedSinceLoad || hmiNormalizeSecretKind(kind) == openedKind)
         return true;
-    ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Enter a new PIN/password when changing the type."),
+    ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
+                              tr("Enter a new PIN/password when changing the type."),
                               QMessageBox::Ok);
     return false;
 }
@@ -98,7 +99,7 @@ bool HmiManagerFrame::execUserDialog(QWidget *parent, HmiUser *user)
 
     const QString id = idEdit->text().trimmed();
     if (!isValidHmiId(id)) {
-        ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Invalid id."), QMessageBox::Ok);
+        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr("Invalid id."), QMessageBox::Ok);
         return false;
     }
     const QString kind = hmiNormalizeSecretKind(kindCombo->currentData().toString());
@@ -110,7 +111,7 @@ bool HmiManagerFrame::execUserDialog(QWidget *parent, HmiUser *user)
     edited.level = levelSpin->value();
     if (!secret.isEmpty()) {
         if (!hmiSetUserSecret(&edited, kind, secret)) {
-            ModernMessageBox::warning(this, QStringLiteral("HMI"), tr(kSecretRule), QMessageBox::Ok);
+            ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr(kSecretRule), QMessageBox::Ok);
             return false;
         }
         typedSecretUsers.insert(id.toLower());
@@ -138,7 +139,7 @@ void HmiManagerFrame::addUserTriggered()
     user.name = user.id;
     user.level = 0;
     user.secretKind = QStringLiteral("pin");
-    if (!execUserDialog(this, &user))
+    if (!execUserDialog(dialogParent(), &user))
         return;
     bool taken = false;
     for (const HmiUser &other : qAsConst(store.users))
@@ -160,7 +161,7 @@ int HmiManagerFrame::selectedUserRow()
     const int row = userTable->currentRow();
     if (row >= 0 && row < store.users.size())
         return row;
-    ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("Select a user first."), QMessageBox::Ok);
+    ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), tr("Select a user first."), QMessageBox::Ok);
     return -1;
 }
 
@@ -171,12 +172,13 @@ void HmiManagerFrame::editUserTriggered()
         return;
     HmiUser copy = store.users.at(row);
     const QString oldId = copy.id;
-    if (!execUserDialog(this, &copy))
+    if (!execUserDialog(dialogParent(), &copy))
         return;
     if (copy.id.compare(oldId, Qt::CaseInsensitive) != 0) {
         for (int i = 0; i < store.users.size(); ++i) {
             if (i != row && store.users.at(i).id.compare(copy.id, Qt::CaseInsensitive) == 0) {
-                ModernMessageBox::warning(this, QStringLiteral("HMI"), tr("A user with this id already exists."),
+                ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
+                                          tr("A user with this id already exists."),
                                           QMessageBox::Ok);
                 return;
             }

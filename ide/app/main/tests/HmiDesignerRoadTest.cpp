@@ -27,6 +27,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
+#include <QWindow>
 
 namespace {
 
@@ -271,4 +273,47 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
     EXPECT_LT(frame->store.index.indexOfScreen(QStringLiteral("Home")), 0);
     EXPECT_TRUE(frame->store.index.startupScreenId.isEmpty());
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// Until its frame is first opened, the HMI is a window of its own that is not
+// on screen: what its node's menu opens stands over the IDE's window all the
+// same, not at the screen's corner.
+TEST_F(HmiDesignerRoad, TheHmiNodesDialogsOpenOverTheIdeWindowBeforeItsFrameIsOpened)
+{
+    MainWindow window;
+    window.resize(700, 500);
+    window.move(80, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString folder = box.filePath(QStringLiteral("Corner")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    ASSERT_FALSE(frame->isVisible());
+    const QPoint centre = window.frameGeometry().center();
+    QStringList misplaced;
+    int seen = 0;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        ++seen;
+        const QWindow *over = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+        const QPoint off = modal->frameGeometry().center() - centre;
+        if (over != window.windowHandle() || off.manhattanLength() > 40)
+            misplaced << QStringLiteral("%1 at %2,%3").arg(modal->windowTitle()).arg(modal->x()).arg(modal->y());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    std::unique_ptr<QMenu> menu(frame->buildTreeMenu());
+    const QStringList entries{QStringLiteral("New screen"), QStringLiteral("New template"),
+                              QStringLiteral("New dialog"),
+                              QStringLiteral("Communication settings")};
+    for (QAction *entry : menu->actions())
+        if (entries.contains(entry->text()))
+            entry->trigger();
+    EXPECT_EQ(seen, entries.size());
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join('\n').toStdString();
 }
