@@ -213,6 +213,8 @@ private:
     void onAgentBusyChanged(bool busy);
     void onAutoTitle(const QString &title);
     void finishTurnView();
+    // The end of the turn that went idle, if it is still to be drawn; a send draws it first.
+    void settlePendingTurnEnd();
     void confirmStopReply();
     void stopAndRestoreTurn();
     bool waitsForUser() const;
@@ -310,6 +312,7 @@ private:
 
     bool m_closing = false;
     bool m_turnEnding = false;
+    bool m_turnEndPending = false;
     QPointer<QObject> m_gateController;
     QPointer<QWidget> m_gateRow;
     QPointer<QLabel> m_gateLabel;

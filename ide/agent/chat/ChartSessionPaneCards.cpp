@@ -188,7 +188,8 @@ bool ChartSessionPane::addStoredCard(QWidget *turn, const ChatReplySegment &segm
     if (segment.kind != QuestionSegment)
         return false;
     const ChartCardActions::AskUserPayload payload = ChartCardActions::parseAskUserPayload(body);
-    const bool waiting = live && m_agentChart && m_agentChart->isAwaitingUserAnswer();
+    // The cards' decisions answer the agent's ask_user question.
+    const bool waiting = live && m_agentChart && m_agentChart->isAwaitingClarification();
     if (payload.offerHmiSimulate) {
         placeTextBefore();
         // The simulation that validation blocked waits for its fix card, which comes back with the row.
@@ -372,6 +373,7 @@ void ChartSessionPane::onPlanCardReviseRequested(const QString &feedback)
 
 void ChartSessionPane::sendUiActionTurn(const QString &text, const QJsonObject &extras)
 {
+    settlePendingTurnEnd();
     // A decision continues the turn's row; no project backup is taken for it.
     m_followBottom = true;
     m_session->appendUserMessage(text, extras);

@@ -311,6 +311,7 @@ void ChartSessionPane::onSendClicked()
 {
     if (historyLoading || composerLocked || m_closing || gateRunning)
         return;
+    settlePendingTurnEnd();
     // The gate's held send goes out as it was sent, whatever the composer shows meanwhile.
     const bool held = std::exchange(m_gatePassed, false);
     if (!held && isToolTestMode() && ChartToolTestInput::looksLikeToolCommand(m_composer->toPlainText())) {
@@ -461,13 +462,20 @@ void ChartSessionPane::onAgentBusyChanged(bool busy)
     // The session is idle for a moment while the loop settles a decision, and goes idle before the loop
     // names the phase it waits in: the turn ends only when the loop has stopped or waits for the user.
     if (!busy) {
-        QTimer::singleShot(0, this, [this] {
-            if (!isAgentBusy() || waitsForUser() || (m_agentChart && m_agentChart->isAwaitingPlanConfirmation()))
-                onAgentTurnEnded();
-        });
+        m_turnEndPending = true;
+        QTimer::singleShot(0, this, &ChartSessionPane::settlePendingTurnEnd);
     } else if (m_liveTurn->turnContainer()) {
         m_liveTurn->ensureStreamingBubble();
     }
+}
+
+void ChartSessionPane::settlePendingTurnEnd()
+{
+    // A message sent before the deferred end ran would otherwise have its own turn ended by it.
+    if (!std::exchange(m_turnEndPending, false))
+        return;
+    if (!isAgentBusy() || waitsForUser() || (m_agentChart && m_agentChart->isAwaitingPlanConfirmation()))
+        onAgentTurnEnded();
 }
 
 void ChartSessionPane::onAgentTurnEnded()

@@ -432,7 +432,7 @@ template <typename Card>
 Card *liveCard(ChartSessionPane *pane)
 {
     for (Card *card : pane->findChildren<Card *>()) {
-        if (!card->isFinished() && card->isVisible())
+        if (!card->isFinished() && card->isInteractive() && card->isVisible())
             return card;
     }
     return nullptr;
@@ -696,6 +696,44 @@ TEST_F(ChatDecisions, HmiSimulationChoicesTellTheAgentWhatHappened)
         EXPECT_TRUE(card->isFinished());
         EXPECT_TRUE(settled(pane));
     }
+}
+
+// A request sent the moment the agent goes idle, before the pane drew the end of that turn, keeps its own
+// turn: its question comes as a card that takes the decision, and the earlier card stays answered.
+TEST_F(ChatDecisions, ARequestSentAsTheReplyEndsGetsAQuestionCardThatAnswers)
+{
+    MainWindow window;
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
+    HmiSimulatePickWidget *first = askHmiSimulation(pane, server, "HMI_0");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(server.push(streamedText("Noted.")));
+    ASSERT_TRUE(pushRoute(server, "preview the HMI"));
+    ASSERT_TRUE(server.push(toolCallReply("ask_user", {{"question", "Start the HMI simulation of HMI_9?"},
+                                                       {"offer_hmi_simulate", true},
+                                                       {"hmi_root", "HMI_9"}})));
+    bool sent = false;
+    const QMetaObject::Connection idle =
+        QObject::connect(pane->agentChart(), &AgentChart::busyChanged, pane, [&](bool busy) {
+            const QJsonArray &messages = pane->session()->messages();
+            if (busy || sent || messages.isEmpty() || messages.last().toObject().value("content").toString() != "Noted.")
+                return;
+            sent = true;
+            sendRequest(pane, "Preview the HMI in the simulator");
+        });
+    QTest::mouseClick(buttonWithText(first, "Keep current"), Qt::LeftButton);
+    const bool asked = waitUntil(
+        [&] { return liveCard<HmiSimulatePickWidget>(pane) && pane->agentChart()->isAwaitingClarification(); }, 30000);
+    QObject::disconnect(idle);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(asked);
+    HmiSimulatePickWidget *card = liveCard<HmiSimulatePickWidget>(pane);
+    EXPECT_EQ(card->findChild<QLabel *>("ChartCardTargetLine")->text(), "Target HMI: HMI_9");
+    ASSERT_TRUE(server.push(streamedText("Noted.")));
+    QTest::mouseClick(buttonWithText(card, "Start HMI simulation"), Qt::LeftButton);
+    EXPECT_EQ(lastUserMessage(pane->session())["content"].toString(),
+              "Could not start HMI simulation for HMI_9: HMI was not found.");
+    EXPECT_TRUE(settled(pane));
 }
 
 // "keep_current" leaves the PLC alone, a failed action still reports why and the turn goes on, a choice after
