@@ -1,5 +1,7 @@
 #include "HmiDesignerFixture.h"
 
+#include <app/tests/EnglishIdeEnvironment.h>
+
 #include <hmidesigner/HmiDesigner.h>
 #include <plcmodel/PLC_Var.h>
 #include <hmidesigner/HmiManagerFrame.h>

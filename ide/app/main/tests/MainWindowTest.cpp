@@ -1,3 +1,4 @@
+#include <app/tests/EnglishIdeEnvironment.h>
 #include <app/main/CustomApplication.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
