@@ -238,7 +238,7 @@ TEST(TurnExitGate, AReplyEndsOnlyWithSoundFlowChartBlocks)
     }
 }
 
-// The notice is the user's, in the IDE's language; the reminder stays the model's English text.
+// Both texts follow the IDE's language: the notice the user reads and the reminder the model gets.
 TEST(TurnExitGate, TheNoticeSpeaksTheUsersLanguage)
 {
     QTranslator chinese;
@@ -252,5 +252,5 @@ TEST(TurnExitGate, TheNoticeSpeaksTheUsersLanguage)
     QCoreApplication::removeTranslator(&chinese);
     EXPECT_EQ(verdict.code, "mutate_without_readlints");
     EXPECT_EQ(verdict.notice, QString::fromUtf8("这些修改未经工程编译检查。下载前请先编译工程。"));
-    EXPECT_TRUE(verdict.message.startsWith("Engineering changes were made this turn"));
+    EXPECT_TRUE(verdict.message.startsWith(QString::fromUtf8("本轮已进行了工程修改"))) << verdict.message.toStdString();
 }

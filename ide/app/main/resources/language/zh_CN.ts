@@ -17922,6 +17922,34 @@ This Skill supports an in-step sub-plan: if the queue is not declared yet, do sh
         <source>The interface of %1 changed and these callers were not updated: %2.</source>
         <translation>%1 的接口已更改，以下调用处未更新：%2。</translation>
     </message>
+    <message>
+        <source>Engineering changes were made this turn but ReadLints(build=true) has not succeeded yet. Call ReadLints with build=true (no path) before replying with a summary — even if conversation history was compressed and Write details are no longer visible.</source>
+        <translation>本轮已进行了工程修改，但 ReadLints(build=true) 尚未成功。请在回复总结之前调用 ReadLints 并传 build=true（不带 path）——即使对话历史已被压缩、Write 的细节已不可见。</translation>
+    </message>
+    <message>
+        <source>Interface changed on %1; update pending callers before ending: %2</source>
+        <translation>%1 的接口已更改；结束前请更新待处理的调用方：%2</translation>
+    </message>
+    <message>
+        <source>Rename of %1 may leave ST callers on %2. Tell the user those files, then call ask_user asking whether to update ST callers before ending.</source>
+        <translation>重命名 %1 可能使 %2 中的 ST 调用方失效。请告诉用户这些文件，然后调用 ask_user 询问结束前是否更新 ST 调用方。</translation>
+    </message>
+    <message>
+        <source>Reply to the user in natural language before ending the turn.</source>
+        <translation>结束本轮之前，请用自然语言回复用户。</translation>
+    </message>
+    <message>
+        <source>The ```corvid-flow diagram block is invalid: %1. Fix the JSON (version:1, type call_graph|state_machine, nodes, edges) inside ```corvid-flow fences and reply again.</source>
+        <translation>```corvid-flow 图块无效：%1。请修正 ```corvid-flow 围栏内的 JSON（version:1，type call_graph|state_machine，nodes，edges）后再次回复。</translation>
+    </message>
+    <message>
+        <source>The last Write was user_denied (mutation preview declined). Acknowledge in natural language and retry with an adjusted proposal; do not end the turn yet.</source>
+        <translation>上一次 Write 被 user_denied（用户拒绝了修改预览）。请用自然语言确认，并以调整后的方案重试；暂不要结束本轮。</translation>
+    </message>
+    <message>
+        <source>The user requested a change; use write tools or explain why you cannot.</source>
+        <translation>用户要求进行修改；请使用写入工具，或说明无法修改的原因。</translation>
+    </message>
 </context>
 <context>
     <name>AiAgentSettings</name>
