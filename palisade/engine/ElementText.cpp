@@ -16,9 +16,19 @@ const QString kValueMembers[] = {QStringLiteral("quality"), QStringLiteral("text
 constexpr int kValueMemberCount = int(std::size(kValueMembers));
 static_assert(kValueMemberCount == std::tuple_size<decltype(ElementText::valueBegin)>::value, "one span per member");
 
+const QString kValueKey = QStringLiteral("value");
+const QString kTextKey = QStringLiteral("text");
+
+bool showsSecret(const QString &member)
+{
+    return member == kValueKey || member == kTextKey;
+}
+
 // Writes the view into `out` from its start, and where its layer and value members go into `text`.
 void writeElementText(QByteArray &out, const QVariantMap &view, ElementText &text)
 {
+    const bool password = isPasswordInput(view);
+    const QString type = password ? view.value(QStringLiteral("type")).toString() : QString();
     static const QString hidden[] = {QStringLiteral("actions"), QStringLiteral("layer"), QStringLiteral("scripts"),
                                      QStringLiteral("source")};
     const QString layerKey = QStringLiteral("layer");
@@ -42,7 +52,7 @@ void writeElementText(QByteArray &out, const QVariantMap &view, ElementText &tex
         const bool valueMember = member < kValueMemberCount && kValueMembers[member] == it.key();
         if (valueMember)
             text.valueBegin[member] = out.size();
-        appendJsonText(out, it.value());
+        appendJsonText(out, password && showsSecret(it.key()) ? passwordDots(type, it.value()) : it.value());
         if (valueMember)
             text.valueEnd[member] = out.size();
     }
@@ -51,6 +61,38 @@ void writeElementText(QByteArray &out, const QVariantMap &view, ElementText &tex
 }
 
 } // namespace
+
+bool isPasswordInput(const QVariantMap &view)
+{
+    const QVariant password = view.value(QStringLiteral("password"));
+    if (!password.toBool() && password.toString() != QLatin1String("true"))
+        return false;
+    const QString type = view.value(QStringLiteral("type")).toString();
+    return type == QLatin1String("StringInput") || type == QLatin1String("Numeric") || type == QLatin1String("Input");
+}
+
+QVariant passwordDots(const QString &type, const QVariant &value)
+{
+    const QString characters = value.isNull() ? QString() : value.toString();
+    if (characters.isEmpty())
+        return value;
+    const int dots = type == QLatin1String("StringInput") ? (characters.size() <= 8 ? 8 : 16) : qMin(12, characters.size());
+    return QString(dots, QChar(0x2022));
+}
+
+QVariantMap displayedView(const QVariantMap &view)
+{
+    if (!isPasswordInput(view))
+        return view;
+    QVariantMap shown = view;
+    const QString type = view.value(QStringLiteral("type")).toString();
+    for (const QString &member : {kValueKey, kTextKey}) {
+        const auto it = shown.find(member);
+        if (it != shown.end())
+            *it = passwordDots(type, *it);
+    }
+    return shown;
+}
 
 ElementText elementText(const QVariantMap &view)
 {
@@ -93,6 +135,8 @@ void updateElementValues(ElementText &text, const QVariantMap &view)
         if ((values[m] != view.cend()) != (text.valueBegin[m] >= 0))
             return updateElementText(text, view);
     }
+    const bool password = isPasswordInput(view);
+    const QString type = password ? view.value(QStringLiteral("type")).toString() : QString();
     // The positions move with the values; unchanged values leave them as they were.
     thread_local QByteArray scratch;
     thread_local QByteArray value;
@@ -106,7 +150,8 @@ void updateElementValues(ElementText &text, const QVariantMap &view)
         if (begin < 0)
             continue;
         value.resize(0);
-        appendJsonText(value, values[m].value());
+        appendJsonText(value, password && showsSecret(kValueMembers[m]) ? passwordDots(type, values[m].value())
+                                                                         : values[m].value());
         changed = changed || value.size() != end - begin
                   || std::memcmp(value.constData(), json.constData() + begin, end - begin) != 0;
         scratch.append(json.constData() + copied, begin - copied);

@@ -11,7 +11,8 @@ namespace Hmi {
 
 // The web form of one element view: compact JSON with sorted members, without
 // what stays on the panel and without the member naming its layer, which a
-// display adds at `layerAt` (the screen and a popup show the same views).
+// display adds at `layerAt` (the screen and a popup show the same views). A
+// password input's value is written as its dots (`displayedView`).
 struct ElementText
 {
     QByteArray json;
@@ -28,6 +29,15 @@ struct ElementTexts
     QStringList ids;
     QVector<ElementText> elements;
 };
+
+// Whether the view is a password input, whose value the displays draw as dots.
+bool isPasswordInput(const QVariantMap &view);
+// What a display is given of a password input's value: the dots it draws for an input of
+// this type (StringInput: 8, or 16 past eight characters; Numeric and Input: one per
+// character, at most 12), never the characters. An empty or absent value stays as it is.
+QVariant passwordDots(const QString &type, const QVariant &value);
+// The view as a display may see it: a password input's "value" and "text" become its dots.
+QVariantMap displayedView(const QVariantMap &view);
 
 ElementText elementText(const QVariantMap &view);
 // The element with its layer member, as in every other answer.

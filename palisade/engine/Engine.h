@@ -233,6 +233,11 @@ public:
     void closeAllChannels();
     void releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason);
     QSet<QString> screenTags(const QString &screenId);
+    // A password input's characters stay in the tag: displays, the log and the audit trail get its dots.
+    bool isPasswordElement(const Element &element) const;
+    const QHash<QString, QString> &passwordTags();
+    QString shownValue(const QString &tagId, const QVariant &value);
+    void hidePasswordTags(QJsonArray &tags);
     // `withTexts` adds the elements' web forms, which only the network display reads.
     ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom = nullptr,
                                    bool withTags = true, bool withTexts = false);
@@ -422,6 +427,9 @@ private:
     Navigator m_navigator;
     int m_navDepth = 0;
     QHash<QString, QSet<QString>> m_screenTagCache;
+    // The tags shown by password inputs, with the input's type; built once per pack.
+    QHash<QString, QString> m_passwordTags;
+    bool m_passwordTagsKnown = false;
     // Momentary outputs held down: tag -> channel -> the hold.
     struct MomentaryHold
     {

@@ -295,6 +295,53 @@ QSet<QString> Engine::screenTags(const QString &screenId)
     return tags;
 }
 
+bool Engine::isPasswordElement(const Element &element) const
+{
+    QVariantMap view = m_pack.catalog.find(element.type).defaultProps;
+    for (auto it = element.props.cbegin(); it != element.props.cend(); ++it)
+        view.insert(it.key(), it.value());
+    view.insert(QStringLiteral("type"), element.type);
+    return isPasswordInput(view);
+}
+
+const QHash<QString, QString> &Engine::passwordTags()
+{
+    if (m_passwordTagsKnown)
+        return m_passwordTags;
+    m_passwordTagsKnown = true;
+    for (auto screen = m_pack.screens.cbegin(); screen != m_pack.screens.cend(); ++screen) {
+        for (const Element &element : screenElements(screen.key())) {
+            if (!isPasswordElement(element))
+                continue;
+            for (const Binding &b : element.bindings) {
+                if (!b.var.isEmpty() && (b.prop == QLatin1String("value") || b.prop == QLatin1String("text")))
+                    m_passwordTags.insert(b.var, element.type);
+            }
+        }
+    }
+    return m_passwordTags;
+}
+
+QString Engine::shownValue(const QString &tagId, const QVariant &value)
+{
+    const auto secret = passwordTags().constFind(tagId);
+    return secret == m_passwordTags.constEnd() ? value.toString() : passwordDots(*secret, value).toString();
+}
+
+void Engine::hidePasswordTags(QJsonArray &tags)
+{
+    if (passwordTags().isEmpty())
+        return;
+    for (int i = 0; i < tags.size(); ++i) {
+        QJsonObject tag = tags.at(i).toObject();
+        const auto secret = m_passwordTags.constFind(tag.value(QStringLiteral("id")).toString());
+        if (secret == m_passwordTags.constEnd())
+            continue;
+        tag.insert(QStringLiteral("v"), QJsonValue::fromVariant(passwordDots(*secret, tag.value(QStringLiteral("v")).toVariant())));
+        tags.replace(i, tag);
+    }
+}
+
 QSet<QString> Engine::channelScreenTags()
 {
     QSet<QString> tags;
@@ -317,10 +364,15 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
     snapshot.fontFamily = m_pack.theme.fontFamily;
     snapshot.radius = m_pack.theme.radius;
     snapshot.sessionInfo = sessionInfo(channel);
+    const auto tagList = [&]() {
+        QJsonArray tags = m_tagBus.snapshotJson(m_tagBus.ids(), channel);
+        if (withTexts)
+            hidePasswordTags(tags);
+        return tags;
+    };
     if (shareFrom) {
         if (withTags)
-            snapshot.tags = m_tagBus.hasSessionTags() || shareFrom->tags.isEmpty() ? m_tagBus.snapshotJson(m_tagBus.ids(), channel)
-                                                                                    : shareFrom->tags;
+            snapshot.tags = m_tagBus.hasSessionTags() || shareFrom->tags.isEmpty() ? tagList() : shareFrom->tags;
         snapshot.screen = shareFrom->screen;
         snapshot.popup = shareFrom->popup;
         snapshot.screenTexts = shareFrom->screenTexts;
@@ -332,7 +384,7 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
     }
     m_viewChannel = channel;
     if (withTags)
-        snapshot.tags = m_tagBus.snapshotJson(m_tagBus.ids(), channel);
+        snapshot.tags = tagList();
     ViewCollector collector;
     m_viewCollector = &collector;
     const QString cur = m_navigator.currentScreen(channel);

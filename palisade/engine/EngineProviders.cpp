@@ -164,6 +164,8 @@ void Engine::seedTagBus()
 void Engine::rebuildScanSets()
 {
     m_screenTagCache.clear();
+    m_passwordTags.clear();
+    m_passwordTagsKnown = false;
     m_activeTags.clear();
     m_deviceTags.clear();
     m_alwaysTags.clear();

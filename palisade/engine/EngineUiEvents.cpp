@@ -109,7 +109,10 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
 {
     const UiEvent &e = queued.event;
     if (e.type != UiSlide && e.type != UiNudge && e.type != UiJog) {
-        const QString value = e.type == UiLogin || e.type == UiUnlock ? QString() : e.value.toString().left(80);
+        Element element;
+        const bool secret = e.type == UiLogin || e.type == UiUnlock
+                            || (e.type == UiEnter && findElement(e.screenId, e.elementId, &element) && isPasswordElement(element));
+        const QString value = secret ? QString() : e.value.toString().left(80);
         logInfo(QStringLiteral("ui %1 ch=%2 screen=%3 element=%4 value=%5")
                     .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value));
     }

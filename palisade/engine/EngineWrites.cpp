@@ -210,7 +210,7 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
     if (check == TagWriteCheck::Coerce && !m_dragWrite && known
         && (def.type == QLatin1String("INT") || def.type == QLatin1String("DINT") || def.type == QLatin1String("REAL"))
         && valueDiffers(value, coerced))
-        audit(QStringLiteral("write_clamp"), tagId, value.toString() + QStringLiteral("->") + coerced.toString());
+        audit(QStringLiteral("write_clamp"), tagId, shownValue(tagId, value) + QStringLiteral("->") + shownValue(tagId, coerced));
     if (request && request->checkOnly)
         return true;
 
@@ -237,7 +237,7 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
     clearWriteError(tagId);
     if (m_scriptWrite && local)
         return true;
-    const QString text = coerced.toString();
+    const QString text = shownValue(tagId, coerced);
     if (m_dragWrite) {
         queueDragAudit(tagId, text);
     } else {

@@ -3,6 +3,7 @@
 
 #include "NetGateway.h"
 
+#include <palisade/engine/ElementText.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
@@ -45,13 +46,14 @@ QString textMember(const QJsonObject &object, const char *name)
     return value.isString() ? value.toString() : QString();
 }
 
-QJsonObject screenWithoutCode(const QVariantMap &screen)
+// The screen as a display sees it: no code, and a password input's value as its dots.
+QJsonObject screenForDisplays(const QVariantMap &screen)
 {
     QJsonObject object = QJsonObject::fromVariantMap(screen);
     object.remove(QStringLiteral("scripts"));
     QJsonArray elements;
-    for (const QJsonValue &value : object.value(QStringLiteral("elements")).toArray()) {
-        QJsonObject element = value.toObject();
+    for (const QVariant &view : screen.value(QStringLiteral("elements")).toList()) {
+        QJsonObject element = QJsonObject::fromVariantMap(displayedView(view.toMap()));
         element.remove(QStringLiteral("scripts"));
         element.remove(QStringLiteral("actions"));
         element.remove(QStringLiteral("source"));
@@ -339,7 +341,7 @@ void NetGateway::onDataQueryFinished(const DataQueryResult &result)
         respond(socket, 200, contentTypeFor(result.target), result.result.toByteArray(), kPictureHeaders);
         break;
     case QueryScreen:
-        respondJson(socket, 200, screenWithoutCode(result.result.toMap()));
+        respondJson(socket, 200, screenForDisplays(result.result.toMap()));
         break;
     case QuerySession:
     case QueryHealth:

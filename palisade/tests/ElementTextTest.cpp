@@ -65,3 +65,39 @@ TEST(ElementTexts, AnUnchangedValueKeepsTheTextShared)
     Hmi::updateElementValues(kept, view);
     EXPECT_TRUE(kept.json.isSharedWith(before));
 }
+
+// A password input's web form carries the dots the page draws, never the characters, whether the
+// text is written whole or only its values; other views keep their values.
+TEST(ElementTexts, APasswordInputsValueIsWrittenAsItsDots)
+{
+    const QString dot(1, QChar(0x2022));
+    const struct
+    {
+        const char *name;
+        QVariantMap view;
+        QVariant written;
+    } cases[] = {
+        {"eight characters", {{"type", "StringInput"}, {"password", true}, {"value", "Zq7xW9pK"}}, dot.repeated(8)},
+        {"three characters", {{"type", "StringInput"}, {"password", "true"}, {"value", "abc"}}, dot.repeated(8)},
+        {"nine characters", {{"type", "StringInput"}, {"password", 1}, {"value", "Zq7xW9pKv"}}, dot.repeated(16)},
+        {"an empty text", {{"type", "StringInput"}, {"password", true}, {"value", ""}}, ""},
+        {"a numeric PIN", {{"type", "Numeric"}, {"password", true}, {"value", 4711}}, dot.repeated(4)},
+        {"a long number", {{"type", "Input"}, {"password", true}, {"value", "12345678901234"}}, dot.repeated(12)},
+        {"no password", {{"type", "StringInput"}, {"password", false}, {"value", "open"}}, "open"},
+        {"not an input", {{"type", "Label"}, {"password", true}, {"value", "shown"}}, "shown"},
+    };
+    for (const auto &c : cases) {
+        QVariantMap before = c.view;
+        before.insert("value", "other text");
+        Hmi::ElementText kept = Hmi::elementText(before);
+        Hmi::updateElementValues(kept, c.view);
+        for (const Hmi::ElementText &text : {Hmi::elementText(c.view), kept}) {
+            const QByteArray json = text.json;
+            const int at = text.valueBegin[2];
+            ASSERT_GE(at, 0) << c.name;
+            EXPECT_EQ(json.mid(at, text.valueEnd[2] - at), Hmi::elementText({{"value", c.written}}).json.mid(9).chopped(1))
+                << c.name << ": " << json.constData();
+        }
+        EXPECT_EQ(Hmi::displayedView(c.view).value("value"), c.written) << c.name;
+    }
+}

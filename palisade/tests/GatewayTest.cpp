@@ -1,4 +1,5 @@
 #include "PaliTestSupport.h"
+#include "WebPagePeer.h"
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
+#include <TestScreenshots.h>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -78,8 +80,10 @@ protected:
         writeText(web + QStringLiteral("/app.JS"), "x");
         writeText(web + QStringLiteral("/css/site.css"), "body{}");
         writeText(box.path(QStringLiteral("secret.txt")), "secret");
-        config.httpPort = 0;
-        config.wsPort = 0;
+        if (!portsFromRuntime) {
+            config.httpPort = 0;
+            config.wsPort = 0;
+        }
         gateway = std::make_unique<NetGateway>(engine, web, config);
         ASSERT_TRUE(gateway->start(&error)) << error.toStdString();
         port = gateway->httpPort();
@@ -90,6 +94,8 @@ protected:
         QMetaObject::invokeMethod(engine, call, Qt::BlockingQueuedConnection);
     }
 
+    // The ports runtime.json names, which the engine tells a page, instead of any free ones.
+    bool portsFromRuntime = false;
     LogSandbox box;
     Hmi::DataThread thread;
     Hmi::Engine *engine = nullptr;
@@ -104,7 +110,10 @@ struct WsClient
     explicit WsClient(const QString &origin = QString()) : socket(origin)
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived,
-                         [this](const QString &text) { messages.append(QJsonDocument::fromJson(text.toUtf8()).object()); });
+                         [this](const QString &text) {
+                             raw += text;
+                             messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+                         });
         QObject::connect(&socket, &QWebSocket::disconnected, [this]() { closed = true; });
     }
     bool open(quint16 port)
@@ -163,6 +172,8 @@ struct WsClient
     }
 
     QWebSocket socket;
+    // Every message as it arrived, one after another.
+    QString raw;
     QList<QJsonObject> messages;
     bool closed = false;
 };
@@ -784,6 +795,78 @@ TEST_F(Gateway, NavigationAndPopupsRefreshTheirChannelWithoutATagChange)
 // After its first full list a channel gets only the elements whose view
 // changed; what it shows always equals the full list a new channel gets, and
 // a popup brings the full list again.
+// A password input's characters never go to a display, which draws only its dots: the page,
+// a plain WebSocket client, the greeting's tag list and the screen route get the dots; what
+// the page types still reaches the tag.
+TEST_F(Gateway, APasswordInputReachesTheDisplaysAsItsDotsOnly)
+{
+    portsFromRuntime = true;
+    start(QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(freePort()).arg(freePort()),
+          QStringLiteral(R"(,{"id":"pw","type":"StringInput","x":20,"y":120,"w":200,"h":30,)"
+                         R"("props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]})"));
+    const QString first = QStringLiteral("Zq7xW9pK");
+    const QString typed = QStringLiteral("Jm4vR8tYc2Lh");
+    const QString eight(8, QChar(0x2022)), sixteen(16, QChar(0x2022));
+    onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), first); });
+    const auto shownValue = [](const WsClient &client) {
+        for (const QJsonValue &e : client.shownElements()) {
+            if (e.toObject().value(QStringLiteral("id")) == QStringLiteral("pw"))
+                return e.toObject().value(QStringLiteral("value")).toString();
+        }
+        return QStringLiteral("(no element)");
+    };
+
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    EXPECT_EQ(shownValue(client), eight);
+    for (const QJsonValue &tag : client.last("tags").value(QStringLiteral("items")).toArray()) {
+        if (tag.toObject().value(QStringLiteral("id")) == QStringLiteral("HMI_Name")) {
+            EXPECT_EQ(tag.toObject().value(QStringLiteral("v")).toString(), eight);
+        }
+    }
+    const QByteArray screen = httpRequest(port, "/api/screens/Main").body();
+    EXPECT_TRUE(screen.contains(eight.toUtf8())) << screen.constData();
+
+    QString why;
+    if (!WebPagePeer::available(&why))
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+    // The page is the runtime's own web client, served from the gateway's folder.
+    for (const char *name : {"index.html", "app.js", "app.css"}) {
+        QFile source(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web/") + QLatin1String(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
+        writeText(web + QLatin1Char('/') + QLatin1String(name), source.readAll());
+    }
+    const auto idle = []() { QCoreApplication::processEvents(); };
+    WebPagePeer page;
+    ASSERT_TRUE(page.open(port, idle));
+    EXPECT_EQ(page.command("text pw", 90000, idle), "text " + eight.toUtf8());
+    ASSERT_EQ(page.command("enter pw " + typed.toUtf8(), 90000, idle), "ok");
+    EXPECT_TRUE(waitFor([&]() {
+        QString now;
+        onEngine([&]() { now = engine->tagBus().value(QStringLiteral("HMI_Name")).value.toString(); });
+        return now == typed;
+    }, 30000));
+    EXPECT_EQ(page.command("wait pw " + sixteen.toUtf8() + " 30000", 40000, idle), "ok");
+    if (!QuorvantisTest::screenshotFolder().isEmpty()) {
+        const QDir shots(QuorvantisTest::screenshotFolder());
+        QDir().mkpath(shots.filePath(QStringLiteral("palisade-gateway")));
+        EXPECT_EQ(page.command("shot " + shots.filePath(QStringLiteral("palisade-gateway/password.png")).toUtf8(), 30000, idle),
+                  "ok");
+    }
+    EXPECT_TRUE(waitFor([&]() { return shownValue(client) == sixteen; }, 30000));
+    EXPECT_FALSE(httpRequest(port, "/api/screens/Main").body().contains(typed.toUtf8()));
+    // Nor do the log and the audit trail, which an audit view shows, keep the characters.
+    const QByteArray audit = httpRequest(port, "/api/audit").body();
+    EXPECT_TRUE(audit.contains("HMI_Name")) << audit.constData();
+    EXPECT_TRUE(box.logged(QStringLiteral("ui enter ch=net-2 screen=Main element=pw value=")));
+    for (const QString &secret : {first, typed}) {
+        EXPECT_FALSE(client.raw.contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(audit.contains(secret.toUtf8())) << secret.toStdString();
+        EXPECT_FALSE(box.logLines().join('\n').contains(secret)) << secret.toStdString();
+    }
+}
+
 TEST_F(Gateway, PatchesCarryTheChangedElementsAndTheFullListOnResync)
 {
     start();
