@@ -1,6 +1,7 @@
 #include "LlmModelAdapter.h"
 
 #include "LlmModels.h"
+#include "PlanRequestBlock.h"
 
 #include <QJsonArray>
 
@@ -121,8 +122,7 @@ void applyPromptCacheMarkers(QJsonObject &body, const LlmAdapterContext &context
             marked = system = markMessageCacheable(message);
         } else if (isSystem && !artifacts && messageText(message).contains(QLatin1String("[Plan artifacts"))) {
             marked = artifacts = markMessageCacheable(message);
-        } else if (role == QLatin1String("user") && !request
-                   && messageText(message).contains(QStringLiteral("[User request — authoritative for this PLAN]"))) {
+        } else if (role == QLatin1String("user") && !request && PlanRequestBlock::opens(messageText(message))) {
             marked = request = markMessageCacheable(message);
         }
         if (marked)

@@ -5,6 +5,7 @@
 #include <agent/PlanPromptBlocks.h>
 #include <agent/PlanStepDomains.h>
 #include <agent/context/ContextManager.h>
+#include <agent/llm/PlanRequestBlock.h>
 #include <agent/util/ISkillRouter.h>
 
 #include <QCoreApplication>
@@ -60,9 +61,7 @@ QString contentText(const QJsonValue &content)
 
 QString planRequestMarker()
 {
-    return QCoreApplication::translate(
-        "AgentLoop", "[User request — authoritative for this PLAN]\nThis PLAN uses this section as the requirement source of "
-                     "truth; [History narrative] is summary only and must not override this section.\n\n");
+    return PlanRequestBlock::text();
 }
 
 bool isUserMessage(const QJsonValue &message)

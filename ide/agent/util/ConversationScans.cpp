@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/llm/PlanRequestBlock.h>
 #include <agent/loop/TurnInput.h>
 
 #include <QCoreApplication>
@@ -184,9 +185,7 @@ QString attachedFilesMarker()
 
 QString planUserRequestMarker()
 {
-    return headOf(QCoreApplication::translate(
-        "AgentLoop", "[User request — authoritative for this PLAN]\nThis PLAN uses this section as the requirement "
-                     "source of truth; [History narrative] is summary only and must not override this section.\n\n"));
+    return PlanRequestBlock::title();
 }
 
 } // namespace AgentV2Util

@@ -3,13 +3,16 @@
 #include <agent/llm/LLMChart.h>
 #include <agent/llm/LlmModelAdapter.h>
 #include <agent/llm/LlmModels.h>
+#include <agent/llm/PlanRequestBlock.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTranslator>
 
 namespace {
 
@@ -158,4 +161,34 @@ TEST(ModelAdapters, PromptCacheMarkersOnlyOnTheQwenServiceAndThePlatform)
     EXPECT_FALSE(isPlatformUrl("https://platform.test"));
     EXPECT_FALSE(isQwenServiceUrl("https://qwen.test"));
     AiServiceSettings::setCurrent(saved);
+}
+
+// Under the Chinese interface the plan writes its request block with the Chinese title; the
+// request is marked cacheable all the same, and so is one written in English before the
+// language changed.
+TEST(ModelAdapters, ThePlansRequestIsMarkedInEitherLanguage)
+{
+    AiServiceSettings saved = AiServiceSettings::current();
+    AiServiceSettings settings;
+    settings.qwenHosts = QStringList{"qwen.test"};
+    AiServiceSettings::setCurrent(settings);
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    const QString block = PlanRequestBlock::text();
+    const QJsonObject ephemeral{{"type", "ephemeral"}};
+    for (const QString &request : {QString::fromUtf8("[用户请求 — 本计划的权威依据]\n本计划以此为准。\n\n做这个"),
+                                   QString("[User request — authoritative for this PLAN]\nsource of truth\n\ndo it")}) {
+        QJsonObject body{{"messages", QJsonArray{QJsonObject{{"role", "system"}, {"content", "core"}},
+                                                 QJsonObject{{"role", "user"}, {"content", request}}}}};
+        applyModelRequestOptions(body, "https://qwen.test/compatible-mode/v1", "qwen-plus", false, LlmRequestOptions());
+        const QJsonArray parts = body.value("messages").toArray().at(1).toObject().value("content").toArray();
+        ASSERT_FALSE(parts.isEmpty()) << request.toStdString();
+        EXPECT_EQ(parts.last().toObject().value("cache_control").toObject(), ephemeral) << request.toStdString();
+        EXPECT_EQ(parts.first().toObject().value("text").toString(), request);
+    }
+    QCoreApplication::removeTranslator(&chinese);
+    AiServiceSettings::setCurrent(saved);
+    EXPECT_TRUE(block.startsWith(QString::fromUtf8("[用户请求 — 本计划的权威依据]\n"))) << block.toStdString();
+    EXPECT_EQ(PlanRequestBlock::title(), "[User request — authoritative for this PLAN]");
 }
