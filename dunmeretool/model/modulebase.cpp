@@ -256,7 +256,7 @@ void modulebase::readModuleElement(const QDomElement &element, const QDomElement
     if (connection.isEmpty())
         connection = simplifiedAttribute(element, QStringLiteral("connesttype"));
     if (!connection.isEmpty())
-        connesttype = connectionOf(connection);
+        connesttype = catalogueConnection = connectionOf(connection);
     const struct {
         const char *attribute;
         int *field;

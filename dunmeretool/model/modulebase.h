@@ -27,6 +27,8 @@ public:
 
     int kind = 0;  // 0 coupler, 1 sub-module
     CONNEST_TYPE connesttype = CONNEST_NET;
+    // The connection the catalogue names for the type; a coupler added without an address gets it.
+    CONNEST_TYPE catalogueConnection = CONNEST_NET;
     QString name;
     QString showName;
     QString description;

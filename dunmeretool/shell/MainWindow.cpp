@@ -427,10 +427,14 @@ bool MainWindow::addCoupler(const QString &type, const QString &address, const Q
         }
         applyAddress(coupler, dialog.address());
     } else if (!read.read) {
-        if (address.isEmpty())
-            coupler->resetNetwork();
-        else
+        // Without an address a serial coupler stays serial, waiting for its port: an unset IP
+        // address would send its downloads over the network.
+        if (!isUnsetAddress(address))
             coupler->setNetwork(address);
+        else if (coupler->catalogueConnection == modulebase::CONNEST_UART)
+            coupler->setSerial(QString());
+        else
+            coupler->resetNetwork();
     }
     if (!isUnsetAddress(normalisedAddress(coupler->connectionAddress()))
         && findCoupler(coupler->name, coupler->connectionAddress(), coupler)) {

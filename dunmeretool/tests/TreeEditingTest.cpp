@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -296,6 +297,40 @@ TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
                   "Restore the factory settings? This clears the whole current configuration."}};
     for (const auto &text : later)
         EXPECT_EQ(QCoreApplication::translate(text.context, text.source), text.shown) << text.source;
+}
+
+// A coupler added from the menu, without an address, gets the connection its catalogue names: the
+// IO-Link master (serial) waits for its port, the EtherNet/IP coupler has the unset IP address.
+TEST_F(TreeEditing, AnAddedCouplerGetsTheConnectionOfItsCatalogue)
+{
+    modals.onMenu = chooseAction("添加主模块");
+    modals.onDialog = checkRows({"TR-IOL4", "TR-EC16"});
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(window->couplerList().size(), 2);
+    const struct {
+        const char *type;
+        modulebase::CONNEST_TYPE connection;
+        const char *address;
+        const char *label;
+        bool ipButton;
+    } cases[] = {
+        {"TR-IOL4", modulebase::CONNEST_UART, "", " 串口号:", false},
+        {"TR-EC16", modulebase::CONNEST_NET, "0.0.0.0", " IP 地址:", true},
+    };
+    for (const auto &c : cases) {
+        module *entry = nullptr;
+        for (module *candidate : window->couplerList())
+            if (candidate->name == c.type)
+                entry = candidate;
+        ASSERT_NE(entry, nullptr) << c.type;
+        clickRow(window.get(), entry);
+        EXPECT_EQ(entry->connesttype, c.connection) << c.type;
+        EXPECT_EQ(entry->connectionAddress(), c.address) << c.type;
+        EXPECT_EQ(entry->text(0).contains("0.0.0.0"), c.connection == modulebase::CONNEST_NET) << entry->text(0).toStdString();
+        EXPECT_EQ(window->findChild<QLabel *>("label_10")->text(), c.label) << c.type;
+        EXPECT_EQ(buttonEnabled("pushButton_IP"), c.ipButton) << c.type;
+        QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/connection_%1.png").arg(c.type));
+    }
 }
 
 TEST_F(TreeEditing, ACancelledSelectionAddsNothing)
