@@ -1,6 +1,6 @@
 #include "HmiDesignerFixture.h"
 
-#include <app/tests/EnglishIdeEnvironment.h>
+#include <EnglishIdeEnvironment.h>
 
 #include <hmidesigner/HmiDesigner.h>
 #include <plcmodel/PLC_Var.h>
@@ -261,4 +261,8 @@ void HmiDesignerFixture::declare(const char *name, const PLC_DataType &type, con
     auto variable = std::make_shared<PLC_Var>(plc, QString::fromUtf8(name), type);
     variable->setAddress(QString::fromUtf8(address));
     plc->globalVars.push_back(variable);
+}
+
+namespace {
+const ::testing::Environment *const englishIde = ::testing::AddGlobalTestEnvironment(new EnglishIdeEnvironment);
 }

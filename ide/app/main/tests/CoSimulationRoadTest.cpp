@@ -5,6 +5,7 @@
 // button read back in the PLC, and File > Close Project ending the simulated
 // PLC and its HMI runtime. And the whole road of a new user, from the New
 // Project dialog to the end of the IDE.
+#include <EnglishIdeEnvironment.h>
 #include <app/BulidOutMessage.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
@@ -178,6 +179,8 @@ private:
 class CoSimulationRoad : public IdeFixture
 {
 protected:
+    // The HMI checks and the designer are compared in English.
+    EnglishIdeLanguage english;
     void SetUp() override
     {
         QString why;

@@ -1,6 +1,7 @@
 // The designer road: a PLC with an integrated HMI, its HMI frame opened from
 // the project tree, a first screen, a button placed, nudged, duplicated,
 // undone and redone, and the screen deleted again, in the real main window.
+#include <EnglishIdeEnvironment.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -44,6 +45,8 @@ namespace {
 class HmiDesignerRoad : public IdeFixture
 {
 protected:
+    // The HMI checks and the designer are compared in English.
+    EnglishIdeLanguage english;
     void SetUp() override
     {
         IdeFixture::SetUp();

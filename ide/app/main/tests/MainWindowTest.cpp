@@ -1,4 +1,3 @@
-#include <app/tests/EnglishIdeEnvironment.h>
 #include <app/main/CustomApplication.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
