@@ -206,7 +206,12 @@ TEST_F(ScreenshotOverlay, ADragShowsItsRegionUndimmedInABlueOutline)
     const QPoint to = from + QPoint(199, 149);
     QTest::mousePress(overlay, Qt::LeftButton, {}, from);
     QTest::mouseMove(overlay, to);
-    const QImage shown = overlay->grab().toImage();
+    // On a real X server the move arrives through the server: wait until the outline reaches it.
+    QImage shown = overlay->grab().toImage();
+    for (int wait = 0; wait < 100 && shown.pixelColor(to) != QColor(79, 140, 255); ++wait) {
+        QTest::qWait(50);
+        shown = overlay->grab().toImage();
+    }
     QuorvantisTest::keepScreenshot(shown, "chat/screenshot-overlay.png");
     EXPECT_EQ(shown.pixelColor(from), QColor(79, 140, 255));
     EXPECT_EQ(shown.pixelColor(to), QColor(79, 140, 255));
