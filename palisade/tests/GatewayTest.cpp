@@ -841,6 +841,7 @@ TEST_F(Gateway, APasswordInputReachesTheDisplaysAsItsDotsOnly)
     WebPagePeer page;
     ASSERT_TRUE(page.open(port, idle));
     EXPECT_EQ(page.command("text pw", 90000, idle), "text " + eight.toUtf8());
+    EXPECT_EQ(page.command("type pw", 90000, idle), "type password") << "what is typed shows as dots too";
     ASSERT_EQ(page.command("enter pw " + typed.toUtf8(), 90000, idle), "ok");
     EXPECT_TRUE(waitFor([&]() {
         QString now;

@@ -568,7 +568,8 @@
       node.dataset.fill = shows.fill;
       if (isInput) {
         var field = node.firstChild;
-        // A password shows as the window's dots, never as its characters.
+        // A password shows as the window's dots, never as its characters, also while it is typed.
+        field.type = truthy(e.password) ? 'password' : 'text';
         if (editing !== key) field.value = shows.text;
       } else if (drawnKinds[e.type]) {
         drawnKinds[e.type](node, e);

@@ -110,6 +110,10 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           await page.keyboard.press('Enter');
           console.log('ok');
         }
+      } else if (parts[0] === 'type') {
+        const selector = '#el-' + parts[1] + ' input';
+        await page.waitForSelector(selector, { timeout: 60000 });
+        console.log('type ' + (await page.$eval(selector, (input) => input.type)));
       } else if (parts[0] === 'click') {
         const selector = '#el-' + parts[1];
         await page.waitForSelector(selector, { timeout: 60000 });
