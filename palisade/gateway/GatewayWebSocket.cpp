@@ -163,6 +163,14 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     const QJsonObject m = doc.object();
     const QString kind = m.value(t("t")).toString();
     const QString current = channelScreens.value(channel);
+    // An input that names no screen right after the connection opened would reach the engine with none
+    // and be dropped: it waits for the screen the boot gives the channel.
+    if (current.isEmpty() && !m.contains(t("screenId")) && kind != QLatin1String("goto")) {
+        QStringList &early = m_earlyMessages[channel];
+        if (early.size() < kMaxEarlyMessages)
+            early.append(text);
+        return;
+    }
     // Input into a popup names the popup: the engine finds an element only on the screen it is given.
     const QString target = m.contains(t("screenId")) ? m.value(t("screenId")).toString() : current;
     UiEvent e;
@@ -227,6 +235,7 @@ void NetGateway::onWsClosed(QWebSocket *socket)
                           .arg(socket->peerAddress().toString())
                           .arg(kMaxWsMessageBytes));
     channelScreens.remove(channel);
+    m_earlyMessages.remove(channel);
     channelTags.remove(channel);
     resnapshotChannels.remove(channel);
     dirtyChannels.remove(channel);
@@ -287,6 +296,13 @@ void NetGateway::onScreen(const QString &channel, const QString &screenId)
         sendToChannel(channel, QJsonObject{{t("t"), t("nav")}, {t("screenId"), screenId}});
     // The new view comes at the next flush: without one a screen whose tags do not change would never arrive.
     markChannelDirty(channel);
+    if (screenId.isEmpty())
+        return;
+    const QStringList early = m_earlyMessages.take(channel);
+    if (QWebSocket *socket = early.isEmpty() ? nullptr : socketChannels.key(channel)) {
+        for (const QString &text : early)
+            onWsMessage(socket, text);
+    }
 }
 
 void NetGateway::onPopup(const QString &channel, const QString &popupId)

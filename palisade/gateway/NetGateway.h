@@ -175,6 +175,9 @@ private:
     QWebSocketServer *wsServer = nullptr;
     QHash<QWebSocket *, QString> socketChannels;
     QHash<QString, QString> channelScreens;
+    // Input a connection sent before the runtime told its screen, in order; it goes on when the screen is known.
+    QHash<QString, QStringList> m_earlyMessages;
+    static constexpr int kMaxEarlyMessages = 32;
     int wsCounter = 0;
     quint64 uiRequestCounter = 0;
     quint64 snapshotRequestCounter = 0;

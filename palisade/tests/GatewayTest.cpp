@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -763,6 +764,31 @@ asyncio.run(main(sys.argv[1]))
     };
     EXPECT_TRUE(waitFor([&]() { return value("HMI_A").toInt() == 7; })) << value("HMI_A").toString().toStdString();
     EXPECT_EQ(value("HMI_Flag"), QVariant(true));
+}
+
+// An entry a client sends the moment it connects, before the runtime booted its channel, is
+// taken once the channel's screen is known instead of being dropped for want of a screen.
+TEST_F(Gateway, AnEntrySentBeforeTheChannelBootedIsTaken)
+{
+    start();
+    QSemaphore held;
+    QMetaObject::invokeMethod(engine, [&held]() { held.acquire(); }, Qt::QueuedConnection);
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
+    client.send(R"({"t":"enter","elementId":"num","value":7})");
+    // The entry reaches the gateway while the engine is still held.
+    QElapsedTimer pause;
+    pause.start();
+    while (!pause.hasExpired(200))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    held.release();
+    const auto value = [&]() {
+        QVariant v;
+        onEngine([&]() { v = engine->readTag(QStringLiteral("HMI_A")).value; });
+        return v;
+    };
+    EXPECT_TRUE(waitFor([&]() { return value().toInt() == 7; })) << value().toString().toStdString();
 }
 
 // A page or popup whose tags never change still reaches the browser after the
