@@ -82,16 +82,18 @@ void factoryToolRoad()
     // The assignment is marked only when the module reports what it was sent.
     module.set("ignore_ipset", "1");
     QTest::mouseClick(button(&dialog, "pushButton_3"), Qt::LeftButton);
-    QTest::qWait(200);
-    EXPECT_TRUE(module.text("log").endsWith(
-        "IPSET#MAC:00-1A-2B-3C-4D-5E,IP192.168.001.010,MK255.255.255.000,GT192.168.001.001"));
+    EXPECT_TRUE(pumpUntil([&] {
+        return module.text("log").endsWith(
+            "IPSET#MAC:00-1A-2B-3C-4D-5E,IP192.168.001.010,MK255.255.255.000,GT192.168.001.001");
+    }));
     qobject_cast<IPAddress *>(table->cellWidget(0, 1))->setIP("192.168.1.11");
     QTest::mouseClick(button(&dialog, "pushButton_3"), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return module.text("log").endsWith("IP192.168.001.011,MK255.255.255.000,GT192.168.001.001"); }));
     QTest::qWait(200);
     EXPECT_EQ(table->item(0, 5)->text(), "开始分配") << "the module still holds 192.168.1.10";
     module.set("ignore_ipset", "0");
     QTest::mouseClick(button(&dialog, "pushButton_3"), Qt::LeftButton);
-    EXPECT_TRUE(pumpUntil([&] { return table->item(0, 5)->text() == "分配成功"; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return table->item(0, 5)->text() == "分配成功"; }));
 
     // Restart and restore reach every module of the segments: asked first, No by default.
     ModalScript modals;
@@ -102,11 +104,14 @@ void factoryToolRoad()
     ASSERT_EQ(modals.boxes.size(), 2);
     EXPECT_TRUE(modals.boxes.at(0).startsWith("重启模块|")) << qPrintable(modals.boxes.at(0));
     EXPECT_TRUE(modals.boxes.at(0).contains("vt0 (192.168.77.1)"));
+    EXPECT_TRUE(pumpUntil([&] { return module.text("log").contains("Restoreset_module"); }));
     EXPECT_FALSE(module.text("log").contains("Reset_module")) << "No, the default, sends nothing";
-    EXPECT_TRUE(module.text("log").contains("Restoreset_module"));
 
     // Records of 78 bytes are no module's; longer ones are cut. A new scan starts with an empty table.
+    // The module answers every command and the dialog takes a record whenever it comes: the answers to the
+    // restore may still be on their way, so a first scan lets them in before the one that counts.
     module.set("reply_size", "78");
+    ASSERT_TRUE(scan(dialog));
     ASSERT_TRUE(scan(dialog));
     EXPECT_EQ(table->rowCount(), 0);
     module.set("reply_size", "100");
