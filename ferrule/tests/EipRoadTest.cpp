@@ -300,10 +300,12 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     const QList<QTreeWidgetItem *> leaves = library->findItems(QStringLiteral("Adapter"), Qt::MatchRecursive);
     ASSERT_EQ(leaves.size(), 1);
     emit library->itemDoubleClicked(leaves.first(), 0);
-    QTest::qWait(20);  // the pages take the new device, as the event loop runs on between a user's clicks
-
+    // The pages take the new device as the event loop runs on, as it does between a user's clicks; the
+    // editor records edits again a few turns of the loop after it selected the device.
     auto *ip = editor->findChild<QLineEdit *>(QStringLiteral("eipIpEdit"));
     ASSERT_NE(ip, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ip->isEnabled() && !ip->text().isEmpty(); }, 20000));
+    QTest::qWait(50);
     ip->setText(QStringLiteral("127.0.0.1"));
     emit ip->editingFinished();
     QTest::qWait(10);
