@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QHostAddress>
@@ -18,6 +19,9 @@ quint16 freePort()
 bool installSimulator(const QTemporaryDir &programs, const QString &programPath, const QString &tempDir,
                       quint16 controlPort, const QString &settingsDir, const QString &logPath)
 {
+    // Without the built program the starter would start nothing: the tests name it as a missing peer.
+    if (!QFileInfo(programPath).isExecutable())
+        return false;
     QFile script(programs.filePath("QuorvantisSIM"));
     if (!script.open(QIODevice::WriteOnly))
         return false;
