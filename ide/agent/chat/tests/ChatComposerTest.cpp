@@ -220,7 +220,8 @@ TEST(ChatComposer, DroppedFilesFolderAndImageData)
     const QString sessionFolder = droppedImagesFolder("0b5c3e61-7d2a-4f7e-9a51-2f7f3b7c9d10");
     EXPECT_EQ(QFileInfo(saved).absolutePath(), sessionFolder);
     EXPECT_TRUE(sessionFolder.contains("corvid-ai-dropped-images"));
-    EXPECT_FALSE(sessionFolder.startsWith(QDir::tempPath())) << "never the shared temporary folder";
+    // The test's home may itself lie in the temporary folder (a build there), so the check is that the folder is the user's.
+    EXPECT_TRUE(sessionFolder.startsWith(QDir::homePath() + QLatin1Char('/'))) << "the user's own folders, never the shared temporary folder";
     EXPECT_EQ(QFileInfo(sessionFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
     EXPECT_EQ(QFileInfo(saved).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 

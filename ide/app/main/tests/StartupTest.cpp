@@ -242,7 +242,8 @@ TEST(IdeProgram, CatalogueTagsAndClipboardFolder)
     EXPECT_EQ(ideCatalogueTag(0), QStringLiteral("Eng_EN"));
     EXPECT_EQ(ideCatalogueTag(1), QStringLiteral("zh_CN"));
     EXPECT_EQ(ideCatalogueTag(2), QStringLiteral("zh_CN"));
-    EXPECT_FALSE(programBlockClipboardFolder().startsWith(QDir::tempPath() + QLatin1Char('/')));
+    // In the user's own folders, never the shared temporary folder (the test's home may lie in the latter).
+    EXPECT_TRUE(programBlockClipboardFolder().startsWith(QDir::homePath() + QLatin1Char('/')));
     EXPECT_TRUE(programBlockClipboardFolder().endsWith(QStringLiteral("/Quorvantis/subfun_clipboard")));
 }
 
