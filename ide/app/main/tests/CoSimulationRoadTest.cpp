@@ -200,7 +200,8 @@ protected:
         for (const auto &entry : environment())
             qputenv(entry.first, entry.second.toLocal8Bit());
         // Transfer ports of this process's own: the other road case and other tests start runtimes at the same time.
-        SimProcessManager::instance()->setFirstTransferPort(40000 + int(QCoreApplication::applicationPid() % 70) * 100);
+        // They lie below the ephemeral range, whose ports any outgoing connection of another test may hold.
+        SimProcessManager::instance()->setFirstTransferPort(20000 + int(QCoreApplication::applicationPid() % 120) * 100);
     }
     void TearDown() override
     {
