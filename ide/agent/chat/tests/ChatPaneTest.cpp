@@ -592,6 +592,23 @@ namespace {
 const char kReviewOffer[] =
     "[AI/RequirementReview]\n{\"question\":\"Shall I check how well the project covers your request?\"}";
 
+// A stored chat of that many turns whose first reply is followed by a review offer.
+bool storeChatWithAnEarlyReviewOffer(ChartUserRegistry *registry, const QString &id, int turns)
+{
+    const QString sessions = registry->ensureSessionsDir();
+    if (!ChartSessionBackup::ensureSessionDir(sessions, id))
+        return false;
+    AgentSession stored;
+    stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, id));
+    for (int turn = 1; turn <= turns; ++turn) {
+        stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
+        stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
+        if (turn == 1)
+            stored.appendAssistantText(kReviewOffer);
+    }
+    return stored.save();
+}
+
 bool isInside(const QWidget *widget, const char *ancestorName)
 {
     for (const QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
@@ -706,19 +723,7 @@ TEST_F(PaneTest, TheReviewOfferIsKeptWithItsReplyAndAReopenedChatShowsIt)
 TEST_F(PaneTest, ACardThatGoesFromARowOutOfViewShrinksTheRowByItsReservedHeight)
 {
     constexpr int turns = 40;  // more than a screen, and all of them built at once
-    const QString sessions = registry->ensureSessionsDir();
-    ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, "pane-offers"));
-    {
-        AgentSession stored;
-        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, "pane-offers"));
-        for (int turn = 1; turn <= turns; ++turn) {
-            stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
-            stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
-            if (turn == 1)
-                stored.appendAssistantText(kReviewOffer);
-        }
-        ASSERT_TRUE(stored.save());
-    }
+    ASSERT_TRUE(storeChatWithAnEarlyReviewOffer(registry.get(), "pane-offers", turns));
     ChartSessionPane pane(registry.get(), "pane-offers", "Offers");
     pane.resize(700, 600);
     pane.show();
@@ -745,26 +750,14 @@ TEST_F(PaneTest, ACardThatGoesFromARowOutOfViewShrinksTheRowByItsReservedHeight)
     EXPECT_EQ(list->rowHeightOf(first), before - cardHeight - 6) << "the card and the row's spacing before it";
     QTest::keyClick(bar, Qt::Key_Home);
     ASSERT_TRUE(waitFor([&] { return list->isRowMaterialized(first); }));
-    QTest::qWait(50);
+    waitFor([&] { return list->rowHeightOf(first) == ChartBubbleFits::contentHeight(first); });
     EXPECT_EQ(list->rowHeightOf(first), ChartBubbleFits::contentHeight(first)) << "measured again, the same height";
 }
 
 TEST_F(PaneTest, AnEarlyRowMadeWhenScrolledToShowsItsReviewOfferAsACard)
 {
     constexpr int turns = 80;  // the first rows are made only when they come into view
-    const QString sessions = registry->ensureSessionsDir();
-    ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(sessions, "pane-lazy-offer"));
-    {
-        AgentSession stored;
-        stored.setStorageFile(ChartSessionBackup::sessionFilePath(sessions, "pane-lazy-offer"));
-        for (int turn = 1; turn <= turns; ++turn) {
-            stored.appendUserMessage(QString("Explain block %1").arg(turn), {});
-            stored.appendAssistantText(QString("Block %1 counts the parts of its line.").arg(turn));
-            if (turn == 1)
-                stored.appendAssistantText(kReviewOffer);
-        }
-        ASSERT_TRUE(stored.save());
-    }
+    ASSERT_TRUE(storeChatWithAnEarlyReviewOffer(registry.get(), "pane-lazy-offer", turns));
     ChartSessionPane pane(registry.get(), "pane-lazy-offer", "Lazy");
     pane.resize(700, 600);
     pane.show();
