@@ -26,6 +26,21 @@ QByteArray machineId()
     return id.trimmed();
 }
 
+// A wrong key still leaves a padding that checks about once in 256; what it
+// decrypts to is then random bytes. Keys and cookies are trimmed printable
+// text, so bytes that are not valid UTF-8 or hold a control character are no
+// credential.
+bool isCredentialText(const QByteArray &plain)
+{
+    if (plain.isEmpty())
+        return false;
+    for (const char c : plain) {
+        if (quint8(c) < 0x20 || quint8(c) == 0x7f)
+            return false;
+    }
+    return QString::fromUtf8(plain).toUtf8() == plain;
+}
+
 } // namespace
 
 bool machineIdAvailable()
@@ -123,7 +138,7 @@ QString decryptText(const QString &stored, const QString &context)
     if (key.isEmpty())
         return QString();
     const QByteArray plain = decryptBytes(stored, key);
-    return plain.isEmpty() ? QString() : QString::fromUtf8(plain);
+    return isCredentialText(plain) ? QString::fromUtf8(plain) : QString();
 }
 
 } // namespace CredentialCipher

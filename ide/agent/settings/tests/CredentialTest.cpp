@@ -73,6 +73,26 @@ TEST_F(Credentials, VersionTwoRoundTripsUnderTheSameMachineAndContext)
     EXPECT_EQ(CredentialCipher::pkcs7Pad("abc").right(1), QByteArray(1, char(13)));
 }
 
+// A wrong key's padding checks about once in 256 tries; the random bytes it
+// then gives must not pass as a key or cookie.
+TEST_F(Credentials, DecryptedBytesThatAreNoPrintableTextAreNoCredential)
+{
+    const QByteArray key = CredentialCipher::deriveKey("alice");
+    const QByteArray randomLike[] = {
+        QByteArray("\x9f\x03k\xe1\x10\x7f\xaa\x01\x44\xd2\x00\x18\x9b\x3c\xf0", 15),
+        QByteArray("sk-\xc3\x28-key"),    // not UTF-8
+        QByteArray("sk-\x7f-key"),         // DEL
+        QByteArray("sk-\tkey"),            // control character
+    };
+    for (const QByteArray &bytes : randomLike) {
+        const QString stored = CredentialCipher::encryptBytes(bytes, key);
+        ASSERT_EQ(CredentialCipher::decryptBytes(stored, key), bytes);
+        EXPECT_EQ(CredentialCipher::decryptText(stored, "alice"), "") << bytes.toHex().constData();
+    }
+    const QString umlaut = CredentialCipher::encryptText(QString::fromUtf8("sk-\xc3\xa4\xe2\x82\xac"), "alice");
+    EXPECT_EQ(CredentialCipher::decryptText(umlaut, "alice"), QString::fromUtf8("sk-\xc3\xa4\xe2\x82\xac"));
+}
+
 TEST_F(Credentials, WithoutAMachineIdNothingIsProtectedOrRead)
 {
     const QString stored = CredentialCipher::encryptText("secret", "alice");
