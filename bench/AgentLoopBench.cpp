@@ -104,15 +104,31 @@ void BM_SixtyRoundTurn(benchmark::State &state)
         AgentV2::AgentSession session;
         session.setId("bench");
         QEventLoop wait;
+        QString failure;
         QObject::connect(&loop, &AgentLoop::turnCompleted, &wait, &QEventLoop::quit);
+        // The round cap ends the turn as an error; any other error, or a
+        // question back, means the turn did not run its rounds.
+        QObject::connect(&loop, &AgentLoop::errorOccurred, &wait, [&](const QString &code, const QString &message) {
+            if (code != QLatin1String("max_llm_rounds"))
+                failure = code + ": " + message;
+            wait.quit();
+        });
+        QObject::connect(&loop, &AgentLoop::askUserPrompted, &wait, [&](const QString &question) {
+            failure = "asked back: " + question;
+            wait.quit();
+        });
         TurnInput input;
-        input.text = "Read the blocks of PLC_0";
+        input.text = "Explain what the function blocks of PLC_0 do";
         input.plainText = input.text;
         repliedAt = 0;
         const qint64 start = clock.nsecsElapsed();
         loop.submit(&session, input);
         wait.exec();
         turnNs += clock.nsecsElapsed() - start;
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.toStdString().c_str());
+            return;
+        }
     }
     const double turns = double(state.iterations());
     state.counters["loop_ms_per_round"] = rounds > turns ? loopNs / 1e6 / (rounds - turns) : 0;
