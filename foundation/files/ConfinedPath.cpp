@@ -25,6 +25,30 @@ QString realExistingPart(QString path)
     return QString();
 }
 
+// Where path really is: its deepest existing part canonical, as the system
+// resolves it ("link/.." is the link target's parent), the missing rest
+// appended by name. Nothing for an empty path.
+QString realLocation(const QString &path)
+{
+    QString head = QDir::fromNativeSeparators(path);
+    if (head.isEmpty())
+        return QString();
+    if (QDir::isRelativePath(head))
+        head = QDir::currentPath() + QLatin1Char('/') + head;
+    QString rest;
+    for (;;) {
+        const QString real = QFileInfo(head).canonicalFilePath();
+        if (!real.isEmpty())
+            return QDir::cleanPath(rest.isEmpty() ? real : real + QLatin1Char('/') + rest);
+        const int slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QString();
+        const QString name = head.mid(slash + 1);
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        head = slash == 0 ? QStringLiteral("/") : head.left(slash);
+    }
+}
+
 } // namespace
 
 QString confinedFilePath(const QString &root, const QString &relative)
@@ -38,4 +62,13 @@ QString confinedFilePath(const QString &root, const QString &relative)
         return QString();
     const QString realFile = realExistingPart(file);
     return !realFile.isEmpty() && isInside(realFile, realRoot) ? file : QString();
+}
+
+bool isInsideFolder(const QString &folder, const QString &path)
+{
+    const QString realFolder = realLocation(folder);
+    const QString realPath = realLocation(path);
+    if (realFolder.isEmpty() || realPath.isEmpty() || realPath == realFolder)
+        return false;
+    return realFolder == QLatin1String("/") || isInside(realPath, realFolder);
 }

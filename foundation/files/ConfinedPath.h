@@ -7,3 +7,11 @@
 // symbolic link anywhere on the way. A path that does not exist yet is judged
 // by its name and by the folders of it that exist.
 [[nodiscard]] QString confinedFilePath(const QString &root, const QString &relative);
+
+// Whether path (absolute, or relative to the working folder) lies inside
+// folder where both really are on disk: the deepest existing part of each
+// with its links resolved as the system resolves them, the rest by name. A
+// link out, ".." and a sibling whose name starts with the folder's stay out,
+// and so does the folder itself. A folder still to be created is judged the
+// same way.
+[[nodiscard]] bool isInsideFolder(const QString &folder, const QString &path);

@@ -1,5 +1,6 @@
 #include "FolderOps.h"
 
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 
 #include <QCryptographicHash>
@@ -53,13 +54,6 @@ void logOnlyIn(const char *side, const QSet<QString> &paths)
     qDebug().noquote() << QStringLiteral("[compareFoldersLenient] only in %1 folder:").arg(QLatin1String(side));
     for (const QString &path : qAsConst(sorted))
         qDebug().noquote() << QStringLiteral("  -") << path;
-}
-
-// True when the path, with links resolved, lies strictly inside the base.
-bool resolvesInside(const QString &path, const QString &canonicalBase)
-{
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return !resolved.isEmpty() && resolved.startsWith(canonicalBase + QLatin1Char('/'));
 }
 
 void removeEntry(const QFileInfo &info)
@@ -186,7 +180,6 @@ bool removeSubfolders(const QString &baseFolder, const QStringList &names)
         return false;
     if (!QFileInfo(base).isDir())
         return true;
-    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
     for (const QString &rawName : names) {
         const QString name = rawName.trimmed();
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
@@ -194,7 +187,7 @@ bool removeSubfolders(const QString &baseFolder, const QStringList &names)
             continue;
         const QString path = base + QLatin1Char('/') + name;
         const QFileInfo info(path);
-        if (!info.isDir() || info.isSymLink() || !resolvesInside(path, canonicalBase))
+        if (!info.isDir() || info.isSymLink() || !isInsideFolder(base, path))
             continue;
         QDir(path).removeRecursively();
     }

@@ -2,6 +2,8 @@
 
 #include "Global.h"
 
+#include <foundation/files/ConfinedPath.h>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -53,9 +55,7 @@ bool isDocumentationPage(const QString &path)
     const QString suffix = info.suffix().toLower();
     if (!info.isFile() || (suffix != QLatin1String("htm") && suffix != QLatin1String("html")))
         return false;
-    const QString root = QFileInfo(LocalHelpLauncher::documentationRoot()).canonicalFilePath();
-    const QString real = info.canonicalFilePath();
-    return !root.isEmpty() && real.startsWith(root + QLatin1Char('/'));
+    return isInsideFolder(LocalHelpLauncher::documentationRoot(), path);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,4 +54,67 @@ TEST(ConfinedPath, NamesAndLinksStayInTheFolder)
     }
     EXPECT_EQ(confinedFilePath(outside, QStringLiteral("/etc/passwd")), QString());
     EXPECT_EQ(confinedFilePath(box.filePath(QStringLiteral("none")), QStringLiteral("a.txt")), QString());
+}
+
+// A path given whole is judged where it really lies: a sibling that shares
+// the folder's name as a prefix, a link out (even one the path only climbs
+// back out of) and ".." stay out; the folder reached through a link and a
+// file still to be created stay in.
+TEST(ConfinedPath, AWholePathIsJudgedWhereItReallyLies)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString base = QFileInfo(box.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/proj/sub")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/proj-evil")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/elsewhere/deep")));
+    for (const char *name : {"/proj/sub/a.txt", "/proj-evil/a.txt", "/elsewhere/deep/b.txt", "/secret.txt"}) {
+        QFile f(base + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/elsewhere/deep"), base + QStringLiteral("/proj/out")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/proj/sub"), base + QStringLiteral("/proj/in")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/proj"), base + QStringLiteral("/alias")));
+
+    const struct
+    {
+        const char *folder;
+        const char *path;
+        bool inside;
+    } cases[] = {
+        {"/proj", "/proj/sub/a.txt", true},
+        {"/proj", "/proj/sub/new.txt", true},
+        {"/proj", "/proj/missing/deeper/new.txt", true},
+        {"/proj", "/proj/in/a.txt", true},
+        {"/alias", "/proj/sub/a.txt", true},
+        {"/proj", "/alias/sub/a.txt", true},
+        {"/proj/", "/proj/sub/a.txt", true},
+        {"/proj", "/proj", false},
+        {"/proj", "/proj/sub/..", false},
+        {"/proj", "/proj-evil/a.txt", false},
+        {"/proj", "/proj/../secret.txt", false},
+        {"/proj", "/proj/sub/../../secret.txt", false},
+        {"/proj", "/proj/out/b.txt", false},
+        {"/proj", "/proj/out/new.txt", false},
+        {"/proj", "/proj/out/missing/new.txt", false},
+        {"/proj", "/proj/out/../b.txt", false},
+        {"/proj", "/proj/missing/../../secret.txt", false},
+        {"/missing", "/missing/a.txt", true},
+        {"/missing", "/missing", false},
+        {"/proj/out/missing", "/proj/out/missing/a.txt", true},
+        {"/proj/out/missing", "/elsewhere/deep/missing/a.txt", true},
+        {"/proj", "", false},
+    };
+    for (const auto &c : cases) {
+        const QString path = *c.path ? base + QLatin1String(c.path) : QString();
+        EXPECT_EQ(isInsideFolder(base + QLatin1String(c.folder), path), c.inside) << c.folder << " " << c.path;
+    }
+    EXPECT_FALSE(isInsideFolder(QString(), base + QStringLiteral("/proj/sub/a.txt")));
+
+    // A relative path is taken from the working folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base + QStringLiteral("/proj/sub")));
+    EXPECT_TRUE(isInsideFolder(base + QStringLiteral("/proj"), QStringLiteral("a.txt")));
+    EXPECT_FALSE(isInsideFolder(base + QStringLiteral("/proj"), QStringLiteral("../../secret.txt")));
+    ASSERT_TRUE(QDir::setCurrent(before));
 }

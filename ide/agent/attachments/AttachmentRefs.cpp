@@ -1,5 +1,7 @@
 #include "AttachmentRefs.h"
 
+#include <foundation/files/ConfinedPath.h>
+
 #include <QDir>
 #include <QMimeDatabase>
 #include <QSet>
@@ -95,15 +97,7 @@ QString attachmentPathKey(const QString &path)
 
 bool isUnderFolder(const QString &path, const QString &folder)
 {
-    if (path.trimmed().isEmpty() || folder.trimmed().isEmpty())
-        return false;
-    const QString key = attachmentPathKey(path);
-    QString folderKey = attachmentPathKey(folder);
-    while (folderKey.size() > 1 && folderKey.endsWith(QLatin1Char('/')))
-        folderKey.chop(1);
-    if (key == folderKey)
-        return false;
-    return key.startsWith(folderKey == QLatin1String("/") ? folderKey : folderKey + QLatin1Char('/'));
+    return isInsideFolder(folder.trimmed(), path.trimmed());
 }
 
 bool isPathAttached(const QString &path, const QJsonObject &turnRecord)

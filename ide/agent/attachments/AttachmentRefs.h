@@ -25,6 +25,7 @@ QString fileReference(const QFileInfo &file, const QString &given = QString());
 
 // The canonical absolute path of an existing file, else the cleaned absolute path.
 QString attachmentPathKey(const QString &path);
+// Whether path lies inside folder where both really are, links resolved.
 bool isUnderFolder(const QString &path, const QString &folder);
 bool isPathAttached(const QString &path, const QJsonObject &turnRecord);
 bool isAttachedImage(const QString &path, const QJsonObject &turnRecord);

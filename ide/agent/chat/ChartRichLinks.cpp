@@ -1,6 +1,7 @@
 #include "ChartRichRenderer.h"
 
 #include <app/LocalHelpLauncher.h>
+#include <foundation/files/ConfinedPath.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -89,12 +90,11 @@ void openManualLink(QWidget *parent, const QUrl &url)
     LocalHelpLauncher::openTopic(parent, page, anchor);
 }
 
+// The allowed folder itself may be opened as well as what lies inside it.
 bool isInside(const QString &canonical, const QString &allowed)
 {
-    const QString root = QFileInfo(allowed).canonicalFilePath();
-    if (root.isEmpty())
-        return false;
-    return canonical == root || canonical.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+    return !canonical.isEmpty()
+           && (canonical == QFileInfo(allowed).canonicalFilePath() || isInsideFolder(allowed, canonical));
 }
 
 bool looksExecutable(const QFileInfo &file)

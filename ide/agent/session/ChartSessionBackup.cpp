@@ -19,25 +19,6 @@ QString slashed(const QString &path)
     return QDir::fromNativeSeparators(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-// The path's canonical form when it exists, else the canonical folder joined
-// with the file name; empty when even the folder does not exist.
-QString canonicalOf(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
-}
-
-bool liesInside(const QString &path, const QString &folder)
-{
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString canonicalPath = canonicalOf(path);
-    return !canonicalFolder.isEmpty() && !canonicalPath.isEmpty()
-           && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
-}
-
 void removeIfPresent(const QString &path)
 {
     if (QFileInfo::exists(path))
@@ -184,7 +165,7 @@ void collectMessageArchives(const QJsonObject &message, const QString &sessionsF
         if (key.isEmpty() || seen.contains(key))
             return;
         seen.insert(key);
-        if (sessionId.trimmed().isEmpty() || !liesInside(key, sessionDir)) {
+        if (sessionId.trimmed().isEmpty() || !isInsideFolder(sessionDir, key)) {
             qWarning().noquote() << "chat session: skipped a backup archive outside the session folder:" << key;
             return;
         }
@@ -259,7 +240,7 @@ void deleteBackupArchive(const QString &archivePath, const QString &sessionDir)
     const QString path = slashed(archivePath);
     if (path.isEmpty())
         return;
-    if (!liesInside(path, sessionDir)) {
+    if (!isInsideFolder(sessionDir, path)) {
         qWarning().noquote() << "chat session: refused to delete an archive outside the session folder:" << path;
         return;
     }

@@ -87,6 +87,24 @@ TEST_F(Attachments, ReferencesAndAttachedRoots)
     EXPECT_FALSE(isRasterImageMime("image/svg+xml"));
 }
 
+// A path in an attached folder counts only where it really lies: a file not
+// yet there behind a link out of the folder is no attached file.
+TEST_F(Attachments, ALinkOutOfAnAttachedFolderAttachesNothing)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString folder = data.filePath("attached");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(outside.path(), folder + "/out"));
+    writeBytes(outside.filePath("secret.txt"), "s");
+    const QJsonObject record{{"attached_folders", QJsonArray{QJsonObject{{"local_path", folder}}}}};
+
+    EXPECT_TRUE(isPathAttached(folder + "/new.txt", record));
+    EXPECT_FALSE(isPathAttached(folder + "/out/secret.txt", record));
+    EXPECT_FALSE(isPathAttached(folder + "/out/new.txt", record));
+    EXPECT_FALSE(isPathAttached(folder + "-evil/new.txt", record));
+}
+
 TEST_F(Attachments, WorkbooksDocumentsAndPdfBecomeText)
 {
     using namespace ExternalAttachmentText;
