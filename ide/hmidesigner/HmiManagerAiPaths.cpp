@@ -5,6 +5,7 @@
 #include "HmiScreenGallery.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/commands/AiChatCommands.h>
 #include <project/ProjectMag.h>
 
 #include <QTabBar>
@@ -96,7 +97,7 @@ void HmiManagerFrame::sendCurrentTabToAi()
     if (tabs && tabs->tabBar()->tabData(tabs->currentIndex()).toString().trimmed() == QLatin1String("users")
         && !root.isEmpty())
         paths.append(root + QStringLiteral("/settings"));
-    QMetaObject::invokeMethod(window, "insertFramePathsToCurrentAi", Q_ARG(QStringList, paths));
+    IdeCommands::insertAiPaths(window, paths);
 }
 
 void HmiManagerFrame::sendSelectedRowsToAi()
@@ -117,7 +118,7 @@ void HmiManagerFrame::sendSelectedRowsToAi()
         return;
     }
     if (QWidget *window = mainWindowOf(this))
-        QMetaObject::invokeMethod(window, "insertFramePathsToCurrentAi", Q_ARG(QStringList, paths));
+        IdeCommands::insertAiPaths(window, paths);
 }
 
 void HmiManagerFrame::enableListDrag(QTableWidget *table)
@@ -140,8 +141,5 @@ bool HmiManagerFrame::aiChatShown() const
 {
     // The chat window comes with the assistant; without it nothing is dragged.
     QWidget *window = mainWindowOf(this);
-    bool visible = false;
-    if (window)
-        QMetaObject::invokeMethod(window, "isAiChatVisible", Qt::DirectConnection, Q_RETURN_ARG(bool, visible));
-    return visible;
+    return window && IdeCommands::isAiChatVisible(window);
 }

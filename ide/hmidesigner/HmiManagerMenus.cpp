@@ -4,6 +4,7 @@
 #include "HmiScreenEditor.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/commands/AiChatCommands.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -33,7 +34,7 @@ QString folderOfKind(const QString &kind)
 void sendPathsToAi(QWidget *window, const QStringList &paths)
 {
     if (window)
-        QMetaObject::invokeMethod(window, "insertFramePathsToCurrentAi", Q_ARG(QStringList, paths));
+        IdeCommands::insertAiPaths(window, paths);
 }
 
 } // namespace

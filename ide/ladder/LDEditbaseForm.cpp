@@ -12,6 +12,7 @@
 
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/commands/AiChatCommands.h>
 #include <project/ProjectMag.h>
 
 #include <QApplication>
@@ -682,16 +683,13 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     else if (chosen == remove)
         ldScene()->delnetwork();
     else if (chosen == ai && editor->projectMag() && editor->projectMag()->mainWindow)
-        QMetaObject::invokeMethod(editor->projectMag()->mainWindow, "insertFramePathsToCurrentAi",
-                                  Q_ARG(QStringList, QStringList{reference}));
+        IdeCommands::insertAiPaths(editor->projectMag()->mainWindow, QStringList{reference});
 }
 
 QDrag *LDEditbaseForm::makeAiReferenceDrag(QWidget *source)
 {
     QWidget *window = editor && editor->projectMag() ? editor->projectMag()->mainWindow : nullptr;
-    bool chatShown = false;
-    if (window)
-        QMetaObject::invokeMethod(window, "isAiChatVisible", Qt::DirectConnection, Q_RETURN_ARG(bool, chatShown));
+    const bool chatShown = window && IdeCommands::isAiChatVisible(window);
     const QString reference = aiReferenceText();
     if (!chatShown || reference.isEmpty())
         return nullptr;

@@ -16,6 +16,7 @@
 #include <frames/FrameHost.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/AiChatCommands.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
 #include <online/link/PLCConnect.h>
@@ -191,7 +192,7 @@ QMenu *PLC_Project::createMainNodeMenu()
     QAction *ai = menu->addAction(tr("Add to Current AI"));
     ai->setEnabled(!path.isEmpty() && window);
     connect(ai, &QAction::triggered, this, [window, path] {
-        QMetaObject::invokeMethod(window, "insertFramePathsToCurrentAi", Q_ARG(QStringList, QStringList{path}));
+        IdeCommands::insertAiPaths(window, QStringList{path});
     });
     if (!online) {
         menu->addSeparator();

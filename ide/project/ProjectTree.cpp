@@ -1,5 +1,6 @@
 #include "ProjectTree.h"
 
+#include <frames/commands/AiChatCommands.h>
 #include <hardware/peerexchange/PeerExchangeSettingsDialog.h>
 
 #include <agent/AiChangeSet.h>
@@ -634,8 +635,7 @@ void ProjectTree::addCurrentToAi(bool)
     const treeItemData *data = itemData(currentItem());
     const QString path = data && data->frame ? data->frame->fullPath(true).trimmed() : QString();
     if (!path.isEmpty() && m_project && m_project->mainWindow)
-        QMetaObject::invokeMethod(m_project->mainWindow, "insertFramePathsToCurrentAi",
-                                  Q_ARG(QStringList, QStringList{path}));
+        IdeCommands::insertAiPaths(m_project->mainWindow, QStringList{path});
 }
 
 void ProjectTree::addNewDevice(bool) { addDevice(2); }

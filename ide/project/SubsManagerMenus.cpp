@@ -14,6 +14,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/AiChatCommands.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -477,7 +478,7 @@ void SubsManager::addCurrentBlockToAi(bool)
     QWidget *window = mainWindow();
     const QString path = data && data->frame ? data->frame->fullPath(true).trimmed() : QString();
     if (!path.isEmpty() && window)
-        QMetaObject::invokeMethod(window, "insertFramePathsToCurrentAi", Q_ARG(QStringList, QStringList{path}));
+        IdeCommands::insertAiPaths(window, QStringList{path});
 }
 
 void SubsManager::addCommonBlockItems(QMenu *menu, ProgramEditorFrame *block, bool offline, bool interruptMenu)

@@ -2,6 +2,7 @@
 
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/MainWindowCommands.h>
 #include <ladder/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
@@ -144,7 +145,7 @@ void VarDetailsMainwnd::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, i
     m_tree->setCurrentItem(item);
     QWidget *window = m_project->mainWindow;
     const auto showFrame = [window](const QString &path, const QString &info) {
-        QMetaObject::invokeMethod(window, "showFrame", Q_ARG(QString, path), Q_ARG(QString, info));
+        IdeCommands::showFrame(window, path, info);
     };
     if (item->data(0, KindRole).toInt() == 0) {
         const QString path = item->data(0, PathRole).toString();

@@ -4,6 +4,7 @@
 #include "VarTreeWidget.h"
 
 #include <app/HorizontalTabWidget.h>
+#include <frames/commands/MainWindowCommands.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
@@ -236,8 +237,7 @@ QMenu *ShowAllVarsView::createContextMenu()
         const PLC_VAR_PTR var = m ? m->variableOfRow(row) : nullptr;
         if (!var || !m->plc || !m->plc->project || !m->plc->project->mainWindow)
             return;
-        QMetaObject::invokeMethod(m->plc->project->mainWindow, "showVarReferences", Q_ARG(PLC_VAR_PTR, var),
-                                  Q_ARG(PLC *, m->plc));
+        IdeCommands::showVarReferences(m->plc->project->mainWindow, var, m->plc);
     });
     addSelectionActions(menu);
     return menu;

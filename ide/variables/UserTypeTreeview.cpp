@@ -6,6 +6,7 @@
 #include "UserTypeTreeModel.h"
 #include "VarTreeOps.h"
 
+#include <frames/commands/AiChatCommands.h>
 #include <plcmodel/TypeDefineCtrl.h>
 #include <plcmodel/TypeLists.h>
 #include <plcmodel/TypeTable.h>
@@ -314,7 +315,7 @@ void UserTypeTreeview::addToCurrentAi()
     if (path.isEmpty() || !project || !project->mainWindow)
         return;
     // The main window attaches the path to its current AI chat when it has one.
-    QMetaObject::invokeMethod(project->mainWindow, "insertFramePathsToCurrentAi", Q_ARG(QStringList, QStringList{path}));
+    IdeCommands::insertAiPaths(project->mainWindow, QStringList{path});
 }
 
 QMenu *UserTypeTreeview::createContextMenu()

@@ -6,6 +6,7 @@
 #include "VarTreeOps.h"
 
 #include <app/HorizontalTabWidget.h>
+#include <frames/commands/AiChatCommands.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -80,8 +81,7 @@ QMenu *UserVarTreeView::createContextMenu()
         if (path.isEmpty() || !um || !um->plc || !um->plc->project || !um->plc->project->mainWindow)
             return;
         // The main window attaches the path to its current AI chat when it has one.
-        QMetaObject::invokeMethod(um->plc->project->mainWindow, "insertFramePathsToCurrentAi",
-                                  Q_ARG(QStringList, QStringList{path}));
+        IdeCommands::insertAiPaths(um->plc->project->mainWindow, QStringList{path});
     });
     ai->setEnabled(!tabPath().isEmpty());
     return menu;

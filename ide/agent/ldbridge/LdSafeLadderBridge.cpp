@@ -3,7 +3,7 @@
 #include "LdAiRebuild.h"
 #include "LdSafeStDriver.h"
 
-bool LdSafeLadderBridge::rebuildNetworkFromAiJson(LDScene *scene, const QString &json, PLC *plc, QString *note)
+bool ldSafeRebuildNetwork(LDScene *scene, const QString &json, PLC *plc, QString *note)
 {
     const LdAiRebuildResult result = rebuildLadderFromLdAiJson(scene, json, plc);
     if (note)
@@ -11,18 +11,19 @@ bool LdSafeLadderBridge::rebuildNetworkFromAiJson(LDScene *scene, const QString 
     return result.ok;
 }
 
-QStringList LdSafeLadderBridge::ldSafePrecheck(const QString &logic)
+QStringList ldSafeLogicPrecheck(const QString &logic)
 {
     return ldSafeParseErrors(logic);
 }
 
-QStringList LdSafeLadderBridge::aiLogicSkeleton(const QJsonObject &object)
+QStringList ldSafeLogicSkeleton(const QJsonObject &object)
 {
     return ldAiLogicSkeleton(object);
 }
 
-void installLadderAiBridge()
+void registerLadderAiCommands()
 {
-    static LdSafeLadderBridge bridge;
-    setLadderAiBridge(&bridge);
+    IdeCommands::ladderRebuildNetwork.registerHandler(&ldSafeRebuildNetwork);
+    IdeCommands::ladderSafePrecheck.registerHandler(&ldSafeLogicPrecheck);
+    IdeCommands::ladderLogicSkeleton.registerHandler(&ldSafeLogicSkeleton);
 }

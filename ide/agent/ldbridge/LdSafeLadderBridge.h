@@ -1,29 +1,29 @@
 #pragma once
 
-#include <ladder/LadderAiBridge.h>
+#include <frames/commands/LadderAiCommands.h>
 
 // The ladder editor's AI bridge: rebuilds go to the LD AI JSON rebuild, the
 // precheck to the LD-Safe ST parse, skeletons to the logic normaliser.
-class LdSafeLadderBridge : public LadderAiBridge
-{
-public:
-    bool rebuildNetworkFromAiJson(LDScene *scene, const QString &json, PLC *plc, QString *note) override;
-    QStringList ldSafePrecheck(const QString &logic) override;
-    QStringList aiLogicSkeleton(const QJsonObject &object) override;
-};
+bool ldSafeRebuildNetwork(LDScene *scene, const QString &json, PLC *plc, QString *note);
+QStringList ldSafeLogicPrecheck(const QString &logic);
+QStringList ldSafeLogicSkeleton(const QJsonObject &object);
 
-// Registers the one bridge of the IDE with the ladder editor.
-void installLadderAiBridge();
+// Registers the bridge's commands for the ladder editor.
+void registerLadderAiCommands();
 
-// Registers a bridge of its own with the ladder editor while it lives.
+// Registers the bridge's commands while it lives, then puts back what was there.
 class ScopedLadderAiBridge
 {
 public:
-    ScopedLadderAiBridge() { setLadderAiBridge(&m_bridge); }
-    ~ScopedLadderAiBridge() { setLadderAiBridge(nullptr); }
+    ScopedLadderAiBridge() = default;
     ScopedLadderAiBridge(const ScopedLadderAiBridge &) = delete;
     ScopedLadderAiBridge &operator=(const ScopedLadderAiBridge &) = delete;
 
 private:
-    LdSafeLadderBridge m_bridge;
+    ScopedCommandHandler<bool(LDScene *, const QString &, PLC *, QString *)> m_rebuild{
+        IdeCommands::ladderRebuildNetwork, &ldSafeRebuildNetwork};
+    ScopedCommandHandler<QStringList(const QString &)> m_precheck{IdeCommands::ladderSafePrecheck,
+                                                                  &ldSafeLogicPrecheck};
+    ScopedCommandHandler<QStringList(const QJsonObject &)> m_skeleton{IdeCommands::ladderLogicSkeleton,
+                                                                      &ldSafeLogicSkeleton};
 };

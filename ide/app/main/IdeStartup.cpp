@@ -129,7 +129,7 @@ int runIde(int &argc, char **argv)
     quitOnTerminationSignals(app);
     installHmiDesigner();
     installVariableFrames();
-    installLadderAiBridge();
+    registerLadderAiCommands();
     installPluginFrameAi();
     installHardwareFrames();
     installHardwareAiWriter();

@@ -18,6 +18,8 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/FunTabForm.h>
+#include <frames/commands/AiChatCommands.h>
+#include <frames/commands/MainWindowCommands.h>
 #include <online/debug/BreakpointManagerForm.h>
 #include <online/device/ConnectDialog.h>
 #include <online/maintenance/DiagnosisDialog.h>
@@ -80,9 +82,40 @@ QGridLayout *namedGrid(QWidget *container, const QString &containerName, const Q
 
 } // namespace
 
+namespace {
+
+// The editors reach the main window through these commands; they name the
+// window they stand in, so one registration serves every window.
+void registerMainWindowCommands()
+{
+    static const bool registered = [] {
+        IdeCommands::insertAiPaths.registerHandler([](QWidget *window, const QStringList &paths) {
+            auto *main = qobject_cast<MainWindow *>(window);
+            return main && main->insertFramePathsToCurrentAi(paths);
+        });
+        IdeCommands::isAiChatVisible.registerHandler([](const QWidget *window) {
+            const auto *main = qobject_cast<const MainWindow *>(window);
+            return main && main->isAiChatVisible();
+        });
+        IdeCommands::showFrame.registerHandler([](QWidget *window, const QString &path, const QString &info) {
+            if (auto *main = qobject_cast<MainWindow *>(window))
+                main->showFrame(path, info);
+        });
+        IdeCommands::showVarReferences.registerHandler([](QWidget *window, PLC_VAR_PTR var, PLC *plc) {
+            if (auto *main = qobject_cast<MainWindow *>(window))
+                main->showVarReferences(var, plc);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_session(this)
 {
+    registerMainWindowCommands();
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("MainWindow"));
     resize(1121, 557);

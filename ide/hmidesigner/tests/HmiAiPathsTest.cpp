@@ -1,5 +1,6 @@
 #include "HmiDesignerFixture.h"
 
+#include <frames/commands/AiChatCommands.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 
@@ -17,11 +18,19 @@ class ChatWindow : public QWidget
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE void insertFramePathsToCurrentAi(const QStringList &paths) { received.append(paths); }
-    Q_INVOKABLE bool isAiChatVisible() const { return chatShown; }
-
     QList<QStringList> received;
     bool chatShown = false;
+
+private:
+    ScopedCommandHandler<bool(QWidget *, const QStringList &)> m_insert{
+        IdeCommands::insertAiPaths, [this](QWidget *window, const QStringList &paths) {
+            if (window != this)
+                return false;
+            received.append(paths);
+            return true;
+        }};
+    ScopedCommandHandler<bool(const QWidget *)> m_shown{
+        IdeCommands::isAiChatVisible, [this](const QWidget *window) { return window == this && chatShown; }};
 };
 
 void showPage(HmiManagerFrame *frame, const QString &key)

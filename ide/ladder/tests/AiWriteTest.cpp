@@ -270,19 +270,16 @@ TEST_F(AiWrite, DeclarationsGoWhereTheProgramKeepsItsVariables)
 // told to review it instead of reading a plain success.
 TEST_F(AiWrite, AWiringRemarkReachesTheAssistantAsAWarning)
 {
-    class IncompleteWiring : public LdSafeLadderBridge
+    AiFrameWriteResult result;
     {
-    public:
-        bool rebuildNetworkFromAiJson(LDScene *scene, const QString &, PLC *, QString *note) override
-        {
-            return scene->rebuildFromIl({"LD X0", "MPS", "OUT Y0", "MPP", "OR X1", "OUT Y1"}, note);
-        }
-    } incomplete;
-    LadderAiBridge *const registered = ladderAiBridge();
-    setLadderAiBridge(&incomplete);
-    const AiFrameWriteResult result = editor->aiWriteFrameContent(
-        withNetwork(baseline, QStringLiteral("Network_2"), {{"logic_st", "Y1 := X1 OR X0;"}}), AiFrameContext());
-    setLadderAiBridge(registered);
+        ScopedCommandHandler incomplete(IdeCommands::ladderRebuildNetwork,
+                                        [](LDScene *scene, const QString &, PLC *, QString *note) {
+                                            return scene->rebuildFromIl(
+                                                {"LD X0", "MPS", "OUT Y0", "MPP", "OR X1", "OUT Y1"}, note);
+                                        });
+        result = editor->aiWriteFrameContent(
+            withNetwork(baseline, QStringLiteral("Network_2"), {{"logic_st", "Y1 := X1 OR X0;"}}), AiFrameContext());
+    }
     EXPECT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(result.data.value("changed_networks").toArray(), QJsonArray{"Network_2"});
     EXPECT_EQ(result.data.value("warnings").toArray(),

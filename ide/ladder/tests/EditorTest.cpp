@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include <frames/commands/AiChatCommands.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/CommentDialog.h>
 #include <ladder/Contacts.h>
@@ -52,8 +53,11 @@ class ChatWindow : public QWidget
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE bool isAiChatVisible() const { return chatShown; }
     bool chatShown = false;
+
+private:
+    ScopedCommandHandler<bool(const QWidget *)> m_shown{
+        IdeCommands::isAiChatVisible, [this](const QWidget *window) { return window == this && chatShown; }};
 };
 
 QStringList numbered(int count)

@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include <frames/commands/AiChatCommands.h>
 #include <frames/tests/ModalAnswerer.h>
 
 #include <frames/tests/CurrentFrameWindow.h>
@@ -28,12 +29,16 @@ class ChatWindow : public QWidget
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE bool insertFramePathsToCurrentAi(const QStringList &paths)
-    {
-        received.append(paths);
-        return true;
-    }
     QList<QStringList> received;
+
+private:
+    ScopedCommandHandler<bool(QWidget *, const QStringList &)> m_insert{
+        IdeCommands::insertAiPaths, [this](QWidget *window, const QStringList &paths) {
+            if (window != this)
+                return false;
+            received.append(paths);
+            return true;
+        }};
 };
 
 class ProjectTreeTest : public ProjectFixture

@@ -20,7 +20,7 @@ void ProgramBlockFixture::SetUp()
     installVariableFrames();
     registerLadderEditor();
     registerStEditor();
-    installLadderAiBridge();
+    registerLadderAiCommands();
     plc = addPlc(*project, QStringLiteral("PLC0"));
     ASSERT_NE(plc, nullptr);
 }
