@@ -8,8 +8,8 @@
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/HmiFileTransfer.h>
 
-#include <linkprotocol/LinkProtocol.h>
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/LinkProtocol.h>
+#include <foundation/link/PlcFileInfo.h>
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // read-register frame per iteration, from the write to the whole reply.
 #include <shell/PLCInstance.h>
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include "LoopbackFloor.h"
 

@@ -2,7 +2,7 @@
 
 #include <foundation/files/FileBytes.h>
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <QColor>
 #include <QCoreApplication>

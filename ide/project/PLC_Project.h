@@ -8,7 +8,7 @@
 #include "RunControlResult.h"
 #include "SubsManager.h"
 
-#include <linkprotocol/PLCRunState.h>
+#include <foundation/link/PLCRunState.h>
 #include <online/link/MonitorWorker.h>
 #include <online/link/PLCMonitorVariants.h>
 #include <plcmodel/PLC.h>

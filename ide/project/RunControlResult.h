@@ -1,6 +1,6 @@
 #pragma once
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 // How a run control request ended. Each value is the link result code the
 // transfer dialogs show for it (`PLCConnect::resultText`).

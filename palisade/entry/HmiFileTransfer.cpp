@@ -4,9 +4,9 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <foundation/link/LinkProtocol.h>
+#include <foundation/link/PlcFileInfo.h>
 #include <hmi-schema/HmiPrivateFolder.h>
-#include <linkprotocol/LinkProtocol.h>
-#include <linkprotocol/PlcFileInfo.h>
 
 #include <QDir>
 #include <QFileInfo>

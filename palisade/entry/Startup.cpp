@@ -14,7 +14,7 @@
 #include <palisade/presentation/ScreenBridge.h>
 #include <palisade/providers/AlarmBeep.h>
 
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/PlcFileInfo.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <hmi-schema/HmiResources.h>

@@ -2,7 +2,7 @@
 
 #include <palisade/entry/HmiFileTransfer.h>
 
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/PlcFileInfo.h>
 
 #include <foundation/files/tests/FileFaults.h>
 

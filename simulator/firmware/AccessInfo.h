@@ -3,7 +3,7 @@
 // The access protection record "ACCINFO": password digests and protection
 // flags, kept in the VmContext's accessInfo bytes.
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <QtGlobal>
 

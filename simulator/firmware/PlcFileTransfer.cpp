@@ -6,7 +6,7 @@
 
 #include <foundation/files/FileBytes.h>
 
-#include <linkprotocol/LinkReplyWriter.h>
+#include <foundation/link/LinkReplyWriter.h>
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include <vm/program/ProgramModel.h>
 #include "SoftwareTimers.h"
 
-#include <linkprotocol/LinkReplyWriter.h>
-#include <linkprotocol/LinkRequestReader.h>
+#include <foundation/link/LinkReplyWriter.h>
+#include <foundation/link/LinkRequestReader.h>
 #include <vm/core/VmContext.h>
 
 #include <QLoggingCategory>

@@ -5,7 +5,7 @@
 
 #include <foundation/files/FileBytes.h>
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Device files of a simulated PLC: each content file in the instance folder has
 // an attribute file (the name followed by ".att") holding its StoredFileInfo.
 
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/PlcFileInfo.h>
 
 #include <QByteArray>
 #include <QString>

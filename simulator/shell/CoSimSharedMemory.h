@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoSimLayout.h"
+#include <foundation/cosim/CoSimLayout.h>
 
 #include <QByteArray>
 #include <QString>

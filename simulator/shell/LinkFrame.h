@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "MonitorPlan.h"
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/TypeTable.h>
 

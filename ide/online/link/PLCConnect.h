@@ -2,8 +2,8 @@
 
 #include "PushSubscription.h"
 
-#include <linkprotocol/LinkProtocol.h>
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/LinkProtocol.h>
+#include <foundation/link/PlcFileInfo.h>
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "SimProcessManager.h"
 
-#include <shell/CoSimLayout.h>
+#include <foundation/cosim/CoSimLayout.h>
 
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/PlcFileInfo.h>
 
 
 #include <QCoreApplication>

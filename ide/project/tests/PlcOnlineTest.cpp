@@ -15,7 +15,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -23,7 +23,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <QFile>
 #include <QSystemTrayIcon>

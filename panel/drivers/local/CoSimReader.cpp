@@ -1,6 +1,6 @@
 #include "CoSimReader.h"
 
-#include <shell/CoSimLayout.h>
+#include <foundation/cosim/CoSimLayout.h>
 
 #include <chrono>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "LocalPoint.h"
 
 #include <drivers/common/DriverExport.h>
-#include <shell/CoSimLayout.h>
+#include <foundation/cosim/CoSimLayout.h>
 
 #include <algorithm>
 #include <cctype>

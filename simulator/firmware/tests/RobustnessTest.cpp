@@ -1,11 +1,11 @@
 #include "FirmwareFixture.h"
 
 #include <firmware/ConfigLoader.h>
-#include <linkprotocol/LinkProtocol.h>
 #include <firmware/PlcFileTransfer.h>
 #include <firmware/PlcLinkHandler.h>
 #include <firmware/RetainedImage.h>
 #include <firmware/SoftwareTimers.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <foundation/files/tests/FileFaults.h>
 

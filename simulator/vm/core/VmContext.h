@@ -3,7 +3,7 @@
 #include "PlcInstanceContext.h"
 #include "Predecoded.h"
 
-#include <linkprotocol/PLCRunState.h>
+#include <foundation/link/PLCRunState.h>
 #include <quillon/codewords/CodeWords.h>
 
 #include <QVector>

@@ -7,7 +7,7 @@
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
 #include <hardware/tree/HSPulseHomeForm.h>
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/PlcFileInfo.h>
 #include <online/link/tests/LinkTestPeer.h>
 #include <online/link/tests/RecordingEthLink.h>
 #include <online/trend/MultiCurvesPlot.h>
@@ -17,7 +17,7 @@
 #include <project/PLC_Project.h>
 #include <project/tests/OnlineTestSupport.h>
 
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <gtest/gtest.h>
 

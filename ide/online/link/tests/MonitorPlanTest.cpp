@@ -1,4 +1,4 @@
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 #include <online/link/MonitorPlan.h>
 #include <plcmodel/PLC.h>
 

@@ -10,7 +10,7 @@
 #include <online/link/SimProcessManager.h>
 #include <online/link/tests/RecordingProxy.h>
 #include <online/link/tests/SimulatorInstall.h>
-#include <linkprotocol/LinkProtocol.h>
+#include <foundation/link/LinkProtocol.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include <linkprotocol/LinkProtocol.h>
-#include <linkprotocol/LinkReplyWriter.h>
-#include <linkprotocol/LinkRequestReader.h>
-#include <linkprotocol/PlcFileInfo.h>
+#include <foundation/link/LinkProtocol.h>
+#include <foundation/link/LinkReplyWriter.h>
+#include <foundation/link/LinkRequestReader.h>
+#include <foundation/link/PlcFileInfo.h>
 
 #include <gtest/gtest.h>
 
