@@ -29,11 +29,6 @@ const char kContext[] = "PluginFramebase";
 
 QString tr(const char *text) { return QCoreApplication::translate(kContext, text); }
 
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 QString lowerFold(QString fold)
 {
     fold = fold.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -273,11 +268,11 @@ FieldbusAiReadResult eipAiListEds(EipConfigWidget *, const QString &queryText)
             matches.append(eipAiEdsEntryToJson(e));
     }
     result.ok = true;
-    result.content = compact({{QStringLiteral("schema_version"), 1},
+    result.content = compactJson({{QStringLiteral("schema_version"), 1},
                               {QStringLiteral("content_shape"), QStringLiteral("json")},
                               {QStringLiteral("match_count"), matches.size()},
                               {QStringLiteral("matches"), matches}});
-    result.metadataJson = compact({{QStringLiteral("schema_version"), 1},
+    result.metadataJson = compactJson({{QStringLiteral("schema_version"), 1},
                                    {QStringLiteral("match_count"), matches.size()},
                                    {QStringLiteral("query_mode"), catalogs.isEmpty() ? QStringLiteral("keyword")
                                                                                      : QStringLiteral("catalog_name")}});
@@ -300,7 +295,7 @@ FieldbusAiResult eipAiImportEds(EipConfigWidget *widget, const QString &edsPath)
     const QString libraryPath = eipAiEdsLibraryPath(eipEdsLibraryRoot(), stored);
     FieldbusAiResult result;
     result.ok = true;
-    result.content = compact(
+    result.content = compactJson(
         {{QStringLiteral("schema_version"), 1},
          {QStringLiteral("operation"), QStringLiteral("import_eds")},
          {QStringLiteral("imported"),
@@ -362,6 +357,6 @@ FieldbusAiResult eipAiUnloadEds(EipConfigWidget *widget, const QString &edsKey)
         result.hint = tr("Imported EDS unloaded but some bus devices still referenced it (now missing). Remove or "
                          "reassign those devices, then Read the affected devices.");
     }
-    result.content = compact(content);
+    result.content = compactJson(content);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "EipAiMapping.h"
 #include "EipAiRead.h"
 
+#include <agent/AiOutcome.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 
@@ -51,11 +52,6 @@ FieldbusAiResult failure(const QString &code, const QString &message, const QStr
     return r;
 }
 
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 FieldbusAiResult operationFailure(const QString &text, const QJsonObject &metadata)
 {
     static const QStringList prefixes{"connection_template_not_found", "connection_template_ambiguous",
@@ -81,7 +77,7 @@ FieldbusAiResult operationFailure(const QString &text, const QJsonObject &metada
     if (!metadata.isEmpty()) {
         if (hint.isEmpty() && metadata.contains(QStringLiteral("hint")))
             hint = metadata.value(QStringLiteral("hint")).toString();
-        content = compact(metadata);
+        content = compactJson(metadata);
     }
     if (code == QLatin1String("element_not_found") && hint.isEmpty())
         hint = QStringLiteral("Read the EIP master and reuse the returned element_id (e.g. device:1 / connection:… / "
@@ -372,7 +368,7 @@ FieldbusAiResult eipAiWrite(EipConfigWidget *widget, const QString &text)
     }
     FieldbusAiResult result;
     result.ok = true;
-    result.metadataJson = compact({{QStringLiteral("device_count"), widget->allDeviceItems().size()},
+    result.metadataJson = compactJson({{QStringLiteral("device_count"), widget->allDeviceItems().size()},
                                    {QStringLiteral("operation"), request.value(QStringLiteral("operation"))},
                                    {QStringLiteral("schema_version"), 1}});
     return result;

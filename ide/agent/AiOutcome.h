@@ -1,9 +1,22 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
 #include <utility>
+
+// The texts the assistant hands the model: compact JSON (keys in ascending order, no white space).
+inline QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+inline QString compactJson(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 
 namespace AiOutcomeFields {
 
@@ -85,19 +98,37 @@ struct AiOutcome
         return outcome;
     }
 
-    // "ok"; a failure adds "error", and "message" and "hint" when they hold something.
-    QJsonObject toJson() const
+    // Which of a failure's fields the answer writes. The answers the model
+    // knows differ here, and each keeps its own bytes.
+    enum class Shape {
+        // "ok"; a failure adds "error", and "message" and "hint" when they hold something.
+        Plain,
+        // As Plain, with "message" even when it is empty (the tool and action errors).
+        WithMessage,
+        // As Plain, with "error" only when there is a code (the frame tools' envelope).
+        GivenFields,
+        // A failure without "ok": the answer to missing arguments never carried one.
+        WithoutOk,
+    };
+
+    // The one writer of the outcome fields; the answers add their own keys to it.
+    [[nodiscard]] QJsonObject toJson(Shape shape = Shape::Plain) const
     {
-        QJsonObject json{{QStringLiteral("ok"), ok}};
+        QJsonObject json;
+        if (shape != Shape::WithoutOk || ok)
+            json.insert(QStringLiteral("ok"), ok);
         if (ok)
             return json;
-        json.insert(QStringLiteral("error"), errorCode);
-        if (!message.isEmpty())
+        if (shape != Shape::GivenFields || !errorCode.isEmpty())
+            json.insert(QStringLiteral("error"), errorCode);
+        if (shape == Shape::WithMessage || !message.isEmpty())
             json.insert(QStringLiteral("message"), message);
         if (!hint.isEmpty())
             json.insert(QStringLiteral("hint"), hint);
         return json;
     }
+
+    [[nodiscard]] QString toText(Shape shape = Shape::Plain) const { return compactJson(toJson(shape)); }
 
     template <class Record>
     static AiOutcome of(const Record &record)

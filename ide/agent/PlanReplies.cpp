@@ -3,6 +3,7 @@
 #include "AgentV2Util.h"
 #include "PlanBuild.h"
 
+#include <agent/AiOutcome.h>
 #include <agent/hooks/AuditExchange.h>
 #include <agent/llm/LlmResponse.h>
 #include <agent/util/AuxPrompts.h>
@@ -93,17 +94,12 @@ bool isNegated(const QString &text, int position)
     return false;
 }
 
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 AgentV2::LlmRequest auxRequest(const QString &system, const QJsonObject &user, const QString &modelId, const char *purpose)
 {
     AgentV2::LlmRequest request;
     request.messages = QJsonArray{
         QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), system}},
-        QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), compact(user)}}};
+        QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), compactJson(user)}}};
     request.model = modelId.trimmed();
     request.toolChoice = QStringLiteral("none");
     request.purpose = QLatin1String(purpose);

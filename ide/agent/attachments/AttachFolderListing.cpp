@@ -2,6 +2,8 @@
 
 #include "AttachmentRefs.h"
 
+#include <agent/AiOutcome.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
@@ -36,8 +38,7 @@ bool isInsideAttachedFolder(const QString &folder, const QJsonObject &turnRecord
 
 QJsonObject errorResult(const QString &code, const QString &message)
 {
-    return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), code},
-                       {QStringLiteral("message"), message}};
+    return AiOutcome::failure(code, message).toJson(AiOutcome::Shape::WithMessage);
 }
 
 bool entryLess(const QFileInfo &a, const QFileInfo &b)

@@ -1,5 +1,7 @@
 #include <agent/context/ContextManager.h>
 
+#include <agent/AiOutcome.h>
+
 #include <agent/AgentV2Util.h>
 
 #include <QCoreApplication>
@@ -14,11 +16,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ContextManager", text);
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 bool roleIs(const QJsonObject &message, const char *role)
@@ -295,7 +292,7 @@ void ContextManager::elideMutationResults(QJsonArray &messages)
                 result.insert(QStringLiteral("fix_hint"),
                               tr("Earlier embedded body discarded after use; retry from the latest Write/StrReplace "
                                  "result on this path."));
-            setContent(messages, mutation.index, compact(result));
+            setContent(messages, mutation.index, compactJson(result));
         } else {
             setContent(messages, mutation.index,
                        nameIs(mutation.call.name, "StrReplace")

@@ -1,5 +1,7 @@
 #include <agent/context/ContextManager.h>
 
+#include <agent/AiOutcome.h>
+
 #include <agent/AgentV2Util.h>
 
 #include <QCoreApplication>
@@ -13,11 +15,6 @@ const char *const kBodyKeys[] = {"content", "new_string", "upsert", "delete", "r
 const char *const kSlimMembers[] = {"ok",       "path",      "lint",         "lint_clean",        "pins",
                                     "created",  "existed",   "interface_changed", "noop",         "diagnostics_summary",
                                     "fix_hint", "mutate",    "_elided_lint", "_body_discarded"};
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 QString roleOf(const QJsonObject &message)
 {
@@ -36,7 +33,7 @@ bool elideCall(QJsonObject &call)
     arguments.insert(QStringLiteral("_elided"),
                      QCoreApplication::translate("ContextManager",
                                                  "content omitted (already written; see Written/[Sub-steps done])"));
-    function.insert(QStringLiteral("arguments"), compact(arguments));
+    function.insert(QStringLiteral("arguments"), compactJson(arguments));
     call.insert(QStringLiteral("function"), function);
     return true;
 }
@@ -132,7 +129,7 @@ QString ContextManager::slimWriteResult(const QString &resultText)
         slim.insert(QStringLiteral("lint_clean"), false);
     }
     slim.insert(QStringLiteral("_slim"), true);
-    return compact(slim);
+    return compactJson(slim);
 }
 
 void ContextManager::elideWrittenBodies(QJsonArray &messages)

@@ -22,11 +22,6 @@ namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("PluginFramebase", text); }
 
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 // The frame's plug-in, widget and project once the project's services are bound to them; none when one is missing.
 struct Bound
 {
@@ -229,7 +224,7 @@ void eipElementView(AiFrameReadResult &result, const AiFrameContext &context)
         result.totalLines = elements.size();
     }
     view.insert(QStringLiteral("content"), content);
-    result.content = compact(view);
+    result.content = compactJson(view);
     result.contentKind = QStringLiteral("json");
 }
 

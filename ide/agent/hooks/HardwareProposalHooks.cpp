@@ -1,6 +1,7 @@
 #include "HardwareProposalHooks.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/PlanOrchestrator.h>
 #include <hardware/ops/HardwareConfigOps.h>
 #include <hardware/ops/VariableEntries.h>
@@ -15,11 +16,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("HardwareProposalDialogHook", text);
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject auditStamp(bool skipped, const QString &warning)
@@ -56,7 +52,7 @@ HookDecision refusal(const HardwareProposalOutcome &outcome)
         if (!outcome.hint.isEmpty())
             result.insert(QStringLiteral("hint"), outcome.hint);
     }
-    decision.resultText = compact(result);
+    decision.resultText = compactJson(result);
     return decision;
 }
 

@@ -1,6 +1,7 @@
 #include "WrittenCodeEvidence.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/tools/AiFrameToolOps.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolUtil.h>
@@ -41,11 +42,6 @@ bool isLandedWrite(const QJsonObject &record, QString *path)
         return false;
     *path = recordPath(record);
     return !path->isEmpty() && !isHmiUsersPath(*path);
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QString resultBodyText(const QString &resultText)
@@ -141,7 +137,7 @@ QString resultContentText(const QString &resultText)
     const QJsonValue content = result.value(QStringLiteral("content"));
     if (content.isString() && !content.toString().trimmed().isEmpty())
         return content.toString();
-    return content.isObject() ? compact(content.toObject()) : QString();
+    return content.isObject() ? compactJson(content.toObject()) : QString();
 }
 
 QString traceBodyText(const QString &toolName, const QString &argumentsText, const QString &resultText)

@@ -24,26 +24,21 @@ bool isPlanControlTool(const QString &name)
     return AgentV2Util::isToolNamed(name, "plan_advance") || AgentV2Util::isToolNamed(name, "plan_substep_advance") || AgentV2Util::isToolNamed(name, "plan_substep_reopen");
 }
 
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 QString argumentsText(const QJsonValue &arguments)
 {
     if (arguments.isString())
         return arguments.toString();
     if (arguments.isObject())
-        return compact(arguments.toObject());
+        return compactJson(arguments.toObject());
     return QString();
 }
 
 QString cacheHitResult(const QString &code, const QString &message, const QString &hint, const QString &listKey,
                        const QStringList &list)
 {
-    QJsonObject result = QJsonDocument::fromJson(AgentV2Util::toolErrorJson(code, message, hint).toUtf8()).object();
+    QJsonObject result = AiOutcome::failure(code, message, hint).toJson(AiOutcome::Shape::WithMessage);
     result.insert(listKey, QJsonArray::fromStringList(list));
-    return compact(result);
+    return compactJson(result);
 }
 
 } // namespace
@@ -95,12 +90,9 @@ QString AgentLoop::blockedResultText(const HookDecision &decision)
 {
     if (!decision.resultText.isEmpty())
         return decision.resultText;
-    QJsonObject result{{QStringLiteral("ok"), false},
-                       {QStringLiteral("error"), decision.code.isEmpty() ? QStringLiteral("hook_blocked") : decision.code},
-                       {QStringLiteral("message"), decision.code}};
-    if (!decision.message.isEmpty())
-        result.insert(QStringLiteral("hint"), decision.message);
-    return compact(result);
+    return AiOutcome::failure(decision.code.isEmpty() ? QStringLiteral("hook_blocked") : decision.code, decision.code,
+                              decision.message)
+        .toText(AiOutcome::Shape::WithMessage);
 }
 
 HookContext AgentLoop::hookContext(const ToolCall &call, const QJsonArray &records) const
@@ -321,7 +313,7 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         if (bodyTool && !call.arguments.trimmed().isEmpty() && !AgentV2Util::parseToolArgs(call.arguments, &parsed)) {
             QJsonObject rebuilt;
             if (AgentV2Util::salvageTruncatedToolArgs(call.arguments, &rebuilt)) {
-                call.arguments = compact(rebuilt);
+                call.arguments = compactJson(rebuilt);
                 salvaged.insert(call.id);
             }
         }

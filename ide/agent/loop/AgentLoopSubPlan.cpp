@@ -3,6 +3,7 @@
 #include "CatalogCache.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/PlanOrchestrator.h>
 #include <agent/tools/ToolCatalogUtil.h>
 
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int ReusedSubStep = 3;
 constexpr int AdvancedSubStep = 2;
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 bool writeError(QString *resultText, const QString &code, const QString &message)
 {
@@ -178,7 +174,7 @@ bool AgentLoop::advanceSubStep(const QString &arguments, QString *resultText)
                          "revise a finished sub-step, call plan_substep_reopen first (do not Write again)."));
     }
     if (resultText)
-        *resultText = compact(result);
+        *resultText = compactJson(result);
     return true;
 }
 
@@ -221,7 +217,7 @@ bool AgentLoop::reopenSubStep(const QString &arguments, QString *resultText)
     step.currentSubStep = index;
     skipReusedSubSteps(step);
     if (resultText)
-        *resultText = compact({{QStringLiteral("ok"), true},
+        *resultText = compactJson({{QStringLiteral("ok"), true},
                                {QStringLiteral("status"), QStringLiteral("substep_reopened")},
                                {QStringLiteral("target"), target},
                                {QStringLiteral("sub_step_index"), index},
@@ -248,7 +244,7 @@ void AgentLoop::injectSubStepComment(ToolCall &call) const
     if (path.isEmpty() || current.target.trimmed().isEmpty() || !AgentV2Util::samePath(path, current.target.trimmed()))
         return;
     arguments.insert(QStringLiteral("comment"), comment);
-    call.arguments = compact(arguments);
+    call.arguments = compactJson(arguments);
 }
 
 bool AgentLoop::forcedSubPlanReplaceable(const PlanStep &step) const
@@ -322,7 +318,7 @@ bool AgentLoop::applySubPlanTool(const ToolCall &call, QString *result, bool *ok
             return false;
         const PlanStep &step = m_plan.steps[m_currentStepIndex];
         if (!step.subSteps.isEmpty() && step.currentSubStep >= 0 && !forcedSubPlanReplaceable(step)) {
-            *result = compact({{QStringLiteral("ok"), true},
+            *result = compactJson({{QStringLiteral("ok"), true},
                                {QStringLiteral("status"), QStringLiteral("already_declared")},
                                {QStringLiteral("count"), step.subSteps.size()},
                                {QStringLiteral("sub_step_index"), step.currentSubStep},
@@ -347,7 +343,7 @@ bool AgentLoop::applySubPlanTool(const ToolCall &call, QString *result, bool *ok
                                                           "plan_substep_advance.")}};
         if (!declared.subSteps.isEmpty())
             answer.insert(QStringLiteral("current_target"), cursorTarget(declared));
-        *result = compact(answer);
+        *result = compactJson(answer);
         return true;
     }
     const bool advance = AgentV2Util::isToolNamed(call.name, "plan_substep_advance");

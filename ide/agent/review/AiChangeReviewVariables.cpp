@@ -1,5 +1,7 @@
 #include "AiChangeReviewVariables.h"
 
+#include <agent/AiOutcome.h>
+
 #include <QJsonDocument>
 #include <QSet>
 #include <QTableWidget>
@@ -22,11 +24,6 @@ void appendRow(QTableWidget *table, const QStringList &cells)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         table->setItem(row, column, item);
     }
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -73,12 +70,12 @@ void fillVariableChanges(QTableWidget *table, const QJsonObject &before, const Q
         const bool isThere = now.contains(key);
         if (!isThere) {
             const QJsonObject variable = old.value(key);
-            appendRow(table, {variable.value(nameKey).toString(), QStringLiteral("removed"), compact(variable), QString()});
+            appendRow(table, {variable.value(nameKey).toString(), QStringLiteral("removed"), compactJson(variable), QString()});
             continue;
         }
         if (!wasThere) {
             const QJsonObject variable = now.value(key);
-            appendRow(table, {variable.value(nameKey).toString(), QStringLiteral("added"), QString(), compact(variable)});
+            appendRow(table, {variable.value(nameKey).toString(), QStringLiteral("added"), QString(), compactJson(variable)});
             continue;
         }
         const QJsonObject a = old.value(key);

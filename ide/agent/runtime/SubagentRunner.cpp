@@ -4,6 +4,7 @@
 #include "IToolRegistry.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/ChartNestedLoopGuard.h>
 
 #include <QEventLoop>
@@ -14,11 +15,6 @@
 namespace AgentV2 {
 
 namespace {
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 const QStringList &deniedTools()
 {
@@ -122,7 +118,7 @@ QList<ToolCall> SubagentRunner::parseToolCalls(const QJsonArray &toolCalls)
         call.name = function.value("name").toString();
         const QJsonValue arguments = function.value("arguments");
         call.arguments = arguments.isString()   ? arguments.toString()
-                         : arguments.isObject() ? compact(arguments.toObject())
+                         : arguments.isObject() ? compactJson(arguments.toObject())
                                                 : QStringLiteral("{}");
         if (!call.id.isEmpty() && !call.name.isEmpty())
             calls.append(call);
@@ -132,9 +128,9 @@ QList<ToolCall> SubagentRunner::parseToolCalls(const QJsonArray &toolCalls)
 
 QString SubagentRunner::blockedToolResult(const QString &toolName)
 {
-    return compact({{"ok", false},
-                    {"error", "subagent_tool_blocked"},
-                    {"message", QStringLiteral("Tool %1 is not available in sub-agents.").arg(toolName)}});
+    return AiOutcome::failure(QStringLiteral("subagent_tool_blocked"),
+                              QStringLiteral("Tool %1 is not available in sub-agents.").arg(toolName))
+        .toText();
 }
 
 bool SubagentRunner::requestLlm(ILlmClient *client, const LlmRequest &request, LlmResponse *reply, QString *error)
@@ -255,9 +251,9 @@ QList<ToolCallResult> TaskDelegatingToolExecutor::executeCalls(const QList<ToolC
         record.id = call.id;
         record.name = call.name;
         record.arguments = call.arguments;
-        record.result = compact({{"ok", false},
-                                 {"error", "inner_executor_unavailable"},
-                                 {"message", "No inner tool executor is available to run this tool."}});
+        record.result = AiOutcome::failure(QStringLiteral("inner_executor_unavailable"),
+                                           QStringLiteral("No inner tool executor is available to run this tool."))
+                            .toText();
         out.append(record);
     }
     return out;
@@ -266,14 +262,17 @@ QList<ToolCallResult> TaskDelegatingToolExecutor::executeCalls(const QList<ToolC
 QString TaskDelegatingToolExecutor::runTask(const ToolCall &call)
 {
     if (!m_runner)
-        return compact({{"ok", false}, {"error", "subagent_unconfigured"}, {"message", "ISubagentRunner is not wired."}});
+        return AiOutcome::failure(QStringLiteral("subagent_unconfigured"), QStringLiteral("ISubagentRunner is not wired."))
+            .toText();
     QJsonObject arguments;
     if (!AgentV2Util::parseToolArgs(call.arguments, &arguments))
-        return compact({{"ok", false}, {"error", "invalid_task_arguments"}});
+        return AiOutcome::failure(QStringLiteral("invalid_task_arguments"), QString()).toText();
     const QString description = arguments.value("description").toString().trimmed();
     const QString prompt = arguments.value("prompt").toString().trimmed();
     if (description.isEmpty() || prompt.isEmpty())
-        return compact({{"ok", false}, {"error", "missing_required_params"}, {"message", "Task requires description and prompt."}});
+        return AiOutcome::failure(QStringLiteral("missing_required_params"),
+                                  QStringLiteral("Task requires description and prompt."))
+            .toText();
     QString type = arguments.value("subagent_type").toString().trimmed();
     if (type.isEmpty())
         type = QStringLiteral("explore");
@@ -289,7 +288,7 @@ QString TaskDelegatingToolExecutor::runTask(const ToolCall &call)
         answer.insert("summary", result.summary);
     if (!result.error.isEmpty())
         answer.insert("error", result.error);
-    return compact(answer);
+    return compactJson(answer);
 }
 
 } // namespace AgentV2

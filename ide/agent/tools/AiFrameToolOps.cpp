@@ -46,14 +46,7 @@ QString userVarHint()
 
 QJsonObject errorObject(const QString &code, const QString &message, const QString &hint)
 {
-    QJsonObject error{{QStringLiteral("ok"), false}};
-    if (!code.isEmpty())
-        error.insert(QStringLiteral("error"), code);
-    if (!message.isEmpty())
-        error.insert(QStringLiteral("message"), message);
-    if (!hint.isEmpty())
-        error.insert(QStringLiteral("hint"), hint);
-    return error;
+    return AiOutcome::failure(code, message, hint).toJson(AiOutcome::Shape::GivenFields);
 }
 
 QString errorText(const QString &code, const QString &message, const QString &hint)

@@ -217,12 +217,8 @@ void registerDiagnosisActions(CommandActionRegistry &registry)
 
 QJsonObject actionErrorObject(const QString &action, const QString &code, const QString &message, const QString &hint)
 {
-    QJsonObject failure{{QStringLiteral("ok"), false},
-                        {QStringLiteral("action"), action},
-                        {QStringLiteral("error"), code},
-                        {QStringLiteral("message"), message}};
-    if (!hint.isEmpty())
-        failure.insert(QStringLiteral("hint"), hint);
+    QJsonObject failure = AiOutcome::failure(code, message, hint).toJson(AiOutcome::Shape::WithMessage);
+    failure.insert(QStringLiteral("action"), action);
     return failure;
 }
 

@@ -42,5 +42,5 @@ QString FindToolInfoTool::execute(const QJsonObject &arguments)
                             .arg(wanted));
         return compactJson(info);
     }
-    return QStringLiteral("tool_error: unknown tool");
+    return unknownToolText();
 }

@@ -239,12 +239,8 @@ void registerHmiSimCommandActions(CommandActionRegistry &registry)
 
 QJsonObject errorResult(const QString &action, const QString &code, const QString &message, const QString &hint)
 {
-    QJsonObject result{{QStringLiteral("ok"), false},
-                       {QStringLiteral("action"), action},
-                       {QStringLiteral("error"), code},
-                       {QStringLiteral("message"), message}};
-    if (!hint.isEmpty())
-        result.insert(QStringLiteral("hint"), hint);
+    QJsonObject result = AiOutcome::failure(code, message, hint).toJson(AiOutcome::Shape::WithMessage);
+    result.insert(QStringLiteral("action"), action);
     return result;
 }
 

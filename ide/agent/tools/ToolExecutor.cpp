@@ -202,7 +202,7 @@ QString ToolExecutor::executeTool(const QString &name, const QString &argumentsT
     }
     if (m_mcpRegistry && m_mcpRegistry->hasTool(tool))
         return m_mcpRegistry->callTool(tool, arguments);
-    return QStringLiteral("tool_error: unknown tool");
+    return unknownToolText();
 }
 
 QString ToolExecutor::toolDisplayName(const QString &name) const

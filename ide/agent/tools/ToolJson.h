@@ -10,23 +10,20 @@
 
 #include <algorithm>
 
-// The result texts of the tools: compact JSON (keys in ascending order, no white space).
-inline QString compactJson(const QJsonObject &object)
+// The answer to a call of a tool nobody offers; a bare text, not JSON.
+inline QString unknownToolText()
 {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-inline QString compactJson(const QJsonArray &array)
-{
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return QStringLiteral("tool_error: unknown tool");
 }
 
 // The answer to a call that lacks arguments: one hint per missing name.
 inline QString missingParamsError(const QStringList &names, const QStringList &hints)
 {
-    return compactJson(QJsonObject{{QStringLiteral("error"), QStringLiteral("tool_error: missing_required_params")},
-                                   {QStringLiteral("missing_params"), QJsonArray::fromStringList(names)},
-                                   {QStringLiteral("hints"), QJsonArray::fromStringList(hints)}});
+    QJsonObject answer = AiOutcome::failure(QStringLiteral("tool_error: missing_required_params"), QString())
+                             .toJson(AiOutcome::Shape::WithoutOk);
+    answer.insert(QStringLiteral("missing_params"), QJsonArray::fromStringList(names));
+    answer.insert(QStringLiteral("hints"), QJsonArray::fromStringList(hints));
+    return compactJson(answer);
 }
 
 // The strings of a value that may be one string or an array of them, appended to a list.

@@ -1,6 +1,7 @@
 #include "ToolTable.h"
 
 #include "BaseTool.h"
+#include "ToolJson.h"
 
 ToolTable::ToolTable() = default;
 ToolTable::~ToolTable() = default;
@@ -25,7 +26,7 @@ bool ToolTable::contains(const QString &name) const
 QString ToolTable::execute(const QString &name, const QJsonObject &arguments) const
 {
     BaseTool *tool = m_tools.value(name.trimmed());
-    return tool ? tool->execute(arguments) : QStringLiteral("tool_error: unknown tool");
+    return tool ? tool->execute(arguments) : unknownToolText();
 }
 
 QString ToolTable::displayName(const QString &name) const

@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/PlanOrchestrator.h>
 #include <agent/loop/PlanDirectiveContext.h>
 #include <agent/loop/ToolCall.h>
@@ -9,11 +10,6 @@
 namespace AgentV2Util {
 
 namespace {
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 bool resultObject(const QString &text, QJsonObject *out)
 {
@@ -233,7 +229,7 @@ QString withMutateDirective(QJsonObject result, const QString &text, const QStri
                                                              {QStringLiteral("message"), message},
                                                              {QStringLiteral("allowed_tools"),
                                                               QJsonArray::fromStringList(allowedTools)}});
-    return compact(result);
+    return compactJson(result);
 }
 
 QString applyPlanStepDirective(const AgentV2::ToolCall &call, const QString &resultText,
@@ -335,7 +331,7 @@ QString elideLintResult(const QString &resultText, const InterfaceHintFunction &
                      "pins. Enum→DINT: assign directly (e.g. o_Phase := ePhase); no Enum_TO_DINT."));
     shrunk.insert(QStringLiteral("_elided_lint"), true);
     shrunk.insert(QStringLiteral("_body_discarded"), true);
-    return compact(shrunk);
+    return compactJson(shrunk);
 }
 
 } // namespace AgentV2Util

@@ -3,6 +3,7 @@
 #include "LlmBlockingRequest.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/loop/TurnInputText.h>
 #include <agent/runtime/ILlmClient.h>
 #include <agent/runtime/IToolExecutor.h>
@@ -28,11 +29,6 @@ SituationResult degraded(const QString &reason)
     result.degraded = true;
     result.degradeReason = reason;
     return result;
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QString trimmedMember(const QJsonObject &object, const char *key)
@@ -257,7 +253,7 @@ QString buildTurnContext(const TurnInput &input)
     const QJsonArray framePaths = input.extras.value(QStringLiteral("frame_paths")).toArray();
     if (!framePaths.isEmpty())
         context.insert(QStringLiteral("frame_paths"), framePaths);
-    return compact(context);
+    return compactJson(context);
 }
 
 QString extractJsonText(const QString &reply)

@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/PluginFramePaths.h>
 
 #include <QJsonDocument>
@@ -47,11 +48,6 @@ QString recordResult(const QJsonObject &record)
 bool recordOk(const QJsonObject &record)
 {
     return record.value(QStringLiteral("ok")).toBool();
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 bool contentObjectOfArguments(const QString &argumentsText, QJsonObject *content)
@@ -155,12 +151,7 @@ QString toolResultErrorCode(const QString &resultText)
 
 QString toolErrorJson(const QString &code, const QString &message, const QString &hint)
 {
-    QJsonObject error{{QStringLiteral("ok"), false},
-                      {QStringLiteral("error"), code},
-                      {QStringLiteral("message"), message}};
-    if (!hint.isEmpty())
-        error.insert(QStringLiteral("hint"), hint);
-    return compact(error);
+    return AiOutcome::failure(code, message, hint).toText(AiOutcome::Shape::WithMessage);
 }
 
 bool toolArgsContentObject(const QJsonObject &arguments, QJsonObject *out)
@@ -180,17 +171,17 @@ QString toolArgsContentText(const QJsonObject &arguments)
     const QJsonValue content = arguments.value(QStringLiteral("content"));
     if (content.isString())
         return content.toString();
-    return content.isObject() ? compact(content.toObject()) : QString();
+    return content.isObject() ? compactJson(content.toObject()) : QString();
 }
 
 QString withToolArgsContent(const QJsonObject &arguments, const QJsonObject &content)
 {
     QJsonObject out = arguments;
     if (arguments.value(QStringLiteral("content")).isString())
-        out.insert(QStringLiteral("content"), compact(content));
+        out.insert(QStringLiteral("content"), compactJson(content));
     else
         out.insert(QStringLiteral("content"), content);
-    return compact(out);
+    return compactJson(out);
 }
 
 bool isProjectWriteTool(const QString &name)

@@ -1,4 +1,5 @@
 #include <agent/AgentV2Util.h>
+#include <agent/AiOutcome.h>
 #include <agent/util/PlainJsonPrefix.h>
 #include <agent/util/TolerantJsonScanner.h>
 
@@ -48,11 +49,6 @@ QString stringValueUpToCut(const QString &text, int start)
             raw += text.at(++i);
     }
     return unescapeJsonString(raw);
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QString shownPath(const QString &path)
@@ -242,7 +238,7 @@ QString annotateSalvagedWrite(const QString &resultText, const QString &path)
     result.insert(QStringLiteral("mutate"), QJsonObject{{QStringLiteral("required"), true},
                                                          {QStringLiteral("message"), message},
                                                          {QStringLiteral("allowed_tools"), allowed}});
-    return compact(result);
+    return compactJson(result);
 }
 
 } // namespace AgentV2Util
