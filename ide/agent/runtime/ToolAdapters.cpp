@@ -65,7 +65,10 @@ bool ToolExecutorAdapter::resultIsOk(const QString &toolName, const QString &res
     QJsonObject object;
     if (AgentV2Util::parseJsonObject(result, &object)) {
         const QJsonValue ok = object.value(QStringLiteral("ok"));
-        return !object.contains(QStringLiteral("ok")) || (ok.isBool() && ok.toBool());
+        // The answer to missing arguments carries an error but no "ok"; it failed all the same.
+        if (!object.contains(QStringLiteral("ok")))
+            return object.value(QStringLiteral("error")).toString().trimmed().isEmpty();
+        return ok.isBool() && ok.toBool();
     }
     return !AgentV2Util::isProjectWriteTool(toolName) && !result.trimmed().isEmpty();
 }

@@ -132,6 +132,9 @@ TEST(ToolExecutorAdapter, WhatCountsAsOk)
         {"Read", "done", true},           {"Write", "done", false},           {"Read", "  ", false},
         {"Read", R"({"ok":"yes"})", false}, {"Read", R"({"ok":true})", true}, {"Write", R"({"path":"p"})", true},
         {"Rename", R"({"ok":false})", false},
+        {"ask_user", R"({"error":"tool_error: missing_required_params","hints":["h"],"missing_params":["question"]})",
+         false},
+        {"plan_advance", R"({"note":"n","status":"handled_by_agent_loop"})", true},
     };
     for (const auto &[tool, result, ok] : cases)
         EXPECT_EQ(ToolExecutorAdapter::resultIsOk(tool, result), ok) << tool << " " << result;
