@@ -3,6 +3,7 @@
 #include "AiAgentSettings.h"
 #include "CredentialCipher.h"
 
+#include <agent/llm/AgentHttp.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/LlmModelAdapter.h>
 #include <agent/llm/LlmModels.h>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,10 +86,7 @@ AiAgentSettingsDialog::AiAgentSettingsDialog(AiAgentSettings *settings, const QS
 
 AiAgentSettingsDialog::~AiAgentSettingsDialog()
 {
-    if (m_testReply) {
-        m_testReply->disconnect(this);
-        m_testReply->abort();
-    }
+    delete m_test;
 }
 
 QString AiAgentSettingsDialog::chatCompletionsUrl(const QString &baseUrl)
@@ -702,13 +699,8 @@ void AiAgentSettingsDialog::onTestConnection()
                                   QMessageBox::Ok);
         return;
     }
-    if (m_testReply) {
-        QNetworkReply *old = m_testReply;
-        m_testReply = nullptr;
-        old->disconnect(this);
-        old->abort();
-        old->deleteLater();
-    }
+    delete m_test;
+    m_test = nullptr;
     m_testButton->setEnabled(false);
     setTestStatus(tr("Testing…"), "#666");
     QJsonObject body{{QStringLiteral("model"), model},
@@ -724,31 +716,34 @@ void AiAgentSettingsDialog::onTestConnection()
     request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    QNetworkReply *reply = m_network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    m_testReply = reply;
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    timer->start(m_testTimeoutMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onTestFinished(reply); });
+    AgentHttpLimits limits;
+    limits.timeoutMs = m_testTimeoutMs;
+    // An eight-token answer is small; a larger reply is refused rather than held in memory.
+    limits.maxReplyBytes = 1024 * 1024;
+    limits.tooLargeText = tr("Reply too large");
+    m_test = new AgentHttpExchange(m_network, request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                   limits, this);
+    connect(m_test, &AgentHttpExchange::finished, this, &AiAgentSettingsDialog::onTestFinished);
 }
 
-void AiAgentSettingsDialog::onTestFinished(QNetworkReply *reply)
+void AiAgentSettingsDialog::onTestFinished()
 {
-    if (reply == m_testReply)
-        m_testReply = nullptr;
-    reply->deleteLater();
+    AgentHttpExchange *call = m_test;
+    m_test = nullptr;
+    if (!call)
+        return;
+    call->deleteLater();
     m_testButton->setEnabled(true);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::OperationCanceledError) {
+    const AgentHttpResult &result = call->result();
+    if (result.failure == AgentHttpResult::Failure::TimedOut || result.failure == AgentHttpResult::Failure::Cancelled) {
         setTestStatus(tr("Test cancelled or timed out."), "#c0392b");
         return;
     }
-    const QByteArray data = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString errorText = error != QNetworkReply::NoError ? reply->errorString() : QString();
+    const QByteArray &data = result.body;
+    const int status = result.status;
+    const QString errorText = result.ok() ? QString() : result.errorText;
     const QJsonObject object = QJsonDocument::fromJson(data).object();
-    if (error == QNetworkReply::NoError && object.contains(QStringLiteral("choices"))) {
+    if (result.ok() && object.contains(QStringLiteral("choices"))) {
         setTestStatus(tr("Connected (HTTP %1)").arg(status), "#27ae60");
         return;
     }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 
+class AgentHttpExchange;
 class AiAgentSettings;
 class QCheckBox;
 class QComboBox;
@@ -15,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -67,7 +67,7 @@ private:
     void onSkillRowChanged();
     void onBrowseFolder();
     void onTestConnection();
-    void onTestFinished(QNetworkReply *reply);
+    void onTestFinished();
     void setTestStatus(const QString &text, const char *color);
     void updatePlanningNote();
     void rebuildManifestList();
@@ -111,5 +111,5 @@ private:
     QCheckBox *m_auditBox = nullptr;
     QLabel *m_usageLabel = nullptr;
     QNetworkAccessManager *m_network = nullptr;
-    QNetworkReply *m_testReply = nullptr;
+    AgentHttpExchange *m_test = nullptr;
 };

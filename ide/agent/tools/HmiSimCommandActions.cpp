@@ -4,13 +4,13 @@
 #include "ToolJson.h"
 #include "ToolUtil.h"
 
+#include <agent/ChartNestedLoopGuard.h>
+#include <agent/llm/AgentHttp.h>
 #include <hmidesigner/HmiManagerFrame.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QWebSocket>
@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kHttpTimeoutMs = 3000;
+// A gateway answer past this is refused rather than held in memory.
+constexpr qint64 kHttpReplyCap = 16 * 1024 * 1024;
 constexpr int kWebSocketTimeoutMs = 4000;
 constexpr int kReactionWaitMs = 800;
 constexpr int kTagValueCap = 80;
@@ -130,6 +132,7 @@ public:
     {
         m_timer.start(kWebSocketTimeoutMs);
         m_socket.open(url);
+        ChartNestedLoopScope nested;
         m_loop.exec();
         m_socket.close(QWebSocketProtocol::CloseCodeNormal, QString());
         return m_greeted && m_sent;
@@ -289,32 +292,22 @@ bool reachRuntime(ToolContext *context, const QString &action, const QJsonObject
 
 bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error)
 {
-    QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(kHttpTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    QString failure;
+    AgentHttpLimits limits;
+    limits.timeoutMs = kHttpTimeoutMs;
+    limits.maxReplyBytes = kHttpReplyCap;
+    limits.timedOutText = tr("HTTP request timed out.");
+    limits.tooLargeText = tr("Runtime reply too large.");
+    const AgentHttpResult result = AgentHttp::exchange(request, "GET", QByteArray(), limits);
+    QString failure = result.errorText;
     QJsonObject object;
-    if (!reply->isFinished()) {
-        reply->abort();
-        failure = tr("HTTP request timed out.");
-    } else if (reply->error() != QNetworkReply::NoError) {
-        failure = reply->errorString();
-    } else {
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (result.ok()) {
+        const QJsonDocument document = QJsonDocument::fromJson(result.body);
         if (!document.isObject())
             failure = tr("Runtime returned invalid JSON.");
         object = document.object();
     }
-    reply->deleteLater();
     if (error)
         *error = failure;
     if (answer)

@@ -5,16 +5,12 @@
 #include "McpStdioSession.h"
 #include "ToolJson.h"
 
-#include <agent/ChartNestedLoopGuard.h>
+#include <agent/llm/AgentHttp.h>
 #include <agent/llm/AiAgentLog.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -170,8 +166,8 @@ QString McpPluginRegistry::toolResultText(const QJsonObject &response, const QSt
 void McpPluginRegistry::cancelCalls()
 {
     m_httpCancelled = true;
-    for (QEventLoop *wait : qAsConst(m_httpWaits))
-        wait->quit();
+    for (AgentHttpExchange *call : qAsConst(m_httpWaits))
+        call->cancel();
     for (auto &session : m_sessions)
         session.second->cancel();
 }
@@ -182,42 +178,23 @@ QString McpPluginRegistry::callHttp(const McpToolEntry &entry, const QJsonObject
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl::fromUserInput(entry.endpoint));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QPointer<QNetworkReply> reply =
-        network.post(request, QJsonDocument(McpJsonRpc::toolsCall(1, entry.name, arguments)).toJson(QJsonDocument::Compact));
-    bool tooLarge = false;
-    {
-        ChartNestedLoopScope nested;
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-            if (received > maximumHttpReplyBytes) {
-                tooLarge = true;
-                loop.quit();
-            }
-        });
-        timer.start(m_timeouts.responseMs);
-        // The window stays live while the plug-in works, so the chat's Stop can end the call.
-        m_httpWaits.append(&loop);
-        if (!reply->isFinished())
-            loop.exec();
-        m_httpWaits.removeOne(&loop);
-    }
-    if (m_httpCancelled) {
-        if (reply)
-            reply->abort();
+    AgentHttpLimits limits;
+    limits.timeoutMs = m_timeouts.responseMs;
+    limits.maxReplyBytes = maximumHttpReplyBytes;
+    limits.timedOutText = QStringLiteral("MCP HTTP request timed out");
+    limits.tooLargeText = QStringLiteral("MCP HTTP response too large");
+    AgentHttpExchange call(&network, request, "POST",
+                           QJsonDocument(McpJsonRpc::toolsCall(1, entry.name, arguments)).toJson(QJsonDocument::Compact),
+                           limits);
+    // The window stays live while the plug-in works, so the chat's Stop can end the call.
+    m_httpWaits.append(&call);
+    const AgentHttpResult result = call.wait();
+    m_httpWaits.removeOne(&call);
+    if (m_httpCancelled)
         return stoppedResult();
-    }
-    if (tooLarge || !reply->isFinished() || reply->error() != QNetworkReply::NoError) {
-        const QString text = tooLarge ? QStringLiteral("MCP HTTP response too large")
-            : reply->isFinished()     ? reply->errorString()
-                                      : QStringLiteral("MCP HTTP request timed out");
-        reply->abort();
-        return mcpErrorJson(QStringLiteral("mcp_http_error"), text);
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!result.ok())
+        return mcpErrorJson(QStringLiteral("mcp_http_error"), result.errorText);
+    const QJsonDocument document = QJsonDocument::fromJson(result.body);
     if (!document.isObject())
         return mcpErrorJson(QStringLiteral("mcp_invalid_response"), QStringLiteral("Plugin returned non-JSON"));
     const QJsonObject response = document.object();

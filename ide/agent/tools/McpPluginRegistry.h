@@ -13,7 +13,7 @@
 #include <memory>
 
 class McpStdioSession;
-class QEventLoop;
+class AgentHttpExchange;
 
 // The tools of the MCP plug-ins whose manifests lie in the AI folder's
 // "ai_agent_plugins": their schemas for the model, and one JSON-RPC
@@ -70,7 +70,7 @@ private:
     QList<McpToolEntry> m_entries;
     // Shared with the call that waits on one, so a reload meanwhile cannot pull it away.
     std::map<QString, std::shared_ptr<McpStdioSession>> m_sessions;
-    QList<QEventLoop *> m_httpWaits;
+    QList<AgentHttpExchange *> m_httpWaits;
     bool m_httpCancelled = false;
     int m_calls = 0;
 };

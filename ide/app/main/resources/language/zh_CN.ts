@@ -4719,6 +4719,10 @@ A change to the manifest needs a new approval.</source>
         <source>e.g. Always reply in Chinese; Read before modifying…</source>
         <translation>例如：始终用中文回复；修改前先 Read…</translation>
     </message>
+    <message>
+        <source>Reply too large</source>
+        <translation>回复过大</translation>
+    </message>
 </context>
 <context>
     <name>McpManifest</name>
@@ -13140,6 +13144,10 @@ binding Var Name: %4</source>
     <message>
         <source>Use ask_user(offer_hmi_simulate=true, hmi_root=%1), then retry.</source>
         <translation>请使用 ask_user(offer_hmi_simulate=true, hmi_root=%1)，然后重试。</translation>
+    </message>
+    <message>
+        <source>Runtime reply too large.</source>
+        <translation>运行时返回的数据过大。</translation>
     </message>
 </context>
 <context>
