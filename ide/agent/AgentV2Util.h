@@ -290,6 +290,8 @@ QString previousTurnReportText(const QJsonObject &record);
 
 QString llmErrorMessage(const QString &code, const QString &detail);
 bool isRetryableLlmError(const QString &code);
+// The pause before the retry-th new attempt of a failed model request: 2 s, then 5 s.
+int llmRetryDelayMs(int retry);
 
 // ---- Mention tags "[@path]" and "[[@path]]" ----
 

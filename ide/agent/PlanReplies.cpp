@@ -167,10 +167,10 @@ PlanConfirmIntent classifyConfirmReply(const QString &reply, const QString &plan
     if (!originalRequest.trimmed().isEmpty())
         user.insert(QStringLiteral("original_request"), originalRequest.trimmed());
     const QString system = confirmPrompt() + QLatin1Char('\n') + AgentV2::jsonOutputDiscipline();
-    LlmResponse response;
     PlanConfirmIntent read = byKeywords;
-    if (AgentV2Util::requestLlmBlocking(client, auxRequest(system, user, modelId, "plan_confirm"), &response)
-        && parseConfirmReply(response.content, &read))
+    const AgentV2Util::AuxiliaryOutcome outcome =
+        AgentV2Util::askAuxiliaryModel(client, auxRequest(system, user, modelId, "plan_confirm"));
+    if (outcome.ok && parseConfirmReply(outcome.response.content, &read))
         return read;
     return byKeywords;
 }
@@ -213,10 +213,10 @@ bool revisePlan(const AgentV2::DistilledRequest &current, const QString &current
                      {QStringLiteral("user_feedback"), feedback.trimmed()}};
     if (!current.intent_skill_ids.isEmpty())
         user.insert(QStringLiteral("current_skills"), QJsonArray::fromStringList(current.intent_skill_ids));
-    LlmResponse response;
     QJsonObject reply;
-    if (!AgentV2Util::requestLlmBlocking(client, auxRequest(system, user, modelId, "plan_revise"), &response)
-        || !AgentV2::extractAuditJson(response.content, &reply))
+    const AgentV2Util::AuxiliaryOutcome outcome =
+        AgentV2Util::askAuxiliaryModel(client, auxRequest(system, user, modelId, "plan_revise"));
+    if (!outcome.ok || !AgentV2::extractAuditJson(outcome.response.content, &reply))
         return false;
     const AgentV2::IntentExtraction read = AgentV2::IntentExtraction::fromJson(reply);
     if (read.intent_skill_ids.isEmpty() && read.manifest_tasks.isEmpty())

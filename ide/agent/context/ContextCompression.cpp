@@ -114,9 +114,9 @@ QString ContextManager::compressHistory(const QJsonArray &batch) const
         request.model = m_compactionModel.isEmpty() ? m_compactionFallbackModel : m_compactionModel;
         request.stream = false;
         request.purpose = QStringLiteral("history_compress");
-        LlmResponse reply;
-        if (AgentV2Util::requestLlmBlocking(m_compactionClient, request, &reply))
-            return reply.content.trimmed();
+        const AgentV2Util::AuxiliaryOutcome outcome = AgentV2Util::askAuxiliaryModel(m_compactionClient, request);
+        if (outcome.ok)
+            return outcome.response.content.trimmed();
     }
     return renderMessagesAsText(batch);
 }

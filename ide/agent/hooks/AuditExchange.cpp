@@ -6,18 +6,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace AgentV2 {
 
 bool extractAuditJson(const QString &text, QJsonObject *out)
 {
-    const QString trimmed = text.trimmed();
-    if (AgentV2Util::parseJsonObject(trimmed, out))
-        return true;
-    static const QRegularExpression braces(QStringLiteral("\\{[\\s\\S]*\\}"));
-    const QRegularExpressionMatch match = braces.match(trimmed);
-    return match.hasMatch() && AgentV2Util::parseJsonObject(match.captured(0), out);
+    return AgentV2Util::replyJsonObject(text, out);
 }
 
 QStringList auditIssueList(const QJsonObject &verdict)
@@ -50,11 +44,11 @@ bool requestAuditVerdict(ILlmClient *client, const QString &modelId, const QStri
     request.model = modelId;
     request.toolChoice = QStringLiteral("none");
     request.purpose = purpose;
-    LlmResponse response;
-    if (!AgentV2Util::requestLlmBlocking(client, request, &response, stopRequested))
-        return false;
+    AgentV2Util::AuxiliaryCall call;
+    call.stopRequested = stopRequested;
+    const AgentV2Util::AuxiliaryOutcome outcome = AgentV2Util::askAuxiliaryModel(client, request, call);
     QJsonObject verdict;
-    if (!extractAuditJson(response.content, &verdict))
+    if (!outcome.ok || !extractAuditJson(outcome.response.content, &verdict))
         return false;
     const bool aligned = verdict.value(QStringLiteral("aligned")).toBool(false);
     const QString severity = verdict.value(QStringLiteral("severity")).toString().trimmed().toLower();

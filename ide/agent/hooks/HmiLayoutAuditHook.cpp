@@ -22,7 +22,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace AgentV2 {
@@ -210,12 +209,8 @@ QString imagePrompt()
 QJsonObject verdictOf(const QString &reply)
 {
     QJsonObject verdict;
-    if (AgentV2Util::parseJsonObject(reply, &verdict))
-        return verdict;
-    static const QRegularExpression braces(QStringLiteral("\\{[\\s\\S]*\\}"));
-    const QRegularExpressionMatch match = braces.match(reply.trimmed());
-    if (match.hasMatch())
-        AgentV2Util::parseJsonObject(match.captured(0), &verdict);
+    if (!AgentV2Util::replyJsonObject(reply, &verdict))
+        return {};
     return verdict;
 }
 
@@ -386,10 +381,10 @@ QStringList HmiLayoutAuditHook::imageIssues(const QJsonObject &payload, const QS
     request.model = model;
     request.toolChoice = QStringLiteral("none");
     request.purpose = QStringLiteral("hmi_layout_audit");
-    LlmResponse response;
-    if (!AgentV2Util::requestLlmBlocking(m_client, request, &response))
+    const AgentV2Util::AuxiliaryOutcome outcome = AgentV2Util::askAuxiliaryModel(m_client, request);
+    if (!outcome.ok)
         return {};
-    const QJsonObject verdict = verdictOf(response.content);
+    const QJsonObject verdict = verdictOf(outcome.response.content);
     QStringList issues;
     for (const QJsonValue &value : verdict.value(QStringLiteral("issues")).toArray()) {
         const QString issue = value.toVariant().toString().trimmed();

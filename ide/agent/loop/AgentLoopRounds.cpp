@@ -180,7 +180,7 @@ void AgentLoop::handleLlmResponse(const LlmResponse &response)
             if (m_roundsUsed > 0)
                 --m_roundsUsed;
             const quint64 generation = m_requestGeneration;
-            const int delayMs = m_llmRetryAttempts == 1 ? 2000 : 5000;
+            const int delayMs = AgentV2Util::llmRetryDelayMs(m_llmRetryAttempts);
             QTimer::singleShot(delayMs, this, [this, generation] {
                 if (generation == m_requestGeneration)
                     retryRound();

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace AgentV2 {
 
@@ -160,12 +159,9 @@ bool IntentSkillRouter::readReply(const LlmResponse &reply, IntentExtraction *ex
 {
     const QString content = reply.content.trimmed();
     QJsonObject object;
-    if (!AgentV2Util::parseJsonObject(content, &object)) {
-        static const QRegularExpression braces(QStringLiteral("\\{[\\s\\S]*\\}"));
-        if (!AgentV2Util::parseJsonObject(braces.match(content).captured(0), &object)) {
-            *errorCode = QStringLiteral("parse_error");
-            return false;
-        }
+    if (!AgentV2Util::replyJsonObject(content, &object)) {
+        *errorCode = QStringLiteral("parse_error");
+        return false;
     }
     *extraction = IntentExtraction::fromJson(object);
     const QStringList routable = m_rules.routableSkillIds();
@@ -193,43 +189,32 @@ SkillRouteResult IntentSkillRouter::routeWithLlm(const TurnRequest &request, con
         finishRoute(result, finishingText(request));
         return result;
     }
-    const LlmRequest llm = routingRequest(request);
-    const int attempts = qMax(1, m_maxAttempts);
-    QString lastCode, lastDetail;
-    int attempt = 1;
-    for (;; ++attempt) {
-        if (attempt > 1)
-            AgentV2Util::waitInNestedLoop(attempt == 2 ? 2000 : 5000);
-        LlmResponse reply;
-        IntentExtraction extraction;
-        bool retry = attempt < attempts;
-        if (!AgentV2Util::requestLlmBlocking(m_client, llm, &reply)) {
-            lastCode = reply.errorCode.trimmed().isEmpty() ? QStringLiteral("empty_content") : reply.errorCode.trimmed();
-            lastDetail = reply.errorMessage.trimmed();
-            retry = retry && AgentV2Util::isRetryableLlmError(lastCode);
-        } else if (!readReply(reply, &extraction, &lastCode)) {
-            lastDetail.clear();
-        } else {
-            SkillRouteResult result = ruleResult;
-            const double ruleConfidence = result.confidence;
-            result.intent = extraction;
-            applyOptimisationRule(result);
-            computeDomains(result, result.intent.intent_skill_ids.isEmpty() ? result.matched_skill_ids
-                                                                            : result.intent.intent_skill_ids);
-            if (!result.intent.intent_skill_ids.isEmpty()) {
-                result.confidence = qMax(ruleConfidence, result.intent.intent_confidence);
-                result.route_method = QStringLiteral("rule+llm");
-                result.matched_skill_ids = result.intent.intent_skill_ids;
-            }
-            adoptPrioritisedIntent(result, framePathList(request),
-                                   AgentV2Util::hasWriteIntent(SkillRouter::routedText(request)));
-            computeDomains(result, result.matched_skill_ids);
-            finishRoute(result, finishingText(request));
-            return result;
+    IntentExtraction extraction;
+    AgentV2Util::AuxiliaryCall call;
+    call.attempts = m_maxAttempts;
+    call.accept = [&](const LlmResponse &reply, QString *code) { return readReply(reply, &extraction, code); };
+    const AgentV2Util::AuxiliaryOutcome outcome = AgentV2Util::askAuxiliaryModel(m_client, routingRequest(request), call);
+    if (outcome.ok) {
+        SkillRouteResult result = ruleResult;
+        const double ruleConfidence = result.confidence;
+        result.intent = extraction;
+        applyOptimisationRule(result);
+        computeDomains(result, result.intent.intent_skill_ids.isEmpty() ? result.matched_skill_ids
+                                                                        : result.intent.intent_skill_ids);
+        if (!result.intent.intent_skill_ids.isEmpty()) {
+            result.confidence = qMax(ruleConfidence, result.intent.intent_confidence);
+            result.route_method = QStringLiteral("rule+llm");
+            result.matched_skill_ids = result.intent.intent_skill_ids;
         }
-        if (!retry)
-            break;
+        adoptPrioritisedIntent(result, framePathList(request),
+                               AgentV2Util::hasWriteIntent(SkillRouter::routedText(request)));
+        computeDomains(result, result.matched_skill_ids);
+        finishRoute(result, finishingText(request));
+        return result;
     }
+    const int attempt = outcome.attempts;
+    const QString lastCode = outcome.code;
+    const QString lastDetail = outcome.detail;
     SkillRouteResult failed;
     failed.route_failed = true;
     failed.route_method = QStringLiteral("llm_failed");

@@ -68,4 +68,9 @@ bool isRetryableLlmError(const QString &code)
     return c == QLatin1String("llm_error") || c == QLatin1String("empty_choices") || c == QLatin1String("invalid_intent");
 }
 
+int llmRetryDelayMs(int retry)
+{
+    return retry <= 1 ? 2000 : 5000;
+}
+
 } // namespace AgentV2Util

@@ -269,8 +269,7 @@ QString extractJsonText(const QString &reply)
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (document.isObject())
         return text;
-    static const QRegularExpression braces(QStringLiteral("\\{[\\s\\S]*\\}"));
-    return braces.match(text).captured(0);
+    return AgentV2Util::firstJsonObjectText(text);
 }
 
 bool parseDecision(const QString &reply, SituationDecision *decision)
@@ -368,8 +367,8 @@ SituationResult resolve(AgentV2::ILlmClient *client, const QString &model, Agent
     int batches = 0;
     int retries = 0;
     for (;;) {
-        LlmResponse response;
-        AgentV2Util::requestLlmBlocking(client, situationRequest(messages, modelName, tools), &response);
+        const LlmResponse response =
+            AgentV2Util::askAuxiliaryModel(client, situationRequest(messages, modelName, tools)).response;
         const QList<AgentV2::ToolCall> calls = parseToolCalls(response.toolCalls);
         if (!response.ok && calls.isEmpty())
             return degraded(response.errorCode.isEmpty() ? QStringLiteral("situation_llm_failed") : response.errorCode);

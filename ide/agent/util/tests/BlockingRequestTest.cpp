@@ -64,3 +64,35 @@ TEST_F(ScriptedRouting, TheGuiKeepsRunningWhileTheRequestWaits)
     const QJsonObject body = QJsonDocument::fromJson(server.requests().first().value("body").toString().toUtf8()).object();
     EXPECT_EQ(body.value("model").toString(), "kestrel-aux");
 }
+
+// The auxiliary model's reply is read as its first complete top-level object;
+// a greedy "first brace to last brace" reading took two objects, or an object
+// and the prose after a brace in a string, as one text that is no JSON.
+TEST(AuxiliaryReplyJson, TheFirstCompleteObjectIsRead)
+{
+    const struct
+    {
+        const char *name;
+        QString reply;
+        QString object;  // empty: no object
+    } cases[] = {
+        {"the object alone", R"({"a":1})", R"({"a":1})"},
+        {"prose around it", R"(Here it is: {"a":{"b":[1,2]}} — done.)", R"({"a":{"b":[1,2]}})"},
+        {"a code fence", "```json\n{\"a\":1}\n```", R"({"a":1})"},
+        {"two objects", R"({"a":1} or rather {"b":2})", R"({"a":1})"},
+        {"braces inside a string", R"({"t":"}{ not the end"} and a closing } later)", R"({"t":"}{ not the end"})"},
+        {"an escaped quote", R"({"t":"say \"}\" twice"} trailing {)", R"({"t":"say \"}\" twice"})"},
+        {"a braced span that is no JSON first", R"(use {x} then {"a":1})", R"({"a":1})"},
+        {"a reply cut inside its object", R"({"a":{"b":1},"c":"d)", QString()},
+        {"a reply cut after an inner object", R"({"a":{"b":1})", QString()},
+        {"no object", "just words", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AgentV2Util::firstJsonObjectText(c.reply), c.object);
+        QJsonObject read;
+        EXPECT_EQ(AgentV2Util::replyJsonObject(c.reply, &read), !c.object.isEmpty());
+        if (!c.object.isEmpty())
+            EXPECT_EQ(read, QJsonDocument::fromJson(c.object.toUtf8()).object());
+    }
+}

@@ -215,7 +215,7 @@ TEST_F(ScriptedRouting, RepliesOfTheModelValidatedAgainstTheSkills)
         {{R"({"skills":["ST_Edit"]})"}, "Edit it", {"st-edit"}, 1, true},
         {{R"({"skills":["project-optimize","hardware-config"],"manifest":{"tasks":[{"id":"t1","task_fb":"FB_A"}],"main_calls":["FB_A"]}})"},
          "Optimise the project", {"project-optimize"}, 1, false},
-        {{R"({"skills":["st-edit"]} and {"skills":["revise"]})", kStartStop}, "Change the FB", {"st-edit"}, 2, true},
+        {{R"({"skills":["st-edit"]} and {"skills":["revise"]})"}, "Change the FB", {"st-edit"}, 1, true},
     };
     AuxModel model;
     IntentSkillRouter router(&skills, SkillRouterConfig());

@@ -309,7 +309,7 @@ TEST(SituationReplies, TheSituationObjectOfAReply)
     const Case cases[] = {
         {"a fenced object with a mixed-case dispatch", "```json\n{\"dispatch\":\"Intent_Route\"}\n```  ", true, "intent_route"},
         {"prose around one object", "Here it is: {\"dispatch\":\" clarify \",\"next_ask\":\"Which PLC?\"} done", true, "clarify"},
-        {"two objects between prose", "{\"dispatch\":\"blocked\"} and {\"dispatch\":\"clarify\"}", false, ""},
+        {"of two objects between prose the first", "{\"dispatch\":\"blocked\"} and {\"dispatch\":\"clarify\"}", true, "blocked"},
         {"a dispatch outside the five", R"({"dispatch":"probe"})", false, ""},
         {"no object at all", "intent_route", false, ""},
         {"an object inside an array is found by its braces", R"([{"dispatch":"blocked"}])", true, "blocked"},
