@@ -1,5 +1,7 @@
 #include "HmiManagerFrame.h"
 
+#include "HmiDesigner.h"
+
 #include "HmiAiTable.h"
 #include "HmiIds.h"
 #include "HmiScreenEditor.h"
@@ -90,6 +92,8 @@ QIcon hmiThumbnailModeIcon()
 HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     : Framebase(project, parent), plcProject(project)
 {
+    // The project and the online dialogs reach the frame through its commands.
+    registerHmiFrameCommands();
     hmiDllInstallTranslator(Global::instance()->params.value(QStringLiteral("LANGUAGE")).toInt() != 0 ? 1 : 0);
     setNameAndTitle(QStringLiteral("HMI"), tr("HMI"));
     setKindText(QStringLiteral("HMI"));

@@ -159,6 +159,8 @@ public:
     Q_INVOKABLE QString hmiRootDir() const;
     ProjectMag *ownerProject() const;
     Q_INVOKABLE QStringList screenIds() const;
+    // "page", "template" or "popup".
+    Q_INVOKABLE QString screenKind(const QString &screenId) const;
     void flushOpenEditors();
     void refreshAllViews();
     void rebuildEditorCanvases();
@@ -535,7 +537,6 @@ private:
     void ensureFolderItems();
     QTreeWidgetItem *makeFolderItem(const QString &text, const std::function<void()> &action);
     void addScreenTreeItem(HmiScreenEditor *editor);
-    Q_INVOKABLE QString screenKind(const QString &screenId) const;
     bool screenIdInUse(const QString &id) const;
     void activateEditor(HmiScreenEditor *editor);
     void showWarning(const QString &text);

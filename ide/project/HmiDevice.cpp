@@ -12,6 +12,7 @@
 #include <frames/FolderContentFrame.h>
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
+#include <frames/commands/HmiFrameCommands.h>
 
 #include <QCursor>
 #include <QDebug>
@@ -227,7 +228,7 @@ void HmiDevice::attachToTree(ProjectTree *projectTree, QTreeWidgetItem *parent)
     ProjectTree::setTreeItem(treeItem, treeCaption(), new treeItemData(2, [this] { deviceMenu(); }, nullptr, project),
                              QStringLiteral(":/ambrel/images/module.png"));
     treeItem->setExpanded(true);
-    QMetaObject::invokeMethod(frame, "attachTreeItem", Qt::DirectConnection, Q_ARG(QTreeWidgetItem *, treeItem));
+    IdeCommands::hmiAttachTreeItem(frame, treeItem);
 }
 
 void HmiDevice::load(const QDomElement &device)
@@ -297,33 +298,32 @@ void HmiDevice::deviceMenu()
 QMenu *HmiDevice::buildMenu()
 {
     QMenu *menu = blackMenu(tree);
-    auto frameEntry = [this, menu](const QString &text, const char *slot) {
+    using IdeCommands::HmiFrameAction;
+    auto frameEntry = [this, menu](const QString &text, HmiFrameAction entry) {
         QAction *action = menu->addAction(text);
-        connect(action, &QAction::triggered, frame, [this, slot] {
-            QMetaObject::invokeMethod(frame, slot, Qt::DirectConnection);
-        });
+        connect(action, &QAction::triggered, frame, [this, entry] { IdeCommands::hmiRunAction(frame, entry); });
         return action;
     };
     if (frame) {
-        frameEntry(tr("Open"), "openManagerTriggered");
+        frameEntry(tr("Open"), HmiFrameAction::Open);
         menu->addSeparator();
-        frameEntry(tr("Download"), "downloadHmiTriggered");
-        frameEntry(tr("Simulation"), "simulateHmiTriggered");
-        frameEntry(tr("Communication settings"), "communicationSettingsTriggered");
+        frameEntry(tr("Download"), HmiFrameAction::Download);
+        frameEntry(tr("Simulation"), HmiFrameAction::Simulate);
+        frameEntry(tr("Communication settings"), HmiFrameAction::CommunicationSettings);
         menu->addSeparator();
-        frameEntry(tr("New screen"), "newScreenTriggered");
-        frameEntry(tr("New template"), "newTemplateTriggered");
-        frameEntry(tr("New dialog"), "newDialogTriggered");
-        frameEntry(tr("Import screen"), "importScreenTriggered");
+        frameEntry(tr("New screen"), HmiFrameAction::NewScreen);
+        frameEntry(tr("New template"), HmiFrameAction::NewTemplate);
+        frameEntry(tr("New dialog"), HmiFrameAction::NewDialog);
+        frameEntry(tr("Import screen"), HmiFrameAction::ImportScreen);
         QMenu *startup = blackMenu(menu, tr("Set startup screen"));
-        QMetaObject::invokeMethod(frame, "fillStartupMenu", Qt::DirectConnection, Q_ARG(QMenu *, startup));
+        IdeCommands::hmiFillStartupMenu(frame, startup);
         startup->setEnabled(!startup->actions().isEmpty());
         menu->addMenu(startup);
         menu->addSeparator();
-        frameEntry(tr("Export pack"), "exportPackTriggered");
-        frameEntry(tr("Validate"), "validateProjectTriggered");
-        frameEntry(tr("Open folder in File Explorer"), "openPackFolderTriggered");
-        frameEntry(tr("Reload runtime"), "reloadRuntimeTriggered");
+        frameEntry(tr("Export pack"), HmiFrameAction::ExportPack);
+        frameEntry(tr("Validate"), HmiFrameAction::Validate);
+        frameEntry(tr("Open folder in File Explorer"), HmiFrameAction::OpenPackFolder);
+        frameEntry(tr("Reload runtime"), HmiFrameAction::ReloadRuntime);
         menu->addSeparator();
     }
     connect(menu->addAction(tr("Device properties")), &QAction::triggered, this, &HmiDevice::showPropertiesDialog);
@@ -425,10 +425,7 @@ QObject *HmiDevice::frameForPath(const QString &text) const
         case 6:
         case 8: {
             // One screen: its open editor or nothing; the registry is not searched.
-            QObject *editor = nullptr;
-            QMetaObject::invokeMethod(frame, "openEditorForScreen", Qt::DirectConnection,
-                                      Q_RETURN_ARG(QObject *, editor), Q_ARG(QString, info.item));
-            return editor;
+            return IdeCommands::hmiOpenScreenEditor(frame, info.item);
         }
         case 3:
         case 5:

@@ -4,6 +4,7 @@
 #include <app/BulidOutMessage.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
 
@@ -188,10 +189,7 @@ bool PLC_Project::startHmiForSimulation(QString *error)
     if (hmiSimulationBlocked(&frameError))
         return fail(frameError);
     const QString packPath = SimProcessManager::cosimPackPath(name);
-    bool exported = false;
-    QMetaObject::invokeMethod(m_hmiFrame, "exportCosimPackFile", Qt::DirectConnection,
-                              Q_RETURN_ARG(bool, exported), Q_ARG(QString, packPath), Q_ARG(QString *, &frameError));
-    if (!exported)
+    if (!IdeCommands::hmiExportCosimPack(m_hmiFrame, packPath, &frameError))
         return fail(frameError);
     return SimProcessManager::instance()->startHmiForSimulation(name, packPath, error);
 }
@@ -231,16 +229,15 @@ void PLC_Project::onCloseHmiScreen(bool)
 
 bool PLC_Project::hmiSimulationBlocked(QString *error) const
 {
-    // The HMI frame lives in the designer's library: it is reached by its slots.
-    bool blocked = true;
-    if (!m_hmiFrame
-        || !QMetaObject::invokeMethod(m_hmiFrame, "simulationContractBlocks", Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, blocked), Q_ARG(QString *, error))) {
+    // The HMI frame lives in the designer's library: it is reached by its commands.
+    const std::optional<bool> blocked = m_hmiFrame ? IdeCommands::hmiSimulationBlocked(m_hmiFrame, error)
+                                                   : std::optional<bool>();
+    if (!blocked) {
         if (error)
             *error = tr("This PLC has no HMI.");
         return true;
     }
-    return blocked;
+    return *blocked;
 }
 
 void PLC_Project::onStartPlcAndHmiSimulation(bool)

@@ -9,6 +9,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
+#include <frames/commands/HardwareFrameCommands.h>
 #include <online/link/PLCConnect.h>
 
 #include <QApplication>
@@ -219,11 +220,12 @@ int PLC_Project::checkProjectSync(bool &programInSync, bool &hardwareInSync)
     const QByteArray code = codeWords;
     // A PLC without the hardware configuration frame is always hardware-in-sync
     // and its "HARD" is not read.
-    QByteArray hardware;
     Framebase *hardwareFrame = findSimpleFrame(QStringLiteral("Hardwareconfig"));
-    const bool withHardware = isFrameOfClass(hardwareFrame, "Hardwareconfig")
-                              && QMetaObject::invokeMethod(hardwareFrame, "configData", Qt::DirectConnection,
-                                                           Q_RETURN_ARG(QByteArray, hardware));
+    const std::optional<QByteArray> hardwareConfig = isFrameOfClass(hardwareFrame, "Hardwareconfig")
+                                                         ? IdeCommands::hardwareConfigData(hardwareFrame)
+                                                         : std::nullopt;
+    const bool withHardware = hardwareConfig.has_value();
+    const QByteArray hardware = hardwareConfig.value_or(QByteArray());
     bool configSame = false;
     bool codeSame = false;
     bool hardwareSame = true;

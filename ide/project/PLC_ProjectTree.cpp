@@ -17,6 +17,8 @@
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/commands/AiChatCommands.h>
+#include <frames/commands/HardwareFrameCommands.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
 #include <online/link/PLCConnect.h>
@@ -55,20 +57,20 @@ void PLC_Project::projectTreeAddPLC(ProjectTree *tree)
     auto titleOf = [](Framebase *frame) { return frame ? frame->title() : QString(); };
 
     Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig"));
-    // The hardware frame's class comes from a later library: its menu and node are reached by name.
-    const bool hardwareFrame = hardware && hardware->metaObject()->indexOfMethod("hardwareItemMenu()") >= 0;
+    // The hardware frame's class comes from a later library: its menu and node are reached by its commands.
+    const bool hardwareFrame = hardware && IdeCommands::hardwareIsConfigFrame(hardware);
     QTreeWidgetItem *hardwareNode = frameNode(plcNode, hardware, titleOf(hardware), "hardware.png",
                                               hardwareFrame ? std::function<void()>([hardware] {
-                                                  QMetaObject::invokeMethod(hardware, "hardwareItemMenu");
+                                                  IdeCommands::hardwareTreeMenu(hardware);
                                               })
                                                             : std::function<void()>());
     if (hardwareFrame)
-        QMetaObject::invokeMethod(hardware, "attachTreeItem", Qt::DirectConnection, Q_ARG(QTreeWidgetItem *, hardwareNode));
+        IdeCommands::hardwareAttachTreeItem(hardware, hardwareNode);
     if (m_hmiFrame) {
         Framebase *hmi = m_hmiFrame;
         QTreeWidgetItem *hmiNode = frameNode(plcNode, hmi, hmi->title(), "module.png",
-                                             [hmi] { QMetaObject::invokeMethod(hmi, "treeMenu"); });
-        QMetaObject::invokeMethod(hmi, "attachTreeItem", Qt::DirectConnection, Q_ARG(QTreeWidgetItem *, hmiNode));
+                                             [hmi] { IdeCommands::hmiTreeMenu(hmi); });
+        IdeCommands::hmiAttachTreeItem(hmi, hmiNode);
     }
     ensureShadowManager();
     QTreeWidgetItem *mainNode =

@@ -8,6 +8,8 @@
 
 #include <agent/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/HardwareFrameCommands.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
 #include <plcmodel/PLCFun.h>
@@ -458,11 +460,8 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
         }
         if (target.handled && (hmi.kind == 4 || hmi.kind == 6 || hmi.kind == 8)) {
             const QString documentKind = hmi.kind == 4 ? "page" : hmi.kind == 6 ? "template" : "popup";
-            QObject *editorObject = nullptr;
             bool created = false;
-            QMetaObject::invokeMethod(target.frame, "ensureScreenEditorObject", Qt::DirectConnection,
-                                      Q_RETURN_ARG(QObject *, editorObject), Q_ARG(QString, hmi.item),
-                                      Q_ARG(bool *, &created), Q_ARG(QString, documentKind));
+            QObject *editorObject = IdeCommands::hmiEnsureScreenEditor(target.frame, hmi.item, &created, documentKind);
             auto *editor = qobject_cast<Framebase *>(editorObject);
             if (!reportEnsured(result, editor, created, QStringLiteral("Failed to create HMI screen ") + hmi.item))
                 return result;
@@ -473,8 +472,7 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
                 const AiFrameWriteResult write = editor->aiWriteContent(request.content, writeContext(QString()));
                 if (!write.ok) {
                     if (created)
-                        QMetaObject::invokeMethod(target.frame, "deleteScreen", Qt::DirectConnection,
-                                                  Q_ARG(QString, hmi.item));
+                        IdeCommands::hmiDeleteScreen(target.frame, hmi.item);
                     result.created = false;
                     takeWriteFailure(result, write);
                     if (!write.suggestedCall.isEmpty())
@@ -524,9 +522,8 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
         }
         const QString interruptPath = hardware->fullPath(true) + QStringLiteral("/Interrupt Conig");
         const bool had = plc->findFrameByFullPath(interruptPath) != nullptr;
-        // The slot returns the hardware library's own form type, which this library cannot name:
-        // the frame is looked up by its path instead.
-        QMetaObject::invokeMethod(hardware, "newInterrupt", Qt::DirectConnection);
+        // The new form is the hardware library's own type: it is looked up by its path.
+        IdeCommands::hardwareNewInterrupt(hardware);
         Framebase *frame = plc->findFrameByFullPath(interruptPath);
         if (!frame) {
             fail(result, QStringLiteral("create_failed"), QStringLiteral("Failed to create Interrupt Conig"));

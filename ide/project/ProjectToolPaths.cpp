@@ -9,6 +9,7 @@
 
 #include <agent/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <hardware/FieldbusPluginManager.h>
 
 #include <QMetaObject>
@@ -42,29 +43,21 @@ Framebase *hmiManagerFrame(Framebase *frame)
 
 Framebase *openScreenEditor(Framebase *hmiFrame, const QString &screenId)
 {
-    QObject *editor = nullptr;
-    if (hmiFrame)
-        QMetaObject::invokeMethod(hmiFrame, "openEditorForScreen", Qt::DirectConnection,
-                                  Q_RETURN_ARG(QObject *, editor), Q_ARG(QString, screenId));
-    return qobject_cast<Framebase *>(editor);
+    return hmiFrame ? qobject_cast<Framebase *>(IdeCommands::hmiOpenScreenEditor(hmiFrame, screenId)) : nullptr;
 }
 
 // The paths of an HMI frame's screens: root, section by document kind, id.
 void appendScreenPaths(Framebase *hmiFrame, const QString &fallbackRoot, QStringList &paths)
 {
-    QStringList ids;
-    QString root;
-    QMetaObject::invokeMethod(hmiFrame, "screenIds", Qt::DirectConnection, Q_RETURN_ARG(QStringList, ids));
-    QMetaObject::invokeMethod(hmiFrame, "hmiRootDir", Qt::DirectConnection, Q_RETURN_ARG(QString, root));
+    const QStringList ids = IdeCommands::hmiScreenIds(hmiFrame);
+    QString root = IdeCommands::hmiRootDir(hmiFrame);
     if (root.isEmpty())
         root = fallbackRoot;
     for (const QString &rawId : ids) {
         const QString id = rawId.trimmed();
         if (id.isEmpty())
             continue;
-        QString kind;
-        QMetaObject::invokeMethod(hmiFrame, "screenKind", Qt::DirectConnection, Q_RETURN_ARG(QString, kind),
-                                  Q_ARG(QString, id));
+        const QString kind = IdeCommands::hmiScreenKind(hmiFrame, id);
         const QString section = kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0 ? "templates"
                                 : kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0  ? "dialogs"
                                                                                                    : "screens";

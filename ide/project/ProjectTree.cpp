@@ -1,6 +1,7 @@
 #include "ProjectTree.h"
 
 #include <frames/commands/AiChatCommands.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <hardware/peerexchange/PeerExchangeSettingsDialog.h>
 
 #include <agent/AiChangeSet.h>
@@ -658,8 +659,7 @@ void ProjectTree::addDevice(int mode)
         rebuild();
         if (device->frame) {
             const QString host = dialog.hostAddress().isEmpty() ? QStringLiteral("127.0.0.1") : dialog.hostAddress();
-            QMetaObject::invokeMethod(device->frame, "startNewDevice", Qt::DirectConnection, Q_ARG(QString, host),
-                                      Q_ARG(int, dialog.runtimePort()));
+            IdeCommands::hmiStartNewDevice(device->frame, host, dialog.runtimePort());
         }
         emit devicesChanged();
         return;

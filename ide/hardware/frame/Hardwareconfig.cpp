@@ -1,4 +1,5 @@
 #include "Hardwareconfig.h"
+#include "HardwareFrames.h"
 
 #include <app/BulidOutMessage.h>
 #include <foundation/widgets/CustomTabStyle.h>
@@ -40,6 +41,8 @@ const char *const kClipboardFormat = "hardware/submodule";
 
 Hardwareconfig::Hardwareconfig(PLC_Project *plc, QWidget *parent) : Framebase(plc, parent), m_plc(plc)
 {
+    // The project reaches the frame through its commands.
+    registerHardwareFrameCommands();
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("Hardwareconfig"));
     resize(778, 427);

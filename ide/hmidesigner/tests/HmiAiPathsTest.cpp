@@ -1,6 +1,6 @@
 #include "HmiDesignerFixture.h"
 
-#include <frames/commands/AiChatCommands.h>
+#include <frames/tests/CommandWindow.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
 
@@ -12,26 +12,6 @@
 #include <QTabWidget>
 
 namespace {
-
-// What the main window receives from the frame.
-class ChatWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    QList<QStringList> received;
-    bool chatShown = false;
-
-private:
-    ScopedCommandHandler<bool(QWidget *, const QStringList &)> m_insert{
-        IdeCommands::insertAiPaths, [this](QWidget *window, const QStringList &paths) {
-            if (window != this)
-                return false;
-            received.append(paths);
-            return true;
-        }};
-    ScopedCommandHandler<bool(const QWidget *)> m_shown{
-        IdeCommands::isAiChatVisible, [this](const QWidget *window) { return window == this && chatShown; }};
-};
 
 void showPage(HmiManagerFrame *frame, const QString &key)
 {
@@ -64,7 +44,7 @@ protected:
         project->mainWindow = nullptr;
         HmiDesignerFixture::TearDown();
     }
-    ChatWindow window;
+    CommandWindow window;
 };
 
 TEST_F(HmiAiPathsTest, PagesAndRowsGiveTheirPaths)
@@ -142,5 +122,3 @@ TEST_F(HmiAiPathsTest, ADragCarriesTheRowsOnlyWhileTheChatIsShown)
               QByteArray("PLC_1/HMI/screens/Home/r/nPLC_1/HMI/screens/Main"));
     EXPECT_EQ(screens->dragDropMode(), QAbstractItemView::DragOnly);
 }
-
-#include "HmiAiPathsTest.moc"

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include <frames/commands/AiChatCommands.h>
+#include <frames/tests/CommandWindow.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/CommentDialog.h>
 #include <ladder/Contacts.h>
@@ -47,18 +47,6 @@
 #include <TestScreenshots.h>
 
 namespace {
-
-// The main window as the network header asks it whether its AI chat is shown.
-class ChatWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    bool chatShown = false;
-
-private:
-    ScopedCommandHandler<bool(const QWidget *)> m_shown{
-        IdeCommands::isAiChatVisible, [this](const QWidget *window) { return window == this && chatShown; }};
-};
 
 QStringList numbered(int count)
 {
@@ -496,7 +484,7 @@ TEST_F(Editor, MonitoringReadsTheOperandsOfTheCellsInView)
 // while the main window shows the chat.
 TEST_F(Editor, TheNetworkLabelDragsItsReferenceOnlyToAShownChat)
 {
-    ChatWindow window;
+    CommandWindow window;
     QWidget *before = project->mainWindow;
     project->mainWindow = &window;
     struct Restore

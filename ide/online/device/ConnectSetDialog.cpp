@@ -1,6 +1,8 @@
 #include "ConnectSetDialog.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/Framebase.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/PLC_Project.h>
 
@@ -38,9 +40,7 @@ ConnectSetDialog::ConnectSetDialog(QObject *hmiFrame, QWidget *parent)
     : QDialog(parent)
     , m_hmiFrame(hmiFrame)
 {
-    QString host;
-    if (hmiFrame)
-        QMetaObject::invokeMethod(hmiFrame, "runtimeHost", Qt::DirectConnection, Q_RETURN_ARG(QString, host));
+    const QString host = IdeCommands::hmiRuntimeHost(qobject_cast<Framebase *>(hmiFrame)).value_or(QString());
     build(host.trimmed());
 }
 
@@ -63,16 +63,15 @@ void ConnectSetDialog::build(const QString &start)
     row->addWidget(icon);
     row->addWidget(m_address);
     layout->addWidget(group);
-    int transferPort = 0;
-    if (m_hmiFrame
-        && QMetaObject::invokeMethod(m_hmiFrame, "transferPortSetting", Qt::DirectConnection,
-                                     Q_RETURN_ARG(int, transferPort))) {
+    const std::optional<int> transferPort =
+        m_hmiFrame ? IdeCommands::hmiTransferPort(qobject_cast<Framebase *>(m_hmiFrame)) : std::nullopt;
+    if (transferPort) {
         auto *portRow = new QHBoxLayout;
         auto *portLabel = new QLabel(tr("Transfer port"), this);
         m_transferPort = new QSpinBox(this);
         m_transferPort->setObjectName(QStringLiteral("spinBox_transferPort"));
         m_transferPort->setRange(1, 65535);
-        m_transferPort->setValue(transferPort);
+        m_transferPort->setValue(*transferPort);
         portLabel->setBuddy(m_transferPort);
         portRow->addWidget(portLabel);
         portRow->addWidget(m_transferPort, 1);
@@ -98,19 +97,18 @@ void ConnectSetDialog::accept()
     if (address.isEmpty())
         return;
     if (m_hmiFrame) {
+        Framebase *frame = qobject_cast<Framebase *>(m_hmiFrame);
         if (m_transferPort) {
-            int current = 0;
-            QMetaObject::invokeMethod(m_hmiFrame, "transferPortSetting", Qt::DirectConnection, Q_RETURN_ARG(int, current));
+            const int current = IdeCommands::hmiTransferPort(frame).value_or(0);
             QString error;
             if (m_transferPort->value() != current)
-                QMetaObject::invokeMethod(m_hmiFrame, "setTransferPort", Qt::DirectConnection, Q_RETURN_ARG(QString, error),
-                                          Q_ARG(int, m_transferPort->value()));
+                error = IdeCommands::hmiSetTransferPort(frame, m_transferPort->value());
             if (!error.isEmpty()) {
                 ModernMessageBox::warning(this, tr("Communication settings"), error, QMessageBox::Ok);
                 return;
             }
         }
-        QMetaObject::invokeMethod(m_hmiFrame, "setRuntimeHost", Qt::DirectConnection, Q_ARG(QString, address));
+        IdeCommands::hmiSetRuntimeHost(frame, address);
         QDialog::accept();
         return;
     }

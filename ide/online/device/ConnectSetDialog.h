@@ -13,9 +13,8 @@ class ConnectSetDialog : public QDialog
     Q_OBJECT
 public:
     ConnectSetDialog(PLC_Project *plc, QWidget *parent = nullptr);
-    // The HMI form: the runtime host of an HMI frame, read through its
-    // invokable "runtimeHost" and stored through "setRuntimeHost", and the
-    // pack transfer port ("transferPortSetting" / "setTransferPort").
+    // The HMI form: the runtime host of an HMI frame and its pack transfer
+    // port, read and stored through the frame's commands.
     ConnectSetDialog(QObject *hmiFrame, QWidget *parent);
 
     QLineEdit *addressEdit() const { return m_address; }

@@ -6,6 +6,7 @@
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -243,9 +244,7 @@ void DownDialog::startHmiPack()
     QString host = m_downloadHost;
     if (host.isEmpty()) {
         QString error;
-        if (!QMetaObject::invokeMethod(m_hmiFrame, "resolveDownloadHost", Qt::DirectConnection,
-                                       Q_RETURN_ARG(QString, host), Q_ARG(QString *, &error)))
-            host = QStringLiteral("127.0.0.1");
+        host = IdeCommands::hmiResolveDownloadHost(m_hmiFrame, &error).value_or(QStringLiteral("127.0.0.1"));
         host = host.trimmed();
         if (host.isEmpty()) {
             failHmiPack(error.isEmpty() ? tr("HMI download host is not configured.") : error);

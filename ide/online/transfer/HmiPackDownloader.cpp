@@ -1,15 +1,14 @@
 #include "HmiPackDownloader.h"
 
 #include <frames/Framebase.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <online/link/PLCConnect.h>
 
 int sendHmiPack(Framebase *frame, PLCConnect *link)
 {
-    int rc = PLCConnect::FileEmpty;
-    if (!frame || !QMetaObject::invokeMethod(frame, "downloadPack", Qt::DirectConnection, Q_RETURN_ARG(int, rc),
-                                             Q_ARG(PLCConnect *, link)))
+    if (!frame)
         return PLCConnect::FileEmpty;
-    return rc;
+    return IdeCommands::hmiDownloadPack(frame, link).value_or(PLCConnect::FileEmpty);
 }
 
 HmiPackDownloader::HmiPackDownloader(PLCConnect *link, QVector<TransferStep> steps, QObject *parent)

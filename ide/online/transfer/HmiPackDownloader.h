@@ -18,6 +18,6 @@ protected:
     void releaseLink() override;
 };
 
-// The pack transfer of an HMI frame: its invokable "downloadPack"
-// (PLCConnect*) -> int; 128 when the frame has none.
+// The pack transfer of an HMI frame through its "hmi.downloadPack" command;
+// 128 when the frame has none.
 int sendHmiPack(Framebase *frame, PLCConnect *link);

@@ -1,5 +1,5 @@
 #include "ProjectFixture.h"
-#include <frames/commands/AiChatCommands.h>
+#include <frames/tests/CommandWindow.h>
 #include <frames/tests/ModalAnswerer.h>
 
 #include <frames/tests/CurrentFrameWindow.h>
@@ -23,23 +23,6 @@
 #include <QTest>
 
 namespace {
-
-// What the main window receives from the tree.
-class ChatWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    QList<QStringList> received;
-
-private:
-    ScopedCommandHandler<bool(QWidget *, const QStringList &)> m_insert{
-        IdeCommands::insertAiPaths, [this](QWidget *window, const QStringList &paths) {
-            if (window != this)
-                return false;
-            received.append(paths);
-            return true;
-        }};
-};
 
 class ProjectTreeTest : public ProjectFixture
 {
@@ -375,7 +358,7 @@ TEST_F(ProjectTreeTest, TypeNodesExportToTheLibraryAndFeedTheAiChat)
     EXPECT_FALSE(menu->actions().last()->isEnabled()) << "no main window to take the path";
     delete menu;
 
-    ChatWindow chat;
+    CommandWindow chat;
     project->mainWindow = &chat;
     QStringList seen;
     ModalAnswerer answerer([&](QWidget *modal) {
@@ -392,5 +375,3 @@ TEST_F(ProjectTreeTest, TypeNodesExportToTheLibraryAndFeedTheAiChat)
                                                  {project->structForm->fullPath(true)}}));
     project->mainWindow = nullptr;
 }
-
-#include "ProjectTreeTest.moc"

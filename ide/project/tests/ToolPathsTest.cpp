@@ -4,6 +4,8 @@
 
 #include <agent/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/HardwareFrameCommands.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <project/HmiDevice.h>
@@ -138,6 +140,27 @@ protected:
     }
     TestTypeForm *structs() const { return static_cast<TestTypeForm *>(project->structForm); }
     HmiManagerFrame *hmi() const { return qobject_cast<HmiManagerFrame *>(plc->hmiFrame()); }
+
+    // The commands the stand-in frames serve, as their libraries' frames do.
+    template <typename Frame, typename R, typename... Args, typename Call>
+    static ScopedCommandHandler<R(Framebase *, Args...)> serve(const Command<R(Framebase *, Args...)> &command,
+                                                               Call call)
+    {
+        return ScopedCommandHandler<R(Framebase *, Args...)>(command, [call](Framebase *frame, Args... args) -> R {
+            auto *stand = qobject_cast<Frame *>(frame);
+            return stand ? call(stand, args...) : R();
+        });
+    }
+    ScopedCommandHandler<QObject *(Framebase *, const QString &)> openScreen = serve<HmiManagerFrame>(
+        IdeCommands::hmiOpenScreenEditor, [](HmiManagerFrame *f, const QString &id) { return f->openEditorForScreen(id); });
+    ScopedCommandHandler<QStringList(Framebase *)> screenIds =
+        serve<HmiManagerFrame>(IdeCommands::hmiScreenIds, [](HmiManagerFrame *f) { return f->screenIds(); });
+    ScopedCommandHandler<QString(Framebase *)> rootDir =
+        serve<HmiManagerFrame>(IdeCommands::hmiRootDir, [](HmiManagerFrame *f) { return f->hmiRootDir(); });
+    ScopedCommandHandler<QString(Framebase *, const QString &)> screenKind = serve<HmiManagerFrame>(
+        IdeCommands::hmiScreenKind, [](HmiManagerFrame *f, const QString &id) { return f->screenKind(id); });
+    ScopedCommandHandler<void(Framebase *)> newInterrupt =
+        serve<Hardwareconfig>(IdeCommands::hardwareNewInterrupt, [](Hardwareconfig *f) { f->newInterrupt(); });
 
     TestBusPlugin plugin;
     PLC_Project *plc = nullptr;

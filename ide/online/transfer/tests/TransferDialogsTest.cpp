@@ -1,5 +1,6 @@
 // The download, upload and connection dialogs, driven like a user would,
 // against QuorvantisSIM instances on loopback.
+#include <frames/commands/HmiFrameCommands.h>
 #include <project/tests/OnlineTestSupport.h>
 #include <project/tests/ProjectFixture.h>
 
@@ -104,13 +105,18 @@ public:
         setNameAndTitle(QStringLiteral("HMI"), QStringLiteral("HMI"));
     }
     int prepareDownloadData() override { return m_pack.size(); }
-    Q_INVOKABLE int downloadPack(PLCConnect *link)
+    int downloadPack(PLCConnect *link)
     {
         return link->downloadFile(QStringLiteral("HMI"), m_pack, true, true, QByteArray(16, '\0'));
     }
 
 private:
     QByteArray m_pack;
+    ScopedCommandHandler<std::optional<int>(Framebase *, PLCConnect *)> m_downloadPack{
+        IdeCommands::hmiDownloadPack, [](Framebase *frame, PLCConnect *link) -> std::optional<int> {
+            auto *pack = qobject_cast<PackFrame *>(frame);
+            return pack ? std::optional<int>(pack->downloadPack(link)) : std::nullopt;
+        }};
 };
 
 QStringList childKeys(QTreeWidget *tree, int row)
