@@ -1,9 +1,15 @@
 #include "FileBytes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,12 +34,21 @@ bool readFileBytes(const QString &path, QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+namespace {
+
+bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
     // Unbuffered, so that a full disk shows in the write with its reason.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         noteFailure(file, error);
+        return false;
+    }
+    // The temporary file takes the umask or the replaced file's mode: it is
+    // closed off before it holds anything.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        noteFailure(file, error);
+        file.cancelWriting();
         return false;
     }
     // A short write is tried again: the second try fails with the reason.
@@ -47,6 +62,48 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error
         done += written;
     }
     return commitSaveFile(file, bytes.size(), error);
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeWhole(path, bytes, false, error);
+}
+
+bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeWhole(path, bytes, true, error);
+}
+
+bool makeOwnerOnlyFolder(const QString &folder, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    if (folder.trimmed().isEmpty())
+        return fail(QCoreApplication::translate("FileBytes", "no folder named"));
+    const QString parent = QFileInfo(path).path();
+    if (!QDir().mkpath(parent))
+        return fail(QCoreApplication::translate("FileBytes", "cannot create %1").arg(parent));
+    const QByteArray native = QFile::encodeName(path);
+    // Made with its mode, so that it is never open to others, not even briefly.
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(QCoreApplication::translate("FileBytes", "cannot create %1: %2").arg(path, systemError()));
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return fail(QCoreApplication::translate("FileBytes", "%1 is not a folder of this user").arg(path));
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return fail(QCoreApplication::translate("FileBytes", "cannot make %1 private").arg(path));
+    return true;
 }
 
 bool commitSaveFile(QSaveFile &file, qint64 expectedSize, QString *error)

@@ -10,6 +10,15 @@ class QSaveFile;
 // destroys the previous file. A failed write names its reason in error.
 [[nodiscard]] bool readFileBytes(const QString &path, QByteArray &bytes);
 [[nodiscard]] bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// writeFileBytes for a file only its owner may read or write (mode 0600),
+// whatever the umask and the mode of the file it replaces: the new file is
+// owner-only before its first byte (and has no name until it is whole where
+// the file system allows), never written first and closed off after.
+[[nodiscard]] bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// Creates folder (missing parents as for QDir::mkpath) only its owner may
+// enter (mode 0700), or makes an existing one so. It must be a real folder of
+// this user, not a link: otherwise nothing is changed, and error says why.
+[[nodiscard]] bool makeOwnerOnlyFolder(const QString &folder, QString *error = nullptr);
 // Moves a file written through a QSaveFile into place only when all
 // expectedSize bytes reached the disk; otherwise the writing is cancelled and
 // the previous file stays. commit() alone reports success after a short

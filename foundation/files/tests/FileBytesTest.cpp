@@ -11,6 +11,7 @@
 #include <PrintQt.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <MissingPeer.h>
 
 namespace {
@@ -71,6 +72,12 @@ TEST(FileBytes, AFailedWriteSaysWhy)
              return writeFileBytes(path, large, error);
          },
          QStringLiteral("File too large")},
+        {"an owner-only file at the size limit", kept,
+         [&large](const QString &path, QString *error) {
+             FileSizeLimit full(4096);
+             return writeOwnerOnlyFileBytes(path, large, error);
+         },
+         QStringLiteral("File too large")},
         {"a parent that is a file", folder.filePath(QStringLiteral("plain/out.txt")),
          [&large](const QString &path, QString *error) { return writeFileBytes(path, large, error); },
          QStringLiteral("Not a directory")},
@@ -96,6 +103,83 @@ TEST(FileBytes, AFailedWriteSaysWhy)
         EXPECT_EQ(contentOf(kept), QByteArray("previous"));
         EXPECT_EQ(filesIn(folder.path()), QStringList({"kept.txt", "plain"}));
     }
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The umask of a process that lets others read what it makes.
+class OpenUmask
+{
+public:
+    OpenUmask() : m_previous(::umask(022)) {}
+    ~OpenUmask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+// Under a umask that lets others read, the owner-only writer's file is 0600
+// at once, also where it replaces a file others could read; the plain writer
+// keeps the umask's mode and the replaced file's.
+TEST(FileBytes, AnOwnerOnlyFileIsNeverOpenToOthers)
+{
+    OpenUmask umask;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fresh = folder.filePath(QStringLiteral("login.json"));
+    const QString replaced = folder.filePath(QStringLiteral("key.der"));
+    ASSERT_TRUE(writeFileBytes(replaced, "old"));
+    ASSERT_EQ(modeOf(replaced), 0644);
+
+    QString error;
+    ASSERT_TRUE(writeOwnerOnlyFileBytes(fresh, "secret", &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(fresh), 0600);
+    ASSERT_TRUE(writeOwnerOnlyFileBytes(replaced, "new secret", &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(replaced), 0600);
+    EXPECT_EQ(contentOf(fresh), QByteArray("secret"));
+    EXPECT_EQ(contentOf(replaced), QByteArray("new secret"));
+    EXPECT_EQ(filesIn(folder.path()), QStringList({"key.der", "login.json"}));
+
+    const QString plain = folder.filePath(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(writeFileBytes(plain, "x"));
+    EXPECT_EQ(modeOf(plain), 0644);
+}
+
+// An owner-only folder is made 0700 with its missing parents, an existing one
+// is closed off, and a link or a file in its place is refused untouched.
+TEST(FileBytes, AnOwnerOnlyFolderIsARealFolderOfTheOwner)
+{
+    OpenUmask umask;
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    QString error;
+    const QString nested = box.filePath(QStringLiteral("a/b/private"));
+    ASSERT_TRUE(makeOwnerOnlyFolder(nested, &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(nested), 0700);
+    EXPECT_EQ(modeOf(box.filePath(QStringLiteral("a/b"))), 0755);
+
+    const QString open = box.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(modeOf(open), 0755);
+    ASSERT_TRUE(makeOwnerOnlyFolder(open + QLatin1Char('/'), &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(open), 0700);
+
+    const QString shared = box.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString link = box.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(shared, link));
+    EXPECT_FALSE(makeOwnerOnlyFolder(link, &error));
+    EXPECT_EQ(error, link + QStringLiteral(" is not a folder of this user"));
+    EXPECT_EQ(modeOf(shared), 0755);
+
+    const QString file = box.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(writeFileBytes(file, "x"));
+    EXPECT_FALSE(makeOwnerOnlyFolder(file, &error));
+    EXPECT_FALSE(makeOwnerOnlyFolder(QString(), &error));
 }
 
 } // namespace
