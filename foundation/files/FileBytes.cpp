@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,34 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error
 bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     return writeWhole(path, bytes, true, error);
+}
+
+bool openOwnerOnly(QFile &file, QIODevice::OpenMode mode, QString *error)
+{
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    else if (mode & QIODevice::NewOnly)
+        flags |= O_EXCL;
+    else
+        flags |= O_TRUNC;
+    const QByteArray native = QFile::encodeName(file.fileName());
+    const int fd = ::open(native.constData(), flags, 0600);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ((st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)) {
+        if (error)
+            *error = systemError();
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const QIODevice::OpenMode kept = (mode & ~(QIODevice::NewOnly | QIODevice::Truncate)) | QIODevice::WriteOnly;
+    if (file.open(fd, kept, QFileDevice::AutoCloseHandle))
+        return true;
+    if (error)
+        *error = file.errorString();
+    ::close(fd);
+    return false;
 }
 
 bool makeOwnerOnlyFolder(const QString &folder, QString *error)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
+class QFile;
 class QSaveFile;
 
 // Whole-file reads and writes. A write goes to a temporary file that is
@@ -15,6 +17,12 @@ class QSaveFile;
 // owner-only before its first byte (and has no name until it is whole where
 // the file system allows), never written first and closed off after.
 [[nodiscard]] bool writeOwnerOnlyFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// Opens file for writing as QFile::open does (mode: WriteOnly with Append,
+// NewOnly or Text) as a file only its owner may read or write: a new one is
+// created so, an older one others could read is closed off before anything
+// is written to it. For a file written piece by piece (a log, one of several
+// files moved into place together).
+[[nodiscard]] bool openOwnerOnly(QFile &file, QIODevice::OpenMode mode, QString *error = nullptr);
 // Creates folder (missing parents as for QDir::mkpath) only its owner may
 // enter (mode 0700), or makes an existing one so. It must be a real folder of
 // this user, not a link: otherwise nothing is changed, and error says why.

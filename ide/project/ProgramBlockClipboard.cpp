@@ -91,9 +91,8 @@ bool copyProgramBlock(ProjectMag *project, ProgramEditorFrame *block)
     project->saveProject();
     const QString folder = programBlockClipboardFolder();
     QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder))
+    if (!makeOwnerOnlyFolder(folder))
         return false;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!block->saveToFolder(folder, false))
         return false;
     QDomDocument document;

@@ -2,6 +2,8 @@
 
 #include "HmiPackFiles.h"
 
+#include <foundation/files/FileBytes.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,10 +48,9 @@ namespace {
 bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly;
+    if (!(ownerOnly ? openOwnerOnly(file, mode) : file.open(mode)))
         return false;
-    if (ownerOnly)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);

@@ -2,6 +2,8 @@
 
 #include "ExternalAttachmentText.h"
 
+#include <foundation/files/FileBytes.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,22 +20,7 @@ namespace AttachDocSidecar {
 
 namespace {
 
-constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
-
 QMutex tableLock;
-
-// The user's documents live here as text: only the owner may enter.
-bool writeOwnerOnly(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.setPermissions(kOwnerFile);
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written && file.error() == QFile::NoError;
-}
 
 } // namespace
 
@@ -43,10 +30,8 @@ QString cacheDir()
     if (base.isEmpty())
         return QString();
     const QString folder = base + QStringLiteral("/attach_cache");
-    if (!QDir().mkpath(folder))
-        return QString();
-    QFile::setPermissions(folder, kOwnerFolder);
-    return folder;
+    // The user's documents live here as text: only the owner may enter.
+    return makeOwnerOnlyFolder(folder) ? folder : QString();
 }
 
 QString docKey(const QFileInfo &file)
@@ -94,7 +79,7 @@ void writeMeta(const QString &metaPath, const SidecarInfo &info)
     const QJsonObject meta{{QStringLiteral("format"), info.format},
                            {QStringLiteral("text_chars"), info.textChars},
                            {QStringLiteral("line_count"), info.lineCount}};
-    writeOwnerOnly(metaPath, QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    (void)writeOwnerOnlyFileBytes(metaPath, QJsonDocument(meta).toJson(QJsonDocument::Compact));
 }
 
 SidecarInfo ensure(const QFileInfo &file, QString *error)
@@ -130,16 +115,8 @@ SidecarInfo ensure(const QFileInfo &file, QString *error)
     info.lineCount = lineCount(text);
     if (dir.isEmpty())
         return info;
-    const QString temporary = textPath + QStringLiteral(".tmp");
-    if (!writeOwnerOnly(temporary, text.toUtf8())) {
-        QFile::remove(temporary);
+    if (!writeOwnerOnlyFileBytes(textPath, text.toUtf8()))
         return info;
-    }
-    QFile::remove(textPath);
-    if (!QFile::rename(temporary, textPath)) {
-        QFile::remove(temporary);
-        return info;
-    }
     info.textPath = textPath;
     writeMeta(metaPath, info);
     prune(kCacheBudgetBytes);

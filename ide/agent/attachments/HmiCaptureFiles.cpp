@@ -2,19 +2,14 @@
 
 #include "AttachmentRefs.h"
 
+#include <foundation/files/FileBytes.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUuid>
 
 namespace {
-
-constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
-bool makeOwnerFolder(const QString &path)
-{
-    return QDir().mkpath(path) && QFile::setPermissions(path, kOwnerFolder);
-}
 
 // A screen id may hold separators or dots: the stem never leaves the folder.
 QString safeStem(const QString &stem)
@@ -45,10 +40,10 @@ QString HmiCaptureFolder::path()
     if (!m_path.isEmpty() && QFileInfo(m_path).isDir())
         return m_path;
     const QString base = baseFolder();
-    if (base.isEmpty() || !makeOwnerFolder(base))
+    if (base.isEmpty() || !makeOwnerOnlyFolder(base))
         return QString();
     const QString session = base + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!makeOwnerFolder(session))
+    if (!makeOwnerOnlyFolder(session))
         return QString();
     m_path = session;
     return m_path;

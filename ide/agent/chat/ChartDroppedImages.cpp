@@ -2,6 +2,9 @@
 
 #include "ChartPathTokens.h"
 
+#include <foundation/files/FileBytes.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,8 +13,6 @@
 #include <QUuid>
 
 namespace {
-
-const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 QString baseFolder()
 {
@@ -27,16 +28,11 @@ bool isPlainName(const QString &id)
     return plain.match(id).hasMatch();
 }
 
-// Creates the folder and every missing parent up to the base owner-only.
+// The base and the session's folder are the owner's alone.
 bool makeOwnerOnlyPath(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
-        return false;
     const QString base = baseFolder();
-    QFile::setPermissions(base, kOwnerOnly);
-    if (folder != base)
-        QFile::setPermissions(folder, kOwnerOnly);
-    return true;
+    return makeOwnerOnlyFolder(base) && (folder == base || makeOwnerOnlyFolder(folder));
 }
 
 } // namespace
@@ -59,9 +55,10 @@ QString saveDroppedImage(const QImage &image, const QString &stem, const QString
     const QString name = stem.trimmed().isEmpty() ? QStringLiteral("image") : stem.trimmed();
     const QString path = QDir(folder).filePath(
         QStringLiteral("%1-%2.png").arg(name, QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    if (!image.save(path, "PNG"))
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || !writeOwnerOnlyFileBytes(path, png))
         return QString();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return makeFileToken(path);
 }
 

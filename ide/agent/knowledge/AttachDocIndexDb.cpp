@@ -1,6 +1,8 @@
 #include "AttachDocIndexUtil.h"
 #include "ThreadSqlConnection.h"
 
+#include <foundation/files/FileBytes.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -70,11 +72,8 @@ QString databaseFolder()
     if (base.isEmpty())
         return QString();
     const QString folder = base + QStringLiteral("/attach_index");
-    if (!QDir().mkpath(folder))
-        return QString();
     // The user's document texts: only the owner may enter.
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
+    return makeOwnerOnlyFolder(folder) ? folder : QString();
 }
 
 QString connectionName()

@@ -1,5 +1,7 @@
 #include "AiAgentLog.h"
 
+#include <foundation/files/FileBytes.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -30,8 +32,6 @@ int debugLogLevel()
     return level;
 }
 
-const QFileDevice::Permissions ownerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct LogFile
 {
@@ -90,12 +90,11 @@ bool makePrivateFolder(const QString &path)
         if (QFileInfo(p).path() == p)
             break;
     }
-    if (!QDir().mkpath(path))
-        return false;
-    for (const QString &folder : qAsConst(created))
-        QFile::setPermissions(folder, ownerFolder);
-    QFile::setPermissions(path, ownerFolder);
-    return true;
+    for (const QString &folder : qAsConst(created)) {
+        if (!makeOwnerOnlyFolder(folder))
+            return false;
+    }
+    return makeOwnerOnlyFolder(path);
 }
 
 bool openLog(LogFile &log, const QString &path)
@@ -105,9 +104,8 @@ bool openLog(LogFile &log, const QString &path)
     if (!makePrivateFolder(QFileInfo(path).path()))
         return false;
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::Append | QIODevice::Text))
+    if (!openOwnerOnly(*file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
-    file->setPermissions(ownerFile);
     log.stream = std::make_unique<QTextStream>(file.get());
     log.stream->setCodec("UTF-8");
     log.file = std::move(file);

@@ -220,8 +220,7 @@ void ChartUserRegistry::saveLogin(const QString &userName, const QString &apiKey
     if (userId > 0)
         root.insert(QStringLiteral("uid"), userId);
     const QString path = loginFilePath();
-    if (writeFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented)))
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    (void)writeOwnerOnlyFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 void ChartUserRegistry::removeSavedLogin()

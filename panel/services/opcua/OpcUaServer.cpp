@@ -163,26 +163,7 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
         return false;
     }
     const bool certStored = writeFileBytes(certPath, *certificate);
-    bool keyStored = false;
-    QFile temp(keyPath + QStringLiteral(".tmp"));
-    if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (!temp.setPermissions(ownerOnly)) {
-            temp.close();
-            temp.remove();
-        } else {
-            // The buffered bytes reach the disk only here: a full disk shows now.
-            const bool written = temp.write(*key) == key->size() && temp.flush();
-            temp.close();
-            if (!written) {
-                temp.remove();
-            } else {
-                QFile::remove(keyPath);
-                keyStored = temp.rename(keyPath);
-                if (!keyStored)
-                    temp.remove();
-            }
-        }
-    }
+    const bool keyStored = writeOwnerOnlyFileBytes(keyPath, *key);
     const QByteArray made = QJsonDocument(QJsonObject{{QStringLiteral("applicationUri"), w.config.applicationUri},
                                                       {QStringLiteral("commonName"), w.config.applicationName},
                                                       {QStringLiteral("hostName"), host},
@@ -287,8 +268,7 @@ QString opcUaPkiFolder(QString *fallbackUsed)
     // Never the shared temporary folder: the private key would sit where other users can reach it.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString fallback = QDir(base).absoluteFilePath(QStringLiteral("palisade/hmi-pki"));
-    QDir().mkpath(fallback);
-    QFile::setPermissions(fallback, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    (void)makeOwnerOnlyFolder(fallback);
     QDir(fallback).mkpath(QStringLiteral("trusted"));
     if (fallbackUsed)
         *fallbackUsed = fallback;

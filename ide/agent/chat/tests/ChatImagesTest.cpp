@@ -5,6 +5,7 @@
 #include <agent/chat/ChartImageEditView.h>
 #include <agent/chat/ChartPathTokens.h>
 
+#include <foundation/files/tests/FileFaults.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -255,6 +259,41 @@ TEST(ChatImageEditor, CropAndMarksMakeTheResult)
     editor.pick("Clear all marks");
     EXPECT_TRUE(editor.view->marks().isEmpty());
     EXPECT_FALSE(editor.view->hasCrop());
+}
+
+static int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A dropped image is the owner's alone from its first byte, whatever the
+// umask: a save the disk cuts short leaves no file behind, a whole one is
+// 0600 in a 0700 folder.
+TEST(ChatImageStrip, ADroppedImageIsNeverOpenToOthers)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const mode_t previous = ::umask(022);
+    const QString session = "owner-only-drops";
+    QImage noise(200, 200, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random());
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_TRUE(saveDroppedImage(noise, "cut", session).isEmpty());
+    }
+    const QString folder = droppedImagesFolder(session);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no cut image stays";
+
+    const QString token = saveDroppedImage(noise, "whole", session);
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(modeOf(localPathOfFileToken(token)), 0600);
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(QImage(localPathOfFileToken(token)).size(), noise.size());
+    EXPECT_TRUE(removeDroppedImagesOfSession(session));
+    ::umask(previous);
 }
 
 TEST(ChatImageEditor, AnEditedThumbnailReplacesTheAttachmentWithANewFile)

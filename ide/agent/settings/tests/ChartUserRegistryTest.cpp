@@ -11,8 +11,13 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,4 +172,42 @@ TEST_F(Registry, SignInAndOutFollowTheDataFolders)
     EXPECT_EQ(readJson(loginFile()).value("name").toString(), "alice");
     ChartUserRegistry::removeSavedLogin();
     EXPECT_FALSE(QFileInfo::exists(loginFile()));
+}
+
+// The saved login is the owner's alone from the moment it has its name, also
+// under a umask that lets others read and over an older login they could
+// read: its mode is never changed once it stands in the folder, since a
+// change after the write leaves a moment in which others may open it.
+TEST_F(Registry, TheSavedLoginIsNeverOpenToOthers)
+{
+    const mode_t previous = ::umask(022);
+    ChartUserRegistry::saveLogin("alice", "sk-1", "", 0);
+    ASSERT_TRUE(QFile::setPermissions(loginFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                        | QFile::ReadOther));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(QFileInfo(loginFile()).path()).constData(), IN_ATTRIB), 0);
+
+    ChartUserRegistry::saveLogin("alice", "sk-2", "cookie", 3);
+
+    QStringList changed;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0)
+                changed << QString::fromLocal8Bit(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    ::umask(previous);
+    EXPECT_FALSE(changed.contains(QFileInfo(loginFile()).fileName())) << changed.join(", ").toStdString();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(loginFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QString name, key, cookie;
+    int id = 0;
+    ASSERT_TRUE(ChartUserRegistry::loadSavedLogin(&name, &key, &cookie, &id));
+    EXPECT_EQ(key, "sk-2");
 }
