@@ -72,6 +72,37 @@ QMap<QString, bool> headerMenu(ldeditsForm *editor, LDEditbaseForm *network)
     return entries;
 }
 
+// Presses an entry of a network's header menu with the keyboard, as a user picks it.
+void pressHeaderEntry(ldeditsForm *editor, LDEditbaseForm *network, const QString &text)
+{
+    auto connection = QObject::connect(editor, &ldeditsForm::networkMenuShown, [text](QMenu *menu) {
+        QTimer::singleShot(0, menu, [menu, text] {
+            for (QAction *a : menu->actions()) {
+                if (a->text() == text) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+    });
+    network->onWidget3ContextMenuRequested(QPoint(2, 2));
+    QObject::disconnect(connection);
+}
+
+// The project's main window while it lives.
+struct MainWindowSwap
+{
+    MainWindowSwap(ProjectMag *project, QWidget *window) : project(project), before(project->mainWindow)
+    {
+        project->mainWindow = window;
+    }
+    ~MainWindowSwap() { project->mainWindow = before; }
+    ProjectMag *project;
+    QWidget *before;
+};
+
 } // namespace
 
 using Editor = EditorFixture;
@@ -485,14 +516,7 @@ TEST_F(Editor, MonitoringReadsTheOperandsOfTheCellsInView)
 TEST_F(Editor, TheNetworkLabelDragsItsReferenceOnlyToAShownChat)
 {
     CommandWindow window;
-    QWidget *before = project->mainWindow;
-    project->mainWindow = &window;
-    struct Restore
-    {
-        ProjectMag *project;
-        QWidget *window;
-        ~Restore() { project->mainWindow = window; }
-    } restore{project.get(), before};
+    const MainWindowSwap swap(project.get(), &window);
     frame->resize(800, 500);
     frame->show();
     auto *label = net(2)->headerBar()->findChild<QLabel *>(QStringLiteral("networkname"));
@@ -686,4 +710,13 @@ TEST_F(Editor, HeaderButtonsActOnTheirOwnNetwork)
     EXPECT_EQ(editor->breakpointMap().keys(), QStringList({"Network_2"}));
     breakpoint->click();
     EXPECT_TRUE(editor->breakpointMap().isEmpty());
+}
+
+// The header menu's "Add to Current AI" hands the network's reference to the main window's chat.
+TEST_F(Editor, TheHeaderMenuAddsTheNetworkToTheCurrentAiChat)
+{
+    CommandWindow window;
+    const MainWindowSwap swap(project.get(), &window);
+    pressHeaderEntry(editor, net(2), QStringLiteral("Add to Current AI"));
+    EXPECT_EQ(window.received, QList<QStringList>{{QStringLiteral("QV110/Main#Network_2")}});
 }

@@ -2,6 +2,7 @@
 
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/tests/CommandWindow.h>
 #include <frames/tests/Screenshot.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <project/AddsubfunDialog.h>
@@ -110,6 +111,21 @@ TEST_F(BlockMenusTest, MenusFollowTypeContentAndOnlineState)
               QStringList({"Open Containing Folder", "Export to library", "Copy Name", "Print", "-",
                            "Add to Current AI"}));
     plc->online = false;
+}
+
+// A block's "Add to Current AI" hands its path to the main window's chat.
+TEST_F(BlockMenusTest, AddToCurrentAiSendsTheBlockPathToTheChat)
+{
+    CommandWindow window;
+    project->mainWindow = &window;
+    ProgramEditorFrame *motor = addBlock(plc->getFBs(), "Motor");
+    select(plc->getFBs(), motor);
+    std::unique_ptr<QMenu> menu(plc->getFBs()->createBlockMenu());
+    QAction *add = action(menu.get(), "Add to Current AI");
+    ASSERT_TRUE(add);
+    add->trigger();
+    project->mainWindow = &host;
+    EXPECT_EQ(window.received, QList<QStringList>{{motor->fullPath(true)}});
 }
 
 TEST_F(BlockMenusTest, FolderNamesAndLookups)

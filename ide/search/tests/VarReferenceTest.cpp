@@ -1,5 +1,6 @@
 // The variable reference finder over real ladder and ST editors, and the
 // cross-reference panel that lists and opens what it finds.
+#include <frames/tests/CommandWindow.h>
 #include <search/VarDetailsMainwnd.h>
 #include <search/VarReferenceFinder.h>
 
@@ -18,6 +19,7 @@
 #include <project/SubsManager.h>
 #include <st/forms/StEditor.h>
 
+#include <QTest>
 #include <QTreeWidget>
 
 #include <PrintQt.h>
@@ -150,4 +152,25 @@ TEST_F(VarReferenceTest, AllRecordedReferences)
     // A search without hits leaves the tree empty.
     panel.showVarReferences(addVar(QStringLiteral("Unused"), QString()), nullptr);
     EXPECT_EQ(panel.tree()->topLevelItemCount(), 0);
+}
+
+// A recorded reference double-clicked in the panel opens its frame in the main window.
+TEST_F(VarReferenceTest, ADoubleClickedRecordedReferenceShowsItsFrame)
+{
+    motor->addReference(QStringLiteral("PLC1/Main"), QStringLiteral("N1 row:1 col:1"));
+    CommandWindow window;
+    project->mainWindow = &window;
+    VarDetailsMainwnd panel(project.get());
+    panel.resize(820, 300);
+    panel.show();
+    panel.refreshAll();
+    QTreeWidgetItem *place = panel.tree()->topLevelItem(0)->child(0)->child(0);
+    ASSERT_TRUE(place);
+    // A double click is a press and release, then the second press.
+    const QPoint at = panel.tree()->visualItemRect(place).center();
+    QTest::mouseClick(panel.tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(panel.tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    project->mainWindow = &host;
+    EXPECT_EQ(window.shownFrames,
+              (QList<QPair<QString, QString>>{{QStringLiteral("PLC1/Main"), QStringLiteral("N1 row:1 col:1")}}));
 }

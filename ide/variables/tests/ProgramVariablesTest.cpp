@@ -5,6 +5,7 @@
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/tests/CommandWindow.h>
 #include <frames/tests/Screenshot.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
@@ -96,6 +97,22 @@ TEST_F(ProgramVariables, TablesFollowTheBuildAndTheVariableBroadcasts)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().first()->text(), "Goto Edit");
     saveScreenshot(frame, "screenshots", "program-variables");
+}
+
+// "Find usages" on a used variable lists its references in the main window.
+TEST_F(ProgramVariables, FindUsagesShowsTheVariablesReferencesInTheMainWindow)
+{
+    const PLC_VAR_PTR speed = used("SPEED", "D100", K::Int);
+    frame->refreshTables();
+    CommandWindow window;
+    QWidget *before = plc->project->mainWindow;
+    plc->project->mainWindow = &window;
+    frame->usingView()->setCurrentIndex(frame->usingModel()->index(0, 0));
+    std::unique_ptr<QMenu> menu(frame->usingView()->createContextMenu());
+    ASSERT_NE(menu, nullptr);
+    menuEntry(menu.get(), "Find usages")->trigger();
+    plc->project->mainWindow = before;
+    EXPECT_EQ(window.referencedVars, QList<PLC_VAR_PTR>{speed});
 }
 
 TEST_F(ProgramVariables, ASuccessfulBuildFillsBothTables)

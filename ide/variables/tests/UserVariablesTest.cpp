@@ -2,6 +2,7 @@
 // attributes, locks, tabs, the find bar and the project file.
 #include "VariableFramesFixture.h"
 
+#include <frames/tests/CommandWindow.h>
 #include <frames/tests/Screenshot.h>
 #include <app/HorizontalTabWidget.h>
 #include <plcmodel/PLC_TypeKind.h>
@@ -127,6 +128,20 @@ TEST_F(UserVariables, AttributesFollowTheAddressAndTheFile)
     userFrame->open(root);
     EXPECT_EQ(shown(0, model()->nvmTitle), "Yes");
     EXPECT_EQ(shown(0, model()->externalAccessTitle), "No");
+}
+
+// "Add to Current AI" hands the tab's path to the main window's chat.
+TEST_F(UserVariables, AddToCurrentAiSendsTheTabPathToTheChat)
+{
+    addRow("A1", "D100");
+    CommandWindow window;
+    QWidget *before = plc->project->mainWindow;
+    plc->project->mainWindow = &window;
+    view()->selectAllRows();
+    std::unique_ptr<QMenu> menu(view()->createContextMenu());
+    menuEntry(menu.get(), "Add to Current AI")->trigger();
+    plc->project->mainWindow = before;
+    EXPECT_EQ(window.received, QList<QStringList>{{"PLC_0/User variable/User Variables 1"}});
 }
 
 TEST_F(UserVariables, LockedTabsRefuseEditsButStillMonitor)
