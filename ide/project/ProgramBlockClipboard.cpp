@@ -4,6 +4,7 @@
 #include "ProjectMag.h"
 #include "SubsManager.h"
 
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -49,15 +50,8 @@ bool isSafeClipboardPath(const QString &path, const QString &name)
     }
     if (name == QLatin1String("..") || name == QLatin1String("."))
         return false;
-    const QString folder = QDir(programBlockClipboardFolder()).absolutePath() + QLatin1Char('/');
-    const QString target = QDir::cleanPath(folder + path);
-    if (!target.startsWith(folder))
-        return false;
     // A link inside the folder must not lead out of it either.
-    const QFileInfo info(target + QStringLiteral(".info"));
-    const QString real = info.exists() ? info.canonicalFilePath() : QString();
-    const QString realFolder = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
-    return real.isEmpty() || real.startsWith(realFolder);
+    return !confinedFilePath(programBlockClipboardFolder(), path + QStringLiteral(".info")).isEmpty();
 }
 
 } // namespace
