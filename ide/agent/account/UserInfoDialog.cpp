@@ -1,5 +1,6 @@
 #include "UserInfoDialog.h"
 
+#include <agent/llm/AgentHttp.h>
 #include <agent/llm/LlmModels.h>
 #include <agent/settings/SessionCookie.h>
 
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QScrollArea>
@@ -345,24 +345,29 @@ void UserInfoDialog::sendRequest(const QString &path, Kind kind)
     request.setRawHeader("New-Api-User", QByteArray::number(m_userId));
     // The cookie header goes with every hop: no hop may leave the platform.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply *reply = m_network->get(request);
+    AgentHttpLimits limits;
+    limits.timeoutMs = 0;
+    // The account's records are small; a larger answer is refused rather than held in memory.
+    limits.maxReplyBytes = 4 * 1024 * 1024;
+    limits.tooLargeText = tr("The account service's answer is too large.");
+    auto *call = new AgentHttpExchange(m_network, request, "GET", QByteArray(), limits, this);
     const int generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, path, kind, generation] { onReplyFinished(reply, path, kind, generation); });
+    connect(call, &AgentHttpExchange::finished, this,
+            [this, call, path, kind, generation] { onReplyFinished(call, path, kind, generation); });
 }
 
-void UserInfoDialog::onReplyFinished(QNetworkReply *reply, const QString &path, Kind kind, int generation)
+void UserInfoDialog::onReplyFinished(AgentHttpExchange *call, const QString &path, Kind kind, int generation)
 {
-    reply->deleteLater();
+    call->deleteLater();
     if (generation != m_generation)
         return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    const QNetworkReply::NetworkError error = reply->error();
-    qDebug().noquote() << "UserInfoDialog:" << path << "http=" << status << "netErr=" << int(error)
+    const AgentHttpResult &result = call->result();
+    const int status = result.status;
+    const QByteArray &body = result.body;
+    qDebug().noquote() << "UserInfoDialog:" << path << "http=" << status << "netErr=" << result.networkError
                        << "body=" << QString::fromUtf8(body.left(240));
     const QJsonDocument doc = QJsonDocument::fromJson(body);
-    const bool good = error == QNetworkReply::NoError && status >= 1 && status <= 399;
+    const bool good = result.ok() && status >= 1 && status <= 399;
     const QJsonObject object = doc.object();
     if (kind == Status) {
         if (doc.isObject()) {
@@ -409,8 +414,8 @@ void UserInfoDialog::onReplyFinished(QNetworkReply *reply, const QString &path, 
                 : tr("Session expired. Please sign in again.");
         else if (!message.isEmpty())
             m_errorText = message;
-        else if (error != QNetworkReply::NoError)
-            m_errorText = reply->errorString();
+        else if (!result.ok())
+            m_errorText = result.errorText;
         else
             m_errorText = tr("Failed to load wallet (HTTP %1).").arg(status);
     }

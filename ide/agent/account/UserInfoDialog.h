@@ -5,9 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 
+class AgentHttpExchange;
 class QLabel;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QScrollArea;
 class QTableWidget;
 class TokenUsagePieWidget;
@@ -41,7 +41,7 @@ private:
     static void fitTableHeight(QTableWidget *table);
     void refresh();
     void sendRequest(const QString &path, Kind kind);
-    void onReplyFinished(QNetworkReply *reply, const QString &path, Kind kind, int generation);
+    void onReplyFinished(AgentHttpExchange *call, const QString &path, Kind kind, int generation);
     void finishLoad();
     void render(const QJsonObject &view);
     void showError(const QString &message);

@@ -26,7 +26,8 @@ AgentHttpExchange::AgentHttpExchange(QNetworkAccessManager *network, const QNetw
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this,
             [this] { end(AgentHttpResult::Failure::TimedOut, m_limits.timedOutText); });
-    m_timer.start(qMax(1, m_limits.timeoutMs));
+    if (m_limits.timeoutMs > 0)
+        m_timer.start(m_limits.timeoutMs);
 }
 
 AgentHttpExchange::~AgentHttpExchange()
@@ -70,6 +71,7 @@ void AgentHttpExchange::onReplyFinished()
         return;
     m_result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_result.body = m_reply->readAll();
+    m_result.networkError = int(m_reply->error());
     if (m_reply->error() == QNetworkReply::NoError)
         end(AgentHttpResult::Failure::None, QString());
     else

@@ -14,7 +14,7 @@ class QNetworkReply;
 // may grow, and the texts its time-out and oversized reply are told in.
 struct AgentHttpLimits
 {
-    int timeoutMs = 30000;
+    int timeoutMs = 30000;  // 0: no time-out
     qint64 maxReplyBytes = 16 * 1024 * 1024;
     QString timedOutText = QStringLiteral("HTTP request timed out");
     QString tooLargeText = QStringLiteral("HTTP response too large");
@@ -25,6 +25,7 @@ struct AgentHttpResult
     enum class Failure { None, TimedOut, TooLarge, Network, Cancelled };
     Failure failure = Failure::None;
     int status = 0;
+    int networkError = 0;  // the reply's QNetworkReply::NetworkError when it ended by itself
     // Also kept for a Network failure: an error status's body names the cause.
     QByteArray body;
     // The limits' text for a time-out or an oversized reply, else the network's own.

@@ -348,3 +348,12 @@ TEST_F(Account, TheUsageRingShowsTheUsedShare)
     if (!folder.isEmpty())
         tiny.image.save(QDir(folder).filePath("usage-ring-1-of-200.png"));
 }
+
+// A well-formed answer past 4 MB is refused rather than held in memory and shown.
+TEST_F(Account, AnOversizedAnswerIsRefused)
+{
+    const QString pad(5 * 1024 * 1024, QLatin1Char('x'));
+    ASSERT_TRUE(server.route("/api/user/self", ok(QJsonObject{{"id", 42}, {"quota", 1000}, {"pad", pad}})));
+    UserInfoDialog dialog("Alice", "cookie", 42);
+    EXPECT_EQ(showAndWait(dialog), "The account service's answer is too large.");
+}

@@ -21078,6 +21078,10 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>year(s)</source>
         <translation>年</translation>
     </message>
+    <message>
+        <source>The account service&apos;s answer is too large.</source>
+        <translation>账户服务返回的数据过大。</translation>
+    </message>
 </context>
 <context>
     <name>ViewAttachImageFacadeTool</name>
