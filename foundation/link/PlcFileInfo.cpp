@@ -1,5 +1,7 @@
 #include "PlcFileInfo.h"
 
+#include <foundation/files/FileBytes.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -151,7 +153,7 @@ QString writePrivateSetting(const QString &path, const QString &name, const QStr
     // Created closed, so a secret is never readable by others, not even briefly.
     QFile file(path);
     if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        if (!openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::NewOnly))
             return QStringLiteral("cannot write %1").arg(path);
         file.close();
     }
