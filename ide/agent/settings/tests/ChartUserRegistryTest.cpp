@@ -5,6 +5,7 @@
 #include <agent/settings/CredentialCipher.h>
 #include <agent/settings/LegacyScrambler.h>
 #include <app/Global.h>
+#include <foundation/files/tests/AttributeWatch.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -184,23 +183,12 @@ TEST_F(Registry, TheSavedLoginIsNeverOpenToOthers)
     ChartUserRegistry::saveLogin("alice", "sk-1", "", 0);
     ASSERT_TRUE(QFile::setPermissions(loginFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                         | QFile::ReadOther));
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(QFileInfo(loginFile()).path()).constData(), IN_ATTRIB), 0);
+    AttributeWatch watch(QFileInfo(loginFile()).path());
+    ASSERT_TRUE(watch.isWatching());
 
     ChartUserRegistry::saveLogin("alice", "sk-2", "cookie", 3);
 
-    QStringList changed;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
-        for (char *at = buffer; at < buffer + n;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(at);
-            if (event->len > 0)
-                changed << QString::fromLocal8Bit(event->name);
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    ::close(watch);
+    const QStringList changed = watch.changedNames();
     ::umask(previous);
     EXPECT_FALSE(changed.contains(QFileInfo(loginFile()).fileName())) << changed.join(", ").toStdString();
     struct stat st;
