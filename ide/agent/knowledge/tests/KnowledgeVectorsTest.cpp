@@ -214,3 +214,128 @@ TEST_F(KnowledgeVectors, ManualVectorsLendPointsToThreeTimesTheLimitAboveTheFloo
     EXPECT_EQ(answer.value("search_mode").toString(), "hybrid_vector_keyword");
     EXPECT_EQ(answer.value("matches").toArray().first().toObject().value("chunk_id").toString(), "m.69");
 }
+
+namespace {
+
+QStringList rankedAttachHits(const QList<AttachDocHit> &hits)
+{
+    QStringList list;
+    for (const AttachDocHit &hit : hits)
+        list << QStringLiteral("%1:%2").arg(hit.startLine).arg(hit.score);
+    return list;
+}
+
+AttachDocChunk pageChunk(int page, int startLine, const QString &text)
+{
+    AttachDocChunk chunk;
+    chunk.unitKind = QStringLiteral("page");
+    chunk.unitLabel = QString::number(page);
+    chunk.unitIndex = page;
+    chunk.startLine = startLine;
+    chunk.endLine = startLine;
+    chunk.text = text;
+    return chunk;
+}
+
+} // namespace
+
+TEST_F(KnowledgeVectors, AttachmentHitsRankByKeywordAndVectorPointsThenByTheirFirstLine)
+{
+    const QString query = QStringLiteral("pump");
+    AttachDocMeta meta;
+    meta.docKey = QStringLiteral("ranked");
+    meta.format = QStringLiteral("pdf");
+    // Stored out of line order, so that the order of equal scores comes from the lines.
+    const QList<AttachDocChunk> chunks{pageChunk(4, 13, "pump"), pageChunk(1, 1, "pump alpha"),
+                                       pageChunk(2, 5, "pump beta"), pageChunk(3, 9, "gamma"),
+                                       pageChunk(5, 17, "delta")};
+    {
+        QMutexLocker locker(&AttachDocIndexUtil::indexMutex());
+        ASSERT_TRUE(AttachDocIndexUtil::openDatabase());
+        ASSERT_TRUE(AttachDocIndexUtil::writeDocument(meta, chunks));
+    }
+    const auto id = [&meta](int page) { return AttachDocIndexUtil::chunkId(meta.docKey, page, 0); };
+    ASSERT_EQ(AttachDocIndexUtil::replaceVectors(meta.docKey, {{id(1), atCosine(query, 0.5005)},
+                                                               {id(2), atCosine(query, 0.3495)},
+                                                               {id(3), atCosine(query, 0.3505)},
+                                                               {id(5), atCosine(query, 0.2)}}),
+              4);
+    const struct
+    {
+        const char *query;
+        int max;
+        const char *ranking;
+    } cases[] = {
+        {"pump", 10, "1:152 9:105 5:2 13:2"},
+        {"pump", 2, "1:152 9:105"},
+        {"beta pump", 10, "1:164 5:124 9:121 13:2"},
+    };
+    for (const auto &c : cases) {
+        bool vectors = false;
+        const QStringList got =
+            rankedAttachHits(AttachDocIndexUtil::search(meta.docKey, QLatin1String(c.query), c.max, &vectors));
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QLatin1String(c.ranking)) << c.query << " " << c.max;
+        EXPECT_TRUE(vectors);
+    }
+}
+
+TEST_F(KnowledgeVectors, EdsHitsRankByKeywordAndVectorPointsThenInRowOrder)
+{
+    const QString query = QStringLiteral("pump");
+    ASSERT_TRUE(Eds::openConnection(Eds::databasePath()));
+    Eds::setState(EipEdsIndexService::EdsIndexState::Ready);
+    runSqlite(Eds::databasePath(),
+              QStringLiteral("INSERT INTO eds_chunks VALUES ('z1', 'k1', 'product', 'T', 'pump', '[]', 'Z1', 'imported');"
+                             "INSERT INTO eds_chunks VALUES ('a2', 'k2', 'product', 'T', 'pump', '[]', 'A2', 'imported');"
+                             "INSERT INTO eds_chunks VALUES ('v1', 'k3', 'product', 'T', 'alpha', '[]', 'V1', "
+                             "'imported');"
+                             "INSERT INTO eds_chunks VALUES ('v2', 'k4', 'product', 'Pump', 'pump', '[]', 'V2', "
+                             "'imported');"
+                             "INSERT INTO eds_chunks VALUES ('b', 'k5', 'product', 'T', 'beta', '[]', 'B', 'imported');"
+                             "INSERT INTO eds_chunks_vec VALUES ('v1', %1);"
+                             "INSERT INTO eds_chunks_vec VALUES ('v2', %2);"
+                             "INSERT INTO eds_chunks_vec VALUES ('b', %3);")
+                  .arg(hexBlob(atCosine(query, 0.3005)), hexBlob(atCosine(query, 0.5005)),
+                       hexBlob(atCosine(query, 0.2995))));
+    const struct
+    {
+        int limit;
+        const char *ranking;
+    } cases[] = {{20, "v2:163 v1:90 z1:3 a2:3"}, {3, "v2:163 v1:90 z1:3"}};
+    for (const auto &c : cases) {
+        bool vectors = false;
+        QStringList got;
+        for (const EdsChunk &hit : Eds::search(query, c.limit, &vectors))
+            got << QStringLiteral("%1:%2").arg(hit.chunk_id).arg(hit.score);
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QLatin1String(c.ranking)) << c.limit;
+        EXPECT_TRUE(vectors);
+    }
+}
+
+TEST_F(KnowledgeVectors, ManualHitsRankByKeywordAndVectorPointsThenByTitle)
+{
+    const QString query = QStringLiteral("pump");
+    const QString chunk = QStringLiteral("INSERT INTO chunks VALUES ('%1', 'doc', 'en-US', '%2', '', '', '%3', "
+                                         "'man:%1', '[]', '', '[]');");
+    const QString vector = QStringLiteral("INSERT INTO chunk_vectors VALUES ('%1', %2);");
+    const QString script =
+        QStringLiteral("CREATE TABLE chunks (chunk_id TEXT, doc_id TEXT, locale TEXT, title TEXT, heading TEXT, "
+                       "anchor TEXT, text TEXT, citation TEXT, keywords TEXT, html_path TEXT, image_refs TEXT);"
+                       "CREATE TABLE chunk_vectors (chunk_id TEXT, embedding BLOB);")
+        + chunk.arg("m.1", "B", "pump") + chunk.arg("m.2", "A", "pump") + chunk.arg("m.3", "C", "zzz")
+        + chunk.arg("m.4", "D", "pump") + chunk.arg("m.5", "E", "zzz")
+        + vector.arg("m.3", hexBlob(atCosine(query, 0.5005))) + vector.arg("m.4", hexBlob(atCosine(query, 0.2005)))
+        + vector.arg("m.5", hexBlob(atCosine(query, 0.0495)));
+    runSqlite(dataFolder() + "/app/documentation/EN/ide_manual.db", script);
+    const struct
+    {
+        int limit;
+        const char *ranking;
+    } cases[] = {{20, "m.3=500 m.4=202 m.2=2 m.1=2"}, {1, "m.3=500"}};
+    for (const auto &c : cases) {
+        QStringList got;
+        for (const ManualHit &hit : IdeManual::search(query, c.limit, QString()))
+            got << QStringLiteral("%1=%2").arg(hit.chunk_id).arg(hit.score);
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QLatin1String(c.ranking)) << c.limit;
+    }
+}
