@@ -1,5 +1,5 @@
 #include "AttachDocIndexUtil.h"
-#include "ThreadSqlConnection.h"
+#include "SqliteConnection.h"
 
 #include <foundation/files/FileBytes.h>
 
@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -17,36 +16,41 @@ namespace AttachDocIndexUtil {
 
 namespace {
 
-const QString kDriver = QStringLiteral("QSQLITE");
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS attach_docs (doc_key TEXT PRIMARY KEY, format TEXT, source_path TEXT, text_chars "
+    "INTEGER, line_count INTEGER, indexed_at TEXT)",
+    "CREATE TABLE IF NOT EXISTS attach_chunks (chunk_id TEXT PRIMARY KEY, doc_key TEXT NOT NULL, unit_kind TEXT, "
+    "unit_label TEXT, unit_index INTEGER, chunk_index INTEGER, start_line INTEGER, end_line INTEGER, text TEXT)",
+    "CREATE INDEX IF NOT EXISTS idx_attach_chunks_doc ON attach_chunks(doc_key)",
+    "CREATE TABLE IF NOT EXISTS attach_chunks_vec (chunk_id TEXT PRIMARY KEY, doc_key TEXT NOT NULL, embedding BLOB)",
+    "CREATE INDEX IF NOT EXISTS idx_attach_chunks_vec_doc ON attach_chunks_vec(doc_key)",
+};
 
-ThreadSqlConnection &threadConnection()
+SqliteConnection &threadConnection()
 {
-    thread_local ThreadSqlConnection connection(QStringLiteral("attach_index_rw_"));
+    thread_local SqliteConnection connection(SqliteConnection::uniqueName(QStringLiteral("attach_index_rw_")),
+                                             SqliteConnection::Options::withSchema(kSchema));
     return connection;
 }
 
 QSqlDatabase connection()
 {
-    return QSqlDatabase::database(threadConnection().name, false);
+    return threadConnection().database();
 }
 
 bool execKey(const QString &statement, const QString &key, QString *error = nullptr)
 {
-    QSqlQuery query(connection());
-    query.prepare(statement);
-    query.bindValue(QStringLiteral(":k"), key);
+    QSqlQuery query = threadConnection().prepared(statement, {{QStringLiteral(":k"), key}});
     if (query.exec())
         return true;
     if (error)
-        *error = query.lastError().text();
+        *error = SqliteConnection::errorText(query);
     return false;
 }
 
 bool hasRow(const QString &statement, const QString &key)
 {
-    QSqlQuery query(connection());
-    query.prepare(statement);
-    query.bindValue(QStringLiteral(":k"), key);
+    QSqlQuery query = threadConnection().prepared(statement, {{QStringLiteral(":k"), key}});
     return query.exec() && query.next();
 }
 
@@ -78,7 +82,7 @@ QString databaseFolder()
 
 QString connectionName()
 {
-    return threadConnection().name;
+    return threadConnection().name();
 }
 
 QString docKey(const QFileInfo &file)
@@ -94,34 +98,8 @@ QString chunkId(const QString &docKey, int unitIndex, int chunkIndex)
 bool openDatabase()
 {
     const QString folder = databaseFolder();
-    if (folder.isEmpty())
-        return false;
-    const QString path = folder + QStringLiteral("/attach_index.db");
-    const QString name = threadConnection().name;
-    QSqlDatabase db;
-    if (QSqlDatabase::contains(name)) {
-        db = QSqlDatabase::database(name, false);
-        if (db.isOpen() && db.databaseName() == path)
-            return true;
-        // The user's data folder moved (another user signed in): follow it.
-        db.close();
-    } else {
-        db = threadConnection().add(kDriver);
-    }
-    db.setDatabaseName(path);
-    if (!db.open())
-        return false;
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS attach_docs (doc_key TEXT PRIMARY KEY, format TEXT, "
-                              "source_path TEXT, text_chars INTEGER, line_count INTEGER, indexed_at TEXT)"));
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS attach_chunks (chunk_id TEXT PRIMARY KEY, doc_key TEXT "
-                              "NOT NULL, unit_kind TEXT, unit_label TEXT, unit_index INTEGER, chunk_index INTEGER, "
-                              "start_line INTEGER, end_line INTEGER, text TEXT)"));
-    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attach_chunks_doc ON attach_chunks(doc_key)"));
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS attach_chunks_vec (chunk_id TEXT PRIMARY KEY, doc_key "
-                              "TEXT NOT NULL, embedding BLOB)"));
-    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_attach_chunks_vec_doc ON attach_chunks_vec(doc_key)"));
-    return true;
+    // The user's data folder may move (another user signed in): the connection follows it.
+    return !folder.isEmpty() && threadConnection().open(folder + QStringLiteral("/attach_index.db"));
 }
 
 bool hasDocument(const QString &docKey)
@@ -164,7 +142,7 @@ bool writeDocument(const AttachDocMeta &meta, const QList<AttachDocChunk> &chunk
         insert.bindValue(QStringLiteral(":el"), chunk.endLine);
         insert.bindValue(QStringLiteral(":tx"), chunk.text);
         if (!insert.exec())
-            return failWrite(db, error, insert.lastError().text());
+            return failWrite(db, error, SqliteConnection::errorText(insert));
     }
     QSqlQuery document(db);
     document.prepare(QStringLiteral("INSERT INTO attach_docs (doc_key, format, source_path, text_chars, line_count, "
@@ -177,7 +155,7 @@ bool writeDocument(const AttachDocMeta &meta, const QList<AttachDocChunk> &chunk
     document.bindValue(QStringLiteral(":at"),
                        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
     if (!document.exec())
-        return failWrite(db, error, document.lastError().text());
+        return failWrite(db, error, SqliteConnection::errorText(document));
     if (!db.commit())
         return failWrite(db, error, QStringLiteral("attach_index_commit_failed"));
     forgetCachedChunks(meta.docKey);

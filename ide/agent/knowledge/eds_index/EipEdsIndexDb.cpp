@@ -1,12 +1,11 @@
 #include "EipEdsIndexService.h"
 
-#include <agent/knowledge/ThreadSqlConnection.h>
+#include <agent/knowledge/SqliteConnection.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -21,12 +20,6 @@ QString EdsSourceFile::sourceText() const
 namespace EipEdsIndexService {
 
 namespace {
-
-ThreadSqlConnection &connectionOfThread()
-{
-    thread_local ThreadSqlConnection connection(QStringLiteral("eip_eds_index_rw_"));
-    return connection;
-}
 
 const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS meta (  key TEXT PRIMARY KEY,  value TEXT NOT "
@@ -45,6 +38,13 @@ const char *const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS idx_eds_chunks_eds_key ON eds_chunks(eds_key)",
     "CREATE INDEX IF NOT EXISTS idx_eds_chunks_catalog ON eds_chunks(catalog)",
 };
+
+SqliteConnection &connectionOfThread()
+{
+    thread_local SqliteConnection connection(SqliteConnection::uniqueName(QStringLiteral("eip_eds_index_rw_")),
+                                             SqliteConnection::Options::withSchema(kSchema));
+    return connection;
+}
 
 } // namespace
 
@@ -67,35 +67,14 @@ QString databasePath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/eip_eds.db");
 }
 
-// The schema runs on every (re)open: a connection re-pointed to another file,
-// or to one deleted behind its back, must not write into a file without tables
-// or into an unlinked one that no reader will ever see.
 bool openConnection(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    const QString name = connectionOfThread().name;
-    QSqlDatabase db;
-    if (QSqlDatabase::contains(name)) {
-        db = QSqlDatabase::database(name, false);
-        if (db.isOpen() && db.databaseName() == path && QFileInfo::exists(path))
-            return true;
-        db.close();
-    } else {
-        db = connectionOfThread().add(QStringLiteral("QSQLITE"));
-    }
-    db.setDatabaseName(path);
-    if (!db.open())
-        return false;
-    QSqlQuery query(db);
-    for (const char *statement : kSchema)
-        query.exec(QLatin1String(statement));
-    return true;
+    return connectionOfThread().open(path);
 }
 
 QSqlDatabase threadConnection()
 {
-    return QSqlDatabase::database(connectionOfThread().name);
+    return connectionOfThread().database(true);
 }
 
 void releaseThreadConnection()
@@ -148,12 +127,7 @@ void removeDatabaseFiles(const QString &path)
 
 QString sqlErrorText(const QSqlQuery &query)
 {
-    const QSqlError error = query.lastError();
-    for (const QString &text : {error.text(), error.databaseText(), error.driverText()}) {
-        if (!text.trimmed().isEmpty())
-            return text.trimmed();
-    }
-    return QStringLiteral("SQL error type=%1").arg(int(error.type()));
+    return SqliteConnection::errorText(query);
 }
 
 QByteArray vectorBlob(const std::vector<float> &vector)

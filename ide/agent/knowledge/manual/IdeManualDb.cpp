@@ -2,6 +2,7 @@
 
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
+#include <agent/knowledge/SqliteConnection.h>
 #include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <app/Global.h>
 
@@ -25,7 +26,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcManual, "quorvantis.agent.manual")
 
-const QString kConnection = QStringLiteral("ide_manual_readonly");
+// Made once and kept to the process's end, as the GUI thread that uses it.
+SqliteConnection &readOnlyConnection()
+{
+    static SqliteConnection *connection = new SqliteConnection(QStringLiteral("ide_manual_readonly"), {true, {}});
+    return *connection;
+}
 constexpr int kMinVectorBytes = 1536;
 
 struct VectorCache
@@ -111,7 +117,7 @@ void loadVectorTable(const QString &table, const QString &idColumn, const QStrin
 
 QSqlDatabase manualConnection()
 {
-    return QSqlDatabase::database(kConnection, false);
+    return readOnlyConnection().database();
 }
 
 QString chunkSelect(const QString &table)
@@ -173,19 +179,7 @@ QStringList documentationFolders()
 
 bool openReadOnly(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    if (!QSqlDatabase::contains(kConnection)) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    }
-    QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-    if (db.databaseName() != path) {
-        db.close();
-        db.setDatabaseName(path);
-    }
-    return db.isOpen() || db.open();
+    return readOnlyConnection().open(path);
 }
 
 QStringList listTables()
@@ -212,11 +206,8 @@ QString quotedName(const QString &table)
 
 void noteFailure(const QString &table, const QSqlQuery &query)
 {
-    static QSet<QString> noted;
-    const QString key = connection().databaseName() + QLatin1Char('|') + table;
-    if (noted.contains(key))
+    if (!readOnlyConnection().firstFailureOf(table))
         return;
-    noted.insert(key);
     qCWarning(lcManual).noquote() << "manual table" << table << "of" << connection().databaseName()
                                   << "cannot be read:" << query.lastError().text();
 }

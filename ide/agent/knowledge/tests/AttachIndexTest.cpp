@@ -71,6 +71,14 @@ TEST_F(AttachIndex, LivesInTheUserDataFolderAndWritesDocumentsWhole)
     EXPECT_FALSE(AttachDocIndexUtil::hasVectors(QStringLiteral("k1")));
 }
 
+TEST_F(AttachIndex, ADatabaseDeletedUnderAnOpenConnectionIsMadeAnewForTheNextWrite)
+{
+    ASSERT_TRUE(write(QStringLiteral("k1"), {chunkOf(1, 0, QStringLiteral("first"))}));
+    ASSERT_TRUE(QFile::remove(databasePath()));
+    ASSERT_TRUE(write(QStringLiteral("k2"), {chunkOf(1, 0, QStringLiteral("second"))}));
+    EXPECT_EQ(sqlite("SELECT doc_key FROM attach_docs"), "k2") << "the write reached the file, not an unlinked one";
+}
+
 TEST_F(AttachIndex, IndexesATouchedFileAgainUnderANewKey)
 {
     const QString path = writeText(dataFolder() + QStringLiteral("/notes.txt"), QStringLiteral("pump line\nvalve line\n"));
