@@ -365,10 +365,9 @@ void NetGateway::serveStatic(QTcpSocket *socket, const QString &path)
     forgetHttp(socket);
     const QString root = QDir::cleanPath(QDir(webRoot).absolutePath());
     QString relative = QStringLiteral("index.html");
-    if (path != QLatin1String("/") && path != QLatin1String("/index.html")) {
+    if (path != QLatin1String("/") && path != QLatin1String("/index.html"))
         relative = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
-        relative.remove(QStringLiteral(".."));
-    }
+    // A ".." segment, an absolute path and a link out are refused here.
     const QString file = confinedFilePath(root, relative);
     QFile f(file);
     if (file.isEmpty() || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {

@@ -194,6 +194,8 @@ int snapshotsFor(const QSignalSpy &spy, const QString &channel)
 TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
 {
     start();
+    // Two dots inside a name are part of it: only a ".." segment climbs.
+    writeText(web + QStringLiteral("/app..v2.js"), "v2");
     struct Case
     {
         QByteArray request;
@@ -208,6 +210,8 @@ TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
         {"GET\r\n", 200, "text/html; charset=utf-8", "<html>client</html>"},
         {"GET /css/site.css HTTP/1.1\r\n" + host, 200, "text/css; charset=utf-8", "body{}"},
         {"GET /app.JS HTTP/1.1\r\n" + host, 200, "application/octet-stream", "x"},
+        {"GET /app..v2.js HTTP/1.1\r\n" + host, 200, "application/javascript; charset=utf-8", "v2"},
+        {"GET /css/../../secret.txt HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
         {"GET /missing.js HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
         {"GET /../secret.txt HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
         {"GET /%2E%2E/secret.txt HTTP/1.1\r\n" + host, 404, "text/plain", "not found"},
