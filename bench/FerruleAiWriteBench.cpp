@@ -66,7 +66,7 @@ public:
         eds.close();
         setEipApplicationFolder(temp.filePath("app"));
         installVariableFrames();
-        installPluginFrameAi();
+        registerPluginFrameAiCommands();
         FieldbusPluginManager::instance().registerPlugin(&plugin);
         project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
         project->setFolder(temp.filePath("project"));
@@ -88,7 +88,7 @@ public:
     {
         project.reset();
         FieldbusPluginManager::instance().unregisterPlugin("EthernetIP_Master");
-        setPluginFrameAiHandler(nullptr);
+        unregisterPluginFrameAiCommands();
         uninstallVariableFrames();
         setEipApplicationFolder(QString());
     }

@@ -1,9 +1,9 @@
 #include "PluginFramebase.h"
 
 #include "PLC_Project.h"
-#include "PluginFrameAiHandler.h"
 #include "ProjectMag.h"
 
+#include <frames/commands/PluginFrameAiCommands.h>
 #include <hardware/Fieldbusplugins.h>
 #include <online/link/PLCConnect.h>
 
@@ -139,45 +139,51 @@ void PluginFramebase::onActive(bool active)
     m_plugin->onActive(m_configWidget, active);
 }
 
-namespace {
-PluginFrameAiHandler *g_aiHandler = nullptr;
-}
-
-void setPluginFrameAiHandler(PluginFrameAiHandler *handler) { g_aiHandler = handler; }
-PluginFrameAiHandler *pluginFrameAiHandler() { return g_aiHandler; }
-
+// Each operation falls back to the frame defaults while the assistant's bridge is not registered.
 AiFrameCapabilities PluginFramebase::aiCapabilities() const
 {
-    return g_aiHandler ? g_aiHandler->capabilities(const_cast<PluginFramebase *>(this)) : Framebase::aiCapabilities();
+    using IdeCommands::pluginFrameAiCapabilities;
+    return pluginFrameAiCapabilities.isRegistered() ? pluginFrameAiCapabilities(const_cast<PluginFramebase *>(this))
+                                                    : Framebase::aiCapabilities();
 }
 
 AiFrameReadResult PluginFramebase::aiReadContent(int startUnit, int endUnit, const AiFrameContext &context)
 {
-    return g_aiHandler ? g_aiHandler->read(this, startUnit, endUnit, context)
-                       : Framebase::aiReadContent(startUnit, endUnit, context);
+    using IdeCommands::pluginFrameAiRead;
+    return pluginFrameAiRead.isRegistered() ? pluginFrameAiRead(this, startUnit, endUnit, context)
+                                            : Framebase::aiReadContent(startUnit, endUnit, context);
 }
 
 AiFrameWriteResult PluginFramebase::aiWriteContent(const QString &content, const AiFrameContext &context)
 {
-    return g_aiHandler ? g_aiHandler->write(this, content, context) : Framebase::aiWriteContent(content, context);
+    using IdeCommands::pluginFrameAiWrite;
+    return pluginFrameAiWrite.isRegistered() ? pluginFrameAiWrite(this, content, context)
+                                             : Framebase::aiWriteContent(content, context);
 }
 
 AiFrameDeleteResult PluginFramebase::aiDeleteFrame(ProjectMag *project)
 {
-    return g_aiHandler ? g_aiHandler->remove(this) : Framebase::aiDeleteFrame(project);
+    using IdeCommands::pluginFrameAiDelete;
+    return pluginFrameAiDelete.isRegistered() ? pluginFrameAiDelete(this) : Framebase::aiDeleteFrame(project);
 }
 
 AiFrameWriteResult PluginFramebase::aiImportEds(const QString &edsPath, const AiFrameContext &context)
 {
-    return g_aiHandler ? g_aiHandler->importEds(this, edsPath) : Framebase::aiImportEds(edsPath, context);
+    using IdeCommands::pluginFrameAiImportEds;
+    return pluginFrameAiImportEds.isRegistered() ? pluginFrameAiImportEds(this, edsPath)
+                                                 : Framebase::aiImportEds(edsPath, context);
 }
 
 AiFrameWriteResult PluginFramebase::aiUnloadEds(const QString &edsKey, const AiFrameContext &context)
 {
-    return g_aiHandler ? g_aiHandler->unloadEds(this, edsKey) : Framebase::aiUnloadEds(edsKey, context);
+    using IdeCommands::pluginFrameAiUnloadEds;
+    return pluginFrameAiUnloadEds.isRegistered() ? pluginFrameAiUnloadEds(this, edsKey)
+                                                 : Framebase::aiUnloadEds(edsKey, context);
 }
 
 AiFrameReadResult PluginFramebase::aiListEds(const QString &queryJson, const AiFrameContext &context)
 {
-    return g_aiHandler ? g_aiHandler->listEds(this, queryJson) : Framebase::aiListEds(queryJson, context);
+    using IdeCommands::pluginFrameAiListEds;
+    return pluginFrameAiListEds.isRegistered() ? pluginFrameAiListEds(this, queryJson)
+                                               : Framebase::aiListEds(queryJson, context);
 }

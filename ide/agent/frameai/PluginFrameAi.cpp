@@ -459,8 +459,26 @@ AiFrameReadResult PluginFrameAi::listEds(PluginFramebase *frame, const QString &
     return result;
 }
 
-void installPluginFrameAi()
+void registerPluginFrameAiCommands()
 {
-    static PluginFrameAi bridge;
-    setPluginFrameAiHandler(&bridge);
+    using namespace IdeCommands;
+    pluginFrameAiCapabilities.registerHandler(&PluginFrameAi::capabilities);
+    pluginFrameAiRead.registerHandler(&PluginFrameAi::read);
+    pluginFrameAiWrite.registerHandler(&PluginFrameAi::write);
+    pluginFrameAiDelete.registerHandler(&PluginFrameAi::remove);
+    pluginFrameAiImportEds.registerHandler(&PluginFrameAi::importEds);
+    pluginFrameAiUnloadEds.registerHandler(&PluginFrameAi::unloadEds);
+    pluginFrameAiListEds.registerHandler(&PluginFrameAi::listEds);
+}
+
+void unregisterPluginFrameAiCommands()
+{
+    using namespace IdeCommands;
+    pluginFrameAiCapabilities.unregister();
+    pluginFrameAiRead.unregister();
+    pluginFrameAiWrite.unregister();
+    pluginFrameAiDelete.unregister();
+    pluginFrameAiImportEds.unregister();
+    pluginFrameAiUnloadEds.unregister();
+    pluginFrameAiListEds.unregister();
 }

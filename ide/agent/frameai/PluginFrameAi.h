@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/PluginFrameAiHandler.h>
+#include <frames/commands/PluginFrameAiCommands.h>
 
 #include <QJsonObject>
 #include <QString>
@@ -15,20 +15,22 @@ struct FieldbusAiCheckpoint;
 // PLC's services are bound, every answer's version and metadata are checked, and for the EtherNet/IP master a write
 // or delete is one transaction over the plug-in's checkpoint and the tab "EtherNetIP_var", read back into that tab
 // and undone on any failure.
-class PluginFrameAi : public PluginFrameAiHandler
+class PluginFrameAi
 {
 public:
-    AiFrameCapabilities capabilities(PluginFramebase *frame) override;
-    AiFrameReadResult read(PluginFramebase *frame, int startUnit, int endUnit, const AiFrameContext &context) override;
-    AiFrameWriteResult write(PluginFramebase *frame, const QString &content, const AiFrameContext &context) override;
-    AiFrameDeleteResult remove(PluginFramebase *frame) override;
-    AiFrameWriteResult importEds(PluginFramebase *frame, const QString &edsPath) override;
-    AiFrameWriteResult unloadEds(PluginFramebase *frame, const QString &edsKey) override;
-    AiFrameReadResult listEds(PluginFramebase *frame, const QString &queryJson) override;
+    static AiFrameCapabilities capabilities(PluginFramebase *frame);
+    static AiFrameReadResult read(PluginFramebase *frame, int startUnit, int endUnit, const AiFrameContext &context);
+    static AiFrameWriteResult write(PluginFramebase *frame, const QString &content, const AiFrameContext &context);
+    static AiFrameDeleteResult remove(PluginFramebase *frame);
+    static AiFrameWriteResult importEds(PluginFramebase *frame, const QString &edsPath);
+    static AiFrameWriteResult unloadEds(PluginFramebase *frame, const QString &edsKey);
+    static AiFrameReadResult listEds(PluginFramebase *frame, const QString &queryJson);
 };
 
-// Installs the one bridge the IDE uses.
-void installPluginFrameAi();
+// Registers the bridge's operations as the plug-in frames' commands; the
+// second removes them again.
+void registerPluginFrameAiCommands();
+void unregisterPluginFrameAiCommands();
 
 extern const char kEipMasterKey[];
 extern const char kEipVarTab[];

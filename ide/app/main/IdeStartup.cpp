@@ -130,9 +130,9 @@ int runIde(int &argc, char **argv)
     installHmiDesigner();
     installVariableFrames();
     registerLadderAiCommands();
-    installPluginFrameAi();
+    registerPluginFrameAiCommands();
     installHardwareFrames();
-    installHardwareAiWriter();
+    registerHardwareAiWriter();
     installAxisDebugPage();
     installOnlineDialogs();
     BreakpointManager::install();

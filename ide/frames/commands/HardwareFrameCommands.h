@@ -1,5 +1,7 @@
 #pragma once
 
+#include <frames/AiFrameAccess.h>
+#include <frames/AiFrameRecords.h>
 #include <frames/CommandRegistry.h>
 
 #include <QByteArray>
@@ -23,5 +25,12 @@ inline const Command<void(Framebase *hardware, QTreeWidgetItem *item)> hardwareA
 inline const Command<void(Framebase *hardware)> hardwareNewInterrupt{"hardware.newInterrupt"};
 // The configuration as it is downloaded.
 inline const Command<std::optional<QByteArray>(Framebase *hardware)> hardwareConfigData{"hardware.configData"};
+
+// The assistant's Write and StrReplace on a hardware frame run the hardware
+// operations, which live above the frame and register these at start;
+// without them the frame refuses both.
+inline const Command<AiFrameWriteResult(Framebase *hardware, const QString &content)> hardwareAiWrite{
+    "hardware.aiWrite"};
+inline const Command<AiFramePatchResult()> hardwareAiRefusePatch{"hardware.aiRefusePatch"};
 
 } // namespace IdeCommands

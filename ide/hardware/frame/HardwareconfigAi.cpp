@@ -1,15 +1,13 @@
 // The hardware frame's answers to the AI assistant: the slot layout as JSON,
 // the conversion check, and the refusals of what only the operations may do.
-#include "HardwareAiWriter.h"
 #include "Hardwareconfig.h"
 
 #include <agent/AiOutcome.h>
+#include <frames/commands/HardwareFrameCommands.h>
 
 #include <QCoreApplication>
 
 namespace {
-
-HardwareAiWriter *g_writer = nullptr;
 
 QString trAi(const char *text)
 {
@@ -17,16 +15,6 @@ QString trAi(const char *text)
 }
 
 } // namespace
-
-void setHardwareAiWriter(HardwareAiWriter *writer)
-{
-    g_writer = writer;
-}
-
-HardwareAiWriter *hardwareAiWriter()
-{
-    return g_writer;
-}
 
 AiFrameCapabilities Hardwareconfig::aiCapabilities() const
 {
@@ -58,16 +46,16 @@ AiFrameReadResult Hardwareconfig::aiReadContent(int, int, const AiFrameContext &
 
 AiFrameWriteResult Hardwareconfig::aiWriteContent(const QString &content, const AiFrameContext &context)
 {
-    if (!g_writer)
+    if (!IdeCommands::hardwareAiWrite.isRegistered())
         return Framebase::aiWriteContent(content, context);
-    return g_writer->write(this, content);
+    return IdeCommands::hardwareAiWrite(this, content);
 }
 
 AiFramePatchResult Hardwareconfig::aiApplyContentPatch(const QJsonObject &patchArgs, const AiFrameContext &context)
 {
-    if (!g_writer)
+    if (!IdeCommands::hardwareAiRefusePatch.isRegistered())
         return Framebase::aiApplyContentPatch(patchArgs, context);
-    return g_writer->refusePatch();
+    return IdeCommands::hardwareAiRefusePatch();
 }
 
 AiFrameDeleteResult Hardwareconfig::aiDeleteFrame(ProjectMag *)

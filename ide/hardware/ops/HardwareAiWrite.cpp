@@ -4,7 +4,7 @@
 #include "HardwareConfigOps.h"
 
 #include <agent/AiOutcome.h>
-#include <hardware/frame/HardwareAiWriter.h>
+#include <frames/commands/HardwareFrameCommands.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <project/PLC_Project.h>
 #include <variables/Var_formForm.h>
@@ -64,24 +64,28 @@ AiFrameWriteResult applied(Hardwareconfig *frame, const QJsonObject &result, con
     return answer;
 }
 
-class OpsHardwareAiWriter : public HardwareAiWriter
+AiFramePatchResult refusePatch()
 {
-public:
-    AiFrameWriteResult write(Hardwareconfig *frame, const QString &content) override { return hardwareAiWrite(frame, content); }
-    AiFramePatchResult refusePatch() const override
-    {
-        return AiOutcome::failure(QStringLiteral("not_writable"), trAi("Hardware configuration is not editable via StrReplace"),
-                                  HardwareConfigOps::proposeExampleHint())
-            .to<AiFramePatchResult>();
-    }
-};
+    return AiOutcome::failure(QStringLiteral("not_writable"), trAi("Hardware configuration is not editable via StrReplace"),
+                              HardwareConfigOps::proposeExampleHint())
+        .to<AiFramePatchResult>();
+}
 
 } // namespace
 
-void installHardwareAiWriter()
+void registerHardwareAiWriter()
 {
-    static OpsHardwareAiWriter writer;
-    setHardwareAiWriter(&writer);
+    IdeCommands::hardwareAiWrite.registerHandler([](Framebase *frame, const QString &content) {
+        auto *hardware = qobject_cast<Hardwareconfig *>(frame);
+        return hardware ? hardwareAiWrite(hardware, content) : AiFrameWriteResult();
+    });
+    IdeCommands::hardwareAiRefusePatch.registerHandler(&refusePatch);
+}
+
+void unregisterHardwareAiWriter()
+{
+    IdeCommands::hardwareAiWrite.unregister();
+    IdeCommands::hardwareAiRefusePatch.unregister();
 }
 
 bool isProposeRound(const QJsonObject &arguments)

@@ -12,8 +12,9 @@ class PLC_Project;
 // confirmed in one call, a confirm applies only what the user accepted in the
 // review, and the I/O variables of an applied configuration land in a tab.
 AiFrameWriteResult hardwareAiWrite(Hardwareconfig *frame, const QString &content);
-// Registers the Write with the hardware frames.
-void installHardwareAiWriter();
+// Registers the Write with the hardware frames; the second removes it again.
+void registerHardwareAiWriter();
+void unregisterHardwareAiWriter();
 
 bool isProposeRound(const QJsonObject &arguments);
 QString hardwareErrorHint(const QString &code, const QString &hint);

@@ -29,7 +29,7 @@ protected:
     {
         ProjectFixture::SetUp();
         installVariableFrames();
-        installPluginFrameAi();
+        registerPluginFrameAiCommands();
         plugin.key = QStringLiteral("EthernetIP_Master");
         succeedingPlugin();
         ASSERT_TRUE(FieldbusPluginManager::instance().registerPlugin(&plugin));
@@ -44,7 +44,7 @@ protected:
         project.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FieldbusPluginManager::instance().unregisterPlugin(QStringLiteral("EthernetIP_Master"));
-        setPluginFrameAiHandler(nullptr);
+        unregisterPluginFrameAiCommands();
         uninstallVariableFrames();
         ProjectFixture::TearDown();
     }

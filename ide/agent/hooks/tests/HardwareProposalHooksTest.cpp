@@ -317,7 +317,7 @@ class AcceptanceExpiry : public ProjectToolsFixture
 protected:
     void SetUp() override
     {
-        installHardwareAiWriter();
+        registerHardwareAiWriter();
         ProjectToolsFixture::SetUp();
     }
 };

@@ -112,7 +112,7 @@ protected:
         language->value = 0;
         ProjectFixture::SetUp();
         installVariableFrames();
-        installPluginFrameAi();
+        registerPluginFrameAiCommands();
         plc = addPlc(*project, QStringLiteral("PLC_0"));
         executor.toolContext()->setProjectMag(project.get());
     }
@@ -124,7 +124,7 @@ protected:
         executor.toolContext()->setProjectMag(nullptr);
         project.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setPluginFrameAiHandler(nullptr);
+        unregisterPluginFrameAiCommands();
         uninstallVariableFrames();
         ProjectFixture::TearDown();
         language->value = savedLanguage;

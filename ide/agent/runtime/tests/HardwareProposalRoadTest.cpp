@@ -5,7 +5,6 @@
 #include <agent/loop/AgentLoop.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/frame/Hardwareconfig.h>
-#include <hardware/frame/HardwareAiWriter.h>
 #include <hardware/ops/HardwareAiWrite.h>
 #include <hardware/proposal/HardwareConfigProposalDialog.h>
 #include <project/PLC_Project.h>
@@ -51,7 +50,7 @@ class HardwareProposalRoad : public RuntimeFixture
 protected:
     void SetUp() override
     {
-        installHardwareAiWriter();
+        registerHardwareAiWriter();
         RuntimeFixture::SetUp();
         frame = qobject_cast<Hardwareconfig *>(plc->findSimpleFrame("Hardwareconfig"));
         ASSERT_NE(frame, nullptr);
@@ -61,7 +60,7 @@ protected:
     void TearDown() override
     {
         RuntimeFixture::TearDown();
-        setHardwareAiWriter(nullptr);
+        unregisterHardwareAiWriter();
     }
 
     // Presses the named button of the review dialog, after the check, when the dialog shows.

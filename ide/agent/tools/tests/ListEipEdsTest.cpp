@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         ProjectToolsFixture::SetUp();
-        installPluginFrameAi();
+        registerPluginFrameAiCommands();
         plugin.key = master;
         ASSERT_TRUE(FieldbusPluginManager::instance().registerPlugin(&plugin));
         QString error;

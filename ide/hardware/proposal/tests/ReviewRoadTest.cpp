@@ -1,7 +1,6 @@
 #include <hardware/PulsePortAllocation.h>
 #include <hardware/PulseWizardDialog.h>
 #include <hardware/PulseWizardOps.h>
-#include <hardware/frame/HardwareAiWriter.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareConfigDocument.h>
@@ -316,7 +315,7 @@ class AiHardwareFrame : public AiReviewRoad
 protected:
     void SetUp() override
     {
-        installHardwareAiWriter();
+        registerHardwareAiWriter();
         installVariableFrames();
         AiReviewRoad::SetUp();
     }
@@ -324,7 +323,7 @@ protected:
     {
         AiReviewRoad::TearDown();
         uninstallVariableFrames();
-        setHardwareAiWriter(nullptr);
+        unregisterHardwareAiWriter();
     }
     Framebase *byPath() const
     {
