@@ -3,31 +3,18 @@
 #include "ProjectMag.h"
 
 #include <agent/AiChangeSet.h>
+#include <frames/commands/ReviewCommands.h>
 
 #include <QAction>
 #include <QMenu>
-
-namespace {
-
-AiChangeReviewer &reviewer()
-{
-    static AiChangeReviewer installed;
-    return installed;
-}
-
-} // namespace
-
-void setAiChangeReviewer(const AiChangeReviewer &value)
-{
-    reviewer() = value;
-}
 
 bool canShowAiChanges(ProjectMag *project, const QString &path)
 {
     const QString trimmed = path.trimmed();
     const AiChangeSet *changes = AiChangeSet::instance();
-    return !trimmed.isEmpty() && reviewer().isReviewable && reviewer().show && changes->hasChangeAt(trimmed)
-           && !changes->turnBackupPath().isEmpty() && reviewer().isReviewable(project, trimmed);
+    return !trimmed.isEmpty() && IdeCommands::reviewIsReviewable.isRegistered() && IdeCommands::reviewShow.isRegistered()
+           && changes->hasChangeAt(trimmed) && !changes->turnBackupPath().isEmpty()
+           && IdeCommands::reviewIsReviewable(project, trimmed);
 }
 
 bool addShowAiChangesEntry(QMenu *menu, const QString &text, ProjectMag *project, const QString &path)
@@ -37,8 +24,8 @@ bool addShowAiChangesEntry(QMenu *menu, const QString &text, ProjectMag *project
     menu->addSeparator();
     const QString trimmed = path.trimmed();
     QObject::connect(menu->addAction(text), &QAction::triggered, menu, [project, trimmed] {
-        if (project && reviewer().show)
-            reviewer().show(project->mainWindow, project, trimmed);
+        if (project)
+            IdeCommands::reviewShow(project->mainWindow, project, trimmed);
     });
     return true;
 }

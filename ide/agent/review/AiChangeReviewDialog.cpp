@@ -9,6 +9,7 @@
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/ReviewCommands.h>
 #include <ladder/ldeditsForm.h>
 #include <project/AiChangeReviewEntry.h>
 #include <project/ProjectMag.h>
@@ -312,9 +313,16 @@ void collectDiffLines(const QString &diff, QHash<int, bool> *removed, QHash<int,
     }
 }
 
-void install()
+void registerCommands()
 {
-    setAiChangeReviewer({&isReviewablePath, &showForPath});
+    IdeCommands::reviewIsReviewable.registerHandler(&isReviewablePath);
+    IdeCommands::reviewShow.registerHandler(&showForPath);
+}
+
+void unregisterCommands()
+{
+    IdeCommands::reviewIsReviewable.unregister();
+    IdeCommands::reviewShow.unregister();
 }
 
 } // namespace AiChangeReviewDialog

@@ -37,8 +37,9 @@ QString readBackupJson(const QString &archivePath, const QString &key, const Too
 // The 1-based numbers of the diff text's "- " and "+ " lines.
 void collectDiffLines(const QString &diff, QHash<int, bool> *removed, QHash<int, bool> *added);
 
-// Offers the review in the project tree's menus.
-void install();
+// Offers the review in the project tree's menus; the second withdraws it.
+void registerCommands();
+void unregisterCommands();
 
 } // namespace AiChangeReviewDialog
 

@@ -181,7 +181,7 @@ int runIde(int &argc, char **argv)
     registerLadderEditor();
     installLadderVarPanel();
     registerStEditor();
-    AiChangeReviewDialog::install();
+    AiChangeReviewDialog::registerCommands();
     for (const QString &problem : loadInstalledCatalogue())
         qWarning().noquote() << problem;
 

@@ -311,9 +311,9 @@ TEST_F(ReviewDialog, TheTreeMenusOfferTheReviewOnlyForAChangedReviewableItemWith
     EXPECT_FALSE(offered(blockMenu()));
     // Without the review installed the menus cannot offer it.
     recordTurn({"PLC_0/FB/Motor"}, backup);
-    setAiChangeReviewer({});
+    AiChangeReviewDialog::unregisterCommands();
     EXPECT_FALSE(offered(blockMenu()));
-    AiChangeReviewDialog::install();
+    AiChangeReviewDialog::registerCommands();
 
     // The entry opens the review of the block.
     tree.setCurrentItem(ProjectTree::findItemOfFrame(&tree, motor));

@@ -36,7 +36,7 @@ void ReviewFixture::SetUp()
     project = newProject();
     registerLadderEditor();
     registerStEditor();
-    AiChangeReviewDialog::install();
+    AiChangeReviewDialog::registerCommands();
     project->mainWindow = &host;
     plc = addPlc(*project, QStringLiteral("PLC_0"));
     ASSERT_TRUE(plc);
@@ -46,7 +46,7 @@ void ReviewFixture::TearDown()
 {
     closeReviews();
     AiChangeSet::instance()->clear();
-    setAiChangeReviewer({});
+    AiChangeReviewDialog::unregisterCommands();
     project->mainWindow = nullptr;
     project.reset();
     uninstallVariableFrames();
