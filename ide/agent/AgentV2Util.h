@@ -97,6 +97,8 @@ bool parseJsonObject(const QString &text, QJsonObject *out);
 QJsonObject lowerCaseKeys(const QJsonObject &object);
 bool parseToolArgs(const QString &argumentsText, QJsonObject *out);
 QString toolArgPath(const QString &argumentsText);
+// "path" trimmed.
+QString toolArgPath(const QJsonObject &arguments);
 bool buildFlagArg(const QString &argumentsText);
 bool toolResultOk(const QString &resultText);
 QString toolResultErrorCode(const QString &resultText);
@@ -115,6 +117,7 @@ bool hasWriteIntent(const QString &text);
 bool isToolNamed(const QString &name, const char *wanted);
 
 QString hardwareWriteMode(const QString &argumentsText);
+QString hardwareWriteMode(const QJsonObject &arguments);
 bool isHardwareProposalContent(const QJsonObject &content);
 bool isChannelParamsWrite(const QJsonObject &record);
 bool isHardwareProposalWrite(const QJsonObject &record);

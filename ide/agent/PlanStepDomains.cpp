@@ -110,11 +110,11 @@ QString allowedInStepText(const QString &layer, const QString &scope)
     return tr("program logic path in the current layer scope only");
 }
 
-bool isLockedTaskFbRename(const QString &toolName, const QString &lockedName, const QString &path, const QString &arguments)
+bool isLockedTaskFbRename(const QString &toolName, const QString &lockedName, const QString &path,
+                          const QJsonObject &args)
 {
     const QString locked = lockedName.trimmed();
-    QJsonObject args;
-    if (locked.isEmpty() || !AgentV2Util::parseToolArgs(arguments, &args))
+    if (locked.isEmpty())
         return false;
     const auto differs = [&](const QString &name) {
         return !name.isEmpty() && name.compare(locked, Qt::CaseInsensitive) != 0;

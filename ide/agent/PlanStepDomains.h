@@ -2,6 +2,7 @@
 
 #include "ExecutionPlan.h"
 
+#include <QJsonObject>
 #include <QStringList>
 
 // What a plan step may write, and the texts that tell the model when a write
@@ -19,7 +20,7 @@ QString allowedInStepText(const QString &layer, const QString &scope);
 
 // A write that would change the declared name of the step's locked task FB.
 bool isLockedTaskFbRename(const QString &toolName, const QString &lockedName, const QString &path,
-                          const QString &arguments);
+                          const QJsonObject &arguments);
 QString functionBlockNameInText(const QString &text);
 QString fbNameFromPath(const QString &path);
 

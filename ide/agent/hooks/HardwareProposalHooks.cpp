@@ -119,11 +119,11 @@ HookDecision HardwareProposalDialogHook::run(HookContext &context)
         m_granted = QJsonObject();
     }
     HookDecision decision;
-    const QString path = AgentV2Util::toolArgPath(context.arguments).trimmed();
-    QJsonObject arguments;
+    const QString path = AgentV2Util::toolArgPath(context.argumentsObject()).trimmed();
+    const QJsonObject arguments = context.argumentsObject();
     QJsonObject content;
     if (!m_service || context.toolName.compare(QLatin1String("Write"), Qt::CaseInsensitive) != 0
-        || !AgentV2Util::isHardwareConfigPath(path) || !AgentV2Util::parseToolArgs(context.arguments, &arguments)
+        || !AgentV2Util::isHardwareConfigPath(path) || !context.argumentsAreObject()
         || !AgentV2Util::toolArgsContentObject(arguments, &content) || !m_service->classifyRequest(content))
         return decision;
 
@@ -169,11 +169,10 @@ HookDecision HardwareProposalDialogHook::run(HookContext &context)
 
 HookDecision HardwareAcceptanceExpiryHook::run(HookContext &context)
 {
-    QJsonObject arguments;
     QJsonObject content;
     if (context.toolName.compare(QLatin1String("Write"), Qt::CaseInsensitive) == 0
-        && AgentV2Util::isHardwareConfigPath(AgentV2Util::toolArgPath(context.arguments).trimmed())
-        && AgentV2Util::parseToolArgs(context.arguments, &arguments) && AgentV2Util::toolArgsContentObject(arguments, &content))
+        && AgentV2Util::isHardwareConfigPath(AgentV2Util::toolArgPath(context.argumentsObject()))
+        && context.argumentsAreObject() && AgentV2Util::toolArgsContentObject(context.argumentsObject(), &content))
         HardwareConfigOps::withdrawReviewedConfirm(content);
     return {};
 }
@@ -183,10 +182,10 @@ HookDecision HardwareStepCompleteHook::run(HookContext &context)
     HookDecision decision;
     if (!context.planActive || !PlanOrchestrator::isHardwareSkill(context.stepSkillId)
         || context.toolName.compare(QLatin1String("Write"), Qt::CaseInsensitive) != 0
-        || !AgentV2Util::isHardwareConfigPath(AgentV2Util::toolArgPath(context.arguments).trimmed())
+        || !AgentV2Util::isHardwareConfigPath(AgentV2Util::toolArgPath(context.argumentsObject()).trimmed())
         || !AgentV2Util::toolResultOk(context.result))
         return decision;
-    if (AgentV2Util::hardwareWriteMode(context.arguments) != QLatin1String("confirm"))
+    if (AgentV2Util::hardwareWriteMode(context.argumentsObject()) != QLatin1String("confirm"))
         decision.closeStep = true;
     return decision;
 }

@@ -11,6 +11,7 @@ void copyCallInto(const ToolCall &call, HookContext &context)
     context.toolCallId = call.id;
     context.toolName = call.name;
     context.arguments = call.arguments;
+    context.parsedArguments = call.parsed;
 }
 
 void mergeObject(QJsonObject &into, const QJsonObject &from, bool uniteContract)
@@ -63,6 +64,7 @@ HookDecision HookChain::beforeToolCall(ToolCall &call, HookContext &context)
     call.id = context.toolCallId;
     call.name = context.toolName;
     call.arguments = context.arguments;
+    call.parsed = context.parsedArguments;
     return decision;
 }
 

@@ -2,6 +2,7 @@
 
 #include <agent/ExecutionPlan.h>
 #include <agent/SkillRouteResult.h>
+#include <agent/loop/ToolCall.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -44,7 +45,8 @@ struct HookContext
     int mode = 1;  // AgentV2::InteractionMode
     QString toolCallId;
     QString toolName;
-    QString arguments;
+    QString arguments;  // the text; a hook that changes the call writes it here
+    ParsedToolArguments parsedArguments;
     QString result;
     AgentSession *session = nullptr;
     bool engineeringChanged = false;
@@ -71,6 +73,10 @@ struct HookContext
     // The current step's records followed by the batch's pending calls in plan
     // mode, else the turn's records: what the per-step budgets count.
     QJsonArray budgetRecords() const;
+
+    // The call's arguments parsed once, keys in lower case; empty when the text holds no object.
+    const QJsonObject &argumentsObject() const { return parsedArguments.object(arguments); }
+    bool argumentsAreObject() const { return parsedArguments.isObject(arguments); }
 };
 
 class IHook

@@ -168,9 +168,7 @@ HookDecision MainCallsNestGateHook::run(HookContext &context)
     const ProjectMag *project = m_project ? m_project() : nullptr;
     if (!project)
         return {};
-    QJsonObject arguments;
-    AgentV2Util::parseToolArgs(context.arguments, &arguments);
-    const QString path = arguments.value(QStringLiteral("path")).toString().trimmed();
+    const QString path = AgentV2Util::toolArgPath(context.argumentsObject());
     IssueMap issues;
     for (const QString &module : fbFcModulesInScope(*project, path)) {
         if (isWrite && !AgentV2Util::samePath(module, path))

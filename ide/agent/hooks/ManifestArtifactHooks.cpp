@@ -93,7 +93,7 @@ HookDecision hardwareArtifacts(const HookContext &context, const QJsonObject &re
         decision.stepArtifacts.insert(QStringLiteral("pending_soft_vars"), pending);
     if (!bindings.isEmpty())
         decision.stepArtifacts.insert(QStringLiteral("hardware_bindings"), bindings);
-    if (AgentV2Util::hardwareWriteMode(context.arguments) == QLatin1String("confirm"))
+    if (AgentV2Util::hardwareWriteMode(context.argumentsObject()) == QLatin1String("confirm"))
         decision.stepArtifacts.insert(QStringLiteral("channel_params_round_required"), true);
     if (!decision.stepArtifacts.isEmpty())
         diag(QStringLiteral("[ManifestDiag][Hook] hardware_merged path=%1 manifestVars=%2 pending=%3 bindings=%4")
@@ -273,7 +273,7 @@ HookDecision UserVarManifestArtifactHook::run(HookContext &context)
     QJsonObject result;
     if (step == VariableStep::None || !AgentV2Util::parseJsonObject(context.result, &result))
         return {};
-    const QString path = AgentV2Util::toolArgPath(context.arguments);
+    const QString path = AgentV2Util::toolArgPath(context.argumentsObject());
     if (step == VariableStep::Hardware)
         return AgentV2Util::isHardwareConfigPath(path) ? hardwareArtifacts(context, result, path) : HookDecision();
     return stepOwnsPath(step, path) ? tableArtifacts(context, step, result, path) : HookDecision();
@@ -281,7 +281,7 @@ HookDecision UserVarManifestArtifactHook::run(HookContext &context)
 
 HookDecision UserTypeManifestArtifactHook::run(HookContext &context)
 {
-    const QString ownPath = AgentV2Util::toolArgPath(context.arguments);
+    const QString ownPath = AgentV2Util::toolArgPath(context.argumentsObject());
     const bool handledTool = AgentV2Util::isToolNamed(context.toolName, "Write") || AgentV2Util::isToolNamed(context.toolName, "StrReplace");
     if (!context.planActive) {
         if (handledTool)

@@ -99,8 +99,8 @@ HookDecision inDomainChecks(const HookContext &context, const PlanStep &step, bo
                                 "then Write PLC_x/User variable/<Tab>. Do not land soft vars before types. Attempted path: %1")
                                  .arg(path));
     }
-    if (layered && same(step.layer, "task")
-        && PlanOrchestrator::isLockedTaskFbRename(context.toolName, step.scope, path, context.arguments)) {
+    if (layered && same(step.layer, "task") && context.argumentsAreObject()
+        && PlanOrchestrator::isLockedTaskFbRename(context.toolName, step.scope, path, context.argumentsObject())) {
         const QString allowed = PlanOrchestrator::allowedInStepText(step.layer, step.scope)
                                 + tr("; locked task FB name \"%1\" must not be renamed").arg(step.scope.trimmed());
         return blockWith("plan_task_fb_rename_forbidden",
@@ -153,9 +153,9 @@ HookDecision PlanStepPathGateHook::run(HookContext &context)
     if (!AgentV2Util::isProjectWriteTool(context.toolName))
         return {};
 
-    QJsonObject arguments;
-    const bool parsed = AgentV2Util::parseToolArgs(context.arguments, &arguments);
-    const QString path = parsed ? arguments.value(QStringLiteral("path")).toString().trimmed() : QString();
+    const QJsonObject arguments = context.argumentsObject();
+    const bool parsed = context.argumentsAreObject();
+    const QString path = AgentV2Util::toolArgPath(arguments);
     if (!parsed && !context.arguments.trimmed().isEmpty())
         return blockWith("tool_args_invalid", tr("Could not parse tool arguments JSON."),
                          tr("Tool arguments JSON is malformed or truncated (and could not be auto-salvaged). Do NOT retry "

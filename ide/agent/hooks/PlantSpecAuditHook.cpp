@@ -213,10 +213,9 @@ HookDecision PlantSpecAuditHook::run(HookContext &context)
 
 HookDecision PlantSpecAuditHook::auditSubPlanDeclaration(const HookContext &context) const
 {
-    QJsonObject arguments;
-    if (!hasModel() || !AgentV2Util::parseToolArgs(context.arguments, &arguments))
+    if (!hasModel() || !context.argumentsAreObject())
         return {};
-    const QJsonArray steps = arguments.value(QStringLiteral("steps")).toArray();
+    const QJsonArray steps = context.argumentsObject().value(QStringLiteral("steps")).toArray();
     if (steps.isEmpty())
         return {};
     const PlanStep *step = currentStep(context);

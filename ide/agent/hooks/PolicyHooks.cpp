@@ -87,7 +87,7 @@ HookDecision CallerSyncHook::run(HookContext &context)
     const AgentV2Util::CallerSyncState state = AgentV2Util::pendingCallerSync(context.turnToolCalls);
     if (state.pendingCallSites.isEmpty())
         return {};
-    const QString target = AgentV2Util::toolArgPath(context.arguments).trimmed();
+    const QString target = AgentV2Util::toolArgPath(context.argumentsObject()).trimmed();
     for (const QString &caller : state.pendingCallSites) {
         if (caller.trimmed().compare(target, Qt::CaseInsensitive) == 0)
             return {};
@@ -131,8 +131,7 @@ HookDecision DangerousCommandHook::run(HookContext &context)
 {
     if (!AgentV2Util::isToolNamed(context.toolName, "Command"))
         return {};
-    QJsonObject arguments;
-    AgentV2Util::parseToolArgs(context.arguments, &arguments);
+    const QJsonObject arguments = context.argumentsObject();
     const QString action = argString(arguments, "action");
     const QString supported = allowedActions().join(QStringLiteral(", "));
     if (action.isEmpty()) {
@@ -200,8 +199,11 @@ HookDecision AskUserBudgetHook::run(HookContext &context)
 QString ReadRepeatedPathHook::readWindowKey(const QString &toolName, const QString &argumentsText)
 {
     QJsonObject arguments;
-    if (!AgentV2Util::parseToolArgs(argumentsText, &arguments))
-        return QString();
+    return AgentV2Util::parseToolArgs(argumentsText, &arguments) ? readWindowKey(toolName, arguments) : QString();
+}
+
+QString ReadRepeatedPathHook::readWindowKey(const QString &toolName, const QJsonObject &arguments)
+{
     QStringList parts;
     if (AgentV2Util::isToolNamed(toolName, "ReadBackup")) {
         const QString backup = argString(arguments, "user_backup_id");
@@ -242,11 +244,12 @@ HookDecision ReadRepeatedPathHook::run(HookContext &context)
 {
     if (!isRead(context.toolName))
         return {};
-    const QString path = AgentV2Util::toolArgPath(context.arguments).trimmed();
+    const QString path = AgentV2Util::toolArgPath(context.argumentsObject()).trimmed();
     if (path.isEmpty() || path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return {};
     const QJsonArray records = context.budgetRecords();
-    const QString key = readWindowKey(context.toolName, context.arguments);
+    const QString key =
+        context.argumentsAreObject() ? readWindowKey(context.toolName, context.argumentsObject()) : QString();
     int last = -1;
     for (int i = records.size() - 1; i >= 0 && last < 0; --i) {
         const QString name = recordName(records.at(i).toObject()).trimmed();

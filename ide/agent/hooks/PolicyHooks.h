@@ -72,6 +72,7 @@ class ReadRepeatedPathHook : public IHook
 public:
     explicit ReadRepeatedPathHook(int budget) : m_budget(qMax(budget, 1)) {}
     static QString readWindowKey(const QString &toolName, const QString &arguments);
+    static QString readWindowKey(const QString &toolName, const QJsonObject &arguments);
     int phase() const override { return PreToolUse; }
     HookDecision run(HookContext &context) override;
 

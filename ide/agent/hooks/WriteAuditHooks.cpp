@@ -189,12 +189,10 @@ bool auditEipConfig(ILlmClient *client, const QString &modelId, const QString &u
 
 HookDecision ConfigWriteAuditHook::run(HookContext &context)
 {
-    const QString path = AgentV2Util::toolArgPath(context.arguments).trimmed();
-    QJsonObject arguments;
+    const QString path = AgentV2Util::toolArgPath(context.argumentsObject()).trimmed();
     QJsonObject content;
-    if (!m_client || m_modelId.trimmed().isEmpty() || !isWriteTool(context.toolName)
-        || !AgentV2Util::parseToolArgs(context.arguments, &arguments)
-        || !AgentV2Util::toolArgsContentObject(arguments, &content) || !audits(context, path, content))
+    if (!m_client || m_modelId.trimmed().isEmpty() || !isWriteTool(context.toolName) || !context.argumentsAreObject()
+        || !AgentV2Util::toolArgsContentObject(context.argumentsObject(), &content) || !audits(context, path, content))
         return HookDecision();
     if (trailingBlocks(context.planActive ? context.stepToolCalls : context.turnToolCalls) >= 2)
         return HookDecision();  // two rewrites did not satisfy the auditor: the Write's own checks decide

@@ -49,7 +49,7 @@ void AgentLoop::cacheWrittenBlockPins(const ToolCall &call, const QString &resul
         || !(AgentV2Util::isToolNamed(call.name, "Write") || AgentV2Util::isToolNamed(call.name, "Create") || AgentV2Util::isToolNamed(call.name, "StrReplace")))
         return;
     QStringList paths;
-    appendFbOrFcPath(paths, AgentV2Util::toolArgPath(call.arguments));
+    appendFbOrFcPath(paths, AgentV2Util::toolArgPath(call.argumentsObject()));
     QJsonObject object;
     if (AgentV2Util::parseJsonObject(result, &object)) {
         for (const QJsonValue &value : object.value(QStringLiteral("written_paths")).toArray())

@@ -72,12 +72,10 @@ bool AgentLoop::isBroadGlobPattern(const QString &pattern)
 
 QString AgentLoop::askUserQuestionOf(const ToolCall &call, const QString &resultText)
 {
+    const QString asked = call.argumentsObject().value(QStringLiteral("question")).toString();
+    if (!asked.trimmed().isEmpty())
+        return asked;
     QJsonObject object;
-    if (AgentV2Util::parseToolArgs(call.arguments, &object)) {
-        const QString question = object.value(QStringLiteral("question")).toString();
-        if (!question.trimmed().isEmpty())
-            return question;
-    }
     if (AgentV2Util::parseJsonObject(resultText, &object)) {
         const QString question = object.value(QStringLiteral("question")).toString();
         if (!question.trimmed().isEmpty())
@@ -102,6 +100,7 @@ HookContext AgentLoop::hookContext(const ToolCall &call, const QJsonArray &recor
     context.toolCallId = call.id;
     context.toolName = call.name;
     context.arguments = call.arguments;
+    context.parsedArguments = call.parsed;
     context.session = m_session;
     context.engineeringChanged = m_turnHasWrites;
     context.turnToolCalls = records;
@@ -152,9 +151,8 @@ QString AgentLoop::preDispatchRefusal(const ToolCall &call, bool controlToolInBa
     if (!cached.isEmpty())
         return cached;
     const bool phaseB = subPlanStep && !step.subSteps.isEmpty() && step.currentSubStep >= 0;
-    QJsonObject arguments;
-    if (phaseB && AgentV2Util::isToolNamed(call.name, "Glob") && AgentV2Util::parseToolArgs(call.arguments, &arguments)) {
-        const QString pattern = arguments.value(QStringLiteral("pattern")).toString();
+    if (phaseB && AgentV2Util::isToolNamed(call.name, "Glob") && call.argumentsAreObject()) {
+        const QString pattern = call.argumentsObject().value(QStringLiteral("pattern")).toString();
         if (isBroadGlobPattern(pattern))
             return AgentV2Util::toolErrorJson(
                 QStringLiteral("glob_too_broad"),
@@ -170,9 +168,9 @@ QString AgentLoop::catalogCacheRefusal(const ToolCall &call) const
 {
     const PlanStep &step = m_plan.steps[m_currentStepIndex];
     const CatalogCache::Cache cache{step.catalogCache, step.catalogCacheOrder};
-    QJsonObject arguments;
-    if (cache.entries.isEmpty() || !AgentV2Util::parseToolArgs(call.arguments, &arguments))
+    if (cache.entries.isEmpty() || !call.argumentsAreObject())
         return QString();
+    const QJsonObject arguments = call.argumentsObject();
     if (AgentV2Util::isToolNamed(call.name, "ListCatalog")) {
         const QStringList keywords = CatalogCache::listCatalogKeywords(arguments);
         for (const QString &keyword : keywords)
@@ -308,9 +306,8 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
             finishUnrunCall(call, refusal);
             continue;
         }
-        QJsonObject parsed;
         const bool bodyTool = AgentV2Util::isToolNamed(call.name, "Write") || AgentV2Util::isToolNamed(call.name, "Create") || AgentV2Util::isToolNamed(call.name, "Upsert");
-        if (bodyTool && !call.arguments.trimmed().isEmpty() && !AgentV2Util::parseToolArgs(call.arguments, &parsed)) {
+        if (bodyTool && !call.arguments.trimmed().isEmpty() && !call.argumentsAreObject()) {
             QJsonObject rebuilt;
             if (AgentV2Util::salvageTruncatedToolArgs(call.arguments, &rebuilt)) {
                 call.arguments = compactJson(rebuilt);
@@ -318,7 +315,7 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
             }
         }
         if (AgentV2Util::isToolNamed(call.name, "Write") || AgentV2Util::isToolNamed(call.name, "Create")) {
-            const QString path = AgentV2Util::toolArgPath(call.arguments);
+            const QString path = AgentV2Util::toolArgPath(call.argumentsObject());
             if (!path.isEmpty() && AgentV2Util::hasLandedTruncatedWrite(workingRecords, path)) {
                 finishUnrunCall(call, AgentV2Util::truncatedWriteBlockedResult(path));
                 continue;
@@ -356,7 +353,11 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
     bool planAdvanced = false;
     bool controlToolSucceeded = false;
     for (const ToolCallResult &executed : results) {
-        const ToolCall call{executed.id, executed.name, executed.arguments};
+        ToolCall call{executed.id, executed.name, executed.arguments};
+        // The arguments parsed before the run serve the steps after it.
+        for (const ToolCall &sent : qAsConst(batch))
+            if (sent.id == call.id)
+                call.parsed = sent.parsed;
         emit toolCallStarted(executed);
         HookContext context = hookContext(call, m_turnToolRecords);
         context.result = executed.result;
@@ -391,7 +392,7 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
                 && ((ok && projectWrite) || AgentV2Util::isToolNamed(call.name, "ReadLints")))
                 result = addMustFixGuidance(call, result);
             if (ok && salvaged.contains(call.id))
-                result = AgentV2Util::annotateSalvagedWrite(result, AgentV2Util::toolArgPath(call.arguments));
+                result = AgentV2Util::annotateSalvagedWrite(result, AgentV2Util::toolArgPath(call.argumentsObject()));
             controlToolSucceeded = applySubPlanTool(call, &result, &ok) || controlToolSucceeded;
         }
         if (m_session)
@@ -418,10 +419,9 @@ void AgentLoop::processToolCalls(const QJsonArray &toolCalls)
         }
         if (AgentV2Util::isToolNamed(call.name, "plan_advance")) {
             planAdvanced = true;
-            QJsonObject arguments;
-            if (AgentV2Util::parseToolArgs(call.arguments, &arguments)
-                && !arguments.value(QStringLiteral("summary")).toString().trimmed().isEmpty())
-                m_nextStepNote = arguments.value(QStringLiteral("summary")).toString().trimmed();
+            const QString summary = call.argumentsObject().value(QStringLiteral("summary")).toString().trimmed();
+            if (!summary.isEmpty())
+                m_nextStepNote = summary;
         }
     }
 

@@ -24,10 +24,9 @@ constexpr double RepeatSimilarity = 0.8;
 // ReadLints(build=true) without a path: the whole project was built.
 bool isWholeProjectBuild(const ToolCall &call)
 {
-    QJsonObject arguments;
-    return AgentV2Util::isToolNamed(call.name, "ReadLints") && AgentV2Util::parseToolArgs(call.arguments, &arguments)
-           && arguments.value(QStringLiteral("build")).toBool()
-           && arguments.value(QStringLiteral("path")).toString().trimmed().isEmpty();
+    return AgentV2Util::isToolNamed(call.name, "ReadLints") && call.argumentsAreObject()
+           && call.argumentsObject().value(QStringLiteral("build")).toBool()
+           && AgentV2Util::toolArgPath(call.argumentsObject()).isEmpty();
 }
 
 QSet<QString> pathSet(const QStringList &paths)
@@ -139,7 +138,7 @@ void AgentLoop::countGrantedWrite(const ToolCall &call, bool ok)
 {
     if (!m_lintFailureWriteGrant || !ok || !AgentV2Util::isProjectWriteTool(call.name.trimmed()))
         return;
-    const QString path = AgentV2Util::toolArgPath(call.arguments).trimmed();
+    const QString path = AgentV2Util::toolArgPath(call.argumentsObject());
     if (AgentV2Util::pathListContains(m_lintGrantPaths, path))
         ++m_lintRepairWriteCounts[path];
 }

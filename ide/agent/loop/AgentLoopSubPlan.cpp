@@ -236,8 +236,8 @@ void AgentLoop::injectSubStepComment(ToolCall &call) const
         return;
     const PlanSubStep &current = step.subSteps.at(step.currentSubStep);
     const QString comment = current.comment.trimmed();
-    QJsonObject arguments;
-    if (comment.isEmpty() || !AgentV2Util::parseToolArgs(call.arguments, &arguments)
+    QJsonObject arguments = call.argumentsObject();
+    if (comment.isEmpty() || !call.argumentsAreObject()
         || !arguments.value(QStringLiteral("comment")).toString().trimmed().isEmpty())
         return;
     const QString path = arguments.value(QStringLiteral("path")).toString().trimmed();

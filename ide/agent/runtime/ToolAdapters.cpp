@@ -81,7 +81,9 @@ QList<ToolCallResult> ToolExecutorAdapter::executeCalls(const QList<ToolCall> &c
     // The turn's own mode decides, not only the registry flag set for the chat before it.
     const bool readOnly = context.mode == ChatMode;
     for (const ToolCall &call : calls) {
-        const QString result = m_executor->executeTool(call.name, call.arguments, readOnly);
+        const QString result = call.argumentsAreObject()
+                                   ? m_executor->executeTool(call.name, call.argumentsObject(), call.arguments, readOnly)
+                                   : m_executor->executeTool(call.name, call.arguments, readOnly);
         results.append({call.id, call.name, call.arguments, result, resultIsOk(call.name, result)});
     }
     return results;

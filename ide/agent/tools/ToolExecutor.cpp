@@ -176,7 +176,12 @@ QString ToolExecutor::executeTool(const QString &name, const QString &argumentsT
     const QJsonDocument document = QJsonDocument::fromJson(argumentsText.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return argumentsError(isTruncated(argumentsText, parseError.error));
-    const QJsonObject arguments = lowerCaseArgumentKeys(document.object());
+    return executeTool(name, lowerCaseArgumentKeys(document.object()), argumentsText, readOnly);
+}
+
+QString ToolExecutor::executeTool(const QString &name, const QJsonObject &arguments, const QString &argumentsText,
+                                  bool readOnly)
+{
     const QString tool = name.trimmed();
 
     const QString refusal = readOnlyRefusal(tool, arguments, readOnly);

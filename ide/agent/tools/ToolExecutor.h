@@ -31,6 +31,9 @@ public:
     // Always a text: the tool's result or the reason it did not run. A read-only call (a chat-mode turn) is
     // refused every change, whatever the registry's own flag says.
     QString executeTool(const QString &name, const QString &argumentsText, bool readOnly = false);
+    // The same for arguments parsed already, keys in lower case; the text is what the mutation log keeps.
+    QString executeTool(const QString &name, const QJsonObject &arguments, const QString &argumentsText,
+                        bool readOnly = false);
     QString toolDisplayName(const QString &name) const;
 
     // Keys in lower case; a key already in lower case wins over its variants.

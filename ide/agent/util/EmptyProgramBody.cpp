@@ -48,14 +48,10 @@ QString markEmptyProgramBody(const AgentV2::ToolCall &call, const QString &resul
 {
     if (!isProjectWriteTool(call.name.trimmed()))
         return resultText;
-    const QString &argumentsText = call.arguments;
-    const QString path = toolArgPath(argumentsText);
-    if (!isPouPath(path))
+    const QString path = toolArgPath(call.argumentsObject());
+    if (!isPouPath(path) || !call.argumentsAreObject())
         return resultText;
-    QJsonObject arguments;
-    if (!parseToolArgs(argumentsText, &arguments))
-        return resultText;
-    const QString content = toolArgsContentText(arguments);
+    const QString content = toolArgsContentText(call.argumentsObject());
     if (content.isEmpty() || !isProgramBodyEmpty(content))
         return resultText;
     QJsonObject result;

@@ -77,7 +77,7 @@ QString tr(const char *text)
 QString passingDirectiveText(const AgentV2::ToolCall &call, const QString &resultText, const QJsonObject &result,
                              const AgentV2::PlanDirectiveContext &context, const QJsonArray &records)
 {
-    const QString path = toolArgPath(call.arguments);
+    const QString path = toolArgPath(call.argumentsObject());
     const QString &target = context.subStepTarget;
     const bool write = isProjectWriteTool(call.name.trimmed());
     if (!context.subStepQueue || (!context.subStepQueueComplete && target.isEmpty()))
@@ -175,7 +175,7 @@ bool toolResultPassesLint(const AgentV2::ToolCall &call, const QString &resultTe
         return false;
     if (result.contains(QStringLiteral("lint_clean")))
         return result.value(QStringLiteral("lint_clean")).toBool(false);
-    if (isPouPath(toolArgPath(call.arguments)))
+    if (isPouPath(toolArgPath(call.argumentsObject())))
         return false;
     return result.value(QStringLiteral("errors")).toArray().isEmpty();
 }
@@ -242,7 +242,7 @@ QString applyPlanStepDirective(const AgentV2::ToolCall &call, const QString &res
     QJsonObject result;
     if (!resultObject(resultText, &result) || result.value(QStringLiteral("program_body_empty")).toBool())
         return resultText;
-    const QString path = toolArgPath(call.arguments);
+    const QString path = toolArgPath(call.argumentsObject());
     const QString &target = context.subStepTarget;
     const bool hardwareWrite = write && PlanOrchestrator::isHardwareSkill(context.skillId) && isHardwareConfigPath(path);
 

@@ -1,6 +1,7 @@
 #include <agent/AgentV2Util.h>
 #include <agent/AiOutcome.h>
 #include <agent/PluginFramePaths.h>
+#include <agent/loop/ToolCall.h>
 
 #include <QJsonDocument>
 #include <QSet>
@@ -104,30 +105,23 @@ bool parseJsonObject(const QString &text, QJsonObject *out)
 
 QJsonObject lowerCaseKeys(const QJsonObject &object)
 {
-    QJsonObject lowered;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString lower = it.key().toLower();
-        if (!lowered.contains(lower) || it.key() == lower)
-            lowered.insert(lower, it.value());
-    }
-    return lowered;
+    return AgentV2::lowerCaseToolArgumentKeys(object);
 }
 
 bool parseToolArgs(const QString &argumentsText, QJsonObject *out)
 {
-    QJsonObject object;
-    if (!parseJsonObject(argumentsText, &object))
-        return false;
-    if (out)
-        *out = lowerCaseKeys(object);
-    return true;
+    return AgentV2::parseToolArguments(argumentsText, out);
 }
 
 QString toolArgPath(const QString &argumentsText)
 {
     QJsonObject arguments;
-    return parseToolArgs(argumentsText, &arguments) ? arguments.value(QStringLiteral("path")).toString().trimmed()
-                                                    : QString();
+    return parseToolArgs(argumentsText, &arguments) ? toolArgPath(arguments) : QString();
+}
+
+QString toolArgPath(const QJsonObject &arguments)
+{
+    return arguments.value(QStringLiteral("path")).toString().trimmed();
 }
 
 bool buildFlagArg(const QString &argumentsText)
@@ -229,8 +223,14 @@ bool hasWriteIntent(const QString &text)
 
 QString hardwareWriteMode(const QString &argumentsText)
 {
+    QJsonObject arguments;
+    return parseToolArgs(argumentsText, &arguments) ? hardwareWriteMode(arguments) : QString();
+}
+
+QString hardwareWriteMode(const QJsonObject &arguments)
+{
     QJsonObject content;
-    if (!contentObjectOfArguments(argumentsText, &content))
+    if (!toolArgsContentObject(arguments, &content))
         return QString();
     return content.value(QStringLiteral("mode")).toString().trimmed().toLower();
 }

@@ -175,6 +175,42 @@ TEST(HookChain, PostToolUseHooksSeeTheCallAgainEachTime)
     EXPECT_EQ(argumentsSeen, (QStringList{"original", "original"}));
 }
 
+// The arguments are parsed once for every reader; a hook that writes new text
+// is read from that text on, by the later hooks and by the call.
+TEST(HookChain, HooksReadTheArgumentsObjectOfTheTextAsItStands)
+{
+    HookLog log;
+    HookChain chain;
+    QStringList pathsSeen;
+    const auto readPath = [&](HookContext &context) {
+        pathsSeen << context.argumentsObject().value("path").toString();
+    };
+    chain.addHook(std::make_unique<ScriptedHook>(log, "read", PreToolUse, HookDecision{}, readPath));
+    chain.addHook(std::make_unique<ScriptedHook>(log, "rewrite", PreToolUse, HookDecision{}, [&](HookContext &context) {
+        readPath(context);
+        context.arguments = R"({"Path":"PLC_1/FB/B","path":"PLC_1/FB/C"})";
+    }));
+    chain.addHook(std::make_unique<ScriptedHook>(log, "append", PreToolUse, HookDecision{}, [&](HookContext &context) {
+        readPath(context);
+        context.arguments.replace("FB/C", "FB/D");
+    }));
+    chain.addHook(std::make_unique<ScriptedHook>(log, "break", PreToolUse, HookDecision{}, [&](HookContext &context) {
+        readPath(context);
+        EXPECT_TRUE(context.argumentsAreObject());
+        context.arguments = "{\"path\":";
+        EXPECT_FALSE(context.argumentsAreObject());
+        EXPECT_TRUE(context.argumentsObject().isEmpty());
+        context.arguments = R"({"PATH":"PLC_1/FB/E"})";
+    }));
+    ToolCall call{"id1", "Write", R"({"PATH":"PLC_1/FB/A"})"};
+    EXPECT_EQ(call.argumentsObject(), (QJsonObject{{"path", "PLC_1/FB/A"}}));
+    HookContext context;
+    EXPECT_TRUE(chain.beforeToolCall(call, context).allow);
+    EXPECT_EQ(pathsSeen, (QStringList{"PLC_1/FB/A", "PLC_1/FB/A", "PLC_1/FB/C", "PLC_1/FB/D"}));
+    EXPECT_EQ(call.arguments, R"({"PATH":"PLC_1/FB/E"})");
+    EXPECT_EQ(call.argumentsObject(), (QJsonObject{{"path", "PLC_1/FB/E"}}));
+}
+
 TEST(HookChain, ArtifactsMergeKeyByKeyAndTheAddressContractIsUnited)
 {
     HookLog log;
