@@ -1,5 +1,6 @@
 #include "AttachDocIndexUtil.h"
 #include "EmbeddingEngine.h"
+#include "KnowledgeSearch.h"
 
 #include <QHash>
 #include <QMutex>
@@ -13,16 +14,9 @@ namespace AttachDocIndexUtil {
 
 namespace {
 
-bool isTermChar(QChar c)
-{
-    const ushort code = c.unicode();
-    if (code >= 0x4E00 && code <= 0x9FFF)
-        return true;
-    if (code > 0x7F)
-        return false;
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('/')
-           || c == QLatin1Char('-');
-}
+const KnowledgeSearch::VectorScale kVectorScale{kMinSimilarity, true, kVectorFactor};
+// A term in the unit's label (a page number, a sheet name) and in the chunk's text.
+const KnowledgeSearch::FieldWeight kFieldWeights[] = {{kLabelTermScore}, {kTextTermScore}};
 
 // The chunks of the documents searched last, with their texts case-folded
 // once: a document's chunks never change under its key but through a write,
@@ -192,36 +186,12 @@ QList<AttachDocChunk> chunkUnit(const QStringList &lines, const AttachDocUnit &u
 
 QStringList queryTerms(const QString &query)
 {
-    QStringList terms;
-    auto keep = [&terms](const QString &run) {
-        const QString term = run.trimmed();
-        if (term.size() < 2)
-            return;
-        for (const QString &kept : terms)
-            if (kept.compare(term, Qt::CaseInsensitive) == 0)
-                return;
-        terms.append(term);
-    };
-    QString run;
-    for (QChar c : query) {
-        if (isTermChar(c)) {
-            run += c;
-        } else {
-            keep(run);
-            run.clear();
-        }
-    }
-    keep(run);
-    if (terms.isEmpty() && !query.trimmed().isEmpty())
-        terms.append(query.trimmed());
-    return terms;
+    return KnowledgeSearch::queryTerms(query, KnowledgeSearch::TermRule::WordRuns);
 }
 
 int vectorScore(float similarity)
 {
-    if (similarity < kMinSimilarity)
-        return 0;
-    return static_cast<int>(similarity * kVectorFactor);
+    return KnowledgeSearch::vectorPoints(similarity, kVectorScale);
 }
 
 QList<AttachDocHit> search(const QString &docKey, const QString &rawQuery, int maxHits, bool *vectorsUsed)
@@ -242,11 +212,10 @@ QList<AttachDocHit> search(const QString &docKey, const QString &rawQuery, int m
         if (!vectors.isEmpty()) {
             const std::vector<float> queryVector = engine.embed(query);
             if (!queryVector.empty()) {
-                for (auto it = vectors.cbegin(); it != vectors.cend(); ++it) {
-                    const int score = vectorScore(cosineSimilarity(queryVector, it.value()));
-                    if (score > 0)
-                        vectorScores.insert(it.key(), score);
-                }
+                QList<KnowledgeSearch::Similarity> similarities;
+                for (auto it = vectors.cbegin(); it != vectors.cend(); ++it)
+                    similarities.append({it.key(), cosineSimilarity(queryVector, it.value())});
+                vectorScores = KnowledgeSearch::vectorScores(similarities, kVectorScale);
                 if (vectorsUsed)
                     *vectorsUsed = true;
             }
@@ -257,28 +226,19 @@ QList<AttachDocHit> search(const QString &docKey, const QString &rawQuery, int m
     for (const QString &term : terms)
         if (!term.isEmpty())
             matchers.append(QStringMatcher(term.toCaseFolded(), Qt::CaseSensitive));
-    QList<AttachDocHit> candidates;
+    KnowledgeSearch::HybridHits<AttachDocHit> hits;
     for (int i = 0; i < loaded->chunks.size(); ++i) {
+        const QString *fields[] = {&loaded->foldedLabels.at(i), &loaded->foldedTexts.at(i)};
+        const int keyword = KnowledgeSearch::keywordPoints(
+            matchers.size(), kFieldWeights, 2, [&](int term, int field) {
+                return matchers.at(term).indexIn(*fields[field]) >= 0 ? KnowledgeSearch::Found::Contained
+                                                                        : KnowledgeSearch::Found::No;
+            });
         const AttachDocHit &chunk = loaded->chunks.at(i);
-        int score = 0;
-        for (const QStringMatcher &matcher : matchers) {
-            if (matcher.indexIn(loaded->foldedLabels.at(i)) >= 0)
-                score += kLabelTermScore;
-            if (matcher.indexIn(loaded->foldedTexts.at(i)) >= 0)
-                score += kTextTermScore;
-        }
-        score += vectorScores.value(chunk.chunkId, 0);
-        if (score > 0) {
-            candidates.append(chunk);
-            candidates.last().score = score;
-        }
+        hits.add(chunk, keyword, vectorScores.value(chunk.chunkId, 0));
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const AttachDocHit &a, const AttachDocHit &b) {
-        return a.score != b.score ? a.score > b.score : a.startLine < b.startLine;
-    });
-    if (candidates.size() > maxHits)
-        candidates.erase(candidates.begin() + maxHits, candidates.end());
-    return candidates;
+    // Equal points: the chunk that starts first.
+    return hits.best(maxHits, [](const AttachDocHit &a, const AttachDocHit &b) { return a.startLine < b.startLine; });
 }
 
 QString clipSnippet(const QString &text, int maxChars)

@@ -2,23 +2,24 @@
 
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
+#include <agent/knowledge/KnowledgeSearch.h>
 
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <algorithm>
 
 namespace EipEdsIndexService {
 
 namespace {
 
-constexpr float kMinSimilarity = 0.3f;
-constexpr float kVectorFactor = 300.0f;
+const KnowledgeSearch::VectorScale kVectorScale{0.3f, true, 300.0f};
+
+// The catalog (40 points when it is the term), the title, the text and the file key.
+enum EdsField { Catalog, Title, Text, Key, FieldCount };
+const KnowledgeSearch::FieldWeight kFieldWeights[FieldCount] = {{20, 40}, {10}, {3}, {5}};
 
 const QString kChunkColumns = QStringLiteral("SELECT chunk_id, eds_key, chunk_kind, title, text, "
                                              "keywords, catalog, source FROM eds_chunks");
@@ -73,63 +74,41 @@ private:
     bool m_locked;
 };
 
-void addVectorScores(QList<EdsChunk> &candidates, const std::vector<float> &queryVector, bool &vectorsUsed)
+// The vector points of the stored vectors against the query's.
+QHash<QString, int> vectorScores(const std::vector<float> &queryVector)
 {
-    QHash<QString, QByteArray> blobs;
+    QList<KnowledgeSearch::Similarity> similarities;
     QSqlQuery rows(threadConnection());
     if (rows.exec(QStringLiteral("SELECT chunk_id, embedding FROM eds_chunks_vec"))) {
         while (rows.next())
-            blobs.insert(rows.value(0).toString(), rows.value(1).toByteArray());
+            similarities.append(
+                {rows.value(0).toString(), cosineSimilarity(queryVector, blobVector(rows.value(1).toByteArray()))});
     }
-    for (EdsChunk &candidate : candidates) {
-        const auto blob = blobs.constFind(candidate.chunk_id);
-        if (blob == blobs.constEnd())
-            continue;
-        const int points = vectorScore(cosineSimilarity(queryVector, blobVector(blob.value())));
-        if (points > 0) {
-            candidate.score += points;
-            vectorsUsed = true;
-        }
-    }
+    return KnowledgeSearch::vectorScores(similarities, kVectorScale);
 }
 
 } // namespace
 
 QStringList queryTokens(const QString &query)
 {
-    static const QRegularExpression separators(QStringLiteral("\\s+|[,;/|]+"));
-    QStringList tokens;
-    for (const QString &part : query.trimmed().split(separators, Qt::SkipEmptyParts)) {
-        if (!part.trimmed().isEmpty())
-            tokens << part.trimmed();
-    }
-    return tokens;
+    return KnowledgeSearch::queryTerms(query, KnowledgeSearch::TermRule::Separators);
 }
 
 int keywordScore(const EdsChunk &chunk, const QStringList &tokens)
 {
-    int score = 0;
-    for (const QString &token : tokens) {
-        if (chunk.catalog.compare(token, Qt::CaseInsensitive) == 0)
-            score += 40;
-        else if (chunk.catalog.contains(token, Qt::CaseInsensitive))
-            score += 20;
-        if (chunk.title.contains(token, Qt::CaseInsensitive))
-            score += 10;
-        if (chunk.text.contains(token, Qt::CaseInsensitive))
-            score += 3;
-        if (chunk.eds_key.contains(token, Qt::CaseInsensitive))
-            score += 5;
-    }
-    return score;
+    const QString *fields[FieldCount] = {&chunk.catalog, &chunk.title, &chunk.text, &chunk.eds_key};
+    return KnowledgeSearch::keywordPoints(tokens.size(), kFieldWeights, FieldCount, [&](int term, int field) {
+        const QString &token = tokens.at(term);
+        if (field == Catalog && chunk.catalog.compare(token, Qt::CaseInsensitive) == 0)
+            return KnowledgeSearch::Found::Whole;
+        return fields[field]->contains(token, Qt::CaseInsensitive) ? KnowledgeSearch::Found::Contained
+                                                                   : KnowledgeSearch::Found::No;
+    });
 }
 
 int vectorScore(float similarity)
 {
-    if (similarity < kMinSimilarity)
-        return 0;
-    const float points = similarity * kVectorFactor;
-    return int(points);
+    return KnowledgeSearch::vectorPoints(similarity, kVectorScale);
 }
 
 QList<EdsChunk> search(const QString &query, int limit, bool *vectorsUsed, bool *busy)
@@ -151,36 +130,32 @@ QList<EdsChunk> search(const QString &query, int limit, bool *vectorsUsed, bool 
     }
     if (!openConnection(path))
         return {};
+    QHash<QString, int> vectors;
+    EmbeddingEngine &engine = AttachDocIndexUtil::embeddingEngine();
+    if (engine.isReady()) {
+        const std::vector<float> queryVector = engine.embed(trimmed);
+        if (!queryVector.empty())
+            vectors = vectorScores(queryVector);
+    }
     QSqlQuery rows(threadConnection());
     if (!rows.exec(kChunkColumns))
         return {};
     const QStringList tokens = queryTokens(trimmed);
-    QList<EdsChunk> candidates;
+    KnowledgeSearch::HybridHits<EdsChunk> hits;
+    bool used = false;
     while (rows.next()) {
-        EdsChunk chunk = chunkOfRow(rows);
-        chunk.score = keywordScore(chunk, tokens);
-        candidates << chunk;
+        const EdsChunk chunk = chunkOfRow(rows);
+        const int vector = vectors.value(chunk.chunk_id, 0);
+        hits.add(chunk, keywordScore(chunk, tokens), vector);
+        used = used || vector > 0;
     }
-    EmbeddingEngine &engine = AttachDocIndexUtil::embeddingEngine();
-    if (engine.isReady()) {
-        const std::vector<float> queryVector = engine.embed(trimmed);
-        if (!queryVector.empty()) {
-            bool used = false;
-            addVectorScores(candidates, queryVector, used);
-            if (vectorsUsed)
-                *vectorsUsed = used;
-        }
-    }
-    candidates.erase(
-        std::remove_if(candidates.begin(), candidates.end(), [](const EdsChunk &chunk) { return chunk.score <= 0; }),
-        candidates.end());
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const EdsChunk &a, const EdsChunk &b) { return a.score > b.score; });
-    if (candidates.size() > limit)
-        candidates.erase(candidates.begin() + limit, candidates.end());
-    if (!candidates.isEmpty())
+    if (vectorsUsed)
+        *vectorsUsed = used;
+    // Equal points keep the order of the rows.
+    const QList<EdsChunk> best = hits.best(limit);
+    if (!best.isEmpty())
         setState(EdsIndexState::Ready);
-    return candidates;
+    return best;
 }
 
 EdsChunk readChunk(const QString &chunkId, bool *busy)

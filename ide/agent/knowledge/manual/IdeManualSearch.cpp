@@ -2,27 +2,31 @@
 
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
+#include <agent/knowledge/KnowledgeSearch.h>
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <algorithm>
-#include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace IdeManual {
 
 namespace {
 
-bool isTermChar(QChar c)
+using KnowledgeSearch::FieldWeight;
+using KnowledgeSearch::Found;
+
+const KnowledgeSearch::VectorScale kVectorScale{0.05f, false, 1000.0f};
+
+// A term in the title, the keywords and the text; a model code earns more.
+const FieldWeight kPlainWeights[] = {{8}, {5}, {2}};
+const FieldWeight kCodeWeights[] = {{40}, {20}, {10}};
+
+Found foundIf(bool found)
 {
-    const ushort u = c.unicode();
-    return (u >= 0x4E00 && u <= 0x9FFF) ||
-           (u < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-                        c == QLatin1Char('/') || c == QLatin1Char('-')));
+    return found ? Found::Contained : Found::No;
 }
 
 bool isPlcWord(const QString &term)
@@ -50,27 +54,7 @@ bool spellsDashOrUnderscore(const QString &term)
 
 QStringList queryTerms(const QString &query)
 {
-    QStringList terms;
-    const auto keep = [&terms](const QString &run) {
-        const QString term = run.trimmed();
-        if (term.size() > 1 && !terms.contains(term, Qt::CaseInsensitive))
-            terms << term;
-    };
-    QString run;
-    for (const QChar c : query) {
-        if (isTermChar(c)) {
-            run += c;
-            continue;
-        }
-        if (run.size() >= 2)
-            keep(run);
-        run.clear();
-    }
-    if (run.size() >= 2)
-        keep(run);
-    if (terms.isEmpty() && !query.trimmed().isEmpty())
-        terms << query.trimmed();
-    return terms;
+    return KnowledgeSearch::queryTerms(query, KnowledgeSearch::TermRule::WordRuns);
 }
 
 bool isModelCodeTerm(const QString &term)
@@ -108,8 +92,8 @@ enum class ChunkField { Id, Title, Keywords, Text, Joined };
 
 // The points of the chunk id's tail and of each field a term is found in; found(field, termIndex) looks,
 // code(termIndex) tells a model code.
-template<class Found, class Code>
-int keywordPoints(const QString &chunkId, const QStringList &terms, const Found &found, const Code &isCode)
+template<class FoundIn, class Code>
+int keywordPoints(const QString &chunkId, const QStringList &terms, const FoundIn &found, const Code &isCode)
 {
     if (terms.isEmpty())
         return 0;
@@ -127,12 +111,9 @@ int keywordPoints(const QString &chunkId, const QStringList &terms, const Found 
             score += 300;
         else if (!chunkId.isEmpty() && found(ChunkField::Id, i))
             score += code ? 80 : 20;
-        if (found(ChunkField::Title, i))
-            score += code ? 40 : 8;
-        if (found(ChunkField::Keywords, i))
-            score += code ? 20 : 5;
-        if (found(ChunkField::Text, i))
-            score += code ? 10 : 2;
+        static const ChunkField fields[] = {ChunkField::Title, ChunkField::Keywords, ChunkField::Text};
+        score += KnowledgeSearch::termPoints(code ? kCodeWeights : kPlainWeights, 3,
+                                             [&](int field) { return foundIf(found(fields[field], i)); });
         if (score == 0 && found(ChunkField::Joined, i))
             score = 1;
     }
@@ -231,28 +212,23 @@ int deviceScore(const QString &catalog, const QString &fold, const QString &type
     bool deviceWord = false;
     bool plcWord = false;
     bool hmiWord = false;
+    // The catalog (300 points when it is the term), the folder, the type (more for a PLC or HMI row),
+    // the version, the description and the reserved column.
+    const FieldWeight weights[] = {{80, 300}, {10}, {typed ? 40 : 8}, {5}, {5}, {3}};
+    const QString *fields[] = {&catalog, &fold, &type, &version, &description, &reserved};
     for (const QString &term : terms) {
         if (term.isEmpty())
             continue;
-        if (sameNormalised(catalog, term))
-            score += 300;
-        else if (termMatches(catalog, term))
-            score += 80;
-        if (termMatches(fold, term))
-            score += 10;
-        if (termMatches(type, term))
-            score += typed ? 40 : 8;
+        score += KnowledgeSearch::termPoints(weights, 6, [&](int field) {
+            if (field == 0 && sameNormalised(catalog, term))
+                return Found::Whole;
+            return foundIf(termMatches(*fields[field], term));
+        });
         if (isDeviceWord(term)) {
             deviceWord = true;
             if (typed)
                 score += 35;
         }
-        if (termMatches(version, term))
-            score += 5;
-        if (termMatches(description, term))
-            score += 5;
-        if (termMatches(reserved, term))
-            score += 3;
         plcWord = plcWord || isPlcWord(term);
         hmiWord = hmiWord || isHmiWord(term);
     }
@@ -265,54 +241,20 @@ int deviceScore(const QString &catalog, const QString &fold, const QString &type
 
 QHash<QString, int> vectorScores(const QString &query, int limit)
 {
-    QHash<QString, int> scores;
     EmbeddingEngine &engine = AttachDocIndexUtil::embeddingEngine();
     if (limit < 1 || !engine.isReady())
-        return scores;
+        return {};
     const std::vector<float> queryVector = engine.embed(query);
     if (queryVector.empty())
-        return scores;
-    QList<std::pair<float, QString>> qualifying;
+        return {};
+    QList<KnowledgeSearch::Similarity> similarities;
     for (const ManualVectorEntry &entry : cachedVectors()) {
-        if (entry.values.size() != queryVector.size())
-            continue;
-        const float similarity = cosineSimilarity(queryVector, entry.values);
-        if (similarity > 0.05f)
-            qualifying.append({similarity, entry.key});
+        if (entry.values.size() == queryVector.size())
+            similarities.append({entry.key, cosineSimilarity(queryVector, entry.values)});
     }
-    std::stable_sort(qualifying.begin(), qualifying.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    const int most = std::min(3 * limit, int(qualifying.size()));
-    for (int i = 0; i < most; ++i)
-        scores.insert(qualifying.at(i).second, int(qualifying.at(i).first * 1000.0f));
-    return scores;
+    // Only the most similar lend points, three for each hit asked for.
+    return KnowledgeSearch::vectorScores(similarities, kVectorScale, 3 * limit);
 }
-
-namespace {
-
-// The first limit hits of a stable sort by score, then title: only those are put in order.
-QList<ManualHit> bestHits(const QList<ManualHit> &hits, int limit)
-{
-    std::vector<int> order(size_t(hits.size()));
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = [&hits](int a, int b) {
-        const ManualHit &x = hits.at(a);
-        const ManualHit &y = hits.at(b);
-        if (x.score != y.score)
-            return x.score > y.score;
-        if (x.title != y.title)
-            return x.title < y.title;
-        return a < b;
-    };
-    const int kept = std::min(limit, int(hits.size()));
-    std::partial_sort(order.begin(), order.begin() + kept, order.end(), before);
-    QList<ManualHit> best;
-    for (int i = 0; i < kept; ++i)
-        best << hits.at(order[size_t(i)]);
-    return best;
-}
-
-} // namespace
 
 QList<ManualHit> search(const QString &query, int limit, const QString &locale)
 {
@@ -321,7 +263,7 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
         return {};
     const QStringList terms = queryTerms(trimmed);
     const QString wanted = locale.trimmed();
-    QList<ManualHit> hits;
+    KnowledgeSearch::HybridHits<ManualHit> hits;
     const QString path = databasePath();
     if (openReadOnly(path)) {
         const QHash<QString, int> vectors = ensureVectors(path) ? vectorScores(trimmed, limit) : QHash<QString, int>();
@@ -331,12 +273,7 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
             for (const ManualChunk &chunk : table.rows) {
                 if (!wanted.isEmpty() && chunk.hit.locale != wanted)
                     continue;
-                const int vector = vectors.value(chunk.hit.chunk_id);
-                const int score = chunkKeywordScore(chunk, folded) + vector;
-                if (score > 0 || vector > 0) {
-                    hits << chunk.hit;
-                    hits.last().score = score;
-                }
+                hits.add(chunk.hit, chunkKeywordScore(chunk, folded), vectors.value(chunk.hit.chunk_id));
             }
         }
         for (const QString &table : deviceTables()) {
@@ -348,22 +285,17 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
             while (rows.next()) {
                 const QStringList v{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
                                     rows.value(3).toString(), rows.value(4).toString(), rows.value(5).toString()};
-                ManualHit hit = deviceHit(table, v[0], v[1], v[2], v[3], v[4], v[5]);
-                const int vector = vectors.value(hit.chunk_id);
-                hit.score = deviceScore(v[0], v[1], v[2], v[3], v[4], v[5], terms) + vector;
-                if (hit.score > 0 || vector > 0)
-                    hits << hit;
+                const ManualHit hit = deviceHit(table, v[0], v[1], v[2], v[3], v[4], v[5]);
+                hits.add(hit, deviceScore(v[0], v[1], v[2], v[3], v[4], v[5], terms), vectors.value(hit.chunk_id));
             }
         }
         if (hits.isEmpty()) {
             if (!wanted.isEmpty() && !chunkTableList.isEmpty())
                 return search(trimmed, limit, QString());
             for (auto it = vectors.constBegin(); it != vectors.constEnd(); ++it) {
-                ManualHit hit = chunkByKey(it.key());
-                if (hit.chunk_id.isEmpty())
-                    continue;
-                hit.score = it.value();
-                hits << hit;
+                const ManualHit hit = chunkByKey(it.key());
+                if (!hit.chunk_id.isEmpty())
+                    hits.add(hit, 0, it.value());
             }
         }
     }
@@ -373,20 +305,20 @@ QList<ManualHit> search(const QString &query, int limit, const QString &locale)
     for (const ManualHit &entry : listed)
         listedIds.insert(entry.chunk_id);
     QSet<QString> found;
-    for (const ManualHit &hit : hits) {
+    for (const ManualHit &hit : hits.hits()) {
         if (listedIds.contains(hit.chunk_id))
             found.insert(hit.chunk_id);
     }
-    for (ManualHit entry : listed) {
+    for (const ManualHit &entry : listed) {
+        if (found.contains(entry.chunk_id))
+            continue;
         const int score =
             deviceScore(entry.title, entry.html_path, entry.heading, entry.anchor, entry.text, QString(), terms);
-        if (score <= 0 || found.contains(entry.chunk_id))
-            continue;
-        entry.score = score;
-        found.insert(entry.chunk_id);
-        hits << entry;
+        if (hits.add(entry, score, 0))
+            found.insert(entry.chunk_id);
     }
-    return bestHits(hits, limit);
+    // Equal points: by title.
+    return hits.best(limit, [](const ManualHit &a, const ManualHit &b) { return a.title < b.title; });
 }
 
 } // namespace IdeManual
