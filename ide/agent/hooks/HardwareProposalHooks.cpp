@@ -183,7 +183,7 @@ HookDecision HardwareStepCompleteHook::run(HookContext &context)
     if (!context.planActive || !PlanOrchestrator::isHardwareSkill(context.stepSkillId)
         || context.toolName.compare(QLatin1String("Write"), Qt::CaseInsensitive) != 0
         || !AgentV2Util::isHardwareConfigPath(AgentV2Util::toolArgPath(context.argumentsObject()).trimmed())
-        || !AgentV2Util::toolResultOk(context.result))
+        || !context.resultOk())
         return decision;
     if (AgentV2Util::hardwareWriteMode(context.argumentsObject()) != QLatin1String("confirm"))
         decision.closeStep = true;

@@ -47,7 +47,8 @@ struct HookContext
     QString toolName;
     QString arguments;  // the text; a hook that changes the call writes it here
     ParsedToolArguments parsedArguments;
-    QString result;
+    QString result;  // the text; a hook that answers instead of the tool writes it here
+    ParsedToolResult parsedResult;
     AgentSession *session = nullptr;
     bool engineeringChanged = false;
     // {tool_call_id, name, arguments, result, ok}; at PreToolUse the calls approved
@@ -77,6 +78,11 @@ struct HookContext
     // The call's arguments parsed once, keys in lower case; empty when the text holds no object.
     const QJsonObject &argumentsObject() const { return parsedArguments.object(arguments); }
     bool argumentsAreObject() const { return parsedArguments.isObject(arguments); }
+    // The result parsed once, keys as the tool wrote them; empty when the text holds no object.
+    const QJsonObject &resultObject() const { return parsedResult.object(result); }
+    bool resultIsObject() const { return parsedResult.isObject(result); }
+    // The result is an object with "ok": true.
+    bool resultOk() const { return resultObject().value(QStringLiteral("ok")).toBool(); }
 };
 
 class IHook

@@ -267,12 +267,12 @@ HookDecision UserVarManifestArtifactHook::run(HookContext &context)
 {
     const bool handledTool =
         AgentV2Util::isToolNamed(context.toolName, "Write") || AgentV2Util::isToolNamed(context.toolName, "StrReplace") || AgentV2Util::isToolNamed(context.toolName, "Delete");
-    if (!context.planActive || !handledTool || !AgentV2Util::toolResultOk(context.result))
+    if (!context.planActive || !handledTool || !context.resultOk())
         return {};
     const VariableStep step = variableStepOf(context.stepSkillId);
-    QJsonObject result;
-    if (step == VariableStep::None || !AgentV2Util::parseJsonObject(context.result, &result))
+    if (step == VariableStep::None || !context.resultIsObject())
         return {};
+    const QJsonObject result = context.resultObject();
     const QString path = AgentV2Util::toolArgPath(context.argumentsObject());
     if (step == VariableStep::Hardware)
         return AgentV2Util::isHardwareConfigPath(path) ? hardwareArtifacts(context, result, path) : HookDecision();
@@ -290,12 +290,11 @@ HookDecision UserTypeManifestArtifactHook::run(HookContext &context)
     }
     if (!handledTool)
         return {};
-    if (!AgentV2Util::toolResultOk(context.result)) {
+    if (!context.resultOk()) {
         typeSkip(context, ownPath, "tool_result_not_ok");
         return {};
     }
-    QJsonObject result;
-    AgentV2Util::parseJsonObject(context.result, &result);
+    const QJsonObject result = context.resultObject();
     const QStringList paths = typeDefinitionPaths(result, ownPath);
     if (paths.isEmpty()) {
         typeSkip(context, ownPath, "path_not_user_type_definition");

@@ -20,23 +20,34 @@ inline QJsonObject lowerCaseToolArgumentKeys(const QJsonObject &object)
     return lowered;
 }
 
-// The object a call's argument text holds, keys in lower case; false when the
-// text holds no JSON object.
-inline bool parseToolArguments(const QString &text, QJsonObject *out)
+// The object a JSON text holds, white space around it ignored; false when it holds none.
+inline bool parseJsonObjectText(const QString &text, QJsonObject *out)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.trimmed().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     if (out)
-        *out = lowerCaseToolArgumentKeys(document.object());
+        *out = document.object();
     return true;
 }
 
-// A call's arguments parsed once for all their readers. The parse belongs to
-// one text: a reader given another text (a hook rewrote the arguments) parses
-// that one, once.
-class ParsedToolArguments
+// The object a call's argument text holds, keys in lower case; false when the
+// text holds no JSON object.
+inline bool parseToolArguments(const QString &text, QJsonObject *out)
+{
+    if (!parseJsonObjectText(text, out))
+        return false;
+    if (out)
+        *out = lowerCaseToolArgumentKeys(*out);
+    return true;
+}
+
+// A text's object parsed once for all its readers: a call's arguments (keys in
+// lower case) or a tool's result (keys as written). The parse belongs to one
+// text: a reader given another text (a hook rewrote it) parses that one, once.
+template <bool LowerCaseKeys>
+class ParsedJsonText
 {
 public:
     const QJsonObject &object(const QString &text) const
@@ -57,7 +68,7 @@ private:
             return;
         m_text = text;
         m_object = QJsonObject();
-        m_isObject = parseToolArguments(text, &m_object);
+        m_isObject = LowerCaseKeys ? parseToolArguments(text, &m_object) : parseJsonObjectText(text, &m_object);
         m_filled = true;
     }
 
@@ -66,6 +77,9 @@ private:
     mutable bool m_isObject = false;
     mutable bool m_filled = false;
 };
+
+using ParsedToolArguments = ParsedJsonText<true>;
+using ParsedToolResult = ParsedJsonText<false>;
 
 // A tool call as the model asked for it: the argument text as the model wrote
 // it (what the session, the logs and the model see again) and the object it

@@ -93,14 +93,7 @@ bool isBuildLintRecord(const QJsonObject &record)
 
 bool parseJsonObject(const QString &text, QJsonObject *out)
 {
-    if (!out)
-        return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.trimmed().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *out = document.object();
-    return true;
+    return out && AgentV2::parseJsonObjectText(text, out);
 }
 
 QJsonObject lowerCaseKeys(const QJsonObject &object)

@@ -211,6 +211,30 @@ TEST(HookChain, HooksReadTheArgumentsObjectOfTheTextAsItStands)
     EXPECT_EQ(call.argumentsObject(), (QJsonObject{{"path", "PLC_1/FB/E"}}));
 }
 
+// A hook that answers instead of the tool is read from its answer by the later hooks.
+TEST(HookChain, LaterHooksReadTheResultObjectOfTheAnswerAsItStands)
+{
+    HookLog log;
+    HookChain chain;
+    QList<bool> okSeen;
+    QStringList errorsSeen;
+    const auto readResult = [&](HookContext &context) {
+        okSeen << context.resultOk();
+        errorsSeen << context.resultObject().value("error").toString();
+    };
+    chain.addHook(std::make_unique<ScriptedHook>(log, "a", PostToolUse,
+                                                 allowWith(R"({"error":"lint_failed","ok":false})"), readResult));
+    chain.addHook(std::make_unique<ScriptedHook>(log, "b", PostToolUse, HookDecision{}, readResult));
+    HookContext context;
+    context.result = R"( {"ok":true} )";
+    EXPECT_TRUE(chain.afterToolCall(ToolCall{"id", "Write", "{}"}, context).allow);
+    EXPECT_EQ(okSeen, (QList<bool>{true, false}));
+    EXPECT_EQ(errorsSeen, (QStringList{"", "lint_failed"}));
+    context.result = "not json";
+    EXPECT_FALSE(context.resultIsObject());
+    EXPECT_FALSE(context.resultOk());
+}
+
 TEST(HookChain, ArtifactsMergeKeyByKeyAndTheAddressContractIsUnited)
 {
     HookLog log;
