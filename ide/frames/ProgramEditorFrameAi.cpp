@@ -3,6 +3,7 @@
 #include "AiTextReplace.h"
 #include "ProgramEditorFrame.h"
 
+#include <frames/commands/ProgramBlockCommands.h>
 #include <st/editor/TreeSitterParser.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 
 namespace {
 
-ProgramBlockProjectServices *g_services = nullptr;
 
 QString trAi(const char *text)
 {
@@ -54,17 +54,7 @@ const int kSmallChars = 48000;
 
 } // namespace
 
-void setProgramBlockProjectServices(ProgramBlockProjectServices *services)
-{
-    g_services = services;
-}
-
 namespace ProgramEditorFrameAi {
-
-ProgramBlockProjectServices *projectServices()
-{
-    return g_services;
-}
 
 bool looksLikeLdJson(const QString &text)
 {
@@ -324,10 +314,10 @@ QJsonObject interfacePinDiff(const std::vector<PLC_VAR_PTR> &before, const std::
 void addInterfaceChangeReport(QJsonObject &report, ProgramEditorFrame *frame, const std::vector<PLC_VAR_PTR> &before)
 {
     if (!frame || !frame->editor() || (frame->programType() != 3 && frame->programType() != 4) || !frame->projectMag()
-        || !g_services)
+        || !IdeCommands::addInterfaceChange.isRegistered())
         return;
-    g_services->addInterfaceChange(frame->projectMag(), report, frame->fullPath(true),
-                                   interfacePinDiff(before, frame->editor()->panelVariables()));
+    IdeCommands::addInterfaceChange(frame->projectMag(), report, frame->fullPath(true),
+                                    interfacePinDiff(before, frame->editor()->panelVariables()));
 }
 
 // ---- build diagnostics

@@ -15,26 +15,8 @@
 class ProgramEditorFrame;
 class ProjectMag;
 
-// What the program block frames ask of the project for the assistant; the
-// project, which lives above the frames, registers itself when it is made.
-class ProgramBlockProjectServices
-{
-public:
-    virtual ~ProgramBlockProjectServices() = default;
-    // "known_call_sites" of the block and the caller rules.
-    virtual void addCallSiteAwareness(ProjectMag *project, QJsonObject &json, const QString &path) = 0;
-    // "interface_changed", "interface_diff" and "affected_call_sites" of a changed interface.
-    virtual void addInterfaceChange(ProjectMag *project, QJsonObject &json, const QString &path,
-                                    const QJsonObject &diff) = 0;
-    // Removes the block's tree item and destroys the frame; false when no block manager holds it.
-    virtual bool deleteBlock(ProjectMag *project, ProgramEditorFrame *frame) = 0;
-};
-void setProgramBlockProjectServices(ProgramBlockProjectServices *services);
-
 // The pieces of the program block frame's answers to the assistant.
 namespace ProgramEditorFrameAi {
-
-ProgramBlockProjectServices *projectServices();
 
 bool looksLikeLdJson(const QString &text);
 bool containsFbFcCall(const QString &text);

@@ -5,6 +5,7 @@
 #include "ProgramEditorFrameAi.h"
 
 #include <agent/AiOutcome.h>
+#include <frames/commands/ProgramBlockCommands.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -131,8 +132,8 @@ AiFrameReadResult ProgramEditorFrame::aiReadContent(int startUnit, int endUnit, 
                                           trAi("Editor language does not support AI read"));
     }
     result.ok = true;
-    if ((programType() == 3 || programType() == 4) && projectMag() && projectServices())
-        projectServices()->addCallSiteAwareness(projectMag(), result.metadata, fullPath(true));
+    if ((programType() == 3 || programType() == 4) && projectMag() && IdeCommands::addCallSiteAwareness.isRegistered())
+        IdeCommands::addCallSiteAwareness(projectMag(), result.metadata, fullPath(true));
     return result;
 }
 
@@ -370,11 +371,11 @@ AiFrameDeleteResult ProgramEditorFrame::aiDeleteFrame(ProjectMag *project)
     if (programType() == 1)
         return refused<AiFrameDeleteResult>(QStringLiteral("not_deletable"), trAi("MAIN program cannot be deleted"));
     ProjectMag *owner = project ? project : projectMag();
-    if (!owner || !projectServices())
+    if (!owner || !IdeCommands::deleteProgramBlock.isRegistered())
         return refused<AiFrameDeleteResult>(QStringLiteral("no_project_opened"), trAi("Project manager not available"));
     const QString path = fullPath(true);
     // The block manager destroys this frame: nothing below may touch it.
-    if (!projectServices()->deleteBlock(owner, this))
+    if (!IdeCommands::deleteProgramBlock(owner, this))
         return refused<AiFrameDeleteResult>(QStringLiteral("path_not_found"), trAi("Cannot resolve folder for path %1").arg(path));
     AiFrameDeleteResult result;
     result.ok = true;

@@ -196,20 +196,9 @@ public:
     // The download dialog for that one frame, over this PLC's own connection.
     void openFrameDownloadDialog(Framebase *frame);
 
-    // The download, upload and connection dialogs live in a library above
-    // this one, which installs them here.
-    struct TransferDialogs
-    {
-        // Runs the download dialog; true unless this PLC's program row failed.
-        std::function<bool(PLC_Project *plc, int mode, bool hardwareRowsOnly, bool askStart)> download;
-        std::function<void(PLC_Project *plc, int mode)> upload;
-        std::function<void(PLC_Project *plc)> connectionSettings;
-        // Runs the download dialog for that one frame of the PLC.
-        std::function<void(PLC_Project *plc, Framebase *frame)> downloadFrame;
-    };
-    static void setTransferDialogs(TransferDialogs dialogs);
-    // The access protection dialog, installed the same way.
-    static void setAccessProtectionDialog(std::function<void(PLC_Project *plc)> dialog);
+    // The download, upload, connection and access protection dialogs live in
+    // libraries above this one and are reached through their commands
+    // (frames/commands/OnlineDialogCommands.h).
     // 0 idle (not connected), 1 simulation, 2 online.
     int runtimeMode() const { return online ? (simulating ? 1 : 2) : 0; }
     // "Offline", "Error", "Run" or "Stop" with its colour, from the state the monitor last reported.

@@ -12,6 +12,7 @@
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/OnlineDialogCommands.h>
 #include <online/link/MonitorWorker.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/PLCEthConnect.h>
@@ -175,25 +176,10 @@ bool PLC_Project::confirmStopIfRunning(QWidget *parent, const QString &text)
     return true;
 }
 
-namespace {
-
-std::function<void(PLC_Project *)> &accessProtectionDialog()
-{
-    static std::function<void(PLC_Project *)> dialog;
-    return dialog;
-}
-
-} // namespace
-
-void PLC_Project::setAccessProtectionDialog(std::function<void(PLC_Project *plc)> dialog)
-{
-    accessProtectionDialog() = std::move(dialog);
-}
-
 void PLC_Project::onPLCAccessProtection(bool)
 {
-    if (!online && accessProtectionDialog())
-        accessProtectionDialog()(this);
+    if (!online && IdeCommands::accessProtectionDialog.isRegistered())
+        IdeCommands::accessProtectionDialog(this);
 }
 
 int PLC_Project::applyAccessProtection(const QByteArray &settings)

@@ -10,6 +10,7 @@
 #include <frames/FrameHost.h>
 #include <frames/Framebase.h>
 #include <frames/commands/HardwareFrameCommands.h>
+#include <frames/commands/OnlineDialogCommands.h>
 #include <online/link/PLCConnect.h>
 
 #include <QApplication>
@@ -26,12 +27,6 @@
 
 namespace {
 constexpr int kReadDenied = 136;
-
-PLC_Project::TransferDialogs &transferDialogs()
-{
-    static PLC_Project::TransferDialogs dialogs;
-    return dialogs;
-}
 
 PLC_Project::UploadImporter &uploadImporter()
 {
@@ -50,10 +45,6 @@ void PLC_Project::setUploadImporter(UploadImporter importer)
     uploadImporter() = std::move(importer);
 }
 
-void PLC_Project::setTransferDialogs(TransferDialogs dialogs)
-{
-    transferDialogs() = std::move(dialogs);
-}
 
 bool PLC_Project::runBuild()
 {
@@ -89,23 +80,23 @@ int downloadConfigSection(PLC_Project *plc, const QString &section, const QByteA
 
 bool PLC_Project::openDownloadDialog(int mode, bool hardwareRowsOnly, bool askStart)
 {
-    if (!transferDialogs().download)
+    if (!IdeCommands::downloadDialog.isRegistered())
         return false;
     // An online session keeps its link once the dialog is done.
     PLCConnect *previous = activeLink;
     activeLink = link;
-    const bool ok = transferDialogs().download(this, mode, hardwareRowsOnly, askStart);
+    const bool ok = IdeCommands::downloadDialog(this, mode, hardwareRowsOnly, askStart);
     activeLink = previous;
     return ok;
 }
 
 void PLC_Project::openFrameDownloadDialog(Framebase *frame)
 {
-    if (!frame || !transferDialogs().downloadFrame)
+    if (!frame || !IdeCommands::frameDownloadDialog.isRegistered())
         return;
     PLCConnect *previous = activeLink;
     activeLink = link;
-    transferDialogs().downloadFrame(this, frame);
+    IdeCommands::frameDownloadDialog(this, frame);
     activeLink = previous;
 }
 
@@ -129,15 +120,15 @@ void PLC_Project::openUploadDialog(int mode)
     activeLink = link;
     uploadedProgCfg.clear();
     uploadedArchive.clear();
-    if (transferDialogs().upload)
-        transferDialogs().upload(this, mode);
+    if (IdeCommands::uploadDialog.isRegistered())
+        IdeCommands::uploadDialog(this, mode);
     activeLink = nullptr;
 }
 
 void PLC_Project::onPLCSetting(bool)
 {
-    if (transferDialogs().connectionSettings)
-        transferDialogs().connectionSettings(this);
+    if (IdeCommands::connectionSettingsDialog.isRegistered())
+        IdeCommands::connectionSettingsDialog(this);
 }
 
 // ---- Connect for debugging -------------------------------------------------------
@@ -197,8 +188,8 @@ void PLC_Project::onPLCDebug(bool)
         return;
     if (box.clickedButton() == sync) {
         const int mode = !programInSync && !hardwareInSync ? 0 : (!programInSync ? 1 : 2);
-        const bool synced = !transferDialogs().download
-                            || transferDialogs().download(this, mode, programInSync && !hardwareInSync, false);
+        const bool synced = !IdeCommands::downloadDialog.isRegistered()
+                            || IdeCommands::downloadDialog(this, mode, programInSync && !hardwareInSync, false);
         activeLink = link;
         QThread::msleep(500);
         if (!synced) {

@@ -3,32 +3,24 @@
 #include "SubsManager.h"
 
 #include <frames/ProgramEditorFrame.h>
-#include <frames/ProgramEditorFrameAi.h>
+#include <frames/commands/ProgramBlockCommands.h>
 
-namespace {
-
-class ProjectProgramBlockServices : public ProgramBlockProjectServices
+void registerProgramBlockCommands()
 {
-public:
-    void addCallSiteAwareness(ProjectMag *project, QJsonObject &json, const QString &path) override
-    {
-        project->addCallSiteAwareness(json, path);
-    }
-    void addInterfaceChange(ProjectMag *project, QJsonObject &json, const QString &path, const QJsonObject &diff) override
-    {
-        project->addInterfaceChange(json, path, diff);
-    }
-    bool deleteBlock(ProjectMag *project, ProgramEditorFrame *frame) override
-    {
-        SubsManager *manager = project->managerForPath(frame->fullPath(true));
-        return manager && manager->removeBlock(frame);
-    }
-};
-
-} // namespace
-
-void installProgramBlockServices()
-{
-    static ProjectProgramBlockServices services;
-    setProgramBlockProjectServices(&services);
+    static const bool registered = [] {
+        IdeCommands::addCallSiteAwareness.registerHandler(
+            [](ProjectMag *project, QJsonObject &json, const QString &path) {
+                project->addCallSiteAwareness(json, path);
+            });
+        IdeCommands::addInterfaceChange.registerHandler(
+            [](ProjectMag *project, QJsonObject &json, const QString &path, const QJsonObject &diff) {
+                project->addInterfaceChange(json, path, diff);
+            });
+        IdeCommands::deleteProgramBlock.registerHandler([](ProjectMag *project, ProgramEditorFrame *frame) {
+            SubsManager *manager = project->managerForPath(frame->fullPath(true));
+            return manager && manager->removeBlock(frame);
+        });
+        return true;
+    }();
+    (void)registered;
 }

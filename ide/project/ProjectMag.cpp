@@ -88,11 +88,11 @@ void ProjectMag::createUserTypeForms()
     }
 }
 
-void installProgramBlockServices();
+void registerProgramBlockCommands();
 
 void ProjectMag::createGlobalManagers()
 {
-    installProgramBlockServices();
+    registerProgramBlockCommands();
     createUserTypeForms();
     globalSubs = new SubsManager(this, 2);
     globalFBs = new SubsManager(this, 3);

@@ -2,12 +2,18 @@
 
 #include "AccessProtectionDialog.h"
 
+#include <frames/commands/OnlineDialogCommands.h>
 #include <project/PLC_Project.h>
 
 void installMaintenanceDialogs()
 {
-    PLC_Project::setAccessProtectionDialog([](PLC_Project *plc) {
+    IdeCommands::accessProtectionDialog.registerHandler([](PLC_Project *plc) {
         AccessProtectionDialog dialog(plc);
         dialog.exec();
     });
+}
+
+void uninstallMaintenanceDialogs()
+{
+    IdeCommands::accessProtectionDialog.unregister();
 }

@@ -1,4 +1,6 @@
 #pragma once
 
-// Installs the maintenance dialogs that the PLC project opens from its menu.
+// Registers the maintenance dialogs that the PLC project opens from its menu;
+// the second withdraws them.
 void installMaintenanceDialogs();
+void uninstallMaintenanceDialogs();

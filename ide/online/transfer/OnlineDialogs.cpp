@@ -3,6 +3,7 @@
 #include "DownDialog.h"
 #include "UploadDialog.h"
 
+#include <frames/commands/OnlineDialogCommands.h>
 #include <online/device/ConnectSetDialog.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -16,26 +17,32 @@ QWidget *ownerWindow(const PLC_Project *plc)
 
 void installOnlineDialogs()
 {
-    PLC_Project::TransferDialogs dialogs;
-    dialogs.download = [](PLC_Project *plc, int mode, bool hardwareRowsOnly, bool askStart) {
+    IdeCommands::downloadDialog.registerHandler([](PLC_Project *plc, int mode, bool hardwareRowsOnly, bool askStart) {
         DownDialog dialog(plc, mode, ownerWindow(plc));
         if (hardwareRowsOnly)
             dialog.uncheckNonHardwareRows();
         dialog.setAskStartAfterDownload(askStart);
         dialog.exec();
         return dialog.programDownloadSucceeded(plc);
-    };
-    dialogs.upload = [](PLC_Project *plc, int mode) {
+    });
+    IdeCommands::uploadDialog.registerHandler([](PLC_Project *plc, int mode) {
         UploadDialog dialog(plc, mode, ownerWindow(plc));
         dialog.exec();
-    };
-    dialogs.connectionSettings = [](PLC_Project *plc) {
+    });
+    IdeCommands::connectionSettingsDialog.registerHandler([](PLC_Project *plc) {
         ConnectSetDialog dialog(plc, ownerWindow(plc));
         dialog.exec();
-    };
-    dialogs.downloadFrame = [](PLC_Project *plc, Framebase *frame) {
+    });
+    IdeCommands::frameDownloadDialog.registerHandler([](PLC_Project *plc, Framebase *frame) {
         DownDialog dialog(frame, plc, ownerWindow(plc));
         dialog.exec();
-    };
-    PLC_Project::setTransferDialogs(std::move(dialogs));
+    });
+}
+
+void uninstallOnlineDialogs()
+{
+    IdeCommands::downloadDialog.unregister();
+    IdeCommands::uploadDialog.unregister();
+    IdeCommands::connectionSettingsDialog.unregister();
+    IdeCommands::frameDownloadDialog.unregister();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
 // Lets every PLC project open the download, upload and communication
-// settings dialogs from its menu slots.
+// settings dialogs from its menu slots, through their commands; the second
+// withdraws them.
 void installOnlineDialogs();
+void uninstallOnlineDialogs();

@@ -281,7 +281,7 @@ TEST_F(PluginFrames, TheNodesDownloadOffersOnlyItsFrame)
     EXPECT_EQ(keys, QStringList{"Stop PLC"});
     EXPECT_EQ(linkWhileOpen, plc->configuredLink()) << "the dialog transfers over the PLC's own connection";
     EXPECT_EQ(plc->activeLink, nullptr);
-    PLC_Project::setTransferDialogs({});
+    uninstallOnlineDialogs();
 }
 
 TEST_F(PluginFrames, CreationErrors)

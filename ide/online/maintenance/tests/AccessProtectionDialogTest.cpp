@@ -223,5 +223,5 @@ TEST_F(AccessProtectionTest, ThePlcMenuEntryOpensTheDialogWhileOffline)
     plc->onPLCAccessProtection();
     EXPECT_EQ(titles.size(), 1) << "not while online";
     plc->online = false;
-    PLC_Project::setAccessProtectionDialog({});
+    uninstallMaintenanceDialogs();
 }
