@@ -13,7 +13,7 @@ set(QUORVANTIS_INCLUDE_TREES ide simulator panel)
 # The only IDE libraries whose headers code outside ide/ may include: the
 # data-model declarations compiled into Quillon as well, and the interface of
 # the fieldbus plug-ins with the AI outcome record its answers carry.
-set(QUORVANTIS_IDE_BRIDGES plcmodel_kinds plcmodel_shared ladder_cells_shared fieldbus_plugin_api ide_agent_outcome)
+set(QUORVANTIS_IDE_BRIDGES plcmodel_kinds plcmodel_shared ladder_cells_shared fieldbus_plugin_api ide_agent_base)
 
 function(quorvantis_include_root dir out)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")

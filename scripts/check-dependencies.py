@@ -6,8 +6,9 @@ when the declared dependencies between our own targets form a cycle, when a
 source includes a header of a target its own target does not depend on, when
 a header of another folder is included without its folder, when a library or
 program outside ide/ includes a header of the IDE other than those of the
-declared bridges, when a target lists a source outside its own folder, or when
-the compiler core reaches a GUI library.
+declared bridges, when a target lists a source outside its own folder, when
+the compiler core reaches a GUI library, or when an editor reaches the
+assistant's libraries above its base.
 
 A map may name its folders relative to the map file's own folder (the rule
 fixtures under scripts/tests do).
@@ -161,6 +162,37 @@ def compiler_core_problems(targets):
     return problems
 
 
+# The frames, the project and the editors stand below the AI assistant: of its
+# libraries they reach only its base records and resources. Whatever else an
+# editor asks of the assistant goes up through the frames' typed commands.
+ASSISTANT_PREFIX = "ide_agent"
+ASSISTANT_BASE = ("ide_agent_base", "ide_agent_resources")
+EDITORS = re.compile(r"^(ide_frames|ide_project|ide_ladder|ide_st|ide_variables|ide_hardware|ide_hmidesigner"
+                     r"|ide_search|ide_online_)")
+# Editors that still reach further into the assistant: {editor: {library: why}}.
+EDITOR_ASSISTANT_EXCEPTIONS = {}
+
+
+def editor_assistant_problems(targets):
+    """Each editor library whose closure holds an assistant library above its
+    base, apart from the declared exceptions; test support libraries may stand
+    the assistant up."""
+    names = {t["name"] for t in targets}
+    deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
+    problems = []
+    for t in targets:
+        name = t["name"]
+        if t["kind"] != "library" or not EDITORS.match(name) or name.endswith("_testsupport"):
+            continue
+        allowed = EDITOR_ASSISTANT_EXCEPTIONS.get(name, {})
+        above = sorted(lib for lib in closure(name, deps)
+                       if lib.startswith(ASSISTANT_PREFIX) and lib not in ASSISTANT_BASE and lib not in allowed)
+        if above:
+            problems.append(f"editor {name} reaches {', '.join(above)} of the assistant; "
+                            f"the editors may reach only {', '.join(ASSISTANT_BASE)}")
+    return problems
+
+
 def include_root(root, trees, path):
     rel = os.path.relpath(path, root)
     tree = rel.split(os.sep)[0]
@@ -181,6 +213,7 @@ def main():
     for cycle in find_cycles(deps):
         problems.append("dependency cycle: " + " -> ".join(cycle))
     problems.extend(compiler_core_problems(targets))
+    problems.extend(editor_assistant_problems(targets))
 
     roots = [os.path.join(root, t) for t in trees] + [root]
     for t in targets:
@@ -232,7 +265,7 @@ def main():
         return 1
     print(f"dependency map of {checked} targets: no cycle, every include declared, "
           f"the IDE reached only through its bridges, every source in its target's folder, "
-          f"a compiler core without GUI")
+          f"a compiler core without GUI, the editors below the assistant")
     return 0
 
 

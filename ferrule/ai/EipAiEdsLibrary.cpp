@@ -6,7 +6,7 @@
 #include <ferrule/model/EipDataSetRows.h>
 #include <ferrule/model/EipDeviceItem.h>
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include <ferrule/model/EipDataSetRows.h>
 #include <ferrule/util/EipUtils.h>
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 
 #include <QDomDocument>
 #include <QDomElement>

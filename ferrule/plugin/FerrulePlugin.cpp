@@ -4,7 +4,7 @@
 #include "EipDownloadModeWidget.h"
 #include "EipScanPayload.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <ferrule/ai/EipAiEdsLibrary.h>
 #include <ferrule/ai/EipAiMapping.h>
 #include <ferrule/ai/EipAiRead.h>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <agent/base/AgentResources.h>
+#include <agent/base/ToolPaths.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -23,72 +26,6 @@ struct ToolCall;
 // JSON that does not parse reads as an empty object or array; nothing here
 // reports errors or keeps state beyond function-local constants.
 namespace AgentV2Util {
-
-// ---- Resources: ":/AI/Agent/<language>/<file>" ----
-
-// "ENG" for the IDE language 0, "CH" otherwise (and without a parameter table).
-QString agentLanguageFolder();
-// The file in the IDE language's folder, else in the other one; the preferred path when neither has it.
-QString agentResourcePath(const QString &relativePath);
-QString agentSkillsDir();
-// The same two answers under the names the situation resolver and the skill router use.
-QString localizedLanguageFolder();
-QString localizedResourcePath(const QString &relativePath);
-
-// ---- Tool paths: "PLC_0/FB/Motor", "GLOBAL/UserStructForm/Point", "HMI_1/screens/Home" ----
-// A path with a "." or ".." segment names nothing: every predicate below is
-// false for it, the name functions give nothing and samePath matches nothing.
-
-// An HMI path of the AI tools split into its parts. Section kinds: 1 the root,
-// 2 "index", 3/4 "screens" (with an id), 5/6 "templates", 7/8 "dialogs",
-// 9 to 20 "alarms" ... "locales", 21/22 "resources" (with a file name);
-// 0 not an HMI path.
-struct HmiPathInfo
-{
-    QString root;
-    QString item;      // screen, template or dialog id
-    QString resource;  // resource file name
-    int kind = 0;
-    int rootForm = 0;  // 1 PLC name and "HMI", 2 stand-alone device
-    bool isEmpty() const { return kind == 0; }
-};
-
-QString hmiSectionName(int kind);
-bool isValidHmiResourceName(const QString &fileName);
-HmiPathInfo parseHmiPath(const QString &path);
-// The kind of the segments after the HMI root; the id of a screen, template or dialog to itemId.
-int hmiPathKindOfSegments(const QStringList &segments, QString *itemId = nullptr);
-
-// Trimmed, "\" as "/", no "//", no trailing "/"; a leading "/" stays.
-QString normalizeToolPath(const QString &path);
-bool hasDotSegment(const QString &path);
-QString lastPathSegment(const QString &path);
-QString plcRootOfPath(const QString &path);
-// The single segment after the marker; empty when none or when more segments follow.
-QString segmentAfterMarker(const QString &path, const QString &marker);
-QString userTypeNameOfPath(const QString &path);
-QString userVariableTableOfPath(const QString &path);
-
-bool isFbOrFcPath(const QString &path);
-bool isPouPath(const QString &path);
-// "Interrupt Config" and the stored spelling "Interrupt Conig".
-bool isInterruptConfigPath(const QString &path);
-bool isInterruptShadowPath(const QString &path);
-bool isInterruptPath(const QString &path);
-bool isHardwareConfigPath(const QString &path);
-bool isModbusConfigPath(const QString &path);
-bool isEipMasterPath(const QString &path);
-bool isUserTypeContainerPath(const QString &path);
-bool isUserTypeItemPath(const QString &path);
-bool isUserTypePath(const QString &path);
-bool isUserVariablePath(const QString &path);
-bool isHmiPath(const QString &path);
-bool isHmiDocumentPath(const QString &path);
-
-bool equalsTrimmedNoCase(const QString &a, const QString &b);
-// A bare name matches any path ending in it; program blocks match across PLCs and folders.
-bool samePath(const QString &a, const QString &b);
-bool pathListContains(const QStringList &paths, const QString &path);
 
 // ---- Tool arguments, results and calls ----
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <app/Global.h>
 #include <plcmodel/PLC.h>
 

@@ -3,7 +3,7 @@
 #include "AiFrameAccess.h"
 #include "ProgramEditorReadResult.h"
 
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/PLC_Var.h>
 

@@ -2,7 +2,7 @@
 
 #include "EditorCreatorRegistry.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <app/BulidOutMessage.h>
 #include <plcmodel/PLC.h>
 

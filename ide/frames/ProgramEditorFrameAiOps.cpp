@@ -4,7 +4,7 @@
 #include "ProgramEditorFrame.h"
 #include "ProgramEditorFrameAi.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <frames/commands/ProgramBlockCommands.h>
 
 #include <QCoreApplication>

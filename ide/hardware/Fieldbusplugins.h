@@ -1,6 +1,6 @@
 #pragma once
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 
 #include <QByteArray>
 #include <QIcon>

@@ -3,7 +3,7 @@
 #include "HmiAiTexts.h"
 #include "HmiManagerFrame.h"
 
-#include <agent/AgentV2Util.h>
+#include <agent/base/ToolPaths.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QRegularExpression>

@@ -6,8 +6,8 @@
 #include "HmiAiFacade.h"
 #include "HmiScreenEditor.h"
 
-#include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
+#include <agent/base/ToolPaths.h>
+#include <agent/base/AiOutcome.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 
 #include <QFileInfo>

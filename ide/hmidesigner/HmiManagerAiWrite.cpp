@@ -6,7 +6,7 @@
 #include "HmiAiFacade.h"
 #include "HmiScreenEditor.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiTagAddressValidation.h>

@@ -7,7 +7,7 @@
 #include "HmiAiTexts.h"
 #include "HmiManagerFrame.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <plcmodel/PLC.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 

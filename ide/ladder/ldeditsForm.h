@@ -2,7 +2,7 @@
 
 #include "LadderProgram.h"
 
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorReadResult.h>
 #include <plcmodel/VarDeclarationText.h>

@@ -2,7 +2,7 @@
 
 #include "ProjectMag.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <frames/commands/ReviewCommands.h>
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "FunctionBlockCallPath.h"
 
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 #include <frames/Framebase.h>
 #include <plcmodel/PLC_Var.h>
 

@@ -4,7 +4,7 @@
 #include "ProjectTree.h"
 #include "TreeItemData.h"
 
-#include <agent/AgentV2Util.h>
+#include <agent/base/ToolPaths.h>
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>

@@ -7,7 +7,7 @@
 #include "ShadowManager.h"
 #include "SubsManager.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/commands/HmiFrameCommands.h>
 #include <hardware/FieldbusPluginManager.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <agent/AgentV2Util.h>
-#include <agent/PluginFramePaths.h>
+#include <agent/base/ToolPaths.h>
+#include <agent/base/PluginFramePaths.h>
 #include <frames/AiFrameAccess.h>
 
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 #include <frames/commands/HmiFrameCommands.h>
 #include <hardware/peerexchange/PeerExchangeSettingsDialog.h>
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 
 #include "AddPlcDialog.h"
 #include "HmiDevice.h"
@@ -16,7 +16,7 @@
 #include "SubsManager.h"
 #include "TreeItemData.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <app/Global.h>
 #include <app/WidgetHelpers.h>
 #include <foundation/widgets/ModernMessageBox.h>

@@ -2,7 +2,7 @@
 #include "PLC_Project.h"
 #include "ShadowManager.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include "ProjectTree.h"
 #include "TreeItemData.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <app/FolderArchive.h>
 #include <frames/BlockPassword.h>
 #include <app/FolderOps.h>

@@ -7,7 +7,7 @@
 #include "UserVarTreeView.h"
 #include "VarTreeOps.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <app/HorizontalTabWidget.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/ConstantSyntax.h>

@@ -9,7 +9,7 @@
 #include "UserVarTreeView.h"
 #include "VarTreeOps.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <app/HorizontalTabWidget.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <project/PLC_Project.h>

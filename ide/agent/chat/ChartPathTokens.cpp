@@ -1,7 +1,7 @@
 #include "ChartPathTokens.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PluginFramePaths.h>
+#include <agent/base/PluginFramePaths.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>

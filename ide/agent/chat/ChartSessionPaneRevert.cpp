@@ -12,7 +12,7 @@
 #include "ChartPathTokens.h"
 #include "ChartReplySegments.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionBackupQuestions.h>
 #include <agent/runtime/AgentChart.h>

@@ -16,7 +16,7 @@
 #include "ChartTranscriptRebuild.h"
 #include "ChartTurnBackup.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/attachments/AttachDocSendGate.h>
 #include <agent/attachments/AttachmentRefs.h>
 #include <agent/ChartNestedLoopGuard.h>

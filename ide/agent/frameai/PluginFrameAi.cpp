@@ -6,7 +6,7 @@
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

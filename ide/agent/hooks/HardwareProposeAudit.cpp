@@ -2,7 +2,7 @@
 
 #include "AuditExchange.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "AiChangeReviewNetworks.h"
 #include "AiChangeReviewVariables.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/tools/BackupArchiveReads.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameRecords.h>

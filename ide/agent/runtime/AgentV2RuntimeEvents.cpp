@@ -1,6 +1,6 @@
 #include "AgentV2Runtime.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/PlanBuild.h>
 #include <agent/PlanOrchestrator.h>
 #include <agent/llm/AiAgentLog.h>

@@ -1,4 +1,4 @@
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/AiFrameReadResult.h>
 #include <frames/AiFrameRecords.h>

@@ -3,7 +3,7 @@
 #include "ToolJson.h"
 #include "ToolUtil.h"
 
-#include <agent/PluginFramePaths.h>
+#include <agent/base/PluginFramePaths.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/Framebase.h>
 #include <project/ProjectMag.h>

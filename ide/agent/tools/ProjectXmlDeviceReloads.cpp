@@ -2,7 +2,7 @@
 
 #include "TreePathMerge.h"
 
-#include <agent/PluginFramePaths.h>
+#include <agent/base/PluginFramePaths.h>
 #include <frames/FolderContentFrame.h>
 #include <frames/FrameHost.h>
 #include <project/HmiDevice.h>

@@ -3,7 +3,7 @@
 #include "ToolJson.h"
 #include "ToolUtil.h"
 
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/PLC_Var.h>

@@ -6,7 +6,7 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/PlanBuild.h>
-#include <agent/PluginFramePaths.h>
+#include <agent/base/PluginFramePaths.h>
 #include <agent/runtime/ILlmClient.h>
 #include <agent/tools/ToolJson.h>
 

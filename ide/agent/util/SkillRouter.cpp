@@ -3,7 +3,7 @@
 #include "SkillLoader.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PluginFramePaths.h>
+#include <agent/base/PluginFramePaths.h>
 
 #include <QFile>
 #include <QJsonArray>

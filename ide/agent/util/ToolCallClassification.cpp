@@ -1,6 +1,6 @@
 #include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
-#include <agent/PluginFramePaths.h>
+#include <agent/base/AiOutcome.h>
+#include <agent/base/PluginFramePaths.h>
 #include <agent/loop/ToolCall.h>
 
 #include <QJsonDocument>

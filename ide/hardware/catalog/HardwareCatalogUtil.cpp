@@ -2,7 +2,7 @@
 
 #include "IoKinds.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <app/PathHelpers.h>
 #include <plcmodel/PLC.h>
 

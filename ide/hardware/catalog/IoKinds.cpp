@@ -1,6 +1,6 @@
 #include "IoKinds.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the conversion check, and the refusals of what only the operations may do.
 #include "Hardwareconfig.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <frames/commands/HardwareFrameCommands.h>
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "ModbusManager.h"
 #include "ModebusCommamdTableView.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>
 #include <hardware/FieldbusServices.h>

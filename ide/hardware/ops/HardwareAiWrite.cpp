@@ -3,7 +3,7 @@
 #include "HardwareConfigDocument.h"
 #include "HardwareConfigOps.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <frames/commands/HardwareFrameCommands.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <project/PLC_Project.h>

@@ -1,7 +1,7 @@
 #include "HardwareCatalogResources.h"
 
-#include <agent/AiOutcome.h>
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/AiOutcome.h>
+#include <agent/base/IoKindCatalog.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/modbus/ModbusConfigOps.h>

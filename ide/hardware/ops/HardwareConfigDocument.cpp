@@ -1,6 +1,6 @@
 #include "HardwareConfigDocument.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <hmi-schema/HmiJsonRead.h>
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "HardwareConfigOps.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <hardware/frame/Hardwareconfig.h>
 
 #include <QCoreApplication>

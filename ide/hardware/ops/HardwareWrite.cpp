@@ -6,7 +6,7 @@
 #include "SlotPlanning.h"
 #include "VariableEntries.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/tree/HSCForm.h>

@@ -5,7 +5,7 @@
 #include "HardwareConfigDocument.h"
 #include "PulseReservations.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/catalog/HardwareModuleResolver.h>
 #include <hardware/catalog/IoKinds.h>

@@ -1,6 +1,6 @@
 #include "HardwareConfigProposalDialog.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/frame/Hardwareconfig.h>

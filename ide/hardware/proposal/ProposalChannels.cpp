@@ -1,6 +1,6 @@
 #include "ProposalChannels.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 

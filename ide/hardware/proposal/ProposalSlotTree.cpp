@@ -1,6 +1,6 @@
 #include "HardwareConfigProposalDialog.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 
 #include <QBrush>

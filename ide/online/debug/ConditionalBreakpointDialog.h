@@ -1,6 +1,6 @@
 #pragma once
 
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 #include <plcmodel/PLC_Var.h>
 
 #include <QDialog>

@@ -8,7 +8,7 @@
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 #include <project/TreeItemData.h>
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

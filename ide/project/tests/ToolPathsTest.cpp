@@ -2,7 +2,7 @@
 #include "TestBusPlugin.h"
 #include "TestTypeFrames.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/commands/HardwareFrameCommands.h>
 #include <frames/commands/HmiFrameCommands.h>

@@ -2,7 +2,7 @@
 
 #include "StSnippetLibrary.h"
 
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "StFormHost.h"
 
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 #include <frames/AiFrameReadResult.h>
 #include <frames/IProgramEditor.h>
 #include <st/widget/StEditForm.h>

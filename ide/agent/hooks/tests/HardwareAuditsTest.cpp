@@ -1,6 +1,6 @@
 #include <agent/hooks/HardwareEngineAudit.h>
 #include <agent/hooks/HardwareProposeAudit.h>
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <hardware/frame/PulsePortInventory.h>
 #include <hardware/frame/tests/SpecialFunctionsFixture.h>
 #include <hardware/tree/HSPulseForm.h>

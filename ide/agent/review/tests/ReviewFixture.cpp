@@ -1,6 +1,6 @@
 #include "ReviewFixture.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/review/AiChangeReviewDialog.h>
 #include <app/FolderArchive.h>
 #include <foundation/widgets/ModernMessageBox.h>

@@ -1,6 +1,6 @@
 #include "RuntimeFixture.h"
 
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/hooks/HardwareProposalHooks.h>
 #include <agent/hooks/HmiLayoutAuditHook.h>
 #include <agent/hooks/HmiSemanticAuditHook.h>

@@ -1,6 +1,6 @@
 #include "ProjectToolsFixture.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <agent/tools/ToolCatalogUtil.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>

@@ -1,4 +1,4 @@
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/tools/SessionSnapshot.h>
 #include <agent/tools/TreePathMerge.h>
 #include <agent/tools/tests/BackupFixture.h>

@@ -1,6 +1,6 @@
 #include "OpsFixture.h"
 
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareCatalogResources.h>
 #include <hardware/ops/HardwareConfigOps.h>

@@ -1,7 +1,7 @@
 #include "OpsFixture.h"
 
 #include <hardware/catalog/HardwareCatalogUtil.h>
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 #include <hardware/ops/SlotPlanning.h>

@@ -1,5 +1,5 @@
-#include <agent/AgentV2Util.h>
-#include <agent/PluginFramePaths.h>
+#include <agent/base/ToolPaths.h>
+#include <agent/base/PluginFramePaths.h>
 
 #include <QRegularExpression>
 

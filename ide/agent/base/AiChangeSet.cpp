@@ -1,7 +1,5 @@
 #include "AiChangeSet.h"
 
-#include <agent/session/AgentSession.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,14 +58,6 @@ void AiChangeSet::rebuildFromSessionData(const QJsonArray &messages, const QJson
         });
     }
     emit changed();
-}
-
-void AiChangeSet::rebuildFromSession(const AgentSession *session, const QJsonObject &agentState)
-{
-    if (session)
-        rebuildFromSessionData(session->messages(), agentState);
-    else
-        rebuildFromSessionData(QJsonArray(), QJsonObject());
 }
 
 void AiChangeSet::clear()

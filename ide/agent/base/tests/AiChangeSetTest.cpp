@@ -1,4 +1,4 @@
-#include <agent/AiChangeSet.h>
+#include <agent/base/AiChangeSet.h>
 #include <agent/session/AgentSession.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "IoKindCatalog.h"
 
-#include <agent/AgentV2Util.h>
+#include <agent/base/AgentResources.h>
 
 #include <QFile>
 #include <QJsonDocument>

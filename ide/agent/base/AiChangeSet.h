@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QStringList>
 
-class AgentSession;
+#include <cstddef>
 
 // The project items the AI assistant changed in its latest turn, as tool
 // paths (trimmed, lower case), and the backup taken before that turn.
@@ -22,7 +22,16 @@ public:
     void rebuildFromSessionData(const QJsonArray &messages, const QJsonObject &agentState);
     // The same from the chat session and its agent state ("changes"); without
     // a session the set is emptied, and changed is emitted once either way.
-    void rebuildFromSession(const AgentSession *session, const QJsonObject &agentState);
+    // Any session type with messages(), so that this record stays below the session document.
+    template <class Session>
+    void rebuildFromSession(const Session *session, const QJsonObject &agentState)
+    {
+        if (session)
+            rebuildFromSessionData(session->messages(), agentState);
+        else
+            rebuildFromSessionData(QJsonArray(), QJsonObject());
+    }
+    void rebuildFromSession(std::nullptr_t, const QJsonObject &) { rebuildFromSessionData(QJsonArray(), QJsonObject()); }
     // Empties the set; emits changed only when it held something.
     void clear();
 

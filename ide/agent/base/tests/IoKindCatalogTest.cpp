@@ -1,4 +1,4 @@
-#include <agent/tools/IoKindCatalog.h>
+#include <agent/base/IoKindCatalog.h>
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include <agent/BreakpointEntry.h>
+#include <frames/BreakpointEntry.h>
 
 #include <QMetaType>
 
