@@ -168,7 +168,7 @@ void AgentV2Runtime::onTurnCompleted(const TurnSummary &summary)
     persistSession();
     if (m_chatSession) {
         m_chatSession->mergeIntoLastUserMessage({{"turn_usage", turnUsageJson(summary)}});
-        AiChangeSet::instance()->rebuildFromSession(m_chatSession, m_chatSession->latestOutcomeReport());
+        AiChangeSet::instance()->rebuildFromSession(m_chatSession.data(), m_chatSession->latestOutcomeReport());
     } else {
         AiChangeSet::instance()->clear();
     }
