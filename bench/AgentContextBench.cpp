@@ -4,7 +4,7 @@
 // and 60 Writes: rehydration, elision, the window and the summary (target under 20 ms).
 #include <agent/AgentV2Util.h>
 #include <agent/context/ContextManager.h>
-#include <agent/loop/AgentSession.h>
+#include <agent/plan/AgentSession.h>
 
 #include <benchmark/benchmark.h>
 

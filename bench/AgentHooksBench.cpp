@@ -12,7 +12,7 @@
 #include <agent/hooks/PlanSequentialGate.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
 #include <agent/hooks/TurnExitGate.h>
-#include <agent/runtime/ToolAdapters.h>
+#include <agent/routing/ToolAdapters.h>
 #include <agent/tools/ToolRegistry.h>
 #include <agent/tools/tests/AiTextBlock.h>
 #include <frames/tests/TestProgramEditor.h>

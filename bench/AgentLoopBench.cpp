@@ -18,9 +18,9 @@
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/loop/AgentLoop.h>
-#include <agent/runtime/LlmClientAdapter.h>
-#include <agent/util/PromptAssembler.h>
-#include <agent/util/SkillRouter.h>
+#include <agent/routing/LlmClientAdapter.h>
+#include <agent/settling/PromptAssembler.h>
+#include <agent/routing/SkillRouter.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 // tagged text written and read back, the plan card's summary, and the progress
 // and artifacts blocks of step 20 with 200 written paths. Targets: the round
 // trip under 1 ms, each block under 0.5 ms.
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanPromptBlocks.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/plan/PlanPromptBlocks.h>
 
 #include <benchmark/benchmark.h>
 

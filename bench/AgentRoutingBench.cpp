@@ -8,8 +8,8 @@
 #include "ShippedSkills.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/runtime/ILlmClient.h>
-#include <agent/util/IntentSkillRouter.h>
+#include <agent/routing/ILlmClient.h>
+#include <agent/routing/IntentSkillRouter.h>
 
 #include <benchmark/benchmark.h>
 

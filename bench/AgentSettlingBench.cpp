@@ -10,16 +10,16 @@
 #include "AgentToolWorkspace.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/loop/AgentSession.h>
-#include <agent/runtime/ILlmClient.h>
-#include <agent/runtime/ToolAdapters.h>
+#include <agent/plan/AgentSession.h>
+#include <agent/routing/ILlmClient.h>
+#include <agent/routing/ToolAdapters.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolRegistry.h>
-#include <agent/util/PlcTargetGate.h>
-#include <agent/util/PromptAssembler.h>
-#include <agent/util/SituationResolver.h>
-#include <agent/util/SkillRouteClarifier.h>
-#include <agent/util/SkillRouter.h>
+#include <agent/settling/PlcTargetGate.h>
+#include <agent/settling/PromptAssembler.h>
+#include <agent/settling/SituationResolver.h>
+#include <agent/settling/SkillRouteClarifier.h>
+#include <agent/routing/SkillRouter.h>
 #include <project/PLC_Project.h>
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <agent/runtime/ToolAdapters.h>
+#include <agent/routing/ToolAdapters.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolRegistry.h>

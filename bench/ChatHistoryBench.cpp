@@ -18,8 +18,8 @@
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
-#include <agent/tools/ProjectArchiveRestore.h>
-#include <agent/tools/SessionSnapshot.h>
+#include <agent/backup/ProjectArchiveRestore.h>
+#include <agent/backup/SessionSnapshot.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
-#include <agent/tools/SessionSnapshot.h>
+#include <agent/backup/SessionSnapshot.h>
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>

@@ -12,7 +12,7 @@
 #include "LadderBenchApp.h"
 
 #include <agent/ldbridge/LdSafeLadderBridge.h>
-#include <agent/ldbridge/LdSafeStDriver.h>
+#include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
 #include <app/Global.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ProgramEditorFrame.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <agent/AgentV2Util.h>
-#include <agent/util/SkillLoader.h>
+#include <agent/routing/SkillLoader.h>
 
 // The shipped skills of the IDE language, loaded once.
 inline const AgentV2::SkillList &shippedSkills()

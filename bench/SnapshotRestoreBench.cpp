@@ -7,8 +7,8 @@
 #include "CounterBlocks.h"
 #include "QtBenchMain.h"
 
-#include <agent/tools/ProjectArchiveRestore.h>
-#include <agent/tools/SessionSnapshot.h>
+#include <agent/backup/ProjectArchiveRestore.h>
+#include <agent/backup/SessionSnapshot.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>

@@ -6,7 +6,7 @@
 // call needs, and only with its own digest approved when trust is required.
 #include "FuzzSupport.h"
 
-#include <agent/tools/McpManifest.h>
+#include <agent/mcp/McpManifest.h>
 #include <agent/tools/McpPluginRegistry.h>
 #include <agent/tools/McpStdioSession.h>
 

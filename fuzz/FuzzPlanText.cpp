@@ -4,7 +4,7 @@
 // line per step.
 #include "FuzzSupport.h"
 
-#include <agent/PlanOrchestrator.h>
+#include <agent/plan/PlanOrchestrator.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "AttachDocPrewarm.h"
 
 #include "ExternalAttachmentText.h"
-#include "AttachmentRefs.h"
+#include <agent/attachments/refs/AttachmentRefs.h>
 
 #include <agent/knowledge/AttachDocIndexUtil.h>
 

@@ -1,7 +1,7 @@
 #include "AttachDocSendGate.h"
 
 #include "AttachDocPrewarm.h"
-#include "AttachmentRefs.h"
+#include <agent/attachments/refs/AttachmentRefs.h>
 
 #include <agent/knowledge/AttachDocIndexUtil.h>
 

@@ -1,6 +1,6 @@
 #include "AttachFolderListing.h"
 
-#include "AttachmentRefs.h"
+#include <agent/attachments/refs/AttachmentRefs.h>
 
 #include <agent/AiOutcome.h>
 

@@ -1,6 +1,6 @@
 #include "HmiCaptureFiles.h"
 
-#include "AttachmentRefs.h"
+#include <agent/attachments/refs/AttachmentRefs.h>
 
 #include <foundation/files/FileBytes.h>
 

@@ -4,7 +4,7 @@
 #include "ChartSessionPane.h"
 
 #include <agent/ChartNestedLoopGuard.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 
 #include <QCloseEvent>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 #include "ChartFlowReply.h"
 
 #include "ChartBubbleBuilder.h"
-#include "ChartFlowSegments.h"
+#include <agent/chat/flow/ChartFlowSegments.h>
 #include "ChartRichRenderer.h"
-#include "FlowChartCardWidget.h"
+#include <agent/chat/parts/FlowChartCardWidget.h>
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "ChartRichRenderer.h"
 
-#include "ChartFlowSegments.h"
+#include <agent/chat/flow/ChartFlowSegments.h>
 
 #include <QCoreApplication>
 #include <QDir>

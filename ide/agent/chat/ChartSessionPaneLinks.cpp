@@ -11,8 +11,8 @@
 #include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
 #include "ChartRichRenderer.h"
-#include "ChartScreenshotOverlay.h"
-#include "FlowChartCardWidget.h"
+#include <agent/chat/parts/ChartScreenshotOverlay.h>
+#include <agent/chat/parts/FlowChartCardWidget.h>
 
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/review/AiChangeReviewDialog.h>

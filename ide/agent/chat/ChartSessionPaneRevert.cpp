@@ -19,7 +19,7 @@
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/ChartUserRegistry.h>
-#include <agent/tools/ProjectArchiveRestore.h>
+#include <agent/backup/ProjectArchiveRestore.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolUtil.h>

@@ -11,7 +11,7 @@
 
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/settings/ChartUserRegistry.h>

@@ -11,14 +11,14 @@
 #include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
 #include "ChartReplySegments.h"
-#include "ChartFlowSegments.h"
+#include <agent/chat/flow/ChartFlowSegments.h>
 #include "ChartToolTestInput.h"
 #include "ChartTranscriptRebuild.h"
 #include "ChartTurnBackup.h"
 
 #include <agent/base/AiChangeSet.h>
 #include <agent/attachments/AttachDocSendGate.h>
-#include <agent/attachments/AttachmentRefs.h>
+#include <agent/attachments/refs/AttachmentRefs.h>
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/chatpane/ChartSessionBackupQuestions.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>

@@ -3,7 +3,7 @@
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
-#include <agent/tools/SessionSnapshot.h>
+#include <agent/backup/SessionSnapshot.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolUtil.h>

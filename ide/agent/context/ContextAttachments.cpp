@@ -3,7 +3,7 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/attachments/AttachFolderListing.h>
-#include <agent/attachments/AttachmentRefs.h>
+#include <agent/attachments/refs/AttachmentRefs.h>
 #include <agent/attachments/ExternalAttachmentText.h>
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 #include <agent/context/ContextText.h>
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanPromptBlocks.h>
-#include <agent/loop/AgentSession.h>
+#include <agent/plan/PlanPromptBlocks.h>
+#include <agent/plan/AgentSession.h>
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include <agent/context/ContextManager.h>
 #include <agent/context/ContextText.h>
 
-#include <agent/runtime/ILlmClient.h>
-#include <agent/util/LlmBlockingRequest.h>
+#include <agent/routing/ILlmClient.h>
+#include <agent/routing/LlmBlockingRequest.h>
 #include <agent/util/PromptBodies.h>
 
 #include <QCoreApplication>

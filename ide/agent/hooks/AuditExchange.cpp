@@ -2,7 +2,7 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/llm/LlmResponse.h>
-#include <agent/util/LlmBlockingRequest.h>
+#include <agent/routing/LlmBlockingRequest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

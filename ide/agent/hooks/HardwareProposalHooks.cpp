@@ -1,8 +1,8 @@
 #include "HardwareProposalHooks.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
-#include <agent/PlanOrchestrator.h>
+#include <agent/base/AiOutcome.h>
+#include <agent/plan/PlanOrchestrator.h>
 #include <hardware/ops/HardwareConfigOps.h>
 #include <hardware/ops/VariableEntries.h>
 

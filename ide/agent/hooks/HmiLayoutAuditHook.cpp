@@ -6,10 +6,10 @@
 #include <agent/AgentV2Util.h>
 #include <agent/llm/LlmModels.h>
 #include <agent/llm/LlmResponse.h>
-#include <agent/tools/AiFrameToolOps.h>
+#include <agent/tools/project/AiFrameToolOps.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolUtil.h>
-#include <agent/util/LlmBlockingRequest.h>
+#include <agent/routing/LlmBlockingRequest.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/Framebase.h>

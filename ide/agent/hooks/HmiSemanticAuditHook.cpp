@@ -6,7 +6,7 @@
 #include "HmiProjectDigest.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/loop/AgentSession.h>
+#include <agent/plan/AgentSession.h>
 
 #include <QCoreApplication>
 

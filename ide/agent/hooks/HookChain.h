@@ -2,7 +2,7 @@
 
 #include "HookRecords.h"
 
-#include <agent/loop/ToolCall.h>
+#include <agent/plan/ToolCall.h>
 
 #include <memory>
 #include <vector>

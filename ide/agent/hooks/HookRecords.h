@@ -1,8 +1,8 @@
 #pragma once
 
-#include <agent/ExecutionPlan.h>
-#include <agent/SkillRouteResult.h>
-#include <agent/loop/ToolCall.h>
+#include <agent/plan/ExecutionPlan.h>
+#include <agent/plan/SkillRouteResult.h>
+#include <agent/plan/ToolCall.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

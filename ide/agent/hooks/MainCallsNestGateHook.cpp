@@ -1,8 +1,8 @@
 #include "MainCallsNestGateHook.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/tools/AiFrameToolOps.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/tools/project/AiFrameToolOps.h>
 #include <agent/tools/ToolUtil.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectToolPaths.h>

@@ -1,9 +1,9 @@
 #include "ManifestArtifactHooks.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/llm/AiAgentLog.h>
-#include <agent/tools/UserTypeSnapshots.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/log/AiAgentLog.h>
+#include <agent/tools/project/UserTypeSnapshots.h>
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <agent/ExecutionPlan.h>
-#include <agent/loop/ToolCall.h>
+#include <agent/plan/ExecutionPlan.h>
+#include <agent/plan/ToolCall.h>
 
 #include <QJsonArray>
 #include <QVector>

@@ -1,8 +1,8 @@
 #include "PlanStepPathGateHook.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanStepDomains.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/util/PlanStepDomains.h>
 
 #include <QCoreApplication>
 

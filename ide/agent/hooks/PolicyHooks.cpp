@@ -1,7 +1,7 @@
 #include "PolicyHooks.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/runtime/IToolRegistry.h>
+#include <agent/routing/IToolRegistry.h>
 
 #include <QCoreApplication>
 

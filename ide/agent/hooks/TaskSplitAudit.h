@@ -1,6 +1,6 @@
 #pragma once
 
-#include <agent/SkillRouteResult.h>
+#include <agent/plan/SkillRouteResult.h>
 
 #include <QJsonValue>
 

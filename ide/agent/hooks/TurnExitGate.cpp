@@ -1,7 +1,7 @@
 #include "TurnExitGate.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/chat/ChartFlowSegments.h>
+#include <agent/chat/flow/ChartFlowSegments.h>
 
 #include <QCoreApplication>
 

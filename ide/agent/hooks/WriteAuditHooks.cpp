@@ -4,7 +4,7 @@
 #include "WriteAuditDigests.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
+#include <agent/plan/PlanOrchestrator.h>
 
 #include <QCoreApplication>
 

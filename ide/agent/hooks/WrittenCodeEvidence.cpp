@@ -1,8 +1,8 @@
 #include "WrittenCodeEvidence.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
-#include <agent/tools/AiFrameToolOps.h>
+#include <agent/base/AiOutcome.h>
+#include <agent/tools/project/AiFrameToolOps.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolUtil.h>
 

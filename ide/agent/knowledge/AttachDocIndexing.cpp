@@ -1,7 +1,7 @@
 #include "AttachDocIndexUtil.h"
 #include "EmbeddingEngine.h"
 
-#include <agent/attachments/AttachmentRefs.h>
+#include <agent/attachments/refs/AttachmentRefs.h>
 
 #include <QAtomicPointer>
 #include <QCoreApplication>

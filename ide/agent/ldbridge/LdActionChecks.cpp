@@ -4,7 +4,7 @@
 
 #include "LdActionLowering.h"
 #include "LdCallLowering.h"
-#include "LdSafeStLiterals.h"
+#include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <ladder/CallBoxRules.h>
 #include <ladder/LadderProgram.h>

@@ -1,9 +1,9 @@
 #include "LdActionLowering.h"
 
 #include "LdAiBuildContext.h"
-#include "LdConditions.h"
+#include <agent/ldbridge/ldsafe/LdConditions.h>
 #include "LdIlEmitter.h"
-#include "LdSafeStLiterals.h"
+#include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC.h>

@@ -2,7 +2,7 @@
 #include "LdAiBuildContext.h"
 
 #include "LdActionLowering.h"
-#include "LdSafeStLiterals.h"
+#include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/LadderProgram.h>

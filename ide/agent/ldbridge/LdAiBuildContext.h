@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LdSafeStRecords.h"
+#include <agent/ldbridge/ldsafe/LdSafeStRecords.h>
 
 #include <plcmodel/PLC_DataType.h>
 #include <plcmodel/PLC_Var.h>

@@ -3,9 +3,9 @@
 #include "LdActionChecks.h"
 #include "LdAiBuildContext.h"
 #include "LdCallerVariables.h"
-#include "LdConditions.h"
+#include <agent/ldbridge/ldsafe/LdConditions.h>
 #include "LdIlEmitter.h"
-#include "LdSafeStDriver.h"
+#include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
 
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LdSafeStRecords.h"
+#include <agent/ldbridge/ldsafe/LdSafeStRecords.h>
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #include "LdCallLowering.h"
 
 #include "LdActionLowering.h"
-#include "LdSafeStLiterals.h"
+#include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLCFun.h>

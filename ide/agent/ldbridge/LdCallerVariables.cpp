@@ -2,7 +2,7 @@
 // where the program keeps its variables, and taken back when a rebuild fails.
 #include "LdCallerVariables.h"
 
-#include "LdSafeStLiterals.h"
+#include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC.h>

@@ -3,7 +3,7 @@
 #include "LdActionLowering.h"
 #include "LdAiBuildContext.h"
 #include "LdCallLowering.h"
-#include "LdConditions.h"
+#include <agent/ldbridge/ldsafe/LdConditions.h>
 
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>

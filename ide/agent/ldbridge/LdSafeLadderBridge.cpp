@@ -1,7 +1,7 @@
 #include "LdSafeLadderBridge.h"
 
 #include "LdAiRebuild.h"
-#include "LdSafeStDriver.h"
+#include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
 
 bool ldSafeRebuildNetwork(LDScene *scene, const QString &json, PLC *plc, QString *note)
 {

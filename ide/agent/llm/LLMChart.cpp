@@ -1,6 +1,6 @@
 #include "LLMChart.h"
 
-#include "AiAgentLog.h"
+#include <agent/log/AiAgentLog.h>
 #include "AiServiceSettings.h"
 #include "LlmModelAdapter.h"
 #include "LlmModels.h"

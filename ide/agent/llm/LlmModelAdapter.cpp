@@ -1,7 +1,7 @@
 #include "LlmModelAdapter.h"
 
 #include "LlmModels.h"
-#include "PlanRequestBlock.h"
+#include <agent/plan/PlanRequestBlock.h>
 
 #include <QJsonArray>
 

@@ -1,14 +1,14 @@
 #include "AgentLoop.h"
 
-#include "TurnInputText.h"
+#include <agent/util/TurnInputText.h>
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanBuild.h>
-#include <agent/PlanOrchestrator.h>
+#include <agent/plan/PlanBuild.h>
+#include <agent/plan/PlanOrchestrator.h>
 #include <agent/context/IContextManager.h>
 #include <agent/llm/TokenCostTracker.h>
-#include <agent/runtime/ILlmClient.h>
-#include <agent/util/ISkillRouter.h>
+#include <agent/routing/ILlmClient.h>
+#include <agent/routing/ISkillRouter.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

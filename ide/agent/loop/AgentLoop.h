@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AgentSession.h"
-#include "PlanDirectiveContext.h"
-#include "ToolCall.h"
-#include "TurnInput.h"
+#include <agent/plan/AgentSession.h>
+#include <agent/plan/PlanDirectiveContext.h>
+#include <agent/plan/ToolCall.h>
+#include <agent/plan/TurnInput.h>
 
-#include <agent/ExecutionPlan.h>
-#include <agent/SkillRouteResult.h>
+#include <agent/plan/ExecutionPlan.h>
+#include <agent/plan/SkillRouteResult.h>
 #include <agent/llm/LlmResponse.h>
-#include <agent/runtime/IToolExecutor.h>
+#include <agent/routing/IToolExecutor.h>
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "AgentLoop.h"
 
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanPromptBlocks.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/plan/PlanPromptBlocks.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/ManifestArtifactHooks.h>
 

@@ -2,10 +2,10 @@
 // the re-routing of the request when the audit rejects the split.
 #include "AgentLoop.h"
 
-#include <agent/PlanBuild.h>
+#include <agent/plan/PlanBuild.h>
 #include <agent/context/ContextManager.h>
 #include <agent/hooks/TaskSplitAudit.h>
-#include <agent/util/ISkillRouter.h>
+#include <agent/routing/ISkillRouter.h>
 
 #include <QDebug>
 

@@ -4,7 +4,7 @@
 #include "HmiCatalogDigest.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/tools/ToolCatalogUtil.h>
+#include <agent/tools/project/ToolCatalogUtil.h>
 
 // The HMI catalogue cache of the turn, and the pins of the blocks a plan step writes.
 namespace AgentV2 {

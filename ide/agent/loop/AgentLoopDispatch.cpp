@@ -1,14 +1,14 @@
 #include "AgentLoop.h"
 
 #include "CatalogCache.h"
-#include "TurnInputText.h"
+#include <agent/util/TurnInputText.h>
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/tools/InterfaceHints.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/tools/project/InterfaceHints.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/PlanSequentialGate.h>
-#include <agent/runtime/IToolExecutor.h>
+#include <agent/routing/IToolExecutor.h>
 #include <agent/tools/ToolJson.h>
 
 #include <QJsonDocument>

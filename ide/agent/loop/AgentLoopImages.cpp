@@ -1,9 +1,9 @@
 #include "AgentLoop.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/attachments/AttachmentRefs.h>
+#include <agent/attachments/refs/AttachmentRefs.h>
 #include <agent/llm/LlmModels.h>
-#include <agent/runtime/ILlmClient.h>
+#include <agent/routing/ILlmClient.h>
 
 namespace AgentV2 {
 

@@ -3,9 +3,9 @@
 #include "ReplyText.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanBuild.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanReplies.h>
+#include <agent/plan/PlanBuild.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/hooks/PlanReplies.h>
 #include <agent/hooks/PlanSequentialGate.h>
 
 namespace AgentV2 {

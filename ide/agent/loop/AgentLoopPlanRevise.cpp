@@ -1,9 +1,9 @@
 #include "AgentLoop.h"
 
-#include <agent/PlanBuild.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanReplies.h>
-#include <agent/util/ISkillRouter.h>
+#include <agent/plan/PlanBuild.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/hooks/PlanReplies.h>
+#include <agent/routing/ISkillRouter.h>
 
 namespace AgentV2 {
 

@@ -1,12 +1,12 @@
 #include "AgentLoop.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanPromptBlocks.h>
-#include <agent/PlanStepDomains.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/plan/PlanPromptBlocks.h>
+#include <agent/util/PlanStepDomains.h>
 #include <agent/context/ContextManager.h>
-#include <agent/llm/PlanRequestBlock.h>
-#include <agent/util/ISkillRouter.h>
+#include <agent/plan/PlanRequestBlock.h>
+#include <agent/routing/ISkillRouter.h>
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 #include "AgentLoop.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanPromptBlocks.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/plan/PlanPromptBlocks.h>
 #include <agent/hooks/PlanSequentialGate.h>
 
 #include <QDebug>

@@ -3,16 +3,16 @@
 #include "ReplyText.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanPromptBlocks.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/plan/PlanPromptBlocks.h>
 #include <agent/context/IContextManager.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/TurnExitGate.h>
-#include <agent/runtime/ILlmClient.h>
-#include <agent/runtime/IToolRegistry.h>
-#include <agent/util/PromptAssembler.h>
+#include <agent/routing/ILlmClient.h>
+#include <agent/routing/IToolRegistry.h>
+#include <agent/settling/PromptAssembler.h>
 #include <agent/util/PromptBodies.h>
-#include <agent/util/SkillLoader.h>
+#include <agent/routing/SkillLoader.h>
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -2,14 +2,14 @@
 // routing with its clarification questions and the target PLC or HMI gate.
 #include "AgentLoop.h"
 
-#include "TurnInputText.h"
+#include <agent/util/TurnInputText.h>
 
 #include <agent/AgentV2Util.h>
-#include <agent/PlanBuild.h>
-#include <agent/util/ISkillRouter.h>
-#include <agent/util/PlcTargetGate.h>
-#include <agent/util/SituationResolver.h>
-#include <agent/util/SkillRouteClarifier.h>
+#include <agent/plan/PlanBuild.h>
+#include <agent/routing/ISkillRouter.h>
+#include <agent/settling/PlcTargetGate.h>
+#include <agent/settling/SituationResolver.h>
+#include <agent/settling/SkillRouteClarifier.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>

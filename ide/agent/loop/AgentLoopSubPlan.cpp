@@ -3,9 +3,9 @@
 #include "CatalogCache.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/tools/ToolCatalogUtil.h>
+#include <agent/base/AiOutcome.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/tools/project/ToolCatalogUtil.h>
 
 #include <QJsonDocument>
 

@@ -4,7 +4,7 @@
 #include "AiChangeReviewVariables.h"
 
 #include <agent/base/AiChangeSet.h>
-#include <agent/tools/BackupArchiveReads.h>
+#include <agent/backup/BackupArchiveReads.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>

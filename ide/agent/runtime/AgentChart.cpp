@@ -2,7 +2,7 @@
 
 #include "AgentV2Runtime.h"
 
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/TokenCostTracker.h>
 #include <agent/session/AgentSession.h>

@@ -1,11 +1,11 @@
 #include "AgentV2Runtime.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/context/ProjectRules.h>
+#include <agent/context/rules/ProjectRules.h>
 #include <agent/hooks/HardwareEngineAudit.h>
 #include <agent/hooks/HardwareProposeAudit.h>
 #include <agent/hooks/HookRegistration.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/LlmModels.h>
 #include <agent/session/AgentSession.h>
@@ -14,7 +14,7 @@
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolRegistry.h>
 #include <agent/tools/ToolUtil.h>
-#include <agent/util/SkillLoader.h>
+#include <agent/routing/SkillLoader.h>
 
 namespace AgentV2 {
 

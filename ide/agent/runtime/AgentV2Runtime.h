@@ -1,18 +1,18 @@
 #pragma once
 
 #include "IdeHardwareProposalService.h"
-#include "LlmClientAdapter.h"
+#include <agent/routing/LlmClientAdapter.h>
 #include "SubagentRunner.h"
-#include "ToolAdapters.h"
+#include <agent/routing/ToolAdapters.h>
 
 #include <agent/context/ContextManager.h>
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/PlanSequentialGate.h>
 #include <agent/hooks/TurnExitGate.h>
 #include <agent/loop/AgentLoop.h>
-#include <agent/util/IntentSkillRouter.h>
-#include <agent/util/PromptAssembler.h>
-#include <agent/util/SkillDefinition.h>
+#include <agent/routing/IntentSkillRouter.h>
+#include <agent/settling/PromptAssembler.h>
+#include <agent/routing/SkillDefinition.h>
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #include "AgentV2Runtime.h"
 
 #include <agent/base/AiChangeSet.h>
-#include <agent/PlanBuild.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/plan/PlanBuild.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/session/AgentSession.h>
 
 #include <QJsonArray>

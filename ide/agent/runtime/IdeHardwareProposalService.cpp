@@ -1,7 +1,7 @@
 #include "IdeHardwareProposalService.h"
 
 #include <agent/ChartNestedLoopGuard.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolUtil.h>
 #include <hardware/PulsePortAllocation.h>

@@ -1,7 +1,7 @@
 #include "SubagentRunner.h"
 
-#include "ILlmClient.h"
-#include "IToolRegistry.h"
+#include <agent/routing/ILlmClient.h>
+#include <agent/routing/IToolRegistry.h>
 
 #include <agent/AgentV2Util.h>
 #include <agent/AiOutcome.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IToolExecutor.h"
-#include "LlmRequest.h"
+#include <agent/routing/IToolExecutor.h>
+#include <agent/routing/LlmRequest.h>
 
 #include <agent/llm/LlmResponse.h>
 

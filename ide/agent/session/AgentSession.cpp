@@ -2,7 +2,7 @@
 
 #include "ChartSessionBackup.h"
 
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <foundation/files/FileBytes.h>
 
 #include <QDir>

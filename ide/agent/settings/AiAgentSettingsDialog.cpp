@@ -8,7 +8,7 @@
 #include <agent/llm/LlmModelAdapter.h>
 #include <agent/llm/LlmModels.h>
 #include <agent/llm/TokenCostTracker.h>
-#include <agent/tools/McpManifest.h>
+#include <agent/mcp/McpManifest.h>
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 

@@ -1,5 +1,5 @@
 #include <agent/AgentV2Util.h>
-#include <agent/loop/TurnInput.h>
+#include <agent/plan/TurnInput.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

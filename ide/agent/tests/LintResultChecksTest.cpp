@@ -1,7 +1,7 @@
 #include <agent/AgentV2Util.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/loop/PlanDirectiveContext.h>
-#include <agent/loop/ToolCall.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/plan/PlanDirectiveContext.h>
+#include <agent/plan/ToolCall.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include <agent/AgentV2Util.h>
-#include <agent/SkillRouteResult.h>
-#include <agent/loop/TurnInputText.h>
+#include <agent/plan/SkillRouteResult.h>
+#include <agent/util/TurnInputText.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

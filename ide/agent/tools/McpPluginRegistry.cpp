@@ -1,12 +1,12 @@
 #include "McpPluginRegistry.h"
 
 #include "McpJsonRpc.h"
-#include "McpManifest.h"
+#include <agent/mcp/McpManifest.h>
 #include "McpStdioSession.h"
 #include "ToolJson.h"
 
 #include <agent/llm/AgentHttp.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 
 #include <QDir>
 #include <QNetworkAccessManager>

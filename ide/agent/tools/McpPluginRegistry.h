@@ -1,7 +1,7 @@
 #pragma once
 
 #include "McpTimeouts.h"
-#include "McpToolEntry.h"
+#include <agent/mcp/McpToolEntry.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 #include <agent/AgentV2Util.h>
-#include <agent/ExecutionPlan.h>
+#include <agent/plan/ExecutionPlan.h>
 
 #include <QSet>
 

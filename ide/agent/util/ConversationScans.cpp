@@ -1,6 +1,6 @@
 #include <agent/AgentV2Util.h>
-#include <agent/llm/PlanRequestBlock.h>
-#include <agent/loop/TurnInput.h>
+#include <agent/plan/PlanRequestBlock.h>
+#include <agent/plan/TurnInput.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include <agent/AgentV2Util.h>
-#include <agent/loop/ToolCall.h>
+#include <agent/plan/ToolCall.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
-#include <agent/PlanOrchestrator.h>
-#include <agent/loop/PlanDirectiveContext.h>
-#include <agent/loop/ToolCall.h>
+#include <agent/base/AiOutcome.h>
+#include <agent/plan/PlanDirectiveContext.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/plan/ToolCall.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>

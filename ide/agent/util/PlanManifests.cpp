@@ -1,6 +1,6 @@
 #include <agent/AgentV2Util.h>
-#include <agent/ExecutionPlan.h>
-#include <agent/PlanStepDomains.h>
+#include <agent/plan/ExecutionPlan.h>
+#include <agent/util/PlanStepDomains.h>
 
 namespace AgentV2Util {
 

@@ -1,5 +1,5 @@
 #include <agent/AgentV2Util.h>
-#include <agent/SkillRouteResult.h>
+#include <agent/plan/SkillRouteResult.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "ModuleVersion.h"
 
 #include <agent/chat/ChartIdeContext.h>
-#include <agent/context/IdeContext.h>
+#include <agent/context/snapshot/IdeContext.h>
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,5 @@
 #include <agent/attachments/AttachDocSidecar.h>
-#include <agent/attachments/AttachmentRefs.h>
+#include <agent/attachments/refs/AttachmentRefs.h>
 #include <agent/attachments/ExternalAttachmentText.h>
 
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 #include <agent/attachments/AttachDocSidecar.h>
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
-#include <agent/chat/ChartFlowLayout.h>
+#include <agent/chat/parts/ChartFlowLayout.h>
 #include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/ChartSessionPane.h>
-#include <agent/chat/FlowChartCardWidget.h>
+#include <agent/chat/parts/FlowChartCardWidget.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>

@@ -15,7 +15,7 @@
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
-#include <agent/tools/McpManifest.h>
+#include <agent/mcp/McpManifest.h>
 #include <agent/tools/McpPluginRegistry.h>
 
 #include <PrintQt.h>

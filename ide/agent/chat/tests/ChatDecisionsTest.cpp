@@ -7,7 +7,7 @@
 #include <agent/chat/ChartIdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
-#include <agent/context/IdeContext.h>
+#include <agent/context/snapshot/IdeContext.h>
 #include <agent/chat/ForceConfirmPickWidget.h>
 #include <agent/chat/HmiSimulatePickWidget.h>
 #include <agent/chat/HmiValidationFixWidget.h>
@@ -17,7 +17,7 @@
 #include <agent/chat/RuntimeConnectPickWidget.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/tools/ToolExecutor.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/runtime/AgentChart.h>

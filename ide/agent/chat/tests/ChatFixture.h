@@ -1,7 +1,7 @@
 #pragma once
 
 #include <agent/chat/ChartSessionPane.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 
 #include <gtest/gtest.h>
 

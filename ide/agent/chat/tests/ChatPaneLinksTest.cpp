@@ -4,10 +4,10 @@
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
 #include <agent/chat/ChartSessionPane.h>
-#include <agent/chat/FlowChartCardWidget.h>
-#include <agent/chat/ChartFlowLayout.h>
+#include <agent/chat/parts/FlowChartCardWidget.h>
+#include <agent/chat/parts/ChartFlowLayout.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
 #include <frames/ProgramEditorFrame.h>

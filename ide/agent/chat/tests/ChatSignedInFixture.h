@@ -3,8 +3,8 @@
 #include "ChatOwnModel.h"
 
 #include <agent/chat/ChartIdeContext.h>
-#include <agent/context/IdeContext.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/context/snapshot/IdeContext.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/settings/ChartUserRegistry.h>

@@ -1,8 +1,8 @@
 #include <agent/context/ContextManager.h>
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/TransportFixture.h>
-#include <agent/runtime/LlmClientAdapter.h>
-#include <agent/util/LlmBlockingRequest.h>
+#include <agent/routing/LlmClientAdapter.h>
+#include <agent/routing/LlmBlockingRequest.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include <agent/context/ContextManager.h>
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/TransportFixture.h>
-#include <agent/loop/AgentSession.h>
-#include <agent/runtime/LlmClientAdapter.h>
+#include <agent/plan/AgentSession.h>
+#include <agent/routing/LlmClientAdapter.h>
 #include <agent/util/PromptBodies.h>
 #include "ContextMessages.h"
 

@@ -1,4 +1,4 @@
-#include <agent/context/IdeContext.h>
+#include <agent/context/snapshot/IdeContext.h>
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <app/main/MainWindow.h>

@@ -1,4 +1,4 @@
-#include <agent/context/ProjectRules.h>
+#include <agent/context/rules/ProjectRules.h>
 #include <project/ProjectMag.h>
 
 #include <PrintQt.h>

@@ -1,6 +1,6 @@
-#include <agent/PlanPromptBlocks.h>
+#include <agent/plan/PlanPromptBlocks.h>
 #include <agent/context/ContextManager.h>
-#include <agent/loop/AgentSession.h>
+#include <agent/plan/AgentSession.h>
 #include "ContextMessages.h"
 
 #include <PrintQt.h>

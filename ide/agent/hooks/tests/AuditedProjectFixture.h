@@ -4,7 +4,7 @@
 
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/TransportFixture.h>
-#include <agent/runtime/LlmClientAdapter.h>
+#include <agent/routing/LlmClientAdapter.h>
 #include <agent/tools/tests/ProjectToolsFixture.h>
 
 // The scripted audit or picture model beside the project the tools write.

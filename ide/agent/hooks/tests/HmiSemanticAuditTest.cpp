@@ -1,7 +1,7 @@
 #include "AuditedProjectFixture.h"
 
 #include <agent/hooks/HmiSemanticAuditHook.h>
-#include <agent/loop/AgentSession.h>
+#include <agent/plan/AgentSession.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

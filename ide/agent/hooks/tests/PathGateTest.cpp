@@ -1,7 +1,7 @@
 #include "HookRecordsFixture.h"
 
-#include <agent/PlanOrchestrator.h>
-#include <agent/PlanStepDomains.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/util/PlanStepDomains.h>
 #include <agent/hooks/PlanStepPathGateHook.h>
 
 #include <PrintQt.h>

@@ -1,8 +1,8 @@
-#include <agent/PlanReplies.h>
+#include <agent/hooks/PlanReplies.h>
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/TransportFixture.h>
-#include <agent/runtime/LlmClientAdapter.h>
-#include <agent/util/AuxPrompts.h>
+#include <agent/routing/LlmClientAdapter.h>
+#include <agent/routing/AuxPrompts.h>
 
 #include "HookRecordsFixture.h"
 

@@ -6,7 +6,7 @@
 #include <agent/hooks/WrittenCodeEvidence.h>
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/TransportFixture.h>
-#include <agent/runtime/LlmClientAdapter.h>
+#include <agent/routing/LlmClientAdapter.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/tests/AiTextBlock.h>
 #include <project/PLC_Project.h>

@@ -3,7 +3,7 @@
 #include <agent/hooks/HookChain.h>
 #include <agent/hooks/HookRegistration.h>
 #include <agent/hooks/PolicyHooks.h>
-#include <agent/runtime/ToolAdapters.h>
+#include <agent/routing/ToolAdapters.h>
 #include <agent/tools/ToolRegistry.h>
 
 #include <PrintQt.h>

@@ -11,7 +11,7 @@
 #include <agent/hooks/PlantSpecAuditHook.h>
 #include <agent/hooks/PolicyHooks.h>
 #include <agent/hooks/WriteAuditHooks.h>
-#include <agent/runtime/ToolAdapters.h>
+#include <agent/routing/ToolAdapters.h>
 #include <agent/tools/ToolRegistry.h>
 
 #include <gtest/gtest.h>

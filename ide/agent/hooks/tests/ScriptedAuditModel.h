@@ -2,7 +2,7 @@
 
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/TransportFixture.h>
-#include <agent/runtime/LlmClientAdapter.h>
+#include <agent/routing/LlmClientAdapter.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include <agent/PlanOrchestrator.h>
+#include <agent/plan/PlanOrchestrator.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The LD-Safe ST dialect on tables of logic texts: the rungs each gives, or
 // its messages; and the plain text tests the dialect is built on.
-#include <agent/ldbridge/LdConditions.h>
-#include <agent/ldbridge/LdSafeStDriver.h>
-#include <agent/ldbridge/LdSafeStLiterals.h>
+#include <agent/ldbridge/ldsafe/LdConditions.h>
+#include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
+#include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <plcmodel/PLC_TypeKind.h>
 

@@ -4,7 +4,7 @@
 
 #include <agent/ldbridge/LdActionLowering.h>
 #include <agent/ldbridge/LdIlEmitter.h>
-#include <agent/ldbridge/LdSafeStLiterals.h>
+#include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
 #include <quillon/IL_compiled.h>

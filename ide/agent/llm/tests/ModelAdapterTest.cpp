@@ -3,7 +3,7 @@
 #include <agent/llm/LLMChart.h>
 #include <agent/llm/LlmModelAdapter.h>
 #include <agent/llm/LlmModels.h>
-#include <agent/llm/PlanRequestBlock.h>
+#include <agent/plan/PlanRequestBlock.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

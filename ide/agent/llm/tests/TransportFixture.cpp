@@ -1,6 +1,6 @@
 #include "TransportFixture.h"
 
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/TokenCostTracker.h>
 
 #include <QDirIterator>

@@ -2,9 +2,9 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/hooks/HookRegistration.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/TokenCostTracker.h>
-#include <agent/util/SkillLoader.h>
+#include <agent/routing/SkillLoader.h>
 #include <ladder/ldeditsForm.h>
 #include <st/forms/StEditor.h>
 

@@ -7,13 +7,13 @@
 #include <agent/llm/LLMClient.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/loop/AgentLoop.h>
-#include <agent/runtime/LlmClientAdapter.h>
-#include <agent/runtime/ToolAdapters.h>
+#include <agent/routing/LlmClientAdapter.h>
+#include <agent/routing/ToolAdapters.h>
 #include <agent/tools/ToolRegistry.h>
 #include <agent/tools/tests/ProjectToolsFixture.h>
-#include <agent/util/PromptAssembler.h>
-#include <agent/util/IntentSkillRouter.h>
-#include <agent/util/SkillRouter.h>
+#include <agent/settling/PromptAssembler.h>
+#include <agent/routing/IntentSkillRouter.h>
+#include <agent/routing/SkillRouter.h>
 #include <agent/util/tests/EnglishIdeLanguage.h>
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "LoopFixture.h"
 
-#include <agent/PlanOrchestrator.h>
+#include <agent/plan/PlanOrchestrator.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 

@@ -1,6 +1,6 @@
 #include "ReviewFixture.h"
 
-#include <agent/tools/BackupArchiveReads.h>
+#include <agent/backup/BackupArchiveReads.h>
 #include <frames/BlockPassword.h>
 #include <app/FolderArchive.h>
 #include <frames/ProgramEditorFrame.h>

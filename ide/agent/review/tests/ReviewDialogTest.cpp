@@ -2,8 +2,8 @@
 
 #include <agent/base/AiChangeSet.h>
 #include <agent/review/AiChangeReviewDialog.h>
-#include <agent/tools/BackupArchiveReads.h>
-#include <agent/tools/SessionSnapshot.h>
+#include <agent/backup/BackupArchiveReads.h>
+#include <agent/backup/SessionSnapshot.h>
 #include <app/FolderArchive.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>

@@ -1,6 +1,6 @@
 #include "RuntimeFixture.h"
 
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>

@@ -1,7 +1,7 @@
 #include "RuntimeFixture.h"
 
-#include <agent/PlanOrchestrator.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/plan/PlanOrchestrator.h>
+#include <agent/log/AiAgentLog.h>
 
 #include <QFile>
 

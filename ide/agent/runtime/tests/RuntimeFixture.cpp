@@ -1,6 +1,6 @@
 #include "RuntimeFixture.h"
 
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/TokenCostTracker.h>
 #include <ladder/ldeditsForm.h>
 

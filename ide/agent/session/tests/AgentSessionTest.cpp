@@ -1,4 +1,4 @@
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 

@@ -1,7 +1,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/base/IoKindCatalog.h>
-#include <agent/tools/ToolCatalogUtil.h>
+#include <agent/tools/project/ToolCatalogUtil.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 #include <plcmodel/userfunbase.h>

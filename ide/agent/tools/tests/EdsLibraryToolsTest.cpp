@@ -1,7 +1,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/knowledge/eds_index/EipEdsIndexService.h>
-#include <agent/tools/EipEdsLibraryTools.h>
+#include <agent/tools/project/EipEdsLibraryTools.h>
 #include <agent/tools/ToolContext.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <project/PLC_Project.h>

@@ -1,6 +1,6 @@
 #include "ProjectToolsFixture.h"
 
-#include <agent/tools/AiFrameToolOps.h>
+#include <agent/tools/project/AiFrameToolOps.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <project/PluginFramebase.h>

@@ -1,7 +1,7 @@
 #include "ProjectToolsFixture.h"
 
-#include <agent/attachments/AttachmentRefs.h>
-#include <agent/tools/ToolPathCatalog.h>
+#include <agent/attachments/refs/AttachmentRefs.h>
+#include <agent/tools/project/ToolPathCatalog.h>
 #include <project/tests/TestTypeFrames.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>

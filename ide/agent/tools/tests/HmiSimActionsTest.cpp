@@ -3,7 +3,7 @@
 // ports; the gateway's address comes from the HMI's runtime settings.
 #include "ProjectToolsFixture.h"
 
-#include <agent/tools/HmiSimCommandActions.h>
+#include <agent/tools/command/HmiSimCommandActions.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/tests/HmiTransferSupport.h>
 #include <frames/tests/ModalAnswerer.h>

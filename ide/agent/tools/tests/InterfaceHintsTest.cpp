@@ -1,8 +1,8 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/AgentV2Util.h>
-#include <agent/tools/InterfaceHints.h>
-#include <agent/tools/UserTypeSnapshots.h>
+#include <agent/tools/project/InterfaceHints.h>
+#include <agent/tools/project/UserTypeSnapshots.h>
 #include <frames/AiFrameAccess.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>

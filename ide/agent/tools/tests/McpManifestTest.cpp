@@ -1,7 +1,7 @@
 #include "McpFixture.h"
 
-#include <agent/tools/McpManifest.h>
-#include <agent/tools/McpManifestTrust.h>
+#include <agent/mcp/McpManifest.h>
+#include <agent/mcp/McpManifestTrust.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/tools/McpPluginRegistry.h>
 

@@ -1,4 +1,4 @@
-#include <agent/tools/ToolPathCatalog.h>
+#include <agent/tools/project/ToolPathCatalog.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>

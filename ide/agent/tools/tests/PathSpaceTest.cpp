@@ -1,7 +1,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/tools/BaseTool.h>
-#include <agent/tools/ToolPathCatalog.h>
+#include <agent/tools/project/ToolPathCatalog.h>
 #include <agent/tools/ToolTable.h>
 #include <agent/tools/ToolUtil.h>
 #include <hmidesigner/HmiManagerFrame.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <agent/llm/AiAgentLog.h>
+#include <agent/log/AiAgentLog.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -14,8 +14,8 @@
 #include <agent/chat/tests/ChatOwnModelDialog.h>
 #include <agent/chat/tests/ChatReplies.h>
 #include <agent/chat/tests/ChatTurnWidgets.h>
-#include <agent/context/IdeContext.h>
-#include <agent/llm/AiAgentLog.h>
+#include <agent/context/snapshot/IdeContext.h>
+#include <agent/log/AiAgentLog.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/runtime/AgentChart.h>

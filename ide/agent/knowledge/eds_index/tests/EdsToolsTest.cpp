@@ -1,6 +1,6 @@
 #include "EdsIndexFixture.h"
 
-#include <agent/knowledge/eds_index/SearchEipEdsFacadeTool.h>
+#include <agent/tools/knowledge/SearchEipEdsFacadeTool.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolJson.h>
 

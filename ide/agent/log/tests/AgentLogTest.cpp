@@ -1,0 +1,245 @@
+#include <agent/log/AiAgentLog.h>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+namespace {
+
+// Every log of a test lands in a folder of its own.
+class AgentLog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+        AiAgentLog::shutdown();
+        AiAgentLog::setConversationLogRoot(dir.filePath("conversations"));
+    }
+    void TearDown() override
+    {
+        AiAgentLog::shutdown();
+        AiAgentLog::setConversationLogRoot(QString());
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    QString conversationFile(const QString &id) const
+    {
+        return dir.filePath("conversations/" + id + "/ai_agent_conversation.log");
+    }
+    QList<QJsonObject> lines(const QString &id) const
+    {
+        QList<QJsonObject> out;
+        QFile file(conversationFile(id));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                out.append(QJsonDocument::fromJson(line).object());
+        }
+        return out;
+    }
+    static QString text(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QString debugLog() const { return text(AiAgentLog::debugLogPath()); }
+    QString mutationLog() const { return text(QFileInfo(AiAgentLog::debugLogPath()).path() + "/llm_mutation.log"); }
+
+    QTemporaryDir dir;
+    QByteArray savedDataHome;
+};
+
+} // namespace
+
+TEST_F(AgentLog, OneLinePreviews)
+{
+    struct Case {
+        QString text;
+        int maxLength;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"first\r\nsecond  third", 0, "first \\n second third"},
+        {"  a    b  ", 0, "a b"},
+        {"abcdef", 3, QStringLiteral("abc") + QChar(0x2026)},
+        {"abc", 3, "abc"},
+        {"abcdef", 0, "abcdef"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AiAgentLog::oneLine(c.text, c.maxLength), c.expected) << c.text.toStdString();
+}
+
+TEST_F(AgentLog, ConversationLinesAreNumberedAndCarryTheTurn)
+{
+    AiAgentLog::thinkingBegin("s1", " ", " ");
+    AiAgentLog::thinkingEnd("s1", QString());
+    AiAgentLog::logUserTurn("s1", "  hello  ");
+    AiAgentLog::logRequest("MainLLM", "http://x/v1/chat/completions",
+                           {{"model", "m"}, {"tool_choice", QJsonObject{{"type", "function"}}}},
+                           "purpose=main_turn round=1", "s1");
+    AiAgentLog::logUserTurn("s1", "");
+    AiAgentLog::logToolCall("Read", "{}", "", -1, "", "", "s1");
+    AiAgentLog::logUserTurn("  ", "ignored");
+
+    const QList<QJsonObject> got = lines("s1");
+    ASSERT_EQ(got.size(), 6);
+    for (int i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].value("seq").toInt(), i + 1);
+        EXPECT_EQ(got[i].value("session_id").toString(), "s1");
+        EXPECT_TRUE(got[i].contains("ts"));
+    }
+    EXPECT_EQ(got[0].value("type").toString(), "thinking_begin");
+    EXPECT_EQ(got[0].value("channel").toString(), "LLM");
+    EXPECT_EQ(got[0].value("model").toString(), "(unknown)");
+    EXPECT_FALSE(got[0].contains("turn_id"));
+    // An empty capture still closes with the channel and the model.
+    EXPECT_EQ(got[1].value("type").toString(), "thinking_end");
+    EXPECT_EQ(got[1].keys(), (QStringList{"channel", "model", "seq", "session_id", "ts", "type"}));
+    EXPECT_EQ(got[2].value("user_preview").toString(), "hello");
+    EXPECT_EQ(got[2].value("turn_id").toString(), "t1");
+    EXPECT_EQ(got[3].value("turn_id").toString(), "t1");
+    EXPECT_EQ(got[3].value("purpose").toString(), "main_turn");
+    EXPECT_EQ(got[3].value("meta").toString(), "purpose=main_turn round=1");
+    EXPECT_FALSE(got[4].contains("user_preview"));
+    EXPECT_EQ(got[5].value("turn_id").toString(), "t2");
+    EXPECT_EQ(got[5].value("args_raw").toString(), "{}");
+    EXPECT_FALSE(got[5].contains("args"));
+    EXPECT_TRUE(debugLog().contains("tool_choice=(default)")) << debugLog().toStdString();
+}
+
+TEST_F(AgentLog, ToolResultsAreRead)
+{
+    struct Case {
+        const char *result;
+        bool ok;
+        const char *error;
+        bool object;
+    };
+    const Case cases[] = {
+        {"  tool_error: no such block  ", false, "tool_error: no such block", false},
+        {R"({"ok":true,"success":false})", false, "", true},
+        {R"({"ok":false,"message":" bad input "})", false, "bad input", true},
+        {R"({"error":"x"})", false, "x", true},
+        {"plain text", true, "", false},
+        {R"({"ok":true,"value":1})", true, "", true},
+    };
+    for (const Case &c : cases)
+        AiAgentLog::logToolCall("Read", R"({"path":"PLC_0/Main"})", c.result, 12, " c1 ", " note ", "tools");
+    const QList<QJsonObject> got = lines("tools");
+    ASSERT_EQ(got.size(), int(std::size(cases)));
+    for (int i = 0; i < got.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.result);
+        EXPECT_EQ(got[i].value("ok").toBool(), c.ok);
+        EXPECT_EQ(got[i].value("error").toString(), c.error);
+        EXPECT_EQ(got[i].contains("result"), c.object);
+        EXPECT_EQ(got[i].contains("result_raw"), !c.object);
+        EXPECT_EQ(got[i].value("args").toObject().value("path").toString(), "PLC_0/Main");
+        EXPECT_EQ(got[i].value("call_id").toString(), "c1");
+        EXPECT_EQ(got[i].value("note").toString(), "note");
+        EXPECT_EQ(got[i].value("elapsed_ms").toInt(), 12);
+    }
+    EXPECT_EQ(got[0].value("error").toString(), "tool_error: no such block");
+    EXPECT_EQ(got[4].value("result_raw").toString(), "plain text");
+    EXPECT_TRUE(debugLog().contains("[Tool][Read] (12 ms) call_id=c1 [note]"));
+}
+
+TEST_F(AgentLog, LevelOneKeepsOnlyTheNamedLoopEvents)
+{
+    AiAgentLog::loop("hook/after_tool", "dropped-1");
+    AiAgentLog::loop("agent_v2/skills", "dropped-2");
+    AiAgentLog::loop("telemetry", "[run/7]\n{}");
+    AiAgentLog::lifecycle("editor_close", "path=PLC_0/Main");
+    const QString log = debugLog();
+    EXPECT_FALSE(log.contains("dropped"));
+    EXPECT_TRUE(log.contains("][Loop][telemetry]\n[run/7]\n{}\n---\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("][Lifecycle][editor_close]\npath=PLC_0/Main\n---\n"));
+}
+
+TEST_F(AgentLog, MutationEntriesShowTheChangedParts)
+{
+    AiAgentLog::logMutation(" write ", R"({"path":"PLC_0/Main","content":"LD X0"})", "ok", " m1 ");
+    AiAgentLog::logMutation("Write", R"({"path":"PLC_0/Vars","content":{"rows":[1]}})", "ok", "");
+    AiAgentLog::logMutation("StrReplace", R"({"network":"N1","line":3,"old_string":"a","new_string":"b"})", "ok", "");
+    AiAgentLog::logMutation("Delete", "not json", "failed", "");
+    const QString log = mutationLog();
+    EXPECT_TRUE(log.contains("][Mutation][write] call_id=m1\n[path]\nPLC_0/Main\n\n[content]\nLD X0\n\n[arguments — full json]\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("[content — json]\n{\n    \"rows\": [\n        1\n    ]\n}\n"));
+    EXPECT_TRUE(log.contains("[network]\nN1\n\n[line]\n3\n\n[old_string]\na\n\n[new_string]\nb\n\n[arguments — full json]"));
+    EXPECT_TRUE(log.contains("][Mutation][Delete]\n[arguments — raw]\nnot json\n\n[result]\nfailed\n---\n"));
+}
+
+TEST_F(AgentLog, ShutdownClosesAndTheNextEntryAppends)
+{
+    AiAgentLog::logMutation("Write", "{}", "first", "");
+    AiAgentLog::logUserTurn("again", "one");
+    AiAgentLog::shutdown();
+    AiAgentLog::logMutation("Write", "{}", "second", "");
+    AiAgentLog::logUserTurn("again", "two");
+    const QString log = mutationLog();
+    EXPECT_TRUE(log.contains("first"));
+    EXPECT_TRUE(log.contains("second"));
+    const QList<QJsonObject> got = lines("again");
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[1].value("seq").toInt(), 1);
+    EXPECT_EQ(got[1].value("turn_id").toString(), "t1");
+}
+
+TEST_F(AgentLog, ARootChangeMovesOnlyFilesOpenedLater)
+{
+    AiAgentLog::logUserTurn("open", "a");
+    AiAgentLog::setConversationLogRoot(dir.filePath("elsewhere"));
+    AiAgentLog::logUserTurn("open", "b");
+    AiAgentLog::logUserTurn("later", "c");
+    EXPECT_EQ(lines("open").size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("elsewhere/later/ai_agent_conversation.log")));
+}
+
+TEST_F(AgentLog, LogsAreTheOwnersAlone)
+{
+    AiAgentLog::logUserTurn("private", "x");
+    AiAgentLog::logMutation("Write", "{}", "ok", "");
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString &path : {conversationFile("private"), QFileInfo(AiAgentLog::debugLogPath()).path() + "/llm_mutation.log"}) {
+        const QFileInfo file(path);
+        EXPECT_EQ(file.permissions() & (owner | group), owner) << path.toStdString();
+        EXPECT_EQ(QFileInfo(file.path()).permissions() & group, QFileDevice::Permissions()) << file.path().toStdString();
+    }
+}
+
+TEST_F(AgentLog, APinGivenToAToolIsNeverWritten)
+{
+    const QString args =
+        R"({"path":"PLC_0/HMI/users","content":{"users":[{"name":"op","pin":"1234","secretKind":"pin"}]}})";
+    const QString asText = R"({"path":"PLC_0/HMI/users","content":"{\"users\":[{\"name\":\"op\",\"pin\":\"1234\"}]}"})";
+    AiAgentLog::logToolCall("Write", args, R"({"ok":true})", 3, "c1", "", "pins");
+    AiAgentLog::logToolCall("Write", asText, "ok", 3, "c2", "", "pins");
+    AiAgentLog::logMutation("Write", args, "ok", "c1");
+    const QJsonObject call{{"id", "c1"},
+                           {"type", "function"},
+                           {"function", QJsonObject{{"name", "Write"}, {"arguments", args}}}};
+    const QJsonObject assistant{{"role", "assistant"}, {"content", ""}, {"tool_calls", QJsonArray{call}}};
+    AiAgentLog::logRequest("MainLLM", "http://x", {{"messages", QJsonArray{assistant}}}, "", "pins");
+    AiAgentLog::logResponse("MainLLM", true,
+                            {{"choices", QJsonArray{QJsonObject{{"message", assistant}}}}}, "", "pins");
+    for (const QString &log : {text(conversationFile("pins")), mutationLog(), debugLog()}) {
+        EXPECT_FALSE(log.contains("1234")) << log.toStdString();
+        EXPECT_TRUE(log.contains("***")) << log.toStdString();
+    }
+    const QList<QJsonObject> got = lines("pins");
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(got[0].value("args").toObject().value("content").toObject().value("users").toArray().at(0)
+                  .toObject().value("name").toString(), "op");
+}
