@@ -5,7 +5,7 @@
 #include "EipAiMapping.h"
 #include "EipAiRead.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 

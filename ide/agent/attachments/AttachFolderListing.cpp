@@ -2,7 +2,7 @@
 
 #include <agent/attachments/refs/AttachmentRefs.h>
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include <agent/context/ContextManager.h>
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 
 #include <agent/AgentV2Util.h>
 

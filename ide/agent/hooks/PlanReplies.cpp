@@ -3,7 +3,7 @@
 #include <agent/AgentV2Util.h>
 #include <agent/plan/PlanBuild.h>
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <agent/hooks/AuditExchange.h>
 #include <agent/llm/LlmResponse.h>
 #include <agent/routing/AuxPrompts.h>

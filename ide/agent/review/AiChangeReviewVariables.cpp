@@ -1,6 +1,6 @@
 #include "AiChangeReviewVariables.h"
 
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 
 #include <QJsonDocument>
 #include <QSet>

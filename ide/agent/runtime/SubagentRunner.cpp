@@ -4,7 +4,7 @@
 #include <agent/routing/IToolRegistry.h>
 
 #include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <agent/ChartNestedLoopGuard.h>
 
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 #include <agent/AgentV2Util.h>
-#include <agent/AiOutcome.h>
+#include <agent/base/AiOutcome.h>
 #include <agent/util/PlainJsonPrefix.h>
 #include <agent/util/TolerantJsonScanner.h>
 

@@ -1,8 +1,8 @@
 #include <agent/AgentV2Util.h>
 #include <agent/attachments/AttachFolderListing.h>
-#include <agent/tools/AiFrameToolOps.h>
-#include <agent/tools/DebugDiagnosisActions.h>
-#include <agent/tools/HmiSimCommandActions.h>
+#include <agent/tools/project/AiFrameToolOps.h>
+#include <agent/tools/command/DebugDiagnosisActions.h>
+#include <agent/tools/command/HmiSimCommandActions.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolJson.h>
 
