@@ -4,7 +4,7 @@
 #include <agent/ChartNestedLoopGuard.h>
 #include <agent/llm/tests/NestedLoopRecorder.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
-#include <agent/tools/HmiSimCommandActions.h>
+#include <agent/tools/command/HmiSimCommandActions.h>
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
