@@ -1,7 +1,7 @@
 #include <agent/AgentV2Util.h>
 #include <agent/base/AiOutcome.h>
 #include <agent/base/PluginFramePaths.h>
-#include <agent/loop/ToolCall.h>
+#include <agent/plan/ToolCall.h>
 
 #include <QJsonDocument>
 #include <QSet>
