@@ -55,6 +55,7 @@ bool AgentLoop::parseToolCalls(const QJsonArray &toolCalls, QList<ToolCall> *out
                       argumentsText(function.value(QStringLiteral("arguments")))};
         if (call.id.isEmpty() || call.name.isEmpty())
             return false;
+        call.argumentsAreObject();  // parsed here once; every later reader shares the parse
         calls << call;
     }
     *out = calls;
