@@ -492,7 +492,7 @@ TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheScanner)
     ScannerSite site;
     ASSERT_TRUE(site.start());
     installVariableFrames();
-    installPluginFrameAi();
+    registerPluginFrameAiCommands();
     registerLadderEditor();
     PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
     StandInMainWindow window(project.get());
@@ -600,7 +600,7 @@ TEST_F(EipRoad, TheAssistantsWriteReachesTheTabAndTheScanner)
     plc->onPLCCloseConnest(false);
 
     project.reset();
-    setPluginFrameAiHandler(nullptr);
+    unregisterPluginFrameAiCommands();
     uninstallVariableFrames();
 }
 
