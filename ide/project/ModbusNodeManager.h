@@ -7,7 +7,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // A PLC's Modbus master or slave branch as the PLC project drives it. The
-// Modbus library installs the class (PLC_Project::setModbusManagerFactory).
+// Modbus library registers its maker ("project.makeModbusManager").
 class ModbusNodeManager
 {
 public:

@@ -10,6 +10,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/ProjectPartCommands.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <online/link/PLCConnect.h>
@@ -33,35 +34,20 @@ QHash<QString, PLC_Project::FrameFactory> &standardFrameFactories()
     return factories;
 }
 
-PLC_Project::DebuggerFactory &debuggerFactoryRef()
-{
-    static PLC_Project::DebuggerFactory factory;
-    return factory;
-}
 
-PLC_Project::ModbusManagerFactory &modbusFactoryRef()
-{
-    static PLC_Project::ModbusManagerFactory factory;
-    return factory;
-}
 
 } // namespace
 
-void PLC_Project::setModbusManagerFactory(ModbusManagerFactory factory)
-{
-    modbusFactoryRef() = std::move(factory);
-}
-
 bool PLC_Project::modbusFactoryInstalled()
 {
-    return bool(modbusFactoryRef());
+    return IdeCommands::makeModbusManager.isRegistered();
 }
 
 ModbusNodeManager *PLC_Project::addModbus(bool master, bool open)
 {
     ModbusNodeManager *&manager = master ? m_modbusMaster : m_modbusSlave;
-    if (!manager && modbusFactoryRef())
-        manager = modbusFactoryRef()(this, master);
+    if (!manager && IdeCommands::makeModbusManager.isRegistered())
+        manager = IdeCommands::makeModbusManager(this, master);
     if (!manager || open)
         return manager;
     ModernMessageBox box(ModernMessageBox::Question, nullptr, tr("Modbus Type"),
@@ -94,11 +80,6 @@ void PLC_Project::Addmodbusslave_triggered()
     addModbus(false, false);
 }
 
-void PLC_Project::setDebuggerFactory(DebuggerFactory factory)
-{
-    debuggerFactoryRef() = std::move(factory);
-}
-
 void PLC_Project::setStandardFrameFactory(const QString &frameName, FrameFactory factory)
 {
     if (factory)
@@ -118,8 +99,8 @@ PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QStrin
 {
     name = plcName;
     qRegisterMetaType<Framebase *>();
-    if (const DebuggerFactory &factory = debuggerFactoryRef())
-        m_debugger.reset(factory(this));
+    if (IdeCommands::makePlcDebugger.isRegistered())
+        m_debugger.reset(IdeCommands::makePlcDebugger(this));
     // Classes of later parts of the IDE take the places of these plain frames.
     addStandardFrame(QStringLiteral("Hardwareconfig"), tr("Hardware configuration"));
     if (supportsHmi) {

@@ -140,14 +140,9 @@ public:
     // The main window of the project, as the frames reach it; null without one.
     FrameHost *frameHost() const;
 
-    // Debugging: the breakpoint manager of this PLC, made by the installed factory (none without one).
-    using DebuggerFactory = std::function<PlcDebugger *(PLC_Project *)>;
-    static void setDebuggerFactory(DebuggerFactory factory);
-
-    // Modbus branches: the master and slave managers, made by the installed
-    // factory; without one the Modbus settings are kept as read.
-    using ModbusManagerFactory = std::function<ModbusNodeManager *(PLC_Project *, bool master)>;
-    static void setModbusManagerFactory(ModbusManagerFactory factory);
+    // Debugging: the breakpoint manager of this PLC comes from the "project.makeDebugger" command (none
+    // without it). Modbus branches: the master and slave managers come from "project.makeModbusManager";
+    // without it the Modbus settings are kept as read.
     static bool modbusFactoryInstalled();
     // Makes the side's manager (once); unless opening, asks for the first node's kind and adds it.
     ModbusNodeManager *addModbus(bool master, bool open);

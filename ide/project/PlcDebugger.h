@@ -11,7 +11,7 @@
 class ProgramEditorFrame;
 
 // The breakpoint manager of one PLC as the PLC project drives it. The
-// debugging library installs the class (PLC_Project::setDebuggerFactory).
+// debugging library registers its maker ("project.makeDebugger").
 class PlcDebugger
 {
 public:

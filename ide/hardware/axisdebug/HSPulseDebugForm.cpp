@@ -3,6 +3,7 @@
 #include "AxisLeadScrewSlider.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/commands/ProjectPartCommands.h>
 #include <online/link/PLCConnect.h>
 #include <online/trend/MultiCurvesPlot.h>
 #include <project/PLC_Project.h>
@@ -175,7 +176,7 @@ void HSPulseDebugForm::setHardwareDownload(HardwareDownload download)
 
 void installAxisDebugPage()
 {
-    HSPulseForm::setDebugPageFactory([](PLC_Project *plc, menubase *group, HSPulseForm *frame) -> HSPulseDebugPage * {
+    IdeCommands::makeAxisDebugPage.registerHandler([](PLC_Project *plc, menubase *group, HSPulseForm *frame) -> HSPulseDebugPage * {
         return new HSPulseDebugForm(plc, group, frame);
     });
 }

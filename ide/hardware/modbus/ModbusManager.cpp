@@ -3,6 +3,7 @@
 #include "ModbusFrames.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/commands/ProjectPartCommands.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>
@@ -57,7 +58,7 @@ void ModbusManager::detachFromTree(const QTreeWidget *tree)
 
 void ModbusManager::install()
 {
-    PLC_Project::setModbusManagerFactory([](PLC_Project *plc, bool master) -> ModbusNodeManager * {
+    IdeCommands::makeModbusManager.registerHandler([](PLC_Project *plc, bool master) -> ModbusNodeManager * {
         return new ModbusManager(plc, plc, plc->plcTreeItem(), master);
     });
 }

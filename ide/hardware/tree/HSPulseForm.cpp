@@ -4,6 +4,7 @@
 #include "HSPulseHomeForm.h"
 #include "SpecialFunctions.h"
 
+#include <frames/commands/ProjectPartCommands.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
@@ -28,12 +29,6 @@
 namespace {
 
 const char *const kMime = "HSPulseForm";
-
-HSPulseForm::DebugPageFactory &debugFactory()
-{
-    static HSPulseForm::DebugPageFactory factory;
-    return factory;
-}
 
 QString xmlText(const QDomDocument &document)
 {
@@ -66,11 +61,6 @@ QScrollArea *pageArea(QWidget *tab, const char *areaName, const char *pageName, 
 }
 
 } // namespace
-
-void HSPulseForm::setDebugPageFactory(DebugPageFactory factory)
-{
-    debugFactory() = std::move(factory);
-}
 
 HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, QWidget *parent)
     : Framebase(plc, parent), m_plc(plc), m_axisIndex(axisIndex), m_stack(new QUndoStack(this))
@@ -162,8 +152,8 @@ HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, Q
     m_hardwarePage->setObjectName(QStringLiteral("m_HSpulseHWConfForm"));
     m_homingPage = new HSPulseHomeForm(plc, m_group, homingArea);
     m_homingPage->setObjectName(QStringLiteral("m_HSPulseHomeForm"));
-    if (debugFactory())
-        m_debugPage = debugFactory()(plc, m_group, this);
+    if (IdeCommands::makeAxisDebugPage.isRegistered())
+        m_debugPage = IdeCommands::makeAxisDebugPage(plc, m_group, this);
     if (m_debugPage)
         m_debugPage->setObjectName(QStringLiteral("m_HSPulseDebugForm"));
     for (HSPluseBaseForm *page : pages()) {

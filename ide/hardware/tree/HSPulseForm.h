@@ -47,10 +47,7 @@ class HSPulseForm : public Framebase, public ConfigFormOps
 {
     Q_OBJECT
 public:
-    using DebugPageFactory = std::function<HSPulseDebugPage *(PLC_Project *, menubase *, HSPulseForm *)>;
-    // The Debug tab's page for every axis frame made afterwards; none leaves the tab empty.
-    static void setDebugPageFactory(DebugPageFactory factory);
-
+    // The Debug tab's page comes from the "hardware.makeAxisDebugPage" command; without it the tab stays empty.
     HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, QWidget *parent = nullptr);
     ~HSPulseForm() override;
 

@@ -6,6 +6,7 @@
 #include "HmiDesignerFixture.h"
 #include "HmiTransferSupport.h"
 
+#include <frames/commands/ProjectPartCommands.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -173,7 +174,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         HmiManagerFrame::setTransferKeyFile(QString());
         PlcHostServices::reset();
-        PLC_Project::setModbusManagerFactory({});
+        IdeCommands::makeModbusManager.unregister();
         PLC_Project::setHmiFrameFactory(nullptr);
         HmiDevice::setFrameFactory(nullptr);
     }

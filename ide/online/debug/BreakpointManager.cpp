@@ -6,6 +6,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/ProjectPartCommands.h>
 #include <online/link/PLCConnect.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/ValueLiteral.h>
@@ -128,7 +129,7 @@ ProgramEditorFrame *BreakpointManager::markedFrame() const
 
 void BreakpointManager::install()
 {
-    PLC_Project::setDebuggerFactory([](PLC_Project *project) { return new BreakpointManager(project); });
+    IdeCommands::makePlcDebugger.registerHandler([](PLC_Project *project) { return new BreakpointManager(project); });
 }
 
 // ---- steps

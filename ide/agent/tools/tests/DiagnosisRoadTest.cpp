@@ -5,6 +5,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/session/AgentSession.h>
+#include <frames/commands/ProjectPartCommands.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <online/debug/BreakpointManager.h>
 #include <online/debug/tests/LadderNetworks.h>
@@ -33,7 +34,7 @@ protected:
     void TearDown() override
     {
         ProjectToolsFixture::TearDown();
-        PLC_Project::setDebuggerFactory({});
+        IdeCommands::makePlcDebugger.unregister();
     }
 
     QJsonObject command(const char *action, QJsonObject arguments = {})

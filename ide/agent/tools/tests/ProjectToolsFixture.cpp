@@ -1,5 +1,6 @@
 #include "ProjectToolsFixture.h"
 
+#include <frames/commands/ProjectPartCommands.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/modbus/ModbusFrames.h>
@@ -56,7 +57,7 @@ void ProjectToolsFixture::TearDown()
     context->setProjectMag(nullptr);
     ProjectFixture::TearDown();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PLC_Project::setModbusManagerFactory({});
+    IdeCommands::makeModbusManager.unregister();
     PLC_Project::setHmiFrameFactory(nullptr);
     HmiDevice::setFrameFactory(nullptr);
     PLC_Project::setStandardFrameFactory(QStringLiteral("Hardwareconfig"), nullptr);

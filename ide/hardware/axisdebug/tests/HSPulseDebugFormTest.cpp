@@ -1,3 +1,4 @@
+#include <frames/commands/ProjectPartCommands.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <hardware/axisdebug/AxisLeadScrewSlider.h>
@@ -138,7 +139,7 @@ protected:
         if (page)
             page->stopAxisDebug();
         HSPulseDebugForm::setHardwareDownload(nullptr);
-        HSPulseForm::setDebugPageFactory(nullptr);
+        IdeCommands::makeAxisDebugPage.unregister();
         plc->activeLink = nullptr;
         SpecialFunctionsFixture::TearDown();
         link.reset();
@@ -645,7 +646,7 @@ protected:
     {
         if (page)
             page->stopAxisDebug();
-        HSPulseForm::setDebugPageFactory(nullptr);
+        IdeCommands::makeAxisDebugPage.unregister();
         SimProcessManager::instance()->releaseInstance(plc->name);
         SpecialFunctionsFixture::TearDown();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <frames/commands/ProjectPartCommands.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModbusManager.h>
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         ProjectFixture::TearDown();
-        PLC_Project::setModbusManagerFactory({});
+        IdeCommands::makeModbusManager.unregister();
         if (withVariableFrames())
             for (const char *name : {"User variable", "Var monitor", "Remote Variables", "Program variable"})
                 PLC_Project::setStandardFrameFactory(QString::fromLatin1(name), nullptr);

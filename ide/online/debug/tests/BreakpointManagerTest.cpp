@@ -1,5 +1,6 @@
 // The breakpoint manager's rules against a real project with a built ladder
 // Main and function block, and the ladder editor's breakpoints and steps.
+#include <frames/commands/ProjectPartCommands.h>
 #include <online/debug/BreakpointEventHandler.h>
 #include <online/debug/BreakpointManager.h>
 
@@ -93,7 +94,7 @@ protected:
     {
         project->mainWindow = nullptr;
         ProjectFixture::TearDown();
-        PLC_Project::setDebuggerFactory({});
+        IdeCommands::makePlcDebugger.unregister();
     }
 
     // Builds Main; the function blocks of the test, which Main does not call,

@@ -1,6 +1,7 @@
 // Debugging on the real QuorvantisSIM, started by the IDE's simulation start:
 // breakpoints go to the PLC, it halts there, the IDE shows where and steps on;
 // the online ladder shows the PLC's values and sets them.
+#include <frames/commands/ProjectPartCommands.h>
 #include <online/debug/BaseVarModifyDialog.h>
 #include <online/debug/BreakpointManager.h>
 
@@ -60,7 +61,7 @@ protected:
         window.reset();
         simulator.reset();
         ProjectFixture::TearDown();
-        PLC_Project::setDebuggerFactory({});
+        IdeCommands::makePlcDebugger.unregister();
     }
 
     // The real simulator and PLC_0 with the main window it reports to; false without the simulator.

@@ -3,6 +3,7 @@
 // stepping through the instance with a recording breakpoint manager.
 #include "LadderNetworks.h"
 
+#include <frames/commands/ProjectPartCommands.h>
 #include <project/tests/ProjectFixture.h>
 
 #include <plcmodel/BuildMessage.h>
@@ -101,7 +102,7 @@ class InstanceMonitorFrame : public ProjectFixture
 protected:
     void SetUp() override
     {
-        PLC_Project::setDebuggerFactory([](PLC_Project *) { return recorder = new RecordingDebugger; });
+        IdeCommands::makePlcDebugger.registerHandler([](PLC_Project *) -> PlcDebugger * { return recorder = new RecordingDebugger; });
         ProjectFixture::SetUp();
         registerLadderEditor();
         project->mainWindow = &host;
@@ -132,7 +133,7 @@ protected:
     {
         project->mainWindow = nullptr;
         ProjectFixture::TearDown();
-        PLC_Project::setDebuggerFactory({});
+        IdeCommands::makePlcDebugger.unregister();
         recorder = nullptr;
     }
 
