@@ -48,8 +48,4 @@ public:
     virtual void setPanelUndoStack(QUndoStack *stack) = 0;
 };
 
-// kinds: the variable sections the panel offers (0 input, 1 output, 2 in-out, 3 static).
-using LadderVarPanelFactory =
-    std::function<LadderVarPanel *(ldeditsForm *editor, const QList<int> &kinds, QUndoStack *undoStack)>;
-void setLadderVarPanelFactory(const LadderVarPanelFactory &factory);
-const LadderVarPanelFactory &ladderVarPanelFactory();
+// The panel is made through the "ladder.makeVarPanel" command (frames/commands/LadderPanelCommands.h).

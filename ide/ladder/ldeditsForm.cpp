@@ -14,6 +14,7 @@
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
+#include <frames/commands/LadderPanelCommands.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
@@ -111,8 +112,8 @@ void ldeditsForm::setupEditor()
     const int programType = programKind();
     if (programType == 3 || programType == 4) {
         const QList<int> kinds = programType == 3 ? QList<int>{0, 1, 2, 3} : QList<int>{0, 1, 2};
-        if (ladderVarPanelFactory())
-            m_panel = ladderVarPanelFactory()(this, kinds, undoStack());
+        if (IdeCommands::makeLadderVarPanel.isRegistered())
+            m_panel = IdeCommands::makeLadderVarPanel(this, kinds, undoStack());
         if (m_panel) {
             m_varPanel = m_panel->panelWidget();
         } else {
@@ -1101,24 +1102,6 @@ public:
     QString description() const override { return ldeditsForm::tr("Ladder diagram programming language editor"); }
 };
 } // namespace
-
-namespace {
-LadderVarPanelFactory &panelFactory()
-{
-    static LadderVarPanelFactory factory;
-    return factory;
-}
-} // namespace
-
-void setLadderVarPanelFactory(const LadderVarPanelFactory &factory)
-{
-    panelFactory() = factory;
-}
-
-const LadderVarPanelFactory &ladderVarPanelFactory()
-{
-    return panelFactory();
-}
 
 void registerLadderEditor()
 {

@@ -2,6 +2,7 @@
 
 #include "FBVarTreeView.h"
 
+#include <frames/commands/LadderPanelCommands.h>
 #include <ladder/ldeditsForm.h>
 #include <st/forms/StFormHost.h>
 
@@ -75,7 +76,7 @@ void LadderVarPanelForm::onPanelModifySelection(const std::function<void()> &req
 
 void installLadderVarPanel()
 {
-    setLadderVarPanelFactory([](ldeditsForm *editor, const QList<int> &kinds, QUndoStack *undoStack) {
+    IdeCommands::makeLadderVarPanel.registerHandler([](ldeditsForm *editor, const QList<int> &kinds, QUndoStack *undoStack) -> LadderVarPanel * {
         return new LadderVarPanelForm(new LadderPanelHost(editor), editor, kinds, undoStack);
     });
 }

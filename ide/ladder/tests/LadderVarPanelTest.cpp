@@ -2,6 +2,7 @@
 // is kept in the block's files, and the editor's operations reach the panel.
 #include "EditorFixture.h"
 
+#include <frames/commands/LadderPanelCommands.h>
 #include <frames/tests/Screenshot.h>
 #include <ladder/LDScene.h>
 #include <ladder/LadderVarPanel.h>
@@ -30,7 +31,7 @@ protected:
     void TearDown() override
     {
         EditorFixture::TearDown();
-        setLadderVarPanelFactory({});
+        IdeCommands::makeLadderVarPanel.unregister();
     }
 };
 
@@ -153,7 +154,7 @@ protected:
     void SetUp() override
     {
         // Every function block gets one; the test's block keeps the first.
-        setLadderVarPanelFactory([this](ldeditsForm *, const QList<int> &, QUndoStack *) {
+        IdeCommands::makeLadderVarPanel.registerHandler([this](ldeditsForm *, const QList<int> &, QUndoStack *) -> LadderVarPanel * {
             auto *made = new InstancePanel;
             if (!panel)
                 panel = made;
@@ -164,7 +165,7 @@ protected:
     void TearDown() override
     {
         EditorFixture::TearDown();
-        setLadderVarPanelFactory({});
+        IdeCommands::makeLadderVarPanel.unregister();
     }
     InstancePanel *panel = nullptr;
 };

@@ -3,6 +3,7 @@
 // and replacement with the tables' own name rules and undo stacks.
 #include "DockDriver.h"
 
+#include <frames/commands/LadderPanelCommands.h>
 #include <project/tests/ProjectFixture.h>
 
 #include <app/HorizontalTabWidget.h>
@@ -390,7 +391,7 @@ TEST_F(TableSearchTest, DeclarationTextHitsAreReplacedAndUndone)
         stack->undo();
         EXPECT_EQ(panel->textForm()->toPlainText(), declarations) << programType;
     }
-    setLadderVarPanelFactory({});
+    IdeCommands::makeLadderVarPanel.unregister();
 }
 
 // One Replace All over a ladder block's variable table, the call box pin
@@ -465,5 +466,5 @@ TEST_F(TableSearchTest, ReplaceAllRenamesAPinWithItsBlockVariableAndIsOneUndoSte
     // The ladder block's own undo takes it back whole as well.
     QTest::keyClick(ladder->networkList().at(0)->view()->viewport(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(state(), before);
-    setLadderVarPanelFactory({});
+    IdeCommands::makeLadderVarPanel.unregister();
 }

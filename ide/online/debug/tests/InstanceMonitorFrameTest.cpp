@@ -3,6 +3,7 @@
 // stepping through the instance with a recording breakpoint manager.
 #include "LadderNetworks.h"
 
+#include <frames/commands/LadderPanelCommands.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <project/tests/ProjectFixture.h>
 
@@ -487,7 +488,7 @@ TEST_F(InstanceMonitorFrame, TheLadderCopysPanelIsItsModifyTable)
     installLadderVarPanel();
     struct Uninstall
     {
-        ~Uninstall() { setLadderVarPanelFactory({}); }
+        ~Uninstall() { IdeCommands::makeLadderVarPanel.unregister(); }
     } uninstall;
     ProgramEditorFrame *pump = addBlock(plc->getFBs(), "Pump");
     ASSERT_TRUE(ladderOf(pump) && ladderOf(pump)->varEditForm());
