@@ -4,6 +4,7 @@
 // once with palisade started by the IDE, and the pack preparation alone on the
 // GUI thread. Targets: under 3 s running, under 6 s started, preparePack under
 // 2 s beyond the font subsetter's own time.
+#include <frames/commands/HmiFrameCommands.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/tests/HmiTransferSupport.h>
 #include <hmidesigner/HmiDesigner.h>
@@ -107,8 +108,8 @@ struct HmiSimulationSetup
         environment.reset();
         project.reset();
         HmiManagerFrame::setTransferKeyFile(QString());
-        HmiDevice::setFrameFactory(nullptr);
-        PLC_Project::setHmiFrameFactory(nullptr);
+        IdeCommands::makeHmiDeviceFrame.unregister();
+        IdeCommands::makePlcHmiFrame.unregister();
     }
 
     // "Simulation" as the device menu runs it; the pid of a started runtime is kept.

@@ -89,6 +89,8 @@ void registerHmiFrameCommands()
 void installHmiDesigner()
 {
     registerHmiFrameCommands();
-    PLC_Project::setHmiFrameFactory([](PLC_Project *plc) { return new HmiManagerFrame(plc, nullptr); });
-    HmiDevice::setFrameFactory([](HmiDevice *device) { return new HmiManagerFrame(device, nullptr); });
+    IdeCommands::makePlcHmiFrame.registerHandler(
+        [](PLC_Project *plc) -> Framebase * { return new HmiManagerFrame(plc, nullptr); });
+    IdeCommands::makeHmiDeviceFrame.registerHandler(
+        [](HmiDevice *device) -> Framebase * { return new HmiManagerFrame(device, nullptr); });
 }

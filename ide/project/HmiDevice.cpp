@@ -35,12 +35,6 @@
 
 namespace {
 
-HmiDevice::FrameFactory &frameFactory()
-{
-    static HmiDevice::FrameFactory factory;
-    return factory;
-}
-
 QString &listDirOverride()
 {
     static QString folder;
@@ -133,10 +127,6 @@ QMenu *blackMenu(QWidget *parent, const QString &title = QString())
 
 } // namespace
 
-void HmiDevice::setFrameFactory(FrameFactory factory)
-{
-    frameFactory() = std::move(factory);
-}
 
 void HmiDevice::setDeviceListDir(const QString &folder)
 {
@@ -148,8 +138,8 @@ HmiDevice::HmiDevice(ProjectMag *owner, const QString &deviceName, const QString
     : project(owner), name(deviceName), family(familyText), type(typeText), productCode(code)
 {
     loadDescription();
-    if (frameFactory())
-        frame = frameFactory()(this);
+    if (IdeCommands::makeHmiDeviceFrame.isRegistered())
+        frame = IdeCommands::makeHmiDeviceFrame(this);
 }
 
 HmiDevice::~HmiDevice()

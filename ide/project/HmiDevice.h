@@ -45,9 +45,7 @@ class HmiDevice : public QObject
 {
     Q_OBJECT
 public:
-    using FrameFactory = std::function<Framebase *(HmiDevice *)>;
-    // The HMI designer installs the frame the devices made from now on get.
-    static void setFrameFactory(FrameFactory factory);
+    // The frame the devices get comes from the HMI designer's "hmi.makeDeviceFrame" command.
     // The device list the descriptions are read from; empty for the installed one.
     static void setDeviceListDir(const QString &folder);
 

@@ -10,6 +10,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
@@ -21,12 +22,6 @@
 #include <QPushButton>
 
 namespace {
-
-PLC_Project::FrameFactory &hmiFrameFactory()
-{
-    static PLC_Project::FrameFactory factory;
-    return factory;
-}
 
 QHash<QString, PLC_Project::FrameFactory> &standardFrameFactories()
 {
@@ -88,11 +83,6 @@ void PLC_Project::setStandardFrameFactory(const QString &frameName, FrameFactory
         standardFrameFactories().remove(frameName);
 }
 
-void PLC_Project::setHmiFrameFactory(FrameFactory factory)
-{
-    hmiFrameFactory() = std::move(factory);
-}
-
 PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QString &familyText,
                          const QString &typeText, int code)
     : PLC(owner, familyText, typeText, code)
@@ -104,8 +94,8 @@ PLC_Project::PLC_Project(ProjectMag *owner, const QString &plcName, const QStrin
     // Classes of later parts of the IDE take the places of these plain frames.
     addStandardFrame(QStringLiteral("Hardwareconfig"), tr("Hardware configuration"));
     if (supportsHmi) {
-        if (hmiFrameFactory()) {
-            m_hmiFrame = hmiFrameFactory()(this);
+        if (IdeCommands::makePlcHmiFrame.isRegistered()) {
+            m_hmiFrame = IdeCommands::makePlcHmiFrame(this);
             registerFrame(m_hmiFrame);
         } else {
             m_hmiFrame = addStandardFrame(QStringLiteral("HMI"), tr("HMI"));

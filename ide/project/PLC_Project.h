@@ -66,10 +66,9 @@ public:
 
     PLC_Project *projectPlc() const override { return const_cast<PLC_Project *>(this); }
 
-    // The HMI designer installs the frame class of a PLC's integrated HMI;
+    // The frame of a PLC's integrated HMI comes from the "hmi.makePlcFrame" command;
     // without it the PLC keeps a stand-in frame in its place.
     using FrameFactory = std::function<Framebase *(PLC_Project *)>;
-    static void setHmiFrameFactory(FrameFactory factory);
     // The class that takes a standard frame's place (by frame name) in PLCs
     // made from now on; without one the frame is a stand-in that keeps its content.
     static void setStandardFrameFactory(const QString &frameName, FrameFactory factory);

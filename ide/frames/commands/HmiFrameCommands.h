@@ -8,7 +8,9 @@
 #include <optional>
 
 class Framebase;
+class HmiDevice;
 class PLCConnect;
+class PLC_Project;
 class QMenu;
 class QObject;
 class QTreeWidgetItem;
@@ -17,6 +19,12 @@ class QTreeWidgetItem;
 // frame (the first argument); the HMI designer registers the handlers. A
 // frame of another kind gets the command's empty answer.
 namespace IdeCommands {
+
+// ---- The frames themselves: the HMI designer makes the frame of a PLC's
+// integrated HMI (without it the PLC keeps a stand-in frame) and of a
+// stand-alone HMI device.
+inline const Command<Framebase *(PLC_Project *plc)> makePlcHmiFrame{"hmi.makePlcFrame"};
+inline const Command<Framebase *(HmiDevice *device)> makeHmiDeviceFrame{"hmi.makeDeviceFrame"};
 
 // ---- Screens
 // The editor of a screen, made (and `*created` set) when it has none yet;

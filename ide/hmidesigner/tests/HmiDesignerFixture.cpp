@@ -2,6 +2,7 @@
 
 #include <EnglishIdeEnvironment.h>
 
+#include <frames/commands/HmiFrameCommands.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <plcmodel/PLC_Var.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -53,8 +54,8 @@ void HmiDesignerFixture::TearDown()
     project.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PlcHostServices::reset();
-    PLC_Project::setHmiFrameFactory(nullptr);
-    HmiDevice::setFrameFactory(nullptr);
+    IdeCommands::makePlcHmiFrame.unregister();
+    IdeCommands::makeHmiDeviceFrame.unregister();
 }
 
 HmiManagerFrame *HmiDesignerFixture::frame() const

@@ -6,6 +6,7 @@
 #include "HmiDesignerFixture.h"
 #include "HmiTransferSupport.h"
 
+#include <frames/commands/HmiFrameCommands.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -175,8 +176,8 @@ protected:
         HmiManagerFrame::setTransferKeyFile(QString());
         PlcHostServices::reset();
         IdeCommands::makeModbusManager.unregister();
-        PLC_Project::setHmiFrameFactory(nullptr);
-        HmiDevice::setFrameFactory(nullptr);
+        IdeCommands::makePlcHmiFrame.unregister();
+        IdeCommands::makeHmiDeviceFrame.unregister();
     }
 
     // "Download" from the device's menu, the HMI download dialog's start pressed.

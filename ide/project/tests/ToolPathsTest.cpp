@@ -117,7 +117,7 @@ protected:
         PLC_Project::setStandardFrameFactory("Hardwareconfig", [](PLC_Project *plc) -> Framebase * {
             return plc->name == "PLC_9" ? nullptr : new Hardwareconfig(plc);
         });
-        PLC_Project::setHmiFrameFactory([](PLC_Project *plc) { return new HmiManagerFrame(plc); });
+        IdeCommands::makePlcHmiFrame.registerHandler([](PLC_Project *plc) -> Framebase * { return new HmiManagerFrame(plc); });
         ProjectMag::setUserTypeFormFactory([](ProjectMag *, int mode) { return new TestTypeForm(mode); });
         ProjectFixture::SetUp();
         ASSERT_TRUE(FieldbusPluginManager::instance().registerPlugin(&plugin));
@@ -130,7 +130,7 @@ protected:
         FieldbusPluginManager::instance().unregisterPlugin("K");
         PLC_Project::setStandardFrameFactory("User variable", {});
         PLC_Project::setStandardFrameFactory("Hardwareconfig", {});
-        PLC_Project::setHmiFrameFactory({});
+        IdeCommands::makePlcHmiFrame.unregister();
         ProjectMag::setUserTypeFormFactory({});
         ProjectFixture::TearDown();
     }

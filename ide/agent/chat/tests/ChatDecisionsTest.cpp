@@ -28,6 +28,7 @@
 #include <app/main/IdeStartup.h>
 #include <app/main/tests/IdeFixture.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -469,8 +470,8 @@ struct HmiDesignerInstalled
     HmiDesignerInstalled() { installHmiDesigner(); }
     ~HmiDesignerInstalled()
     {
-        HmiDevice::setFrameFactory(nullptr);
-        PLC_Project::setHmiFrameFactory(nullptr);
+        IdeCommands::makeHmiDeviceFrame.unregister();
+        IdeCommands::makePlcHmiFrame.unregister();
     }
 };
 

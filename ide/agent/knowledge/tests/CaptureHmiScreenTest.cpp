@@ -3,6 +3,7 @@
 #include <agent/attachments/HmiCaptureFiles.h>
 #include <agent/session/AgentSession.h>
 #include <agent/tools/tests/ProjectToolsFixture.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <project/PLC_Project.h>
 
@@ -47,7 +48,7 @@ protected:
 class CaptureOneDevice : public CaptureHmiScreen
 {
 protected:
-    void beforePlc() override { PLC_Project::setHmiFrameFactory(nullptr); }
+    void beforePlc() override { IdeCommands::makePlcHmiFrame.unregister(); }
     void SetUp() override
     {
         CaptureHmiScreen::SetUp();

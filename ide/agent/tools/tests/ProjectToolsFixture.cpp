@@ -1,5 +1,6 @@
 #include "ProjectToolsFixture.h"
 
+#include <frames/commands/HmiFrameCommands.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hardware/frame/HardwareFrames.h>
@@ -58,8 +59,8 @@ void ProjectToolsFixture::TearDown()
     ProjectFixture::TearDown();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     IdeCommands::makeModbusManager.unregister();
-    PLC_Project::setHmiFrameFactory(nullptr);
-    HmiDevice::setFrameFactory(nullptr);
+    IdeCommands::makePlcHmiFrame.unregister();
+    IdeCommands::makeHmiDeviceFrame.unregister();
     PLC_Project::setStandardFrameFactory(QStringLiteral("Hardwareconfig"), nullptr);
     uninstallVariableFrames();
 }
