@@ -370,7 +370,9 @@ TEST(SimProcessParent, DISABLED_AnIdeThatStartsARuntime)
     SimProcessManager manager;
     manager.setProgramDir(programs);
     manager.setTransferKeyFile(programs + "/private.ini");
-    manager.setFirstTransferPort(30000 + int(QCoreApplication::applicationPid() % 100) * 100);
+    // Below the system's ephemeral ports, which other tests' outgoing
+    // connections take, in this process's own block as the fixture has it.
+    manager.setFirstTransferPort(20000 + int(QCoreApplication::applicationPid() % 100) * 100);
     QString error;
     ASSERT_TRUE(manager.startHmiForSimulation("PLC1", qEnvironmentVariable("QV_TEST_PACK"), &error))
         << error.toStdString();
