@@ -74,6 +74,8 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString ownKey = QStringLiteral("sk-own-road-RECOGNISABLE");
@@ -117,15 +119,26 @@ bool startSimulator(QProcess &simulator, const QStringList &options)
     return said.contains("READY");
 }
 
-// Each file below the folder with its size and time of change, one line each.
+// Each file below the folder with its size and time of change, one line each;
+// a subfolder holding a test program of its own (the installation another
+// road test lays out anew beside itself, maybe while this one runs) aside.
 QStringList folderListing(const QString &folder)
 {
+    QStringList ownedByOtherTests;
+    for (const QFileInfo &sub : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!QDir(sub.filePath()).entryList({QStringLiteral("*_tests")}, QDir::Files | QDir::Executable).isEmpty())
+            ownedByOtherTests << sub.fileName() + QLatin1Char('/');
+    }
     QStringList lines;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
+        const QString relative = QDir(folder).relativeFilePath(file.filePath());
+        if (std::any_of(ownedByOtherTests.begin(), ownedByOtherTests.end(),
+                        [&](const QString &sub) { return relative.startsWith(sub); }))
+            continue;
         lines << QStringLiteral("%1 %2 %3")
-                     .arg(QDir(folder).relativeFilePath(file.filePath()))
+                     .arg(relative)
                      .arg(file.size())
                      .arg(file.lastModified().toMSecsSinceEpoch());
     }
