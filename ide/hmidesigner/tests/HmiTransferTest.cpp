@@ -756,7 +756,9 @@ protected:
     void SetUp() override
     {
         HmiDesignerFixture::SetUp();
-        SimProcessManager::instance()->setFirstTransferPort(30000 + int(QCoreApplication::applicationPid() % 100) * 100);
+        // Below the system's ephemeral ports, which other tests' outgoing
+        // connections take.
+        SimProcessManager::instance()->setFirstTransferPort(20000 + int(QCoreApplication::applicationPid() % 100) * 100);
     }
     void TearDown() override
     {
