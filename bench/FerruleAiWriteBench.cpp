@@ -82,7 +82,15 @@ public:
         replaceAll = QString::fromUtf8(QJsonDocument(QJsonObject{{"schema_version", 1}, {"mode", "replace"},
                                                                  {"devices", devices}})
                                            .toJson(QJsonDocument::Compact));
-        ok = frame->aiWriteContent(replaceAll, AiFrameContext()).ok;
+        ok = write(replaceAll);
+    }
+    // Keeps the first refusal's code and message, which the benchmark reports.
+    bool write(const QString &content)
+    {
+        const AiFrameWriteResult result = frame->aiWriteContent(content, AiFrameContext());
+        if (!result.ok && refusal.isEmpty())
+            refusal = result.errorCode + ": " + result.message;
+        return result.ok;
     }
     ~WriteBench()
     {
@@ -111,6 +119,7 @@ public:
     QString templateId;
     QString replaceAll;
     bool ok = false;
+    QString refusal;
 };
 
 // The IDE's event loop runs between two writes and deletes what they left for later.
@@ -133,14 +142,14 @@ static void AiAddElementTransactionOn32Devices(benchmark::State &state)
     const QString remove = R"({"schema_version":1,"op":"remove_element","element_id":"device:32"})";
     bool ok = bench.ok;
     for (auto _ : state) {
-        ok = bench.frame->aiWriteContent(add, AiFrameContext()).ok && ok;
+        ok = bench.write(add) && ok;
         state.PauseTiming();
-        ok = bench.frame->aiWriteContent(remove, AiFrameContext()).ok && ok;
+        ok = bench.write(remove) && ok;
         settle();
         state.ResumeTiming();
     }
     if (!ok)
-        state.SkipWithError("a write was refused");
+        state.SkipWithError(("a write was refused: " + bench.refusal).toStdString().c_str());
 }
 BENCHMARK(AiAddElementTransactionOn32Devices)->Unit(benchmark::kMillisecond);
 
@@ -149,7 +158,7 @@ static void AiReplaceOfAll32Devices(benchmark::State &state)
     WriteBench &bench = madeInsideTheApplication<WriteBench>();
     bool ok = bench.ok;
     for (auto _ : state) {
-        ok = bench.frame->aiWriteContent(bench.replaceAll, AiFrameContext()).ok && ok;
+        ok = bench.write(bench.replaceAll) && ok;
         state.PauseTiming();
         settle();
         state.ResumeTiming();
@@ -157,7 +166,7 @@ static void AiReplaceOfAll32Devices(benchmark::State &state)
     if (Var_formForm *users = findUserVarForm(bench.plc))
         state.counters["tab_rows"] = double(users->exportTabVarManifest("EtherNetIP_var").size());
     if (!ok)
-        state.SkipWithError("a write was refused");
+        state.SkipWithError(("a write was refused: " + bench.refusal).toStdString().c_str());
 }
 BENCHMARK(AiReplaceOfAll32Devices)->Unit(benchmark::kMillisecond);
 
