@@ -62,28 +62,35 @@ void waitInNestedLoop(int milliseconds)
     loop.exec();
 }
 
-QString firstJsonObjectText(const QString &text)
+namespace {
+
+// The first braced span of text that parses as an object, with that object.
+QString firstJsonObject(const QString &text, QJsonObject *object)
 {
     QString candidate;
     int from = 0;
     // A braced span that is no object is passed over whole; an unclosed brace ends the search,
     // since everything after it lies inside it.
     while (ChartRichRenderer::extractJsonObjectAt(text, from, &candidate, &from)) {
-        QJsonObject object;
-        if (parseJsonObject(candidate, &object))
+        if (parseJsonObject(candidate, object))
             return candidate;
     }
     return QString();
+}
+
+} // namespace
+
+QString firstJsonObjectText(const QString &text)
+{
+    QJsonObject object;
+    return firstJsonObject(text, &object);
 }
 
 bool replyJsonObject(const QString &reply, QJsonObject *out)
 {
     if (!out)
         return false;
-    if (parseJsonObject(reply, out))
-        return true;
-    const QString text = firstJsonObjectText(reply);
-    return !text.isEmpty() && parseJsonObject(text, out);
+    return parseJsonObject(reply, out) || !firstJsonObject(reply, out).isEmpty();
 }
 
 AuxiliaryOutcome askAuxiliaryModel(AgentV2::ILlmClient *client, const AgentV2::LlmRequest &request,
