@@ -1,10 +1,12 @@
 // One scan of generated programs on the PLC virtual machine, in ns per code
 // word: a 10,000-step program of contacts and coils, a mixed program of
 // arithmetic, moves, comparisons and contacts, one of multiply, divide
-// and 32-bit comparison contacts, and one of REAL arithmetic. Each benchmark also runs the same logic
-// written as straight-line C++ over a byte array, in pairs with the scan,
-// and reports the ratio of the medians, and counts the heap allocations of
-// the scans. One more shape is a program written in ST, compiled and
+// and 32-bit comparison contacts, and one of REAL arithmetic. Each benchmark also runs the same program
+// as straight-line C++ over a byte array (generated from its code words at
+// build time, one statement per instruction at constant addresses), first
+// checks that both leave the same device image, then runs them in pairs
+// with the scan and reports the ratio of the medians, and counts the heap
+// allocations of the scans. One more shape is a program written in ST, compiled and
 // assembled by the real compiler and loaded with its program configuration
 // through the firmware, as a download leaves it.
 // The compiler's parser headers come before Qt's keyword macros.
@@ -22,6 +24,9 @@
 #include <firmware/tests/FirmwareFixture.h>
 
 #include <quillon/codewords/CodeWords.h>
+
+#include "VmBenchPrograms.h"
+#include "VmStraightLine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,245 +62,7 @@ void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-using Words = std::vector<quint16>;
-
-constexpr quint16 LD = CodeWord::Ld, AND = CodeWord::And, ANI = CodeWord::Ani, ORI = CodeWord::Ori,
-                  OUT = CodeWord::Out, END = CodeWord::End;
-constexpr quint16 kX = CodeWord::BitBaseX, kY = CodeWord::BitBaseY, kM = CodeWord::BitBaseM,
-                  kSm0 = CodeWord::BitBaseSM;
-
-void operand(Words &w, quint16 kind, quint16 value)
-{
-    w.push_back(operandFirstWord(kind, value));
-    w.push_back(operandSecondWord(kind, value));
-}
-
-void dReg(Words &w, int n) { operand(w, OperandKind::DataWord, quint16(2 * n)); }
-void constant(Words &w, int v) { operand(w, OperandKind::Const16, quint16(v)); }
-
-// 10,000 steps: each step one contact or coil with its bit-address word.
-Words basicProgram()
-{
-    Words w;
-    for (int step = 0; step < 10000; step += 4) {
-        const int i = step / 4;
-        w.insert(w.end(), {LD, quint16(kX + i % 128), AND, quint16(kM + i % 1000), ORI, quint16(kM + 1000 + i % 500),
-                           OUT, quint16(kY + i % 128)});
-    }
-    w.push_back(END);
-    return w;
-}
-
-// 900 rungs of 26 code words: as much as one code buffer holds.
-Words mixedProgram()
-{
-    Words w;
-    for (int i = 0; i < 900; ++i) {
-        const int r = (i * 7) % 4000;
-        w.insert(w.end(), {LD, kSm0, 0x0038});  // ADD D D D
-        dReg(w, r);
-        constant(w, 3);
-        dReg(w, r + 1);
-        w.push_back(0x0028);  // MOV
-        dReg(w, r + 1);
-        dReg(w, r + 2);
-        w.push_back(0x0040);  // INC
-        dReg(w, r + 2);
-        w.push_back(0x01D4);  // LD<
-        dReg(w, r);
-        constant(w, 1000);
-        w.insert(w.end(), {ANI, quint16(kX + i % 128), OUT, quint16(kM + i % 1000)});
-    }
-    w.push_back(END);
-    return w;
-}
-
-void constant32(Words &w, qint32 v)
-{
-    operand(w, OperandKind::Const32, quint16(v));
-    w.push_back(quint16((quint32(v) >> 16) & 0xFF));
-    w.push_back(quint16((quint32(v) >> 24) & 0xFF));
-}
-
-// 600 rungs of 39 code words of multiply, divide and a 32-bit comparison
-// contact, each on its own 14 registers.
-constexpr quint16 LDD_LESS = 0x01D5;
-int productRegister(int i) { return (i * 14) % 7000; }
-
-Words productProgram()
-{
-    Words w;
-    for (int i = 0; i < 600; ++i) {
-        const int r = productRegister(i);
-        w.insert(w.end(), {LD, kSm0});
-        // code D K D
-        auto registerByConstant = [&w](quint16 code, int source, int k, int destination) {
-            w.push_back(code);
-            dReg(w, source);
-            constant(w, k);
-            dReg(w, destination);
-        };
-        registerByConstant(0x003C, r, 3, r + 4);       // MUL
-        registerByConstant(0x003E, r + 1, 7, r + 6);   // DIV
-        registerByConstant(0x003D, r + 2, 5, r + 8);   // DMUL
-        registerByConstant(0x003F, r + 12, 3, r + 2);  // DDIV
-        w.push_back(LDD_LESS);
-        dReg(w, r);
-        constant32(w, 100000);
-        w.insert(w.end(), {OUT, quint16(kM + i % 1000)});
-    }
-    w.push_back(END);
-    return w;
-}
-
-// 600 rungs of 37 code words of REAL add, subtract, multiply and divide on
-// D register pairs, after a 32-bit move of 1.0 into the divisor; each rung on
-// the registers of a product rung.
-constexpr quint32 kRealOne = 0x3F800000;
-
-Words realProgram()
-{
-    Words w;
-    for (int i = 0; i < 600; ++i) {
-        const int r = productRegister(i);
-        w.insert(w.end(), {LD, kSm0, 0x0029});  // DMOV K D
-        constant32(w, qint32(kRealOne));
-        dReg(w, r + 12);
-        auto real = [&w](quint16 code, int a, int b, int destination) {
-            w.push_back(code);
-            dReg(w, a);
-            dReg(w, b);
-            dReg(w, destination);
-        };
-        real(0x0101, r, r + 12, r);          // ADD REAL
-        real(0x0103, r, r + 12, r + 4);      // SUB REAL
-        real(0x0105, r + 4, r + 12, r + 6);  // MUL REAL
-        real(0x0107, r + 6, r + 12, r + 8);  // DIV REAL
-    }
-    w.push_back(END);
-    return w;
-}
-
-// The native side works on its own copy of the device image.
-struct NativeImage
-{
-    std::vector<quint8> bytes = std::vector<quint8>(Device::kImageSize, 0);
-    bool bit(int address) const { return (bytes[size_t(address >> 3)] >> (address & 7)) & 1; }
-    void setBit(int address, bool on)
-    {
-        quint8 &b = bytes[size_t(address >> 3)];
-        b = on ? quint8(b | 1u << (address & 7)) : quint8(b & ~(1u << (address & 7)));
-    }
-    qint16 d(int n) const { return qint16(readWord(n)); }
-    quint16 readWord(int n) const
-    {
-        quint16 v;
-        std::memcpy(&v, &bytes[size_t(Device::dOffset(n))], 2);
-        return v;
-    }
-    void setD(int n, qint32 v)
-    {
-        const quint16 w = quint16(v);
-        std::memcpy(&bytes[size_t(Device::dOffset(n))], &w, 2);
-    }
-    qint32 d32(int n) const
-    {
-        qint32 v;
-        std::memcpy(&v, &bytes[size_t(Device::dOffset(n))], 4);
-        return v;
-    }
-    void setD32(int n, qint32 v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 4); }
-    void setD64(int n, qint64 v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 8); }
-    float real(int n) const
-    {
-        float v;
-        std::memcpy(&v, &bytes[size_t(Device::dOffset(n))], 4);
-        return v;
-    }
-    void setReal(int n, float v) { std::memcpy(&bytes[size_t(Device::dOffset(n))], &v, 4); }
-};
-
-// basicProgram() as straight-line code: one rung per entry of addresses.
-struct BitRung
-{
-    int x, m1, m2, y;
-};
-
-std::vector<BitRung> basicRungs()
-{
-    std::vector<BitRung> rungs;
-    for (int step = 0; step < 10000; step += 4) {
-        const int i = step / 4;
-        rungs.push_back({kX + i % 128, kM + i % 1000, kM + 1000 + i % 500, kY + i % 128});
-    }
-    return rungs;
-}
-
-void nativeBasic(NativeImage &m, const std::vector<BitRung> &rungs)
-{
-    for (const BitRung &r : rungs) {
-        bool acc = m.bit(r.x);
-        acc = acc && m.bit(r.m1);
-        acc = acc || !m.bit(r.m2);
-        m.setBit(r.y, acc);
-    }
-}
-
-// mixedProgram() as straight-line code.
-struct MixedRung
-{
-    int r, x, m;
-};
-
-std::vector<MixedRung> mixedRungs()
-{
-    std::vector<MixedRung> rungs;
-    for (int i = 0; i < 900; ++i)
-        rungs.push_back({(i * 7) % 4000, kX + i % 128, kM + i % 1000});
-    return rungs;
-}
-
-void nativeMixed(NativeImage &m, const std::vector<MixedRung> &rungs)
-{
-    for (const MixedRung &g : rungs) {
-        if (m.bit(kSm0)) {
-            m.setD(g.r + 1, m.d(g.r) + 3);
-            m.setD(g.r + 2, m.d(g.r + 1));
-            m.setD(g.r + 2, m.d(g.r + 2) + 1);
-        }
-        m.setBit(g.m, m.d(g.r) < 1000 && !m.bit(g.x));
-    }
-}
-
-// productProgram() as straight-line code.
-void nativeProducts(NativeImage &m)
-{
-    for (int i = 0; i < 600; ++i) {
-        const int r = productRegister(i);
-        if (m.bit(kSm0)) {
-            m.setD32(r + 4, qint32(m.d(r)) * 3);
-            m.setD(r + 6, m.d(r + 1) / 7);
-            m.setD64(r + 8, qint64(m.d32(r + 2)) * 5);
-            m.setD32(r + 2, m.d32(r + 12) / 3);
-        }
-        m.setBit(kM + i % 1000, m.d32(r) < 100000);
-    }
-}
-
-// realProgram() as straight-line code.
-void nativeReals(NativeImage &m)
-{
-    for (int i = 0; i < 600; ++i) {
-        const int r = productRegister(i);
-        if (m.bit(kSm0)) {
-            m.setD32(r + 12, qint32(kRealOne));
-            m.setReal(r, m.real(r) + m.real(r + 12));
-            m.setReal(r + 4, m.real(r) - m.real(r + 12));
-            m.setReal(r + 6, m.real(r + 4) * m.real(r + 12));
-            m.setReal(r + 8, m.real(r + 6) / m.real(r + 12));
-        }
-    }
-}
+using namespace VmBench;
 
 double nanoseconds(std::chrono::steady_clock::duration d)
 {
@@ -308,9 +75,31 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+using StraightLine = void (*)(quint8 *memory);
+
+// Scans both sides run from a cleared image before their memories are compared.
+constexpr int kCheckScans = 5;
+
+// The first byte of the device image where the VM's memory and the
+// straight-line code's differ after kCheckScans scans from a cleared image
+// with SM0 on, or -1.
+int firstDifference(VmContext &ctx, StraightLine native, std::vector<quint8> &image)
+{
+    quint8 *memory = plcBitMemory();
+    std::fill(memory, memory + Device::kImageSize, quint8(0));
+    std::fill(image.begin(), image.end(), quint8(0));
+    plcBitSet(kSm0);
+    image[kSm0 >> 3] |= quint8(1u << (kSm0 & 7));
+    for (int i = 0; i < kCheckScans; ++i) {
+        vmRunScan(ctx, ctx.programBegin);
+        native(image.data());
+    }
+    const auto [vm, straight] = std::mismatch(memory, memory + Device::kImageSize, image.begin());
+    return vm == memory + Device::kImageSize ? -1 : int(vm - memory);
+}
+
 // Code words one scan reads: every word of the program.
-template <typename Native>
-void runScans(benchmark::State &state, const Words &program, Native native)
+void runScans(benchmark::State &state, const Words &program, StraightLine native)
 {
     if (program.size() > size_t(PlcInstanceContext::kCodeWords)) {
         state.SkipWithError("program larger than a code buffer");
@@ -324,7 +113,15 @@ void runScans(benchmark::State &state, const Words &program, Native native)
         ctx.predecode = state.range(0) != 0;
         ctx.setProgram(ctx.programBufferA);
         ctx.state = PlcRun;
-        plcBitSet(kSm0);
+        std::vector<quint8> image(size_t(Device::kImageSize), 0);
+        if (const int at = firstDifference(ctx, native, image); at >= 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("the VM and the straight-line code differ at byte %1: %2 and %3")
+                                               .arg(at)
+                                               .arg(plcReadU8(at))
+                                               .arg(image[size_t(at)])));
+            PlcInstanceContext::setCurrent(nullptr);
+            return;
+        }
         g_allocations = 0;
         g_countAllocations = true;
         for (auto _ : state) {
@@ -337,22 +134,20 @@ void runScans(benchmark::State &state, const Words &program, Native native)
         state.counters["ns_per_code_word"] = benchmark::Counter(
             double(program.size()) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 
-        // Side by side: a scan and the native run in pairs, medians compared.
-        NativeImage image;
-        image.setBit(kSm0, true);
+        // Side by side: a scan and the straight-line code run in pairs, medians compared.
         std::vector<double> vm, straight;
         for (int pair = 0; pair < 201; ++pair) {
             const auto t0 = std::chrono::steady_clock::now();
             vmRunScan(ctx, ctx.programBegin);
             benchmark::ClobberMemory();
             const auto t1 = std::chrono::steady_clock::now();
-            native(image);
+            native(image.data());
             benchmark::ClobberMemory();
             const auto t2 = std::chrono::steady_clock::now();
             vm.push_back(nanoseconds(t1 - t0));
             straight.push_back(nanoseconds(t2 - t1));
         }
-        benchmark::DoNotOptimize(image.bytes.data());
+        benchmark::DoNotOptimize(image.data());
         state.counters["native_ns"] = median(straight);
         state.counters["ratio_to_native"] = median(vm) / std::max(1.0, median(straight));
     }
@@ -361,24 +156,22 @@ void runScans(benchmark::State &state, const Words &program, Native native)
 
 void BM_ScanContactsAndCoils(benchmark::State &state)
 {
-    const std::vector<BitRung> rungs = basicRungs();
-    runScans(state, basicProgram(), [&rungs](NativeImage &m) { nativeBasic(m, rungs); });
+    runScans(state, basicProgram(), vmStraightLineContactsAndCoils);
 }
 
 void BM_ScanArithmeticAndMoves(benchmark::State &state)
 {
-    const std::vector<MixedRung> rungs = mixedRungs();
-    runScans(state, mixedProgram(), [&rungs](NativeImage &m) { nativeMixed(m, rungs); });
+    runScans(state, mixedProgram(), vmStraightLineArithmeticAndMoves);
 }
 
 void BM_ScanMultiplyDivideAndDoubleCompares(benchmark::State &state)
 {
-    runScans(state, productProgram(), nativeProducts);
+    runScans(state, productProgram(), vmStraightLineMultiplyDivideAndDoubleCompares);
 }
 
 void BM_ScanRealArithmetic(benchmark::State &state)
 {
-    runScans(state, realProgram(), nativeReals);
+    runScans(state, realProgram(), vmStraightLineRealArithmetic);
 }
 
 // The decode a download pays once: setting the 10,000-step program.
