@@ -1,11 +1,12 @@
-// Web gateway latency under load: of 10,000 tags all in view of 10 WebSocket
-// clients (npm "ws", in a node process) on one screen, every 100 ms all change, or 100 of them (published
-// on the engine thread as a provider does). Measured: the latency from the publish to the patch
-// that carries the value at each client (p50, p95, p99) and the runtime's CPU
-// (engine thread plus the gateway's GUI thread, per wall second), and the
-// engine's CPU time for one view of the screen after such a change. Target: p95
-// at most 150 ms. Beside it, the baseline: a plain npm "ws" server
-// broadcasting messages of the same size at the same rate to as many clients.
+// Web gateway latency under load: a screen of 5,000, 10,000 or 20,000 tags all in view of
+// 10 WebSocket clients, each a node process of its own that parses every message as a
+// browser tab does; every 100 ms 100 of the tags change, or all of them (published on the
+// engine thread as a provider does). Measured: the latency from the publish to the patch
+// that carries the value at each client (p50, p95), the cycles a client never saw, and
+// the runtime's CPU (engine thread plus the gateway's GUI thread) per changed tag. In the
+// same run, alternating rounds, the floor: a plain npm "ws" server in a process of its own
+// sending the gateway's own messages of that round byte for byte at the same period to as
+// many clients of the same kind. Reported: the ratios of the p95 and p50 to the floor's.
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
 
@@ -34,18 +35,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kTags = 10000;
 constexpr int kClients = 10;
 constexpr int kPeriodMs = 100;
 constexpr int kCycles = 30;
-
-// The mean size of a patch the runtime sent, by tags changed per cycle, for the baseline's messages.
-std::map<int, qint64> g_patchBytes;
+constexpr int kRounds = 3;
 
 qint64 nowNs()
 {
@@ -73,14 +71,14 @@ QString tagId(int i)
 
 // A pack with one screen that shows every tag, and a probe element whose tag
 // is published in the same batch.
-bool writeBenchPack(const QString &folder)
+bool writeBenchPack(const QString &folder, int tagCount)
 {
     QJsonArray tags{QJsonObject{{QStringLiteral("id"), QStringLiteral("HMI_Probe")}, {QStringLiteral("type"), QStringLiteral("DINT")},
                                 {QStringLiteral("kind"), QStringLiteral("internal")}}};
     QJsonArray elements{QJsonObject{{QStringLiteral("id"), QStringLiteral("probe")}, {QStringLiteral("type"), QStringLiteral("Label")},
                                     {QStringLiteral("bindings"), QJsonArray{QJsonObject{{QStringLiteral("prop"), QStringLiteral("text")},
                                                                                         {QStringLiteral("var"), QStringLiteral("HMI_Probe")}}}}}};
-    for (int i = 0; i < kTags; ++i) {
+    for (int i = 0; i < tagCount; ++i) {
         tags.append(QJsonObject{{QStringLiteral("id"), tagId(i)}, {QStringLiteral("type"), QStringLiteral("DINT")},
                                 {QStringLiteral("kind"), QStringLiteral("internal")}});
         elements.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)}, {QStringLiteral("type"), QStringLiteral("Label")},
@@ -100,71 +98,6 @@ bool writeBenchPack(const QString &folder)
            && writeFile(dir.filePath(QStringLiteral("runtime.json")), "{}");
 }
 
-// The clients: npm "ws" clients in a node process of their own, the same
-// client as the baseline's, so that their reading costs the runtime nothing.
-// They report when a newer probe value reached one of them, with its arrival
-// on the same monotonic clock.
-class Clients
-{
-public:
-    explicit Clients(const std::vector<std::atomic<qint64>> *published) : m_published(published)
-    {
-        m_lastCycle.assign(kClients, 0);
-        QObject::connect(&m_node, &QProcess::readyReadStandardOutput, [this]() { readLines(); });
-    }
-    ~Clients()
-    {
-        m_node.kill();
-        m_node.waitForFinished(3000);
-    }
-
-    bool open(quint16 port)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(NPM_PEERS_DIR));
-        m_node.setProcessEnvironment(env);
-        m_node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_node.start(QStringLiteral("node"), {QStringLiteral(WS_CLIENTS_SCRIPT), QStringLiteral("ws://127.0.0.1:%1").arg(port),
-                                               QString::number(kClients)});
-        return m_node.waitForStarted(5000);
-    }
-
-    bool ready() const { return m_ready; }
-    int lowestCycle() const { return *std::min_element(m_lastCycle.begin(), m_lastCycle.end()); }
-
-    std::vector<double> latenciesMs;
-    qint64 patches = 0;
-    qint64 patchBytes = 0;
-
-private:
-    void readLines()
-    {
-        while (m_node.canReadLine()) {
-            const QList<QByteArray> words = m_node.readLine().trimmed().split(' ');
-            if (words.value(0) == "ready") {
-                m_ready = true;
-            } else if (words.value(0) == "bytes") {
-                ++patches;
-                patchBytes += words.value(1).toLongLong();
-            } else if (words.size() == 3) {
-                const int client = words.at(0).toInt();
-                const int cycle = words.at(1).toInt();
-                if (client < 0 || client >= kClients || cycle <= m_lastCycle[client] || cycle >= int(m_published->size()))
-                    continue;
-                m_lastCycle[client] = cycle;
-                const qint64 sent = (*m_published)[cycle].load();
-                if (sent > 0)
-                    latenciesMs.push_back(double(words.at(2).toLongLong() - sent) / 1e6);
-            }
-        }
-    }
-
-    const std::vector<std::atomic<qint64>> *m_published;
-    std::vector<int> m_lastCycle;
-    QProcess m_node;
-    bool m_ready = false;
-};
-
 void spin(int ms)
 {
     QEventLoop loop;
@@ -172,13 +105,214 @@ void spin(int ms)
     loop.exec();
 }
 
-void BM_GatewayPatchLatency(benchmark::State &state)
+template <typename Done>
+bool waitUntil(Done done, int timeoutMs)
 {
-    const int changed = int(state.range(0));
+    QElapsedTimer wait;
+    wait.start();
+    while (!done()) {
+        if (wait.elapsed() > timeoutMs)
+            return false;
+        spin(10);
+    }
+    return true;
+}
+
+QProcessEnvironment nodeEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(NPM_PEERS_DIR));
+    return env;
+}
+
+// The clients of one round, each a node process of its own. They report only after the
+// last cycle, so that reading them costs the process under test nothing while it serves.
+class Clients
+{
+public:
+    ~Clients()
+    {
+        for (auto &node : m_nodes) {
+            node->kill();
+            node->waitForFinished(3000);
+        }
+    }
+
+    // The first client records what it receives for the floor when `recordFile` is given.
+    bool open(quint16 port, const QString &recordFile)
+    {
+        m_seen.assign(kClients, {});
+        for (int i = 0; i < kClients; ++i) {
+            auto node = std::make_unique<QProcess>();
+            node->setProcessEnvironment(nodeEnvironment());
+            node->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QStringList args{QStringLiteral(WS_CLIENT_SCRIPT), QStringLiteral("ws://127.0.0.1:%1").arg(port), QString::number(kCycles)};
+            if (i == 0 && !recordFile.isEmpty())
+                args.append(recordFile);
+            QProcess *process = node.get();
+            QObject::connect(process, &QProcess::readyReadStandardOutput, [this, process, i]() { readLines(process, i); });
+            node->start(QStringLiteral("node"), args);
+            if (!node->waitForStarted(5000))
+                return false;
+            m_nodes.push_back(std::move(node));
+        }
+        return true;
+    }
+
+    bool allReady() const { return m_ready == kClients; }
+    bool allDone() const { return m_done == kClients; }
+    // Per client, the cycles it saw with their arrival on the steady clock.
+    const std::vector<std::vector<std::pair<int, qint64>>> &seen() const { return m_seen; }
+    // What the first client received after its greeting.
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    void readLines(QProcess *node, int client)
+    {
+        while (node->canReadLine()) {
+            const QList<QByteArray> words = node->readLine().trimmed().split(' ');
+            if (words.value(0) == "ready")
+                ++m_ready;
+            else if (words.value(0) == "done")
+                ++m_done;
+            else if (words.value(0) == "bytes" && client == 0)
+                m_bytes = words.value(1).toLongLong();
+            else if (words.value(0) == "seen" && words.size() == 3)
+                m_seen[client].emplace_back(words.at(1).toInt(), words.at(2).toLongLong());
+        }
+    }
+
+    std::vector<std::unique_ptr<QProcess>> m_nodes;
+    std::vector<std::vector<std::pair<int, qint64>>> m_seen;
+    int m_ready = 0;
+    int m_done = 0;
+    qint64 m_bytes = 0;
+};
+
+struct Round
+{
+    std::vector<double> latenciesMs;
+    // Cycles of 1..kCycles that a client never saw, summed over the clients.
+    int skipped = 0;
+    qint64 bytes = 0;
+    double cpuNs = 0;
+    bool ok = false;
+};
+
+// Latencies against the time each cycle was sent (0 where it was not).
+void collect(const Clients &clients, const std::vector<qint64> &sentNs, Round *round)
+{
+    for (const auto &client : clients.seen()) {
+        int seen = 0;
+        for (const auto &entry : client) {
+            if (entry.first < 1 || entry.first > kCycles || sentNs[size_t(entry.first)] <= 0)
+                continue;
+            ++seen;
+            round->latenciesMs.push_back(double(entry.second - sentNs[size_t(entry.first)]) / 1e6);
+        }
+        round->skipped += kCycles - seen;
+    }
+    round->bytes = clients.bytes();
+}
+
+struct Runtime
+{
+    Hmi::Engine *engine = nullptr;
+    Hmi::NetGateway *gateway = nullptr;
+    clockid_t engineClock{};
+    clockid_t guiClock{};
+};
+
+Round gatewayRound(const Runtime &runtime, int tags, int changed, const QString &recordFile)
+{
+    Round round;
+    Clients clients;
+    if (!clients.open(runtime.gateway->wsPort(), recordFile) || !waitUntil([&]() { return clients.allReady(); }, 60000))
+        return round;
+    std::vector<std::atomic<qint64>> published(kCycles + 2);
+    const qint64 cpu0 = threadCpuNs(runtime.engineClock) + threadCpuNs(runtime.guiClock);
+    int cycle = 0;
+    QTimer provider;
+    provider.setTimerType(Qt::PreciseTimer);
+    Hmi::Engine *engine = runtime.engine;
+    QObject::connect(&provider, &QTimer::timeout, [&]() {
+        if (++cycle > kCycles) {
+            provider.stop();
+            return;
+        }
+        const int value = cycle;
+        QMetaObject::invokeMethod(engine, [engine, value, tags, changed, &published]() {
+            QMap<QString, QVariant> batch;
+            for (int i = 0; i < changed; ++i)
+                batch.insert(tagId(i * (tags / changed)), value);
+            batch.insert(QStringLiteral("HMI_Probe"), value);
+            published[size_t(value)].store(nowNs());
+            engine->tagBus().publish(batch);
+        });
+    });
+    provider.start(kPeriodMs);
+    // An overloaded gateway skips cycles (a newer value replaces one not yet sent); the last always comes.
+    round.ok = waitUntil([&]() { return cycle > kCycles && clients.allDone(); }, 120000);
+    round.cpuNs = double(threadCpuNs(runtime.engineClock) + threadCpuNs(runtime.guiClock) - cpu0);
+    std::vector<qint64> sent(published.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = published[i].load();
+    collect(clients, sent, &round);
+    return round;
+}
+
+Round floorRound(const QString &recordFile)
+{
+    Round round;
+    QProcess floor;
+    floor.setProcessEnvironment(nodeEnvironment());
+    floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    quint16 port = 0;
+    bool done = false;
+    std::vector<qint64> sent(kCycles + 2, 0);
+    QObject::connect(&floor, &QProcess::readyReadStandardOutput, [&]() {
+        while (floor.canReadLine()) {
+            const QList<QByteArray> words = floor.readLine().trimmed().split(' ');
+            if (words.value(0) == "port")
+                port = quint16(words.value(1).toUInt());
+            else if (words.value(0) == "done")
+                done = true;
+            else if (words.value(0) == "sent" && words.size() == 3 && words.at(1).toInt() >= 0 && words.at(1).toInt() <= kCycles)
+                sent[size_t(words.at(1).toInt())] = words.at(2).toLongLong();
+        }
+    });
+    floor.start(QStringLiteral("node"), {QStringLiteral(WS_FLOOR_SCRIPT), recordFile, QString::number(kClients),
+                                          QString::number(kPeriodMs), QString::number(kCycles)});
+    if (!floor.waitForStarted(5000) || !waitUntil([&]() { return port != 0; }, 10000))
+        return round;
+    {
+        Clients clients;
+        if (!clients.open(port, QString()) || !waitUntil([&]() { return clients.allReady(); }, 60000))
+            return round;
+        floor.write("go\n");
+        round.ok = waitUntil([&]() { return done && clients.allDone(); }, 120000);
+        collect(clients, sent, &round);
+    }
+    floor.kill();
+    floor.waitForFinished(3000);
+    return round;
+}
+
+int rounds()
+{
+    const int n = qEnvironmentVariableIntValue("GATEWAY_BENCH_ROUNDS");
+    return n > 0 ? n : kRounds;
+}
+
+void BM_GatewayAgainstFloor(benchmark::State &state)
+{
+    const int tags = int(state.range(0));
+    const int changed = int(state.range(1));
     QTemporaryDir box;
     const QString pack = box.filePath(QStringLiteral("pack"));
     const QString web = box.filePath(QStringLiteral("web"));
-    if (!writeBenchPack(pack) || !writeFile(web + QStringLiteral("/index.html"), "<html></html>")) {
+    const QString record = box.filePath(QStringLiteral("sent.txt"));
+    if (!writeBenchPack(pack, tags) || !writeFile(web + QStringLiteral("/index.html"), "<html></html>")) {
         state.SkipWithError("cannot write the bench pack");
         return;
     }
@@ -192,124 +326,71 @@ void BM_GatewayPatchLatency(benchmark::State &state)
         state.SkipWithError(error.toUtf8().constData());
         return;
     }
-    Hmi::Engine *engine = data.engine();
-    Hmi::NetGateway gateway(engine, web, config);
+    Runtime runtime;
+    runtime.engine = data.engine();
+    Hmi::NetGateway gateway(runtime.engine, web, config);
+    runtime.gateway = &gateway;
     if (!gateway.start(&error)) {
         state.SkipWithError(error.toUtf8().constData());
         return;
     }
-    clockid_t engineClock{};
-    QMetaObject::invokeMethod(engine, [&engineClock]() { pthread_getcpuclockid(pthread_self(), &engineClock); },
+    QMetaObject::invokeMethod(runtime.engine, [&runtime]() { pthread_getcpuclockid(pthread_self(), &runtime.engineClock); },
                               Qt::BlockingQueuedConnection);
-    clockid_t guiClock{};
-    pthread_getcpuclockid(pthread_self(), &guiClock);
+    pthread_getcpuclockid(pthread_self(), &runtime.guiClock);
 
-    std::vector<std::atomic<qint64>> published(kCycles + 2);
-    Clients clients(&published);
-    if (!clients.open(gateway.wsPort())) {
-        state.SkipWithError("node did not start the clients");
-        return;
-    }
-    // Every client has its first patch before the clock starts.
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 30000 && !clients.ready())
-        spin(20);
-
+    std::vector<double> ratio95, ratio50, gateway95, floor95, cpuPerChange, bytesPerChange;
+    int skipped = 0;
+    int floorSkipped = 0;
+    int roundsSkipping = 0;
     for (auto _ : state) {
-        const qint64 cpu0 = threadCpuNs(engineClock) + threadCpuNs(guiClock);
-        const qint64 wall0 = nowNs();
-        int cycle = 0;
-        QTimer provider;
-        provider.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&provider, &QTimer::timeout, [&]() {
-            if (++cycle > kCycles) {
-                provider.stop();
-                return;
-            }
-            const int value = cycle;
-            QMetaObject::invokeMethod(engine, [engine, value, changed, &published]() {
-                QMap<QString, QVariant> batch;
-                for (int i = 0; i < changed; ++i)
-                    batch.insert(tagId(i * (kTags / changed)), value);
-                batch.insert(QStringLiteral("HMI_Probe"), value);
-                published[value].store(nowNs());
-                engine->tagBus().publish(batch);
-            });
-        });
-        provider.start(kPeriodMs);
-        // The run ends when every client saw the last cycle; an overloaded gateway skips
-        // cycles (a newer value replaces one not yet sent), so the bound is generous.
-        QElapsedTimer run;
-        run.start();
-        while (run.elapsed() < 120000) {
-            spin(20);
-            if (cycle > kCycles && clients.lowestCycle() >= kCycles)
+        for (int r = 0; r < rounds(); ++r) {
+            const Round g = gatewayRound(runtime, tags, changed, record);
+            const Round f = g.ok ? floorRound(record) : Round();
+            if (!g.ok || !f.ok || g.latenciesMs.empty() || f.latenciesMs.empty()) {
+                state.SkipWithError(g.ok ? "the floor's round did not finish" : "the gateway's round did not finish");
                 break;
+            }
+            const double g95 = percentile(g.latenciesMs, 0.95);
+            const double f95 = percentile(f.latenciesMs, 0.95);
+            const double g50 = percentile(g.latenciesMs, 0.50);
+            const double f50 = percentile(f.latenciesMs, 0.50);
+            ratio95.push_back(g95 / f95);
+            ratio50.push_back(g50 / f50);
+            gateway95.push_back(g95);
+            floor95.push_back(f95);
+            cpuPerChange.push_back(g.cpuNs / 1e3 / (double(kCycles) * changed));
+            bytesPerChange.push_back(double(g.bytes) / (double(kCycles) * changed));
+            skipped += g.skipped;
+            floorSkipped += f.skipped;
+            roundsSkipping += g.skipped > 0 ? 1 : 0;
+            fprintf(stderr, "round %d tags=%d changed=%d: gateway p50 %.1f p95 %.1f ms, floor p50 %.1f p95 %.1f ms, "
+                            "p95 ratio %.2f, p50 ratio %.2f, skipped %d (floor %d), %.0f B after greeting\n",
+                    r + 1, tags, changed, g50, g95, f50, f95, g95 / f95, g50 / f50, g.skipped, f.skipped, double(g.bytes));
         }
-        const qint64 wall = nowNs() - wall0;
-        const qint64 cpu = threadCpuNs(engineClock) + threadCpuNs(guiClock) - cpu0;
-        state.counters["p50_ms"] = percentile(clients.latenciesMs, 0.50);
-        state.counters["p95_ms"] = percentile(clients.latenciesMs, 0.95);
-        state.counters["p99_ms"] = percentile(clients.latenciesMs, 0.99);
-        state.counters["cycles_seen_per_client"] = double(clients.latenciesMs.size()) / kClients;
-        state.counters["patch_kB"] = clients.patches ? double(clients.patchBytes) / clients.patches / 1024 : 0;
-        state.counters["runtime_cpu_pct"] = 100.0 * double(cpu) / double(wall);
-        g_patchBytes[changed] = clients.patches ? clients.patchBytes / clients.patches : 0;
     }
-    // The engine's part alone: its CPU time for one view of the screen after the tags changed
-    // (the least of a few, for a loaded machine), built for a channel as a flush asks, and the
-    // wall time of the same view (workers beside the engine's thread count there).
-    double buildMs = 0.0;
-    double buildWallMs = 0.0;
-    QMetaObject::invokeMethod(engine, [engine, changed, &buildMs, &buildWallMs]() {
-        const QString channel = engine->navigator().channels().value(0);
-        for (int round = 0; round < 10; ++round) {
-            QMap<QString, QVariant> batch;
-            for (int i = 0; i < changed; ++i)
-                batch.insert(tagId(i * (kTags / changed)), 1000 + round);
-            engine->tagBus().publish(batch);
-            const qint64 before = threadCpuNs(CLOCK_THREAD_CPUTIME_ID);
-            const qint64 wallBefore = nowNs();
-            engine->requestViewSnapshots({channel}, 0, false);
-            const double ms = double(threadCpuNs(CLOCK_THREAD_CPUTIME_ID) - before) / 1e6;
-            const double wallMs = double(nowNs() - wallBefore) / 1e6;
-            buildMs = round == 0 ? ms : std::min(buildMs, ms);
-            buildWallMs = round == 0 ? wallMs : std::min(buildWallMs, wallMs);
-        }
-    }, Qt::BlockingQueuedConnection);
-    state.counters["view_build_ms"] = buildMs;
-    state.counters["view_build_wall_ms"] = buildWallMs;
+    if (!ratio95.empty()) {
+        state.counters["p95_ratio_min"] = *std::min_element(ratio95.begin(), ratio95.end());
+        state.counters["p95_ratio_med"] = percentile(ratio95, 0.5);
+        state.counters["p95_ratio_max"] = *std::max_element(ratio95.begin(), ratio95.end());
+        state.counters["p50_ratio_med"] = percentile(ratio50, 0.5);
+        state.counters["p95_ms"] = percentile(gateway95, 0.5);
+        state.counters["floor_p95_ms"] = percentile(floor95, 0.5);
+        state.counters["runtime_cpu_us_per_change"] = percentile(cpuPerChange, 0.5);
+        state.counters["B_per_change"] = percentile(bytesPerChange, 0.5);
+        state.counters["skipped_cycles"] = skipped;
+        state.counters["floor_skipped_cycles"] = floorSkipped;
+        state.counters["rounds_skipping"] = roundsSkipping;
+    }
     gateway.stop();
     data.stop();
 }
-BENCHMARK(BM_GatewayPatchLatency)->Arg(kTags)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The same load through a plain "ws" server in node: its p95 is the floor of
-// what a WebSocket fan-out of this size costs on the machine.
-void BM_PlainWsBroadcastBaseline(benchmark::State &state)
-{
-    const qint64 measured = g_patchBytes[int(state.range(0))];
-    const qint64 bytes = measured > 0 ? measured : 1500000;
-    for (auto _ : state) {
-        QProcess node;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(NPM_PEERS_DIR));
-        node.setProcessEnvironment(env);
-        node.start(QStringLiteral("node"), {QStringLiteral(WS_BASELINE_SCRIPT), QString::number(bytes), QString::number(kPeriodMs),
-                                             QString::number(kClients), QString::number(kCycles)});
-        if (!node.waitForStarted(5000) || !node.waitForFinished(60000) || node.exitCode() != 0) {
-            state.SkipWithError(("node ws baseline failed: " + node.readAllStandardError().left(300)).constData());
-            return;
-        }
-        const QJsonObject result = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
-        state.counters["p50_ms"] = result.value(QStringLiteral("p50")).toDouble();
-        state.counters["p95_ms"] = result.value(QStringLiteral("p95")).toDouble();
-        state.counters["p99_ms"] = result.value(QStringLiteral("p99")).toDouble();
-        state.counters["message_kB"] = double(bytes) / 1024;
-    }
-}
-BENCHMARK(BM_PlainWsBroadcastBaseline)->Arg(kTags)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GatewayAgainstFloor)
+    ->Args({5000, 100})
+    ->Args({10000, 100})
+    ->Args({20000, 100})
+    ->Args({10000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
