@@ -19,33 +19,80 @@ bool isFalse(const QVariant &v)
     return v.type() == QVariant::Bool ? !v.toBool() : v.toString() == QLatin1String("false");
 }
 
+bool carriesDrawing(const QVariant &entry)
+{
+    return !entry.toMap().value(QStringLiteral("svgText")).toString().isEmpty();
+}
+
+bool sameLayout(const ElementTexts &a, const ElementTexts &b)
+{
+    return a.elements.size() == b.elements.size() && a.ids == b.ids;
+}
+
 } // namespace
+
+const QVector<QVariantMap> &SceneDrawings::drawingViews(const ViewSnapshot &snapshot)
+{
+    Followed &f = m_followed;
+    if (f.known && snapshot.viewId != 0 && snapshot.viewId == f.viewId)
+        return f.views;
+    const QVariantList screen = snapshot.screen.value(QStringLiteral("elements")).toList();
+    const QVariantList popup = snapshot.popup.value(QStringLiteral("elements")).toList();
+    // The web forms say which elements stayed the same; a view handed on without them is looked at whole.
+    const bool withTexts = snapshot.screenTexts.elements.size() == screen.size()
+                           && snapshot.popupTexts.elements.size() == popup.size();
+    const bool follows = withTexts && f.known && sameLayout(snapshot.screenTexts, f.screen)
+                         && sameLayout(snapshot.popupTexts, f.popup);
+    const int count = screen.size() + popup.size();
+    if (!follows)
+        f.drawn = QVector<bool>(count, false);
+    bool changed = !follows;
+    const auto look = [&](const QVariantList &views, const ElementTexts &now, const ElementTexts &before, int first) {
+        for (int i = 0; i < views.size(); ++i) {
+            if (follows && now.elements.at(i).json.isSharedWith(before.elements.at(i).json))
+                continue;
+            const bool drawn = carriesDrawing(views.at(i));
+            changed = changed || drawn || f.drawn.at(first + i);
+            f.drawn[first + i] = drawn;
+        }
+    };
+    look(screen, snapshot.screenTexts, f.screen, 0);
+    look(popup, snapshot.popupTexts, f.popup, screen.size());
+    if (changed) {
+        f.views.clear();
+        for (int i = 0; i < count; ++i) {
+            if (f.drawn.at(i))
+                f.views.append((i < screen.size() ? screen.at(i) : popup.at(i - screen.size())).toMap());
+        }
+    }
+    f.viewId = snapshot.viewId;
+    f.known = withTexts;
+    f.screen = withTexts ? snapshot.screenTexts : ElementTexts();
+    f.popup = withTexts ? snapshot.popupTexts : ElementTexts();
+    return f.views;
+}
 
 void SceneDrawings::follow(const QString &channel, const ViewSnapshot &snapshot)
 {
+    const QVector<QVariantMap> &views = drawingViews(snapshot);
+    if (views.isEmpty()) {
+        m_channels.remove(channel);
+        return;
+    }
     QHash<QString, Drawing> &drawings = m_channels[channel];
     QHash<QString, Drawing> kept;
-    for (const QVariantMap *layer : {&snapshot.screen, &snapshot.popup}) {
-        for (const QVariant &entry : layer->value(QStringLiteral("elements")).toList()) {
-            const QVariantMap element = entry.toMap();
-            const QString svg = element.value(QStringLiteral("svgText")).toString();
-            if (svg.isEmpty())
-                continue;
-            const QString id = element.value(QStringLiteral("id")).toString();
-            Drawing drawing = drawings.take(id);
-            drawing.svgText = svg;
-            drawing.drivers = element.value(QStringLiteral("drivers")).toList();
-            drawing.box = QSize(qBound(1, int(std::ceil(element.value(QStringLiteral("w")).toDouble())), 2048),
-                                qBound(1, int(std::ceil(element.value(QStringLiteral("h")).toDouble())), 2048));
-            drawing.scene = isSceneType(element.value(QStringLiteral("type")).toString());
-            drawing.keepAspect = !isFalse(element.value(QStringLiteral("keepAspect")));
-            kept.insert(id, drawing);
-        }
+    for (const QVariantMap &element : views) {
+        const QString id = element.value(QStringLiteral("id")).toString();
+        Drawing drawing = drawings.take(id);
+        drawing.svgText = element.value(QStringLiteral("svgText")).toString();
+        drawing.drivers = element.value(QStringLiteral("drivers")).toList();
+        drawing.box = QSize(qBound(1, int(std::ceil(element.value(QStringLiteral("w")).toDouble())), 2048),
+                            qBound(1, int(std::ceil(element.value(QStringLiteral("h")).toDouble())), 2048));
+        drawing.scene = isSceneType(element.value(QStringLiteral("type")).toString());
+        drawing.keepAspect = !isFalse(element.value(QStringLiteral("keepAspect")));
+        kept.insert(id, drawing);
     }
-    if (kept.isEmpty())
-        m_channels.remove(channel);
-    else
-        drawings = kept;
+    drawings = kept;
 }
 
 void SceneDrawings::forget(const QString &channel)

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 
 namespace Hmi {
 
@@ -57,7 +58,22 @@ private:
         QByteArray drawnPng;
     };
     Drawing *find(const QString &key, const QString &elementId);
+    // The views of the snapshot's elements that carry a drawing, in order.
+    const QVector<QVariantMap> &drawingViews(const ViewSnapshot &snapshot);
 
+    // Which elements of the view followed last carry a drawing, shared by every channel of that
+    // view. An element whose web form the next view shares is known to be the same: only the
+    // others are looked at, so a change costs what changed, not the whole screen.
+    struct Followed
+    {
+        quint64 viewId = 0;
+        bool known = false;
+        ElementTexts screen;
+        ElementTexts popup;
+        QVector<bool> drawn;
+        QVector<QVariantMap> views;
+    };
+    Followed m_followed;
     QHash<QString, QHash<QString, Drawing>> m_channels;
     QHash<QString, QString> m_keys;
     QHash<QString, QString> m_channelOfKey;

@@ -492,6 +492,36 @@ TEST_F(Gateway, DrawingsArePixelsUnderTheirChannelsKey)
     EXPECT_EQ(httpRequest(port, "/scene/" + key + "/sc.png").code(), 404) << "a closed channel's drawings";
 }
 
+// Pages on the same view are served from one look at its elements: each is still given the
+// drawing as its view changes.
+TEST_F(Gateway, PagesOfOneViewEachFollowTheirDrawing)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"sc","type":"Scene","w":10,"h":40,"props":{"src":"draw.svg","drivers":)"
+                         R"([{"node":"bar","var":"HMI_Level","map":"height","min":0,"max":100}]}})"),
+          {QStringLiteral(R"(draw.svg=<svg xmlns="http://www.w3.org/2000/svg" width="10" height="40" viewBox="0 0 10 40">)"
+                          R"(<rect id="bar" x="0" y="0" width="10" height="40" fill="#00ff00"/></svg>)")});
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_Level"), 0); });
+    WsClient first;
+    WsClient second;
+    ASSERT_TRUE(first.open(gateway->wsPort()));
+    ASSERT_TRUE(second.open(gateway->wsPort()));
+    ASSERT_TRUE(first.waitCount("patch", 1));
+    ASSERT_TRUE(second.waitCount("patch", 1));
+    const auto top = [&](const WsClient &client) {
+        const QByteArray key = client.last("hello").value(QStringLiteral("drawings")).toString().toLatin1();
+        const HttpAnswer answer = httpRequest(port, "/scene/" + key + "/sc.png");
+        return answer.code() == 200 ? QImage::fromData(answer.body(), "PNG").pixelColor(5, 5) : QColor();
+    };
+    EXPECT_EQ(top(first).alpha(), 0);
+    EXPECT_EQ(top(second).alpha(), 0);
+    // Both channels are refreshed by one flush, on one view.
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_Level"), 100); });
+    gateway->onTags({QStringLiteral("HMI_Level")});
+    EXPECT_TRUE(waitFor([&]() { return top(first) == QColor(QStringLiteral("#00ff00")); }));
+    EXPECT_TRUE(waitFor([&]() { return top(second) == QColor(QStringLiteral("#00ff00")); }));
+}
+
 TEST_F(Gateway, OperationsNeedPostFromTheGatewaysOwnOrigin)
 {
     start();
