@@ -42,7 +42,8 @@ namespace {
 
 constexpr int kClients = 10;
 constexpr int kPeriodMs = 100;
-constexpr int kCycles = 30;
+// Cycles per round; GATEWAY_BENCH_CYCLES lengthens a round for a profile.
+const int kCycles = qEnvironmentVariableIntValue("GATEWAY_BENCH_CYCLES") > 0 ? qEnvironmentVariableIntValue("GATEWAY_BENCH_CYCLES") : 30;
 constexpr int kRounds = 3;
 
 qint64 nowNs()
@@ -252,7 +253,7 @@ Round gatewayRound(const Runtime &runtime, int tags, int changed, const QString 
     });
     provider.start(kPeriodMs);
     // An overloaded gateway skips cycles (a newer value replaces one not yet sent); the last always comes.
-    round.ok = waitUntil([&]() { return cycle > kCycles && clients.allDone(); }, 120000);
+    round.ok = waitUntil([&]() { return cycle > kCycles && clients.allDone(); }, 60000 + 2 * kCycles * kPeriodMs);
     round.cpuNs = double(threadCpuNs(runtime.engineClock) + threadCpuNs(runtime.guiClock) - cpu0);
     std::vector<qint64> sent(published.size());
     for (size_t i = 0; i < sent.size(); ++i)
@@ -290,7 +291,7 @@ Round floorRound(const QString &recordFile)
         if (!clients.open(port, QString()) || !waitUntil([&]() { return clients.allReady(); }, 60000))
             return round;
         floor.write("go\n");
-        round.ok = waitUntil([&]() { return done && clients.allDone(); }, 120000);
+        round.ok = waitUntil([&]() { return done && clients.allDone(); }, 60000 + 2 * kCycles * kPeriodMs);
         collect(clients, sent, &round);
     }
     floor.kill();
