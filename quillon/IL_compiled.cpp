@@ -236,6 +236,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
     const QHash<QString, FixedEntry> &handlers = fixedHandlers();
     m_areaCache.clear();
     m_operandCache.clear();
+    m_operandWords.clear();
     m_lineCache.clear();
     m_lineWords.clear();
     m_lineNumber = 0;
@@ -355,6 +356,8 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
     m_tokens.clear();
     m_lineCache.clear();
     m_lineWords.clear();
+    m_operandCache.clear();
+    m_operandWords.clear();
     m_block = nullptr;
     m_network = nullptr;
 }
@@ -920,24 +923,30 @@ void IL_compiled::catalogueCall(const PLCFun *entry, bool functionBlock, std::ve
 
 // ---- operand chains --------------------------------------------------------
 
-uint qHash(const IL_compiled::OperandKey &key, uint seed)
-{
-    return qHash(key.text, seed) ^ uint(key.typeKind * 31 + key.mode);
-}
-
 template<typename Encode>
-bool IL_compiled::cachedOperand(OperandKey key, std::vector<int> &words, Encode encode)
+bool IL_compiled::cachedOperand(const QString &text, int typeKind, int mode, std::vector<int> &words, Encode encode)
 {
-    const auto known = m_operandCache.constFind(key);
-    if (known != m_operandCache.constEnd()) {
-        words.insert(words.end(), known->begin(), known->end());
+    m_operandKey.resize(text.size() + 2);
+    QChar *key = m_operandKey.data();
+    key[0] = QChar(ushort(typeKind));
+    key[1] = QChar(ushort(mode));
+    std::copy(text.begin(), text.end(), key + 2);
+    const QStringView keyText(m_operandKey);
+    const uint hash = m_operandCache.hashOf(keyText);
+    if (const CachedWords *known = m_operandCache.find(keyText, hash)) {
+        const int *first = m_operandWords.data() + known->from;
+        words.insert(words.end(), first, first + known->count);
         return true;
     }
     const std::size_t before = words.size();
     const int errors = m_errors.size();
     const bool ok = encode();
-    if (ok && m_errors.size() == errors)
-        m_operandCache.insert(key, std::vector<int>(words.begin() + std::ptrdiff_t(before), words.end()));
+    if (ok && m_errors.size() == errors) {
+        bool added = false;
+        m_operandCache.insertCopy(keyText, hash, &added) =
+            CachedWords{int(m_operandWords.size()), int(words.size() - before)};
+        m_operandWords.insert(m_operandWords.end(), words.begin() + std::ptrdiff_t(before), words.end());
+    }
     return ok;
 }
 
@@ -947,7 +956,7 @@ bool IL_compiled::generalOperand(const QString &op, Chain chain, std::vector<int
 {
     if (chain != Chain::Pointer && isConstant(op))
         return generalOperandChain(op, chain, words);
-    return cachedOperand({op, -1, int(chain)}, words, [&] { return generalOperandChain(op, chain, words); });
+    return cachedOperand(op, -1, int(chain), words, [&] { return generalOperandChain(op, chain, words); });
 }
 
 bool IL_compiled::typedOperand(const QString &op, int typeKind, int constantMode, bool allowOffset,
@@ -955,7 +964,7 @@ bool IL_compiled::typedOperand(const QString &op, int typeKind, int constantMode
 {
     if (isConstant(op))
         return GetKHTCode(op, constantMode, words);
-    return cachedOperand({op, typeKind, 0x100 + constantMode * 2 + (allowOffset ? 1 : 0)}, words,
+    return cachedOperand(op, typeKind, 0x100 + constantMode * 2 + (allowOffset ? 1 : 0), words,
                          [&] { return typedOperandChain(op, typeKind, constantMode, allowOffset, words); });
 }
 

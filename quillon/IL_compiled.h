@@ -103,19 +103,9 @@ private:
     // An operand's words depend only on its text, how it is read and the
     // target, so a text read the same way again reuses them. Only operands
     // that encoded without an error are kept: a faulty one fails at each use.
-    struct OperandKey
-    {
-        QString text;
-        int typeKind;
-        int mode;   // the chain, or the constant mode and offset flag
-        bool operator==(const OperandKey &o) const
-        {
-            return typeKind == o.typeKind && mode == o.mode && text == o.text;
-        }
-    };
-    friend uint qHash(const OperandKey &key, uint seed);
+    // mode is the chain, or the constant mode and offset flag.
     template<typename Encode>
-    bool cachedOperand(OperandKey key, std::vector<int> &words, Encode encode);
+    bool cachedOperand(const QString &text, int typeKind, int mode, std::vector<int> &words, Encode encode);
 
     // Encoders; each appends nothing and reports the error when its text
     // does not have its form or a number is out of range.
@@ -180,7 +170,16 @@ private:
     std::array<QHash<QString, const PLCFun *>, 8> m_lookupCache;   // by family set
     std::vector<std::pair<const char *, const struct DeviceArea *>> m_areaCache;
     QHash<QPair<const PLCFun *, int>, int> m_typeCache;   // by entry and operand index and bit flag
-    QHash<OperandKey, std::vector<int>> m_operandCache;
+    // Words kept for a line or an operand: count of them from m_lineWords or m_operandWords.
+    struct CachedWords
+    {
+        int from = 0;
+        int count = 0;
+    };
+    // Keyed by how the operand is read (two characters) and its text, which the table copies.
+    ILTextTable<CachedWords> m_operandCache;
+    std::vector<int> m_operandWords;
+    QString m_operandKey;
     // Lines that assembled without an error, as views of the text being assembled: their words
     // in m_lineWords, and what their mnemonic marks. Cleared before that text goes.
     struct CachedLine
