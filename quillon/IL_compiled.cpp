@@ -240,8 +240,20 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
     m_lineCache.clear();
     m_lineWords.clear();
     m_lineNumber = 0;
-    QStringView written;
-    while (nextLine(&written)) {
+    // The line after the current one is read ahead and its slot in the line cache fetched while
+    // the current one assembles: in a program of new lines nearly every lookup would otherwise
+    // wait for memory.
+    QStringView upcoming;
+    bool more = nextLine(&upcoming);
+    uint upcomingHash = m_lineCache.hashOf(upcoming);
+    while (more) {
+        const QStringView written = upcoming;
+        const uint hash = upcomingHash;
+        more = nextLine(&upcoming);
+        if (more) {
+            upcomingHash = m_lineCache.hashOf(upcoming);
+            m_lineCache.prefetch(upcomingHash);
+        }
         ++m_lineNumber;
         if (lineStarts)
             lineStarts->push_back(int(m_words.size()));
@@ -250,7 +262,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
         // An instruction's words depend only on its line and the target, and a program repeats
         // most of its lines: a line that assembled without an error gives its words again. Only
         // lines already in their simplified form are kept, so the text as written is the key.
-        const CachedLine *known = m_lineCache.isEmpty() ? nullptr : m_lineCache.find(written);
+        const CachedLine *known = m_lineCache.isEmpty() ? nullptr : m_lineCache.find(written, hash);
         if (known) {
             const std::size_t before = m_words.size();
             const int *first = m_lineWords.data() + known->from;
@@ -336,7 +348,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
         if (reached && m_errors.size() == errors && line.constData() == raw.constData()) {
             const int count = int(m_words.size() - before);
             bool added = false;
-            m_lineCache.insert(written, &added) = CachedLine{int(m_lineWords.size()), count, markOf(mnemonic)};
+            m_lineCache.insert(written, hash, &added) = CachedLine{int(m_lineWords.size()), count, markOf(mnemonic)};
             m_lineWords.insert(m_lineWords.end(), m_words.begin() + std::ptrdiff_t(before), m_words.end());
         }
         endOfInstruction(markOf(mnemonic), before);
