@@ -78,6 +78,14 @@ public:
         m_blockFree = 0;
     }
 
+    // Room for expected keys without a further growth.
+    void reserve(std::size_t expected)
+    {
+        if (capacityFor(expected) > m_slots.size())
+            allocate(capacityFor(expected));
+        m_entries.reserve(expected);
+    }
+
     // The hash find and insert use, for a caller that looks the slot up ahead with prefetch.
     uint hashOf(QStringView key) const { return hashText(key, m_seed); }
 

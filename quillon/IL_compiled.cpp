@@ -196,7 +196,7 @@ IL_compiled::IL_compiled(PLC *plc, const std::vector<QStringView> &lines, QByteA
             *line = lines[next++];
             return true;
         },
-        out, lineStarts);
+        lines.size(), out, lineStarts);
 }
 
 int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineStarts)
@@ -213,13 +213,13 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
             from = to + 1;
             return true;
         },
-        out, lineStarts);
+        std::size_t(il.count(QLatin1Char('\r'))) + 1, out, lineStarts);
     return 1;
 }
 
 // The lines' views stay valid for the whole pass: the line cache keeps them.
 template<typename NextLine>
-void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<int> *lineStarts)
+void IL_compiled::assembleLines(NextLine nextLine, std::size_t lines, QByteArray &out, std::vector<int> *lineStarts)
 {
     out.clear();
     m_errors.clear();
@@ -238,6 +238,7 @@ void IL_compiled::assembleLines(NextLine nextLine, QByteArray &out, std::vector<
     m_operandCache.clear();
     m_operandWords.clear();
     m_lineCache.clear();
+    m_lineCache.reserve(lines);
     m_lineWords.clear();
     m_lineNumber = 0;
     // The line after the current one is read ahead and its slot in the line cache fetched while

@@ -63,7 +63,8 @@ private:
 
     int compiled(QString il, QByteArray &out, std::vector<int> *lineStarts);
     template<typename NextLine>
-    void assembleLines(NextLine nextLine, QByteArray &out, std::vector<int> *lineStarts);
+    // lines: how many the text holds, so that the line cache is sized once.
+    void assembleLines(NextLine nextLine, std::size_t lines, QByteArray &out, std::vector<int> *lineStarts);
     void beginBlock(const QString &name, const QString &marker, const QVector<int> &header);
     bool headerLine(const QString &line);
     // END and the blocks' end markers.
