@@ -213,7 +213,7 @@ int IL_compiled::compiled(QString il, QByteArray &out, std::vector<int> *lineSta
             from = to + 1;
             return true;
         },
-        std::size_t(il.count(QLatin1Char('\r'))) + 1, out, lineStarts);
+        std::size_t(il.size() / 16), out, lineStarts);
     return 1;
 }
 
@@ -239,7 +239,6 @@ void IL_compiled::assembleLines(NextLine nextLine, std::size_t lines, QByteArray
     m_operandWords.clear();
     m_lineCache.clear();
     m_lineCache.reserve(lines);
-    m_lineWords.clear();
     m_lineNumber = 0;
     // The line after the current one is read ahead and its slot in the line cache fetched while
     // the current one assembles: in a program of new lines nearly every lookup would otherwise
@@ -266,9 +265,8 @@ void IL_compiled::assembleLines(NextLine nextLine, std::size_t lines, QByteArray
         const CachedLine *known = m_lineCache.isEmpty() ? nullptr : m_lineCache.find(written, hash);
         if (known) {
             const std::size_t before = m_words.size();
-            const int *first = m_lineWords.data() + known->from;
-            for (int i = 0; i < known->count; ++i)
-                m_words.push_back(first[i]);
+            m_words.resize(before + std::size_t(known->count));
+            std::copy_n(m_words.data() + known->from, known->count, m_words.data() + before);
             endOfInstruction(known->mark, before);
             if (recordLines)
                 generatedLines.push_back(written.toString());
@@ -349,8 +347,7 @@ void IL_compiled::assembleLines(NextLine nextLine, std::size_t lines, QByteArray
         if (reached && m_errors.size() == errors && line.constData() == raw.constData()) {
             const int count = int(m_words.size() - before);
             bool added = false;
-            m_lineCache.insert(written, hash, &added) = CachedLine{int(m_lineWords.size()), count, markOf(mnemonic)};
-            m_lineWords.insert(m_lineWords.end(), m_words.begin() + std::ptrdiff_t(before), m_words.end());
+            m_lineCache.insert(written, hash, &added) = CachedLine{int(before), count, markOf(mnemonic)};
         }
         endOfInstruction(markOf(mnemonic), before);
         if (recordLines && reached)
@@ -368,7 +365,6 @@ void IL_compiled::assembleLines(NextLine nextLine, std::size_t lines, QByteArray
     m_words.clear();
     m_tokens.clear();
     m_lineCache.clear();
-    m_lineWords.clear();
     m_operandCache.clear();
     m_operandWords.clear();
     m_block = nullptr;

@@ -171,7 +171,7 @@ private:
     std::array<QHash<QString, const PLCFun *>, 8> m_lookupCache;   // by family set
     std::vector<std::pair<const char *, const struct DeviceArea *>> m_areaCache;
     QHash<QPair<const PLCFun *, int>, int> m_typeCache;   // by entry and operand index and bit flag
-    // Words kept for a line or an operand: count of them from m_lineWords or m_operandWords.
+    // An operand's words: count of them from m_operandWords.
     struct CachedWords
     {
         int from = 0;
@@ -181,8 +181,9 @@ private:
     ILTextTable<CachedWords> m_operandCache;
     std::vector<int> m_operandWords;
     QString m_operandKey;
-    // Lines that assembled without an error, as views of the text being assembled: their words
-    // in m_lineWords, and what their mnemonic marks. Cleared before that text goes.
+    // Lines that assembled without an error, as views of the text being assembled: where their
+    // words lie in m_words, which only grows during a pass, and what their mnemonic marks.
+    // Cleared before that text goes.
     struct CachedLine
     {
         int from = 0;
@@ -190,5 +191,4 @@ private:
         Mark mark = Mark::None;
     };
     ILTextTable<CachedLine> m_lineCache;
-    std::vector<int> m_lineWords;
 };
