@@ -214,16 +214,16 @@ private:
     // Only the slots move: the entries keep their places.
     void allocate(std::size_t capacity)
     {
-        std::vector<Slot> slots(capacity);
+        std::vector<Slot> grown(capacity);
         for (const Slot &slot : m_slots) {
             if (slot.entry == 0)
                 continue;
             std::size_t at = slot.hash & (capacity - 1);
-            while (slots[at].entry != 0)
+            while (grown[at].entry != 0)
                 at = (at + 1) & (capacity - 1);
-            slots[at] = slot;
+            grown[at] = slot;
         }
-        m_slots.swap(slots);
+        m_slots.swap(grown);
     }
 
     static constexpr std::size_t BlockChars = 4096;

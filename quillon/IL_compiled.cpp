@@ -166,6 +166,14 @@ IL_compiled::IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines
 {
 }
 
+IL_compiled::IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines, Caching caching)
+    : recordLines(recordLines)
+    , plc(plc)
+    , m_caching(caching)
+{
+    compiled(std::move(il), out, nullptr);
+}
+
 IL_compiled::IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines, std::vector<int> *lineStarts)
     : recordLines(recordLines)
     , plc(plc)
@@ -238,31 +246,44 @@ void IL_compiled::assembleLines(NextLine nextLine, std::size_t lines, QByteArray
     m_operandCache.clear();
     m_operandWords.clear();
     m_lineCache.clear();
-    m_lineCache.reserve(lines);
+    // Sized for the text, up to the first rounds of lookups: a cache that rests holds few lines.
+    m_lineCache.reserve(std::min<std::size_t>(lines, 4 * CacheUse::Round));
     m_lineNumber = 0;
+    m_lineUse = CacheUse{};
     // The line after the current one is read ahead and its slot in the line cache fetched while
     // the current one assembles: in a program of new lines nearly every lookup would otherwise
     // wait for memory.
     QStringView upcoming;
     bool more = nextLine(&upcoming);
-    uint upcomingHash = m_lineCache.hashOf(upcoming);
+    uint upcomingHash = 0;
+    bool upcomingHashed = false;
     while (more) {
         const QStringView written = upcoming;
-        const uint hash = upcomingHash;
+        uint hash = upcomingHash;
+        const bool hashed = upcomingHashed;
         more = nextLine(&upcoming);
-        if (more) {
-            upcomingHash = m_lineCache.hashOf(upcoming);
-            m_lineCache.prefetch(upcomingHash);
-        }
+        upcomingHashed = false;
         ++m_lineNumber;
         if (lineStarts)
             lineStarts->push_back(int(m_words.size()));
         if (written.isEmpty())
             continue;
+        const bool useCache = m_caching == Caching::Adaptive && m_lineUse.active();
+        if (more && m_caching == Caching::Adaptive && !m_lineUse.resting()) {
+            upcomingHash = m_lineCache.hashOf(upcoming);
+            upcomingHashed = true;
+            m_lineCache.prefetch(upcomingHash);
+        }
+        if (useCache && !hashed)
+            hash = m_lineCache.hashOf(written);
         // An instruction's words depend only on its line and the target, and a program repeats
         // most of its lines: a line that assembled without an error gives its words again. Only
         // lines already in their simplified form are kept, so the text as written is the key.
-        const CachedLine *known = m_lineCache.isEmpty() ? nullptr : m_lineCache.find(written, hash);
+        const CachedLine *known = !useCache || m_lineCache.isEmpty() ? nullptr : m_lineCache.find(written, hash);
+        if (useCache) {
+            // A line of one word costs about as much to assemble as to look up.
+            m_lineUse.count(known && known->count > 1);
+        }
         if (known) {
             const std::size_t before = m_words.size();
             m_words.resize(before + std::size_t(known->count));
@@ -344,7 +365,7 @@ void IL_compiled::assembleLines(NextLine nextLine, std::size_t lines, QByteArray
             reached = false;
             fail(tr("Unknown instruction %1").arg(mnemonic));
         }
-        if (reached && m_errors.size() == errors && line.constData() == raw.constData()) {
+        if (useCache && reached && m_errors.size() == errors && line.constData() == raw.constData()) {
             const int count = int(m_words.size() - before);
             bool added = false;
             m_lineCache.insert(written, hash, &added) = CachedLine{int(before), count, markOf(mnemonic)};
@@ -935,6 +956,8 @@ void IL_compiled::catalogueCall(const PLCFun *entry, bool functionBlock, std::ve
 template<typename Encode>
 bool IL_compiled::cachedOperand(const QString &text, int typeKind, int mode, std::vector<int> &words, Encode encode)
 {
+    if (m_caching == Caching::Off)
+        return encode();
     m_operandKey.resize(text.size() + 2);
     QChar *key = m_operandKey.data();
     key[0] = QChar(ushort(typeKind));

@@ -35,7 +35,12 @@ public:
         QString text;
     };
 
+    // Whether repeated lines give their words from the line cache, which rests while the program
+    // repeats too few of its lines; Off assembles every line, with the same result.
+    enum class Caching { Adaptive, Off };
+
     IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines);
+    IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines, Caching caching);
     // As above; lineStarts receives, for each line of the text, the number of code words before it.
     IL_compiled(PLC *plc, QString il, QByteArray &out, bool recordLines, std::vector<int> *lineStarts);
     // As above, with the text given as its lines, which must stay valid during the construction.
@@ -191,4 +196,36 @@ private:
         Mark mark = Mark::None;
     };
     ILTextTable<CachedLine> m_lineCache;
+    // The line cache is used in rounds of lookups; a round with fewer hits than one lookup in 32
+    // rests it for eight rounds' worth of lines, after which it is tried again.
+    class CacheUse
+    {
+    public:
+        static constexpr int Round = 4096;
+        bool active()
+        {
+            if (m_resting == 0)
+                return true;
+            --m_resting;
+            return false;
+        }
+        bool resting() const { return m_resting > 0; }
+        void count(bool hit)
+        {
+            m_hits += hit ? 1 : 0;
+            if (++m_lookups < Round)
+                return;
+            if (m_hits < Round / 32)
+                m_resting = 8 * Round;
+            m_lookups = 0;
+            m_hits = 0;
+        }
+
+    private:
+        int m_lookups = 0;
+        int m_hits = 0;
+        int m_resting = 0;
+    };
+    CacheUse m_lineUse;
+    Caching m_caching = Caching::Adaptive;
 };

@@ -361,3 +361,66 @@ TEST(Assembler, ReadingAgainGivesTheSameWordsAndTheSameErrors)
     EXPECT_EQ(faulty.errors().at(2).line, 4);
     EXPECT_EQ(faulty.errors().at(1).text, faulty.errors().at(0).text);
 }
+
+namespace {
+
+// A step map as one text, blocks and their networks in order, for comparing two assemblies.
+QString stepMapText(const std::map<QString, stepmap> &map)
+{
+    QString text;
+    for (const auto &entry : map) {
+        text += QStringLiteral("%1 %2 %3 [").arg(entry.first).arg(entry.second.start).arg(entry.second.end);
+        text += stepMapText(entry.second.networks) + QStringLiteral("] ");
+    }
+    return text;
+}
+
+} // namespace
+
+// The line cache rests while a program repeats too few of its lines and is tried again later;
+// whether it is used or not, and whatever it holds, every line gives the words, errors, blocks,
+// networks and recorded lines it gives when every line is assembled anew. The program first
+// repeats one line in fifty (the cache rests), then one in two (it is taken up again), with
+// faulty and unsimplified lines among the repeated ones and a block header between the parts.
+TEST(Assembler, CachesChangeNothing)
+{
+    TestCatalogue catalogue;
+    const QStringList repeated = {QStringLiteral("LD X1"),         QStringLiteral("OUT Y1"),
+                                  QStringLiteral("MOV K1 D99999"), QStringLiteral("ADD D1 D2 D3"),
+                                  QStringLiteral("LD  X2"),        QStringLiteral("MPS"),
+                                  QStringLiteral("LD= D4 K5"),     QStringLiteral("OUT T3 K10"),
+                                  QStringLiteral("MPP"),           QStringLiteral("DMOV K100000 D6")};
+    QStringList lines;
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 1000 == 0)
+            lines << QStringLiteral("/*Network_%1*/").arg(i);
+        if (i == 40000)
+            lines << QStringLiteral("FEND") << QStringLiteral("P1@later");
+        if (i % (i < 40000 ? 50 : 2) == 0)
+            lines << repeated.at(i / 2 % repeated.size());
+        else
+            lines << QStringLiteral("MOV K%1 D%2").arg(i).arg(i % 8000);
+    }
+    lines << QStringLiteral("SRET") << QStringLiteral("FEND") << QStringLiteral("END");
+    const QString program = lines.join(QLatin1Char('\r'));
+    QByteArray cached("stale");
+    const IL_compiled adaptive(catalogue.plc(), program, cached, true, IL_compiled::Caching::Adaptive);
+    QByteArray uncached("stale");
+    const IL_compiled off(catalogue.plc(), program, uncached, true, IL_compiled::Caching::Off);
+    ASSERT_FALSE(off.succeeded()) << "the faulty lines fail";
+    EXPECT_EQ(adaptive.errors().size(), off.errors().size());
+    EXPECT_EQ(adaptive.errorText(), off.errorText());
+    EXPECT_EQ(cached, uncached);
+    EXPECT_EQ(stepMapText(adaptive.getStepMap()), stepMapText(off.getStepMap()));
+    EXPECT_EQ(adaptive.getGenerateCode(), off.getGenerateCode());
+
+    // Without the faulty line the same program gives code, the same with and without caches.
+    const QString sound = QString(program).replace(QStringLiteral("D99999"), QStringLiteral("D9999"));
+    const IL_compiled soundAdaptive(catalogue.plc(), sound, cached, false, IL_compiled::Caching::Adaptive);
+    const IL_compiled soundOff(catalogue.plc(), sound, uncached, false, IL_compiled::Caching::Off);
+    ASSERT_TRUE(soundOff.succeeded()) << soundOff.errorText().toStdString();
+    ASSERT_TRUE(soundAdaptive.succeeded()) << soundAdaptive.errorText().toStdString();
+    EXPECT_FALSE(cached.isEmpty());
+    EXPECT_EQ(cached, uncached);
+    EXPECT_EQ(stepMapText(soundAdaptive.getStepMap()), stepMapText(soundOff.getStepMap()));
+}

@@ -35,3 +35,31 @@ TEST(ILTextTable, KeepsEachKeyThroughGrowth)
     EXPECT_TRUE(table.isEmpty());
     EXPECT_EQ(table.find(keys.at(2)), nullptr);
 }
+
+// Keys added as copies outlive their text, across the table's blocks; a copy of the table finds
+// them too, and what either adds afterwards stays its own.
+TEST(ILTextTable, KeepsCopiedKeysAfterTheirTextGoes)
+{
+    ILTextTable<int> table;
+    const int count = 2000;   // more characters than one block holds
+    for (int i = 0; i < count; ++i) {
+        bool added = false;
+        table.insertCopy(QStringLiteral("D%1").arg(i), &added) = i;
+        ASSERT_TRUE(added);
+    }
+    ILTextTable<int> copy(table);
+    bool added = false;
+    copy.insertCopy(QStringLiteral("only in the copy"), &added) = -1;
+    table.insertCopy(QStringLiteral("only in the table"), &added) = -2;
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("D%1").arg(i);
+        ASSERT_NE(table.find(key), nullptr) << i;
+        EXPECT_EQ(*table.find(key), i);
+        ASSERT_NE(copy.find(key), nullptr) << i;
+        EXPECT_EQ(*copy.find(key), i);
+    }
+    EXPECT_EQ(*copy.find(QStringLiteral("only in the copy")), -1);
+    EXPECT_EQ(copy.find(QStringLiteral("only in the table")), nullptr);
+    EXPECT_EQ(*table.find(QStringLiteral("only in the table")), -2);
+    EXPECT_EQ(table.find(QStringLiteral("only in the copy")), nullptr);
+}
