@@ -42,10 +42,76 @@ PLC_VAR_PTR addressedAt(PLC_VAR_PTR var, const QString &operand)
     return var;
 }
 
+// Whether two names in the same scope can be told apart without building
+// their qualified forms: a variable lookup compares one operand with every
+// variable of the PLC, and nearly all of them differ. Equal operands either
+// match letter for letter or share the text before their first digit (a
+// device area, or "K" for a digit group) and read as the same number, so a
+// different such prefix, or in names free of the letters and marks that
+// change how the number is read a different trailing number, settles it.
+// Anything else (scopes, other than ASCII) goes to the full comparison.
+bool surelyDifferentOperands(const QString &a, const QString &b)
+{
+    const auto plainAscii = [](const QString &text, int *prefix, bool *plainNumber) {
+        *prefix = -1;
+        *plainNumber = !text.isEmpty();
+        for (int i = 0; i < text.size(); ++i) {
+            const ushort c = text.at(i).unicode();
+            if (c >= 0x80 || c == ':')
+                return false;
+            if (*prefix < 0 && c >= '0' && c <= '9')
+                *prefix = i;
+            switch (c) {
+            case '.': case 'V': case 'v': case 'Z': case 'z': case 'X': case 'x': case 'Y': case 'y':
+                *plainNumber = false;
+                break;
+            default:
+                break;
+            }
+        }
+        if (*prefix < 0)
+            *prefix = text.size();
+        if (!text.isEmpty() && (text.front() == QLatin1Char('K') || text.front() == QLatin1Char('k')))
+            *plainNumber = false;
+        return !text.isEmpty();
+    };
+    int prefixA = 0;
+    int prefixB = 0;
+    bool plainA = false;
+    bool plainB = false;
+    if (!plainAscii(a, &prefixA, &plainA) || !plainAscii(b, &prefixB, &plainB))
+        return false;
+    const auto upper = [](ushort c) { return c >= 'a' && c <= 'z' ? ushort(c - 'a' + 'A') : c; };
+    if (prefixA != prefixB)
+        return true;
+    for (int i = 0; i < prefixA; ++i) {
+        if (upper(a.at(i).unicode()) != upper(b.at(i).unicode()))
+            return true;
+    }
+    if (!plainA || !plainB || prefixA == 0)
+        return false;
+    const auto trailingNumber = [](const QString &text) -> qint64 {
+        int start = text.size();
+        while (start > 0 && text.at(start - 1) >= QLatin1Char('0') && text.at(start - 1) <= QLatin1Char('9'))
+            --start;
+        if (start == text.size() || text.size() - start > 9)
+            return -1;
+        qint64 value = 0;
+        for (int i = start; i < text.size(); ++i)
+            value = value * 10 + (text.at(i).unicode() - '0');
+        return value;
+    };
+    const qint64 numberA = trailingNumber(a);
+    const qint64 numberB = trailingNumber(b);
+    return numberA >= 0 && numberB >= 0 && numberA != numberB;
+}
+
 } // namespace
 
 bool PLC::matchesQualified(const QString &a, const QString &b) const
 {
+    if (surelyDifferentOperands(a, b))
+        return false;
     return operandsEqual(qualifyName(a, name), qualifyName(b, name));
 }
 

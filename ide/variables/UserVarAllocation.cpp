@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -77,13 +79,69 @@ void addOccupiedRange(QList<OccupiedRange> &ranges, const QString &address, cons
         ranges.append(range);
 }
 
-bool collides(const OccupiedRange &taken, UserVarRegion region, int first, int last)
+// The taken registers of the two numbering spaces (M alone; B and D
+// together) as disjoint, non-adjacent spans, so the lowest free block is one
+// walk over spans instead of a scan of every taken range at every register.
+class TakenRegisters
 {
-    const bool sameSpace = region == UserVarRegion::M
-                               ? taken.region == UserVarRegion::M
-                               : taken.region == UserVarRegion::B || taken.region == UserVarRegion::D;
-    return sameSpace && taken.first <= last && first <= taken.last;
-}
+public:
+    explicit TakenRegisters(const QList<OccupiedRange> &ranges)
+    {
+        for (const OccupiedRange &range : ranges)
+            add(range.region, range.first, range.last);
+    }
+
+    void add(UserVarRegion region, qint64 first, qint64 last)
+    {
+        std::map<qint64, qint64> *spans = spaceOf(region);
+        if (!spans || last < first)
+            return;
+        auto it = spans->upper_bound(first);
+        if (it != spans->begin() && std::prev(it)->second + 1 >= first)
+            --it;
+        while (it != spans->end() && it->first <= last + 1) {
+            first = std::min(first, it->first);
+            last = std::max(last, it->second);
+            it = spans->erase(it);
+        }
+        spans->emplace(first, last);
+    }
+
+    // The lowest register at or above `from` that starts `span` free registers.
+    qint64 lowestFree(UserVarRegion region, int span, qint64 from) const
+    {
+        const std::map<qint64, qint64> *spans = spaceOf(region);
+        qint64 first = from;
+        if (!spans)
+            return first;
+        auto it = spans->upper_bound(first);
+        if (it != spans->begin())
+            --it;
+        for (; it != spans->end() && it->first <= first + span - 1; ++it)
+            first = std::max(first, it->second + 1);
+        return first;
+    }
+
+private:
+    std::map<qint64, qint64> *spaceOf(UserVarRegion region)
+    {
+        return const_cast<std::map<qint64, qint64> *>(std::as_const(*this).spaceOf(region));
+    }
+    const std::map<qint64, qint64> *spaceOf(UserVarRegion region) const
+    {
+        switch (region) {
+        case UserVarRegion::M:
+            return &m_spaces[0];
+        case UserVarRegion::B:
+        case UserVarRegion::D:
+            return &m_spaces[1];
+        default:
+            return nullptr;
+        }
+    }
+
+    std::map<qint64, qint64> m_spaces[2];
+};
 
 int upperBound(const PLC_Project *plc, UserVarRegion region)
 {
@@ -104,8 +162,8 @@ QString regionLetter(UserVarRegion region)
     return formatAllocatedAddress(region, 0).left(1);
 }
 
-bool findFreeUserVarBlock(QList<OccupiedRange> &ranges, const PLC_Project *plc, UserVarRegion region, int span,
-                          int *start, QString *error)
+bool findFreeUserVarBlock(TakenRegisters &taken, const PLC_Project *plc, UserVarRegion region, int span, int *start,
+                          QString *error)
 {
     if (!plc || span < 1) {
         *error = QObject::tr("Invalid allocation request");
@@ -120,23 +178,14 @@ bool findFreeUserVarBlock(QList<OccupiedRange> &ranges, const PLC_Project *plc, 
         *error = QObject::tr("No free %1 register range below hardware map start").arg(regionLetter(region));
         return false;
     }
-    for (int first = kLowestRegister;; ++first) {
-        const int last = first + span - 1;
-        if (last > bound) {
-            *error = QObject::tr("No free %1 register block for span %2").arg(regionLetter(region)).arg(span);
-            return false;
-        }
-        const auto taken = std::find_if(ranges.cbegin(), ranges.cend(), [&](const OccupiedRange &range) {
-            return collides(range, region, first, last);
-        });
-        if (taken == ranges.cend()) {
-            ranges.append({region, first, last});
-            *start = first;
-            return true;
-        }
-        // Skip past the block that is in the way.
-        first = std::max(first, taken->last);
+    const qint64 first = taken.lowestFree(region, span, kLowestRegister);
+    if (first + span - 1 > bound) {
+        *error = QObject::tr("No free %1 register block for span %2").arg(regionLetter(region)).arg(span);
+        return false;
     }
+    taken.add(region, first, first + span - 1);
+    *start = int(first);
+    return true;
 }
 
 QString rowName(const UserVarTreeModel *model, int row)
@@ -336,6 +385,7 @@ bool allocateUserVarAddresses(PLC_Project *project, Var_formForm *frame, std::ve
         if (var && var->kind() != PLC_VarKind::Constant && !needsAddress(var))
             addOccupiedRange(ranges, var->address(), var->dataType());
     }
+    TakenRegisters taken(ranges);
     for (const PLC_VAR_PTR &var : vars) {
         if (!needsAddress(var))
             continue;
@@ -344,7 +394,7 @@ bool allocateUserVarAddresses(PLC_Project *project, Var_formForm *frame, std::ve
         if (!allocationRegion(var->dataType(), region, span))
             return fail(QObject::tr("Invalid variable type for address allocation"));
         int start = 0;
-        if (!findFreeUserVarBlock(ranges, project, region, span, &start, &error))
+        if (!findFreeUserVarBlock(taken, project, region, span, &start, &error))
             return fail(error);
         const QString address = formatAllocatedAddress(region, start);
         if (address.isEmpty())
