@@ -4,7 +4,9 @@
 // into a PLC that holds 5,000, allocation and audit included, beside the
 // table's own import of the same rows.
 // Targets: read or replace under 10 ms, lint within 20 % of the plain build,
-// the write under 300 ms.
+// the write under 300 ms. Each write, replacement and import is checked to have
+// been done: a refused one would time only its refusal. For ratios run with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include "QtBenchMain.h"
 
 #include <frames/ProgramEditorFrame.h>
@@ -63,6 +65,7 @@ struct GeneratedPlc
     QStringList lines;
     QJsonArray rows;
     QString declarations;
+    bool spaced = false;  // whether the replaced line holds "2500 ;" now
 };
 
 GeneratedPlc &generated()
@@ -83,6 +86,7 @@ void StBlockPlainTextSet(benchmark::State &state)
     GeneratedPlc &g = generated();
     for (auto _ : state)
         g.block->setProgramLines(g.lines);
+    g.spaced = false;
 }
 BENCHMARK(StBlockPlainTextSet)->Unit(benchmark::kMillisecond);
 
@@ -90,11 +94,20 @@ BENCHMARK(StBlockPlainTextSet)->Unit(benchmark::kMillisecond);
 void StBlockAiReplace(benchmark::State &state)
 {
     GeneratedPlc &g = generated();
-    bool flip = false;
     for (auto _ : state) {
+        // The block keeps its text between the runs of this function, so which way the
+        // line goes next is the block's, not the run's.
+        bool &flip = g.spaced;
         const QString from = flip ? QStringLiteral("x := x + 2500;") : QStringLiteral("x := x + 2500 ;");
         const QString to = flip ? QStringLiteral("x := x + 2500 ;") : QStringLiteral("x := x + 2500;");
-        benchmark::DoNotOptimize(g.block->aiApplyContentPatch({{"old_string", to}, {"new_string", from}}, {}).ok);
+        const AiFramePatchResult replaced = g.block->aiApplyContentPatch({{"old_string", to}, {"new_string", from}}, {});
+        if (!replaced.ok) {
+            state.SkipWithError(QStringLiteral("the replacement was refused: %1 %2")
+                                    .arg(replaced.errorCode, replaced.errorMessage)
+                                    .toUtf8()
+                                    .constData());
+            return;
+        }
         flip = !flip;
     }
 }
@@ -122,7 +135,14 @@ void UserVarAiWrite500Into5000(benchmark::State &state)
 {
     GeneratedPlc &g = generated();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(g.users->aiWriteUserVarRows(g.rows, QStringLiteral("New"), false, true, "Write").ok);
+        const AiFrameWriteResult written = g.users->aiWriteUserVarRows(g.rows, QStringLiteral("New"), false, true, "Write");
+        if (!written.ok) {
+            state.SkipWithError(QStringLiteral("the write was refused: %1 %2")
+                                    .arg(written.errorCode, written.message)
+                                    .toUtf8()
+                                    .constData());
+            return;
+        }
         benchmark::DoNotOptimize(auditUserVarAddresses(g.plc, g.users).size());
     }
 }
@@ -131,10 +151,17 @@ BENCHMARK(UserVarAiWrite500Into5000)->Unit(benchmark::kMillisecond);
 void UserVarTableImport500(benchmark::State &state)
 {
     GeneratedPlc &g = generated();
-    g.users->ensureUserVarTab(QStringLiteral("Import"), nullptr);
-    g.users->showFrame(QStringLiteral("Import"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(g.users->setVarText(g.declarations, nullptr));
+    // The write's own tab: names are unique over the tabs, so the rows imported into
+    // another would refuse the write of the same rows, and its rows the import.
+    g.users->ensureUserVarTab(QStringLiteral("New"), nullptr);
+    g.users->showFrame(QStringLiteral("New"));
+    for (auto _ : state) {
+        QString error;
+        if (!g.users->setVarText(g.declarations, &error)) {
+            state.SkipWithError(QStringLiteral("the import was refused: %1").arg(error).toUtf8().constData());
+            return;
+        }
+    }
 }
 BENCHMARK(UserVarTableImport500)->Unit(benchmark::kMillisecond);
 

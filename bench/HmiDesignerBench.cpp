@@ -527,6 +527,18 @@ AiFrameContext aiContext(const QString &target, bool upsert)
     return context;
 }
 
+// A write the facade refused would time only its refusal: the run stops with the reason.
+bool refusedWrite(benchmark::State &state, const AiFrameWriteResult &written)
+{
+    if (written.ok)
+        return false;
+    state.SkipWithError(QStringLiteral("the Upsert was refused: %1 %2")
+                            .arg(written.errorCode, written.message)
+                            .toUtf8()
+                            .constData());
+    return true;
+}
+
 void readingTheTagsPartOfTenThousand(benchmark::State &state)
 {
     Designer designer;
@@ -556,7 +568,18 @@ void upsertingTagsIntoTenThousand(benchmark::State &state)
         designer.frame->store.tags.clear();
         fillTags(designer, 10000);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(designer.frame->aiWriteContent(content, aiContext(QStringLiteral("tags"), true)));
+        const AiFrameWriteResult written = designer.frame->aiWriteContent(content, aiContext(QStringLiteral("tags"), true));
+        if (refusedWrite(state, written))
+            return;
+        // Half the written tags are new, the other half replace stored ones.
+        if (designer.frame->store.tags.size() != 10000 + int(state.range(0)) / 2) {
+            state.SkipWithError(QStringLiteral("the Upsert left %1 tags, not %2")
+                                    .arg(designer.frame->store.tags.size())
+                                    .arg(10000 + int(state.range(0)) / 2)
+                                    .toUtf8()
+                                    .constData());
+            return;
+        }
     }
 }
 BENCHMARK(upsertingTagsIntoTenThousand)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -591,8 +614,10 @@ void upsertingFiftyElementsIntoThreeHundred(benchmark::State &state)
         elements.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i * 6)}, {QStringLiteral("x"), 8 * (i % 10)}});
     const QString content =
         QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("elements"), elements}}).toJson(QJsonDocument::Compact));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(editor->aiWriteContent(content, aiContext(QString(), true)));
+    for (auto _ : state) {
+        if (refusedWrite(state, editor->aiWriteContent(content, aiContext(QString(), true))))
+            return;
+    }
 }
 BENCHMARK(upsertingFiftyElementsIntoThreeHundred)->Unit(benchmark::kMillisecond)->Iterations(5);
 
