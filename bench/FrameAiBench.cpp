@@ -68,6 +68,14 @@ struct GeneratedPlc
     bool spaced = false;  // whether the replaced line holds "2500 ;" now
 };
 
+// A refused operation would time only its refusal: the run stops with the reason.
+bool refused(benchmark::State &state, bool done, const char *what, const QString &reason)
+{
+    if (!done)
+        state.SkipWithError(QStringLiteral("the %1 was refused: %2").arg(QLatin1String(what), reason).toUtf8().constData());
+    return !done;
+}
+
 GeneratedPlc &generated()
 {
     return madeInsideTheApplication<GeneratedPlc>();
@@ -101,13 +109,8 @@ void StBlockAiReplace(benchmark::State &state)
         const QString from = flip ? QStringLiteral("x := x + 2500;") : QStringLiteral("x := x + 2500 ;");
         const QString to = flip ? QStringLiteral("x := x + 2500 ;") : QStringLiteral("x := x + 2500;");
         const AiFramePatchResult replaced = g.block->aiApplyContentPatch({{"old_string", to}, {"new_string", from}}, {});
-        if (!replaced.ok) {
-            state.SkipWithError(QStringLiteral("the replacement was refused: %1 %2")
-                                    .arg(replaced.errorCode, replaced.errorMessage)
-                                    .toUtf8()
-                                    .constData());
+        if (refused(state, replaced.ok, "replacement", replaced.errorCode + QLatin1Char(' ') + replaced.errorMessage))
             return;
-        }
         flip = !flip;
     }
 }
@@ -136,13 +139,8 @@ void UserVarAiWrite500Into5000(benchmark::State &state)
     GeneratedPlc &g = generated();
     for (auto _ : state) {
         const AiFrameWriteResult written = g.users->aiWriteUserVarRows(g.rows, QStringLiteral("New"), false, true, "Write");
-        if (!written.ok) {
-            state.SkipWithError(QStringLiteral("the write was refused: %1 %2")
-                                    .arg(written.errorCode, written.message)
-                                    .toUtf8()
-                                    .constData());
+        if (refused(state, written.ok, "write", written.errorCode + QLatin1Char(' ') + written.message))
             return;
-        }
         benchmark::DoNotOptimize(auditUserVarAddresses(g.plc, g.users).size());
     }
 }
@@ -157,10 +155,8 @@ void UserVarTableImport500(benchmark::State &state)
     g.users->showFrame(QStringLiteral("New"));
     for (auto _ : state) {
         QString error;
-        if (!g.users->setVarText(g.declarations, &error)) {
-            state.SkipWithError(QStringLiteral("the import was refused: %1").arg(error).toUtf8().constData());
+        if (refused(state, g.users->setVarText(g.declarations, &error), "import", error))
             return;
-        }
     }
 }
 BENCHMARK(UserVarTableImport500)->Unit(benchmark::kMillisecond);
