@@ -172,13 +172,23 @@ int compileProcess(const char *source, const char *list)
 
 } // namespace
 
-// One IF with as many ELSIF branches as the argument: the compile grows with the branches.
-BENCHMARK_DEFINE_F(StCompileBench, LongElsifChainToIl)(benchmark::State &state)
+// One IF with as many ELSIF branches as given: the compile grows with the branches.
+QString elsifChain(int branches)
 {
     QString code = QStringLiteral("IF a = 0 THEN\n  b := 0;\n");
-    for (int n = 1; n <= int(state.range(0)); ++n)
+    for (int n = 1; n <= branches; ++n)
         code += QStringLiteral("ELSIF a = %1 THEN\n  b := %1;\n").arg(n);
     code += QStringLiteral("ELSE\n  b := -1;\nEND_IF;\n");
+    return code;
+}
+
+// The first branch jumps past the whole chain, and a jump reaches 32,767 words: the longest chain
+// that still resolves and assembles.
+constexpr int kLargestElsifChain = 1489;
+
+BENCHMARK_DEFINE_F(StCompileBench, LongElsifChainToIl)(benchmark::State &state)
+{
+    const QString code = elsifChain(int(state.range(0)));
     for (auto _ : state) {
         if (compiler->compileBlocks({code}).isEmpty()) {
             state.SkipWithError("the generated program does not compile");
@@ -186,7 +196,33 @@ BENCHMARK_DEFINE_F(StCompileBench, LongElsifChainToIl)(benchmark::State &state)
         }
     }
 }
-BENCHMARK_REGISTER_F(StCompileBench, LongElsifChainToIl)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(StCompileBench, LongElsifChainToIl)
+    ->Arg(1000)->Arg(kLargestElsifChain)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The same chain through label resolution and assembly to code words, at the longest chain that
+// assembles; beside LongElsifChainToIl at the same length the difference is what resolution and
+// assembly add. One branch more must be refused, so that the length stays the longest.
+BENCHMARK_DEFINE_F(StCompileBench, LongElsifChainToCodeWords)(benchmark::State &state)
+{
+    const int branches = int(state.range(0));
+    const QString code = elsifChain(branches);
+    if (!compiler->compileToCodeWords({elsifChain(branches + 1)}).isEmpty()) {
+        state.SkipWithError("a longer chain assembles now: raise kLargestElsifChain");
+        return;
+    }
+    QByteArray words;
+    for (auto _ : state) {
+        words = compiler->compileToCodeWords({code});
+        if (words.isEmpty()) {
+            state.SkipWithError("the chain does not compile to code words");
+            return;
+        }
+        benchmark::DoNotOptimize(words.data());
+    }
+    state.counters["code_words"] = double(words.size() / 2);
+}
+BENCHMARK_REGISTER_F(StCompileBench, LongElsifChainToCodeWords)
+    ->Arg(kLargestElsifChain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
