@@ -1,5 +1,5 @@
 // What the model gets back and sees each round. The salvage of a 1 MB screen
-// Write cut in its last widget (target under 10 ms), and the message list of a
+// Write cut in its last widget (target under 10 ms; beside it Qt's strict parse of the same bytes), and the message list of a
 // round built from a session of 2,000 messages with 300 tool rounds, 40 Reads
 // and 60 Writes: rehydration, elision, the window and the summary (target under 20 ms).
 #include <agent/AgentV2Util.h>
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 
 namespace {
@@ -34,6 +35,38 @@ void BM_SalvageCutScreenWrite(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SalvageCutScreenWrite)->Unit(benchmark::kMillisecond);
+
+// The floor in alternating rounds: Qt's strict parse of the same screen closed after its last complete widget
+// (UTF-8, in one thread), which builds the same object from bytes known to be whole.
+void BM_SalvageBesideStrictParse(benchmark::State &state)
+{
+    const QString arguments = cutScreenWrite();
+    const int brace = arguments.indexOf(QLatin1String("{\"screenId\""));
+    const QByteArray closed = (arguments.mid(brace, arguments.lastIndexOf(QLatin1String("},")) + 1 - brace)
+                               + QStringLiteral("]}")).toUtf8();
+    double salvageNs = 0;
+    double floorNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QJsonObject salvaged;
+            benchmark::DoNotOptimize(AgentV2Util::salvageTruncatedToolArgs(arguments, &salvaged));
+        }
+        salvageNs += double(clock.nsecsElapsed());
+        clock.start();
+        {
+            const QJsonDocument parsed = QJsonDocument::fromJson(closed);
+            benchmark::DoNotOptimize(parsed.isObject());
+        }
+        floorNs += double(clock.nsecsElapsed());
+    }
+    const double rounds = double(state.iterations());
+    state.counters["salvage_ms"] = salvageNs / rounds / 1e6;
+    state.counters["strict_parse_ms"] = floorNs / rounds / 1e6;
+    state.counters["ratio"] = salvageNs / floorNs;
+}
+BENCHMARK(BM_SalvageBesideStrictParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 QJsonObject call(const QString &id, const QString &name, const QJsonObject &arguments)
 {

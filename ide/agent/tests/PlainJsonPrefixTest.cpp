@@ -134,3 +134,31 @@ TEST(PlainJsonPrefix, CutTextsCloseBackToTheirLastCompleteMemberOrWidget)
     for (const char *whole : {R"({"a":"[{"})", R"({"a":"\\"})", R"({]})", ""})
         EXPECT_FALSE(PlainJsonPrefix::endsCut(QString::fromUtf8(whole))) << whole;
 }
+
+TEST(PlainJsonPrefix, LargeCutScreensReadInSlicesGiveWhatTheTolerantScannerReads)
+{
+    QStringList widgets;
+    // Past a quarter of a million characters of widgets: read in slices side by side.
+    for (int i = 0; i < 4000; ++i)
+        widgets << kPlainWidgets.at(i % kPlainWidgets.size());
+    const QString prefix = QStringLiteral(R"({"path":"HMI_1/screens/Home","content":)");
+    const QString whole = prefix + screenText(widgets, QStringLiteral(" ,\n ")) + QLatin1Char('}');
+    const int elementsEnd = whole.lastIndexOf(QLatin1Char(']'), whole.indexOf(QLatin1String("\"description\"")));
+    QStringList cuts;
+    for (const int back : {1, 2, 17, 40, 200, 1000})
+        cuts << whole.left(elementsEnd - back);
+    cuts << whole.left(elementsEnd + 1) << whole.left(whole.size() - 12);
+    const QString lastWidget = kPlainWidgets.last();
+    // A second "elements" member, and a stray widget in the middle.
+    cuts << whole.left(elementsEnd - 5).replace(QLatin1String(R"("size":[800,480],)"), QLatin1String(R"("elements":[{"id":"early"}],)"));
+    cuts << QString(whole.left(elementsEnd - 5)).replace(whole.indexOf(lastWidget), lastWidget.size(), kStrayWidgets.at(0));
+    for (const QString &arguments : cuts) {
+        const QJsonObject expected = tolerantReading(arguments);
+        ASSERT_TRUE(expected.contains(QStringLiteral("screenId")));
+        QJsonObject salvaged;
+        ASSERT_TRUE(salvageTruncatedToolArgs(arguments, &salvaged)) << arguments.right(80).toStdString();
+        const QJsonObject content = salvaged.value(QStringLiteral("content")).toObject();
+        EXPECT_TRUE(content.toVariantMap() == expected.toVariantMap()) << arguments.right(80).toStdString();
+        EXPECT_EQ(compact(content), compact(expected)) << arguments.right(80).toStdString();
+    }
+}

@@ -19,6 +19,11 @@ bool isDigit(ushort c)
     return c >= '0' && c <= '9';
 }
 
+bool isPlainStringChar(ushort c)
+{
+    return c >= 0x20 && c != '"' && c != '\\' && (c & 0xf800) != 0xd800;
+}
+
 bool isHexDigit(ushort c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -130,8 +135,15 @@ private:
     Read string(QStringRef *raw)
     {
         const int start = ++m_pos;
-        for (; !atEnd(); ++m_pos) {
-            const QChar c = m_text.at(m_pos);
+        const QChar *const data = m_text.constData();
+        const int size = m_text.size();
+        for (; m_pos < size; ++m_pos) {
+            // Most characters of a string need no look: past them in one run.
+            while (m_pos < size && isPlainStringChar(data[m_pos].unicode()))
+                ++m_pos;
+            if (m_pos >= size)
+                break;
+            const QChar c = data[m_pos];
             if (c == QLatin1Char('"')) {
                 if (raw)
                     *raw = m_text.midRef(start, m_pos - start);
@@ -250,10 +262,12 @@ bool endsCut(const QString &text)
     return inString || depth > 0;
 }
 
-QString closedObject(const QString &text, int position)
+Closing closing(const QString &text, int position)
 {
+    Closing closing;
     if (position < 0 || position >= text.size() || text.at(position) != QLatin1Char('{'))
-        return QString();
+        return closing;
+    ElementSpans found;
     PlainReader reader(text, position);
     int kept = position + 1;
     int keptInElements = -1;
@@ -266,15 +280,21 @@ QString closedObject(const QString &text, int position)
             return Read::Stray;
         if (key == QLatin1String("elements") && reader.at('[')) {
             // The tolerant scanner keeps the complete objects of a cut "elements" array.
+            found = ElementSpans();
+            found.open = reader.position();
             int lastElement = reader.position() + 1;
             member = reader.items(']', [&] {
                 if (reader.atEndAfterSpace())
                     return Read::Cut;
                 if (!reader.at('{'))
                     return Read::Stray;
+                const int start = reader.position();
                 const Read element = reader.value(1);
-                if (element == Read::Done)
+                if (element == Read::Done) {
                     lastElement = reader.position();
+                    found.starts.append(start);
+                    found.ends.append(lastElement);
+                }
                 return element;
             });
             if (member == Read::Cut)
@@ -287,13 +307,26 @@ QString closedObject(const QString &text, int position)
         return member;
     });
     switch (read) {
-    case Read::Done: return text.mid(position, reader.position() - position);
+    case Read::Done: closing.kept = reader.position() - position; break;
     case Read::Cut:
-        return keptInElements >= 0 ? text.mid(position, keptInElements - position) + QStringLiteral("]}")
-                                   : text.mid(position, kept - position) + QLatin1Char('}');
+        if (keptInElements >= 0) {
+            closing.kept = keptInElements - position;
+            closing.tail = QLatin1String("]}");
+            closing.spans = found;
+        } else {
+            closing.kept = kept - position;
+            closing.tail = QLatin1String("}");
+        }
+        break;
     case Read::Stray: break;
     }
-    return QString();
+    return closing;
+}
+
+QString closedObject(const QString &text, int position)
+{
+    const Closing closed = closing(text, position);
+    return closed.kept < 0 ? QString() : text.mid(position, closed.kept) + closed.tail;
 }
 
 } // namespace PlainJsonPrefix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // Fast companions of TolerantJsonScanner for texts that are plain JSON up to
 // where they stop: they read without building anything, so a strict parser
@@ -18,5 +19,24 @@ bool endsCut(const QString &text);
 // commas, exponents, integers past 15 digits, odd escapes or surrogates, an
 // element that is not an object), which only the tolerant scanner reads.
 QString closedObject(const QString &text, int position);
+
+// Where the complete objects of a cut "elements" array lie in the text.
+struct ElementSpans
+{
+    int open = -1;  // the array's "["
+    QVector<int> starts;
+    QVector<int> ends;  // one past each object's "}"
+};
+
+// What closedObject gives, before it is copied out: the characters kept from
+// position (-1: none) and what closes them; spans when the cut fell inside
+// "elements".
+struct Closing
+{
+    int kept = -1;
+    QLatin1String tail;
+    ElementSpans spans;
+};
+Closing closing(const QString &text, int position);
 
 } // namespace PlainJsonPrefix

@@ -6,28 +6,67 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QThreadPool>
+
+#include <future>
+#include <vector>
 
 namespace AgentV2Util {
 
 namespace {
 
-const QRegularExpression &pathMemberPattern()
+// A large cut screen's complete widgets are parsed in slices of at least this many characters, side by side.
+constexpr int kSliceChars = 128 * 1024;
+constexpr int kMaxSlices = 8;
+
+bool isPatternSpace(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral("\"path\"\\s*:\\s*\"([^\"]+)\""),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern;
+    const ushort u = c.unicode();
+    return u == ' ' || (u >= '\t' && u <= '\r');
 }
 
-const QRegularExpression &textContentPattern()
+// What a pattern match checks first: it finds nothing in a text with an unpaired surrogate.
+bool isValidUtf16(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("\"content\"\\s*:\\s*\""));
-    return pattern;
+    const ushort *const units = reinterpret_cast<const ushort *>(text.constData());
+    bool surrogates = false;
+    for (int i = 0; i < text.size(); ++i)
+        surrogates |= (units[i] & 0xf800) == 0xd800;
+    if (!surrogates)
+        return true;
+    const QChar *c = text.constData();
+    const QChar *const end = c + text.size();
+    for (; c < end; ++c) {
+        if ((c->unicode() & 0xf800) != 0xd800)
+            continue;
+        if (!c->isHighSurrogate() || c + 1 == end || !c[1].isLowSurrogate())
+            return false;
+        ++c;
+    }
+    return true;
 }
 
-const QRegularExpression &objectContentPattern()
+int skipPatternSpace(const QString &text, int i)
 {
-    static const QRegularExpression pattern(QStringLiteral("\"content\"\\s*:\\s*\\{"));
-    return pattern;
+    while (i < text.size() && isPatternSpace(text.at(i)))
+        ++i;
+    return i;
+}
+
+// Just past the first "content" key whose value opens with open (the pattern "content"\s*:\s*<open>), or -1.
+// Found by a plain search: on a long text without such a member a pattern match costs a scan of every character.
+int contentValueStart(const QString &text, QChar open)
+{
+    static const QString key = QStringLiteral("\"content\"");
+    for (int at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+        int i = skipPatternSpace(text, at + key.size());
+        if (i >= text.size() || text.at(i) != QLatin1Char(':'))
+            continue;
+        i = skipPatternSpace(text, i + 1);
+        if (i < text.size() && text.at(i) == open)
+            return isValidUtf16(text) ? i + 1 : -1;
+    }
+    return -1;
 }
 
 const QRegularExpression &commentPattern()
@@ -70,18 +109,96 @@ bool isScreenObject(const QJsonObject &screen)
     return false;
 }
 
+// Threads kept between salvages, so that a salvage does not wait for new ones.
+QThreadPool &slicePool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(kMaxSlices);
+        return made;
+    }();
+    return *pool;
+}
+
+bool parseJsonArray(const QString &text, QJsonArray *out)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    *out = document.array();
+    return true;
+}
+
+// The object that closing gives of the screen at brace in text. A large one is read as its members without the
+// widgets plus its widgets in slices parsed side by side, which is the same object one parse of it gives.
+bool parseClosedScreen(const QString &text, int brace, const PlainJsonPrefix::Closing &closing, QJsonObject *screen)
+{
+    const PlainJsonPrefix::ElementSpans &spans = closing.spans;
+    const int count = spans.starts.size();
+    const int slices = count > 0 ? qMin(kMaxSlices, (spans.ends.last() - spans.starts.first()) / kSliceChars) : 0;
+    const QString members = spans.open >= 0 ? text.mid(brace, spans.open + 1 - brace) + QStringLiteral("]}") : QString();
+    // A second "elements" member would leave it open which of the two the object keeps.
+    if (slices < 2 || count < slices || members.count(QLatin1String("\"elements\"")) != 1)
+        return parseJsonObject(text.mid(brace, closing.kept) + closing.tail, screen);
+    std::vector<QJsonArray> parts(static_cast<size_t>(slices));
+    const auto parseSlice = [&](int k) {
+        const int first = int(qint64(count) * k / slices);
+        const int last = int(qint64(count) * (k + 1) / slices) - 1;
+        QString slice;
+        slice.reserve(spans.ends.at(last) - spans.starts.at(first) + 2);
+        slice += QLatin1Char('[');
+        slice += text.midRef(spans.starts.at(first), spans.ends.at(last) - spans.starts.at(first));
+        slice += QLatin1Char(']');
+        return parseJsonArray(slice, &parts[size_t(k)]);
+    };
+    std::vector<std::promise<bool>> results(static_cast<size_t>(slices));
+    for (int k = 0; k < slices; ++k)
+        slicePool().start([&, k] { results[size_t(k)].set_value(parseSlice(k)); });
+    bool ok = parseJsonObject(members, screen);
+    QJsonArray elements;
+    for (int k = 0; k < slices; ++k) {
+        ok = results[size_t(k)].get_future().get() && ok;
+        for (const QJsonValue &element : qAsConst(parts[size_t(k)]))
+            elements.append(element);
+    }
+    if (!ok)
+        return parseJsonObject(text.mid(brace, closing.kept) + closing.tail, screen);
+    screen->insert(QStringLiteral("elements"), elements);
+    return true;
+}
+
+// The "path" member's text (the pattern "path"\s*:\s*"([^"]+)" without regard to case), or empty.
+QString pathMemberValue(const QString &text)
+{
+    static const QString key = QStringLiteral("\"path\"");
+    for (int at = text.indexOf(key, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(key, at + 1, Qt::CaseInsensitive)) {
+        int i = skipPatternSpace(text, at + key.size());
+        if (i >= text.size() || text.at(i) != QLatin1Char(':'))
+            continue;
+        i = skipPatternSpace(text, i + 1);
+        if (i >= text.size() || text.at(i) != QLatin1Char('"'))
+            continue;
+        const int close = text.indexOf(QLatin1Char('"'), i + 1);
+        if (close > i + 1)
+            return isValidUtf16(text) ? text.mid(i + 1, close - i - 1) : QString();
+    }
+    return QString();
+}
+
 } // namespace
 
 QString contentStringValue(const QString &text)
 {
-    const QRegularExpressionMatch match = textContentPattern().match(text);
-    return match.hasMatch() ? stringValueUpToCut(text, match.capturedEnd()) : QString();
+    const int start = contentValueStart(text, QLatin1Char('"'));
+    return start >= 0 ? stringValueUpToCut(text, start) : QString();
 }
 
 QString contentObjectText(const QString &text)
 {
-    const QRegularExpressionMatch match = objectContentPattern().match(text);
-    return match.hasMatch() ? text.mid(match.capturedEnd() - 1) : QString();
+    const int start = contentValueStart(text, QLatin1Char('{'));
+    return start >= 0 ? text.mid(start - 1) : QString();
 }
 
 bool looksLikeStSource(const QString &text)
@@ -99,18 +216,21 @@ bool looksLikeStSource(const QString &text)
 
 bool salvageScreenArgs(const QString &argumentsText, const QString &path, QJsonObject *out)
 {
-    QString screenText = contentStringValue(argumentsText);
-    if (screenText.trimmed().isEmpty())
-        screenText = contentObjectText(argumentsText);
-    if (screenText.trimmed().isEmpty())
+    const QString screenString = contentStringValue(argumentsText);
+    // The object form is read where it stands: a copy of a long screen costs as much as reading it.
+    const int objectStart = screenString.trimmed().isEmpty() ? contentValueStart(argumentsText, QLatin1Char('{')) : -1;
+    if (objectStart < 0 && screenString.trimmed().isEmpty())
         return false;
+    const QString &text = objectStart >= 0 ? argumentsText : screenString;
     QJsonObject screen;
-    const int brace = screenText.indexOf(QLatin1Char('{'));
+    const int brace = objectStart >= 0 ? objectStart - 1 : text.indexOf(QLatin1Char('{'));
     if (brace >= 0) {
         // A plain prefix is built by the strict parser in one pass; the tolerant scanner builds value by value.
-        const QString plain = PlainJsonPrefix::closedObject(screenText, brace);
-        if (plain.isEmpty() || !parseJsonObject(plain, &screen))
-            TolerantJsonScanner(screenText, brace).parseObject(&screen, true);
+        const PlainJsonPrefix::Closing closing = PlainJsonPrefix::closing(text, brace);
+        if (closing.kept < 0 || !parseClosedScreen(text, brace, closing, &screen)) {
+            const QString screenText = objectStart >= 0 ? text.mid(brace) : text;
+            TolerantJsonScanner(screenText, objectStart >= 0 ? 0 : brace).parseObject(&screen, true);
+        }
     }
     if (!isScreenObject(screen))
         return false;
@@ -129,20 +249,17 @@ bool salvageTruncatedToolArgs(const QString &argumentsText, QJsonObject *out)
         return false;
     if (text.size() < 16 || !text.startsWith(QLatin1Char('{')))
         return false;
-    const QRegularExpressionMatch pathMatch = pathMemberPattern().match(text);
-    if (!pathMatch.hasMatch())
-        return false;
-    const QString path = pathMatch.captured(1).trimmed();
+    const QString path = pathMemberValue(text).trimmed();
     if (path.isEmpty())
         return false;
     if (isHmiDocumentPath(path))
         return salvageScreenArgs(text, path, out);
     if (!isPouPath(path))
         return false;
-    const QRegularExpressionMatch contentMatch = textContentPattern().match(text);
-    if (!contentMatch.hasMatch())
+    const int contentStart = contentValueStart(text, QLatin1Char('"'));
+    if (contentStart < 0)
         return false;
-    const QString content = stringValueUpToCut(text, contentMatch.capturedEnd());
+    const QString content = stringValueUpToCut(text, contentStart);
     if (!looksLikeStSource(content))
         return false;
     QJsonObject salvaged{{QStringLiteral("path"), path}, {QStringLiteral("content"), content}};
