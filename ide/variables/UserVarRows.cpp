@@ -133,12 +133,14 @@ AiOutcome checkUserVarNames(const Var_formForm *frame, const QString &excludeTab
     if (!frame)
         return AiOutcome::success();
     QSet<QString> seen;
+    const PLC_Project *plc = frame->ownerProject();
     for (const PLC_VAR_PTR &var : vars) {
         const QString name = var ? var->name().trimmed() : QString();
         if (name.isEmpty())
             continue;
         const QString upper = name.toUpper();
-        if (!isSymbolName(name)) {
+        // A device of the PLC (an index register, say) is no name: the tab's read would not see the row.
+        if (!isSymbolName(name) || (plc && plc->operandInRange(name))) {
             if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE"))
                 return refuse("reserved_var_name",
                               tr_("Variable name \"%1\" is reserved (TRUE/FALSE are BOOL literals).").arg(name),

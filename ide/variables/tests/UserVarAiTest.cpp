@@ -229,6 +229,10 @@ TEST_F(UserVarAi, RequestsAndAnswers)
          {{"error", "invalid_var_name"}, {"message", "Variable name \"M0\" is invalid."}}},
         {"a leading digit is no name", {}, [&] { return writeRows("T", R"([{"name":"1A","type":"BOOL"}])"); },
          {{"error", "invalid_var_name"}}},
+        // An index register of the PLC is a device, as the tab's own read sees it: a row of that
+        // name would stay unreadable and refuse every later replacement of the tab.
+        {"an index register is no name", {}, [&] { return writeRows("T", R"([{"name":"V5","type":"UINT"}])"); },
+         {{"error", "invalid_var_name"}, {"message", "Variable name \"V5\" is invalid."}}},
         {"case-only duplicates", {},
          [&] { return writeRows("T", R"([{"name":"Pump","type":"BOOL"},{"name":"PUMP","type":"BOOL"}])"); },
          {{"error", "duplicate_var_name"},
