@@ -35,7 +35,7 @@ QByteArray sixteenItemEds()
 {
     QString params, members;
     for (int i = 1; i <= 16; ++i) {
-        params += QStringLiteral("        Param%1 = 0, , , 0x0000, 0xC3, 2, \"V%1\", \"\", \"\", 0, 100, 0;\n").arg(i + 3);
+        params += QStringLiteral("        Param%1 = 0, , , 0x0000, 0xC3, 2, \"Value%1\", \"\", \"\", 0, 100, 0;\n").arg(i + 3);
         members += QStringLiteral(", 16, Param%1").arg(i + 3) + (i == 8 ? QStringLiteral(";\n        Assem101 = \"In\", , 16, 0x0000, , ") : QString());
     }
     return QStringLiteral("[File]\n        Revision = 1.0;\n[Device]\n        VendCode = 9;\n        VendName = \"Bench\";\n"
