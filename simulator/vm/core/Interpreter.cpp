@@ -212,6 +212,87 @@ inline bool combineContact(VmContext &ctx, quint8 mode, bool c)
     }
 }
 
+// The shapes the scan's loop runs inline, on the logic result `acc`; the
+// contacts and the coil without branches on the bits, as a program's data
+// follows no pattern the processor could learn.
+inline quint8 contactValue(const quint8 *memory, const PredecodedStep &s)
+{
+    return quint8(((memory[s.operand[0]] & s.bits) != 0) ^ (s.mode & 1));
+}
+
+inline void loadBit(const quint8 *memory, const PredecodedStep &s, quint8 &acc)
+{
+    acc = quint8(acc << 1 | contactValue(memory, s));
+}
+
+inline void andBit(const quint8 *memory, const PredecodedStep &s, quint8 &acc)
+{
+    acc &= quint8(0xFE | contactValue(memory, s));
+}
+
+inline void orBit(const quint8 *memory, const PredecodedStep &s, quint8 &acc)
+{
+    acc |= contactValue(memory, s);
+}
+
+inline void outBit(quint8 *memory, const PredecodedStep &s, quint8 acc)
+{
+    quint8 &byte = memory[s.operand[0]];
+    byte = quint8((byte & ~s.bits) | (s.bits & -(acc & 1)));
+}
+
+inline void resetBit(quint8 *memory, const PredecodedStep &s, quint8 acc)
+{
+    if (acc & 1)
+        memory[s.operand[0]] &= quint8(~s.bits);
+}
+
+inline void addWord(quint8 *memory, const PredecodedStep &s, quint8 acc)
+{
+    if (acc & 1)
+        writeLe16(memory + s.operand[2], quint16(wordOperand(memory, s, 0) + wordOperand(memory, s, 1)));
+}
+
+inline void subtractWord(quint8 *memory, const PredecodedStep &s, quint8 acc)
+{
+    if (acc & 1)
+        writeLe16(memory + s.operand[2], quint16(wordOperand(memory, s, 0) - wordOperand(memory, s, 1)));
+}
+
+inline void moveWord(quint8 *memory, const PredecodedStep &s, quint8 acc)
+{
+    if (acc & 1)
+        writeLe16(memory + s.operand[1], quint16(wordOperand(memory, s, 0)));
+}
+
+inline void incrementWord(quint8 *memory, const PredecodedStep &s, quint8 acc)
+{
+    if (acc & 1)
+        writeLe16(memory + s.operand[0], quint16(readLe16(memory + s.operand[0]) + 1));
+}
+
+// A 16-bit comparison contact combined as combineContact does; false hands
+// a load under a step section or master control back to the handler.
+inline bool compareWord(const VmContext &ctx, const quint8 *memory, const PredecodedStep &s, quint8 &acc)
+{
+    const bool c = vmIntegerContactHolds(s.mode, qint16(wordOperand(memory, s, 0)), qint16(wordOperand(memory, s, 1)));
+    switch (s.mode >> 4) {
+    case 0xD:
+        if (ctx.inStepSection || ctx.inMasterControl == 1)
+            return false;
+        acc = quint8(acc << 1 | (c ? 1 : 0));
+        return true;
+    case 0xE:
+        if (!c)
+            acc &= 0xFE;
+        return true;
+    default:
+        if (c)
+            acc |= 1;
+        return true;
+    }
+}
+
 // Runs an instruction of a pre-decoded shape as its handler would, leaving
 // codePointer to the caller. Returns the code words run, a constant of each
 // shape, so that the next position never waits for the step's memory; 0
@@ -226,13 +307,13 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
     case Step::Dispatch:
         return 0;
     case Step::LoadBit:
-        vmPushResult(ctx, bool(memory[s.operand[0]] & s.bits) != bool(s.mode));
+        loadBit(memory, s, acc);
         return shapeWords(Step::LoadBit);
     case Step::AndBit:
-        vmAndResult(ctx, bool(memory[s.operand[0]] & s.bits) != bool(s.mode));
+        andBit(memory, s, acc);
         return shapeWords(Step::AndBit);
     case Step::OrBit:
-        vmOrResult(ctx, bool(memory[s.operand[0]] & s.bits) != bool(s.mode));
+        orBit(memory, s, acc);
         return shapeWords(Step::OrBit);
     case Step::EdgeBit: {
         // The edge bits of the contact: its operand's position, and the one after.
@@ -241,10 +322,7 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         return shapeWords(Step::EdgeBit);
     }
     case Step::OutBit:
-        if (acc & 1)
-            memory[s.operand[0]] |= s.bits;
-        else
-            memory[s.operand[0]] &= quint8(~s.bits);
+        outBit(memory, s, acc);
         return shapeWords(Step::OutBit);
     case Step::SetBit:
         if (acc & 1) {
@@ -254,32 +332,25 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
         }
         return shapeWords(Step::SetBit);
     case Step::ResetBit:
-        if (acc & 1)
-            memory[s.operand[0]] &= quint8(~s.bits);
+        resetBit(memory, s, acc);
         return shapeWords(Step::ResetBit);
     case Step::Block:
         vmBlockOperation(ctx, quint16(s.operand[0]));
         return shapeWords(Step::Block);
     case Step::AddWord:
-        if (acc & 1)
-            writeLe16(memory + s.operand[2], quint16(wordOperand(memory, s, 0) + wordOperand(memory, s, 1)));
+        addWord(memory, s, acc);
         return shapeWords(Step::AddWord);
     case Step::SubtractWord:
-        if (acc & 1)
-            writeLe16(memory + s.operand[2], quint16(wordOperand(memory, s, 0) - wordOperand(memory, s, 1)));
+        subtractWord(memory, s, acc);
         return shapeWords(Step::SubtractWord);
     case Step::MoveWord:
-        if (acc & 1)
-            writeLe16(memory + s.operand[1], quint16(wordOperand(memory, s, 0)));
+        moveWord(memory, s, acc);
         return shapeWords(Step::MoveWord);
     case Step::IncrementWord:
-        if (acc & 1)
-            writeLe16(memory + s.operand[0], quint16(readLe16(memory + s.operand[0]) + 1));
+        incrementWord(memory, s, acc);
         return shapeWords(Step::IncrementWord);
-    case Step::CompareWord: {
-        const qint16 a = qint16(wordOperand(memory, s, 0)), b = qint16(wordOperand(memory, s, 1));
-        return combineContact(ctx, s.mode, vmIntegerContactHolds(s.mode, a, b)) ? shapeWords(Step::CompareWord) : 0;
-    }
+    case Step::CompareWord:
+        return compareWord(ctx, memory, s, acc) ? shapeWords(Step::CompareWord) : 0;
     case Step::CompareDouble: {
         qint32 a = 0, b = 0;
         if (!relocatedSource(ctx, memory, s, 0, a) || !relocatedSource(ctx, memory, s, 1, b))
@@ -622,48 +693,151 @@ bool runDecoded(VmContext &ctx, const OpcodeTable &table)
 
 void vmRunScan(VmContext &ctx, const quint16 *begin)
 {
+    using Step = PredecodedStep;
     const OpcodeTable &table = OpcodeTable::instance();
-    quint8 *memory = plcBitMemory();
+    quint8 *const memory = plcBitMemory();
     ctx.memory = memory;
     ctx.loopsActive = 0;
-    const VmBreakpointHook *breakpoints = ctx.breakpointEngine.get();
-    // The code pointer lives here while pre-decoded shapes run, and in ctx
-    // for every handler.
+    const VmBreakpointHook *const breakpoints = ctx.breakpointEngine.get();
+    // The table, the code pointer and the logic result live here while the
+    // inline shapes run (a byte store through `memory` may alias anything
+    // in ctx, so nothing the loop reads most stays there); ctx has them for
+    // every other step.
+    const PredecodedStep *const steps = ctx.predecoded.steps();
+    const quint16 *stepsBegin = ctx.predecoded.begin();
     const quint16 *pc = begin;
+    const PredecodedStep *step = nullptr;
+    quint8 acc = ctx.accumulator;
     unsigned untilBreakCheck = ScanBreak::kInterval;
-    for (;;) {
-        if (breakpoints && breakpoints->isActive()) {
-            ctx.codePointer = pc;
-            ctx.breakpointEngine->checkPosition(ctx.positionOf(pc));
-        }
-        ctx.operandPointer = pc + 1;
-        const PredecodedStep *step = ctx.predecoded.stepAt(pc);
-        if (const int words = step ? runShape(ctx, *step, pc, memory) : 0) {
-            pc += words;
+
+    // The shapes every ladder program runs most are run here, each ending
+    // in its own jump to the next step's shape: one indirect jump per shape
+    // lets the processor learn which shape follows which, where a single
+    // shared dispatch mispredicts on every change of shape. Every other
+    // step goes through `general`, with the logic result back in ctx.
+    static const void *const kInline[] = {
+        &&general,        // Decode
+        &&general,        // Dispatch
+        &&loadBit, &&andBit, &&orBit,
+        &&general,        // EdgeBit
+        &&outBit,
+        &&general,        // SetBit: a step transfer is the handler's
+        &&resetBit,
+        &&general,        // Block
+        &&addWord, &&subtractWord, &&moveWord, &&incrementWord, &&compareWord,
+        // The 32-bit and relocating shapes.
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general,
+    };
+    static_assert(Step::LoadBit == 2 && Step::OutBit == 6 && Step::ResetBit == 8 && Step::AddWord == 10
+                      && Step::CompareWord == 14 && sizeof kInline / sizeof kInline[0] == Step::WordArithmetic + 1,
+                  "kInline follows the order of the shapes");
+
+    // The next step, `words` on. Its position stays inside the table: an
+    // inline shape is never decoded past the end of the code buffer. The
+    // inline shapes never change the state (other threads change it
+    // between scans, and ask for a break through scanBreak).
+#define VM_NEXT_STEP(words)                                                                                    \
+    do {                                                                                                       \
+        pc += (words);                                                                                         \
+        step += (words);                                                                                       \
+        if (Q_UNLIKELY(--untilBreakCheck == 0))                                                                \
+            goto checks;                                                                                       \
+        goto *kInline[step->shape];                                                                            \
+    } while (false)
+
+top:
+    if (breakpoints && breakpoints->isActive()) {
+        ctx.accumulator = acc;
+        ctx.codePointer = pc;
+        ctx.breakpointEngine->checkPosition(ctx.positionOf(pc));
+        acc = ctx.accumulator;
+    }
+    {
+        const size_t at = size_t(pc - stepsBegin);
+        step = at < size_t(PredecodedProgram::kSteps) ? steps + at : nullptr;
+        // With breakpoints every step goes through `general`, back here after it.
+        if (!step || breakpoints)
+            goto general;
+        goto *kInline[step->shape];
+    }
+
+loadBit:
+    loadBit(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::LoadBit));
+andBit:
+    andBit(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::AndBit));
+orBit:
+    orBit(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::OrBit));
+outBit:
+    outBit(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::OutBit));
+resetBit:
+    resetBit(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::ResetBit));
+addWord:
+    addWord(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::AddWord));
+subtractWord:
+    subtractWord(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::SubtractWord));
+moveWord:
+    moveWord(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::MoveWord));
+incrementWord:
+    incrementWord(memory, *step, acc);
+    VM_NEXT_STEP(shapeWords(Step::IncrementWord));
+compareWord:
+    if (!compareWord(ctx, memory, *step, acc))
+        goto general;
+    VM_NEXT_STEP(shapeWords(Step::CompareWord));
+#undef VM_NEXT_STEP
+
+general:
+    // `step` is the step at pc, or nullptr outside the table.
+    ctx.accumulator = acc;
+    ctx.operandPointer = pc + 1;
+    if (const int words = step ? runShape(ctx, *step, pc, memory) : 0) {
+        pc += words;
+    } else {
+        ctx.codePointer = pc;
+        bool more;
+        if (step && step->shape == Step::Dispatch) {
+            ++ctx.codePointer;
+            runEntry(ctx, *ctx.predecoded.entryOf(step), *pc);
+            more = true;
         } else {
-            ctx.codePointer = pc;
-            bool more;
-            if (step && step->shape == PredecodedStep::Dispatch) {
-                ++ctx.codePointer;
-                runEntry(ctx, *ctx.predecoded.entryOf(step), *pc);
-                more = true;
-            } else {
-                more = runDecoded(ctx, table);
-            }
-            pc = ctx.codePointer;
-            if (!more)
-                return;
+            more = runDecoded(ctx, table);
         }
-        if (ctx.state != PlcRun) {
+        pc = ctx.codePointer;
+        if (!more)
+            return;
+        // A handler's host may have set another program.
+        stepsBegin = ctx.predecoded.begin();
+    }
+    acc = ctx.accumulator;
+    if (ctx.state != PlcRun) {
+        ctx.codePointer = pc;
+        return;
+    }
+    --untilBreakCheck;
+
+checks:
+    // After a step, with untilBreakCheck counted down for it.
+    if (ctx.state != PlcRun) {
+        ctx.accumulator = acc;
+        ctx.codePointer = pc;
+        return;
+    }
+    if (untilBreakCheck == 0) {
+        untilBreakCheck = ScanBreak::kInterval;
+        if (ctx.scanBreak.requested()) {
+            ctx.accumulator = acc;
             ctx.codePointer = pc;
             return;
         }
-        if (--untilBreakCheck == 0) {
-            untilBreakCheck = ScanBreak::kInterval;
-            if (ctx.scanBreak.requested()) {
-                ctx.codePointer = pc;
-                return;
-            }
-        }
     }
+    goto top;
 }

@@ -116,6 +116,10 @@ public:
         const size_t i = size_t(p - m_begin);
         return i < size_t(kSteps) ? &m_steps[i] : nullptr;
     }
+    // The whole table, indexed by code position from begin(): what the
+    // scan's loop keeps in registers.
+    const PredecodedStep *steps() const { return m_steps.get(); }
+    const quint16 *begin() const { return m_begin; }
     // The table entry of a Dispatch step (kept apart: the shapes the scan
     // runs most stay small).
     const OpcodeEntry *entryOf(const PredecodedStep *step) const { return m_entries[step - m_steps.get()]; }
