@@ -4,8 +4,11 @@
 // a real model's); SearchEipEds over that index and SearchManual over a
 // manual of 20,000 chunks, each beside an SQLite FTS5 table ranked by bm25
 // over the same chunk texts. Targets: a rebuild under 20 s without vectors,
-// a search under 150 ms and within 3x of the FTS5 query.
+// a search under 150 ms and within 3x of the FTS5 query. The EDS search and
+// its FTS5 query also run in alternating rounds, the ratio of their times per
+// search reported as min/median/max over the rounds.
 
+#include "BenchStats.h"
 #include "CoreBenchMain.h"
 
 #include <agent/knowledge/AttachDocIndexUtil.h>
@@ -14,7 +17,10 @@
 #include <agent/tools/ToolExecutor.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -23,7 +29,9 @@
 #include <QThread>
 #include <QVariant>
 
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace Eds = EipEdsIndexService;
 
@@ -32,6 +40,9 @@ namespace {
 constexpr int kEdsFiles = 1000;
 constexpr int kVendors = 40;
 constexpr int kManualChunks = 20000;
+// The EDS search and the FTS5 query of the same words.
+const QString kEdsQuery = QStringLiteral("{\"query\":\"pump P17 Exclusive Owner\"}");
+const QString kEdsMatch = QStringLiteral("pump OR P17 OR Exclusive OR Owner");
 
 // The shape of the team's fixture files: identity, parameters, two assemblies and two connections.
 QByteArray edsFile(int i)
@@ -191,7 +202,7 @@ void runTool(benchmark::State &state, const QString &tool, const QString &argume
 
 void BM_SearchEipEds(benchmark::State &state)
 {
-    runTool(state, QStringLiteral("SearchEipEds"), QStringLiteral("{\"query\":\"pump P17 Exclusive Owner\"}"));
+    runTool(state, QStringLiteral("SearchEipEds"), kEdsQuery);
 }
 BENCHMARK(BM_SearchEipEds)->Unit(benchmark::kMillisecond);
 
@@ -241,6 +252,22 @@ QStringList manualChunkTexts()
     return texts;
 }
 
+QString ftsStatement(int limit)
+{
+    return QStringLiteral("SELECT rowid, bm25(chunks) FROM chunks WHERE chunks MATCH ? ORDER BY bm25(chunks) LIMIT %1")
+        .arg(limit);
+}
+
+int runFtsOnce(QSqlQuery &search, const QString &match)
+{
+    search.addBindValue(match);
+    search.exec();
+    int rows = 0;
+    while (search.next())
+        ++rows;
+    return rows;
+}
+
 void runFts(benchmark::State &state, QSqlDatabase &db, bool made, const QString &match, int limit)
 {
     if (!made) {
@@ -248,26 +275,103 @@ void runFts(benchmark::State &state, QSqlDatabase &db, bool made, const QString 
         return;
     }
     QSqlQuery search(db);
-    search.prepare(QStringLiteral("SELECT rowid, bm25(chunks) FROM chunks WHERE chunks MATCH ? ORDER BY bm25(chunks) "
-                                  "LIMIT %1")
-                       .arg(limit));
-    for (auto _ : state) {
-        search.addBindValue(match);
-        search.exec();
-        int rows = 0;
-        while (search.next())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
-    }
+    search.prepare(ftsStatement(limit));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runFtsOnce(search, match));
+}
+
+QSqlDatabase &edsFtsTable(bool *made)
+{
+    static QSqlDatabase db;
+    static const bool madeOnce = makeFtsTable(QStringLiteral("eds_fts_baseline"), edsChunkTexts(), db);
+    *made = madeOnce;
+    return db;
 }
 
 void BM_EdsFts5Bm25Baseline(benchmark::State &state)
 {
-    static QSqlDatabase db;
-    static const bool made = makeFtsTable(QStringLiteral("eds_fts_baseline"), edsChunkTexts(), db);
-    runFts(state, db, made, QStringLiteral("pump OR P17 OR Exclusive OR Owner"), 20);
+    bool made = false;
+    QSqlDatabase &db = edsFtsTable(&made);
+    runFts(state, db, made, kEdsMatch, 20);
 }
 BENCHMARK(BM_EdsFts5Bm25Baseline)->Unit(benchmark::kMillisecond);
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The wall and CPU milliseconds per call of work, over calls calls.
+struct Cost
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+template<class Work>
+Cost costOf(int calls, const Work &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 cpu = threadCpuNs();
+    for (int i = 0; i < calls; ++i)
+        work();
+    return {double(clock.nsecsElapsed()) / 1e6 / calls, double(threadCpuNs() - cpu) / 1e6 / calls};
+}
+
+// SearchEipEds and the FTS5 query over the same chunk texts in alternating
+// rounds; each iteration is one round of both, the one that runs first taking
+// turns. The tool's answer must hold matches, and the FTS5 query rows.
+void BM_SearchEipEdsBesideFts5(benchmark::State &state)
+{
+    constexpr int kCalls = 40;
+    bool made = false;
+    QSqlDatabase &db = edsFtsTable(&made);
+    if (!made || !keywordIndex()) {
+        state.SkipWithError("no FTS5 in this SQLite, or no EDS index");
+        return;
+    }
+    ToolExecutor executor;
+    const QJsonObject answer =
+        QJsonDocument::fromJson(executor.executeTool(QStringLiteral("SearchEipEds"), kEdsQuery).toUtf8()).object();
+    QSqlQuery search(db);
+    search.prepare(ftsStatement(20));
+    if (!answer.value(QStringLiteral("ok")).toBool() || answer.value(QStringLiteral("count")).toInt() <= 0
+        || runFtsOnce(search, kEdsMatch) <= 0) {
+        state.SkipWithError("the search or its FTS5 query found nothing");
+        return;
+    }
+    const auto searchEds = [&executor] {
+        benchmark::DoNotOptimize(executor.executeTool(QStringLiteral("SearchEipEds"), kEdsQuery));
+    };
+    const auto searchFts = [&search] { benchmark::DoNotOptimize(runFtsOnce(search, kEdsMatch)); };
+    std::vector<double> ratios, cpuRatios, edsMs, ftsMs;
+    bool edsFirst = true;
+    for (auto _ : state) {
+        Cost eds, fts;
+        if (edsFirst) {
+            eds = costOf(kCalls, searchEds);
+            fts = costOf(kCalls, searchFts);
+        } else {
+            fts = costOf(kCalls, searchFts);
+            eds = costOf(kCalls, searchEds);
+        }
+        edsFirst = !edsFirst;
+        ratios.push_back(eds.wallMs / fts.wallMs);
+        cpuRatios.push_back(eds.cpuMs / fts.cpuMs);
+        edsMs.push_back(eds.wallMs);
+        ftsMs.push_back(fts.wallMs);
+    }
+    state.counters["eds_ms_median"] = percentile(edsMs, 0.5);
+    state.counters["fts5_ms_median"] = percentile(ftsMs, 0.5);
+    state.counters["ratio_min"] = percentile(ratios, 0);
+    state.counters["ratio_median"] = percentile(ratios, 0.5);
+    state.counters["ratio_max"] = percentile(ratios, 1);
+    state.counters["cpu_ratio_median"] = percentile(cpuRatios, 0.5);
+}
+BENCHMARK(BM_SearchEipEdsBesideFts5)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_ManualFts5Bm25Baseline(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 // What the knowledge indexes (attached documents, EDS files, the manual) share
@@ -49,6 +50,38 @@ struct Similarity
 // The vector points of every key that earns some; with most > 0 only the
 // most similar `most` keys (the earlier of equal similarities first).
 QHash<QString, int> vectorScores(const QList<Similarity> &similarities, const VectorScale &scale, int most = 0);
+
+// A text made ready to be looked in, or for, ignoring letter case many times:
+// a text of ASCII characters only is lower-cased once and compared as bytes;
+// any other goes through QString, so that what is found is exactly what
+// QString::contains and QString::compare with Qt::CaseInsensitive find.
+class CaseFreeText
+{
+public:
+    CaseFreeText() = default;
+    explicit CaseFreeText(const QString &text) { assign(text); }
+    // Both keep the buffer of the text before, so that row after row costs no allocation.
+    void assign(const QString &text);
+    // The text of these bytes (null for none) when they are all ASCII; false,
+    // and the text to be given to assign(), otherwise. The bytes must stay
+    // valid until the next assignment.
+    bool assignAscii(const char *bytes, int size);
+    const QString &text() const;
+    // As text().contains(term.text(), Qt::CaseInsensitive).
+    bool contains(const CaseFreeText &term) const;
+    // As text().compare(other.text(), Qt::CaseInsensitive) == 0.
+    bool equals(const CaseFreeText &other) const;
+
+private:
+    bool bytesApply(const CaseFreeText &other) const { return m_ascii && other.m_ascii && !other.m_lower.empty(); }
+
+    // Of ASCII bytes the text is made only when a comparison needs it.
+    mutable QString m_text;
+    mutable bool m_textMade = true;
+    const char *m_bytes = nullptr;
+    std::string m_lower;
+    bool m_ascii = true;
+};
 
 // How a term is found in a field.
 enum class Found { No, Contained, Whole };

@@ -3,6 +3,7 @@
 #include <agent/knowledge/AttachDocIndexUtil.h>
 #include <agent/knowledge/EmbeddingEngine.h>
 #include <agent/knowledge/KnowledgeSearch.h>
+#include <agent/knowledge/SqliteRowScan.h>
 
 #include <QFileInfo>
 #include <QHash>
@@ -23,6 +24,11 @@ const KnowledgeSearch::FieldWeight kFieldWeights[FieldCount] = {{20, 40}, {10}, 
 
 const QString kChunkColumns = QStringLiteral("SELECT chunk_id, eds_key, chunk_kind, title, text, "
                                              "keywords, catalog, source FROM eds_chunks");
+// A search reads the scored fields of every row, in the order of the rows, and
+// the other fields only of the rows it gives; the chunk id only when vectors
+// lend points.
+const QString kScoredColumns = QStringLiteral("SELECT rowid, catalog, title, text, eds_key%1 FROM eds_chunks "
+                                              "ORDER BY rowid");
 
 EdsChunk chunkOfRow(const QSqlQuery &row)
 {
@@ -87,6 +93,75 @@ QHash<QString, int> vectorScores(const std::vector<float> &queryVector)
     return KnowledgeSearch::vectorScores(similarities, kVectorScale);
 }
 
+using CaseFreeTerms = QVector<KnowledgeSearch::CaseFreeText>;
+
+CaseFreeTerms caseFreeTerms(const QStringList &tokens)
+{
+    CaseFreeTerms terms;
+    terms.reserve(tokens.size());
+    for (const QString &token : tokens)
+        terms.append(KnowledgeSearch::CaseFreeText(token));
+    return terms;
+}
+
+int keywordPoints(const KnowledgeSearch::CaseFreeText (&fields)[FieldCount], const CaseFreeTerms &terms)
+{
+    return KnowledgeSearch::keywordPoints(terms.size(), kFieldWeights, FieldCount, [&](int term, int field) {
+        const KnowledgeSearch::CaseFreeText &token = terms.at(term);
+        if (field == Catalog && fields[Catalog].equals(token))
+            return KnowledgeSearch::Found::Whole;
+        return fields[field].contains(token) ? KnowledgeSearch::Found::Contained : KnowledgeSearch::Found::No;
+    });
+}
+
+// A row of the scan: where it lies and, once ranked, its points.
+struct ScoredRow
+{
+    qint64 rowid = 0;
+    int score = 0;
+};
+
+// The rows of the ranked hits read whole, in rank order; false when one cannot be read.
+bool readRows(const QList<ScoredRow> &ranked, QList<EdsChunk> *chunks)
+{
+    QSqlQuery row(threadConnection());
+    row.setForwardOnly(true);
+    if (!row.prepare(kChunkColumns + QStringLiteral(" WHERE rowid = :rowid")))
+        return false;
+    for (const ScoredRow &hit : ranked) {
+        row.bindValue(QStringLiteral(":rowid"), hit.rowid);
+        if (!row.exec() || !row.next())
+            return false;
+        chunks->append(chunkOfRow(row));
+        chunks->last().score = hit.score;
+    }
+    return true;
+}
+
+// One read transaction around the scan and the reads of its hits, so that the
+// rows read whole are those the scan scored even when another process
+// rebuilds the file meanwhile.
+class ReadTransaction
+{
+public:
+    ReadTransaction()
+        : m_db(threadConnection())
+        , m_open(m_db.transaction())
+    {
+    }
+    ~ReadTransaction()
+    {
+        if (m_open)
+            m_db.commit();
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_open;
+};
+
 } // namespace
 
 QStringList queryTokens(const QString &query)
@@ -96,14 +171,10 @@ QStringList queryTokens(const QString &query)
 
 int keywordScore(const EdsChunk &chunk, const QStringList &tokens)
 {
-    const QString *fields[FieldCount] = {&chunk.catalog, &chunk.title, &chunk.text, &chunk.eds_key};
-    return KnowledgeSearch::keywordPoints(tokens.size(), kFieldWeights, FieldCount, [&](int term, int field) {
-        const QString &token = tokens.at(term);
-        if (field == Catalog && chunk.catalog.compare(token, Qt::CaseInsensitive) == 0)
-            return KnowledgeSearch::Found::Whole;
-        return fields[field]->contains(token, Qt::CaseInsensitive) ? KnowledgeSearch::Found::Contained
-                                                                   : KnowledgeSearch::Found::No;
-    });
+    const KnowledgeSearch::CaseFreeText fields[FieldCount] = {
+        KnowledgeSearch::CaseFreeText(chunk.catalog), KnowledgeSearch::CaseFreeText(chunk.title),
+        KnowledgeSearch::CaseFreeText(chunk.text), KnowledgeSearch::CaseFreeText(chunk.eds_key)};
+    return keywordPoints(fields, caseFreeTerms(tokens));
 }
 
 int vectorScore(float similarity)
@@ -137,22 +208,31 @@ QList<EdsChunk> search(const QString &query, int limit, bool *vectorsUsed, bool 
         if (!queryVector.empty())
             vectors = vectorScores(queryVector);
     }
-    QSqlQuery rows(threadConnection());
-    if (!rows.exec(kChunkColumns))
+    const ReadTransaction snapshot;
+    const bool withIds = !vectors.isEmpty();
+    SqliteRowScan rows(threadConnection(), kScoredColumns.arg(withIds ? QStringLiteral(", chunk_id") : QString()));
+    if (!rows.exec())
         return {};
-    const QStringList tokens = queryTokens(trimmed);
-    KnowledgeSearch::HybridHits<EdsChunk> hits;
+    const CaseFreeTerms terms = caseFreeTerms(queryTokens(trimmed));
+    KnowledgeSearch::CaseFreeText fields[FieldCount];
+    KnowledgeSearch::HybridHits<ScoredRow> hits;
     bool used = false;
     while (rows.next()) {
-        const EdsChunk chunk = chunkOfRow(rows);
-        const int vector = vectors.value(chunk.chunk_id, 0);
-        hits.add(chunk, keywordScore(chunk, tokens), vector);
+        for (int field = 0; field < FieldCount; ++field) {
+            SqliteRowScan::Utf8 utf8;
+            if (!rows.utf8Text(1 + field, &utf8) || !fields[field].assignAscii(utf8.bytes, utf8.size))
+                fields[field].assign(rows.text(1 + field));
+        }
+        const int vector = withIds ? vectors.value(rows.text(1 + FieldCount), 0) : 0;
+        hits.add(ScoredRow{rows.integer(0)}, keywordPoints(fields, terms), vector);
         used = used || vector > 0;
     }
     if (vectorsUsed)
         *vectorsUsed = used;
     // Equal points keep the order of the rows.
-    const QList<EdsChunk> best = hits.best(limit);
+    QList<EdsChunk> best;
+    if (!readRows(hits.best(limit), &best))
+        return {};
     if (!best.isEmpty())
         setState(EdsIndexState::Ready);
     return best;

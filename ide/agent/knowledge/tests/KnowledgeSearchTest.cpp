@@ -104,4 +104,57 @@ TEST(KnowledgeSearch, HybridHitsRankByPointsThenTheIndexsOrderThenArrival)
     EXPECT_EQ(ids(hits.best(0)), "");
 }
 
+// Texts of ASCII characters are compared as bytes, any other through QString:
+// either way what is found is what QString finds ignoring case, row after row.
+TEST(KnowledgeSearch, CaseFreeTextFindsWhatQStringFindsIgnoringCase)
+{
+    const QString kelvin = QString(QChar(0x212A));
+    const QString deseretCapital = QString::fromUcs4(U"\U00010400");
+    const QString deseretSmall = QString::fromUcs4(U"\U00010428");
+    const struct
+    {
+        QString text;
+        QString term;
+    } cases[] = {
+        {"Drive 17 PUMP P17 Exclusive Owner", "p17"},
+        {"Drive 17 PUMP P17 Exclusive Owner", "exclusive owner"},
+        {"Drive 17 PUMP P17 Exclusive Owner", "Owners"},
+        {"[ab]@`z{", "@`Z{"},
+        {"[ab]@`z{", "`"},
+        {"ab", "abc"},
+        {"QV110", "qv110"},
+        {"Stra" + QString(QChar(0xDF)) + "e", "STRA" + QString(QChar(0xDF))},
+        {QString::fromUtf8("Ventil \xc3\x9c"), QString::fromUtf8("\xc3\xbc")},
+        {"kg", kelvin + "G"},
+        {kelvin + "g", "KG"},
+        {"x" + deseretCapital + "y", deseretSmall},
+        {"x" + deseretCapital + "y", deseretSmall + "Y"},
+        {"", "a"},
+        {QString(), "a"},
+        {"abc", ""},
+        {QString(), QString()},
+        {QString::fromLatin1("a\0b", 3), QString::fromLatin1("A\0B", 3)},
+        {QString(40, 'x') + "pump" + QString(40, 'y'), "PUMP"},
+        {QString(40, 'x') + "pum", "pump"},
+    };
+    CaseFreeText text;
+    for (const auto &c : cases) {
+        const std::string what = (c.text + " / " + c.term).toStdString();
+        text.assign(c.text);
+        const CaseFreeText term(c.term);
+        EXPECT_EQ(text.contains(term), c.text.contains(c.term, Qt::CaseInsensitive)) << what;
+        EXPECT_EQ(text.equals(term), c.text.compare(c.term, Qt::CaseInsensitive) == 0) << what;
+        const QByteArray bytes = c.text.toUtf8();
+        if (text.assignAscii(c.text.isNull() ? nullptr : bytes.constData(), bytes.size())) {
+            EXPECT_EQ(text.text(), c.text);
+            EXPECT_EQ(text.text().isNull(), c.text.isNull());
+            EXPECT_EQ(text.contains(term), c.text.contains(c.term, Qt::CaseInsensitive)) << what;
+            EXPECT_EQ(text.equals(term), c.text.compare(c.term, Qt::CaseInsensitive) == 0) << what;
+        } else {
+            EXPECT_GT(bytes.size(), 0);
+            EXPECT_TRUE(text.text().isNull()) << "a text that is not ASCII is given to assign()";
+        }
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include <agent/knowledge/SqliteConnection.h>
+#include <agent/knowledge/SqliteRowScan.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,6 +91,58 @@ TEST(SqliteConnection, ReadOnlyErrorTextsAndAFailingTableToldOnce)
     reader.release();
     EXPECT_FALSE(QSqlDatabase::contains(name));
     EXPECT_NE(SqliteConnection::uniqueName("p"), SqliteConnection::uniqueName("p"));
+}
+
+// A scan reads each value as QSqlQuery would give it, text columns also as
+// SQLite's bytes, and runs and fails as QSqlQuery::exec() and next() do.
+TEST(SqliteConnection, ARowScanReadsValuesAsQSqlQueryGivesThem)
+{
+    QTemporaryDir box;
+    SqliteConnection connection(SqliteConnection::uniqueName("sqlite_test_"),
+                                {false, {QStringLiteral("CREATE TABLE v (x)")}});
+    ASSERT_TRUE(connection.open(box.filePath("values.db")));
+    QSqlQuery insert(connection.database());
+    ASSERT_TRUE(insert.exec(QString::fromUtf8("INSERT INTO v (x) VALUES ('pump'), ('Ventil \xc3\x9c'), (''), (NULL), "
+                                              "(42), (-1.5), (1e300), (X'41FF42')")));
+    const struct
+    {
+        bool asBytes;
+        const char *bytes;
+    } expected[] = {{true, "pump"}, {true, "Ventil \xc3\x9c"}, {true, ""}, {true, nullptr},
+                    {false, nullptr}, {false, nullptr}, {false, nullptr}, {false, nullptr}};
+    const QString statement = QStringLiteral("SELECT rowid, x FROM v ORDER BY rowid");
+    QSqlQuery query(connection.database());
+    ASSERT_TRUE(query.exec(statement));
+    SqliteRowScan scan(connection.database(), statement);
+    ASSERT_TRUE(scan.exec());
+    int rows = 0;
+    while (scan.next()) {
+        ASSERT_TRUE(query.next());
+        ASSERT_LT(rows, 8);
+        EXPECT_EQ(scan.integer(0), query.value(0).toLongLong());
+        SqliteRowScan::Utf8 utf8;
+        ASSERT_EQ(scan.utf8Text(1, &utf8), expected[rows].asBytes) << rows;
+        if (expected[rows].asBytes) {
+            EXPECT_EQ(utf8.bytes == nullptr, expected[rows].bytes == nullptr) << rows;
+            EXPECT_EQ(QByteArray(utf8.bytes, utf8.size), QByteArray(expected[rows].bytes)) << rows;
+        }
+        const QString text = scan.text(1);
+        EXPECT_EQ(text, query.value(1).toString()) << rows;
+        EXPECT_EQ(text.isNull(), query.value(1).toString().isNull()) << rows;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 8);
+    EXPECT_FALSE(query.next());
+    EXPECT_FALSE(scan.next()) << "the rows stay ended";
+
+    SqliteRowScan none(connection.database(), QStringLiteral("SELECT x FROM v WHERE 0"));
+    EXPECT_TRUE(none.exec());
+    EXPECT_FALSE(none.next());
+    SqliteRowScan missing(connection.database(), QStringLiteral("SELECT x FROM no_such_table"));
+    EXPECT_FALSE(missing.exec());
+    EXPECT_FALSE(missing.next());
+    SqliteRowScan closed(QSqlDatabase(), statement);
+    EXPECT_FALSE(closed.exec());
 }
 
 } // namespace
