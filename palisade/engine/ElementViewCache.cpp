@@ -31,6 +31,7 @@ ElementViewCache::Layer &ElementViewCache::layer(const QString &key, int element
         it->tags.clear();
         it->tagsKnown = false;
         it->ids.clear();
+        it->views.clear();
     }
     return *it;
 }
@@ -39,6 +40,14 @@ ElementViewCache::Layer *ElementViewCache::findLayer(const QString &key, int ele
 {
     const auto it = m_layers.find(key);
     return it == m_layers.end() || it->entries.size() != elementCount ? nullptr : &*it;
+}
+
+void ElementViewCache::unlist(Layer &layer, int index)
+{
+    Entry &entry = layer.entries[index];
+    if (entry.listed && index < layer.views.size())
+        layer.views[index] = QVariant();
+    entry.listed = false;
 }
 
 bool ElementViewCache::fresh(const Entry &entry) const

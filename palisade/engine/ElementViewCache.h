@@ -31,6 +31,8 @@ public:
         bool valueOnly = false;
         // The web form of `view`, kept up to date once its layer is read `withTexts`; empty until then.
         ElementText text;
+        // Whether the layer's `views` holds this `view`.
+        bool listed = false;
     };
 
     // The entries of one layer (screen, side, language), one per element, and
@@ -43,6 +45,9 @@ public:
         // The elements' ids and whether a display reads the web forms.
         QStringList ids;
         bool withTexts = false;
+        // The entries' views as a view of the screen lists them, kept so that a change rewrites
+        // only what changed instead of building and freeing a list of the whole screen.
+        QVariantList views;
     };
 
     void noteTagsChanged(const QStringList &ids);
@@ -53,6 +58,9 @@ public:
     Layer *findLayer(const QString &key, int elementCount);
     bool isEmpty() const { return m_layers.isEmpty(); }
     bool fresh(const Entry &entry) const;
+    // Lets go of the listed view of the entry at `index` before its view is written again, so
+    // that the view is not shared and is changed in place.
+    static void unlist(Layer &layer, int index);
     quint64 stamp() const { return m_stamp; }
 
 private:

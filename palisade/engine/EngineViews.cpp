@@ -336,6 +336,8 @@ void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Ele
     }
     if (stale.isEmpty())
         return;
+    for (int i : qAsConst(stale))
+        ElementViewCache::unlist(layer, i);
     ViewCollector *outer = m_viewCollector;
     m_viewCollector = nullptr;
     const quint64 stamp = m_elementViews.stamp();
@@ -374,9 +376,8 @@ void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Ele
 
 QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *texts)
 {
-    QVariantList views;
     if (!m_pack.hasScreen(screenId))
-        return views;
+        return QVariantList();
     m_renderScreen = screenId;
     const QVector<Element> &elements = screenElements(screenId);
     ElementViewCache::Layer &layer = m_elementViews.layer(layerKey(screenId), elements.size());
@@ -384,16 +385,29 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
         layer.withTexts = true;
     refreshValueViews(layer, elements);
     ViewCollector *outer = m_viewCollector;
-    views.reserve(elements.size());
     if (texts) {
         texts->elements.clear();
         texts->elements.reserve(elements.size());
     }
+    QVariantList &views = layer.views;
+    if (views.size() != elements.size()) {
+        views.clear();
+        views.reserve(elements.size());
+        for (int i = 0; i < elements.size(); ++i) {
+            views.append(QVariant());
+            layer.entries[i].listed = false;
+        }
+    }
     for (int i = 0; i < elements.size(); ++i) {
         ElementViewCache::Entry &entry = layer.entries[i];
-        if (!m_elementViews.fresh(entry))
+        if (!m_elementViews.fresh(entry)) {
+            ElementViewCache::unlist(layer, i);
             refreshElementView(layer, entry, elements.at(i), outer);
-        views.append(entry.view);
+        }
+        if (!entry.listed) {
+            views[i] = entry.view;
+            entry.listed = true;
+        }
         if (!texts)
             continue;
         if (entry.text.json.isEmpty())
@@ -442,8 +456,10 @@ void Engine::warmElementViews(const QString &screenId)
     // What is rebuilt at every view anyway is left to the view.
     for (int i = 0; i < elements.size(); ++i) {
         ElementViewCache::Entry &entry = layer->entries[i];
-        if (entry.reusable && !m_elementViews.fresh(entry))
+        if (entry.reusable && !m_elementViews.fresh(entry)) {
+            ElementViewCache::unlist(*layer, i);
             refreshElementView(*layer, entry, elements.at(i), nullptr);
+        }
     }
     m_renderScreen.clear();
 }
