@@ -48,6 +48,17 @@ public:
         // The entries' views as a view of the screen lists them, kept so that a change rewrites
         // only what changed instead of building and freeing a list of the whole screen.
         QVariantList views;
+        // Entries whose view is not in `views`.
+        QVector<int> unlisted;
+        // Which entries read each tag, and which are drawn anew at every view; valid while `indexKnown`.
+        QHash<QString, QVector<int>> byTag;
+        QVector<int> volatileEntries;
+        bool indexKnown = false;
+        // Every entry that can be reused was fresh at `checkedStamp`.
+        bool checked = false;
+        quint64 checkedStamp = 0;
+        QVector<quint32> marks;
+        quint32 mark = 0;
     };
 
     void noteTagsChanged(const QStringList &ids);
@@ -61,15 +72,32 @@ public:
     // Lets go of the listed view of the entry at `index` before its view is written again, so
     // that the view is not shared and is changed in place.
     static void unlist(Layer &layer, int index);
+    // The entries that may be stale or are not listed, in order: those of the tags changed since the
+    // layer was last checked, and those drawn anew at every view. False when every entry needs a look.
+    bool candidates(Layer &layer, QVector<int> *entries) const;
+    // After every entry of the layer had its look: builds the index if it is not known.
+    void checked(Layer &layer) const;
     quint64 stamp() const { return m_stamp; }
 
 private:
     // Layers kept at most: navigation over many screens must not grow the cache without bound.
     static constexpr int kMaxLayers = 16;
 
+    // The tag changes by stamp, so that a layer finds the entries they touch; they go back to `m_logFloor`.
+    struct Logged
+    {
+        quint64 stamp = 0;
+        QStringList ids;
+    };
+    static constexpr int kMaxLogged = 128;
+    static constexpr int kMaxLoggedIds = 200000;
+
     QHash<QString, Layer> m_layers;
     QHash<QString, quint64> m_tagStamps;
     quint64 m_stamp = 0;
+    QVector<Logged> m_log;
+    int m_loggedIds = 0;
+    quint64 m_logFloor = 0;
 };
 
 } // namespace Hmi

@@ -345,7 +345,8 @@ private:
     void refreshElementView(ElementViewCache::Layer &layer, ElementViewCache::Entry &entry, const Element &element,
                             ViewCollector *outer);
     void warmElementViews(const QString &screenId);
-    void refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements);
+    // Only the entries in `look` when it is given.
+    void refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements, const QVector<int> *look);
     // True when a tag change alters nothing of this element's view but its bound text or value,
     // its quality and its write failure: the cached view is then refreshed in place.
     static bool viewFollowsValuesOnly(const Element &element, const QVariantMap &base);

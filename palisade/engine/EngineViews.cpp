@@ -314,10 +314,14 @@ void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache
     if (tags != entry.tags) {
         entry.tags = tags;
         layer.tagsKnown = false;
+        layer.indexKnown = false;
     }
     entry.stamp = m_elementViews.stamp();
     // Panels and calendars read more than their tags; a session tag differs per channel.
-    entry.reusable = !own.trend && !kLiveTypes.contains(element.type) && !m_tagBus.anySessionTag(own.tags);
+    const bool reusable = !own.trend && !kLiveTypes.contains(element.type) && !m_tagBus.anySessionTag(own.tags);
+    if (reusable != entry.reusable)
+        layer.indexKnown = false;
+    entry.reusable = reusable;
     entry.valueOnly = viewFollowsValuesOnly(element, entry.base);
     if (outer)
         outer->trend = outer->trend || own.trend;
@@ -326,13 +330,20 @@ void Engine::refreshElementView(ElementViewCache::Layer &layer, ElementViewCache
 
 // A value view reads the same tags as before, so its set stays as it is. Refreshing one reads
 // engine state only: while the engine's thread waits, a few workers share a large layer's.
-void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements)
+void Engine::refreshValueViews(ElementViewCache::Layer &layer, const QVector<Element> &elements, const QVector<int> *look)
 {
     QVector<int> stale;
-    for (int i = 0; i < elements.size(); ++i) {
+    const auto consider = [&](int i) {
         const ElementViewCache::Entry &entry = layer.entries.at(i);
         if (entry.reusable && entry.valueOnly && !m_elementViews.fresh(entry))
             stale.append(i);
+    };
+    if (look) {
+        for (int i : *look)
+            consider(i);
+    } else {
+        for (int i = 0; i < elements.size(); ++i)
+            consider(i);
     }
     if (stale.isEmpty())
         return;
@@ -381,13 +392,10 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
     m_renderScreen = screenId;
     const QVector<Element> &elements = screenElements(screenId);
     ElementViewCache::Layer &layer = m_elementViews.layer(layerKey(screenId), elements.size());
-    if (texts)
+    // A layer read with its web forms for the first time writes them all.
+    if (texts && !layer.withTexts) {
         layer.withTexts = true;
-    refreshValueViews(layer, elements);
-    ViewCollector *outer = m_viewCollector;
-    if (texts) {
-        texts->elements.clear();
-        texts->elements.reserve(elements.size());
+        layer.checked = false;
     }
     QVariantList &views = layer.views;
     if (views.size() != elements.size()) {
@@ -398,7 +406,12 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
             layer.entries[i].listed = false;
         }
     }
-    for (int i = 0; i < elements.size(); ++i) {
+    // After a change only the entries of the changed tags (and those drawn at every view) are looked at.
+    QVector<int> look;
+    const bool some = m_elementViews.candidates(layer, &look);
+    refreshValueViews(layer, elements, some ? &look : nullptr);
+    ViewCollector *outer = m_viewCollector;
+    const auto visit = [&](int i) {
         ElementViewCache::Entry &entry = layer.entries[i];
         if (!m_elementViews.fresh(entry)) {
             ElementViewCache::unlist(layer, i);
@@ -408,11 +421,23 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
             views[i] = entry.view;
             entry.listed = true;
         }
-        if (!texts)
-            continue;
-        if (entry.text.json.isEmpty())
+        if (texts && entry.text.json.isEmpty())
             updateElementText(entry.text, entry.view);
-        texts->elements.append(entry.text);
+    };
+    if (some) {
+        for (int i : qAsConst(look))
+            visit(i);
+    } else {
+        for (int i = 0; i < elements.size(); ++i)
+            visit(i);
+    }
+    layer.unlisted.clear();
+    m_elementViews.checked(layer);
+    if (texts) {
+        texts->elements.clear();
+        texts->elements.reserve(elements.size());
+        for (const ElementViewCache::Entry &entry : qAsConst(layer.entries))
+            texts->elements.append(entry.text);
     }
     if (texts) {
         // Kept with the layer, so a display compares an unchanged layout in constant time.
@@ -452,15 +477,25 @@ void Engine::warmElementViews(const QString &screenId)
     if (!layer)
         return;
     m_renderScreen = screenId;
-    refreshValueViews(*layer, elements);
+    QVector<int> look;
+    const bool some = m_elementViews.candidates(*layer, &look);
+    refreshValueViews(*layer, elements, some ? &look : nullptr);
     // What is rebuilt at every view anyway is left to the view.
-    for (int i = 0; i < elements.size(); ++i) {
+    const auto visit = [&](int i) {
         ElementViewCache::Entry &entry = layer->entries[i];
         if (entry.reusable && !m_elementViews.fresh(entry)) {
             ElementViewCache::unlist(*layer, i);
             refreshElementView(*layer, entry, elements.at(i), nullptr);
         }
+    };
+    if (some) {
+        for (int i : qAsConst(look))
+            visit(i);
+    } else {
+        for (int i = 0; i < elements.size(); ++i)
+            visit(i);
     }
+    m_elementViews.checked(*layer);
     m_renderScreen.clear();
 }
 
