@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <numeric>
 #include <gtest/gtest.h>
 
 namespace {
@@ -505,6 +506,71 @@ TEST(ChannelViews, ALargeScreenRefreshedByWorkersEqualsAFullBuild)
         ASSERT_EQ(texts.size(), kCount);
         for (int i = 0; i < kCount; ++i)
             ASSERT_EQ(texts.at(i), QString::number(round * 10000 + i)) << "round " << round << " element " << i;
+    }
+}
+
+// A view looks only at the elements whose tags changed since the one before: it still shows every
+// value, after one change, after many changes each reported on its own, and after a change of them all.
+TEST(ChannelViews, AViewAfterAnyRunOfChangesShowsEveryValue)
+{
+    LogSandbox box;
+    constexpr int kCount = 200;
+    QString tags;
+    const QStringList elements = boundLabels(kCount, &tags);
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {"A"}, {screenFile("A", "page", "", elements.join(QLatin1Char(','))), tags});
+    Hmi::DataThread thread;
+    Hmi::Engine *engine = startedEngine(thread, pack);
+    ASSERT_NE(engine, nullptr);
+    const QString channel = QStringLiteral("net-1");
+    QVector<int> values(kCount, 0);
+    // Each call is one turn of the engine's loop, so the bus reports each batch on its own.
+    const auto publish = [&](const QVector<int> &which, int value) {
+        QMetaObject::invokeMethod(engine, [&]() {
+            QMap<QString, QVariant> batch;
+            for (int i : which) {
+                batch.insert(QStringLiteral("HMI_T%1").arg(i), value);
+                values[i] = value;
+            }
+            engine->tagBus().publish(batch);
+        }, Qt::BlockingQueuedConnection);
+    };
+    const auto shownTexts = [&]() {
+        QStringList texts;
+        QMetaObject::invokeMethod(engine, [&]() {
+            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+            engine->requestViewSnapshots({channel}, 1, false);
+            for (const QVariant &view : ready.value(0).value(0).value<Hmi::ViewSnapshot>().screen.value(QStringLiteral("elements")).toList())
+                texts.append(view.toMap().value(QStringLiteral("text")).toString());
+        }, Qt::BlockingQueuedConnection);
+        return texts;
+    };
+    QVector<int> all(kCount);
+    std::iota(all.begin(), all.end(), 0);
+    QMetaObject::invokeMethod(engine, [&]() { engine->bootChannel(channel); }, Qt::BlockingQueuedConnection);
+    publish(all, 1);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"no change", []() {}},
+        {"one tag", [&]() { publish({5}, 2); }},
+        {"the same tag again", [&]() { publish({5}, 3); }},
+        {"many changes each reported on its own", [&]() {
+             for (int n = 0; n < 300; ++n)
+                 publish({(n * 7) % kCount}, 100 + n);
+         }},
+        {"every tag", [&]() { publish(all, 4); }},
+        {"two tags far apart", [&]() { publish({0, kCount - 1}, 5); }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        const QStringList texts = shownTexts();
+        ASSERT_EQ(texts.size(), kCount) << step.what;
+        for (int i = 0; i < kCount; ++i)
+            ASSERT_EQ(texts.at(i), QString::number(values.at(i))) << step.what << ", element " << i;
     }
 }
 
