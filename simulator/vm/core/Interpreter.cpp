@@ -709,6 +709,7 @@ void vmRunScan(VmContext &ctx, const quint16 *begin)
     const PredecodedStep *step = nullptr;
     quint8 acc = ctx.accumulator;
     unsigned untilBreakCheck = ScanBreak::kInterval;
+    const bool askEveryStep = breakpoints || ctx.state != PlcRun;
 
     // The shapes every ladder program runs most are run here, each ending
     // in its own jump to the next step's shape: one indirect jump per shape
@@ -756,8 +757,9 @@ top:
     {
         const size_t at = size_t(pc - stepsBegin);
         step = at < size_t(PredecodedProgram::kSteps) ? steps + at : nullptr;
-        // With breakpoints every step goes through `general`, back here after it.
-        if (!step || breakpoints)
+        // With breakpoints, or when not running (the scan then ends after one
+        // step), every step goes through `general`, back here after it.
+        if (!step || askEveryStep)
             goto general;
         goto *kInline[step->shape];
     }

@@ -383,4 +383,23 @@ TEST_F(Predecoded, NewProgramReplacesTheOldShapes)
     expectNoError();
 }
 
+// A scan asked while the PLC is not running ends after its first step, on
+// the pre-decoded path as on the run-time decode.
+TEST_F(Predecoded, AScanWhileNotRunningEndsAfterItsFirstStep)
+{
+    for (bool predecode : {false, true}) {
+        ctx->predecode = predecode;
+        load(Program{w({LD, SM(0), OUT, Y(0), OUT, Y(1), END})});
+        setBit(SM(0), true);
+        setBit(Y(0), false);
+        setBit(Y(1), false);
+        ctx->state = PlcPause;
+        vmRunScan(*ctx, ctx->programBegin);
+        EXPECT_FALSE(bit(Y(0))) << "predecode " << predecode;
+        EXPECT_FALSE(bit(Y(1))) << "predecode " << predecode;
+        EXPECT_EQ(ctx->codePointer, ctx->programBegin + 2) << "predecode " << predecode;
+    }
+    expectNoError();
+}
+
 } // namespace
