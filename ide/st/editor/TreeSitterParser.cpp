@@ -369,6 +369,42 @@ QList<QTextCharFormat> TreeSitterParser::formats() const
             operatorFormat, identifierFormat, functionFormat, variableFormat};
 }
 
+namespace {
+
+struct LastParse
+{
+    QString text;
+    TSTree *tree = nullptr;
+    QList<SyntaxDiagnostic> diagnostics;
+    QList<QPair<int, int>> foldRanges;
+    bool wholeTextError = false;
+
+    ~LastParse()
+    {
+        if (tree)
+            ts_tree_delete(tree);
+    }
+    void keep(const QString &parsedText, TSTree *parsed, const QList<SyntaxDiagnostic> &found,
+              const QList<QPair<int, int>> &folds, bool wholeText)
+    {
+        if (tree)
+            ts_tree_delete(tree);
+        text = parsedText;
+        tree = parsed;
+        diagnostics = found;
+        foldRanges = folds;
+        wholeTextError = wholeText;
+    }
+};
+
+LastParse &lastParse()
+{
+    thread_local LastParse last;
+    return last;
+}
+
+} // namespace
+
 bool TreeSitterParser::parseDocument(const QString &newText)
 {
     text = newText;
@@ -383,21 +419,35 @@ bool TreeSitterParser::parseDocument(const QString &newText)
         tree = nullptr;
     }
     utf8 = text.toUtf8();
-    tree = ts_parser_parse_string(parser, nullptr, utf8.constData(), uint32_t(utf8.size()));
-    if (!tree) {
-        qDebug() << "Failed to parse document";
-        return false;
-    }
-    TSNode root = ts_tree_root_node(tree);
-    if (ts_node_has_error(root)) {
-        collectSyntaxDiagnostics(root);
-        if (m_diagnostics.isEmpty()) {
-            m_diagnostics.append({1, 1, int(text.size()), QStringLiteral("Syntax error detected"),
-                                  QStringLiteral("error")});
+    // The tree and its diagnostics follow from the text alone: a text parsed last on this
+    // thread (an AI write's repair, then the build's call scan and syntax check) is not parsed again.
+    LastParse &last = lastParse();
+    if (last.tree && last.text == text) {
+        tree = ts_tree_copy(last.tree);
+        m_diagnostics = last.diagnostics;
+        m_foldRanges = last.foldRanges;
+        if (last.wholeTextError)
             qDebug() << "Syntax error in parsed document";
+    } else {
+        tree = ts_parser_parse_string(parser, nullptr, utf8.constData(), uint32_t(utf8.size()));
+        if (!tree) {
+            qDebug() << "Failed to parse document";
+            return false;
         }
+        bool wholeTextError = false;
+        TSNode root = ts_tree_root_node(tree);
+        if (ts_node_has_error(root)) {
+            collectSyntaxDiagnostics(root);
+            if (m_diagnostics.isEmpty()) {
+                m_diagnostics.append({1, 1, int(text.size()), QStringLiteral("Syntax error detected"),
+                                      QStringLiteral("error")});
+                qDebug() << "Syntax error in parsed document";
+                wholeTextError = true;
+            }
+        }
+        rebuildFoldRanges();
+        last.keep(text, ts_tree_copy(tree), m_diagnostics, m_foldRanges, wholeTextError);
     }
-    rebuildFoldRanges();
     emit parseCompleted();
     emit diagnosticsChanged();
     return m_diagnostics.isEmpty();
@@ -584,7 +634,9 @@ QString TreeSitterParser::insertMissingSemicolons(const QString &input)
         if (!tree)
             return current;
         QList<int> offsets;
-        collectMissingSemicolonOffsets(ts_tree_root_node(tree), offsets);
+        // A missing node counts as an error of its ancestors: a tree without one has none to find.
+        if (ts_node_has_error(ts_tree_root_node(tree)))
+            collectMissingSemicolonOffsets(ts_tree_root_node(tree), offsets);
         for (int i = 0; i < utf8.size();) {
             const int q = skipQuotedLiteral(utf8, i);
             if (q != i) {
