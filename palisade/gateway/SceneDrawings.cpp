@@ -24,6 +24,14 @@ bool carriesDrawing(const QVariant &entry)
     return !entry.toMap().value(QStringLiteral("svgText")).toString().isEmpty();
 }
 
+// Whether the element's web form has a member "svgText" (the form leaves out none that a drawing
+// needs): only then is its view looked at, a search of its bytes being cheaper than of its map.
+bool mayCarryDrawing(const ElementText &text)
+{
+    static const QByteArray member = QByteArrayLiteral("\"svgText\":");
+    return text.json.contains(member);
+}
+
 bool sameLayout(const ElementTexts &a, const ElementTexts &b)
 {
     return a.elements.size() == b.elements.size() && a.ids == b.ids;
@@ -51,7 +59,7 @@ const QVector<QVariantMap> &SceneDrawings::drawingViews(const ViewSnapshot &snap
         for (int i = 0; i < views.size(); ++i) {
             if (follows && now.elements.at(i).json.isSharedWith(before.elements.at(i).json))
                 continue;
-            const bool drawn = carriesDrawing(views.at(i));
+            const bool drawn = (!withTexts || mayCarryDrawing(now.elements.at(i))) && carriesDrawing(views.at(i));
             changed = changed || drawn || f.drawn.at(first + i);
             f.drawn[first + i] = drawn;
         }
