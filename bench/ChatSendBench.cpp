@@ -1,20 +1,114 @@
-// Sending in the AI chat pane: Enter in the composer to the hand-over to the
-// agent, which includes the whole-project archive of the turn in the session's
-// folder, for projects of 50 and 500 Structured Text blocks; beside it the
-// bare archive write as the floor. Target: a send under 1 s for 50 blocks.
+// Sending in the AI chat pane, for projects of 50 and 500 Structured Text
+// blocks: Enter in the composer to the moment the turn's first chat request
+// reaches a loopback listener on a thread of its own, the longest pause of a
+// 5 ms timer of the window from Enter until the turn's backup is whole, and
+// the backup itself (save and archive of the project) against packing the same
+// files with zip. Rounds alternate the sizes and the order of backup and zip.
+// Targets: the first request within 100 ms of Enter at 50 and at 500 blocks,
+// the backup within twice zip.
 
+#include "BenchStats.h"
 #include "ChatBenchWorkspace.h"
 
+#include <agent/backup/SessionSnapshot.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/llm/AiServiceSettings.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
-#include <agent/backup/SessionSnapshot.h>
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 
 namespace {
+
+constexpr int kRounds = 5;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Notes when the first chat-completions request since reset() arrived, on a
+// thread of its own so that a busy window cannot delay the note, and answers
+// every request with a short streamed reply.
+class FirstRequestListener : public QThread
+{
+public:
+    FirstRequestListener()
+    {
+        start();
+        while (m_port.load() == 0)
+            QThread::msleep(1);
+    }
+    ~FirstRequestListener() override
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return quint16(m_port.load()); }
+    void reset() { m_firstNs.store(0); }
+    qint64 firstNs() const { return m_firstNs.load(); }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                serve(socket);
+        });
+        m_port.store(server.serverPort());
+        exec();
+    }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto *buffer = new QByteArray;
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+            delete buffer;
+            socket->deleteLater();
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            if (buffer->isEmpty() && socket->peek(64).contains("chat/completions")) {
+                qint64 expected = 0;
+                m_firstNs.compare_exchange_strong(expected, nowNs());
+            }
+            buffer->append(socket->readAll());
+            const int head = buffer->indexOf("\r\n\r\n");
+            if (head < 0)
+                return;
+            int length = 0;
+            for (const QByteArray &line : buffer->left(head).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toInt();
+            }
+            if (buffer->size() < head + 4 + length)
+                return;
+            const QByteArray body = "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"Done.\"}}]}\n\n"
+                                    "data: {\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"stop\"}]}\n\n"
+                                    "data: [DONE]\n\n";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    }
+
+    std::atomic<int> m_port{0};
+    std::atomic<qint64> m_firstNs{0};
+};
 
 void waitUntilIdle(ChartSessionPane &pane)
 {
@@ -24,47 +118,138 @@ void waitUntilIdle(ChartSessionPane &pane)
         QTest::qWait(5);
 }
 
-void BM_SendToHandOver(benchmark::State &state)
+struct SendTimes
 {
-    ChatBenchWorkspace &space = chatBenchWorkspace();
-    space.current = &space.projectOf(int(state.range(0)));
-    ChartSessionPane pane(space.registry.get(), QStringLiteral("bench-%1").arg(state.range(0)), QStringLiteral("Bench"));
-    pane.resize(700, 500);
-    pane.show();
-    waitUntilIdle(pane);
-    bool handedOver = false;
-    QObject::connect(pane.agentChart(), &AgentChart::busyChanged, [&handedOver](bool busy) { handedOver |= busy; });
-    for (auto _ : state) {
-        handedOver = false;
-        pane.composer()->setPlainText(QStringLiteral("Explain [@PLC_0/Block1] please"));
-        QTest::keyClick(pane.composer(), Qt::Key_Return);
-        QElapsedTimer wait;
-        wait.start();
-        while (!handedOver && wait.elapsed() < 5000)
-            QCoreApplication::processEvents();
-        state.PauseTiming();
-        if (!handedOver)
-            state.SkipWithError("the agent never got the turn");
-        pane.agentChart()->stop();
-        waitUntilIdle(pane);
-        state.ResumeTiming();
-    }
-    pane.shutdown();
-    space.current = nullptr;
-}
-BENCHMARK(BM_SendToHandOver)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(5);
+    double firstRequestMs = -1;
+    double longestPauseMs = 0;
+};
 
-// The floor of the send: the archive alone.
-void BM_BareArchive(benchmark::State &state)
+// One send: Enter, then the window runs until the turn has ended and its backup is whole.
+SendTimes sendOnce(ChartSessionPane &pane, FirstRequestListener &listener)
 {
-    ChatBenchWorkspace &space = chatBenchWorkspace();
-    ChatBenchProject &project = space.projectOf(int(state.range(0)));
-    const QString archive = project.folder.filePath(QStringLiteral("floor.prj.data"));
-    for (auto _ : state)
-        if (!snapshotToArchive(project.project.get(), archive))
-            state.SkipWithError("snapshot failed");
+    SendTimes times;
+    QTimer ticker;
+    qint64 lastTick = 0;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = nowNs();
+        times.longestPauseMs = std::max(times.longestPauseMs, double(now - lastTick) / 1e6);
+        lastTick = now;
+    });
+    listener.reset();
+    pane.composer()->setPlainText(QStringLiteral("Explain [@PLC_0/Block1] please"));
+    ticker.start();
+    const qint64 enter = nowNs();
+    lastTick = enter;
+    QTest::keyClick(pane.composer(), Qt::Key_Return);
+    QElapsedTimer wait;
+    wait.start();
+    while (listener.firstNs() == 0 && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (listener.firstNs() != 0)
+        times.firstRequestMs = double(listener.firstNs() - enter) / 1e6;
+    // The turn's backup is whole when the message has the archive's md5.
+    while (wait.elapsed() < 20000
+           && pane.session()->lastUserMessage().value(QStringLiteral("project_backup")).toObject().value(
+                  QStringLiteral("md5")).toString().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ticker.stop();
+    pane.agentChart()->stop();
+    waitUntilIdle(pane);
+    return times;
 }
-BENCHMARK(BM_BareArchive)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double zipSeconds(const QString &folder, const QString &zip)
+{
+    QFile::remove(zip);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("zip"), {QStringLiteral("-qr"), zip, QStringLiteral(".")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+double backupSeconds(ProjectMag *project, const QString &archive)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!snapshotToArchive(project, archive))
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+void report(benchmark::State &state, const char *name, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    state.counters[std::string(name) + "_min"] = values.front();
+    state.counters[std::string(name) + "_med"] = percentile(values, 0.5);
+    state.counters[std::string(name) + "_max"] = values.back();
+}
+
+void BM_SendRounds(benchmark::State &state)
+{
+    FirstRequestListener listener;
+    AiServiceSettings service = AiServiceSettings::current();
+    service.platformBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(listener.port());
+    service.platformHost = QStringLiteral("127.0.0.1:%1").arg(listener.port());
+    AiServiceSettings::setCurrent(service);
+    ChatBenchWorkspace &space = chatBenchWorkspace();
+    std::map<int, std::vector<double>> first;
+    std::map<int, std::vector<double>> pause;
+    std::vector<double> ratio;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (int blocks : round % 2 ? std::vector<int>{500, 50} : std::vector<int>{50, 500}) {
+                space.current = &space.projectOf(blocks);
+                ChartSessionPane pane(space.registry.get(), QStringLiteral("bench-%1-%2").arg(blocks).arg(round),
+                                      QStringLiteral("Bench"));
+                pane.resize(700, 500);
+                pane.show();
+                waitUntilIdle(pane);
+                const SendTimes times = sendOnce(pane, listener);
+                pane.shutdown();
+                if (times.firstRequestMs < 0) {
+                    state.SkipWithError("no chat request arrived");
+                    return;
+                }
+                first[blocks].push_back(times.firstRequestMs);
+                pause[blocks].push_back(times.longestPauseMs);
+                std::fprintf(stderr, "round %d, %d blocks: first request %.1f ms, longest pause %.1f ms\n", round,
+                             blocks, times.firstRequestMs, times.longestPauseMs);
+            }
+            // The backup of the 500 blocks against zip of the files it saved.
+            ChatBenchProject &project = space.projectOf(500);
+            const QString archive = project.folder.filePath(QStringLiteral("floor.prj.data"));
+            const QString zip = project.folder.filePath(QStringLiteral("floor.zip"));
+            double backup = 0;
+            double floor = 0;
+            if (round % 2) {
+                floor = zipSeconds(project.project->folder, zip);
+                backup = backupSeconds(project.project.get(), archive);
+            } else {
+                backup = backupSeconds(project.project.get(), archive);
+                floor = zipSeconds(project.project->folder, zip);
+            }
+            if (backup < 0 || floor <= 0) {
+                state.SkipWithError("the backup or zip failed");
+                return;
+            }
+            ratio.push_back(backup / floor);
+            std::fprintf(stderr, "round %d: backup %.1f ms, zip %.1f ms, ratio %.2f\n", round, backup * 1e3,
+                         floor * 1e3, backup / floor);
+        }
+    }
+    space.current = nullptr;
+    for (int blocks : {50, 500}) {
+        report(state, qPrintable(QStringLiteral("first_ms_%1").arg(blocks)), first[blocks]);
+        report(state, qPrintable(QStringLiteral("pause_ms_%1").arg(blocks)), pause[blocks]);
+    }
+    report(state, "backup_per_zip", ratio);
+}
+BENCHMARK(BM_SendRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

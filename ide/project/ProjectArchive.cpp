@@ -6,15 +6,19 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,11 +119,12 @@ QStringList ProjectMag::ownEntryNames() const
     return names;
 }
 
+namespace {
+
 // Moves the project's own entries aside, the staged ones in, and drops the
 // old ones only when every move succeeded; otherwise everything goes back.
-bool ProjectMag::swapInSavedProject(const QString &staging)
+bool swapInStaged(const QString &target, const QString &staging, const QStringList &ownNames)
 {
-    const QString target = withoutSlash(folder);
     QTemporaryDir aside(target + QStringLiteral("/.qv-previous-XXXXXX"));
     if (!aside.isValid())
         return false;
@@ -134,7 +139,7 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
     };
     const QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     // A staged entry also replaces a folder left by a device the project no longer has.
-    QStringList replaced = ownEntryNames() + staged;
+    QStringList replaced = ownNames + staged;
     replaced.removeDuplicates();
     for (const QString &name : qAsConst(replaced)) {
         if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
@@ -154,8 +159,141 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
     return true;
 }
 
+// A file of the copy whose bytes the project folder already holds is linked
+// in: it is on the disk already, and a new file costs far more than a name.
+bool stageFile(const QString &from, const QString &staged, const QString &previous)
+{
+    QByteArray bytes;
+    if (!readFileBytes(from, bytes))
+        return false;
+    const QFileInfo old(previous);
+    if (old.isFile() && !old.isSymLink() && old.size() == bytes.size()) {
+        QByteArray oldBytes;
+        if (readFileBytes(previous, oldBytes) && oldBytes == bytes
+            && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(staged).constData()) == 0)
+            return true;
+    }
+    return writeFileBytes(staged, bytes);
+}
+
+bool stageCopy(const QString &copy, const QString &staging, const QString &target)
+{
+    const QDir root(copy);
+    QDirIterator it(copy, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = root.relativeFilePath(path);
+        if (info.isSymLink())
+            return false;
+        if (info.isDir()) {
+            if (!QDir().mkpath(staging + QLatin1Char('/') + relative))
+                return false;
+        } else if (!QDir().mkpath(QFileInfo(staging + QLatin1Char('/') + relative).absolutePath())
+                   || !stageFile(path, staging + QLatin1Char('/') + relative, target + QLatin1Char('/') + relative)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Files below the project's own entries of a folder, by their relative path; a link makes it unreadable here.
+bool listOwnFiles(const QString &root, const QStringList &names, QStringList *files)
+{
+    for (const QString &name : names) {
+        const QFileInfo entry(root + QLatin1Char('/') + name);
+        if (entry.isSymLink())
+            return false;
+        if (entry.isFile()) {
+            files->append(name);
+            continue;
+        }
+        if (!entry.isDir())
+            continue;
+        files->append(name + QLatin1Char('/'));
+        QDirIterator it(entry.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileInfo().isSymLink())
+                return false;
+            files->append(QDir(root).relativeFilePath(it.filePath()) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString()));
+        }
+    }
+    return true;
+}
+
+// Whether the project folder already holds exactly the copy: then a save changes nothing.
+bool folderHoldsCopy(const QString &copy, const QString &target, const QStringList &ownNames)
+{
+    const QStringList top = QDir(copy).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QStringList names = ownNames + top;
+    names.removeDuplicates();
+    QStringList copied;
+    QStringList held;
+    if (!listOwnFiles(copy, top, &copied) || !listOwnFiles(target, names, &held))
+        return false;
+    copied.sort();
+    held.sort();
+    if (copied != held)
+        return false;
+    for (const QString &file : qAsConst(copied)) {
+        if (file.endsWith(QLatin1Char('/')))
+            continue;
+        QByteArray ours;
+        QByteArray theirs;
+        if (QFileInfo(copy + QLatin1Char('/') + file).size() != QFileInfo(target + QLatin1Char('/') + file).size()
+            || !readFileBytes(copy + QLatin1Char('/') + file, ours)
+            || !readFileBytes(target + QLatin1Char('/') + file, theirs) || ours != theirs)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ProjectMag::swapInSavedProject(const QString &staging)
+{
+    return swapInStaged(withoutSlash(folder), staging, ownEntryNames());
+}
+
+ProjectMag::FolderSave ProjectMag::folderSave() const
+{
+    return {folder, password, publishInfoJson(), ownEntryNames()};
+}
+
+bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder)
+{
+    const QString target = withoutSlash(save.folder);
+    if (!QDir().mkpath(target))
+        return false;
+    if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames))
+        return true;
+    QTemporaryDir staging(target + QStringLiteral("/.qv-saving-XXXXXX"));
+    if (!staging.isValid())
+        return false;
+    const bool staged = save.password.isEmpty()
+                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target)
+                            : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
+                                                save.publishInfo);
+    return staged && swapInStaged(target, staging.path(), save.ownNames);
+}
+
+void ProjectMag::holdSavesUntil(const QFuture<void> &write)
+{
+    m_heldSave = write;
+}
+
+void ProjectMag::waitForHeldSave()
+{
+    m_heldSave.waitForFinished();
+    m_heldSave = QFuture<void>();
+}
+
 bool ProjectMag::saveProject()
 {
+    waitForHeldSave();
     const QString target = withoutSlash(folder);
     if (!QDir().mkpath(target)) {
         ModernMessageBox::warning(nullptr, tr("Save Project"), tr("Can't create the project folder: %1").arg(target));
@@ -179,9 +317,14 @@ bool ProjectMag::saveProject()
     if (ok)
         ok = swapInSavedProject(staging.path());
     if (!ok)
-        ModernMessageBox::warning(nullptr, tr("Save Project"),
-                                  tr("The project could not be saved. The project folder keeps its previous content."));
+        warnSaveFailed();
     return ok;
+}
+
+void ProjectMag::warnSaveFailed()
+{
+    ModernMessageBox::warning(nullptr, tr("Save Project"),
+                              tr("The project could not be saved. The project folder keeps its previous content."));
 }
 
 bool ProjectMag::exportArchive(const QString &target)

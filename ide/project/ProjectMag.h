@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -197,6 +198,22 @@ public:
     // "prj.data") aside and every entry of the staging folder in; drops the
     // old ones only when every move succeeded, otherwise everything goes back.
     bool swapInSavedProject(const QString &staging);
+    // A save in two halves for a caller that must not wait for the disk: saveProjectFile into a copy folder
+    // on the GUI thread, then writeSavedCopy on any thread puts that copy into the project folder as
+    // saveProject would (an unchanged file is linked, not written again). holdSavesUntil makes saveProject
+    // and the restore wait for such a write.
+    struct FolderSave
+    {
+        QString folder;
+        QString password;
+        QString publishInfo;
+        QStringList ownNames;
+    };
+    FolderSave folderSave() const;
+    static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder);
+    void holdSavesUntil(const QFuture<void> &write);
+    void waitForHeldSave();
+    static void warnSaveFailed();
     bool exportArchive(const QString &target);
     QString publishInfoJson() const;
     void setPublishInfoJson(const QString &text);
@@ -221,6 +238,7 @@ public:
 
 private:
     QStringList ownEntryNames() const;
+    QFuture<void> m_heldSave;
     void createGlobalManagers();
     void createUserTypeForms();
     userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;

@@ -34,28 +34,17 @@ bool writeJsonInto(const QString &folder, const QString &entry, const QJsonObjec
     return QDir().mkpath(QFileInfo(path).absolutePath()) && writeJson(path, object, format);
 }
 
-// A protected project: its plain files and its side files packed together with its password.
-bool packProtectedSnapshot(ProjectMag *project, const QString &archivePath, const QJsonObject &treePaths)
+// Where the copy of a snapshot is written: memory-backed where the system
+// has such a folder for this user or for everyone, so that the copy costs no
+// disk writes; otherwise the usual temporary folder.
+QString copyParentFolder()
 {
-    QTemporaryDir plain;
-    if (!plain.isValid() || !project->saveProjectFile(plain.path() + QLatin1Char('/')))
-        return false;
-    const bool sides =
-        writeJsonInto(plain.path(), backupInnerSideEntry(treePathsSuffix), treePaths, QJsonDocument::Indented)
-        && writeJsonInto(plain.path(), backupInnerSideEntry(QStringLiteral(".ai_ld.json")),
-                         buildAiLdSidecar(project), QJsonDocument::Compact)
-        && writeJsonInto(plain.path(), backupInnerSideEntry(QStringLiteral(".ai_json.json")),
-                         buildAiJsonSidecar(project), QJsonDocument::Compact);
-    return sides && compressDirectory(plain.path(), archivePath, project->password, project->publishInfoJson());
-}
-
-// A plain project: what the project is, written afresh, never the backups and
-// other files its folder keeps beside it (they would be packed at every turn).
-bool packPlainSnapshot(ProjectMag *project, const QString &archivePath)
-{
-    QTemporaryDir plain;
-    return plain.isValid() && project->saveProjectFile(plain.path() + QLatin1Char('/'))
-           && compressDirectory(plain.path(), archivePath, QString(), QString());
+    for (const QByteArray &candidate : {qgetenv("XDG_RUNTIME_DIR"), QByteArray("/dev/shm")}) {
+        const QFileInfo folder(QFile::decodeName(candidate));
+        if (!candidate.isEmpty() && folder.isDir() && folder.isWritable())
+            return folder.absoluteFilePath();
+    }
+    return QDir::tempPath();
 }
 
 } // namespace
@@ -135,20 +124,83 @@ bool writeTreePathsMergeFile(const QString &archivePath, const QJsonArray &opera
                      QJsonDocument::Indented);
 }
 
-bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
+struct SnapshotCopy::Parts
+{
+    QString archivePath;
+    ProjectMag::FolderSave save;
+    QTemporaryDir copy{copyParentFolder() + QStringLiteral("/qv-snapshot-XXXXXX")};
+    QJsonObject treePaths;
+    QJsonObject aiLd;
+    QJsonObject aiJson;
+};
+
+SnapshotCopy::SnapshotCopy()
+    : m(std::make_unique<Parts>())
+{
+}
+
+SnapshotCopy::~SnapshotCopy() = default;
+
+std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QString &archivePath)
 {
     if (!project || archivePath.trimmed().isEmpty())
-        return false;
-    const QJsonObject treePaths =
+        return nullptr;
+    std::unique_ptr<SnapshotCopy> snapshot(new SnapshotCopy);
+    Parts &parts = *snapshot->m;
+    parts.archivePath = archivePath;
+    parts.save = project->folderSave();
+    parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
-    if (!project->password.isEmpty())
-        return project->saveProject() && packProtectedSnapshot(project, archivePath, treePaths);
-    if (!writeJson(treePathsFilePath(archivePath), treePaths, QJsonDocument::Indented))
-        return false;
-    if (!project->saveProject() || !packPlainSnapshot(project, archivePath))
-        return false;
+    if (!parts.copy.isValid() || !project->saveProjectFile(parts.copy.path() + QLatin1Char('/'))) {
+        ProjectMag::warnSaveFailed();
+        return nullptr;
+    }
+    parts.aiLd = buildAiLdSidecar(project);
+    parts.aiJson = buildAiJsonSidecar(project);
+    return snapshot;
+}
+
+SnapshotCopy::Written SnapshotCopy::write()
+{
+    Parts &parts = *m;
+    const QString &archive = parts.archivePath;
+    if (!parts.save.password.isEmpty()) {
+        // A protected project: its plain files and its side files packed together with its password.
+        if (!ProjectMag::writeSavedCopy(parts.save, parts.copy.path()))
+            return Written::FolderNotSaved;
+        const QString plain = parts.copy.path();
+        const bool sides =
+            writeJsonInto(plain, backupInnerSideEntry(treePathsSuffix), parts.treePaths, QJsonDocument::Indented)
+            && writeJsonInto(plain, backupInnerSideEntry(QStringLiteral(".ai_ld.json")), parts.aiLd,
+                             QJsonDocument::Compact)
+            && writeJsonInto(plain, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
+                             QJsonDocument::Compact);
+        return sides && compressDirectory(plain, archive, parts.save.password, parts.save.publishInfo)
+                   ? Written::Whole
+                   : Written::NotPacked;
+    }
+    if (!writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented))
+        return Written::NotPacked;
+    if (!ProjectMag::writeSavedCopy(parts.save, parts.copy.path()))
+        return Written::FolderNotSaved;
+    // What the project is, never the backups and other files its folder keeps
+    // beside it (they would be packed at every turn).
+    if (!compressDirectory(parts.copy.path(), archive, QString(), QString()))
+        return Written::NotPacked;
     // Best effort: a snapshot without its AI views still restores the project.
-    writeJson(aiLdSidecarPath(archivePath), buildAiLdSidecar(project), QJsonDocument::Compact);
-    writeJson(aiJsonSidecarPath(archivePath), buildAiJsonSidecar(project), QJsonDocument::Compact);
-    return true;
+    writeJson(aiLdSidecarPath(archive), parts.aiLd, QJsonDocument::Compact);
+    writeJson(aiJsonSidecarPath(archive), parts.aiJson, QJsonDocument::Compact);
+    return Written::Whole;
+}
+
+bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
+{
+    std::unique_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archivePath);
+    if (!snapshot)
+        return false;
+    project->waitForHeldSave();
+    const SnapshotCopy::Written written = snapshot->write();
+    if (written == SnapshotCopy::Written::FolderNotSaved)
+        ProjectMag::warnSaveFailed();
+    return written == SnapshotCopy::Written::Whole;
 }

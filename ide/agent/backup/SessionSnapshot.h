@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class ProjectMag;
 
 // The snapshot of the open project taken before each user turn: an archive
@@ -37,3 +39,26 @@ bool writeTreePathsMergeFile(const QString &archivePath, const QJsonArray &opera
 
 // Saves the project and packs its folder; false when nothing usable was written.
 bool snapshotToArchive(ProjectMag *project, const QString &archivePath);
+
+// The same snapshot in two halves, so that only the quick one holds the GUI
+// thread: take() writes the project's files into a copy in memory-backed
+// temporary storage and builds the tree path file and the AI views; write(),
+// on any thread and once, saves the project folder from that copy and packs
+// the archive with its side files.
+class SnapshotCopy
+{
+public:
+    // Null when the project's files could not be written (the save's warnings were shown).
+    static std::unique_ptr<SnapshotCopy> take(ProjectMag *project, const QString &archivePath);
+    ~SnapshotCopy();
+    SnapshotCopy(const SnapshotCopy &) = delete;
+    SnapshotCopy &operator=(const SnapshotCopy &) = delete;
+
+    enum class Written { Whole, FolderNotSaved, NotPacked };
+    Written write();
+
+private:
+    SnapshotCopy();
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};

@@ -703,6 +703,7 @@ void ChartSessionPane::shutdown()
         return;
     m_closing = true;
     m_turnEnding = true;
+    settleTurnBackup();
     ChartNestedLoopGuard::unregisterPane(this);
     m_liveTurn->setClosing(true);
     if (m_agentChart) {

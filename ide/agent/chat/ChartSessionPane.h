@@ -10,7 +10,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+namespace ChartSessionBackup {
+struct TurnBackupStart;
+}
 class AgentChart;
 class AgentSession;
 class ChartComposerInputShell;
@@ -205,6 +209,10 @@ private:
     // This session's own folder, the only place its archives may be deleted from.
     QString sessionFolder() const;
     void addTurnNotice(QWidget *turn, const QString &text);
+    // The turn backup a worker writes: its md5 goes into the message when it is whole; a failed one is
+    // said in its turn and stops the turn. Waits for the worker when it has not finished.
+    void settleTurnBackup();
+    void watchTurnBackup(ChartSessionBackup::TurnBackupStart started, const QString &backupId);
     // The model's reasoning of a stored reply, folded above it.
     void addThoughtBlock(QWidget *turn, const QString &reasoning);
     QWidget *addReviewOffer(QWidget *host, QVBoxLayout *layout, const QString &body, bool interactive);
@@ -297,6 +305,8 @@ private:
 
     // The row of a turn that waits for the user's answer, continued by the next send.
     QPointer<QWidget> m_waitingTurn;
+    struct PendingTurnBackup;
+    std::shared_ptr<PendingTurnBackup> m_pendingBackup;
     // "hmi" when the target card on display picks an HMI.
     QString m_plcTargetCreateKind;
     // Assistant nodes from this index on answer the latest user message.

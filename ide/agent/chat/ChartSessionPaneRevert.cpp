@@ -202,6 +202,8 @@ void ChartSessionPane::revertMessage(QFrame *shell)
 
 bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString *reason)
 {
+    // The archive of a turn still being written is whole first.
+    settleTurnBackup();
     ProjectMag *project = m_agentChart && m_agentChart->toolExecutor()
                               ? ToolUtil::projectMag(m_agentChart->toolExecutor()->toolContext())
                               : nullptr;

@@ -29,9 +29,11 @@
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
+#include <project/ProjectMag.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
@@ -134,6 +136,59 @@ void ChartSessionPane::addAssistantNode(QWidget *turn, const ChatMessageNode &no
         pending.append(segment);
     }
     flush();
+}
+
+struct ChartSessionPane::PendingTurnBackup
+{
+    QString id;
+    QJsonObject fields;
+    QFuture<ChartSessionBackup::TurnBackupWritten> written;
+    QFutureWatcher<ChartSessionBackup::TurnBackupWritten> watcher;
+};
+
+void ChartSessionPane::watchTurnBackup(ChartSessionBackup::TurnBackupStart started, const QString &backupId)
+{
+    auto pending = std::make_shared<PendingTurnBackup>();
+    pending->id = backupId;
+    pending->fields = started.fields;
+    pending->written = started.written;
+    connect(&pending->watcher, &QFutureWatcherBase::finished, this, &ChartSessionPane::settleTurnBackup);
+    pending->watcher.setFuture(started.written);
+    m_pendingBackup = std::move(pending);
+}
+
+void ChartSessionPane::settleTurnBackup()
+{
+    const std::shared_ptr<PendingTurnBackup> pending = std::exchange(m_pendingBackup, nullptr);
+    if (!pending)
+        return;
+    pending->watcher.disconnect(this);
+    pending->written.waitForFinished();
+    const ChartSessionBackup::TurnBackupWritten written = pending->written.result();
+    const bool current = m_agentChart && m_agentChart->turnBackupId() == pending->id;
+    int index = -1;
+    for (int i = m_session->messages().size() - 1; i >= 0 && index < 0; --i) {
+        if (m_session->messages().at(i).toObject().value(QStringLiteral("user_backup_id")).toString() == pending->id)
+            index = i;
+    }
+    if (written.error.isEmpty()) {
+        const QJsonObject record =
+            ChartSessionBackup::withArchiveMd5(pending->fields, written.md5).value(QStringLiteral("project_backup")).toObject();
+        m_session->setMessageField(index, QStringLiteral("project_backup"), record);
+        if (current)
+            m_agentChart->setTurnBackup(pending->id, record.value(QStringLiteral("path")).toString().trimmed(),
+                                        written.md5);
+        return;
+    }
+    m_session->setMessageField(index, QStringLiteral("project_backup"), QJsonValue());
+    if (current)
+        m_agentChart->clearTurnBackup();
+    if (written.folderNotSaved)
+        ProjectMag::warnSaveFailed();
+    if (QWidget *turn = m_liveTurn->turnContainer())
+        addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(written.error));
+    if (isAgentBusy())
+        m_agentChart->stop();
 }
 
 void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
@@ -386,17 +441,18 @@ void ChartSessionPane::onSendClicked()
             if (!ide.isEmpty())
                 extras.insert(QStringLiteral("ide_context"), ide);
             extras.insert(QStringLiteral("user_backup_id"), backupId);
-            const QJsonObject backup = ChartSessionBackup::backupProjectForTurn(
+            settleTurnBackup();
+            ChartSessionBackup::TurnBackupStart started = ChartSessionBackup::startTurnBackup(
                 m_agentChart->toolExecutor(), m_agentChart, m_session, m_registry->sessionsDirPath(), m_sessionId,
                 backupId, &backupFailure);
+            const QJsonObject &backup = started.fields;
             for (auto it = backup.begin(); it != backup.end(); ++it)
                 extras.insert(it.key(), it.value());
             const QJsonObject record = backup.value(QStringLiteral("project_backup")).toObject();
             if (!record.isEmpty()) {
-                const QString id = record.value(QStringLiteral("id")).toString().trimmed();
-                m_agentChart->setTurnBackup(id.isEmpty() ? backupId : id,
-                                            record.value(QStringLiteral("path")).toString().trimmed(),
-                                            record.value(QStringLiteral("md5")).toString().trimmed());
+                m_agentChart->setTurnBackup(backupId, record.value(QStringLiteral("path")).toString().trimmed(),
+                                            QString());
+                watchTurnBackup(std::move(started), backupId);
             }
         }
     }
@@ -493,6 +549,7 @@ void ChartSessionPane::onAgentTurnEnded()
 
 void ChartSessionPane::finishTurnView()
 {
+    settleTurnBackup();
     if (m_agentChart)
         m_agentChart->clearTurnBackup();
     QWidget *turn = m_liveTurn->turnContainer();
@@ -545,6 +602,7 @@ void ChartSessionPane::confirmStopReply()
 void ChartSessionPane::stopAndRestoreTurn()
 {
     m_turnEnding = true;
+    settleTurnBackup();
     const bool changed = m_agentChart->toolExecutor()->toolContext()->turnChanged();
     m_agentChart->stop();
     m_agentChart->clearTurnBackup();

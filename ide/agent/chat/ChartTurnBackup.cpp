@@ -12,6 +12,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent>
+
+#include <memory>
 
 namespace ChartSessionBackup {
 
@@ -39,34 +42,91 @@ QString md5Of(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+std::function<void(const QString &)> &workerHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 } // namespace
 
-QJsonObject backupProjectForTurn(ToolExecutor *executor, AgentChart *chart, AgentSession *session,
-                                 const QString &sessionsFolder, const QString &sessionId, const QString &backupId,
-                                 QString *error)
+void setBackupWorkerHook(std::function<void(const QString &archivePath)> hook)
+{
+    workerHook() = std::move(hook);
+}
+
+TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, AgentSession *session,
+                                const QString &sessionsFolder, const QString &sessionId, const QString &backupId,
+                                QString *error)
 {
     if (error)
         error->clear();
     if (!executor || !chart || !session || !isBackupId(backupId) || sessionId.trimmed().isEmpty())
-        return failed(error, Texts::tr("no backup id for the turn"));
+        return {failed(error, Texts::tr("no backup id for the turn")), {}};
     ProjectMag *project = ToolUtil::projectMag(executor->toolContext());
     if (!project)
-        return failed(error, Texts::tr("no project is open"));
+        return {failed(error, Texts::tr("no project is open")), {}};
     if (!ensureSessionDir(sessionsFolder, sessionId))
-        return failed(error, Texts::tr("the session folder could not be created"));
+        return {failed(error, Texts::tr("the session folder could not be created")), {}};
     const QString archive = preTurnArchivePath(sessionsFolder, sessionId, backupId);
-    if (!snapshotToArchive(project, archive))
-        return failed(error, Texts::tr("the project could not be saved and archived"));
+    // An earlier turn's backup that still writes the project folder finishes first.
+    project->waitForHeldSave();
+    std::shared_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archive);
+    if (!snapshot)
+        return {failed(error, Texts::tr("the project could not be saved and archived")), {}};
     executor->toolContext()->resetTurnChanges();
+
+    const QString notWritten = Texts::tr("the project could not be saved and archived");
+    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notWritten, hook = workerHook()] {
+        if (hook)
+            hook(archive);
+        TurnBackupWritten result;
+        const SnapshotCopy::Written outcome = snapshot->write();
+        result.folderNotSaved = outcome == SnapshotCopy::Written::FolderNotSaved;
+        if (outcome != SnapshotCopy::Written::Whole)
+            result.error = notWritten;
+        else
+            result.md5 = md5Of(archive);
+        return result;
+    });
+    project->holdSavesUntil(written);
+    executor->toolContext()->setTurnBackupWait([written]() mutable {
+        written.waitForFinished();
+        return written.result().error;
+    });
 
     QJsonObject record{{QStringLiteral("id"), backupId.trimmed()}, {QStringLiteral("path"), QDir::toNativeSeparators(archive)}};
     const QString folder = normalizeProjectFolder(QString(project->folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (!folder.isEmpty())
         record.insert(QStringLiteral("project_fold"), folder);
-    const QString md5 = md5Of(archive);
-    if (!md5.isEmpty())
-        record.insert(QStringLiteral("md5"), md5);
-    return {{QStringLiteral("user_backup_id"), backupId.trimmed()}, {QStringLiteral("project_backup"), record}};
+    return {{{QStringLiteral("user_backup_id"), backupId.trimmed()}, {QStringLiteral("project_backup"), record}}, written};
+}
+
+QJsonObject withArchiveMd5(QJsonObject fields, const QString &md5)
+{
+    QJsonObject record = fields.value(QStringLiteral("project_backup")).toObject();
+    if (record.isEmpty() || md5.isEmpty())
+        return fields;
+    record.insert(QStringLiteral("md5"), md5);
+    fields.insert(QStringLiteral("project_backup"), record);
+    return fields;
+}
+
+QJsonObject backupProjectForTurn(ToolExecutor *executor, AgentChart *chart, AgentSession *session,
+                                 const QString &sessionsFolder, const QString &sessionId, const QString &backupId,
+                                 QString *error)
+{
+    TurnBackupStart started = startTurnBackup(executor, chart, session, sessionsFolder, sessionId, backupId, error);
+    if (started.fields.isEmpty())
+        return {};
+    started.written.waitForFinished();
+    executor->toolContext()->setTurnBackupWait({});
+    const TurnBackupWritten written = started.written.result();
+    if (written.folderNotSaved)
+        ProjectMag::warnSaveFailed();
+    if (!written.error.isEmpty())
+        return failed(error, written.error);
+    return withArchiveMd5(started.fields, written.md5);
 }
 
 } // namespace ChartSessionBackup

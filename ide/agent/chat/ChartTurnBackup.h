@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QJsonObject>
 #include <QString>
+
+#include <functional>
 
 class AgentChart;
 class AgentSession;
@@ -17,5 +20,35 @@ namespace ChartSessionBackup {
 QJsonObject backupProjectForTurn(ToolExecutor *executor, AgentChart *chart, AgentSession *session,
                                  const QString &sessionsFolder, const QString &sessionId, const QString &backupId,
                                  QString *error = nullptr);
+
+// What the worker of a started backup answers: the archive's md5, or why it is not whole.
+struct TurnBackupWritten
+{
+    QString md5;
+    QString error;
+    // The project folder keeps its previous content (the save's warning is the caller's to show).
+    bool folderNotSaved = false;
+};
+
+struct TurnBackupStart
+{
+    // {"user_backup_id", "project_backup"} without the archive's md5; empty when nothing was started.
+    QJsonObject fields;
+    QFuture<TurnBackupWritten> written;
+};
+
+// The same backup without holding the GUI thread for the disk: the project is
+// copied now, then a worker saves the project folder and writes the archive.
+// Until it is done the turn's tool calls and the project's saves wait for it.
+TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, AgentSession *session,
+                                const QString &sessionsFolder, const QString &sessionId, const QString &backupId,
+                                QString *error = nullptr);
+
+// Runs on the worker of each backup started afterwards, before it writes anything, with the archive's path:
+// tests hold a backup with it, or spoil it. Empty for none.
+void setBackupWorkerHook(std::function<void(const QString &archivePath)> hook);
+
+// The fields with the md5 of the written archive in their "project_backup".
+QJsonObject withArchiveMd5(QJsonObject fields, const QString &md5);
 
 } // namespace ChartSessionBackup

@@ -47,6 +47,7 @@ public:
     void setTurnBackup(const QString &backupId, const QString &backupPath, const QString &backupMd5);
     void finishTurnBackup();
     void clearTurnBackup();
+    QString turnBackupId() const { return m_backupId; }
 
     bool isBusy() const;
     bool isLoopActive() const;

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -96,6 +97,19 @@ void ToolContext::resetTurnChanges()
     m_written.clear();
     m_created.clear();
     m_deleted.clear();
+}
+
+void ToolContext::setTurnBackupWait(BackupWait wait)
+{
+    m_backupWait = std::move(wait);
+    m_backupFailure.clear();
+}
+
+QString ToolContext::waitForTurnBackup()
+{
+    if (m_backupWait)
+        m_backupFailure = std::exchange(m_backupWait, BackupWait())();
+    return m_backupFailure;
 }
 
 QStringList ToolContext::writtenPathList() const

@@ -48,6 +48,11 @@ public:
     // "created"), else the path itself.
     void noteWriteResult(const QJsonObject &data, const QString &path, bool written);
     void resetTurnChanges();
+    // The turn's backup while a worker still writes it: every tool call waits for it first. The wait
+    // answers an empty text when the backup is whole, else why it failed; the answer is kept for the turn.
+    using BackupWait = std::function<QString()>;
+    void setTurnBackupWait(BackupWait wait);
+    QString waitForTurnBackup();
     bool turnChanged() const { return m_turnChanged; }
     QStringList writtenPathList() const;
     const QSet<QString> &writtenPaths() const { return m_written; }
@@ -88,4 +93,6 @@ private:
     QSet<QString> m_written;
     QSet<QString> m_created;
     QSet<QString> m_deleted;
+    BackupWait m_backupWait;
+    QString m_backupFailure;
 };

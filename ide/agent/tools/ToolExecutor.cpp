@@ -184,6 +184,14 @@ QString ToolExecutor::executeTool(const QString &name, const QJsonObject &argume
 {
     const QString tool = name.trimmed();
 
+    // Nothing of the turn reaches the project before its backup is whole, and nothing at all after it failed.
+    const QString backupFailure = m_toolContext->waitForTurnBackup();
+    if (!backupFailure.isEmpty())
+        return compactJson(AiOutcome::failure(QStringLiteral("turn_backup_failed"),
+                                              tr("The project backup of this turn failed (%1): nothing is changed "
+                                                 "in this turn.")
+                                                  .arg(backupFailure))
+                               .toJson());
     const QString refusal = readOnlyRefusal(tool, arguments, readOnly);
     if (!refusal.isEmpty())
         return refusal;

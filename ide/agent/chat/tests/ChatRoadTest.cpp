@@ -10,6 +10,7 @@
 #include <agent/chat/tests/ChatSignedInFixture.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/ChartTurnBackup.h>
 #include <agent/chat/ChatMessageNode.h>
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
@@ -17,7 +18,9 @@
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
+#include <agent/tools/tests/AiTextBlock.h>
 #include <app/FolderArchive.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -35,6 +38,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
 #include <QTextLayout>
 #include <QMessageBox>
 #include <QMimeData>
@@ -45,6 +50,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUuid>
+
+#include <atomic>
 
 namespace {
 
@@ -1286,4 +1293,154 @@ TEST_F(ChatRoadTurns, FocusOnTheStreamingBodyHoldsItsPositionUntilTheFocusLeaves
     EXPECT_EQ(body->verticalScrollBar()->value(), body->verticalScrollBar()->maximum()) << "following again";
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     QTest::qWait(30);
+}
+
+namespace {
+
+// Blocks "Block0" … of Structured Text, each of a few lines.
+void addStBlocks(ProjectMag *project, PLC_Project *plc, int count)
+{
+    for (int block = 0; block < count; ++block)
+        AiTextBlock::addTo(plc->getFBs(), plc, project, QStringLiteral("Block%1").arg(block), QStringLiteral("st"),
+                           QStringLiteral("FUNCTION_BLOCK Block%1\n    counter := counter + %1;\nEND_FUNCTION_BLOCK")
+                               .arg(block));
+}
+
+QString turnArchive(ChartSessionPane *pane, const QString &sessionsFolder)
+{
+    return ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                  pane->session()->lastUserBackupId());
+}
+
+bool archiveHolds(const QString &archive, const QByteArray &text)
+{
+    QTemporaryDir restored;
+    if (extractArchiveFiles(archive, restored.path()).isEmpty())
+        return false;
+    for (const QByteArray &bytes : filesUnder(restored.path()))
+        if (bytes.contains(text))
+            return true;
+    return false;
+}
+
+// Holds the worker of the next turn backups until released (at most 20 s), noting that it was reached.
+struct HeldBackup
+{
+    HeldBackup()
+    {
+        ChartSessionBackup::setBackupWorkerHook([this](const QString &) {
+            reached = true;
+            QElapsedTimer clock;
+            clock.start();
+            while (!released && clock.elapsed() < 20000)
+                QThread::msleep(2);
+        });
+    }
+    ~HeldBackup() { ChartSessionBackup::setBackupWorkerHook({}); }
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+};
+
+} // namespace
+
+// While the backup of a project of 500 blocks is written, the window answers its events and the turn's first
+// request has gone out; the backup is whole afterwards.
+TEST_F(ChatRoadTurns, TheWindowAnswersWhileTheBackupOfA500BlockProjectIsWritten)
+{
+    ChartSessionPane *pane = openChat("answers");
+    ASSERT_TRUE(pane);
+    addStBlocks(window->project(), window->project()->plcs.front(), 500);
+    ASSERT_TRUE(window->project()->saveProject());
+    const int before = server.requests().size();
+    // A reply slow enough that the turn runs until the backup is let go.
+    ASSERT_TRUE(server.push(streamed({"Block1 ", "counts."}, 1500)));
+    HeldBackup held;
+    QTest::keyClicks(pane->composer(), "Explain Block1");
+    sendWithEnter(pane);
+    const QString archive = turnArchive(pane, sessionsFolder);
+    bool answered = false;
+    bool answeredDuringBackup = false;
+    QTimer::singleShot(0, pane, [&] {
+        answered = true;
+        answeredDuringBackup = !QFileInfo::exists(archive);
+    });
+    EXPECT_TRUE(waitFor([&] { return answered; }, 5000)) << "the window answers";
+    EXPECT_TRUE(answeredDuringBackup);
+    EXPECT_TRUE(server.waitForRequests(before + 1, 10000)) << "the turn's request went out";
+    EXPECT_FALSE(QFileInfo::exists(archive)) << "the backup was held all along";
+    held.released = true;
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    EXPECT_TRUE(held.reached);
+    const QJsonObject backup = pane->session()->lastUserMessage().value("project_backup").toObject();
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.value("md5").toString(),
+              QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+    EXPECT_TRUE(archiveHolds(archive, "FUNCTION_BLOCK Block499"));
+    EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
+}
+
+// A write the model asks for while the turn's backup is still being written runs only after it: the archive
+// keeps the project of before the message, the project gets the write.
+TEST_F(ChatRoadTurns, AWriteOfTheTurnWaitsForItsBackup)
+{
+    ChartSessionPane *pane = openChat("write-waits");
+    ASSERT_TRUE(pane);
+    std::atomic<bool> toolAnswered{false};
+    QObject::connect(pane->agentChart(), &AgentChart::requestSent, pane, [&toolAnswered](const QJsonObject &body) {
+        for (const QJsonValue &message : body.value("messages").toArray())
+            if (message.toObject().value("role").toString() == "tool")
+                toolAnswered = true;
+    });
+    std::atomic<bool> writtenBeforeBackup{false};
+    // The worker goes on once the write's answer went to the model, or after two seconds of waiting for it.
+    ChartSessionBackup::setBackupWorkerHook([&](const QString &) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!toolAnswered && clock.elapsed() < 2000)
+            QThread::msleep(2);
+        writtenBeforeBackup = bool(toolAnswered);
+    });
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"written in the turn"}]})")));
+    ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
+    QTest::keyClicks(pane->composer(), "Rewrite Main");
+    sendWithEnter(pane);
+    const QString archive = turnArchive(pane, sessionsFolder);
+    ASSERT_TRUE(waitFor([&] { return toolAnswered && !pane->agentChart()->isBusy(); }, 20000));
+    ChartSessionBackup::setBackupWorkerHook({});
+    EXPECT_FALSE(writtenBeforeBackup) << "the write waited for the backup";
+    EXPECT_TRUE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged());
+    EXPECT_FALSE(archiveHolds(archive, "written in the turn"));
+    ASSERT_TRUE(window->project()->saveProject());
+    bool inProject = false;
+    for (const QByteArray &bytes : filesUnder(projectFolder))
+        inProject |= bytes.contains("written in the turn");
+    EXPECT_TRUE(inProject);
+}
+
+// A backup that fails on its worker stops the turn with its message, and the write the model asked for is
+// refused: nothing of the turn reaches the project.
+TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
+{
+    ChartSessionPane *pane = openChat("backup-fails");
+    ASSERT_TRUE(pane);
+    // A folder where the archive is to be written spoils it.
+    ChartSessionBackup::setBackupWorkerHook([](const QString &archive) { QDir().mkpath(archive); });
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
+    ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
+    QTest::keyClicks(pane->composer(), "Rewrite Main");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([&] { return !pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty(); }, 20000));
+    ChartSessionBackup::setBackupWorkerHook({});
+    const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(), "The project backup of this message failed (the project could not be saved and "
+                                       "archived): it cannot be reverted.");
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
+    EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged());
+    ASSERT_TRUE(window->project()->saveProject());
+    for (auto it : filesUnder(projectFolder).toStdMap())
+        EXPECT_FALSE(it.second.contains("never written")) << it.first.toStdString();
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/backup-failed-on-worker.png");
 }
