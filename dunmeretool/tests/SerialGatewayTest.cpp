@@ -226,6 +226,69 @@ TEST_F(SerialGatewayPage, TheShareAndItsReading)
     EXPECT_TRUE(page->checkBox_ctl->isChecked());
 }
 
+// Every cell editor's look and value, row by row.
+QStringList editorStates(mscomm_config &page)
+{
+    QStringList states;
+    QTableWidget *table = page.tableWidget;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < C::ColumnCount; ++column) {
+            QString state = QStringLiteral("%1,%2:").arg(row).arg(column);
+            if (QSpinBox *spin = page.spinAt(row, column))
+                state += QStringLiteral("spin %1..%2=%3").arg(spin->minimum()).arg(spin->maximum()).arg(spin->value());
+            else if (QComboBox *combo = page.comboAt(row, column))
+                state += QStringLiteral("combo %1/%2 %3").arg(combo->currentIndex()).arg(combo->count())
+                             .arg(combo->currentText());
+            else if (QCheckBox *check = page.checkAt(row, column))
+                state += QStringLiteral("check %1").arg(check->isChecked());
+            else if (QTableWidgetItem *item = table->item(row, column))
+                state += "item " + item->text();
+            if (QWidget *editor = table->cellWidget(row, column)) {
+                QWidget *focus = page.checkAt(row, column) ? page.checkAt(row, column) : editor;
+                state += QStringLiteral(" enabled=%1 menu=%2").arg(focus->isEnabled())
+                             .arg(int(editor->contextMenuPolicy()));
+            }
+            states.append(state);
+        }
+    }
+    states.append(QStringLiteral("current %1,%2").arg(table->currentRow()).arg(table->currentColumn()));
+    states.append(page.lineEdit_suminsize->text() + "/" + page.lineEdit_sumoutsize->text());
+    return states;
+}
+
+TEST_F(SerialGatewayPage, ATableShownTakesABlockAsANewPageDoes)
+{
+    // One record per function (free protocol last) with values outside their
+    // editors' ranges, then three copies with other bytes.
+    QByteArray block = QByteArray::fromHex("0102");
+    for (int i = 0; i < 12; ++i) {
+        const int codes[] = {1, 2, 3, 4, 5, 6, 15, 16, 0};
+        QByteArray record = QByteArray::fromHex("010000030905010134120500000030750000");
+        record[0] = char(i % 2);
+        record[1] = char(i);
+        record[2] = char(i % 2 ? 0 : 200);
+        record[3] = char(codes[i % 9]);
+        record[4] = char(i * 30);
+        record[5] = char(255 - i);
+        record[6] = char(i / 2 % 2);
+        record[7] = char(i % 2);
+        block += record;
+    }
+    const QByteArray fewer = block.left(2 + 4 * 18);
+    for (const QByteArray &next : {block, fewer, block}) {
+        SCOPED_TRACE(next.size());
+        mscomm_config fresh;
+        for (mscomm_config *reader : {page, &fresh})
+            reader->inputLimit = reader->outputLimit = 1 << 12;
+        ASSERT_EQ(fresh.setParameterData(next), next.size());
+        for (int function : {C::FreeProtocol, 5, 0, 7, 2, 4})
+            addRow(function);
+        ASSERT_EQ(page->setParameterData(next), next.size());
+        EXPECT_EQ(editorStates(*page), editorStates(fresh));
+        EXPECT_EQ(page->parameterData(), fresh.parameterData());
+    }
+}
+
 TEST_F(SerialGatewayPage, StoredTimesBelowTheirRangeComeBackAtItsFloor)
 {
     QByteArray block = QByteArray::fromHex("0000" "000001030000000000000500000032000000");

@@ -45,25 +45,33 @@ QString GatewayTablePage::tableStyleSheet()
                           "QSpinBox::up-button,QSpinBox::down-button{width:0px;}");
 }
 
+QWidget *GatewayTablePage::editorParent() const { return tableWidget->viewport(); }
+
+void GatewayTablePage::putInCell(int row, int column, QWidget *editor)
+{
+    editor->resize(tableWidget->columnWidth(column), tableWidget->rowHeight(row));
+    tableWidget->setCellWidget(row, column, editor);
+}
+
 QSpinBox *GatewayTablePage::putSpin(int row, int column, int minimum, int maximum, int value)
 {
-    auto *box = new QSpinBox;
+    auto *box = new QSpinBox(editorParent());
     box->setContextMenuPolicy(Qt::NoContextMenu);
     box->setRange(minimum, maximum);
     box->setValue(value);
-    tableWidget->setCellWidget(row, column, box);
+    putInCell(row, column, box);
     return box;
 }
 
 QCheckBox *GatewayTablePage::putCheckBox(int row, int column, bool on)
 {
-    auto *cell = new QWidget(tableWidget);
+    auto *cell = new QWidget(editorParent());
     auto *layout = new QVBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *box = new QCheckBox(cell);
     box->setChecked(on);
     layout->addWidget(box, 0, Qt::AlignCenter);
-    tableWidget->setCellWidget(row, column, cell);
+    putInCell(row, column, cell);
     return box;
 }
 
@@ -71,12 +79,12 @@ QComboBox *GatewayTablePage::triggerBox(int row, int column)
 {
     if (QComboBox *box = comboAt(row, column))
         return box;
-    auto *box = new QComboBox;
+    auto *box = new QComboBox(editorParent());
     box->setContextMenuPolicy(Qt::NoContextMenu);
     box->addItem(QString(), 1);
     box->addItem(QString(), 2);
     retranslateTrigger(box);
-    tableWidget->setCellWidget(row, column, box);
+    putInCell(row, column, box);
     return box;
 }
 

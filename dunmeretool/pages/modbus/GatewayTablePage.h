@@ -22,6 +22,12 @@ public:
     // The check box that a cell holds in its container widget.
     QCheckBox *checkAt(int row, int column) const;
 
+    // Puts a new editor made on the table's viewport into the cell. Made
+    // there, it takes the table's style once; sized to the cell, it needs no
+    // size of its own before the table lays it out.
+    void putInCell(int row, int column, QWidget *editor);
+    QWidget *editorParent() const;
+
     // A new spin box in the cell, without arrows or a context menu.
     QSpinBox *putSpin(int row, int column, int minimum, int maximum, int value);
     // A new centred check box in a container in the cell.

@@ -41,9 +41,9 @@ template <typename Editor> Editor *plain(Editor *editor)
     return editor;
 }
 
-QSpinBox *newSpin(int minimum, int maximum)
+QSpinBox *newSpin(QWidget *parent, int minimum, int maximum)
 {
-    auto *box = plain(new QSpinBox);
+    auto *box = plain(new QSpinBox(parent));
     box->setRange(minimum, maximum);
     return box;
 }
@@ -208,37 +208,37 @@ void mscomm_config::createPortBox(int row)
 
 void mscomm_config::setPort(int row, int index)
 {
-    auto *box = plain(new QComboBox);
+    auto *box = plain(new QComboBox(editorParent()));
     box->addItem(tr("端口1"), 1);
     box->addItem(tr("端口2"), 2);
     box->setCurrentIndex(qBound(0, index, 1));
-    tableWidget->setCellWidget(row, Port, box);
+    putInCell(row, Port, box);
 }
 
 void mscomm_config::setSlaveAddress(int row, int value)
 {
     if (!spinAt(row, Slave))
-        tableWidget->setCellWidget(row, Slave, newSpin(1, 255));
+        putInCell(row, Slave, newSpin(editorParent(), 1, 255));
     spinAt(row, Slave)->setValue(value);
 }
 
 void mscomm_config::setRegisterAddress(int row, int value)
 {
     if (!spinAt(row, Register))
-        tableWidget->setCellWidget(row, Register, newSpin(0, 65535));
+        putInCell(row, Register, newSpin(editorParent(), 0, 65535));
     spinAt(row, Register)->setValue(value);
 }
 
 void mscomm_config::createFunctionBox(int row)
 {
-    auto *box = plain(new QComboBox);
+    auto *box = plain(new QComboBox(editorParent()));
     const QList<ModbusFunction> &functions = modbusFunctions();
     for (int i = 0; i < functions.size(); ++i)
         box->addItem(functionText(i), functions.at(i).code);
     box->addItem(functionText(FreeProtocol), 0);
     const int above = functionIndex(row - 1);
     box->setCurrentIndex(above >= 0 ? above : kDefaultFunction);
-    tableWidget->setCellWidget(row, Function, box);
+    putInCell(row, Function, box);
     connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &mscomm_config::functionChanged);
 }
 
@@ -254,10 +254,10 @@ QSpinBox *mscomm_config::lengthBox(int row, int column)
 {
     if (QSpinBox *box = spinAt(row, column))
         return box;
-    QSpinBox *box = newSpin(1, 128);
+    QSpinBox *box = newSpin(editorParent(), 1, 128);
     QSpinBox *above = spinAt(row - 1, column);
     box->setValue(above ? above->value() : 1);
-    tableWidget->setCellWidget(row, column, box);
+    putInCell(row, column, box);
     connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &mscomm_config::recalculate);
     return box;
 }
@@ -610,36 +610,97 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
     swapcheckBox->setChecked(status > 1 || control > 1);
     const int end = tableShare(attachedModule, bytes);
     {
-    const BatchEdit batch(*this);
-    clearRows();
-    for (int at = kHeaderSize; at + kRecordSize <= end; at += kRecordSize) {
-        const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
-        const int row = tableWidget->rowCount();
-        tableWidget->insertRow(row);
-        createPortBox(row);
-        tableWidget->setCurrentCell(row, 0);
-        setPort(row, byte(0));
-        setSlaveAddress(row, byte(2));
-        setRowFunction(row, byte(3));
-        // A function box that started at the stored function got no change signal.
-        updateInputLengthCell(row);
-        updateOutputLengthCell(row);
-        setRegisterAddress(row, int(LittleEndian::read(bytes, at + 8, 2)));
-        setInputLength(row, byte(4));
-        setOutputLength(row, byte(5));
-        setTriggerMode(row, byte(6) & 3);
-        setPollTime(row, int(qMin<quint32>(LittleEndian::read(bytes, at + 10, 4), 10000)));
-        setTimeout(row, int(qMin<quint32>(LittleEndian::read(bytes, at + 14, 4), 10000)));
-        setSwapBytes(row, byte(7) & 1);
-        if (functionIndex(row) == FreeProtocol) {
-            spinAt(row, Slave)->setRange(0, 255);
-            spinAt(row, Slave)->setValue(byte(2));
-            spinAt(row, Slave)->setEnabled(false);
-            spinAt(row, Register)->setEnabled(false);
+        const BatchEdit batch(*this);
+        // The rows shown keep their editors: making and destroying a table's
+        // thousands of cell editors is most of the time a read takes.
+        int row = 0;
+        for (int at = kHeaderSize; at + kRecordSize <= end; at += kRecordSize, ++row) {
+            if (row >= tableWidget->rowCount())
+                tableWidget->insertRow(row);
+            showRecord(row, bytes, at);
         }
-    }
+        while (tableWidget->rowCount() > row)
+            tableWidget->removeRow(tableWidget->rowCount() - 1);
+        if (row > 0)
+            tableWidget->setCurrentCell(row - 1, 0);
     }
     return end;
+}
+
+void mscomm_config::showRecord(int row, const QByteArray &bytes, int at)
+{
+    const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
+    const int index = byte(3) == 0 ? FreeProtocol : qMax(0, modbusFunctionIndex(byte(3)));
+    const bool free = index == FreeProtocol;
+    // The editors are set as a table row reads after its edits; their
+    // change signals would only redo that for the current row.
+    if (QComboBox *port = comboAt(row, Port)) {
+        const QSignalBlocker quiet(port);
+        port->setCurrentIndex(qBound(0, byte(0), 1));
+    } else {
+        setPort(row, byte(0));
+    }
+    if (!spinAt(row, Slave))
+        putInCell(row, Slave, newSpin(editorParent(), 1, 255));
+    QSpinBox *slave = spinAt(row, Slave);
+    {
+        const QSignalBlocker quiet(slave);
+        slave->setRange(free ? 0 : 1, 255);
+        slave->setValue(byte(2));
+        slave->setEnabled(!free);
+    }
+    if (!comboAt(row, Function))
+        createFunctionBox(row);
+    {
+        QComboBox *function = comboAt(row, Function);
+        const QSignalBlocker quiet(function);
+        function->setCurrentIndex(index);
+    }
+    updateInputLengthCell(row);
+    if (!isWrite(index)) {
+        QSpinBox *box = spinAt(row, InputLength);
+        const QSignalBlocker quiet(box);
+        box->setValue(byte(4));
+    }
+    updateOutputLengthCell(row);
+    if (!isRead(index)) {
+        QSpinBox *box = spinAt(row, OutputLength);
+        const QSignalBlocker quiet(box);
+        box->setValue(index == 4 || index == 5 ? 1 : byte(5));
+    }
+    QComboBox *trigger = triggerBox(row, Trigger);
+    const bool choosable = index > 3;
+    trigger->setCurrentIndex(choosable ? qBound(0, byte(6) & 3, 1) : 0);
+    trigger->setEnabled(choosable);
+    if (!spinAt(row, Register))
+        putInCell(row, Register, newSpin(editorParent(), 0, 65535));
+    QSpinBox *address = spinAt(row, Register);
+    {
+        const QSignalBlocker quiet(address);
+        address->setValue(int(LittleEndian::read(bytes, at + 8, 2)));
+        address->setEnabled(!free);
+    }
+    const struct {
+        int column;
+        int minimum;
+        int offset;
+    } times[] = {{PollTime, 10, 10}, {Timeout, 100, 14}};
+    for (const auto &time : times) {
+        const int ms = int(qMin<quint32>(LittleEndian::read(bytes, at + time.offset, 4), 10000));
+        if (QSpinBox *box = spinAt(row, time.column)) {
+            const QSignalBlocker quiet(box);
+            box->setRange(time.minimum, 10000);
+            box->setValue(ms);
+        } else {
+            putSpin(row, time.column, time.minimum, 10000, ms);
+        }
+    }
+    QCheckBox *swap = swapAt(row);
+    if (swap)
+        swap->setChecked(byte(7) & 1);
+    else
+        swap = putCheckBox(row, Swap, byte(7) & 1);
+    swap->setEnabled(!free);
 }
 
 int mscomm_config::tableShare(const modulebase *, const QByteArray &bytes)

@@ -104,6 +104,7 @@ private:
     void rebuildIoPoints();
     void appendRowIoPoints(int row, QList<IoPoint *> &points) const;
     void retranslateRow(int row);
+    void showRecord(int row, const QByteArray &bytes, int at);
 
     QList<IoPoint *> madePoints;
     int batchDepth = 0;
