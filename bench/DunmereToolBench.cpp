@@ -6,6 +6,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +71,71 @@ void loadSixtyFourCouplers(benchmark::State &state)
     state.counters["submodules"] = 64 * 32;
 }
 BENCHMARK(loadSixtyFourCouplers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of loadSixtyFourCouplers: the widgets its window holds, made
+// straight from the same descriptions (parsed with QXmlStreamReader): a tree
+// row and a picture frame (band, name and picture labels) per coupler and
+// sub-module, a strip per coupler with the tool's look, the first strip on
+// screen; timed to the same first turn of the event loop.
+void plainWidgetsOfSixtyFourCouplers(benchmark::State &state)
+{
+    const QList<ModuleParameter> couplers = hostCouplers();
+    const QString sheet = QStringLiteral("QWidget{border:1px solid #B0C4DE;border-radius:3px;}")
+        + QStringLiteral("QWidget QWidget{border:0px solid #B0C4DE;border-radius:0px;}");
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *tree = new QTreeWidget;
+        auto *tabs = new QTabWidget;
+        layout->addWidget(tree);
+        layout->addWidget(tabs);
+        window.show();
+        QList<QWidget *> strips;
+        for (const ModuleParameter &coupler : couplers) {
+            auto *strip = new QWidget;
+            strip->setStyleSheet(sheet);
+            auto *row = new QHBoxLayout(strip);
+            auto *item = new QTreeWidgetItem(tree, {coupler.type});
+            QXmlStreamReader reader(coupler.data);
+            int slot = 0;
+            while (reader.readNextStartElement() || !reader.atEnd()) {
+                if (!reader.isStartElement())
+                    continue;
+                const QString name = reader.name() == QLatin1String("module") || reader.name() == QLatin1String("submodule")
+                    ? reader.attributes().value(QStringLiteral("name")).toString()
+                    : QString();
+                if (name.isEmpty())
+                    continue;
+                if (slot > 0)
+                    new QTreeWidgetItem(item, {name});
+                auto *frame = new QWidget(strip);
+                auto *column = new QVBoxLayout(frame);
+                auto *band = new QLabel(frame);
+                band->setStyleSheet(QStringLiteral("background-color: rgb(0, 64, 152);"));
+                band->setText(QStringLiteral("<b><span style=\"font-size:12pt;color:#FFFFFF\">%1</span></b>").arg(slot++));
+                auto *caption = new QLabel(name, frame);
+                auto *picture = new QLabel(frame);
+                const QPixmap pixmap(kFolder + QStringLiteral("ModuleParameter/TR-EC16/") + name + QStringLiteral(".png"));
+                picture->setPixmap(pixmap);
+                picture->setFixedSize(pixmap.size());
+                for (QLabel *label : {band, caption, picture})
+                    column->addWidget(label);
+                row->addWidget(frame);
+            }
+            strips.append(strip);
+        }
+        tabs->addTab(strips.first(), couplers.first().type);
+        double shown = 0;
+        QTimer::singleShot(0, [&] { shown = clock.nsecsElapsed() / 1e9; });
+        while (shown == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(shown);
+        qDeleteAll(strips.mid(1));
+    }
+}
+BENCHMARK(plainWidgetsOfSixtyFourCouplers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The list the save button hands to the host.
 void serialiseSixtyFourCouplers(benchmark::State &state)

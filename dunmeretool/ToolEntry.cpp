@@ -24,7 +24,7 @@ int showOrvikTool(ToolParameter &parameter, int activeIndex)
     QObject::connect(&window, &MainWindow::modulesSaved, &parameter, &ToolParameter::applyModulesSaved);
     window.show();
     window.setHostModules(parameter.modules);
-    window.addHostCouplers(parameter.modules);
+    window.addHostCouplers(parameter.modules, activeIndex);
     window.resetBaseline();
     window.selectCouplerAt(activeIndex);
     window.raise();

@@ -24,6 +24,7 @@ public:
     void addModuleFrame(QWidget *frame) override;
     void setModuleFrames(const QList<QWidget *> &frames) override;
     QList<QWidget *> moduleFrames() const override;
+    QWidget *frameParent() const override { return scrollAreaWidgetContents; }
 
     // Where a picture at x (container coordinates) would go among the shown sub-modules.
     int dropIndexAt(int x) const;

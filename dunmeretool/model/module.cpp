@@ -101,7 +101,9 @@ void module::attachToShowForm(moduleFrame *frame)
 
 submodule *module::addSubmodule(const QString &subName, const QString &subFolder, int slotNumber)
 {
-    auto *sub = new submodule(subName, subFolder);
+    // Made inside its strip, a picture takes the strip's look once instead of
+    // again when the strip takes it.
+    auto *sub = new submodule(subName, subFolder, showForm ? showForm->frameParent() : nullptr);
     sub->setSlotNumber(QString::number(slotNumber));
     sub->parentModule = this;
     attachToShowForm(sub);

@@ -93,8 +93,11 @@ void moduleFrame::hideCaption()
 
 void moduleFrame::showCaption()
 {
-    ipLabel->show();
-    pictureLabel->show();
+    // Only a caption hidden before needs showing: show() on the others would
+    // polish them now, long before their strip is on screen.
+    for (QLabel *label : {ipLabel, pictureLabel})
+        if (label->isHidden() && label->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            label->show();
 }
 
 void moduleFrame::showPages()

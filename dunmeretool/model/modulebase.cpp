@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString familyFile(const QString &folder, const QString &file)
@@ -25,7 +27,7 @@ QString familyFile(const QString &folder, const QString &file)
 // once and read again only when it changed on disk.
 struct ParsedFile
 {
-    QDateTime modified;
+    qint64 modified = -1;  // nanoseconds since the epoch
     qint64 size = -1;
     QDomDocument document;
     bool wellFormed = false;
@@ -34,16 +36,19 @@ struct ParsedFile
 bool readDocument(const QString &path, QDomDocument &document)
 {
     static QHash<QString, ParsedFile> parsed;
-    const QFileInfo info(path);
-    ParsedFile &entry = parsed[path];
-    if (!info.isFile()) {
+    // stat() itself: QFileInfo's local modification time reads the time zone
+    // on every call, which costs more than a whole entry's catalogue look-up.
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         parsed.remove(path);
         return false;
     }
-    if (entry.size != info.size() || entry.modified != info.lastModified()) {
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    ParsedFile &entry = parsed[path];
+    if (entry.size != qint64(info.st_size) || entry.modified != modified) {
         QFile file(path);
-        entry.modified = info.lastModified();
-        entry.size = info.size();
+        entry.modified = modified;
+        entry.size = qint64(info.st_size);
         entry.document = QDomDocument();
         entry.wellFormed = file.open(QIODevice::ReadOnly) && entry.document.setContent(&file);
     }

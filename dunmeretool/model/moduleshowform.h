@@ -14,6 +14,8 @@ public:
     // Shows exactly these frames in this order.
     virtual void setModuleFrames(const QList<QWidget *> &frames);
     virtual QList<QWidget *> moduleFrames() const;
+    // The widget that addModuleFrame puts every frame into, if there is one.
+    virtual QWidget *frameParent() const { return nullptr; }
 };
 
 // The plain look of the module frames in a strip: no border, also on their

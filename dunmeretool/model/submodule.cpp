@@ -2,7 +2,8 @@
 
 #include <QXmlStreamWriter>
 
-submodule::submodule(const QString &moduleName, const QString &moduleFolder) : moduleFrame(moduleName, moduleFolder)
+submodule::submodule(const QString &moduleName, const QString &moduleFolder, QWidget *parent)
+    : moduleFrame(moduleName, moduleFolder, parent)
 {
     kind = 1;
     setFlags(flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);

@@ -10,7 +10,7 @@ class submodule : public moduleFrame
 {
     Q_OBJECT
 public:
-    submodule(const QString &name, const QString &folder);
+    submodule(const QString &name, const QString &folder, QWidget *parent = nullptr);
 
     // Stores the slot as text and number and shows it in the row as "<name>_<slot>".
     void setSlotNumber(const QString &text);

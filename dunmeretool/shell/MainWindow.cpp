@@ -465,10 +465,10 @@ void MainWindow::showAdded(module *coupler)
     treeWidget->setCurrentItem(coupler);
 }
 
-void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules)
+void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules, int shown)
 {
-    // Each coupler added is shown in turn; of the host's list only the
-    // last one stays shown, so the others are not put on screen on the way.
+    // Each coupler added is shown in turn; of the host's list only one
+    // stays shown, so the others are not put on screen on the way.
     loadingHostCouplers = true;
     for (int i = 0; i < modules.size(); ++i) {
         const ModuleParameter entry = modules.at(i);
@@ -476,7 +476,7 @@ void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules)
     }
     loadingHostCouplers = false;
     if (!couplers.isEmpty())
-        showAdded(couplers.last());
+        showAdded(shown >= 0 && shown < couplers.size() ? couplers.at(shown) : couplers.last());
 }
 
 void MainWindow::appendCoupler(module *coupler)

@@ -38,7 +38,8 @@ public:
     bool addCoupler(const QString &type, const QString &address, const QString &number, const QByteArray &params,
                     bool askAddress);
     // The host's couplers, each as addCoupler without an address dialog; the last one loaded ends up shown.
-    void addHostCouplers(const QList<ModuleParameter> &modules);
+    // Shows the coupler at index shown at the end, or the last one when there is none there.
+    void addHostCouplers(const QList<ModuleParameter> &modules, int shown = -1);
     void selectCouplerAt(int index);
     submodule *addSubmodules(module *coupler, const QStringList &types);
     const QList<module *> &couplerList() const { return couplers; }
