@@ -4,7 +4,9 @@
 // (curl's time is the baseline). Reported: total time, time to the first
 // content delta (curl: to the first byte), and how much the process grew
 // beside the assembled text. Targets: total within 1.2 times curl's, the
-// first delta within 5 ms of the first chunk, no growth beyond the text.
+// first delta within 5 ms of the first chunk, no growth beyond the text. The
+// ratio to curl is taken in alternating rounds.
+#include "BenchStats.h"
 #include "CoreBenchMain.h"
 
 #include <agent/llm/LLMChart.h>
@@ -66,6 +68,99 @@ double residentMb()
     return 0;
 }
 
+struct ChartRun
+{
+    bool whole = false;
+    qint64 totalNs = 0;
+    qint64 firstDeltaNs = -1;
+    qint64 contentBytes = 0;
+    double rssGrowthMb = 0;
+};
+
+ChartRun runChart()
+{
+    ChartRun run;
+    LLMChart chart;
+    chart.setBaseUrl(server().url(QStringLiteral("/v1")));
+    chart.setApiKey(QStringLiteral("k"));
+    chart.setStreamEnabled(true);
+    LlmRequestOptions options;
+    options.timeoutMs = 120000;
+    chart.setRequestOptions(options);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QObject::connect(&chart, &LLMChart::streamContentDelta, [&](const QString &delta) {
+        if (run.firstDeltaNs < 0)
+            run.firstDeltaNs = clock.nsecsElapsed();
+        run.contentBytes += delta.size();
+    });
+    bool success = false;
+    QObject::connect(&chart, &LLMChart::replyReceived, [&](const QJsonObject &, bool ok) {
+        success = ok;
+        loop.quit();
+    });
+    const double rssBefore = residentMb();
+    clock.start();
+    chart.sendRequest(QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                             {QStringLiteral("content"), QStringLiteral("long answer")}}},
+                      QStringLiteral("bench-model"), QJsonArray(), QString(), QString());
+    loop.exec();
+    run.totalNs = clock.nsecsElapsed();
+    run.whole = success && run.contentBytes >= kAnswerBytes;
+    run.rssGrowthMb = residentMb() - rssBefore;
+    return run;
+}
+
+struct CurlRun
+{
+    bool ok = false;
+    double totalMs = 0;
+    double firstByteMs = 0;
+};
+
+CurlRun runCurl(const QString &bodyFile)
+{
+    CurlRun run;
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sN"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-X"),
+                QStringLiteral("POST"), QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
+                QStringLiteral("-H"), QStringLiteral("Authorization: Bearer k"), QStringLiteral("--data-binary"),
+                QLatin1Char('@') + bodyFile, QStringLiteral("-w"), QStringLiteral("%{time_starttransfer} %{time_total}"),
+                server().url(QStringLiteral("/v1/chat/completions"))});
+    if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
+        return run;
+    const QList<QByteArray> times = curl.readAllStandardOutput().trimmed().split(' ');
+    run.totalMs = times.value(1).toDouble() * 1000.0;
+    run.firstByteMs = times.value(0).toDouble() * 1000.0;
+    run.ok = true;
+    return run;
+}
+
+bool writeCurlBody(QTemporaryDir &dir, QString *path)
+{
+    QFile body(dir.filePath(QStringLiteral("body.json")));
+    if (!body.open(QIODevice::WriteOnly))
+        return false;
+    body.write(R"({"model":"bench-model","messages":[{"role":"user","content":"long answer"}],"stream":true})");
+    *path = body.fileName();
+    return true;
+}
+
+// The server runs and curl's request body is written; else the benchmark is skipped.
+bool readyForCurl(benchmark::State &state, QTemporaryDir &dir, QString *bodyFile)
+{
+    if (!server().isRunning()) {
+        state.SkipWithError("the scripted server did not start");
+        return false;
+    }
+    if (!writeCurlBody(dir, bodyFile)) {
+        state.SkipWithError("no request body file");
+        return false;
+    }
+    return true;
+}
+
 void BM_LlmChartStream(benchmark::State &state)
 {
     if (!server().isRunning()) {
@@ -73,80 +168,68 @@ void BM_LlmChartStream(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        LLMChart chart;
-        chart.setBaseUrl(server().url(QStringLiteral("/v1")));
-        chart.setApiKey(QStringLiteral("k"));
-        chart.setStreamEnabled(true);
-        LlmRequestOptions options;
-        options.timeoutMs = 120000;
-        chart.setRequestOptions(options);
-        QEventLoop loop;
-        QElapsedTimer clock;
-        qint64 firstDelta = -1;
-        qint64 contentBytes = 0;
-        QObject::connect(&chart, &LLMChart::streamContentDelta, [&](const QString &delta) {
-            if (firstDelta < 0)
-                firstDelta = clock.nsecsElapsed();
-            contentBytes += delta.size();
-        });
-        bool success = false;
-        QObject::connect(&chart, &LLMChart::replyReceived, [&](const QJsonObject &, bool ok) {
-            success = ok;
-            loop.quit();
-        });
-        const double rssBefore = residentMb();
-        clock.start();
-        chart.sendRequest(QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                                 {QStringLiteral("content"), QStringLiteral("long answer")}}},
-                          QStringLiteral("bench-model"), QJsonArray(), QString(), QString());
-        loop.exec();
-        const qint64 total = clock.nsecsElapsed();
-        if (!success || contentBytes < kAnswerBytes) {
+        const ChartRun run = runChart();
+        if (!run.whole) {
             state.SkipWithError("the stream did not arrive whole");
             return;
         }
-        state.counters["total_ms"] = double(total) / 1e6;
-        state.counters["first_delta_ms"] = double(firstDelta) / 1e6;
-        state.counters["answer_MB"] = double(contentBytes) / (1024.0 * 1024.0);
+        state.counters["total_ms"] = double(run.totalNs) / 1e6;
+        state.counters["first_delta_ms"] = double(run.firstDeltaNs) / 1e6;
+        state.counters["answer_MB"] = double(run.contentBytes) / (1024.0 * 1024.0);
         // The assembled text is held twice (the stream state and the reply), in UTF-16.
-        state.counters["rss_growth_MB"] = residentMb() - rssBefore;
-        state.counters["assembled_text_MB"] = 2.0 * 2.0 * double(contentBytes) / (1024.0 * 1024.0);
+        state.counters["rss_growth_MB"] = run.rssGrowthMb;
+        state.counters["assembled_text_MB"] = 2.0 * 2.0 * double(run.contentBytes) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_LlmChartStream)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CurlStreamBaseline(benchmark::State &state)
 {
-    if (!server().isRunning()) {
-        state.SkipWithError("the scripted server did not start");
-        return;
-    }
     QTemporaryDir dir;
-    QFile body(dir.filePath(QStringLiteral("body.json")));
-    if (!body.open(QIODevice::WriteOnly)) {
-        state.SkipWithError("no request body file");
+    QString bodyFile;
+    if (!readyForCurl(state, dir, &bodyFile))
         return;
-    }
-    body.write(R"({"model":"bench-model","messages":[{"role":"user","content":"long answer"}],"stream":true})");
-    body.close();
     for (auto _ : state) {
-        QProcess curl;
-        curl.start(QStringLiteral("curl"),
-                   {QStringLiteral("-sN"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-X"),
-                    QStringLiteral("POST"), QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
-                    QStringLiteral("-H"), QStringLiteral("Authorization: Bearer k"), QStringLiteral("--data-binary"),
-                    QLatin1Char('@') + body.fileName(), QStringLiteral("-w"), QStringLiteral("%{time_starttransfer} %{time_total}"),
-                    server().url(QStringLiteral("/v1/chat/completions"))});
-        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+        const CurlRun run = runCurl(bodyFile);
+        if (!run.ok) {
             state.SkipWithError("curl failed");
             return;
         }
-        const QList<QByteArray> times = curl.readAllStandardOutput().trimmed().split(' ');
-        state.counters["total_ms"] = times.value(1).toDouble() * 1000.0;
-        state.counters["first_byte_ms"] = times.value(0).toDouble() * 1000.0;
+        state.counters["total_ms"] = run.totalMs;
+        state.counters["first_byte_ms"] = run.firstByteMs;
     }
 }
 BENCHMARK(BM_CurlStreamBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The target as a ratio: LLMChart and curl in alternating rounds against the same server, the ratio of their
+// total times taken round by round (target at most 1.2).
+void BM_LlmChartBesideCurl(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QString bodyFile;
+    if (!readyForCurl(state, dir, &bodyFile))
+        return;
+    std::vector<double> ratios;
+    std::vector<double> chartMs;
+    std::vector<double> curlMs;
+    for (auto _ : state) {
+        const ChartRun chart = runChart();
+        const CurlRun curl = runCurl(bodyFile);
+        if (!chart.whole || !curl.ok || curl.totalMs <= 0) {
+            state.SkipWithError("a round did not arrive whole");
+            return;
+        }
+        chartMs.push_back(double(chart.totalNs) / 1e6);
+        curlMs.push_back(curl.totalMs);
+        ratios.push_back(chartMs.back() / curl.totalMs);
+    }
+    state.counters["ratio_min"] = percentile(ratios, 0.0);
+    state.counters["ratio_median"] = percentile(ratios, 0.5);
+    state.counters["ratio_max"] = percentile(ratios, 1.0);
+    state.counters["chart_median_ms"] = percentile(chartMs, 0.5);
+    state.counters["curl_median_ms"] = percentile(curlMs, 0.5);
+}
+BENCHMARK(BM_LlmChartBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 

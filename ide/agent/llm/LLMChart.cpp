@@ -5,6 +5,7 @@
 #include "LlmModelAdapter.h"
 #include "LlmModels.h"
 #include "LlmReplyErrors.h"
+#include "LlmStreamReply.h"
 #include "LlmStreamState.h"
 #include "TokenCostTracker.h"
 
@@ -223,7 +224,10 @@ void LLMChart::sendRequest(const QJsonArray &messages, const QString &model, con
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
-    QNetworkReply *reply = m_network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    // A stream is read by a reader of its own: the manager's hand-over of every small chunk costs more than reading it.
+    QNetworkReply *reply = m_stream ? static_cast<QNetworkReply *>(new LlmStreamReply(request, payload, this))
+                                    : m_network->post(request, payload);
     m_currentReply = reply;
 
     auto state = std::make_shared<RequestState>();

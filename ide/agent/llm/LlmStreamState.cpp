@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -13,7 +14,44 @@ QString preview(const QString &text)
     return text.size() > previewLength ? text.left(previewLength) + QStringLiteral("…") : text;
 }
 
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 } // namespace
+
+// Most lines are ASCII around a payload of JSON: read from the bytes as they are, which gives what the text
+// reading below gives. Anything else (a character past ASCII at either end of the line or of its payload, a
+// payload that does not parse, the end mark) is left to that reading.
+LlmStreamState::PlainLine LlmStreamState::plainDataLine(const QByteArray &line, QJsonObject *chunk, QByteArray *payload)
+{
+    const char *const data = line.constData();
+    int begin = 0;
+    int end = line.size();
+    while (begin < end && isAsciiSpace(data[begin]))
+        ++begin;
+    while (end > begin && isAsciiSpace(data[end - 1]))
+        --end;
+    if (begin == end)
+        return PlainLine::NotData;
+    if (uchar(data[begin]) >= 0x80 || uchar(data[end - 1]) >= 0x80)
+        return PlainLine::Other;
+    if (end - begin < 5 || std::memcmp(data + begin, "data:", 5) != 0)
+        return PlainLine::NotData;
+    begin += 5;
+    while (begin < end && isAsciiSpace(data[begin]))
+        ++begin;
+    if (begin == end || data[begin] != '{')
+        return PlainLine::Other;
+    QJsonParseError error;
+    *payload = QByteArray::fromRawData(data + begin, end - begin);
+    const QJsonDocument doc = QJsonDocument::fromJson(*payload, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return PlainLine::Other;
+    *chunk = doc.object();
+    return PlainLine::Chunk;
+}
 
 void LlmStreamState::consumeSseLines(QByteArray &buffer, bool atEnd, QString &contentDelta, QString &reasoningDelta)
 {
@@ -23,7 +61,8 @@ void LlmStreamState::consumeSseLines(QByteArray &buffer, bool atEnd, QString &co
             setFault(LineTooLong, QString::number(end - start));
             break;
         }
-        consumeLine(buffer.mid(start, end - start), false, contentDelta, reasoningDelta);
+        // Read in place: the buffer is not changed before the line is done.
+        consumeLine(QByteArray::fromRawData(buffer.constData() + start, end - start), false, contentDelta, reasoningDelta);
         start = end + 1;
     }
     if (fault == NoFault && buffer.size() - start > maxLineBytes)
@@ -44,6 +83,13 @@ void LlmStreamState::consumeLine(const QByteArray &raw, bool unterminated, QStri
                                  QString &reasoningDelta)
 {
     const QByteArray line = raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw;
+    QJsonObject chunk;
+    QByteArray payloadBytes;
+    switch (plainDataLine(line, &chunk, &payloadBytes)) {
+    case PlainLine::NotData: return;
+    case PlainLine::Chunk: consumeChunk(chunk, payloadBytes, contentDelta, reasoningDelta); return;
+    case PlainLine::Other: break;
+    }
     const QString text = QString::fromUtf8(line).trimmed();
     if (!text.startsWith(QLatin1String("data:")))
         return;
@@ -55,7 +101,8 @@ void LlmStreamState::consumeLine(const QByteArray &raw, bool unterminated, QStri
         return;
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(payload.toUtf8(), &error);
+    payloadBytes = payload.toUtf8();
+    const QJsonDocument doc = QJsonDocument::fromJson(payloadBytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         // Half an event at the very end is a cut, not a malformed event.
         if (unterminated)
@@ -64,12 +111,17 @@ void LlmStreamState::consumeLine(const QByteArray &raw, bool unterminated, QStri
             setFault(MalformedEvent, preview(payload));
         return;
     }
-    const QJsonObject chunk = doc.object();
+    consumeChunk(doc.object(), payloadBytes, contentDelta, reasoningDelta);
+}
+
+void LlmStreamState::consumeChunk(const QJsonObject &chunk, const QByteArray &payload, QString &contentDelta,
+                                  QString &reasoningDelta)
+{
     const QJsonArray choices = chunk.value(QStringLiteral("choices")).toArray();
     const QJsonValue serverError = chunk.value(QStringLiteral("error"));
     if (choices.isEmpty() && (serverError.isObject() || (serverError.isString() && !serverError.toString().trimmed().isEmpty()))) {
         errorEvent = chunk;
-        setFault(ErrorEvent, preview(payload));
+        setFault(ErrorEvent, preview(QString::fromUtf8(payload)));
         return;
     }
     const QJsonObject chunkUsage = chunk.value(QStringLiteral("usage")).toObject();

@@ -64,7 +64,10 @@ struct LlmStreamState
     QJsonObject completion() const;
 
 private:
+    enum class PlainLine { NotData, Chunk, Other };
+    static PlainLine plainDataLine(const QByteArray &line, QJsonObject *chunk, QByteArray *payload);
     void consumeLine(const QByteArray &line, bool unterminated, QString &contentDelta, QString &reasoningDelta);
+    void consumeChunk(const QJsonObject &chunk, const QByteArray &payload, QString &contentDelta, QString &reasoningDelta);
     void mergeToolCallDelta(const QJsonObject &delta);
     void setFault(Fault kind, const QString &detail);
     void countReply(qint64 chars);

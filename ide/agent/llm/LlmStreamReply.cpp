@@ -1,0 +1,506 @@
+#include "LlmStreamReply.h"
+
+#include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
+#include <QNetworkAccessManager>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+// Far above any real status line or header block; bounds what a server may make us hold before the body.
+constexpr int kMaxHeaderBytes = 256 * 1024;
+constexpr int kMaxLineBytes = 64 * 1024;
+// Read input is dropped from the front once this much of it is behind.
+constexpr int kCompactBytes = 64 * 1024;
+
+// What the manager asks for when the request names no language.
+QByteArray acceptLanguage()
+{
+    const QString locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (locale == QLatin1String("C"))
+        return "en,*";
+    if (locale.startsWith(QLatin1String("en-")))
+        return (locale + QLatin1String(",*")).toLatin1();
+    return (locale + QLatin1String(",en,*")).toLatin1();
+}
+
+// The manager's error for a status of 400 and up.
+QNetworkReply::NetworkError statusError(int status)
+{
+    switch (status) {
+    case 400: return QNetworkReply::ProtocolInvalidOperationError;
+    case 401: return QNetworkReply::AuthenticationRequiredError;
+    case 403: return QNetworkReply::ContentAccessDenied;
+    case 404: return QNetworkReply::ContentNotFoundError;
+    case 405: return QNetworkReply::ContentOperationNotPermittedError;
+    case 407: return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409: return QNetworkReply::ContentConflictError;
+    case 410: return QNetworkReply::ContentGoneError;
+    case 418: return QNetworkReply::ProtocolInvalidOperationError;
+    case 500: return QNetworkReply::InternalServerError;
+    case 501: return QNetworkReply::OperationNotImplementedError;
+    case 503: return QNetworkReply::ServiceUnavailableError;
+    default: break;
+    }
+    return status >= 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
+}
+
+QNetworkReply::NetworkError socketError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError: return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError: return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError: return QNetworkReply::TimeoutError;
+    case QAbstractSocket::SslHandshakeFailedError: return QNetworkReply::SslHandshakeFailedError;
+    case QAbstractSocket::ProxyConnectionRefusedError: return QNetworkReply::ProxyConnectionRefusedError;
+    case QAbstractSocket::ProxyConnectionClosedError: return QNetworkReply::ProxyConnectionClosedError;
+    case QAbstractSocket::ProxyNotFoundError: return QNetworkReply::ProxyNotFoundError;
+    case QAbstractSocket::ProxyConnectionTimeoutError: return QNetworkReply::ProxyTimeoutError;
+    case QAbstractSocket::ProxyAuthenticationRequiredError: return QNetworkReply::ProxyAuthenticationRequiredError;
+    default: break;
+    }
+    return QNetworkReply::UnknownNetworkError;
+}
+
+bool isHttps(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// A gzip or deflate body, unpacked as it arrives.
+struct LlmStreamReply::Inflater
+{
+    z_stream stream{};
+    bool ready = false;
+
+    explicit Inflater(bool gzip) { ready = inflateInit2(&stream, gzip ? 15 + 16 : 15) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+};
+
+LlmStreamReply::LlmStreamReply(const QNetworkRequest &request, const QByteArray &body, QObject *parent)
+    : QNetworkReply(parent)
+{
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(QNetworkAccessManager::PostOperation);
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+
+    const QUrl url = request.url();
+    const bool tls = isHttps(url);
+    if (!tls && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
+        const QString text = tr("Protocol \"%1\" is unknown").arg(url.scheme());
+        QMetaObject::invokeMethod(this, [this, text] { fail(ProtocolUnknownError, text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (tls && !QSslSocket::supportsSsl()) {
+        const QString text = tr("TLS is not available on this system");
+        QMetaObject::invokeMethod(this, [this, text] { fail(UnknownNetworkError, text); }, Qt::QueuedConnection);
+        return;
+    }
+    QSslSocket *secure = tls ? new QSslSocket(this) : nullptr;
+    m_socket = secure ? secure : new QTcpSocket(this);
+    // The socket's signals only schedule the reading: what a receiver of the reply does (a nested event loop, deleting
+    // the reply) must not happen inside the socket's own signals, which go on after their slots return.
+    connect(m_socket, &QTcpSocket::readyRead, this, &LlmStreamReply::schedule);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        m_closed = true;
+        schedule();
+    });
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            m_closed = true;
+        } else if (m_socketError == QAbstractSocket::UnknownSocketError) {
+            m_socketError = error;
+            m_socketErrorText = m_socket->errorString();
+        }
+        schedule();
+    });
+    const quint16 port = quint16(url.port(tls ? 443 : 80));
+    if (secure)
+        secure->connectToHostEncrypted(url.host(), port);
+    else
+        m_socket->connectToHost(url.host(), port);
+    // Held until the connection (and for TLS its handshake) is up.
+    m_socket->write(requestBytes(request, body));
+}
+
+LlmStreamReply::~LlmStreamReply()
+{
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+QByteArray LlmStreamReply::requestBytes(const QNetworkRequest &request, const QByteArray &body)
+{
+    const QUrl url = request.url();
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty())
+        target = "/";
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    QByteArray out = "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const QByteArray &name : request.rawHeaderList())
+        out += name + ": " + request.rawHeader(name) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Connection: Keep-Alive\r\nAccept-Encoding: gzip, deflate\r\nAccept-Language: " + acceptLanguage()
+           + "\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
+    return out + body;
+}
+
+void LlmStreamReply::abort()
+{
+    if (isFinished())
+        return;
+    closeSocket();
+    fail(OperationCanceledError, tr("Operation canceled"));
+}
+
+qint64 LlmStreamReply::bytesAvailable() const
+{
+    return m_out.size() - m_outPos + QNetworkReply::bytesAvailable();
+}
+
+qint64 LlmStreamReply::readData(char *data, qint64 maxSize)
+{
+    const qint64 n = qMin<qint64>(maxSize, m_out.size() - m_outPos);
+    if (n <= 0)
+        return isFinished() ? -1 : 0;
+    std::memcpy(data, m_out.constData() + m_outPos, size_t(n));
+    m_outPos += int(n);
+    if (m_outPos == m_out.size()) {
+        m_out.clear();
+        m_outPos = 0;
+    }
+    return n;
+}
+
+void LlmStreamReply::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &LlmStreamReply::process, Qt::QueuedConnection);
+}
+
+void LlmStreamReply::process()
+{
+    m_scheduled = false;
+    if (isFinished() || !m_socket)
+        return;
+    m_in += m_socket->readAll();
+    // Nothing is emitted while reading: a receiver may delete the reply.
+    const bool going = parse();
+    if (m_inPos == m_in.size()) {
+        m_in.clear();
+        m_inPos = 0;
+    } else if (m_inPos >= kCompactBytes) {
+        m_in.remove(0, m_inPos);
+        m_inPos = 0;
+    }
+    const QPointer<LlmStreamReply> self(this);
+    if (m_newHeaders) {
+        m_newHeaders = false;
+        emit metaDataChanged();
+        if (!self)
+            return;
+    }
+    if (m_newOutput) {
+        m_newOutput = false;
+        emit readyRead();
+        if (!self || isFinished())
+            return;
+    }
+    if (m_failure != NoError) {
+        fail(m_failure, m_failureText);
+    } else if (!going) {
+        complete();
+    } else if (m_socketError != QAbstractSocket::UnknownSocketError) {
+        fail(socketError(m_socketError), m_socketErrorText);
+    } else if (m_closed) {
+        if (m_phase == Phase::Body && m_framing == Framing::UntilClose)
+            complete();
+        else
+            fail(RemoteHostClosedError, tr("Connection closed"));
+    }
+}
+
+bool LlmStreamReply::takeLine(QByteArray *line)
+{
+    const int end = m_in.indexOf('\n', m_inPos);
+    if (end < 0) {
+        if (m_in.size() - m_inPos > kMaxLineBytes)
+            setFailure(ProtocolFailure, tr("Invalid HTTP reply: a line past %1 bytes").arg(kMaxLineBytes));
+        return false;
+    }
+    int stop = end;
+    if (stop > m_inPos && m_in.at(stop - 1) == '\r')
+        --stop;
+    *line = m_in.mid(m_inPos, stop - m_inPos);
+    m_headerBytes += end + 1 - m_inPos;
+    m_inPos = end + 1;
+    return true;
+}
+
+bool LlmStreamReply::headerLine(const QByteArray &line)
+{
+    const int colon = line.indexOf(':');
+    if (colon <= 0)
+        return true;  // not a header; the manager passes over it too
+    const QByteArray name = line.left(colon).trimmed();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    if (m_interim)
+        return true;
+    const QByteArray lower = name.toLower();
+    if (lower == "content-length") {
+        bool ok = false;
+        const qint64 length = value.toLongLong(&ok);
+        if (!ok || length < 0) {
+            setFailure(ProtocolFailure, tr("Invalid HTTP reply: Content-Length %1").arg(QString::fromLatin1(value)));
+            return false;
+        }
+        m_contentLength = length;
+    } else if (lower == "transfer-encoding") {
+        m_chunked = value.toLower().contains("chunked");
+    } else if (lower == "content-encoding") {
+        m_encoding = value.toLower();
+    }
+    const QByteArray earlier = rawHeader(name);
+    setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
+    return true;
+}
+
+bool LlmStreamReply::startBody()
+{
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_status);
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_reason);
+    if (m_encoding == "gzip" || m_encoding == "x-gzip" || m_encoding == "deflate") {
+        m_inflater = std::make_unique<Inflater>(m_encoding != "deflate");
+        if (!m_inflater->ready) {
+            setFailure(ProtocolFailure, tr("Cannot unpack the reply"));
+            return false;
+        }
+    }
+    m_newHeaders = true;
+    if (m_status == 204 || m_status == 304)
+        m_framing = Framing::None;
+    else if (m_chunked)
+        m_framing = Framing::Chunked;
+    else if (m_contentLength >= 0)
+        m_framing = Framing::Sized;
+    else
+        m_framing = Framing::UntilClose;
+    m_left = m_contentLength;
+    m_phase = m_framing == Framing::None || (m_framing == Framing::Sized && m_left == 0) ? Phase::Done : Phase::Body;
+    return m_failure == NoError;
+}
+
+void LlmStreamReply::deliver(const char *data, int size)
+{
+    if (size <= 0)
+        return;
+    if (!m_inflater) {
+        m_out.append(data, size);
+        m_newOutput = true;
+        return;
+    }
+    z_stream &z = m_inflater->stream;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    z.avail_in = uInt(size);
+    char buffer[16384];
+    while (z.avail_in > 0) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof(buffer);
+        const int result = inflate(&z, Z_NO_FLUSH);
+        const int made = int(sizeof(buffer) - z.avail_out);
+        if (made > 0) {
+            m_out.append(buffer, made);
+            m_newOutput = true;
+        }
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            setFailure(ProtocolFailure, tr("Cannot unpack the reply"));
+            return;
+        }
+        if (result == Z_BUF_ERROR && made == 0)
+            break;
+    }
+}
+
+bool LlmStreamReply::parse()
+{
+    QByteArray line;
+    while (m_failure == NoError) {
+        switch (m_phase) {
+        case Phase::StatusLine: {
+            if (!takeLine(&line))
+                return m_failure == NoError;
+            if (line.isEmpty())
+                continue;  // stray blank lines before a status line
+            const QList<QByteArray> parts = line.split(' ');
+            bool ok = false;
+            const int status = parts.size() >= 2 && line.startsWith("HTTP/") ? parts.at(1).toInt(&ok) : 0;
+            if (!ok || status < 100 || status > 999) {
+                setFailure(ProtocolFailure, tr("Invalid HTTP reply"));
+                return false;
+            }
+            m_status = status;
+            m_reason = line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);
+            if (line.count(' ') < 2)
+                m_reason.clear();
+            m_interim = status >= 100 && status < 200;
+            m_phase = Phase::Headers;
+            break;
+        }
+        case Phase::Headers:
+            if (!takeLine(&line))
+                return m_failure == NoError;
+            if (m_headerBytes > kMaxHeaderBytes) {
+                setFailure(ProtocolFailure, tr("Invalid HTTP reply: headers past %1 bytes").arg(kMaxHeaderBytes));
+                return false;
+            }
+            if (!line.isEmpty()) {
+                if (!headerLine(line))
+                    return false;
+                break;
+            }
+            if (m_interim) {
+                m_interim = false;
+                m_phase = Phase::StatusLine;
+                break;
+            }
+            if (!startBody())
+                return false;
+            break;
+        case Phase::Body: {
+            const int available = m_in.size() - m_inPos;
+            if (m_framing == Framing::UntilClose) {
+                deliver(m_in.constData() + m_inPos, available);
+                m_inPos = m_in.size();
+                return m_failure == NoError;
+            }
+            if (m_framing == Framing::Sized) {
+                const int take = int(qMin<qint64>(m_left, available));
+                deliver(m_in.constData() + m_inPos, take);
+                m_inPos += take;
+                m_left -= take;
+                if (m_left == 0)
+                    m_phase = Phase::Done;
+                else
+                    return m_failure == NoError;
+                break;
+            }
+            switch (m_chunkPart) {
+            case ChunkPart::Size: {
+                if (!takeLine(&line))
+                    return m_failure == NoError;
+                const int semicolon = line.indexOf(';');
+                bool ok = false;
+                const qint64 size = (semicolon >= 0 ? line.left(semicolon) : line).trimmed().toLongLong(&ok, 16);
+                if (!ok || size < 0) {
+                    setFailure(ProtocolFailure, tr("Invalid HTTP reply: chunk size \"%1\"").arg(QString::fromLatin1(line.left(40))));
+                    return false;
+                }
+                m_left = size;
+                m_chunkPart = size == 0 ? ChunkPart::Trailer : ChunkPart::Data;
+                break;
+            }
+            case ChunkPart::Data: {
+                const int take = int(qMin<qint64>(m_left, available));
+                deliver(m_in.constData() + m_inPos, take);
+                m_inPos += take;
+                m_left -= take;
+                if (m_left > 0)
+                    return m_failure == NoError;
+                m_chunkPart = ChunkPart::DataEnd;
+                break;
+            }
+            case ChunkPart::DataEnd:
+                if (!takeLine(&line))
+                    return m_failure == NoError;
+                m_chunkPart = ChunkPart::Size;
+                break;
+            case ChunkPart::Trailer:
+                if (!takeLine(&line))
+                    return m_failure == NoError;
+                if (line.isEmpty())
+                    m_phase = Phase::Done;
+                break;
+            }
+            break;
+        }
+        case Phase::Done:
+            return false;
+        }
+    }
+    return false;
+}
+
+void LlmStreamReply::complete()
+{
+    if (isFinished())
+        return;
+    closeSocket();
+    if (m_status >= 400) {
+        fail(statusError(m_status), tr("Error transferring %1 - server replied: %2")
+                                        .arg(url().toString(), QString::fromLatin1(m_reason)));
+        return;
+    }
+    finish();
+}
+
+void LlmStreamReply::setFailure(NetworkError code, const QString &text)
+{
+    if (m_failure != NoError)
+        return;
+    m_failure = code;
+    m_failureText = text;
+}
+
+void LlmStreamReply::fail(NetworkError code, const QString &text)
+{
+    if (isFinished())
+        return;
+    closeSocket();
+    setError(code, text);
+    const QPointer<LlmStreamReply> self(this);
+    emit errorOccurred(code);
+    if (self)
+        finish();
+}
+
+void LlmStreamReply::finish()
+{
+    if (isFinished())
+        return;
+    setFinished(true);
+    emit finished();
+}
+
+void LlmStreamReply::closeSocket()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    m_closed = true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QAbstractSocket>
+#include <QNetworkReply>
+
+#include <memory>
+
+class QTcpSocket;
+
+// A streamed chat-completions POST read by an HTTP/1.1 reader of its own on
+// the calling thread. The network access manager hands every chunk of a
+// stream from its own thread to this one and reads its socket in many small
+// pieces, which for a stream of small events costs several times what reading
+// it does; here a read of the socket is one batch of body bytes and one
+// readyRead. It sends the request the manager sends (the same headers, in the
+// same order, for the request's own Content-Type and Authorization), reads
+// what the manager reads (sized, chunked or closed bodies, gzip or deflate;
+// redirects are not followed) and ends as a manager's reply does: finished
+// once, after errorOccurred when the exchange failed (also for a status of
+// 400 and up, once its body is in), at once when aborted. One connection a
+// request.
+class LlmStreamReply : public QNetworkReply
+{
+    Q_OBJECT
+public:
+    LlmStreamReply(const QNetworkRequest &request, const QByteArray &body, QObject *parent = nullptr);
+    ~LlmStreamReply() override;
+
+    void abort() override;
+    qint64 bytesAvailable() const override;
+    bool isSequential() const override { return true; }
+
+    // The bytes the request goes out as.
+    static QByteArray requestBytes(const QNetworkRequest &request, const QByteArray &body);
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+
+private:
+    enum class Phase { StatusLine, Headers, Body, Done };
+    enum class Framing { None, Sized, Chunked, UntilClose };
+    enum class ChunkPart { Size, Data, DataEnd, Trailer };
+    struct Inflater;
+
+    void schedule();
+    // Reads what arrived and tells it: from an event of its own, never inside a signal of the socket.
+    void process();
+    // Reads what arrived as far as it goes; false when the reply ended.
+    bool parse();
+    bool takeLine(QByteArray *line);
+    bool headerLine(const QByteArray &line);
+    bool startBody();
+    void deliver(const char *data, int size);
+    void complete();
+    // A fault found while reading, reported once the reading is done.
+    void setFailure(NetworkError code, const QString &text);
+    void fail(NetworkError code, const QString &text);
+    void finish();
+    void closeSocket();
+
+    QTcpSocket *m_socket = nullptr;
+    QByteArray m_in;  // arrived, not yet read
+    int m_inPos = 0;
+    QByteArray m_out;  // body bytes for readData
+    int m_outPos = 0;
+    bool m_newOutput = false;
+    bool m_newHeaders = false;
+    bool m_scheduled = false;
+    bool m_closed = false;
+    QAbstractSocket::SocketError m_socketError = QAbstractSocket::UnknownSocketError;
+    QString m_socketErrorText;
+    NetworkError m_failure = NoError;
+    QString m_failureText;
+    Phase m_phase = Phase::StatusLine;
+    Framing m_framing = Framing::None;
+    ChunkPart m_chunkPart = ChunkPart::Size;
+    qint64 m_left = 0;  // bytes of the sized body or of the current chunk
+    int m_status = 0;
+    QByteArray m_reason;
+    bool m_interim = false;  // a 1xx reply, whose headers are skipped
+    bool m_chunked = false;
+    qint64 m_contentLength = -1;
+    QByteArray m_encoding;
+    int m_headerBytes = 0;
+    std::unique_ptr<Inflater> m_inflater;
+};

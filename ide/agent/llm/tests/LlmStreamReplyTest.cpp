@@ -1,0 +1,221 @@
+// The stream's own HTTP reader beside the network access manager: the same
+// request bytes, and for a table of raw answers from a server of the test on
+// 127.0.0.1 the same status, body and error.
+#include <agent/llm/LlmStreamReply.h>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <zlib.h>
+
+namespace {
+
+// Answers every connection with the same raw bytes, written in pieces of a few bytes, after the whole request came.
+class RawServer : public QObject
+{
+public:
+    explicit RawServer(QByteArray answer, bool closeAfter)
+        : m_answer(std::move(answer))
+        , m_closeAfter(closeAfter)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequestBytes(socket); });
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(m_server.serverPort())); }
+    QList<QByteArray> requests;
+
+private:
+    void onRequestBytes(QTcpSocket *socket)
+    {
+        QByteArray &seen = m_pending[socket];
+        seen += socket->readAll();
+        const int headersEnd = seen.indexOf("\r\n\r\n");
+        if (headersEnd < 0)
+            return;
+        const int lengthAt = seen.toLower().indexOf("content-length:");
+        const int length = lengthAt < 0 ? 0 : seen.mid(lengthAt + 15, seen.indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toInt();
+        if (seen.size() < headersEnd + 4 + length)
+            return;
+        requests << seen;
+        seen.clear();
+        for (int at = 0; at < m_answer.size(); at += 7) {
+            socket->write(m_answer.mid(at, 7));
+            socket->flush();
+        }
+        if (m_closeAfter)
+            socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_answer;
+    bool m_closeAfter;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+struct Outcome
+{
+    int status = 0;
+    QByteArray body;
+    int error = 0;
+    bool finishedOnce = false;
+};
+
+Outcome await(QNetworkReply *reply)
+{
+    Outcome outcome;
+    int finished = 0;
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] { outcome.body += reply->readAll(); });
+    QObject::connect(reply, &QNetworkReply::finished, [&] { ++finished; });
+    QElapsedTimer clock;
+    clock.start();
+    while (finished == 0 && clock.elapsed() < 10000)
+        QTest::qWait(5);
+    QTest::qWait(20);
+    outcome.body += reply->readAll();
+    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.error = int(reply->error());
+    outcome.finishedOnce = finished == 1;
+    return outcome;
+}
+
+QNetworkRequest chatRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer k");
+    return request;
+}
+
+QByteArray packed(const QByteArray &text, bool gzip)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(text.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray chunked(const QByteArray &body, int piece)
+{
+    QByteArray out;
+    for (int at = 0; at < body.size(); at += piece)
+        out += QByteArray::number(qMin(piece, body.size() - at), 16) + "\r\n" + body.mid(at, piece) + "\r\n";
+    return out + "0\r\n\r\n";
+}
+
+const QByteArray kEvents = "data: {\"choices\":[{\"delta\":{\"content\":\"Hel\"}}]}\n\n"
+                           "data: {\"choices\":[{\"delta\":{\"content\":\"lo\"}}]}\n\ndata: [DONE]\n\n";
+
+} // namespace
+
+TEST(LlmStreamReply, SendsTheBytesTheManagerSends)
+{
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", false);
+    QNetworkAccessManager manager;
+    const QByteArray body = R"({"model":"m","messages":[{"role":"user","content":"hé"}],"stream":true})";
+    QNetworkRequest request = chatRequest(server.url());
+    await(manager.post(request, body));
+    LlmStreamReply own(request, body);
+    await(&own);
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests.at(1), server.requests.at(0));
+    EXPECT_EQ(LlmStreamReply::requestBytes(request, body), server.requests.at(0));
+}
+
+TEST(LlmStreamReply, ReadsWhatTheManagerReads)
+{
+    const QByteArray sse = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray answer;
+        bool closeAfter;
+    } cases[]{
+        {"chunked", sse + "Transfer-Encoding: chunked\r\n\r\n" + chunked(kEvents, 10), false},
+        {"chunked_with_extensions", sse + "Transfer-Encoding: chunked\r\n\r\n5;x=1\r\ndata:\r\n0\r\n\r\n", false},
+        {"chunked_with_trailer", sse + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-T: 1\r\n\r\n", false},
+        {"sized", sse + "Content-Length: " + QByteArray::number(kEvents.size()) + "\r\n\r\n" + kEvents, false},
+        {"sized_then_more", sse + "Content-Length: 4\r\n\r\nabcdEFGH", false},
+        {"until_close", "HTTP/1.0 200 OK\r\n\r\n" + kEvents, true},
+        {"gzip", sse + "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(packed(kEvents, true), 9),
+         false},
+        {"deflate", sse + "Content-Encoding: deflate\r\nContent-Length: " + QByteArray::number(packed(kEvents, false).size())
+                        + "\r\n\r\n" + packed(kEvents, false),
+         false},
+        {"interim_continue", "HTTP/1.1 100 Continue\r\n\r\n" + sse + "Content-Length: 3\r\n\r\nabc", false},
+        {"no_content", "HTTP/1.1 204 No Content\r\n\r\n", false},
+        {"error_status_with_body",
+         "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json\r\nContent-Length: 16\r\n\r\n{\"error\":\"slow\"}", false},
+        {"server_error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops", false},
+        {"unauthorised", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno", false},
+        {"cut_in_a_chunk", sse + "Transfer-Encoding: chunked\r\n\r\n20\r\ndata: {\"choi", true},
+        {"cut_before_the_last_chunk", sse + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", true},
+        {"cut_in_a_sized_body", sse + "Content-Length: 100\r\n\r\nabc", true},
+        {"closed_without_answer", "", true},
+        {"headers_only_then_closed", sse + "Transfer-Encoding: chunked\r\n", true},
+    };
+    for (const auto &c : cases) {
+        RawServer server(c.answer, c.closeAfter);
+        QNetworkAccessManager manager;
+        const QNetworkRequest request = chatRequest(server.url());
+        const Outcome expected = await(manager.post(request, "{}"));
+        LlmStreamReply own(request, "{}");
+        const Outcome got = await(&own);
+        EXPECT_EQ(got.status, expected.status) << c.name;
+        EXPECT_EQ(got.body, expected.body) << c.name;
+        EXPECT_EQ(got.error, expected.error) << c.name;
+        EXPECT_TRUE(got.finishedOnce) << c.name;
+    }
+}
+
+TEST(LlmStreamReply, RefusedAbortedAndDeletedInsideItsSignals)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QUrl refusedUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(closed.serverPort()));
+    closed.close();
+    LlmStreamReply refused(chatRequest(refusedUrl), "{}");
+    EXPECT_EQ(await(&refused).error, int(QNetworkReply::ConnectionRefusedError));
+
+    RawServer silent("", false);
+    LlmStreamReply aborted(chatRequest(silent.url()), "{}");
+    QSignalSpy finished(&aborted, &QNetworkReply::finished);
+    QTest::qWait(50);
+    aborted.abort();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(aborted.error(), QNetworkReply::OperationCanceledError);
+    aborted.abort();
+    EXPECT_EQ(finished.count(), 1);
+
+    // A receiver that deletes the reply, and runs an event loop first, while data arrives.
+    RawServer streaming("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(kEvents, 5), false);
+    QPointer<LlmStreamReply> deleted = new LlmStreamReply(chatRequest(streaming.url()), "{}");
+    QObject::connect(deleted.data(), &QNetworkReply::readyRead, [&] {
+        QTest::qWait(5);
+        delete deleted.data();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (deleted && clock.elapsed() < 5000)
+        QTest::qWait(5);
+    EXPECT_TRUE(deleted.isNull());
+    QTest::qWait(50);
+}
