@@ -28,6 +28,11 @@ struct ElementTexts
 {
     QStringList ids;
     QVector<ElementText> elements;
+    // The engine's list these forms are (0: none) and its revision, with the positions whose form
+    // changed from the revision before: a display that saw that one needs to look only at those.
+    quint64 serial = 0;
+    quint64 revision = 0;
+    QVector<int> changed;
 };
 
 // Whether the view is a password input, whose value the displays draw as dots.

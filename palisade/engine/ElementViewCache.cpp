@@ -49,6 +49,7 @@ ElementViewCache::Layer &ElementViewCache::layer(const QString &key, int element
         it->volatileEntries.clear();
         it->indexKnown = false;
         it->checked = false;
+        it->texts.clear();
     }
     return *it;
 }
@@ -132,6 +133,36 @@ bool ElementViewCache::fresh(const Entry &entry) const
             return false;
     }
     return true;
+}
+
+void ElementViewCache::syncTexts(Layer &layer, const QVector<int> &relisted)
+{
+    const int count = layer.entries.size();
+    if (layer.texts.size() != count) {
+        layer.texts.clear();
+        layer.texts.reserve(count);
+        for (const Entry &entry : qAsConst(layer.entries))
+            layer.texts.append(entry.text);
+        layer.textsSerial = ++m_textsSerial;
+        layer.textsRevision = 0;
+        layer.textsChanged.clear();
+        return;
+    }
+    QVector<int> changed;
+    for (int i : relisted) {
+        const ElementText &now = layer.entries.at(i).text;
+        const ElementText &kept = layer.texts.at(i);
+        if (kept.layerAt == now.layerAt && kept.json.isSharedWith(now.json))
+            continue;
+        const bool same = kept.layerAt == now.layerAt && kept.json == now.json;
+        layer.texts[i] = now;
+        if (!same)
+            changed.append(i);
+    }
+    if (!changed.isEmpty()) {
+        ++layer.textsRevision;
+        layer.textsChanged = changed;
+    }
 }
 
 } // namespace Hmi

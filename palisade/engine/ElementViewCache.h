@@ -59,6 +59,12 @@ public:
         quint64 checkedStamp = 0;
         QVector<quint32> marks;
         quint32 mark = 0;
+        // The entries' web forms as a display is given them, while `withTexts`, with their serial,
+        // revision and the positions changed in the latest revision (see ElementTexts).
+        QVector<ElementText> texts;
+        quint64 textsSerial = 0;
+        quint64 textsRevision = 0;
+        QVector<int> textsChanged;
     };
 
     void noteTagsChanged(const QStringList &ids);
@@ -77,6 +83,9 @@ public:
     bool candidates(Layer &layer, QVector<int> *entries) const;
     // After every entry of the layer had its look: builds the index if it is not known.
     void checked(Layer &layer) const;
+    // Brings the layer's `texts` up to its entries' forms, of which only those at `relisted` can have
+    // changed since; a changed form starts a new revision.
+    void syncTexts(Layer &layer, const QVector<int> &relisted);
     quint64 stamp() const { return m_stamp; }
 
 private:
@@ -98,6 +107,7 @@ private:
     QVector<Logged> m_log;
     int m_loggedIds = 0;
     quint64 m_logFloor = 0;
+    quint64 m_textsSerial = 0;
 };
 
 } // namespace Hmi

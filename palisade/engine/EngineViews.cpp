@@ -411,6 +411,8 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
     const bool some = m_elementViews.candidates(layer, &look);
     refreshValueViews(layer, elements, some ? &look : nullptr);
     ViewCollector *outer = m_viewCollector;
+    // A form changes only with its view, so the entries listed anew are the ones whose form may differ.
+    QVector<int> relisted;
     const auto visit = [&](int i) {
         ElementViewCache::Entry &entry = layer.entries[i];
         if (!m_elementViews.fresh(entry)) {
@@ -420,6 +422,7 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
         if (!entry.listed) {
             views[i] = entry.view;
             entry.listed = true;
+            relisted.append(i);
         }
         if (texts && entry.text.json.isEmpty())
             updateElementText(entry.text, entry.view);
@@ -433,11 +436,13 @@ QVariantList Engine::screenElementViews(const QString &screenId, ElementTexts *t
     }
     layer.unlisted.clear();
     m_elementViews.checked(layer);
+    if (layer.withTexts)
+        m_elementViews.syncTexts(layer, relisted);
     if (texts) {
-        texts->elements.clear();
-        texts->elements.reserve(elements.size());
-        for (const ElementViewCache::Entry &entry : qAsConst(layer.entries))
-            texts->elements.append(entry.text);
+        texts->elements = layer.texts;
+        texts->serial = layer.textsSerial;
+        texts->revision = layer.textsRevision;
+        texts->changed = layer.textsChanged;
     }
     if (texts) {
         // Kept with the layer, so a display compares an unchanged layout in constant time.

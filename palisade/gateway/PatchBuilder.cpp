@@ -43,30 +43,40 @@ QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapsh
     }
     full = full || sent->screenIds != m_screen.ids || sent->popupIds != m_popup.ids || sent->screenId != m_screenId;
     const QString text = full ? fullText() : deltaText(*sent);
-    sent->viewId = m_viewId;
+    sent->encoded = m_encoded;
     sent->screenId = m_screenId;
     sent->screenIds = m_screen.ids;
     sent->popupIds = m_popup.ids;
-    sent->versions = m_versions;
     return text;
 }
 
 void PatchBuilder::encode(const ViewSnapshot &snapshot)
 {
-    ElementTexts screen = textsOf(snapshot.screen, snapshot.screenTexts);
-    ElementTexts popup = textsOf(snapshot.popup, snapshot.popupTexts);
-    const bool sameLayout = m_encodedOnce && screen.ids == m_screen.ids && popup.ids == m_popup.ids;
-    const QVector<quint64> versionsBefore = std::move(m_versions);
-    m_versions = QVector<quint64>(screen.elements.size() + popup.elements.size());
-    follow(screen, m_screen, 0, sameLayout, versionsBefore);
-    follow(popup, m_popup, screen.elements.size(), sameLayout, versionsBefore);
-    // Keeping the lists shared lets an unchanged layout compare in constant time.
+    const ElementTexts screen = textsOf(snapshot.screen, snapshot.screenTexts);
+    const ElementTexts popup = textsOf(snapshot.popup, snapshot.popupTexts);
+    const bool sameLayout = m_encodedOnce && screen.ids == m_screen.ids && popup.ids == m_popup.ids
+                            && screen.elements.size() == m_screen.elements.size()
+                            && popup.elements.size() == m_popup.elements.size();
+    ++m_encoded;
+    m_changedNow.clear();
     if (sameLayout) {
-        screen.ids = m_screen.ids;
-        popup.ids = m_popup.ids;
+        follow(screen, m_screen, m_screenSource, 0);
+        follow(popup, m_popup, m_popupSource, m_screen.elements.size());
+    } else {
+        // A new layout: every element is new.
+        const auto take = [](const ElementTexts &from, ElementTexts &into, Source &source) {
+            into.ids = from.ids;
+            into.elements = from.elements;
+            into.elements.detach();
+            source = Source{from.serial, from.revision};
+        };
+        take(screen, m_screen, m_screenSource);
+        take(popup, m_popup, m_popupSource);
+        const int count = m_screen.elements.size() + m_popup.elements.size();
+        m_changedAt = QVector<quint64>(count, m_encoded);
+        m_changedNow.resize(count);
+        std::iota(m_changedNow.begin(), m_changedNow.end(), 0);
     }
-    m_screen = std::move(screen);
-    m_popup = std::move(popup);
     m_screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
     m_viewId = snapshot.viewId;
     m_encodedOnce = true;
@@ -74,19 +84,38 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
     m_deltas.clear();
 }
 
-void PatchBuilder::follow(const ElementTexts &now, const ElementTexts &before, int first, bool sameLayout,
-                          const QVector<quint64> &versionsBefore)
+void PatchBuilder::changedAt(int position)
 {
-    for (int i = 0; i < now.elements.size(); ++i) {
-        const bool same = sameLayout && sameText(now.elements.at(i), before.elements.at(i));
-        m_versions[first + i] = same ? versionsBefore.at(first + i) : ++m_nextVersion;
+    m_changedAt[position] = m_encoded;
+    m_changedNow.append(position);
+}
+
+void PatchBuilder::follow(const ElementTexts &now, ElementTexts &kept, Source &source, int first)
+{
+    const bool follows = now.serial != 0 && now.serial == source.serial
+                         && (now.revision == source.revision || now.revision == source.revision + 1);
+    if (follows) {
+        if (now.revision == source.revision + 1) {
+            for (int i : now.changed) {
+                kept.elements[i] = now.elements.at(i);
+                changedAt(first + i);
+            }
+        }
+    } else {
+        for (int i = 0; i < now.elements.size(); ++i) {
+            if (sameText(now.elements.at(i), kept.elements.at(i)))
+                continue;
+            kept.elements[i] = now.elements.at(i);
+            changedAt(first + i);
+        }
     }
+    source = Source{now.serial, now.revision};
 }
 
 QString PatchBuilder::fullText()
 {
     if (m_fullText.isNull()) {
-        QVector<int> all(m_versions.size());
+        QVector<int> all(m_changedAt.size());
         std::iota(all.begin(), all.end(), 0);
         m_fullText = wrap(all, false);
     }
@@ -95,17 +124,20 @@ QString PatchBuilder::fullText()
 
 QString PatchBuilder::deltaText(const Sent &sent)
 {
-    const auto known = m_deltas.constFind(sent.viewId);
-    if (sent.viewId != 0 && known != m_deltas.constEnd())
+    const auto known = m_deltas.constFind(sent.encoded);
+    if (known != m_deltas.constEnd())
         return *known;
     QVector<int> changed;
-    for (int i = 0; i < m_versions.size(); ++i) {
-        if (m_versions.at(i) != sent.versions.value(i))
-            changed.append(i);
+    if (sent.encoded + 1 == m_encoded) {
+        changed = m_changedNow;
+    } else {
+        for (int i = 0; i < m_changedAt.size(); ++i) {
+            if (m_changedAt.at(i) > sent.encoded)
+                changed.append(i);
+        }
     }
     const QString text = wrap(changed, true);
-    if (sent.viewId != 0)
-        m_deltas.insert(sent.viewId, text);
+    m_deltas.insert(sent.encoded, text);
     return text;
 }
 

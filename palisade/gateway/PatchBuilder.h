@@ -21,35 +21,46 @@ public:
     void forget(const QString &channel) { m_sent.remove(channel); }
 
 private:
-    // What a channel was last sent: the view's number, its layers and element versions.
+    // What a channel was last sent: the encode it came from, and the view's layers.
     struct Sent
     {
-        quint64 viewId = 0;
+        quint64 encoded = 0;
         QString screenId;
         QStringList screenIds;
         QStringList popupIds;
-        QVector<quint64> versions;
+    };
+    // The engine's list and revision a layer's forms were last taken from.
+    struct Source
+    {
+        quint64 serial = 0;
+        quint64 revision = 0;
     };
 
     void encode(const ViewSnapshot &snapshot);
-    // Numbers the layer's elements from `first` of `m_versions`: an element keeps its number while its form does not change.
-    void follow(const ElementTexts &now, const ElementTexts &before, int first, bool sameLayout,
-                const QVector<quint64> &versionsBefore);
+    // Takes the layer's changed forms into `kept`, the layer's elements sitting from `first` on. When
+    // the engine tells which forms changed since the revision taken last, only those are looked at.
+    void follow(const ElementTexts &now, ElementTexts &kept, Source &source, int first);
+    void changedAt(int position);
     QString fullText();
     QString deltaText(const Sent &sent);
     // The message of the elements at these positions of the view encoded last.
     QString wrap(const QVector<int> &elements, bool delta) const;
 
-    quint64 m_nextVersion = 0;
-    // The view encoded last.
+    // Encodes so far; the view encoded last.
+    quint64 m_encoded = 0;
     quint64 m_viewId = 0;
     bool m_encodedOnce = false;
     QString m_screenId;
+    // The forms of the view encoded last, in lists of this builder's own, so that the engine's stay unshared.
     ElementTexts m_screen;
     ElementTexts m_popup;
-    QVector<quint64> m_versions;
+    Source m_screenSource;
+    Source m_popupSource;
+    // By position: the encode in which the element's form last changed; the positions changed in the latest.
+    QVector<quint64> m_changedAt;
+    QVector<int> m_changedNow;
     QString m_fullText;
-    // Deltas of the view encoded last, by the view a channel was sent before.
+    // Deltas of the view encoded last, by the encode a channel was sent before.
     QHash<quint64, QString> m_deltas;
     QHash<QString, Sent> m_sent;
 };

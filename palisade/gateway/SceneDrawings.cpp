@@ -32,11 +32,6 @@ bool mayCarryDrawing(const ElementText &text)
     return text.json.contains(member);
 }
 
-bool sameLayout(const ElementTexts &a, const ElementTexts &b)
-{
-    return a.elements.size() == b.elements.size() && a.ids == b.ids;
-}
-
 } // namespace
 
 const QVector<QVariantMap> &SceneDrawings::drawingViews(const ViewSnapshot &snapshot)
@@ -46,26 +41,37 @@ const QVector<QVariantMap> &SceneDrawings::drawingViews(const ViewSnapshot &snap
         return f.views;
     const QVariantList screen = snapshot.screen.value(QStringLiteral("elements")).toList();
     const QVariantList popup = snapshot.popup.value(QStringLiteral("elements")).toList();
-    // The web forms say which elements stayed the same; a view handed on without them is looked at whole.
+    // The web forms say which elements may have changed; a view handed on without them is looked at whole.
     const bool withTexts = snapshot.screenTexts.elements.size() == screen.size()
                            && snapshot.popupTexts.elements.size() == popup.size();
-    const bool follows = withTexts && f.known && sameLayout(snapshot.screenTexts, f.screen)
-                         && sameLayout(snapshot.popupTexts, f.popup);
     const int count = screen.size() + popup.size();
-    if (!follows)
+    const bool sameLayout = withTexts && f.known && f.drawn.size() == count && snapshot.screenTexts.ids == f.screenIds
+                            && snapshot.popupTexts.ids == f.popupIds;
+    if (!sameLayout)
         f.drawn = QVector<bool>(count, false);
-    bool changed = !follows;
-    const auto look = [&](const QVariantList &views, const ElementTexts &now, const ElementTexts &before, int first) {
-        for (int i = 0; i < views.size(); ++i) {
-            if (follows && now.elements.at(i).json.isSharedWith(before.elements.at(i).json))
-                continue;
-            const bool drawn = (!withTexts || mayCarryDrawing(now.elements.at(i))) && carriesDrawing(views.at(i));
-            changed = changed || drawn || f.drawn.at(first + i);
-            f.drawn[first + i] = drawn;
-        }
+    bool changed = !sameLayout;
+    const auto lookAt = [&](int position, const QVariant &view, const ElementText *text) {
+        const bool drawn = (!text || mayCarryDrawing(*text)) && carriesDrawing(view);
+        changed = changed || drawn || f.drawn.at(position);
+        f.drawn[position] = drawn;
     };
-    look(screen, snapshot.screenTexts, f.screen, 0);
-    look(popup, snapshot.popupTexts, f.popup, screen.size());
+    const auto look = [&](const QVariantList &views, const ElementTexts &now, quint64 &serial, quint64 &revision, int first) {
+        const bool follows = sameLayout && now.serial != 0 && now.serial == serial
+                             && (now.revision == revision || now.revision == revision + 1);
+        if (follows) {
+            if (now.revision == revision + 1) {
+                for (int i : now.changed)
+                    lookAt(first + i, views.at(i), &now.elements.at(i));
+            }
+        } else {
+            for (int i = 0; i < views.size(); ++i)
+                lookAt(first + i, views.at(i), withTexts ? &now.elements.at(i) : nullptr);
+        }
+        serial = withTexts ? now.serial : 0;
+        revision = now.revision;
+    };
+    look(screen, snapshot.screenTexts, f.screenSerial, f.screenRevision, 0);
+    look(popup, snapshot.popupTexts, f.popupSerial, f.popupRevision, screen.size());
     if (changed) {
         f.views.clear();
         for (int i = 0; i < count; ++i) {
@@ -75,8 +81,8 @@ const QVector<QVariantMap> &SceneDrawings::drawingViews(const ViewSnapshot &snap
     }
     f.viewId = snapshot.viewId;
     f.known = withTexts;
-    f.screen = withTexts ? snapshot.screenTexts : ElementTexts();
-    f.popup = withTexts ? snapshot.popupTexts : ElementTexts();
+    f.screenIds = snapshot.screenTexts.ids;
+    f.popupIds = snapshot.popupTexts.ids;
     return f.views;
 }
 

@@ -62,14 +62,18 @@ private:
     const QVector<QVariantMap> &drawingViews(const ViewSnapshot &snapshot);
 
     // Which elements of the view followed last carry a drawing, shared by every channel of that
-    // view. An element whose web form the next view shares is known to be the same: only the
-    // others are looked at, so a change costs what changed, not the whole screen.
+    // view. When the engine tells which web forms changed since the ones followed last, only those
+    // elements are looked at, so a change costs what changed, not the whole screen.
     struct Followed
     {
         quint64 viewId = 0;
         bool known = false;
-        ElementTexts screen;
-        ElementTexts popup;
+        QStringList screenIds;
+        QStringList popupIds;
+        quint64 screenSerial = 0;
+        quint64 screenRevision = 0;
+        quint64 popupSerial = 0;
+        quint64 popupRevision = 0;
         QVector<bool> drawn;
         QVector<QVariantMap> views;
     };
