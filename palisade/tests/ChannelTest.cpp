@@ -574,6 +574,56 @@ TEST(ChannelViews, AViewAfterAnyRunOfChangesShowsEveryValue)
     }
 }
 
+// A display that missed some of the engine's revisions, or sees one again, composes the same
+// patch from the kept forms as from the views themselves.
+TEST(ChannelViews, APatchAfterMissedRevisionsEqualsOneEncodedFromTheViews)
+{
+    LogSandbox box;
+    constexpr int kCount = 60;
+    QString tags;
+    const QStringList elements = boundLabels(kCount, &tags);
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {"A"}, {screenFile("A", "page", "", elements.join(QLatin1Char(','))), tags});
+    Hmi::DataThread thread;
+    Hmi::Engine *engine = startedEngine(thread, pack);
+    ASSERT_NE(engine, nullptr);
+    const QString channel = QStringLiteral("net-1");
+    QMetaObject::invokeMethod(engine, [&]() { engine->bootChannel(channel); }, Qt::BlockingQueuedConnection);
+    Hmi::PatchBuilder fromForms;
+    Hmi::PatchBuilder fromViews;
+    // Per step: the tags changed (by index) and whether the displays are given the view.
+    struct Step
+    {
+        QVector<int> changed;
+        bool given;
+    };
+    const Step steps[] = {{{}, true},          {{1, 2}, true},  {{3}, false}, {{4, 1}, true}, {{}, true},
+                          {{5}, false},        {{6}, false},    {{7}, true},  {{7}, false},   {{8, 9, 10}, true}};
+    int value = 0;
+    for (const Step &step : steps) {
+        QMetaObject::invokeMethod(engine, [&]() {
+            QMap<QString, QVariant> batch;
+            for (int i : step.changed)
+                batch.insert(QStringLiteral("HMI_T%1").arg(i), ++value);
+            if (!batch.isEmpty())
+                engine->tagBus().publish(batch);
+        }, Qt::BlockingQueuedConnection);
+        Hmi::ViewSnapshot snapshot;
+        QMetaObject::invokeMethod(engine, [&]() {
+            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+            engine->requestViewSnapshots({channel}, 1, false);
+            snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
+        }, Qt::BlockingQueuedConnection);
+        if (!step.given)
+            continue;
+        Hmi::ViewSnapshot views = snapshot;
+        views.screenTexts = Hmi::ElementTexts();
+        views.popupTexts = Hmi::ElementTexts();
+        const QString composed = fromForms.message(channel, snapshot, false);
+        ASSERT_TRUE(composed == fromViews.message(channel, views, false)) << composed.left(300).toStdString();
+    }
+}
+
 // A patch composed from the web forms the engine keeps beside its views equals one encoded
 // from the views themselves at every step: the first view, changed and unchanged elements,
 // a popup's elements added, changed and removed, on a screen large enough for the workers.
