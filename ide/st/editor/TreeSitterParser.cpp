@@ -371,36 +371,133 @@ QList<QTextCharFormat> TreeSitterParser::formats() const
 
 namespace {
 
-struct LastParse
+TSPoint pointAt(const QByteArray &utf8, int offset)
+{
+    TSPoint point{0, 0};
+    const char *data = utf8.constData();
+    for (int i = 0; i < offset; ++i) {
+        if (data[i] == '\n') {
+            ++point.row;
+            point.column = 0;
+        } else {
+            ++point.column;
+        }
+    }
+    return point;
+}
+
+// One text parsed on this thread, with what follows from it alone.
+struct ParsedText
 {
     QString text;
+    QByteArray utf8;
     TSTree *tree = nullptr;
     QList<SyntaxDiagnostic> diagnostics;
     QList<QPair<int, int>> foldRanges;
     bool wholeTextError = false;
-
-    ~LastParse()
-    {
-        if (tree)
-            ts_tree_delete(tree);
-    }
-    void keep(const QString &parsedText, TSTree *parsed, const QList<SyntaxDiagnostic> &found,
-              const QList<QPair<int, int>> &folds, bool wholeText)
-    {
-        if (tree)
-            ts_tree_delete(tree);
-        text = parsedText;
-        tree = parsed;
-        diagnostics = found;
-        foldRanges = folds;
-        wholeTextError = wholeText;
-    }
 };
 
-LastParse &lastParse()
+// The last few texts parsed on this thread: an AI write's repair, the build's call scan and
+// syntax check and the declaration panel parse the same texts in turn, and an edit of one of
+// them is parsed from its tree.
+class RecentParses
 {
-    thread_local LastParse last;
-    return last;
+public:
+    ~RecentParses()
+    {
+        for (ParsedText &entry : m_entries)
+            ts_tree_delete(entry.tree);
+    }
+
+    const ParsedText *find(const QString &text)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->text == text) {
+                std::rotate(m_entries.begin(), it, it + 1);
+                return &m_entries.front();
+            }
+        }
+        return nullptr;
+    }
+
+    // The new text parsed from the closest clean tree with the one span that differs edited
+    // in: a small change (an AI replacement, a keystroke) then costs the changed part. The
+    // result is kept only when clean: error recovery may read a broken text otherwise than a
+    // fresh parse would, a clean text has one reading. Null: parse afresh.
+    TSTree *reparsed(TSParser *parser, const QByteArray &next) const
+    {
+        const ParsedText *base = nullptr;
+        TSInputEdit edit{};
+        int leastChanged = next.size() / 4 + 1;
+        for (const ParsedText &entry : m_entries) {
+            if (ts_node_has_error(ts_tree_root_node(entry.tree)))
+                continue;
+            TSInputEdit candidate{};
+            const int changed = editBetween(entry.utf8, next, &candidate);
+            if (changed < leastChanged) {
+                leastChanged = changed;
+                base = &entry;
+                edit = candidate;
+            }
+        }
+        if (!base)
+            return nullptr;
+        TSTree *edited = ts_tree_copy(base->tree);
+        ts_tree_edit(edited, &edit);
+        TSTree *parsed = ts_parser_parse_string(parser, edited, next.constData(), uint32_t(next.size()));
+        ts_tree_delete(edited);
+        if (parsed && ts_node_has_error(ts_tree_root_node(parsed))) {
+            ts_tree_delete(parsed);
+            parsed = nullptr;
+        }
+        return parsed;
+    }
+
+    void keep(ParsedText entry)
+    {
+        if (m_entries.size() == kKept) {
+            ts_tree_delete(m_entries.back().tree);
+            m_entries.pop_back();
+        }
+        m_entries.insert(m_entries.begin(), std::move(entry));
+    }
+
+private:
+    static constexpr size_t kKept = 3;
+
+    // The one span in which the texts differ, as an edit of `before`; answers its bytes.
+    static int editBetween(const QByteArray &before, const QByteArray &after, TSInputEdit *edit)
+    {
+        const int oldSize = before.size();
+        const int newSize = after.size();
+        const int shorter = std::min(oldSize, newSize);
+        int prefix = 0;
+        while (prefix < shorter && before.at(prefix) == after.at(prefix))
+            ++prefix;
+        int suffix = 0;
+        while (suffix < shorter - prefix && before.at(oldSize - 1 - suffix) == after.at(newSize - 1 - suffix))
+            ++suffix;
+        // Edits start and end on whole characters.
+        while (prefix > 0 && prefix < newSize && (uchar(after.at(prefix)) & 0xC0) == 0x80)
+            --prefix;
+        while (suffix > 0 && (uchar(after.at(newSize - suffix)) & 0xC0) == 0x80)
+            --suffix;
+        edit->start_byte = uint32_t(prefix);
+        edit->old_end_byte = uint32_t(oldSize - suffix);
+        edit->new_end_byte = uint32_t(newSize - suffix);
+        edit->start_point = pointAt(after, prefix);
+        edit->old_end_point = pointAt(before, oldSize - suffix);
+        edit->new_end_point = pointAt(after, newSize - suffix);
+        return std::max(oldSize, newSize) - prefix - suffix;
+    }
+
+    std::vector<ParsedText> m_entries;
+};
+
+RecentParses &recentParses()
+{
+    thread_local RecentParses recent;
+    return recent;
 }
 
 } // namespace
@@ -419,17 +516,19 @@ bool TreeSitterParser::parseDocument(const QString &newText)
         tree = nullptr;
     }
     utf8 = text.toUtf8();
-    // The tree and its diagnostics follow from the text alone: a text parsed last on this
-    // thread (an AI write's repair, then the build's call scan and syntax check) is not parsed again.
-    LastParse &last = lastParse();
-    if (last.tree && last.text == text) {
-        tree = ts_tree_copy(last.tree);
-        m_diagnostics = last.diagnostics;
-        m_foldRanges = last.foldRanges;
-        if (last.wholeTextError)
+    // The tree and its diagnostics follow from the text alone: a text parsed lately on this
+    // thread is not parsed again.
+    RecentParses &recent = recentParses();
+    if (const ParsedText *known = recent.find(text)) {
+        tree = ts_tree_copy(known->tree);
+        m_diagnostics = known->diagnostics;
+        m_foldRanges = known->foldRanges;
+        if (known->wholeTextError)
             qDebug() << "Syntax error in parsed document";
     } else {
-        tree = ts_parser_parse_string(parser, nullptr, utf8.constData(), uint32_t(utf8.size()));
+        tree = recent.reparsed(parser, utf8);
+        if (!tree)
+            tree = ts_parser_parse_string(parser, nullptr, utf8.constData(), uint32_t(utf8.size()));
         if (!tree) {
             qDebug() << "Failed to parse document";
             return false;
@@ -446,7 +545,7 @@ bool TreeSitterParser::parseDocument(const QString &newText)
             }
         }
         rebuildFoldRanges();
-        last.keep(text, ts_tree_copy(tree), m_diagnostics, m_foldRanges, wholeTextError);
+        recent.keep({text, utf8, ts_tree_copy(tree), m_diagnostics, m_foldRanges, wholeTextError});
     }
     emit parseCompleted();
     emit diagnosticsChanged();

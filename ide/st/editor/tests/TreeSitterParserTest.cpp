@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <thread>
+
 namespace {
 
 QString messages(const QList<SyntaxDiagnostic> &list)
@@ -206,4 +208,75 @@ TEST(TreeSitterParser, HostileTextsAreAnsweredWithoutHarm)
     // Text after a NUL character is kept.
     EXPECT_EQ(p.insertMissingSemicolons(QString::fromUtf8("x := 1;\0y := 2; END_IF", 23)),
               QString::fromUtf8("x := 1;\0y := 2; END_IF;", 24));
+}
+
+namespace {
+
+// Everything a parse answers from its tree, as text.
+QString answersOf(TreeSitterParser &p, const QString &text)
+{
+    QStringList out;
+    out << QString::number(p.parseDocument(text)) << messages(p.diagnostics());
+    for (const auto &fold : p.foldRanges())
+        out << QStringLiteral("fold %1-%2").arg(fold.first).arg(fold.second);
+    for (const auto &declaration : p.variableDeclarations())
+        out << QStringLiteral("var %1 : %2").arg(declaration.first, declaration.second);
+    out << QStringLiteral("calls ") + p.calledNames().join(QLatin1Char(','));
+    for (const HighlightRange &range : p.highlightRanges())
+        out << QStringLiteral("paint %1:%2+%3 %4")
+                   .arg(range.line)
+                   .arg(range.column)
+                   .arg(range.length)
+                   .arg(range.format.foreground().color().name());
+    for (int line = 1; line <= text.count(QLatin1Char('\n')) + 1; ++line) {
+        const QPair<int, int> statement = p.statementRangeAt(line);
+        out << QStringLiteral("line %1 %2 %3-%4").arg(line).arg(p.statementKindAt(line)).arg(statement.first).arg(statement.second);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// A thread of its own has parsed nothing before: its parse starts from no earlier tree.
+QString freshAnswersOf(const QString &text)
+{
+    QString answers;
+    std::thread([&] {
+        TreeSitterParser p;
+        answers = answersOf(p, text);
+    }).join();
+    return answers;
+}
+
+} // namespace
+
+// Texts parsed lately are kept with their trees, and a small edit of one is parsed from its
+// tree: the answers are those of a parse from nothing, also where the edit breaks the text.
+TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
+{
+    QString body;
+    for (int i = 0; i < 40; ++i)
+        body += QStringLiteral("x := x + %1; (* step ä%1 *)\n").arg(i);
+    const QString base = QStringLiteral("FUNCTION_BLOCK Big\nVAR\n    x : INT;\n    t : TON;\nEND_VAR\n") + body
+                         + QStringLiteral("IF x > 3 THEN\n    t(IN := TRUE, PT := T#1s);\nEND_IF;\nEND_FUNCTION_BLOCK\n");
+    const struct
+    {
+        const char *name;
+        QString from;
+        QString to;
+    } edits[] = {
+        {"a constant", QStringLiteral("x := x + 20;"), QStringLiteral("x := x + 2000;")},
+        {"a call", QStringLiteral("x := x + 7;"), QStringLiteral("x := ADD(x, 7);")},
+        {"a declaration", QStringLiteral("    t : TON;\n"), QStringLiteral("    t : TON;\n    y : REAL;\n")},
+        {"a comment's wide letters", QStringLiteral("step ä3 *)"), QStringLiteral("step äöü3 *)")},
+        {"a broken statement", QStringLiteral("x := x + 9;"), QStringLiteral("x := x + ;")},
+        {"a missing semicolon", QStringLiteral("END_IF;"), QStringLiteral("END_IF")},
+    };
+    for (const auto &edit : edits) {
+        ASSERT_TRUE(base.contains(edit.from)) << edit.name;
+        const QString edited = QString(base).replace(edit.from, edit.to);
+        TreeSitterParser p;
+        answersOf(p, base);
+        EXPECT_EQ(answersOf(p, edited).toStdString(), freshAnswersOf(edited).toStdString()) << edit.name;
+        // And back: the earlier text is answered from what was kept.
+        EXPECT_EQ(answersOf(p, base).toStdString(), freshAnswersOf(base).toStdString()) << edit.name;
+    }
 }
