@@ -4,6 +4,7 @@
 #include "moduleshowform.h"
 
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,26 @@
 #include <QStyleOption>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Every entry of a type shows the same picture: each file is read once and
+// again only when it changed on disk.
+QPixmap picture(const QString &path)
+{
+    static QHash<QString, QPair<FileStamp, QPixmap>> read;
+    const FileStamp stamp = fileStamp(path);
+    if (!stamp.isFile()) {
+        read.remove(path);
+        return QPixmap(path);
+    }
+    auto found = read.find(path);
+    if (found == read.end() || found->first != stamp)
+        found = read.insert(path, {stamp, QPixmap(path)});
+    return found->second;
+}
+
+} // namespace
 
 moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder, QWidget *parent)
     : QWidget(parent), modulebase(moduleName, moduleFolder), QTreeWidgetItem(QStringList{showName}, RowType)
@@ -42,10 +63,10 @@ moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder,
     layout->addWidget(ipLabel);
     layout->addWidget(nameLabel);
     layout->addWidget(pictureLabel);
-    const QPixmap picture(pixmapPath);
-    pictureLabel->setPixmap(picture);
-    pictureLabel->setFixedSize(picture.size());
-    setFixedSize(picture.width() + 1, picture.height() + 45);
+    const QPixmap shown = picture(pixmapPath);
+    pictureLabel->setPixmap(shown);
+    pictureLabel->setFixedSize(shown.size());
+    setFixedSize(shown.width() + 1, shown.height() + 45);
     showBandNumber(0);
 }
 
@@ -113,6 +134,16 @@ void moduleFrame::showPages()
         page->activatePage();
     }
     pageHost->update();
+}
+
+bool moduleFrame::pagesShown() const
+{
+    if (!pageHost || pages.isEmpty() || pageHost->count() != pages.size())
+        return false;
+    for (int i = 0; i < pages.size(); ++i)
+        if (pageHost->widget(i) != pages.at(i))
+            return false;
+    return true;
 }
 
 void moduleFrame::hidePages()

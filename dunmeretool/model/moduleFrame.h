@@ -38,6 +38,8 @@ public:
     // The entry's pages in the page host.
     void showPages();
     void hidePages();
+    // Whether the page host shows exactly this entry's pages.
+    bool pagesShown() const;
     void notifyPagesShown();
     void setLanguage(int language);
     void restoreDefaults();

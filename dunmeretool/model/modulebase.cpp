@@ -27,8 +27,7 @@ QString familyFile(const QString &folder, const QString &file)
 // once and read again only when it changed on disk.
 struct ParsedFile
 {
-    qint64 modified = -1;  // nanoseconds since the epoch
-    qint64 size = -1;
+    FileStamp stamp;
     QDomDocument document;
     bool wellFormed = false;
 };
@@ -36,19 +35,15 @@ struct ParsedFile
 bool readDocument(const QString &path, QDomDocument &document)
 {
     static QHash<QString, ParsedFile> parsed;
-    // stat() itself: QFileInfo's local modification time reads the time zone
-    // on every call, which costs more than a whole entry's catalogue look-up.
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const FileStamp stamp = fileStamp(path);
+    if (!stamp.isFile()) {
         parsed.remove(path);
         return false;
     }
-    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     ParsedFile &entry = parsed[path];
-    if (entry.size != qint64(info.st_size) || entry.modified != modified) {
+    if (entry.stamp != stamp) {
         QFile file(path);
-        entry.modified = modified;
-        entry.size = qint64(info.st_size);
+        entry.stamp = stamp;
         entry.document = QDomDocument();
         entry.wellFormed = file.open(QIODevice::ReadOnly) && entry.document.setContent(&file);
     }
@@ -81,6 +76,14 @@ DataItem dataItemOf(const QDomElement &e)
 }
 
 } // namespace
+
+FileStamp fileStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return {qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
+}
 
 QList<ValueItem> readValueItems(const QDomElement &tables, const QString &id)
 {

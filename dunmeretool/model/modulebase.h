@@ -93,3 +93,17 @@ Q_DECLARE_METATYPE(modulebase::CONNEST_TYPE)
 
 // True when the family catalogue gives the type a connection of its own (a coupler).
 bool declaresOwnConnection(const QString &type, const QString &family);
+
+// What tells whether an installation file changed: its modification time in
+// nanoseconds and its size, from stat(); both -1 when it is no regular file.
+// (QFileInfo's local modification time reads the time zone on every call,
+// which costs more than a whole entry's catalogue look-up.)
+struct FileStamp
+{
+    qint64 modified = -1;
+    qint64 size = -1;
+    bool isFile() const { return size >= 0; }
+    bool operator==(const FileStamp &other) const { return modified == other.modified && size == other.size; }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+FileStamp fileStamp(const QString &path);

@@ -383,7 +383,9 @@ void MainWindow::selectCouplerAt(int index)
         showCoupler(coupler);
         setHighlighted(coupler);
         moduleInfo->clearSubmodule();
-        coupler->showPages();
+        // Shown already when the host's list was loaded with it selected.
+        if (!coupler->pagesShown())
+            coupler->showPages();
         return;
     }
     treeWidget->setCurrentItem(coupler);

@@ -25,7 +25,9 @@
 #include <dunmeretool/pages/weighing/Weigh_Form.h>
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 
+#include <QBuffer>
 #include <QDomDocument>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -394,6 +396,26 @@ TEST_F(ModuleModel, ALanguageAppliedAlreadyIsNotReloaded)
     sub.setLanguage(0);
     EXPECT_EQ(sub.params.at(0)->name, "输入滤波");
     EXPECT_EQ(sub.params.at(0)->items.at(0).text, "无滤波");
+}
+
+TEST_F(ModuleModel, APictureChangedOnDiskIsShownByTheNextEntry)
+{
+    const auto pictureSize = [] {
+        submodule sub("TR-16DI", "TR-EC16");
+        return sub.findChild<QLabel *>("label")->pixmap()->size();
+    };
+    const QSize installed = pictureSize();
+    ASSERT_FALSE(installed.isEmpty());
+    EXPECT_EQ(pictureSize(), installed);
+    QImage other(installed.width() + 3, 7, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && other.save(&buffer, "PNG"));
+    folder.write("ModuleParameter/TR-EC16/TR-16DI.png", png);
+    EXPECT_EQ(pictureSize(), other.size());
+    folder.remove("ModuleParameter/TR-EC16/TR-16DI.png");
+    EXPECT_TRUE(pictureSize().isEmpty());
 }
 
 TEST_F(ModuleModel, TheInformationPanelOfASerialCouplerShowsItsPort)
