@@ -19,11 +19,16 @@
 #include <variables/VariableFrames.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -107,6 +112,47 @@ void BM_ZipFloor(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ZipFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The snapshot and zip of the files it saved in alternating rounds: the ratio of each round.
+void BM_SnapshotAgainstZip(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    const QString zip = space.folder.filePath(QStringLiteral("floor.zip"));
+    const auto timed = [](const std::function<bool()> &run) {
+        QElapsedTimer clock;
+        clock.start();
+        return run() ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
+    };
+    const auto snapshot = [&] { return snapshotToArchive(space.project.get(), space.archive); };
+    const auto zipped = [&] {
+        QFile::remove(zip);
+        QProcess process;
+        process.setWorkingDirectory(space.project->folder);
+        process.start(QStringLiteral("zip"), {QStringLiteral("-qr"), zip, QStringLiteral(".")});
+        return process.waitForFinished(60000) && process.exitCode() == 0;
+    };
+    std::vector<double> ratios;
+    int round = 0;
+    for (auto _ : state) {
+        const bool zipFirst = round++ % 2;
+        const double first = zipFirst ? timed(zipped) : timed(snapshot);
+        const double second = zipFirst ? timed(snapshot) : timed(zipped);
+        const double snapshotMs = zipFirst ? second : first;
+        const double zipMs = zipFirst ? first : second;
+        if (snapshotMs < 0 || zipMs <= 0) {
+            state.SkipWithError("the snapshot or zip failed");
+            return;
+        }
+        ratios.push_back(snapshotMs / zipMs);
+        std::fprintf(stderr, "round %d: snapshot %.1f ms, zip %.1f ms, ratio %.2f\n", round, snapshotMs, zipMs,
+                     snapshotMs / zipMs);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_med"] = ratios[ratios.size() / 2];
+    state.counters["ratio_max"] = ratios.back();
+}
+BENCHMARK(BM_SnapshotAgainstZip)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Restore(benchmark::State &state)
 {
