@@ -262,7 +262,7 @@ bool endsCut(const QString &text)
     return inString || depth > 0;
 }
 
-Closing closing(const QString &text, int position)
+Closing closing(const QString &text, int position, const ElementObserver *observer)
 {
     Closing closing;
     if (position < 0 || position >= text.size() || text.at(position) != QLatin1Char('{'))
@@ -282,6 +282,8 @@ Closing closing(const QString &text, int position)
             // The tolerant scanner keeps the complete objects of a cut "elements" array.
             found = ElementSpans();
             found.open = reader.position();
+            if (observer)
+                observer->opened(found.open);
             int lastElement = reader.position() + 1;
             member = reader.items(']', [&] {
                 if (reader.atEndAfterSpace())
@@ -294,6 +296,8 @@ Closing closing(const QString &text, int position)
                     lastElement = reader.position();
                     found.starts.append(start);
                     found.ends.append(lastElement);
+                    if (observer)
+                        observer->element(start, lastElement);
                 }
                 return element;
             });

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // Fast companions of TolerantJsonScanner for texts that are plain JSON up to
 // where they stop: they read without building anything, so a strict parser
 // can build the salvaged object in one pass.
@@ -37,6 +39,13 @@ struct Closing
     QLatin1String tail;
     ElementSpans spans;
 };
-Closing closing(const QString &text, int position);
+// Told of a top-level "elements" array as it is read: where it opens and
+// each complete object in it, before the reading goes on.
+struct ElementObserver
+{
+    std::function<void(int open)> opened;
+    std::function<void(int start, int end)> element;
+};
+Closing closing(const QString &text, int position, const ElementObserver *observer = nullptr);
 
 } // namespace PlainJsonPrefix

@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include <cstring>
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace AgentV2Util {
@@ -17,7 +19,7 @@ namespace {
 
 // A large cut screen's complete widgets are parsed in slices of at least this many characters, side by side.
 constexpr int kSliceChars = 128 * 1024;
-constexpr int kMaxSlices = 8;
+constexpr int kMaxSliceThreads = 8;
 
 bool isPatternSpace(QChar c)
 {
@@ -28,10 +30,19 @@ bool isPatternSpace(QChar c)
 // What a pattern match checks first: it finds nothing in a text with an unpaired surrogate.
 bool isValidUtf16(const QString &text)
 {
+    // Four units at a time first: most texts hold no surrogate at all.
     const ushort *const units = reinterpret_cast<const ushort *>(text.constData());
+    const int size = text.size();
     bool surrogates = false;
-    for (int i = 0; i < text.size(); ++i)
-        surrogates |= (units[i] & 0xf800) == 0xd800;
+    int i = 0;
+    for (; i + 4 <= size && !surrogates; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof(word));
+        const quint64 lanes = (word & Q_UINT64_C(0xf800f800f800f800)) ^ Q_UINT64_C(0xd800d800d800d800);
+        surrogates = ((lanes - Q_UINT64_C(0x0001000100010001)) & ~lanes & Q_UINT64_C(0x8000800080008000)) != 0;
+    }
+    for (; i < size && !surrogates; ++i)
+        surrogates = (units[i] & 0xf800) == 0xd800;
     if (!surrogates)
         return true;
     const QChar *c = text.constData();
@@ -114,7 +125,7 @@ QThreadPool &slicePool()
 {
     static QThreadPool *pool = [] {
         auto *made = new QThreadPool;
-        made->setMaxThreadCount(kMaxSlices);
+        made->setMaxThreadCount(kMaxSliceThreads);
         return made;
     }();
     return *pool;
@@ -130,39 +141,102 @@ bool parseJsonArray(const QString &text, QJsonArray *out)
     return true;
 }
 
+bool parseSlice(const QString &text, int start, int end, QJsonArray *out)
+{
+    QString slice;
+    slice.reserve(end - start + 2);
+    slice += QLatin1Char('[');
+    slice += text.midRef(start, end - start);
+    slice += QLatin1Char(']');
+    return parseJsonArray(slice, out);
+}
+
+// Parses the complete widgets of a large screen in slices on the pool while the scan for the cut goes on. Slices
+// of an "elements" array that turns out not to be the cut one are waited for and dropped.
+class SliceParser
+{
+public:
+    explicit SliceParser(const QString &text) : m_text(text) {}
+    ~SliceParser()
+    {
+        for (const std::unique_ptr<Slice> &slice : m_slices) {
+            if (slice->result.valid())
+                slice->result.wait();
+        }
+    }
+
+    PlainJsonPrefix::ElementObserver observer()
+    {
+        return {[this](int open) { opened(open); }, [this](int start, int end) { element(start, end); }};
+    }
+
+    // The widgets of the array that opens at open, in order; false when they were not all parsed here.
+    bool take(int open, QJsonArray *elements)
+    {
+        if (open != m_open || m_firstSlice >= int(m_slices.size()))
+            return false;
+        QJsonArray rest;
+        bool ok = m_start < 0 || parseSlice(m_text, m_start, m_end, &rest);
+        for (size_t k = size_t(m_firstSlice); k < m_slices.size(); ++k) {
+            ok = m_slices[k]->result.get() && ok;
+            for (const QJsonValue &element : qAsConst(m_slices[k]->parsed))
+                elements->append(element);
+        }
+        for (const QJsonValue &element : qAsConst(rest))
+            elements->append(element);
+        return ok;
+    }
+
+private:
+    struct Slice
+    {
+        QJsonArray parsed;
+        std::promise<bool> done;
+        std::future<bool> result = done.get_future();
+    };
+
+    void opened(int open)
+    {
+        m_open = open;
+        m_start = -1;
+        m_firstSlice = int(m_slices.size());
+    }
+
+    void element(int start, int end)
+    {
+        if (m_start < 0)
+            m_start = start;
+        m_end = end;
+        if (m_end - m_start < kSliceChars)
+            return;
+        m_slices.push_back(std::make_unique<Slice>());
+        Slice *slice = m_slices.back().get();
+        const QString &text = m_text;
+        const int first = m_start;
+        const int last = m_end;
+        slicePool().start([slice, &text, first, last] { slice->done.set_value(parseSlice(text, first, last, &slice->parsed)); });
+        m_start = -1;
+    }
+
+    const QString &m_text;
+    std::vector<std::unique_ptr<Slice>> m_slices;
+    int m_open = -1;
+    int m_firstSlice = 0;
+    int m_start = -1;
+    int m_end = -1;
+};
+
 // The object that closing gives of the screen at brace in text. A large one is read as its members without the
-// widgets plus its widgets in slices parsed side by side, which is the same object one parse of it gives.
-bool parseClosedScreen(const QString &text, int brace, const PlainJsonPrefix::Closing &closing, QJsonObject *screen)
+// widgets plus its widgets as the slices gave them, which is the same object one parse of it gives.
+bool parseClosedScreen(const QString &text, int brace, const PlainJsonPrefix::Closing &closing, SliceParser *slices,
+                       QJsonObject *screen)
 {
     const PlainJsonPrefix::ElementSpans &spans = closing.spans;
-    const int count = spans.starts.size();
-    const int slices = count > 0 ? qMin(kMaxSlices, (spans.ends.last() - spans.starts.first()) / kSliceChars) : 0;
     const QString members = spans.open >= 0 ? text.mid(brace, spans.open + 1 - brace) + QStringLiteral("]}") : QString();
-    // A second "elements" member would leave it open which of the two the object keeps.
-    if (slices < 2 || count < slices || members.count(QLatin1String("\"elements\"")) != 1)
-        return parseJsonObject(text.mid(brace, closing.kept) + closing.tail, screen);
-    std::vector<QJsonArray> parts(static_cast<size_t>(slices));
-    const auto parseSlice = [&](int k) {
-        const int first = int(qint64(count) * k / slices);
-        const int last = int(qint64(count) * (k + 1) / slices) - 1;
-        QString slice;
-        slice.reserve(spans.ends.at(last) - spans.starts.at(first) + 2);
-        slice += QLatin1Char('[');
-        slice += text.midRef(spans.starts.at(first), spans.ends.at(last) - spans.starts.at(first));
-        slice += QLatin1Char(']');
-        return parseJsonArray(slice, &parts[size_t(k)]);
-    };
-    std::vector<std::promise<bool>> results(static_cast<size_t>(slices));
-    for (int k = 0; k < slices; ++k)
-        slicePool().start([&, k] { results[size_t(k)].set_value(parseSlice(k)); });
-    bool ok = parseJsonObject(members, screen);
     QJsonArray elements;
-    for (int k = 0; k < slices; ++k) {
-        ok = results[size_t(k)].get_future().get() && ok;
-        for (const QJsonValue &element : qAsConst(parts[size_t(k)]))
-            elements.append(element);
-    }
-    if (!ok)
+    // A second "elements" member would leave it open which of the two the object keeps.
+    if (!slices || spans.open < 0 || members.count(QLatin1String("\"elements\"")) != 1
+        || !slices->take(spans.open, &elements) || !parseJsonObject(members, screen))
         return parseJsonObject(text.mid(brace, closing.kept) + closing.tail, screen);
     screen->insert(QStringLiteral("elements"), elements);
     return true;
@@ -226,8 +300,11 @@ bool salvageScreenArgs(const QString &argumentsText, const QString &path, QJsonO
     const int brace = objectStart >= 0 ? objectStart - 1 : text.indexOf(QLatin1Char('{'));
     if (brace >= 0) {
         // A plain prefix is built by the strict parser in one pass; the tolerant scanner builds value by value.
-        const PlainJsonPrefix::Closing closing = PlainJsonPrefix::closing(text, brace);
-        if (closing.kept < 0 || !parseClosedScreen(text, brace, closing, &screen)) {
+        // Only a screen of several slices is worth the threads.
+        std::unique_ptr<SliceParser> slices = text.size() - brace >= 2 * kSliceChars ? std::make_unique<SliceParser>(text) : nullptr;
+        const PlainJsonPrefix::ElementObserver observer = slices ? slices->observer() : PlainJsonPrefix::ElementObserver();
+        const PlainJsonPrefix::Closing closing = PlainJsonPrefix::closing(text, brace, slices ? &observer : nullptr);
+        if (closing.kept < 0 || !parseClosedScreen(text, brace, closing, slices.get(), &screen)) {
             const QString screenText = objectStart >= 0 ? text.mid(brace) : text;
             TolerantJsonScanner(screenText, objectStart >= 0 ? 0 : brace).parseObject(&screen, true);
         }
