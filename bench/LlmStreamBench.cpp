@@ -73,6 +73,7 @@ struct ChartRun
     bool whole = false;
     qint64 totalNs = 0;
     qint64 firstDeltaNs = -1;
+    qint64 lastDeltaNs = -1;
     qint64 contentBytes = 0;
     double rssGrowthMb = 0;
 };
@@ -90,8 +91,9 @@ ChartRun runChart()
     QEventLoop loop;
     QElapsedTimer clock;
     QObject::connect(&chart, &LLMChart::streamContentDelta, [&](const QString &delta) {
+        run.lastDeltaNs = clock.nsecsElapsed();
         if (run.firstDeltaNs < 0)
-            run.firstDeltaNs = clock.nsecsElapsed();
+            run.firstDeltaNs = run.lastDeltaNs;
         run.contentBytes += delta.size();
     });
     bool success = false;
@@ -175,6 +177,8 @@ void BM_LlmChartStream(benchmark::State &state)
         }
         state.counters["total_ms"] = double(run.totalNs) / 1e6;
         state.counters["first_delta_ms"] = double(run.firstDeltaNs) / 1e6;
+        // From the last delta to the reply: assembling the reply object and logging it.
+        state.counters["after_last_delta_ms"] = double(run.totalNs - run.lastDeltaNs) / 1e6;
         state.counters["answer_MB"] = double(run.contentBytes) / (1024.0 * 1024.0);
         // The assembled text is held twice (the stream state and the reply), in UTF-16.
         state.counters["rss_growth_MB"] = run.rssGrowthMb;
@@ -202,7 +206,7 @@ void BM_CurlStreamBaseline(benchmark::State &state)
 BENCHMARK(BM_CurlStreamBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The target as a ratio: LLMChart and curl in alternating rounds against the same server, the ratio of their
-// total times taken round by round (target at most 1.2).
+// total times taken round by round and of their medians (target at most 1.2).
 void BM_LlmChartBesideCurl(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -213,8 +217,14 @@ void BM_LlmChartBesideCurl(benchmark::State &state)
     std::vector<double> chartMs;
     std::vector<double> curlMs;
     for (auto _ : state) {
+        // Which goes first alternates, so that a drift of the server's pace weighs on both alike.
+        const bool chartFirst = ratios.size() % 2 == 0;
+        CurlRun curl;
+        if (!chartFirst)
+            curl = runCurl(bodyFile);
         const ChartRun chart = runChart();
-        const CurlRun curl = runCurl(bodyFile);
+        if (chartFirst)
+            curl = runCurl(bodyFile);
         if (!chart.whole || !curl.ok || curl.totalMs <= 0) {
             state.SkipWithError("a round did not arrive whole");
             return;
@@ -228,8 +238,9 @@ void BM_LlmChartBesideCurl(benchmark::State &state)
     state.counters["ratio_max"] = percentile(ratios, 1.0);
     state.counters["chart_median_ms"] = percentile(chartMs, 0.5);
     state.counters["curl_median_ms"] = percentile(curlMs, 0.5);
+    state.counters["ratio_of_medians"] = percentile(chartMs, 0.5) / percentile(curlMs, 0.5);
 }
-BENCHMARK(BM_LlmChartBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_LlmChartBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

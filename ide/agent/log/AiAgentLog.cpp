@@ -121,7 +121,14 @@ QString headerTime()
 // where a text holds JSON (escaped once or more).
 bool mentionsPin(const QString &text)
 {
-    return text.contains(QLatin1String("pin"), Qt::CaseInsensitive);
+    // What contains("pin", Qt::CaseInsensitive) finds (no other character folds to these letters), in one plain
+    // pass: a model's reply can be megabytes of text.
+    const QChar *const c = text.constData();
+    for (int i = 0; i + 2 < text.size(); ++i) {
+        if ((c[i].unicode() | 0x20) == 'p' && (c[i + 1].unicode() | 0x20) == 'i' && (c[i + 2].unicode() | 0x20) == 'n')
+            return true;
+    }
+    return false;
 }
 
 QJsonValue redactPins(const QJsonValue &value);
@@ -157,6 +164,38 @@ QJsonValue redactPins(const QJsonValue &value)
                 QJsonDocument(redactPins(QJsonValue(inner.array())).toArray()).toJson(QJsonDocument::Compact));
     }
     return value;
+}
+
+// Whether redactPins would change anything; when not, the body is logged as it is instead of rebuilt, which copies
+// every text in it.
+bool holdsPins(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.key().compare(QLatin1String("pin"), Qt::CaseInsensitive) == 0 || holdsPins(it.value()))
+                return true;
+        }
+        return false;
+    }
+    if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray()) {
+            if (holdsPins(element))
+                return true;
+        }
+        return false;
+    }
+    if (value.isString() && mentionsPin(value.toString())) {
+        // A text of JSON that mentions one is written back in compact form.
+        const QJsonDocument inner = QJsonDocument::fromJson(value.toString().toUtf8());
+        return inner.isObject() || inner.isArray();
+    }
+    return false;
+}
+
+QJsonObject redactedBody(const QJsonObject &body)
+{
+    return holdsPins(body) ? redactPins(body) : body;
 }
 
 QString redactPinsInText(const QString &text)
@@ -516,7 +555,7 @@ void thinkingEnd(const QString &conversationId, const QString &fullText)
 void logRequest(const QString &channel, const QString &url, const QJsonObject &requestBody, const QString &meta,
                 const QString &conversationId)
 {
-    const QJsonObject body = redactPins(requestBody);
+    const QJsonObject body = redactedBody(requestBody);
     if (!blank(conversationId)) {
         QJsonObject entry{{QStringLiteral("type"), QStringLiteral("request")},
                           {QStringLiteral("channel"), channel},
@@ -552,7 +591,7 @@ void logRequest(const QString &channel, const QString &url, const QJsonObject &r
 void logResponse(const QString &channel, bool success, const QJsonObject &responseBody, const QString &meta,
                  const QString &conversationId)
 {
-    const QJsonObject body = redactPins(responseBody);
+    const QJsonObject body = redactedBody(responseBody);
     const QJsonObject usage = body.value(QStringLiteral("usage")).toObject();
     if (!blank(conversationId)) {
         QJsonObject entry{{QStringLiteral("type"), QStringLiteral("response")},
