@@ -32,7 +32,9 @@ void writeElementText(QByteArray &out, const QVariantMap &view, ElementText &tex
     static const QString hidden[] = {QStringLiteral("actions"), QStringLiteral("layer"), QStringLiteral("scripts"),
                                      QStringLiteral("source")};
     const QString layerKey = QStringLiteral("layer");
+    const QString svgKey = QStringLiteral("svgText");
     int layerAt = -1;
+    text.drawing = false;
     int member = 0;
     text.valueBegin.fill(-1);
     text.valueEnd.fill(-1);
@@ -43,6 +45,8 @@ void writeElementText(QByteArray &out, const QVariantMap &view, ElementText &tex
             layerAt = out.size();
         if (std::find(std::begin(hidden), std::end(hidden), it.key()) != std::end(hidden))
             continue;
+        if (it.key() == svgKey)
+            text.drawing = !it.value().toString().isEmpty();
         if (out.size() > 1)
             out += ',';
         appendJsonString(out, it.key());

@@ -21,6 +21,8 @@ struct ElementText
     // "quality", "text", "value", "writeError", "writeFailed".
     std::array<int, 5> valueBegin{-1, -1, -1, -1, -1};
     std::array<int, 5> valueEnd{-1, -1, -1, -1, -1};
+    // Whether the view has a drawing: a "svgText" that is not empty.
+    bool drawing = false;
 };
 
 // The web forms of a layer's elements in their order, with their ids.

@@ -23,6 +23,17 @@ QString t(const char *text)
     return QString::fromLatin1(text);
 }
 
+bool readsAny(const QSet<QString> &viewTags, const QVector<QStringList> &changes)
+{
+    for (const QStringList &ids : changes) {
+        for (const QString &id : ids) {
+            if (viewTags.contains(id))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void NetGateway::connectEngineSignals()
@@ -260,8 +271,8 @@ void NetGateway::startFlushTimer()
 
 void NetGateway::onTags(const QStringList &ids)
 {
-    for (const QString &id : ids)
-        dirtyTags.insert(id);
+    if (!ids.isEmpty())
+        dirtyTags.append(ids);
     startFlushTimer();
 }
 
@@ -338,7 +349,7 @@ void NetGateway::flushPending()
     if (dirtyTags.isEmpty() && !allDirty && dirtyChannels.isEmpty())
         return;
     m_lastFlushMs = m_clock.elapsed();
-    const QSet<QString> tags = std::move(dirtyTags);
+    const QVector<QStringList> tags = std::move(dirtyTags);
     const QSet<QString> channels = std::move(dirtyChannels);
     const bool all = allDirty;
     dirtyTags.clear();
@@ -350,8 +361,7 @@ void NetGateway::flushPending()
     QStringList requests;
     for (const QString &channel : qAsConst(socketChannels)) {
         const auto known = channelTags.constFind(channel);
-        const bool needed = all || channels.contains(channel) || known == channelTags.constEnd()
-                            || known->intersects(tags);
+        const bool needed = all || channels.contains(channel) || known == channelTags.constEnd() || readsAny(*known, tags);
         if (!needed)
             continue;
         if (inFlight.contains(channel))

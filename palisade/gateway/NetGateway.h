@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVariant>
+#include <QVector>
 
 class QIODevice;
 class QJsonObject;
@@ -188,7 +189,9 @@ private:
     QHash<quint64, PendingHttp> pendingUiEvents;
     QTimer flushTimer;
     qint64 m_lastFlushMs = -1;
-    QSet<QString> dirtyTags;
+    // The tag changes since the last flush, as the engine reported them: a change of thousands of
+    // tags is kept as its list, not copied into a set.
+    QVector<QStringList> dirtyTags;
     bool allDirty = false;
     QHash<QString, QSet<QString>> channelTags;
     quint64 m_viewTagsId = 0;

@@ -24,14 +24,6 @@ bool carriesDrawing(const QVariant &entry)
     return !entry.toMap().value(QStringLiteral("svgText")).toString().isEmpty();
 }
 
-// Whether the element's web form has a member "svgText" (the form leaves out none that a drawing
-// needs): only then is its view looked at, a search of its bytes being cheaper than of its map.
-bool mayCarryDrawing(const ElementText &text)
-{
-    static const QByteArray member = QByteArrayLiteral("\"svgText\":");
-    return text.json.contains(member);
-}
-
 } // namespace
 
 const QVector<QVariantMap> &SceneDrawings::drawingViews(const ViewSnapshot &snapshot)
@@ -51,7 +43,8 @@ const QVector<QVariantMap> &SceneDrawings::drawingViews(const ViewSnapshot &snap
         f.drawn = QVector<bool>(count, false);
     bool changed = !sameLayout;
     const auto lookAt = [&](int position, const QVariant &view, const ElementText *text) {
-        const bool drawn = (!text || mayCarryDrawing(*text)) && carriesDrawing(view);
+        // The web form knows whether its view has a drawing; a view handed on without its form is looked into.
+        const bool drawn = text ? text->drawing : carriesDrawing(view);
         changed = changed || drawn || f.drawn.at(position);
         f.drawn[position] = drawn;
     };
