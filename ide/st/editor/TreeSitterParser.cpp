@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -395,6 +396,9 @@ struct ParsedText
     QList<SyntaxDiagnostic> diagnostics;
     QList<QPair<int, int>> foldRanges;
     bool wholeTextError = false;
+    // Walks of the tree, made when first asked.
+    std::shared_ptr<QList<QPair<QString, QString>>> declarations;
+    std::shared_ptr<QStringList> calls;
 };
 
 // The last few texts parsed on this thread: an AI write's repair, the build's call scan and
@@ -407,6 +411,16 @@ public:
     {
         for (ParsedText &entry : m_entries)
             ts_tree_delete(entry.tree);
+    }
+
+    // The kept parse of the text, left in its place.
+    ParsedText *peek(const QString &text)
+    {
+        for (ParsedText &entry : m_entries) {
+            if (entry.text == text)
+                return &entry;
+        }
+        return nullptr;
     }
 
     const ParsedText *find(const QString &text)
@@ -1195,6 +1209,9 @@ QList<QPair<QString, QString>> TreeSitterParser::variableDeclarations() const
     QList<QPair<QString, QString>> out;
     if (!tree || !parser)
         return out;
+    ParsedText *kept = recentParses().peek(text);
+    if (kept && kept->declarations)
+        return *kept->declarations;
     walkTree(ts_tree_root_node(tree), [&](TSNode node) {
         if (!typeIs(node, "variable_declaration"))
             return;
@@ -1217,6 +1234,8 @@ QList<QPair<QString, QString>> TreeSitterParser::variableDeclarations() const
         if (!name.isEmpty() && !type.isEmpty())
             out.append({name, type});
     });
+    if (kept)
+        kept->declarations = std::make_shared<QList<QPair<QString, QString>>>(out);
     return out;
 }
 
@@ -1225,6 +1244,9 @@ QStringList TreeSitterParser::calledNames() const
     QStringList out;
     if (!tree || !parser)
         return out;
+    ParsedText *kept = recentParses().peek(text);
+    if (kept && kept->calls)
+        return *kept->calls;
     walkTree(ts_tree_root_node(tree), [&](TSNode node) {
         if (!typeIs(node, "call_statement") && !typeIs(node, "call_expression"))
             return;
@@ -1238,6 +1260,8 @@ QStringList TreeSitterParser::calledNames() const
             break;
         }
     });
+    if (kept)
+        kept->calls = std::make_shared<QStringList>(out);
     return out;
 }
 
