@@ -716,14 +716,36 @@ void shutdown()
     s.mutation.close();
 }
 
-QString oneLine(const QString &text, int maxLength)
+namespace {
+
+// Line breaks written out and runs of blanks made one: the same on a prefix of a text as on the text's start.
+QString collapsedLine(const QString &text)
 {
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QStringLiteral(" \\n "));
     while (line.contains(QLatin1String("  ")))
         line.replace(QLatin1String("  "), QLatin1String(" "));
-    line = line.trimmed();
+    return line;
+}
+
+} // namespace
+
+QString oneLine(const QString &text, int maxLength)
+{
+    // A long text is first read through a prefix: once something other than a blank follows the shown part, the
+    // rest of the text changes nothing, and a model's reply can be megabytes.
+    if (maxLength > 0 && text.size() / 4 > maxLength + 16) {
+        const QString head = collapsedLine(text.left(4 * maxLength + 64));
+        int start = 0;
+        while (start < head.size() && head.at(start).isSpace())
+            ++start;
+        for (int i = start + maxLength; i < head.size() - 1; ++i) {
+            if (!head.at(i).isSpace())
+                return head.mid(start, maxLength) + QChar(0x2026);
+        }
+    }
+    QString line = collapsedLine(text).trimmed();
     if (maxLength > 0 && line.size() > maxLength)
         line = line.left(maxLength) + QChar(0x2026);
     return line;

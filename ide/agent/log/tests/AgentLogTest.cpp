@@ -78,6 +78,28 @@ TEST_F(AgentLog, OneLinePreviews)
         EXPECT_EQ(AiAgentLog::oneLine(c.text, c.maxLength), c.expected) << c.text.toStdString();
 }
 
+TEST_F(AgentLog, ALongTextsPreviewIsTheStartOfItsWholeLine)
+{
+    // Blanks, line breaks and other spaces in runs, with text beyond Latin-1 and surrogate pairs between them.
+    const QStringList pieces{" ", "  ", "\r", "\n", "\r\n", "\t", QString(QChar(0x00a0)), "a", "bc", QStringLiteral("\u00e9"),
+                             QStringLiteral("\U0001F600"), QString(300, QLatin1Char(' ')), QString(40, QLatin1Char('\n'))};
+    quint32 seed = 7;
+    for (int round = 0; round < 40; ++round) {
+        QString text;
+        while (text.size() < 6000 + round * 97) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces.at(int((seed >> 16) % uint(pieces.size())));
+        }
+        if (round % 4 == 0)
+            text.prepend(QString(3000, QLatin1Char(' ')));
+        const QString whole = AiAgentLog::oneLine(text, text.size() + 1);
+        for (const int maxLength : {1, 3, 50, 800}) {
+            const QString expected = whole.size() > maxLength ? whole.left(maxLength) + QChar(0x2026) : whole;
+            EXPECT_EQ(AiAgentLog::oneLine(text, maxLength), expected) << round << " " << maxLength;
+        }
+    }
+}
+
 TEST_F(AgentLog, ConversationLinesAreNumberedAndCarryTheTurn)
 {
     AiAgentLog::thinkingBegin("s1", " ", " ");
