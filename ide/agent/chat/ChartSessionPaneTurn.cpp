@@ -189,6 +189,12 @@ void ChartSessionPane::settleTurnBackup()
         addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(written.error));
     if (isAgentBusy())
         m_agentChart->stop();
+    else if (current)
+        // The worker failed before the turn began: it is stopped once it runs.
+        QTimer::singleShot(0, this, [this] {
+            if (m_agentChart && isAgentBusy())
+                m_agentChart->stop();
+        });
 }
 
 void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)

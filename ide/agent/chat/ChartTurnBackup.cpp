@@ -61,6 +61,8 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
 {
     if (error)
         error->clear();
+    if (executor)
+        executor->toolContext()->setTurnBackupWait({}); // an earlier turn's failure is not this one's
     if (!executor || !chart || !session || !isBackupId(backupId) || sessionId.trimmed().isEmpty())
         return {failed(error, Texts::tr("no backup id for the turn")), {}};
     ProjectMag *project = ToolUtil::projectMag(executor->toolContext());

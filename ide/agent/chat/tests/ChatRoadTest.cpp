@@ -1418,8 +1418,8 @@ TEST_F(ChatRoadTurns, AWriteOfTheTurnWaitsForItsBackup)
     EXPECT_TRUE(inProject);
 }
 
-// A backup that fails on its worker stops the turn with its message, and the write the model asked for is
-// refused: nothing of the turn reaches the project.
+// A backup that fails on its worker stops the turn with its message: the Write the model would ask for never
+// reaches the project.
 TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
 {
     ChartSessionPane *pane = openChat("backup-fails");
@@ -1442,5 +1442,7 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     ASSERT_TRUE(window->project()->saveProject());
     for (auto it : filesUnder(projectFolder).toStdMap())
         EXPECT_FALSE(it.second.contains("never written")) << it.first.toStdString();
+    EXPECT_TRUE(waitFor([pane] { return !pane->findChild<QWidget *>("ChartSessionStreamingBubble"); }, 5000))
+        << "the turn's view ends";
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/backup-failed-on-worker.png");
 }
