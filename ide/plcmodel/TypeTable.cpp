@@ -51,10 +51,16 @@ TypeTable::TypeTable()
                                      enumeratedNames(QStringLiteral("GROUP"), 255)));
     m_types.insert(4096, timerStruct());
     m_types.insert(4098, counterStruct());
-    for (const PLC_DataType &type : qAsConst(m_types)) {
-        if (!m_builtInByKind.contains(type.kind()))
-            m_builtInByKind.insert(type.kind(), type);
+    for (auto it = m_types.cbegin(); it != m_types.cend(); ++it) {
+        if (!m_builtInByKind.contains(it.value().kind()))
+            m_builtInByKind.insert(it.value().kind(), it.value());
+        keepTypeText(it.key(), it.value());
     }
+}
+
+void TypeTable::keepTypeText(qint32 id, const PLC_DataType &type)
+{
+    m_texts.append({id, type.toText(), type});
 }
 
 TypeTable &TypeTable::instance()
@@ -101,9 +107,13 @@ PLC_DataType TypeTable::findFirst(const std::function<bool(const PLC_DataType &)
 
 PLC_DataType TypeTable::findTypeByName(const QString &text) const
 {
-    return findFirst([&text](const PLC_DataType &type) {
-        return type.toText().compare(text, Qt::CaseInsensitive) == 0;
-    });
+    QReadLocker locker(&m_lock);
+    for (const TypeText &entry : m_texts) {
+        // Texts equal but for letter case have the same length.
+        if (entry.text.size() == text.size() && entry.text.compare(text, Qt::CaseInsensitive) == 0)
+            return entry.type;
+    }
+    return m_types.first();
 }
 
 PLC_DataType TypeTable::typeForKind(qint32 kind) const
@@ -135,7 +145,9 @@ bool TypeTable::registerUserType(const PLC_DataType &type)
         if (existing.toText() == text)
             return false;
     }
-    m_types.insert(qMax<qint32>(0x8000, m_types.lastKey()) + 1, type);
+    const qint32 id = qMax<qint32>(0x8000, m_types.lastKey()) + 1;
+    m_types.insert(id, type);
+    keepTypeText(id, type);  // the highest id: the texts stay in id order
     return true;
 }
 
@@ -145,6 +157,8 @@ void TypeTable::removeUserTypes()
     auto it = m_types.upperBound(LastBuiltInId);
     while (it != m_types.end())
         it = m_types.erase(it);
+    while (!m_texts.isEmpty() && m_texts.last().id > LastBuiltInId)
+        m_texts.removeLast();
 }
 
 bool PLC_DataType::registerInTypeTable(const PLC_DataType &type)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QVector>
 #include <QReadWriteLock>
 #include <QStringList>
 
@@ -36,8 +37,19 @@ public:
 
 private:
     TypeTable();
+    void keepTypeText(qint32 id, const PLC_DataType &type);
+
     mutable QReadWriteLock m_lock;
     QMap<qint32, PLC_DataType> m_types;
+    // Each entry's text beside it, in id order: a look-up by name compares texts instead of
+    // making every entry's text anew.
+    struct TypeText
+    {
+        qint32 id;
+        QString text;
+        PLC_DataType type;
+    };
+    QVector<TypeText> m_texts;
     // The first built-in type of each kind. Built-in entries never change after construction, so
     // this is read without the lock; kinds without one are looked for among the user types.
     QHash<qint32, PLC_DataType> m_builtInByKind;
