@@ -37,8 +37,40 @@ bool readFileBytes(const QString &path, QByteArray &bytes)
 
 namespace {
 
+thread_local QString scratchRoot;
+
+bool underScratchRoot(const QString &path)
+{
+    return !scratchRoot.isEmpty() && path.startsWith(scratchRoot) && !path.contains(QLatin1String("/../"));
+}
+
+bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        noteFailure(file, error);
+        return false;
+    }
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            noteFailure(file, error);
+            return false;
+        }
+        done += written;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        noteFailure(file, error);
+        return false;
+    }
+    return true;
+}
+
 bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
+    if (!ownerOnly && underScratchRoot(path))
+        return writeInPlace(path, bytes, error);
     // Unbuffered, so that a full disk shows in the write with its reason.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -71,6 +103,18 @@ QString systemError()
 }
 
 } // namespace
+
+ScratchWriteScope::ScratchWriteScope(const QString &root)
+    : m_previous(scratchRoot)
+{
+    QString folder = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    scratchRoot = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+}
+
+ScratchWriteScope::~ScratchWriteScope()
+{
+    scratchRoot = m_previous;
+}
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {

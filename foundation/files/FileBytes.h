@@ -12,6 +12,20 @@ class QSaveFile;
 // destroys the previous file. A failed write names its reason in error.
 [[nodiscard]] bool readFileBytes(const QString &path, QByteArray &bytes);
 [[nodiscard]] bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// While one lives, writeFileBytes on its thread writes a file below root
+// straight into place, without the temporary file and the move: for a
+// private scratch copy that nobody reads before it is whole.
+class ScratchWriteScope
+{
+public:
+    explicit ScratchWriteScope(const QString &root);
+    ~ScratchWriteScope();
+    ScratchWriteScope(const ScratchWriteScope &) = delete;
+    ScratchWriteScope &operator=(const ScratchWriteScope &) = delete;
+
+private:
+    QString m_previous;
+};
 // writeFileBytes for a file only its owner may read or write (mode 0600),
 // whatever the umask and the mode of the file it replaces: the new file is
 // owner-only before its first byte (and has no name until it is whole where

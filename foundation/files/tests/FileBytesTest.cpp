@@ -11,6 +11,7 @@
 #include <PrintQt.h>
 
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <MissingPeer.h>
 
@@ -183,3 +184,46 @@ TEST(FileBytes, AnOwnerOnlyFolderIsARealFolderOfTheOwner)
 }
 
 } // namespace
+
+namespace {
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+// Inside a scratch scope a file below its root is written into the file itself (the same inode, no
+// temporary file beside it); a file elsewhere, or after the scope, still gets a new file moved into place.
+TEST(FileBytes, AScratchScopeWritesItsOwnFilesInPlace)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString scratch = box.filePath("scratch");
+    const QString other = box.filePath("scratch-other");
+    ASSERT_TRUE(QDir().mkpath(scratch) && QDir().mkpath(other));
+    struct Case
+    {
+        QString path;
+        bool inScope;
+        bool inPlace;
+    };
+    const QList<Case> cases{{scratch + "/a.xml", true, true},
+                            {other + "/a.xml", true, false},
+                            {scratch + "/../scratch-other/b.xml", true, false},
+                            {scratch + "/c.xml", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_TRUE(writeFileBytes(c.path, "old"));
+        const ino_t before = inodeOf(c.path);
+        {
+            std::unique_ptr<ScratchWriteScope> scope(c.inScope ? new ScratchWriteScope(scratch) : nullptr);
+            ASSERT_TRUE(writeFileBytes(c.path, "new and longer"));
+        }
+        EXPECT_EQ(contentOf(c.path), "new and longer");
+        EXPECT_EQ(inodeOf(c.path) == before, c.inPlace);
+    }
+    EXPECT_EQ(filesIn(scratch), QStringList({"a.xml", "c.xml"}));
+}

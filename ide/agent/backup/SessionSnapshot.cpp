@@ -5,6 +5,7 @@
 #include "TreePathMerge.h"
 
 #include <app/FolderArchive.h>
+#include <foundation/files/FileBytes.h>
 #include <project/ProjectMag.h>
 
 #include <QDir>
@@ -151,7 +152,15 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
     parts.save = project->folderSave();
     parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
-    if (!parts.copy.isValid() || !project->saveProjectFile(parts.copy.path() + QLatin1Char('/'))) {
+    if (!parts.copy.isValid())
+        return nullptr;
+    bool saved = false;
+    {
+        // The copy is private until the worker reads it: its files need no move into place.
+        const ScratchWriteScope scratch(parts.copy.path());
+        saved = project->saveProjectFile(parts.copy.path() + QLatin1Char('/'));
+    }
+    if (!saved) {
         ProjectMag::warnSaveFailed();
         return nullptr;
     }
