@@ -1,16 +1,23 @@
 // The stream's own HTTP reader beside the network access manager: the same
 // request bytes, and for a table of raw answers from a server of the test on
-// 127.0.0.1 the same status, body and error.
+// 127.0.0.1 (plain and over TLS) the same status, body and error.
 #include <agent/llm/LlmStreamReply.h>
 
+#include <MissingPeer.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -18,22 +25,54 @@
 
 namespace {
 
+// Hands out its connections wrapped in TLS with the given certificate and key.
+class TlsListener : public QTcpServer
+{
+public:
+    TlsListener(const QSslCertificate &certificate, const QSslKey &key) : m_certificate(certificate), m_key(key) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
 // Answers every connection with the same raw bytes, written in pieces of a few bytes, after the whole request came.
 class RawServer : public QObject
 {
 public:
-    explicit RawServer(QByteArray answer, bool closeAfter)
+    explicit RawServer(QByteArray answer, bool closeAfter, QTcpServer *listener = nullptr)
         : m_answer(std::move(answer))
         , m_closeAfter(closeAfter)
+        , m_server(listener ? listener : new QTcpServer(this))
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
+        if (listener)
+            listener->setParent(this);
+        m_server->listen(QHostAddress::LocalHost, 0);
+        m_scheme = listener ? QStringLiteral("https") : QStringLiteral("http");
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection())
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequestBytes(socket); });
         });
     }
 
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(m_server.serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/v1/chat/completions").arg(m_scheme).arg(m_server->serverPort()));
+    }
     QList<QByteArray> requests;
 
 private:
@@ -58,9 +97,10 @@ private:
             socket->disconnectFromHost();
     }
 
-    QTcpServer m_server;
     QByteArray m_answer;
     bool m_closeAfter;
+    QTcpServer *m_server;
+    QString m_scheme;
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
@@ -218,4 +258,45 @@ TEST(LlmStreamReply, RefusedAbortedAndDeletedInsideItsSignals)
         QTest::qWait(5);
     EXPECT_TRUE(deleted.isNull());
     QTest::qWait(50);
+}
+
+TEST(LlmStreamReply, ReadsOverTlsWhatTheManagerReads)
+{
+    if (!QSslSocket::supportsSsl())
+        QUORVANTIS_MISSING_PEER("OpenSSL for Qt's TLS sockets");
+    QTemporaryDir dir;
+    const QString certFile = dir.filePath("cert.pem");
+    const QString keyFile = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyFile, "-out", certFile});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        QUORVANTIS_MISSING_PEER("the openssl tool for a test certificate");
+    QFile certText(certFile), keyText(keyFile);
+    ASSERT_TRUE(certText.open(QIODevice::ReadOnly) && keyText.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(certText.readAll());
+    const QSslKey key(keyText.readAll(), QSsl::Rsa);
+    ASSERT_FALSE(certificate.isNull());
+
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(kEvents, 11);
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    // Untrusted first: both refuse the handshake. Then with the certificate trusted: both read the stream.
+    for (const bool trusted : {false, true}) {
+        if (trusted) {
+            QSslConfiguration configuration = saved;
+            configuration.setCaCertificates(configuration.caCertificates() << certificate);
+            QSslConfiguration::setDefaultConfiguration(configuration);
+        }
+        RawServer server(answer, false, new TlsListener(certificate, key));
+        QNetworkAccessManager manager;
+        const QNetworkRequest request = chatRequest(server.url());
+        const Outcome expected = await(manager.post(request, "{}"));
+        LlmStreamReply own(request, "{}");
+        const Outcome got = await(&own);
+        EXPECT_EQ(got.status, expected.status) << trusted;
+        EXPECT_EQ(got.body, expected.body) << trusted;
+        EXPECT_EQ(got.error, expected.error) << trusted;
+        EXPECT_EQ(got.body.isEmpty(), !trusted);
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
