@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <future>
+
 namespace {
 
 const QString treePathsSuffix = QStringLiteral(".tree_paths.json");
@@ -190,11 +192,18 @@ SnapshotCopy::Written SnapshotCopy::write()
     }
     if (!writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented))
         return Written::NotPacked;
-    if (!ProjectMag::writeSavedCopy(parts.save, parts.copy.path()))
-        return Written::FolderNotSaved;
+    // The folder is saved and the archive packed side by side: both only read the copy.
+    std::future<bool> folderSaved =
+        std::async(std::launch::async, [&parts] { return ProjectMag::writeSavedCopy(parts.save, parts.copy.path()); });
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
-    if (!compressDirectory(parts.copy.path(), archive, QString(), QString()))
+    const bool packed = compressDirectory(parts.copy.path(), archive, QString(), QString());
+    if (!folderSaved.get()) {
+        if (packed)
+            QFile::remove(archive);
+        return Written::FolderNotSaved;
+    }
+    if (!packed)
         return Written::NotPacked;
     // Best effort: a snapshot without its AI views still restores the project.
     writeJson(aiLdSidecarPath(archive), parts.aiLd, QJsonDocument::Compact);
