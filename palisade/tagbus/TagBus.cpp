@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QMutexLocker>
+#include <QReadLocker>
 
 namespace Hmi {
 
@@ -49,7 +49,7 @@ TagBus::TagBus(QObject *parent)
 
 void TagBus::setClock(Clock clock)
 {
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     m_clock = clock;
 }
 
@@ -60,7 +60,7 @@ qint64 TagBus::now() const
 
 TagValue TagBus::value(const QString &id, const QString &channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    QReadLocker lock(&m_lock);
     if (m_sessionTags.contains(id) && !channel.isEmpty()) {
         const auto ch = m_channelValues.constFind(channel);
         if (ch != m_channelValues.constEnd()) {
@@ -78,7 +78,7 @@ void TagBus::set(const QString &id, const QVariant &value, const QString &qualit
         return;
     bool changed = false;
     {
-        QMutexLocker lock(&m_mutex);
+        QWriteLocker lock(&m_lock);
         if (m_sessionTags.contains(id)) {
             if (channel.isEmpty())
                 return;
@@ -95,7 +95,7 @@ void TagBus::publish(const QMap<QString, QVariant> &values, const QString &quali
 {
     QStringList changed;
     {
-        QMutexLocker lock(&m_mutex);
+        QWriteLocker lock(&m_lock);
         const qint64 t = now();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (it.key().isEmpty() || m_sessionTags.contains(it.key()))
@@ -112,7 +112,7 @@ void TagBus::seed(const QString &id, const QVariant &initial)
 {
     if (id.isEmpty())
         return;
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     if (m_values.contains(id))
         return;
     TagValue r;
@@ -129,7 +129,7 @@ void TagBus::put(const QString &id, const QVariant &value, const QString &qualit
         return;
     bool changed = false;
     {
-        QMutexLocker lock(&m_mutex);
+        QWriteLocker lock(&m_lock);
         changed = writeRecord(m_values[id], id, value, quality, now());
     }
     if (changed)
@@ -140,7 +140,7 @@ void TagBus::configure(const QString &id, int timeoutMs)
 {
     if (id.isEmpty())
         return;
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     TagValue &r = m_values[id];
     r.id = id;
     r.timeoutMs = timeoutMs;
@@ -150,7 +150,7 @@ void TagBus::setSessionTag(const QString &id, bool on)
 {
     if (id.isEmpty())
         return;
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     if (on)
         m_sessionTags.insert(id);
     else
@@ -159,7 +159,7 @@ void TagBus::setSessionTag(const QString &id, bool on)
 
 void TagBus::resetSessionTags()
 {
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     m_sessionTags.clear();
     m_channelValues.clear();
 }
@@ -168,7 +168,7 @@ void TagBus::openChannel(const QString &channel)
 {
     if (channel.isEmpty())
         return;
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     const qint64 t = now();
     QHash<QString, TagValue> &records = m_channelValues[channel];
     for (const QString &id : qAsConst(m_sessionTags)) {
@@ -187,19 +187,19 @@ void TagBus::closeChannel(const QString &channel)
 {
     if (channel.isEmpty())
         return;
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     m_channelValues.remove(channel);
 }
 
 QStringList TagBus::ids() const
 {
-    QMutexLocker lock(&m_mutex);
+    QReadLocker lock(&m_lock);
     return m_values.keys();
 }
 
 QJsonArray TagBus::snapshotJson(const QStringList &ids, const QString &channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    QReadLocker lock(&m_lock);
     QJsonArray out;
     const auto ch = channel.isEmpty() ? m_channelValues.constEnd() : m_channelValues.constFind(channel);
     for (const QString &id : ids) {
@@ -224,19 +224,19 @@ QJsonArray TagBus::snapshotJson(const QStringList &ids, const QString &channel) 
 
 bool TagBus::hasSessionTags() const
 {
-    QMutexLocker lock(&m_mutex);
+    QReadLocker lock(&m_lock);
     return !m_sessionTags.isEmpty();
 }
 
 bool TagBus::anySessionTag(const QSet<QString> &ids) const
 {
-    QMutexLocker lock(&m_mutex);
+    QReadLocker lock(&m_lock);
     return m_sessionTags.intersects(ids);
 }
 
 QStringList TagBus::expireStale(qint64 nowMs)
 {
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     QStringList stale;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) {
         TagValue &r = it.value();
@@ -255,7 +255,7 @@ QStringList TagBus::expireStale(qint64 nowMs)
 
 void TagBus::setActive(bool filter, const QSet<QString> &ids)
 {
-    QMutexLocker lock(&m_mutex);
+    QWriteLocker lock(&m_lock);
     const qint64 t = now();
     if (filter) {
         for (const QString &id : ids) {

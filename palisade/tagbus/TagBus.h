@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QMap>
-#include <QMutex>
+#include <QReadWriteLock>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -23,8 +23,9 @@ struct TagValue
 };
 
 // The live values of every tag with quality and time stamps; session tags
-// keep one value per display channel. Every operation holds the bus's mutex;
-// signals go out after it is released.
+// keep one value per display channel. Every operation holds the bus's lock, reads
+// shared (a screen's views read it from several threads at once); signals go out
+// after it is released.
 class TagBus : public QObject
 {
     Q_OBJECT
@@ -60,7 +61,7 @@ signals:
 private:
     qint64 now() const;
 
-    mutable QMutex m_mutex;
+    mutable QReadWriteLock m_lock;
     QHash<QString, TagValue> m_values;
     QSet<QString> m_sessionTags;
     QHash<QString, QHash<QString, TagValue>> m_channelValues;
