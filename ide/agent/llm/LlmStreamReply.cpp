@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <zlib.h>
 
@@ -74,6 +75,71 @@ bool isHttps(const QUrl &url)
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
+// How long a connection waits for the next request to its server.
+constexpr int kIdleMs = 60000;
+
+QString connectionKey(const QUrl &url)
+{
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+           + QString::number(url.port(isHttps(url) ? 443 : 80));
+}
+
+// The connections left open after a whole answer, one a server, so that the next request to it (the next round of
+// a turn) skips the connection and TLS set-up, as the manager's kept connections did.
+class IdleConnections : public QObject
+{
+public:
+    QTcpSocket *take(const QString &key)
+    {
+        QTcpSocket *socket = m_sockets.take(key);
+        if (!socket)
+            return nullptr;
+        socket->disconnect(this);
+        const auto *secure = qobject_cast<QSslSocket *>(socket);
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0
+            || (secure && !secure->isEncrypted())) {
+            socket->abort();
+            socket->deleteLater();
+            return nullptr;
+        }
+        return socket;
+    }
+
+    void put(const QString &key, QTcpSocket *socket)
+    {
+        drop(key);
+        socket->setParent(this);
+        m_sockets.insert(key, socket);
+        // An idle connection that the server closes, or that brings bytes nobody asked for, is done.
+        const auto dropIt = [this, key, socket] {
+            if (m_sockets.value(key) == socket)
+                drop(key);
+        };
+        connect(socket, &QTcpSocket::disconnected, this, dropIt);
+        connect(socket, &QTcpSocket::readyRead, this, dropIt);
+        QTimer::singleShot(kIdleMs, socket, dropIt);
+    }
+
+private:
+    void drop(const QString &key)
+    {
+        if (QTcpSocket *socket = m_sockets.take(key)) {
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+
+    QHash<QString, QTcpSocket *> m_sockets;
+};
+
+// One set a thread; kept to the end of the program.
+IdleConnections &idleConnections()
+{
+    static thread_local IdleConnections *connections = new IdleConnections;
+    return *connections;
+}
+
 } // namespace
 
 // A gzip or deflate body, unpacked as it arrives.
@@ -110,8 +176,37 @@ LlmStreamReply::LlmStreamReply(const QNetworkRequest &request, const QByteArray 
         QMetaObject::invokeMethod(this, [this, text] { fail(UnknownNetworkError, text); }, Qt::QueuedConnection);
         return;
     }
+    m_key = connectionKey(url);
+    m_requestBytes = requestBytes(request, body);
+    m_socket = idleConnections().take(m_key);
+    if (m_socket) {
+        m_reused = true;
+        m_socket->setParent(this);
+        watchSocket();
+        m_socket->write(m_requestBytes);
+        return;
+    }
+    openConnection();
+}
+
+void LlmStreamReply::openConnection()
+{
+    const QUrl url = request().url();
+    const bool tls = isHttps(url);
     QSslSocket *secure = tls ? new QSslSocket(this) : nullptr;
     m_socket = secure ? secure : new QTcpSocket(this);
+    watchSocket();
+    const quint16 port = quint16(url.port(tls ? 443 : 80));
+    if (secure)
+        secure->connectToHostEncrypted(url.host(), port);
+    else
+        m_socket->connectToHost(url.host(), port);
+    // Held until the connection (and for TLS its handshake) is up.
+    m_socket->write(m_requestBytes);
+}
+
+void LlmStreamReply::watchSocket()
+{
     // The socket's signals only schedule the reading: what a receiver of the reply does (a nested event loop, deleting
     // the reply) must not happen inside the socket's own signals, which go on after their slots return.
     connect(m_socket, &QTcpSocket::readyRead, this, &LlmStreamReply::schedule);
@@ -128,13 +223,6 @@ LlmStreamReply::LlmStreamReply(const QNetworkRequest &request, const QByteArray 
         }
         schedule();
     });
-    const quint16 port = quint16(url.port(tls ? 443 : 80));
-    if (secure)
-        secure->connectToHostEncrypted(url.host(), port);
-    else
-        m_socket->connectToHost(url.host(), port);
-    // Held until the connection (and for TLS its handshake) is up.
-    m_socket->write(requestBytes(request, body));
 }
 
 LlmStreamReply::~LlmStreamReply()
@@ -226,7 +314,16 @@ void LlmStreamReply::process()
         if (!self || isFinished())
             return;
     }
-    if (m_failure != NoError) {
+    const bool unanswered = m_phase == Phase::StatusLine && m_headerBytes == 0 && m_inPos == 0 && m_in.isEmpty();
+    if (m_reused && unanswered && (m_closed || m_socketError != QAbstractSocket::UnknownSocketError)) {
+        // The server closed the kept connection before it took the request: once more on a new one.
+        m_reused = false;
+        m_closed = false;
+        m_socketError = QAbstractSocket::UnknownSocketError;
+        closeSocket();
+        m_closed = false;
+        openConnection();
+    } else if (m_failure != NoError) {
         fail(m_failure, m_failureText);
     } else if (!going) {
         complete();
@@ -279,6 +376,8 @@ bool LlmStreamReply::headerLine(const QByteArray &line)
         m_chunked = value.toLower().contains("chunked");
     } else if (lower == "content-encoding") {
         m_encoding = value.toLower();
+    } else if (lower == "connection" && value.toLower().contains("close")) {
+        m_closeAfter = true;
     }
     const QByteArray earlier = rawHeader(name);
     setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
@@ -365,6 +464,7 @@ bool LlmStreamReply::parse()
             if (line.count(' ') < 2)
                 m_reason.clear();
             m_interim = status >= 100 && status < 200;
+            m_keepAlive = line.startsWith("HTTP/1.1 ");
             m_phase = Phase::Headers;
             break;
         }
@@ -456,6 +556,17 @@ void LlmStreamReply::complete()
 {
     if (isFinished())
         return;
+    const auto *secure = qobject_cast<QSslSocket *>(m_socket);
+    const bool keep = m_socket && m_keepAlive && !m_closeAfter && m_framing != Framing::UntilClose && m_inPos == m_in.size()
+                      && !m_closed && m_socketError == QAbstractSocket::UnknownSocketError
+                      && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0
+                      && (!secure || secure->isEncrypted());
+    if (keep) {
+        QTcpSocket *socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect(this);
+        idleConnections().put(m_key, socket);
+    }
     closeSocket();
     if (m_status >= 400) {
         fail(statusError(m_status), tr("Error transferring %1 - server replied: %2")

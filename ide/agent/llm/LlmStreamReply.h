@@ -18,8 +18,8 @@ class QTcpSocket;
 // what the manager reads (sized, chunked or closed bodies, gzip or deflate;
 // redirects are not followed) and ends as a manager's reply does: finished
 // once, after errorOccurred when the exchange failed (also for a status of
-// 400 and up, once its body is in), at once when aborted. One connection a
-// request.
+// 400 and up, once its body is in), at once when aborted. A connection whose
+// answer came whole is kept for the next request to the same server.
 class LlmStreamReply : public QNetworkReply
 {
     Q_OBJECT
@@ -43,6 +43,8 @@ private:
     enum class ChunkPart { Size, Data, DataEnd, Trailer };
     struct Inflater;
 
+    void openConnection();
+    void watchSocket();
     void schedule();
     // Reads what arrived and tells it: from an event of its own, never inside a signal of the socket.
     void process();
@@ -66,6 +68,11 @@ private:
     int m_outPos = 0;
     bool m_newOutput = false;
     bool m_newHeaders = false;
+    QString m_key;  // the server, for a kept connection
+    QByteArray m_requestBytes;
+    bool m_reused = false;     // the connection was kept from an earlier request
+    bool m_keepAlive = false;  // HTTP/1.1 without "Connection: close"
+    bool m_closeAfter = false;
     bool m_scheduled = false;
     bool m_closed = false;
     QAbstractSocket::SocketError m_socketError = QAbstractSocket::UnknownSocketError;

@@ -64,8 +64,10 @@ public:
         m_server->listen(QHostAddress::LocalHost, 0);
         m_scheme = listener ? QStringLiteral("https") : QStringLiteral("http");
         connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server->nextPendingConnection())
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+                ++connections;
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequestBytes(socket); });
+            }
         });
     }
 
@@ -74,6 +76,7 @@ public:
         return QUrl(QStringLiteral("%1://127.0.0.1:%2/v1/chat/completions").arg(m_scheme).arg(m_server->serverPort()));
     }
     QList<QByteArray> requests;
+    int connections = 0;
 
 private:
     void onRequestBytes(QTcpSocket *socket)
@@ -299,4 +302,37 @@ TEST(LlmStreamReply, ReadsOverTlsWhatTheManagerReads)
         EXPECT_EQ(got.body.isEmpty(), !trusted);
     }
     QSslConfiguration::setDefaultConfiguration(saved);
+}
+
+TEST(LlmStreamReply, KeepsAConnectionForTheNextRequestAsTheManagerDoes)
+{
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(kEvents, 13);
+    RawServer managed(answer, false);
+    {
+        QNetworkAccessManager manager;
+        for (int round = 0; round < 3; ++round)
+            EXPECT_EQ(await(manager.post(chatRequest(managed.url()), "{}")).body, kEvents);
+    }
+    RawServer own(answer, false);
+    for (int round = 0; round < 3; ++round) {
+        LlmStreamReply reply(chatRequest(own.url()), "{}");
+        EXPECT_EQ(await(&reply).body, kEvents) << round;
+    }
+    EXPECT_EQ(own.requests.size(), 3);
+    EXPECT_EQ(own.connections, managed.connections);
+    EXPECT_EQ(own.connections, 1);
+
+    // Not kept: an answer that says "Connection: close", and one read to the close; a kept connection that the
+    // server closes is not used again, and the request still gets its answer.
+    RawServer closing("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok", true);
+    RawServer sized("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true);
+    for (RawServer *server : {&closing, &sized}) {
+        for (int round = 0; round < 2; ++round) {
+            LlmStreamReply reply(chatRequest(server->url()), "{}");
+            const Outcome outcome = await(&reply);
+            EXPECT_EQ(outcome.body, "ok") << round;
+            EXPECT_EQ(outcome.error, int(QNetworkReply::NoError)) << round;
+        }
+        EXPECT_EQ(server->connections, 2);
+    }
 }
