@@ -53,7 +53,7 @@ Engine::Engine(QObject *parent)
     m_taskTimer.setInterval(100);
     m_dragAuditTimer.setInterval(500);
     m_dragAuditTimer.setSingleShot(true);
-    m_viewWorkers.setMaxThreadCount(std::max(1, std::min(3, QThread::idealThreadCount() - 1)));
+    m_viewWorkers.setMaxThreadCount(std::max(1, std::min(7, QThread::idealThreadCount() - 1)));
     qRegisterMetaType<Hmi::UiEvent>("Hmi::UiEvent");
     qRegisterMetaType<Hmi::UiEventType>("Hmi::UiEventType");
     qRegisterMetaType<Hmi::ViewSnapshot>("Hmi::ViewSnapshot");
