@@ -128,7 +128,8 @@ int skipQuotedLiteral(const QByteArray &b, int i)
 
 int matchEndKeyword(const QByteArray &b, int i, QString *keyword)
 {
-    if (i < 0 || i >= b.size() || (i > 0 && isWordByte(b.at(i - 1))))
+    // Every keyword starts with "END_": most bytes are turned away by their first letter.
+    if (i < 0 || i >= b.size() || (b.at(i) != 'E' && b.at(i) != 'e') || (i > 0 && isWordByte(b.at(i - 1))))
         return 0;
     for (const char *k : kEndKeywords) {
         const int len = int(std::strlen(k));

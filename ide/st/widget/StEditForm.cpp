@@ -686,6 +686,56 @@ void StEditForm::highlightCurrentLine()
     updateExtraSelections();
 }
 
+// A text that differs from the shown one in one span no wider than a quarter of it (a replacement in a
+// long block) is edited into the document instead of building every line anew, and the document is left
+// as setPlainText leaves it: no undo history, unmodified, every line shown, the cursor at the start.
+bool StEditForm::replaceChangedSpan(const QString &text)
+{
+    // The document keeps line breaks as block separators; a text with other breaks goes the plain way.
+    for (const QChar c : text)
+        if (c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
+            return false;
+    QTextDocument *doc = document();
+    const QString shown = doc->toRawText();
+    const auto same = [&](int s, int t) {
+        const QChar c = text.at(t);
+        return shown.at(s) == (c == QLatin1Char('\n') ? QChar(QChar::ParagraphSeparator) : c);
+    };
+    const int common = qMin(shown.size(), text.size());
+    int head = 0;
+    while (head < common && same(head, head))
+        ++head;
+    int tail = 0;
+    while (tail < common - head && same(shown.size() - 1 - tail, text.size() - 1 - tail))
+        ++tail;
+    // A cut never splits a surrogate pair.
+    if (head > 0 && text.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail > 0 && text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    if (qMax(shown.size(), text.size()) - head - tail > text.size() / 4)
+        return false;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor edit(doc);
+    edit.setPosition(head);
+    edit.setPosition(shown.size() - tail, QTextCursor::KeepAnchor);
+    edit.insertText(text.mid(head, text.size() - tail - head));
+    bool unfolded = false;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.isVisible()) {
+            b.setVisible(true);
+            unfolded = true;
+        }
+    }
+    if (unfolded)
+        doc->markContentsDirty(0, doc->characterCount());
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    setTextCursor(QTextCursor(doc));
+    return true;
+}
+
 void StEditForm::setTextSilently(const QString &text)
 {
     loadingText = true;
@@ -694,7 +744,8 @@ void StEditForm::setTextSilently(const QString &text)
     foldRegions.clear();
     hoveredFoldStart = -1;
     const bool blocked = blockSignals(true);
-    setPlainText(text);
+    if (!replaceChangedSpan(text))
+        setPlainText(text);
     blockSignals(blocked);
     loadingText = false;
     highlightTimer->start();

@@ -290,6 +290,7 @@ protected:
     std::list<QString> monitorFunctionCalls;
 
 private:
+    bool replaceChangedSpan(const QString &text);
     void lineNumberAreaPaintEvent(QPaintEvent *event);
     void breakpointAreaPaintEvent(QPaintEvent *event);
     void foldAreaPaintEvent(QPaintEvent *event);

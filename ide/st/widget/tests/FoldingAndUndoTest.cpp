@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QUndoStack>
@@ -170,4 +171,66 @@ TEST_F(StEditFormTest, SilentTextPushesNoStep)
     e->setUndoStack(&stack);
     e->setTextSilently(QStringLiteral("a := 1;\n"));
     EXPECT_EQ(stack.count(), 0);
+}
+
+// A text that differs from the shown one in one span is edited in place; the widget is left as a
+// text built anew leaves it.
+TEST_F(StEditFormTest, ASilentTextChangedInOneSpanLeavesTheWidgetAsANewText)
+{
+    QStringList many;
+    for (int i = 0; i < 400; ++i)
+        many << QStringLiteral("x := x + %1;").arg(i);
+    many.prepend(QString::fromLatin1(kNestedIf).trimmed());
+    const QString start = many.join(QLatin1Char('\n'));
+    QStringList changed = many;
+    changed[250] = QStringLiteral("x := x + 250 ;");
+    QStringList added = many;
+    added.insert(100, QStringLiteral("IF x > 0 THEN\n    y := 1;\nEND_IF;"));
+    QStringList removed = many;
+    removed.erase(removed.begin() + 10, removed.begin() + 40);
+    const QString wide = start + QString::fromUtf8("\n(* \xF0\x9F\x98\x80 *)");
+    const QString wideChanged = start + QString::fromUtf8("\n(* \xF0\x9F\x98\x81 *)");
+    struct Case
+    {
+        const char *what;
+        QString shown, set;
+    };
+    const Case cases[] = {
+        {"one line changed", start, changed.join(QLatin1Char('\n'))},
+        {"lines added", start, added.join(QLatin1Char('\n'))},
+        {"lines removed", start, removed.join(QLatin1Char('\n'))},
+        {"the same text", start, start},
+        {"a wide letter's second half", wide, wideChanged},
+        {"a text with a carriage return", start, changed.join(QStringLiteral("\r\n"))},
+        {"a new text", QString::fromLatin1(kNestedIf), start},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edited = makeEditor(1, c.shown);
+        auto fresh = makeEditor(1, c.shown);
+        for (StEditForm *e : {edited.get(), fresh.get()}) {
+            e->toggleFold(3);
+            ASSERT_FALSE(hiddenLines(*e).isEmpty());
+            placeCursor(*e, 3, 2);
+            QTest::keyClicks(e, QStringLiteral("z"));
+            e->verticalScrollBar()->setValue(e->verticalScrollBar()->maximum());
+        }
+        edited->setTextSilently(c.set);
+        const bool blocked = fresh->blockSignals(true);
+        fresh->setPlainText(c.set);
+        fresh->blockSignals(blocked);
+        EXPECT_EQ(edited->toPlainText(), fresh->toPlainText());
+        EXPECT_EQ(edited->document()->toRawText(), fresh->document()->toRawText());
+        EXPECT_EQ(edited->document()->blockCount(), fresh->document()->blockCount());
+        EXPECT_TRUE(hiddenLines(*edited).isEmpty());
+        EXPECT_EQ(edited->document()->isModified(), fresh->document()->isModified());
+        EXPECT_EQ(edited->document()->isUndoAvailable(), fresh->document()->isUndoAvailable());
+        EXPECT_EQ(edited->document()->isRedoAvailable(), fresh->document()->isRedoAvailable());
+        EXPECT_EQ(edited->textCursor().position(), fresh->textCursor().position());
+        EXPECT_EQ(edited->textCursor().anchor(), fresh->textCursor().anchor());
+        EXPECT_EQ(edited->verticalScrollBar()->value(), fresh->verticalScrollBar()->value());
+        EXPECT_EQ(edited->horizontalScrollBar()->value(), fresh->horizontalScrollBar()->value());
+        EXPECT_EQ(edited->textCursor().charFormat(), fresh->textCursor().charFormat());
+        EXPECT_EQ(edited->document()->revision(), fresh->document()->revision());
+    }
 }
