@@ -336,7 +336,8 @@ QJsonObject Engine::localesJson() const
                        {QStringLiteral("strings"), strings}};
 }
 
-QString Engine::currentChannel() const
+// A reference: the view workers call it for every tag they read, and copies would share one count among them.
+const QString &Engine::currentChannel() const
 {
     return m_viewChannel.isEmpty() ? m_currentChannel : m_viewChannel;
 }

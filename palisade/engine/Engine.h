@@ -311,7 +311,7 @@ signals:
 
 private:
     QString effectiveHome() const;
-    QString currentChannel() const;
+    const QString &currentChannel() const;
     void removeFonts(const QVector<int> &ids);
     bool failLoad(const QString &reason, QString *error);
     void seedTagBus();

@@ -585,24 +585,24 @@ Engine::BoundValues Engine::applyBoundValues(const Element &element, QVariantMap
 
 void Engine::applyWriteFailure(const Element &element, QVariantMap &props)
 {
-    // Write failure of the first tag that has one.
-    QStringList vars;
-    for (const Binding &b : element.bindings)
-        vars.append(b.var);
-    for (const Action &a : element.actions)
-        vars.append(a.var);
+    // Write failure of the first tag that has one, bindings before actions.
     QString writeError;
-    for (const QString &var : qAsConst(vars)) {
+    const auto failed = [&](const QString &var) {
         if (var.isEmpty())
-            continue;
+            return false;
         if (m_viewCollector)
             m_viewCollector->tags.insert(var);
         const auto failure = m_writeFailures.constFind(var);
-        if (failure != m_writeFailures.constEnd()) {
-            writeError = *failure;
-            break;
-        }
-    }
+        if (failure == m_writeFailures.constEnd())
+            return false;
+        writeError = *failure;
+        return true;
+    };
+    bool found = false;
+    for (auto b = element.bindings.cbegin(); !found && b != element.bindings.cend(); ++b)
+        found = failed(b->var);
+    for (auto a = element.actions.cbegin(); !found && a != element.actions.cend(); ++a)
+        found = failed(a->var);
     props[QStringLiteral("writeFailed")] = !writeError.isEmpty();
     if (!writeError.isEmpty())
         props[QStringLiteral("writeError")] = writeError;
