@@ -49,12 +49,16 @@ PLC_VAR_PTR addressedAt(PLC_VAR_PTR var, const QString &operand)
 // device area, or "K" for a digit group) and read as the same number, so a
 // different such prefix, or in names free of the letters and marks that
 // change how the number is read a different trailing number, settles it.
+// A name that reads as no number at all (no digit, a digit first, or an
+// index letter V or Z before the first digit, where the number part is cut)
+// equals another only letter for letter, unless both are digit groups.
 // Anything else (scopes, other than ASCII) goes to the full comparison.
 bool surelyDifferentOperands(const QString &a, const QString &b)
 {
-    const auto plainAscii = [](const QString &text, int *prefix, bool *plainNumber) {
+    const auto plainAscii = [](const QString &text, int *prefix, bool *plainNumber, bool *noNumber) {
         *prefix = -1;
         *plainNumber = !text.isEmpty();
+        *noNumber = false;
         for (int i = 0; i < text.size(); ++i) {
             const ushort c = text.at(i).unicode();
             if (c >= 0x80 || c == ':')
@@ -62,13 +66,20 @@ bool surelyDifferentOperands(const QString &a, const QString &b)
             if (*prefix < 0 && c >= '0' && c <= '9')
                 *prefix = i;
             switch (c) {
-            case '.': case 'V': case 'v': case 'Z': case 'z': case 'X': case 'x': case 'Y': case 'y':
+            case 'V': case 'v': case 'Z': case 'z':
+                if (*prefix < 0)
+                    *noNumber = true;
+                *plainNumber = false;
+                break;
+            case '.': case 'X': case 'x': case 'Y': case 'y':
                 *plainNumber = false;
                 break;
             default:
                 break;
             }
         }
+        if (*prefix <= 0)
+            *noNumber = true;
         if (*prefix < 0)
             *prefix = text.size();
         if (!text.isEmpty() && (text.front() == QLatin1Char('K') || text.front() == QLatin1Char('k')))
@@ -79,7 +90,9 @@ bool surelyDifferentOperands(const QString &a, const QString &b)
     int prefixB = 0;
     bool plainA = false;
     bool plainB = false;
-    if (!plainAscii(a, &prefixA, &plainA) || !plainAscii(b, &prefixB, &plainB))
+    bool noNumberA = false;
+    bool noNumberB = false;
+    if (!plainAscii(a, &prefixA, &plainA, &noNumberA) || !plainAscii(b, &prefixB, &plainB, &noNumberB))
         return false;
     const auto upper = [](ushort c) { return c >= 'a' && c <= 'z' ? ushort(c - 'a' + 'A') : c; };
     if (prefixA != prefixB)
@@ -87,6 +100,18 @@ bool surelyDifferentOperands(const QString &a, const QString &b)
     for (int i = 0; i < prefixA; ++i) {
         if (upper(a.at(i).unicode()) != upper(b.at(i).unicode()))
             return true;
+    }
+    const auto digitGroup = [](const QString &text) {
+        return text.front() == QLatin1Char('K') || text.front() == QLatin1Char('k');
+    };
+    if ((noNumberA || noNumberB) && !(digitGroup(a) && digitGroup(b))) {
+        if (a.size() != b.size())
+            return true;
+        for (int i = prefixA; i < a.size(); ++i) {
+            if (upper(a.at(i).unicode()) != upper(b.at(i).unicode()))
+                return true;
+        }
+        return false;
     }
     if (!plainA || !plainB || prefixA == 0)
         return false;

@@ -1,9 +1,14 @@
 #include <plcmodel/PLC.h>
 
+#include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PlcHostServices.h>
 #include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <random>
 
 namespace {
 
@@ -33,10 +38,98 @@ protected:
                             PLC_TypeKind::Struct, true);
     }
 
+    // The first variable whose name the operand compares equal to, one by one in the order of the lists.
+    PLC_VAR_PTR scanFor(const QString &operand) const
+    {
+        const QString wanted = qualifyName(operand, plc->name);
+        for (const auto *list : {&plc->systemVars, &plc->globalVars, &plc->remoteVars}) {
+            for (const PLC_VAR_PTR &var : *list) {
+                if (var && operandsEqual(qualifyName(var->name(), plc->name), wanted))
+                    return var;
+            }
+        }
+        return nullptr;
+    }
+
+    PLC_VAR_PTR pushGlobal(const QString &name)
+    {
+        auto var = std::make_shared<PLC_Var>(plc.get(), name, PLC_DataType(PLC_TypeKind::Int));
+        plc->globalVars.push_back(var);
+        return var;
+    }
+
     std::unique_ptr<PLC> plc;
 };
 
 } // namespace
+
+TEST_F(PlcVariables, ALookupAnswersAsTheComparisonOfEveryName)
+{
+    struct Case
+    {
+        const char *name;
+        const char *operand;
+        bool same;
+    };
+    const Case cases[] = {
+        {"v0_1", "V0_1", true},     {"v0_1", "v0_2", false},   {"v0_1", "v0_10", false}, {"V1", "v1", true},
+        {"V1", "V01", false},       {"Z3", "z3", true},        {"Z3", "Z03", false},     {"val1", "VAL1", true},
+        {"val1", "val01", false},   {"vz", "VZ", true},        {"v", "vv", false},       {"M1", "M01", true},
+        {"X10", "x010", true},      {"X10", "X8", false},      {"D0Z1", "d00z1", true},  {"D0V1", "D0V2", true},
+        {"K4M0", "k4m00", true},    {"KV1", "kv1", true},      {"KV1", "KV01", false},   {"K1", "K01", true},
+        {"1abc", "1ABC", true},     {"1abc", "01abc", false},  {"abc", "ABC", true},     {"abc", "abd", false},
+        {"v0_1", "PLC_1::V0_1", true}, {"v0_1", "PLC_2::v0_1", false}, {"Vä1", "VÄ1", true}, {"Vä1", "Vä01", false},
+    };
+    const PLC_DataType any(PLC_TypeKind::Wildcard);
+    for (const Case &c : cases) {
+        plc->globalVars.clear();
+        const PLC_VAR_PTR var = pushGlobal(c.name);
+        EXPECT_EQ(scanFor(c.operand) == var, c.same) << c.name << " / " << c.operand;
+        EXPECT_EQ(plc->lookupVar(c.operand, any) == var, c.same) << c.name << " / " << c.operand;
+    }
+
+    // Names and operands drawn from the letters that change how a number is read.
+    std::mt19937 random(20240611);
+    const QString letters = QStringLiteral("vVzZxXyYkKmMdDsS_a0127890");
+    const auto draw = [&] {
+        QString text;
+        const int length = 1 + int(random() % 6);
+        for (int i = 0; i < length; ++i)
+            text += letters.at(int(random() % letters.size()));
+        switch (random() % 8) {
+        case 0: return QStringLiteral("PLC_1::") + text;
+        case 1: return QStringLiteral("PLC_2::") + text;
+        case 2: return text + QStringLiteral(".1");
+        default: return text;
+        }
+    };
+    plc->globalVars.clear();
+    std::vector<QString> names;
+    for (int i = 0; i < 400; ++i) {
+        names.push_back(draw());
+        pushGlobal(names.back());
+    }
+    int found = 0;
+    for (int i = 0; i < 6000; ++i) {
+        QString operand = draw();
+        if (i % 2) {  // a name of the PLC in other letter case or with a leading zero
+            operand = names[random() % names.size()];
+            operand = random() % 2 ? operand.toLower() : operand.toUpper();
+            const int digit = operand.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+            if (digit >= 0 && random() % 2)
+                operand.insert(digit, QLatin1Char('0'));
+        }
+        const PLC_VAR_PTR expected = scanFor(operand);
+        const PLC_VAR_PTR looked = plc->lookupVar(operand, any);
+        if (expected) {
+            ++found;
+            EXPECT_EQ(looked, expected) << operand.toStdString();
+        } else if (!operand.contains(QLatin1Char('.'))) {
+            EXPECT_EQ(looked, nullptr) << operand.toStdString();
+        }
+    }
+    EXPECT_GT(found, 1500);
+}
 
 TEST_F(PlcVariables, FindVarSearchesSystemThenGlobalThenRemoteVariables)
 {
