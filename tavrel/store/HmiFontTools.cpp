@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 namespace HmiFontTools {
 namespace {
 
@@ -96,14 +99,37 @@ bool probeFontTools(Command *command)
     const Command tries[] = {{QStringLiteral("python"), {}},
                              {QStringLiteral("python3"), {}},
                              {QStringLiteral("py"), {QStringLiteral("-3")}}};
+    // The candidates start side by side (each is an interpreter start, through a
+    // version manager's shim a slow one, and a project save probes), and the first
+    // in order that imports the module answers, as if they were tried one by one.
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("import fontTools.subset")};
+    std::vector<std::unique_ptr<QProcess>> processes;
     for (const Command &candidate : tries) {
-        if (run(candidate, {QStringLiteral("-c"), QStringLiteral("import fontTools.subset")}, kProbeWaitMs).ok) {
-            if (command)
-                *command = candidate;
-            return true;
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(candidate.program, candidate.prefix + arguments, QIODevice::ReadWrite);
+    }
+    int found = -1;
+    for (size_t i = 0; i < processes.size() && found < 0; ++i) {
+        QProcess &process = *processes[i];
+        if (!process.waitForStarted(kProbeWaitMs))
+            continue;
+        process.closeWriteChannel();
+        if (!process.waitForFinished(kProbeWaitMs))
+            continue;
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            found = int(i);
+    }
+    for (const std::unique_ptr<QProcess> &process : processes) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
         }
     }
-    return false;
+    if (found < 0)
+        return false;
+    if (command)
+        *command = tries[found];
+    return true;
 }
 
 bool subsetFont(const Command &command, const QString &source, const QString &output, const QString &text,
