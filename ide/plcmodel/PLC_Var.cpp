@@ -124,8 +124,10 @@ void deriveAddressParts(const QString &text, qint32 typeKind, QString *area, qin
         return;
     // A compile sets the same few addresses on thousands of temporaries, and reading the
     // operand shapes is the costly part; the parts depend on the text and the Kn form only.
-    // One table per thread, as variables are made on the monitor threads too.
-    constexpr int kMostRemembered = 4096;
+    // One table per thread, as variables are made on the monitor threads too. A table that fills
+    // starts again: it holds the texts of a block of several thousand lines, so that the block's
+    // next build finds them.
+    constexpr int kMostRemembered = 16384;
     thread_local TextMemo<AddressParts> remembered[2] = {TextMemo<AddressParts>(kMostRemembered),
                                                          TextMemo<AddressParts>(kMostRemembered)};
     const bool kn = typeKind == K::Kn;

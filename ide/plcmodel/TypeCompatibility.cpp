@@ -334,10 +334,11 @@ bool isConstantLiteral(const QString &text)
     // The type checks of a compile ask about the same few operand texts thousands of times, and
     // the eight tests cost far more than a lookup. The answer depends on the text alone, except
     // for a typed constant, whose enum type is looked up: texts with a '#' are always tested.
-    // One table per thread, as variables are checked on the monitor threads too.
+    // One table per thread, as variables are checked on the monitor threads too; as large as the
+    // table of address parts, for the same reason.
     if (text.contains(QLatin1Char('#')))
         return testConstantLiteral(text);
-    thread_local TextMemo<bool> remembered(4096);
+    thread_local TextMemo<bool> remembered(16384);
     return remembered.get(text, [&] { return testConstantLiteral(text); });
 }
 
