@@ -20689,6 +20689,10 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
         <source>Self-implement the algorithm</source>
         <translation>自行实现该算法</translation>
     </message>
+    <message>
+        <source>The project backup of this turn failed (%1): nothing is changed in this turn.</source>
+        <translation>本轮的工程备份失败（%1）：本轮不做任何更改。</translation>
+    </message>
 </context>
 <context>
     <name>ToolPathCatalog</name>
@@ -24099,6 +24103,53 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>typedef StrReplace requires non-empty old_string that uniquely matches one span, or parameter line (1-based span start) with old_string.</source>
         <translation>类型定义的 StrReplace 需要一个非空且只匹配一个片段的 old_string，或者同时给出 line 参数（从 1 开始的片段起始行）和 old_string。</translation>
+    </message>
+</context>
+<context>
+    <name>LlmStreamReply</name>
+    <message>
+        <source>Cannot unpack the reply</source>
+        <translation>无法解压应答</translation>
+    </message>
+    <message>
+        <source>Connection closed</source>
+        <translation>连接已关闭</translation>
+    </message>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>传输 %1 时出错 - 服务器回复：%2</translation>
+    </message>
+    <message>
+        <source>Invalid HTTP reply</source>
+        <translation>无效的 HTTP 应答</translation>
+    </message>
+    <message>
+        <source>Invalid HTTP reply: Content-Length %1</source>
+        <translation>无效的 HTTP 应答：Content-Length %1</translation>
+    </message>
+    <message>
+        <source>Invalid HTTP reply: a line past %1 bytes</source>
+        <translation>无效的 HTTP 应答：某行超过 %1 字节</translation>
+    </message>
+    <message>
+        <source>Invalid HTTP reply: chunk size &quot;%1&quot;</source>
+        <translation>无效的 HTTP 应答：分块大小 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Invalid HTTP reply: headers past %1 bytes</source>
+        <translation>无效的 HTTP 应答：头部超过 %1 字节</translation>
+    </message>
+    <message>
+        <source>Operation canceled</source>
+        <translation>操作已取消</translation>
+    </message>
+    <message>
+        <source>Protocol &quot;%1&quot; is unknown</source>
+        <translation>未知协议 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>TLS is not available on this system</source>
+        <translation>此系统上不可用 TLS</translation>
     </message>
 </context>
 </TS>
