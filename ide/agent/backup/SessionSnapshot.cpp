@@ -9,10 +9,12 @@
 #include <project/ProjectMag.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <future>
@@ -37,14 +39,38 @@ bool writeJsonInto(const QString &folder, const QString &entry, const QJsonObjec
     return QDir().mkpath(QFileInfo(path).absolutePath()) && writeJson(path, object, format);
 }
 
-// Where the copy of a snapshot is written: memory-backed where the system
-// has such a folder for this user or for everyone, so that the copy costs no
-// disk writes; otherwise the usual temporary folder.
-QString copyParentFolder()
+// What the project's own entries in its folder hold as last saved: about
+// the size its copy is going to have. The backups beside them are not counted.
+qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
 {
+    qint64 bytes = 0;
+    const QDir folder(save.folder);
+    for (const QString &name : save.ownNames) {
+        const QFileInfo entry(folder.filePath(name));
+        if (!entry.isDir()) {
+            bytes += entry.isFile() ? entry.size() : 0;
+            continue;
+        }
+        QDirIterator files(entry.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            bytes += files.fileInfo().size();
+        }
+    }
+    return bytes;
+}
+
+// Where the copy of a snapshot is written: memory-backed where the system
+// has such a folder for this user or for everyone and it has room to spare
+// for the copy (a copy that does not fit would fail the turn's backup), so
+// that the copy costs no disk writes; otherwise the usual temporary folder.
+QString copyParentFolder(qint64 projectBytes)
+{
+    const qint64 wanted = 2 * projectBytes + (qint64(64) << 20);
     for (const QByteArray &candidate : {qgetenv("XDG_RUNTIME_DIR"), QByteArray("/dev/shm")}) {
         const QFileInfo folder(QFile::decodeName(candidate));
-        if (!candidate.isEmpty() && folder.isDir() && folder.isWritable())
+        if (!candidate.isEmpty() && folder.isDir() && folder.isWritable()
+            && QStorageInfo(folder.absoluteFilePath()).bytesAvailable() >= wanted)
             return folder.absoluteFilePath();
     }
     return QDir::tempPath();
@@ -131,7 +157,7 @@ struct SnapshotCopy::Parts
 {
     QString archivePath;
     ProjectMag::FolderSave save;
-    QTemporaryDir copy{copyParentFolder() + QStringLiteral("/qv-snapshot-XXXXXX")};
+    std::unique_ptr<QTemporaryDir> copy;
     QJsonObject treePaths;
     QJsonObject aiLd;
     QJsonObject aiJson;
@@ -154,13 +180,15 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
     parts.save = project->folderSave();
     parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
-    if (!parts.copy.isValid())
+    parts.copy = std::make_unique<QTemporaryDir>(copyParentFolder(savedProjectBytes(parts.save))
+                                                 + QStringLiteral("/qv-snapshot-XXXXXX"));
+    if (!parts.copy->isValid())
         return nullptr;
     bool saved = false;
     {
         // The copy is private until the worker reads it: its files need no move into place.
-        const ScratchWriteScope scratch(parts.copy.path());
-        saved = project->saveProjectFile(parts.copy.path() + QLatin1Char('/'));
+        const ScratchWriteScope scratch(parts.copy->path());
+        saved = project->saveProjectFile(parts.copy->path() + QLatin1Char('/'));
     }
     if (!saved) {
         ProjectMag::warnSaveFailed();
@@ -177,9 +205,9 @@ SnapshotCopy::Written SnapshotCopy::write()
     const QString &archive = parts.archivePath;
     if (!parts.save.password.isEmpty()) {
         // A protected project: its plain files and its side files packed together with its password.
-        if (!ProjectMag::writeSavedCopy(parts.save, parts.copy.path()))
+        if (!ProjectMag::writeSavedCopy(parts.save, parts.copy->path()))
             return Written::FolderNotSaved;
-        const QString plain = parts.copy.path();
+        const QString plain = parts.copy->path();
         const bool sides =
             writeJsonInto(plain, backupInnerSideEntry(treePathsSuffix), parts.treePaths, QJsonDocument::Indented)
             && writeJsonInto(plain, backupInnerSideEntry(QStringLiteral(".ai_ld.json")), parts.aiLd,
@@ -194,10 +222,10 @@ SnapshotCopy::Written SnapshotCopy::write()
         return Written::NotPacked;
     // The folder is saved and the archive packed side by side: both only read the copy.
     std::future<bool> folderSaved =
-        std::async(std::launch::async, [&parts] { return ProjectMag::writeSavedCopy(parts.save, parts.copy.path()); });
+        std::async(std::launch::async, [&parts] { return ProjectMag::writeSavedCopy(parts.save, parts.copy->path()); });
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
-    const bool packed = compressDirectory(parts.copy.path(), archive, QString(), QString());
+    const bool packed = compressDirectory(parts.copy->path(), archive, QString(), QString());
     if (!folderSaved.get()) {
         if (packed)
             QFile::remove(archive);

@@ -70,6 +70,32 @@ TEST_F(SessionSnapshot, APlainProjectLeavesItsArchiveWithTreePathsAndAiViewsBesi
     EXPECT_TRUE(record.hasPlcIds);
 }
 
+// A project whose copy would not fit into the memory-backed folder is copied into the temporary folder on
+// disk, so its turns keep their backups.
+TEST_F(SessionSnapshot, AProjectTooLargeForMemoryIsCopiedOnDisk)
+{
+    QDir().mkpath(backupFolder());
+    ASSERT_TRUE(snapshotToArchive(project.get(), backupFolder() + "/b0.prj.data"));
+    // A sparse file: as large as no memory-backed folder is, without using the disk.
+    QFile large(project->folder + "/PRJ/large.bin");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(qint64(1) << 42));
+    large.close();
+    const QString tmp = temp.filePath("tmp");
+    QDir().mkpath(tmp);
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    std::unique_ptr<SnapshotCopy> copy = SnapshotCopy::take(project.get(), backupFolder() + "/b1.prj.data");
+    const QStringList copies = QDir(tmp).entryList({"qv-snapshot-*"}, QDir::Dirs);
+    qputenv("TMPDIR", oldTmp);
+    QFile::remove(large.fileName());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copies.size(), 1);
+    EXPECT_EQ(copy->write(), SnapshotCopy::Written::Whole);
+    EXPECT_TRUE(unzipListing(backupFolder() + "/b1.prj.data", backupFolder()).contains("PRJ/Project.xml"));
+}
+
 // The archive holds what the project is: the backups and other files its folder keeps are not packed again.
 TEST_F(SessionSnapshot, APlainProjectsArchiveLeavesOutTheBackupsItsFolderKeeps)
 {
