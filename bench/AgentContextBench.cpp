@@ -26,9 +26,24 @@ QString cutScreenWrite()
     return text + R"({"id":"last","type":"lab)";
 }
 
+// A salvage that fails fast would time best: each benchmark first checks that the cut screen is salvaged whole.
+bool salvagesEveryCompleteWidget(benchmark::State &state, const QString &arguments)
+{
+    QJsonObject salvaged;
+    const int widgets = arguments.count(QLatin1String("\"type\":\"button\""));
+    if (AgentV2Util::salvageTruncatedToolArgs(arguments, &salvaged)
+        && salvaged.value(QStringLiteral("content")).toObject().value(QStringLiteral("elements")).toArray().size()
+               == widgets)
+        return true;
+    state.SkipWithError("the cut screen Write was not salvaged with every complete widget");
+    return false;
+}
+
 void BM_SalvageCutScreenWrite(benchmark::State &state)
 {
     const QString arguments = cutScreenWrite();
+    if (!salvagesEveryCompleteWidget(state, arguments))
+        return;
     for (auto _ : state) {
         QJsonObject salvaged;
         benchmark::DoNotOptimize(AgentV2Util::salvageTruncatedToolArgs(arguments, &salvaged));
@@ -41,6 +56,8 @@ BENCHMARK(BM_SalvageCutScreenWrite)->Unit(benchmark::kMillisecond);
 void BM_SalvageBesideStrictParse(benchmark::State &state)
 {
     const QString arguments = cutScreenWrite();
+    if (!salvagesEveryCompleteWidget(state, arguments))
+        return;
     const int brace = arguments.indexOf(QLatin1String("{\"screenId\""));
     const QByteArray closed = (arguments.mid(brace, arguments.lastIndexOf(QLatin1String("},")) + 1 - brace)
                                + QStringLiteral("]}")).toUtf8();

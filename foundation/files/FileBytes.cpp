@@ -41,7 +41,7 @@ thread_local QString scratchRoot;
 
 bool underScratchRoot(const QString &path)
 {
-    return !scratchRoot.isEmpty() && path.startsWith(scratchRoot) && !path.contains(QLatin1String("/../"));
+    return !scratchRoot.isEmpty() && QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(scratchRoot);
 }
 
 bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)

@@ -331,6 +331,7 @@ bool ProjectMag::exportArchive(const QString &target)
 {
     if (target.isEmpty())
         return false;
+    waitForHeldSave();
     QTemporaryDir temporary;
     if (!temporary.isValid() || !saveProjectFile(temporary.path() + QLatin1Char('/')))
         return false;

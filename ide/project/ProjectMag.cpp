@@ -102,6 +102,7 @@ void ProjectMag::createGlobalManagers()
 
 ProjectMag::~ProjectMag()
 {
+    waitForHeldSave();
     delete globalSubs;
     delete globalFBs;
     delete globalFCs;

@@ -197,6 +197,8 @@ void SubsManager::refreshBlock(ProgramEditorFrame *block)
     ProjectMag *project = projectMag();
     if (!block || !project || project->folder.isEmpty())
         return;
+    // A turn backup's worker may be swapping the folder's files in.
+    project->waitForHeldSave();
     QString folder = project->folder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

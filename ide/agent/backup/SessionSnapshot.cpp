@@ -229,6 +229,7 @@ SnapshotCopy::Written SnapshotCopy::write()
     if (!folderSaved.get()) {
         if (packed)
             QFile::remove(archive);
+        QFile::remove(treePathsFilePath(archive));
         return Written::FolderNotSaved;
     }
     if (!packed)
@@ -241,10 +242,13 @@ SnapshotCopy::Written SnapshotCopy::write()
 
 bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
 {
+    if (!project)
+        return false;
+    // An earlier turn's worker may still be writing the folder the copy is taken from.
+    project->waitForHeldSave();
     std::unique_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archivePath);
     if (!snapshot)
         return false;
-    project->waitForHeldSave();
     const SnapshotCopy::Written written = snapshot->write();
     if (written == SnapshotCopy::Written::FolderNotSaved)
         ProjectMag::warnSaveFailed();

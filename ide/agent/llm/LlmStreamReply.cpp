@@ -17,6 +17,10 @@ namespace {
 // Far above any real status line or header block; bounds what a server may make us hold before the body.
 constexpr int kMaxHeaderBytes = 256 * 1024;
 constexpr int kMaxLineBytes = 64 * 1024;
+// Each new header name is looked up among the earlier ones: a bound on their number keeps that cheap.
+constexpr int kMaxHeaderFields = 100;
+// A packed body may unpack to a thousand times its size: never more than this waits unread.
+constexpr int kMaxUnreadBytes = 64 * 1024 * 1024;
 // Read input is dropped from the front once this much of it is behind.
 constexpr int kCompactBytes = 64 * 1024;
 
@@ -305,7 +309,7 @@ void LlmStreamReply::process()
     if (m_newHeaders) {
         m_newHeaders = false;
         emit metaDataChanged();
-        if (!self)
+        if (!self || isFinished())
             return;
     }
     if (m_newOutput) {
@@ -318,7 +322,6 @@ void LlmStreamReply::process()
     if (m_reused && unanswered && (m_closed || m_socketError != QAbstractSocket::UnknownSocketError)) {
         // The server closed the kept connection before it took the request: once more on a new one.
         m_reused = false;
-        m_closed = false;
         m_socketError = QAbstractSocket::UnknownSocketError;
         closeSocket();
         m_closed = false;
@@ -380,6 +383,10 @@ bool LlmStreamReply::headerLine(const QByteArray &line)
         m_closeAfter = true;
     }
     const QByteArray earlier = rawHeader(name);
+    if (earlier.isEmpty() && rawHeaderPairs().size() >= kMaxHeaderFields) {
+        setFailure(ProtocolFailure, tr("Invalid HTTP reply: more than %1 header fields").arg(kMaxHeaderFields));
+        return false;
+    }
     setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
     return true;
 }
@@ -430,6 +437,10 @@ void LlmStreamReply::deliver(const char *data, int size)
         if (made > 0) {
             m_out.append(buffer, made);
             m_newOutput = true;
+            if (m_out.size() - m_outPos > kMaxUnreadBytes) {
+                setFailure(ProtocolFailure, tr("Invalid HTTP reply: unpacked past %1 bytes").arg(kMaxUnreadBytes));
+                return;
+            }
         }
         if (result == Z_STREAM_END)
             break;
@@ -586,7 +597,8 @@ void LlmStreamReply::setFailure(NetworkError code, const QString &text)
 
 void LlmStreamReply::fail(NetworkError code, const QString &text)
 {
-    if (isFinished())
+    // Also once failing: an abort from a receiver of errorOccurred keeps the error told.
+    if (isFinished() || error() != NoError)
         return;
     closeSocket();
     setError(code, text);

@@ -263,6 +263,31 @@ TEST(LlmStreamReply, RefusedAbortedAndDeletedInsideItsSignals)
     QTest::qWait(50);
 }
 
+// A server cannot make the reader hold without bound: a flood of header names, or a packed body that unpacks
+// past what may wait unread.
+TEST(LlmStreamReply, RefusesAnswersItWouldHoldWithoutBound)
+{
+    QByteArray flood = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 150; ++i)
+        flood += "X-Field-" + QByteArray::number(i) + ": v\r\n";
+    RawServer headers(flood + "Content-Length: 2\r\n\r\nok", true);
+    LlmStreamReply manyFields(chatRequest(headers.url()), "{}");
+    const Outcome fields = await(&manyFields);
+    EXPECT_EQ(fields.error, int(QNetworkReply::ProtocolFailure));
+    EXPECT_TRUE(fields.finishedOnce);
+
+    const QByteArray bomb = packed(QByteArray(80 * 1024 * 1024, '\0'), true);
+    RawServer packedServer("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: "
+                               + QByteArray::number(bomb.size()) + "\r\n\r\n" + bomb,
+                           true);
+    // Nobody reads the body as it comes, so all of it would wait unread.
+    LlmStreamReply unread(chatRequest(packedServer.url()), "{}");
+    QSignalSpy finished(&unread, &QNetworkReply::finished);
+    EXPECT_TRUE(finished.wait(20000));
+    EXPECT_EQ(unread.error(), QNetworkReply::ProtocolFailure);
+    EXPECT_LE(unread.bytesAvailable(), 64 * 1024 * 1024 + 16384);
+}
+
 TEST(LlmStreamReply, ReadsOverTlsWhatTheManagerReads)
 {
     if (!QSslSocket::supportsSsl())

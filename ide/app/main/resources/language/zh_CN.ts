@@ -24151,5 +24151,13 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
         <source>TLS is not available on this system</source>
         <translation>此系统上不可用 TLS</translation>
     </message>
+    <message>
+        <source>Invalid HTTP reply: more than %1 header fields</source>
+        <translation>无效的 HTTP 应答：头部字段超过 %1 个</translation>
+    </message>
+    <message>
+        <source>Invalid HTTP reply: unpacked past %1 bytes</source>
+        <translation>无效的 HTTP 应答：解压后超过 %1 字节</translation>
+    </message>
 </context>
 </TS>
