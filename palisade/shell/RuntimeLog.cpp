@@ -59,6 +59,9 @@ QString logFilePath()
 
 void logWrite(const QString &levelName, const QString &message)
 {
+    // Also around the time: Qt 5's local time conversion is not safe in threads that start side by side (a line
+    // came out without its time), and stdout keeps whole lines.
+    QMutexLocker lock(&logMutex());
     const QString line = QStringLiteral("%1 [%2] %3")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
                                   levelName, message);
@@ -66,7 +69,6 @@ void logWrite(const QString &levelName, const QString &message)
     std::fprintf(stdout, "%s\n", utf8.constData());
     std::fflush(stdout);
 
-    QMutexLocker lock(&logMutex());
     const QString path = logFilePath();
     if (path.isEmpty())
         return;
