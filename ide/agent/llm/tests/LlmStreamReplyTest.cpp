@@ -224,7 +224,12 @@ TEST(LlmStreamReply, ReadsWhatTheManagerReads)
         const Outcome got = await(&own);
         EXPECT_EQ(got.status, expected.status) << c.name;
         EXPECT_EQ(got.body, expected.body) << c.name;
-        EXPECT_EQ(got.error, expected.error) << c.name;
+        // A stream the server cut before its end is a failure; the manager now and then takes a close that comes
+        // with the last bytes for the end of a chunked body, so it is no oracle there.
+        if (QByteArray(c.name).startsWith("cut_"))
+            EXPECT_EQ(got.error, int(QNetworkReply::RemoteHostClosedError)) << c.name;
+        else
+            EXPECT_EQ(got.error, expected.error) << c.name;
         EXPECT_TRUE(got.finishedOnce) << c.name;
     }
 }
