@@ -122,6 +122,7 @@ bool Engine::moveToDataThread(QThread *thread)
     m_tickTimer.moveToThread(thread);
     m_taskTimer.moveToThread(thread);
     m_dragAuditTimer.moveToThread(thread);
+    m_externalRefusals.moveToThread(thread);
     moveToThread(thread);
     return this->thread() == thread && m_tagBus.thread() == thread && m_tickTimer.thread() == thread
            && m_taskTimer.thread() == thread;

@@ -20,6 +20,7 @@
 #include <palisade/providers/TagProvider.h>
 #include <palisade/services/ServiceManager.h>
 #include <palisade/shell/PackIndex.h>
+#include <palisade/shell/RefusalSummary.h>
 #include <palisade/shell/RuntimeConfig.h>
 #include <palisade/shell/TagDefs.h>
 
@@ -253,6 +254,9 @@ public:
     // The write job of a request, bound to the providers running now.
     std::function<ExternalWriteStatus(QString *)> externalWriteJob(const ExternalWriteRequest &request);
     const ServiceManager &services() const { return m_services; }
+    // How long further refusals of one service client's values for a tag, for one reason, are
+    // counted before their line and audit entry.
+    void setRefusalLogIntervalMs(int ms) { m_externalRefusals.setIntervalMs(ms); }
     const Navigator &navigator() const { return m_navigator; }
 
     // Operator events.
@@ -472,6 +476,7 @@ private:
     QString m_scriptOrigin;
     QHash<QString, int> m_externalWriteCounts;
     QSet<QString> m_externalWriteSources;
+    RefusalSummary m_externalRefusals;
     HistoryStore m_history;
 
     struct ScriptErrorRecord

@@ -135,20 +135,31 @@ void Engine::noteExternalWrite(const ExternalWriteRequest &request, bool written
                 .arg(written ? 1 : 0));
 }
 
+// A client that repeats a refused value is told in one line and one audit entry per interval,
+// so that a flood pushes neither the operator's entries out of the trail nor the log's first lines.
 void Engine::auditExternalRefusal(const ExternalWriteRequest &request, const QString &reason)
 {
-    AuditRecord record;
-    record.tsMs = QDateTime::currentMSecsSinceEpoch();
-    record.userId = QStringLiteral("external");
-    record.level = request.level;
-    record.action = QStringLiteral("write_fail");
-    record.target = request.tag;
-    record.detail = reason + QStringLiteral(": ") + request.value.toString().left(80);
-    record.channel = request.origin;
-    record.source = request.source;
-    m_history.appendAudit(record);
-    logWarn(QStringLiteral("external write %1 rejected: %2 (service=%3 client=%4)")
-                .arg(request.tag, reason, request.source, request.origin));
+    const QString key = request.source + QLatin1Char('|') + request.origin + QLatin1Char('|') + request.tag
+                        + QLatin1Char('|') + reason;
+    m_externalRefusals.note(key, [this, request, reason](int more, int seconds) {
+        AuditRecord record;
+        record.tsMs = QDateTime::currentMSecsSinceEpoch();
+        record.userId = QStringLiteral("external");
+        record.level = request.level;
+        record.action = QStringLiteral("write_fail");
+        record.target = request.tag;
+        record.detail = reason + QStringLiteral(": ") + request.value.toString().left(80);
+        record.channel = request.origin;
+        record.source = request.source;
+        QString line = QStringLiteral("external write %1 rejected: %2 (service=%3 client=%4)")
+                           .arg(request.tag, reason, request.source, request.origin);
+        if (more > 0) {
+            record.detail = RefusalSummary::withCount(record.detail, more, seconds);
+            line = RefusalSummary::withCount(line, more, seconds);
+        }
+        m_history.appendAudit(record);
+        logWarn(line);
+    });
 }
 
 bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool defer,

@@ -68,45 +68,9 @@ bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const
 
 void NetGateway::noteWsRefusal(const QString &peer, const QString &line)
 {
-    const qint64 now = m_clock.elapsed();
-    auto it = m_wsRefusals.find(peer);
-    if (it != m_wsRefusals.end() && now - it->since < m_peerLogIntervalMs) {
-        ++it->more;
-        it->lastLine = line;
-        return;
-    }
-    if (it != m_wsRefusals.end() && it->more > 0)
-        flushWsRefusals(false);
-    logWarn(line);
-    m_wsRefusals.insert(peer, PeerRefusals{now, 0, QString()});
-    if (!m_wsRefusalTimer.isActive())
-        m_wsRefusalTimer.start(m_peerLogIntervalMs);
-}
-
-void NetGateway::flushWsRefusals(bool all)
-{
-    const qint64 now = m_clock.elapsed();
-    for (auto it = m_wsRefusals.begin(); it != m_wsRefusals.end();) {
-        if (!all && now - it->since < m_peerLogIntervalMs) {
-            ++it;
-            continue;
-        }
-        if (it->more == 0) {
-            it = m_wsRefusals.erase(it);
-            continue;
-        }
-        logWarn(QStringLiteral("%1 (%2 more in %3 s)")
-                    .arg(it->lastLine)
-                    .arg(it->more)
-                    .arg((now - it->since + 999) / 1000));
-        // A peer that keeps on stays counted: one line per interval at most.
-        it->since = now;
-        it->more = 0;
-        it->lastLine.clear();
-        ++it;
-    }
-    if (m_wsRefusals.isEmpty())
-        m_wsRefusalTimer.stop();
+    m_wsRefusals.note(peer, [line](int more, int seconds) {
+        logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+    });
 }
 
 void NetGateway::onWsNew()

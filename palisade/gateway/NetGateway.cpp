@@ -49,7 +49,6 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
-    connect(&m_wsRefusalTimer, &QTimer::timeout, this, [this]() { flushWsRefusals(false); });
     m_liveTimer.setInterval(200);
     connect(&m_liveTimer, &QTimer::timeout, this, [this]() {
         const QSet<QString> live = m_liveChannels;
@@ -70,7 +69,7 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
 
 NetGateway::~NetGateway()
 {
-    flushWsRefusals(true);
+    m_wsRefusals.flush(true);
 }
 
 bool NetGateway::start(QString *error)

@@ -5,6 +5,7 @@
 #include <palisade/engine/ViewSnapshot.h>
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/gateway/SceneDrawings.h>
+#include <palisade/shell/RefusalSummary.h>
 #include <palisade/shell/RuntimeConfig.h>
 
 #include <QByteArray>
@@ -67,7 +68,7 @@ public:
     // How long a request may take to arrive and the engine to answer it.
     void setRequestTimeoutMs(int ms) { m_requestTimeoutMs = ms; }
     // How long further refusals of one WebSocket peer are counted before their line.
-    void setPeerLogIntervalMs(int ms) { m_peerLogIntervalMs = qMax(1, ms); }
+    void setPeerLogIntervalMs(int ms) { m_wsRefusals.setIntervalMs(ms); }
 
     // The content type of a file name by its suffix (case-sensitive).
     static QString contentTypeFor(const QString &fileName);
@@ -87,7 +88,6 @@ public:
     static constexpr int kMaxWsMessageBytes = 64 * 1024;
     static constexpr int kLoginFailureLimit = 5;
     static constexpr qint64 kLoginWindowMs = 60 * 1000;
-    static constexpr int kPeerLogIntervalMs = 60 * 1000;
     // Tag changes are coalesced for up to this long into one snapshot request.
     static constexpr qint64 kFlushIntervalMs = 16;
 
@@ -151,7 +151,6 @@ private:
     // A refused or closed connection: its peer's first in an interval is logged at
     // once, the rest are counted into one line when the interval ends.
     void noteWsRefusal(const QString &peer, const QString &line);
-    void flushWsRefusals(bool all);
     bool greeted(const QString &channel) const;
     void markAllDirty();
     void startFlushTimer();
@@ -213,15 +212,7 @@ private:
     QHash<QString, qint64> m_loginBlockedUntil;
     QElapsedTimer m_clock;
     int m_requestTimeoutMs = 10000;
-    struct PeerRefusals
-    {
-        qint64 since = 0;
-        int more = 0;
-        QString lastLine;
-    };
-    QHash<QString, PeerRefusals> m_wsRefusals;
-    QTimer m_wsRefusalTimer;
-    int m_peerLogIntervalMs = kPeerLogIntervalMs;
+    RefusalSummary m_wsRefusals;
 };
 
 } // namespace Hmi

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLibrary>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QFileInfo>
@@ -510,6 +511,27 @@ TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)
     EXPECT_EQ(broker.receive(QStringLiteral("hmi/road7/status"), 1), QStringList{QStringLiteral("hmi/road7/status offline")});
 }
 
+namespace {
+
+// How many refusals a log line or audit detail tells: a summary its count and the first, 1.
+int refusalsTold(const QString &text)
+{
+    static const QRegularExpression summary(QStringLiteral("\\((\\d+) more in \\d+ s\\)$"));
+    const QRegularExpressionMatch match = summary.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 1;
+}
+
+int refusalsLogged(const QStringList &lines, const QString &what)
+{
+    int told = 0;
+    for (const QString &line : lines)
+        if (line.contains(what))
+            told += refusalsTold(line);
+    return told;
+}
+
+} // namespace
+
 // Values the tags do not take, from the three services and their real peers (mosquitto, node-opcua,
 // pymodbus): each refused in its protocol with the reason, audited, and nothing of it stored.
 TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
@@ -541,6 +563,8 @@ TEST_F(ServiceWrites, RefusedValuesAreAnsweredAuditedAndNotStored)
     for (const char *name : {"opcuaServer", "modbusSlave"})
         ASSERT_TRUE(waitFor([&] { return section(name).value(QStringLiteral("running")).toBool(); })) << name;
     ASSERT_TRUE(waitFor([&] { return section("mqtt").value(QStringLiteral("connected")).toBool(); }));
+    // A repeated refusal is audited with its count in the next summary.
+    onEngine([&]() { engine->setRefusalLogIntervalMs(300); });
     const auto real = [this]() {
         double value = 0;
         onEngine([&]() { value = engine->tagBus().value(QStringLiteral("HMI_REAL")).value.toDouble(); });
@@ -604,17 +628,91 @@ c.close()
     EXPECT_EQ(valueOf("HMI_PCT"), 42);
     EXPECT_NEAR(real(), 1.23456, 1e-6);
 
-    QVector<Hmi::AuditEntry> audit;
-    onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
-    QStringList refusals;
-    for (const Hmi::AuditEntry &e : audit)
-        if (e.action == QLatin1String("write_fail") && e.userId == QLatin1String("external"))
-            refusals.append(e.source + QLatin1Char(' ') + e.target);
-    refusals.sort();
-    EXPECT_EQ(refusals, (QStringList{"modbus HMI_PCT", "modbus HMI_REAL", "modbus HMI_REAL", "mqtt HMI_FLAG",
-                                     "mqtt HMI_FLAG", "mqtt HMI_FLAG", "mqtt HMI_INT", "mqtt HMI_INT",
-                                     "mqtt HMI_INT", "opcua HMI_REAL"}));
+    const auto refusals = [this]() {
+        QVector<Hmi::AuditEntry> audit;
+        onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
+        QStringList out;
+        for (const Hmi::AuditEntry &e : audit)
+            if (e.action == QLatin1String("write_fail") && e.userId == QLatin1String("external"))
+                for (int i = refusalsTold(e.detail); i > 0; --i)
+                    out.append(e.source + QLatin1Char(' ') + e.target);
+        out.sort();
+        return out;
+    };
+    const QStringList expected{"modbus HMI_PCT", "modbus HMI_REAL", "modbus HMI_REAL", "mqtt HMI_FLAG",
+                               "mqtt HMI_FLAG", "mqtt HMI_FLAG", "mqtt HMI_INT", "mqtt HMI_INT",
+                               "mqtt HMI_INT", "opcua HMI_REAL"};
+    EXPECT_TRUE(waitFor([&] { return refusals() == expected; })) << refusals().join(", ").toStdString();
     thread.stop();
+}
+
+// A Modbus peer, which needs no login, floods refused values (pymodbus): the first is told at
+// once, the rest in a summary per interval with their count, so the operator's audit entry and the
+// log's first lines stay; what is still counted when the runtime stops is told then.
+TEST_F(ServiceWrites, RefusalFloodsAreSummarisedWithTheirCount)
+{
+    const int port = freePort();
+    startEngine(QStringLiteral(R"({"modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},
+        "maps":[{"tag":"HMI_PCT","area":"holding","address":300},{"tag":"HMI_REAL","area":"holding","address":301}]}})")
+                    .arg(port)
+                    .toUtf8());
+    onEngine([&]() {
+        engine->setRefusalLogIntervalMs(1000);
+        engine->validatedWrite(QStringLiteral("HMI_INT"), 7);
+    });
+    const QStringList startup = box.logLines();
+    ASSERT_FALSE(startup.isEmpty());
+    const QString client = QStringLiteral(R"PY(
+import sys
+from pymodbus.client import ModbusTcpClient
+c = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=5)
+c.connect()
+address, values, count = int(sys.argv[2]), [int(v, 16) for v in sys.argv[3].split(",")], int(sys.argv[4])
+refused = 0
+for _ in range(count):
+    r = c.write_registers(address, values, slave=1)
+    refused += 1 if r.isError() and r.exception_code == 3 else 0
+print(refused)
+c.close()
+)PY");
+    const auto flood = [&](const char *address, const char *values, int count) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), client, QString::number(port),
+                                                          QLatin1String(address), QLatin1String(values),
+                                                          QString::number(count)});
+        EXPECT_TRUE(python.waitForFinished(120000));
+        EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray::number(count))
+            << python.readAllStandardError().constData();
+    };
+    flood("300", "96", 10000);
+
+    const QString pct = QStringLiteral("external write HMI_PCT rejected: out of range");
+    QVector<Hmi::AuditEntry> audit;
+    const auto auditedPct = [&]() {
+        onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
+        int told = 0;
+        for (const Hmi::AuditEntry &e : audit)
+            if (e.action == QLatin1String("write_fail") && e.target == QLatin1String("HMI_PCT"))
+                told += refusalsTold(e.detail);
+        return told;
+    };
+    EXPECT_TRUE(waitFor([&] { return auditedPct() == 10000; }, 30000)) << auditedPct();
+    EXPECT_LT(audit.size(), 50);
+    EXPECT_TRUE(std::any_of(audit.begin(), audit.end(), [](const Hmi::AuditEntry &e) {
+        return e.action == QLatin1String("write") && e.target == QLatin1String("HMI_INT") && e.detail == QLatin1String("7");
+    }));
+    const QStringList lines = box.logLines();
+    EXPECT_TRUE(lines.mid(0, startup.size()) == startup) << "the log begins: " << lines.value(0).toStdString();
+    EXPECT_EQ(refusalsLogged(lines, pct), 10000);
+    EXPECT_LT(lines.filter(pct).size(), 50);
+
+    // Refusals still counted when the runtime stops are told before it ends.
+    onEngine([&]() { engine->setRefusalLogIntervalMs(600000); });
+    flood("301", "44FA,0", 5);
+    thread.stop();
+    const QStringList atStop = box.logLines();
+    EXPECT_EQ(refusalsLogged(atStop, QStringLiteral("external write HMI_REAL rejected: out of range")), 5);
+    EXPECT_EQ(atStop.filter(QStringLiteral("external write HMI_REAL rejected")).size(), 2);
 }
 
 TEST_F(ServiceWrites, UnknownTagServesNothing)

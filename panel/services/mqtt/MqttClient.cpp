@@ -27,6 +27,9 @@ namespace Hmi {
 namespace {
 
 constexpr int kCommandQueueLimit = 64;
+// The ids of commands dropped from a full queue that wait for their own "queue full" answer;
+// one beyond them is answered only by the result without an id.
+constexpr int kDroppedIdLimit = 1024;
 // The worker samples at least this often, for commands and the connection state.
 constexpr int kPollMs = 50;
 // The send queue holds this many intervals' messages of every tag before it refuses more.
@@ -82,6 +85,7 @@ struct MqttWorkerState
 
     QMutex queueMutex;
     QList<QByteArray> commands;
+    QStringList droppedIds;
 
     QByteArray address, clientId, username, password;
     QByteArray statusTopic, tagsTopic, commandTopic, resultTopic;
@@ -111,6 +115,7 @@ struct MqttWorkerState
     {
         QMutexLocker lock(&queueMutex);
         commands.clear();
+        droppedIds.clear();
     }
     // The connection-lost side of both loss callbacks; the status mutex is held while logging.
     void markLost(const QString &text, bool counted, const QString &logLine)
@@ -151,10 +156,15 @@ int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_me
     MQTTClient_free(topicName);
     if (topic == w->commandTopic) {
         QMutexLocker lock(&w->queueMutex);
-        if (w->commands.size() >= kCommandQueueLimit)
-            w->queueOverflow = true;
-        else
+        if (w->commands.size() < kCommandQueueLimit) {
             w->commands.append(payload);
+        } else {
+            w->queueOverflow = true;
+            MqttCommand dropped;
+            MqttPayloadBuilder::parseCommand(payload, &dropped);
+            if (!dropped.id.isEmpty() && w->droppedIds.size() < kDroppedIdLimit)
+                w->droppedIds.append(dropped.id);
+        }
     }
     return 1;
 }
@@ -471,6 +481,7 @@ private:
     void reportConnectFailure();
     void onConnectedEvent();
     void handleCommands();
+    void answerDroppedCommands();
     void sampleTags();
     void publishTags(qint64 now);
     void shutdown();
@@ -533,6 +544,22 @@ void MqttThread::onConnectedEvent()
         w->status->requests += sent;
     }
     logInfo(QStringLiteral("mqtt connected %1").arg(w->config.host));
+}
+
+// Every dropped command that named an id hears so under it, and the sender one result without
+// an id as well, for those that named none.
+void MqttThread::answerDroppedCommands()
+{
+    QStringList ids;
+    {
+        QMutexLocker lock(&w->queueMutex);
+        ids.swap(w->droppedIds);
+    }
+    const QString full = QStringLiteral("queue full");
+    for (const QString &id : qAsConst(ids))
+        publish(w->resultTopic, MqttPayloadBuilder::commandResult(id, false, full), w->config.qos, false);
+    publish(w->resultTopic, MqttPayloadBuilder::commandResult(QString(), false, full), w->config.qos, false);
+    w->countError(QStringLiteral("command queue full"));
 }
 
 void MqttThread::handleCommands()
@@ -686,8 +713,10 @@ void MqttThread::run()
     MQTTClient_createOptions create = MQTTClient_createOptions_initializer;
     create.MQTTVersion = w->v5 ? MQTTVERSION_5 : MQTTVERSION_DEFAULT;
     // Every tag may publish each interval, the offline batches go at once after a reconnect, and
-    // command results come on top; beyond that a send is refused and counted.
-    w->outboxLimit = size_t(kQueuedIntervals * (c.tags.size() + 1) + qMax(0, c.offlineBuffer) + kCommandQueueLimit);
+    // command results and the answers to dropped commands come on top; beyond that a send is
+    // refused and counted.
+    w->outboxLimit = size_t(kQueuedIntervals * (c.tags.size() + 1) + qMax(0, c.offlineBuffer) + kCommandQueueLimit
+                            + kDroppedIdLimit + 1);
     w->outbox.reserve(w->outboxLimit);
     if (MQTTClient_createWithOptions(&w->client, w->address.constData(), w->clientId.constData(),
                                      MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create)
@@ -734,11 +763,8 @@ void MqttThread::run()
             onConnectedEvent();
             delaySec = 1;
         }
-        if (w->queueOverflow.exchange(false)) {
-            publish(w->resultTopic, MqttPayloadBuilder::commandResult(QString(), false, QStringLiteral("queue full")),
-                    c.qos, false);
-            w->countError(QStringLiteral("command queue full"));
-        }
+        if (w->queueOverflow.exchange(false))
+            answerDroppedCommands();
         if (!w->connected && !w->connecting && now >= nextAttemptMs) {
             w->connecting = true;
             link->requestConnect();

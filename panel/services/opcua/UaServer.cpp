@@ -554,6 +554,7 @@ void UA_Server::createSession(UaServiceCall &call)
     }
     w.u32(config.maxMessageSize);
     sessions.push_back(std::move(s));
+    call.connection().sessionOpened = true;
     call.finish();
 }
 

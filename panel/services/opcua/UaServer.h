@@ -60,6 +60,7 @@ constexpr UA_StatusCode UA_STATUSCODE_BADNOMATCH = 0x806F0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADTYPEMISMATCH = 0x80740000;
 constexpr UA_StatusCode UA_STATUSCODE_BADTOOMANYSESSIONS = 0x80560000;
 constexpr UA_StatusCode UA_STATUSCODE_BADSECURITYPOLICYREJECTED = 0x80550000;
+constexpr UA_StatusCode UA_STATUSCODE_BADTCPSERVERTOOBUSY = 0x807D0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADTCPMESSAGETYPEINVALID = 0x807E0000;
 constexpr UA_StatusCode UA_STATUSCODE_BADTCPMESSAGETOOLARGE = 0x80800000;
 constexpr UA_StatusCode UA_STATUSCODE_BADNOSUBSCRIPTION = 0x80790000;
@@ -195,6 +196,10 @@ struct UA_ServerConfig
     UA_UInt16 port = 4840;
     bool configured = false;
     uint32_t maxSessions = 100;
+    // A connection has this long to finish its Hello; at most this many connections may be
+    // open without a session, the next is refused.
+    uint32_t helloTimeoutMs = 10000;
+    uint32_t maxConnectionsWithoutSession = 20;
     UA_DurationRange publishingIntervalLimits{100.0, 3600.0 * 1000.0};
     UA_DurationRange samplingIntervalLimits{50.0, 24.0 * 3600.0 * 1000.0};
     uint32_t maxMessageSize = 16 * 1024 * 1024;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 using Ua::NodeId;
 using Ua::Reader;
@@ -18,6 +19,12 @@ using Ua::Writer;
 namespace {
 
 constexpr uint32_t kOurBufferSize = 65536;
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -80,6 +87,15 @@ void UaTransport::serve(int waitMs)
             if (c->fd == fds[i].fd)
                 readClient(*c);
     }
+    closeUnfinishedHellos();
+}
+
+void UaTransport::closeUnfinishedHellos()
+{
+    const int64_t now = steadyMs();
+    for (auto &c : connections)
+        if (!c->hello && !c->closing && now - c->acceptedMs > int64_t(config.helloTimeoutMs))
+            sendError(*c, UA_STATUSCODE_BADTIMEOUT, "hello not finished in time");
 }
 
 void UaTransport::dropClosed(const std::function<void(int connectionId)> &left)
@@ -110,6 +126,15 @@ void UaTransport::acceptClients()
             return;
         auto c = std::make_unique<UaConnection>();
         c->fd = fd;
+        c->acceptedMs = steadyMs();
+        const auto withoutSession = std::count_if(connections.begin(), connections.end(), [](const auto &open) {
+            return !open->sessionOpened && !open->closing;
+        });
+        if (uint64_t(withoutSession) >= config.maxConnectionsWithoutSession) {
+            sendError(*c, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
+            ::close(fd);
+            continue;
+        }
         c->id = nextConnection++;
         connections.push_back(std::move(c));
     }

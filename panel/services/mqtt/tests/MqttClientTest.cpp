@@ -205,7 +205,7 @@ TEST(MqttClient, CommandsDisabledSubscribeNothing)
     EXPECT_EQ(host.writeCount(), 0);
 }
 
-TEST(MqttClient, FullQueueAnswersOnceAndDropsAreDiscarded)
+TEST(MqttClient, FullQueueAnswersEveryDroppedCommandByItsIdAndDropsAreDiscarded)
 {
     SKIP_WITHOUT_BROKER();
     MosquittoBroker broker;
@@ -218,7 +218,8 @@ TEST(MqttClient, FullQueueAnswersOnceAndDropsAreDiscarded)
     Subscriber sub;
     ASSERT_TRUE(sub.start(broker.port, "hmi/p3/cmd/result"));
 
-    // The first command holds the worker inside the host's write; 70 more arrive meanwhile.
+    // The first command holds the worker inside the host's write; a recipe of 100 values arrives
+    // meanwhile: 64 are queued, the last 36 dropped.
     ASSERT_TRUE(broker.publish("hmi/p3/cmd/write", R"({"id":"first","tag":"T1","value":1})"));
     ASSERT_TRUE(waitUntil([&] {
         QMutexLocker lock(&host.mutex);
@@ -226,21 +227,27 @@ TEST(MqttClient, FullQueueAnswersOnceAndDropsAreDiscarded)
     }));
     QFile lines(broker.folder() + "/commands.txt");
     ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 70; ++i)
-        lines.write(QByteArray(R"({"id":")") + QByteArray::number(i) + R"(","tag":"T1","value":1})" + "\n");
+    for (int i = 0; i < 100; ++i)
+        lines.write(QByteArray(R"({"id":"r)") + QByteArray::number(i) + R"(","tag":"T1","value":1})" + "\n");
     lines.close();
     QProcess feeder;
     feeder.setStandardInputFile(lines.fileName());
     feeder.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(broker.port), "-t", "hmi/p3/cmd/write",
                                    "-q", "1", "-l", "-i", "feeder"});
     ASSERT_TRUE(feeder.waitForFinished(15000));
-    // The broker has sent all 70 once the client acknowledged them.
-    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 70; }));
+    // The broker has sent all 100 once the client acknowledged them.
+    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 100; }));
     host.release();
-    ASSERT_TRUE(waitUntil([&] { return results(sub, "hmi/p3").size() >= 66; }));
+    ASSERT_TRUE(waitUntil([&] { return results(sub, "hmi/p3").size() >= 102; }));
     const QStringList got = results(sub, "hmi/p3");
+    EXPECT_EQ(got.size(), 102);
     EXPECT_EQ(got.count(R"({"error":"queue full","ok":false})"), 1);
     EXPECT_EQ(got.count(R"({"id":"first","ok":true})"), 1);
+    for (int i = 0; i < 100; ++i) {
+        const QString answer = i < 64 ? QStringLiteral(R"({"id":"r%1","ok":true})").arg(i)
+                                      : QStringLiteral(R"({"error":"queue full","id":"r%1","ok":false})").arg(i);
+        EXPECT_EQ(got.count(answer), 1) << answer.toStdString();
+    }
     EXPECT_EQ(host.writeCount(), 65);
     EXPECT_EQ(client.statusJson().value("lastError").toString(), "command queue full");
 
@@ -253,7 +260,7 @@ TEST(MqttClient, FullQueueAnswersOnceAndDropsAreDiscarded)
     }));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(broker.publish("hmi/p3/cmd/write", R"({"id":"queued","tag":"T1","value":1})", {"-q", "1"}));
-    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 74; }));
+    ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 104; }));
     const int port = broker.port;
     broker.stop();
     sub.stop();

@@ -285,8 +285,11 @@ TEST_F(OpcUaSecurity, UserLoginsCheckTheStoredHashes)
         step("session", {{"user", "nobody"}, {"password", "right-pass"}}),
         step("session", {{"user", "viewer"}, {"password", "viewer-pass"}}),
         step("session"),
+        // Each user's own entry alone: another user's password opens nothing.
+        step("session", {{"user", "viewer"}, {"password", "right-pass"}}),
+        step("session", {{"user", "operator"}, {"password", "viewer-pass"}}),
     });
-    ASSERT_EQ(r.size(), 6) << QJsonDocument(r).toJson().constData();
+    ASSERT_EQ(r.size(), 8) << QJsonDocument(r).toJson().constData();
     for (const QJsonValue &endpoint : r[0].toArray())
         EXPECT_EQ(endpoint["tokens"].toArray(), QJsonArray{"UserName"}) << endpoint["policy"].toString().toStdString();
     EXPECT_TRUE(r[1]["ok"].toBool()) << QJsonDocument(r[1].toObject()).toJson().constData();
@@ -296,5 +299,9 @@ TEST_F(OpcUaSecurity, UserLoginsCheckTheStoredHashes)
     EXPECT_TRUE(r[3]["error"].toString().contains("BadUserAccessDenied")) << r[3]["error"].toString().toStdString();
     EXPECT_TRUE(r[4]["ok"].toBool());
     EXPECT_FALSE(r[5]["ok"].toBool());
+    for (int i : {6, 7}) {
+        EXPECT_FALSE(r[i]["ok"].toBool()) << i;
+        EXPECT_TRUE(r[i]["error"].toString().contains("BadUserAccessDenied")) << r[i]["error"].toString().toStdString();
+    }
     EXPECT_FALSE(loggedLines().contains("1 opcua user logins need Basic256Sha256"));
 }

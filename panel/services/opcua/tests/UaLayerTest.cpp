@@ -1,3 +1,4 @@
+#include "OpcUaTestSupport.h"
 #include "UaTestClient.h"
 
 #include <services/opcua/UaBinary.h>
@@ -126,6 +127,71 @@ TEST(UaServerLayer, ServesAfterGarbageOnTheSocket)
     socket.write(hello());
     ASSERT_TRUE(socket.waitForReadyRead(5000));
     EXPECT_TRUE(socket.readAll().startsWith("ACKF"));
+}
+
+// The error code of the ERR message in what a connection received, 0 when there is none.
+uint32_t errorCode(const QByteArray &received)
+{
+    const int at = received.indexOf("ERRF");
+    if (at < 0)
+        return 0;
+    Ua::Reader r(received, at + 8);
+    return r.u32();
+}
+
+// Everything the server sends on the socket until it closes it; false when it stays open.
+bool closedByServer(QTcpSocket &socket, QByteArray *received, int boundMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < boundMs)
+        if (socket.waitForReadyRead(200))
+            *received += socket.readAll();
+    *received += socket.readAll();
+    return socket.state() != QAbstractSocket::ConnectedState;
+}
+
+// A connection that stops within its Hello is closed when its time is up. Connections without
+// a session are capped: past the cap the next is refused at once, while a client's connection
+// that holds a session is not counted and node-opcua opens a session again once they are gone.
+TEST(UaServerLayer, UnfinishedHellosTimeOutAndConnectionsWithoutASessionAreCapped)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server([](UA_ServerConfig &c) {
+        c.helloTimeoutMs = 1500;
+        c.maxConnectionsWithoutSession = 2;
+    });
+    ASSERT_NE(server.port(), 0);
+    const QString endpoint = QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port());
+    NodePeer holder;
+    const QJsonObject plan{{"url", endpoint}, {"steps", QJsonArray{OpcUaTest::step("session"), OpcUaTest::step("hold")}}};
+    ASSERT_TRUE(holder.start(OpcUaTest::clientScript(), {QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))}))
+        << holder.startFailure().toStdString();
+
+    const QByteArray halfHello = hello().left(12);
+    QTcpSocket stalled[2];
+    for (QTcpSocket &socket : stalled) {
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(halfHello);
+        ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    }
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(refused.waitForConnected(5000));
+    QByteArray answer;
+    EXPECT_TRUE(closedByServer(refused, &answer));
+    EXPECT_EQ(errorCode(answer), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << answer.toHex().constData();
+
+    for (QTcpSocket &socket : stalled) {
+        QByteArray received;
+        EXPECT_TRUE(closedByServer(socket, &received));
+        EXPECT_EQ(errorCode(received), UA_STATUSCODE_BADTIMEOUT) << received.toHex().constData();
+    }
+    holder.stop();
+    const QJsonArray r = OpcUaTest::runClient(endpoint, {OpcUaTest::step("session")});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
 }
 
 // The default judgement of client certificates: listed in "trusted", within

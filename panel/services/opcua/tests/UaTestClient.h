@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 namespace UaTest {
@@ -219,9 +220,12 @@ private:
 class ServedServer
 {
 public:
-    ServedServer() : server(UA_Server_new())
+    // configure changes the minimal configuration before the server starts.
+    explicit ServedServer(const std::function<void(UA_ServerConfig &)> &configure = {}) : server(UA_Server_new())
     {
         UA_ServerConfig_setMinimalCustomBuffer(UA_Server_getConfig(server), 0, nullptr, 0, 0);
+        if (configure)
+            configure(*UA_Server_getConfig(server));
         started = UA_Server_run_startup(server) == UA_STATUSCODE_GOOD;
         if (started)
             loop = std::thread([this] {
