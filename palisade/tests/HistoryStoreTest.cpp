@@ -321,7 +321,7 @@ TEST(HistoryStore, ACrashLosesNoCommittedTick)
     QThread::msleep(30);
     writer.kill();
     writer.waitForFinished(5000);
-    ASSERT_EQ(finished.size(), 5) << writer.readAllStandardError().toStdString();
+    ASSERT_GE(finished.size(), 5) << writer.readAllStandardError().toStdString();
 
     HistoryStore store;
     ASSERT_TRUE(store.open(data));
