@@ -2,6 +2,8 @@
 
 #include <services/common/ServiceLog.h>
 
+#include <foundation/files/tests/FileFaults.h>
+
 #include <hmi-schema/HmiSecretHash.h>
 
 #include <QCryptographicHash>
@@ -71,6 +73,28 @@ TEST_F(OpcUaSecurity, EndpointsFollowThePolicies)
         EXPECT_EQ(QFileInfo::exists(pkiFile("server_cert.der")), c.policies.contains("Basic256Sha256"));
     }
     EXPECT_TRUE(QFileInfo(pkiFile("trusted")).isDir());
+}
+
+// A kept key that others can read, in a folder where its mode cannot be changed, is not served with.
+TEST_F(OpcUaSecurity, AKeyOthersCanReadIsNotServedWith)
+{
+    FakeHost host;
+    Hmi::OpcUaServerConfig config = serverConfig(freePort());
+    config.securityPolicies = QStringList{"Basic256Sha256"};
+    Hmi::OpcUaServer server;
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server)) << server.statusJson().value("error").toString().toStdString();
+    server.stop();
+    ASSERT_TRUE(QFile::setPermissions(pkiFile("server_key.der"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ReadOnlyFolder frozen(pkiPath());
+    if (!frozen.mounted())
+        GTEST_SKIP() << "a read-only folder needs root";
+    server.start(config, host.hooks());
+    EXPECT_FALSE(serving(server));
+    EXPECT_EQ(server.statusJson().value("error").toString(),
+              "opcua server key " + pkiFile("server_key.der") + " stays readable by others");
+    server.stop();
 }
 
 TEST_F(OpcUaSecurity, NoneOnlyOffersNoUserLogins)
