@@ -266,6 +266,36 @@ TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
         << qPrintable(simulator.bytes("params").toHex(' '));
 }
 
+// The function modules in a scanned coupler's slots are named by their codes; the scan edits
+// nothing, so closing after it asks nothing.
+TEST(ScannedFunctionModules, AreNamedAndClosingAfterTheScanAsksNothing)
+{
+    ToolFolder folder;
+    ModuleSimulator simulator;
+    if (!simulator.startNetwork("127.0.0.2", {"--submodules", "4097,4101,4102"}))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+    LinkPortsOverride ports;
+    ports.useSimulator(simulator);
+    MainWindow window;
+    window.setLanguage(0);
+    window.show();
+    window.resetBaseline();
+    writeToolSetting("scanip", "StartIP", "127.0.0.2");
+    writeToolSetting("scanip", "EndIP", "127.0.0.2");
+    ModalScript modals;
+    modals.onDialog = scanAndClose();
+    clickButton(&window, "scanmodule");
+    ASSERT_EQ(window.couplerList().size(), 1);
+    QStringList names;
+    for (const submodule *sub : window.couplerList().first()->submodules)
+        names.append(sub->name + "@" + sub->slotText + "#" + QString::number(sub->typeCode));
+    EXPECT_EQ(names, (QStringList{"TR-16DI@1#4097", "TR-IOL4@2#4101", "TR-WT2@3#4102"}));
+    modals.boxes.clear();
+    closeWithTitleBar(&window);
+    EXPECT_EQ(modals.boxes, QStringList{});
+    EXPECT_FALSE(window.isVisible());
+}
+
 // The host's couplers as the entry call loads them: the first one is never
 // shown, the second one is the one on screen.
 class PagesWhenShown : public ::testing::Test
