@@ -8,6 +8,7 @@
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 #include <dunmeretool/pages/weighing/weighingconfig.h>
 #include <dunmeretool/shell/MainWindow.h>
+#include <dunmeretool/shell/TitleForm.h>
 
 #include <QDesktopServices>
 #include <QComboBox>
@@ -350,6 +351,15 @@ TEST_F(TreeEditing, AnAddedCouplerGetsTheConnectionOfItsCatalogue)
         EXPECT_EQ(window->findChild<QLabel *>("label_10")->text(), c.label) << c.type;
         EXPECT_EQ(buttonEnabled("pushButton_IP"), c.ipButton) << c.type;
         QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/connection_%1.png").arg(c.type));
+    }
+}
+
+TEST_F(TreeEditing, TheWindowIsNamedToTheWindowSystemAsInItsBar)
+{
+    for (int language : {0, 1}) {
+        window->setLanguage(language);
+        EXPECT_EQ(window->windowTitle(), "Dunmere_Config") << language;
+        EXPECT_EQ(window->findChild<TitleForm *>()->titleText(), window->windowTitle()) << language;
     }
 }
 
