@@ -226,23 +226,42 @@ QByteArray linkingCouplerBlock()
     return general + links + own;
 }
 
-TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
+// One simulated coupler at 127.0.0.2, scanned from the main window as a user scans it.
+class OneCouplerScan : public ::testing::Test
 {
+protected:
+    bool startSimulator(const QStringList &options)
+    {
+        if (!simulator.startNetwork("127.0.0.2", options))
+            return false;
+        ports.useSimulator(simulator);
+        window.setLanguage(0);
+        window.show();
+        return true;
+    }
+    void scan()
+    {
+        writeToolSetting("scanip", "StartIP", "127.0.0.2");
+        writeToolSetting("scanip", "EndIP", "127.0.0.2");
+        modals.onDialog = scanAndClose();
+        clickButton(&window, "scanmodule");
+    }
+
     ToolFolder folder;
-    const QByteArray block = linkingCouplerBlock();
     ModuleSimulator simulator;
-    if (!simulator.startNetwork("127.0.0.2", {"--params", block.toHex(), "--submodules", "4097,4099"}))
-        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
     LinkPortsOverride ports;
-    ports.useSimulator(simulator);
     MainWindow window;
-    window.setLanguage(0);
-    window.show();
-    writeToolSetting("scanip", "StartIP", "127.0.0.2");
-    writeToolSetting("scanip", "EndIP", "127.0.0.2");
     ModalScript modals;
-    modals.onDialog = scanAndClose();
-    clickButton(&window, "scanmodule");
+};
+
+using LinkedDevicesRoad = OneCouplerScan;
+
+TEST_F(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
+{
+    const QByteArray block = linkingCouplerBlock();
+    if (!startSimulator({"--params", block.toHex(), "--submodules", "4097,4099"}))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+    scan();
     ASSERT_EQ(window.couplerList().size(), 1);
     module *coupler = window.couplerList().first();
     ASSERT_EQ(coupler->submodules.size(), 2);
@@ -268,23 +287,13 @@ TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
 
 // The function modules in a scanned coupler's slots are named by their codes; the scan edits
 // nothing, so closing after it asks nothing.
-TEST(ScannedFunctionModules, AreNamedAndClosingAfterTheScanAsksNothing)
+using ScannedFunctionModules = OneCouplerScan;
+
+TEST_F(ScannedFunctionModules, AreNamedAndClosingAfterTheScanAsksNothing)
 {
-    ToolFolder folder;
-    ModuleSimulator simulator;
-    if (!simulator.startNetwork("127.0.0.2", {"--submodules", "4097,4101,4102"}))
+    if (!startSimulator({"--submodules", "4097,4101,4102"}))
         QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
-    LinkPortsOverride ports;
-    ports.useSimulator(simulator);
-    MainWindow window;
-    window.setLanguage(0);
-    window.show();
-    window.resetBaseline();
-    writeToolSetting("scanip", "StartIP", "127.0.0.2");
-    writeToolSetting("scanip", "EndIP", "127.0.0.2");
-    ModalScript modals;
-    modals.onDialog = scanAndClose();
-    clickButton(&window, "scanmodule");
+    scan();
     ASSERT_EQ(window.couplerList().size(), 1);
     QStringList names;
     for (const submodule *sub : window.couplerList().first()->submodules)
