@@ -74,10 +74,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # main gives it.
 add_test(NAME user_folders_snapshot
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/user_folders.py" snapshot
-                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json" "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json" "${CMAKE_BINARY_DIR}/bin")
 add_test(NAME user_folders_unchanged
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/user_folders.py" compare
-                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json" "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json" "${CMAKE_BINARY_DIR}/bin")
 set_tests_properties(user_folders_snapshot PROPERTIES FIXTURES_SETUP user_folders)
 set_tests_properties(user_folders_unchanged PROPERTIES FIXTURES_CLEANUP user_folders)
 

@@ -42,6 +42,8 @@ def source_names():
 def program_names(programs):
     names = set()
     for name in os.listdir(programs) if os.path.isdir(programs) else []:
+        if not os.path.isfile(os.path.join(programs, name)):
+            continue
         if name.startswith("lib") and ".so" in name:
             name = name[3:name.index(".so")]
         names.add(name)
