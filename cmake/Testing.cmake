@@ -74,13 +74,16 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # main gives it.
 add_test(NAME user_folders_snapshot
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/user_folders.py" snapshot
-                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json")
+                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json" "${CMAKE_BINARY_DIR}/bin")
 add_test(NAME user_folders_unchanged
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/user_folders.py" compare
-                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json")
+                 "${CMAKE_BINARY_DIR}/Testing/user-folders.json" "${CMAKE_BINARY_DIR}/bin")
 set_tests_properties(user_folders_snapshot PROPERTIES FIXTURES_SETUP user_folders)
 set_tests_properties(user_folders_unchanged PROPERTIES FIXTURES_CLEANUP user_folders)
 
+# Which of the user's own files the check above watches.
+add_test(NAME scripts_user_folders
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_user_folders.py")
 add_test(NAME scripts_list_skipped_tests
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_list_skipped_tests.py")
 # How the catalogue check reads the translation helpers of a file.

@@ -8,6 +8,7 @@
 #include "ModuleBroadcast.h"
 #include "RestoresetDialog.h"
 
+#include <dunmeretool/shell/ExportFile.h>
 #include <dunmeretool/shell/TitleForm.h>
 #include <dunmeretool/shell/ToolState.h>
 #include <dunmeretool/widgets/DialogStyle.h>
@@ -28,7 +29,6 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextCodec>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -280,14 +280,8 @@ void dhcpDialog::on_SaveFileButton_clicked()
                                                       tr("config Files (*.dhcfg)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
-        QMessageBox::warning(nullptr, tr("file open"), tr("can't open"), QMessageBox::Yes | QMessageBox::No,
-                             QMessageBox::Yes);
-    file.resize(0);
     storeAssignments();
-    QTextStream(&file) << serverEntries << "\n";
-    file.close();
+    saveExportFile(this, name, (serverEntries + QLatin1Char('\n')).toUtf8());
 }
 
 void dhcpDialog::setServing(bool serving)
@@ -322,13 +316,10 @@ void dhcpDialog::on_StartButton_clicked()
     base.close();
     storeAssignments();
     text += serverEntries;
-    QFile configuration(serverFolder() + QStringLiteral("/OpenDHCPServer.ini"));
-    if (!configuration.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QMessageBox::critical(nullptr, tr("错误"), tr("打开失败"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (!saveExportFile(this, serverFolder() + QStringLiteral("/OpenDHCPServer.ini"), text.toUtf8())) {
+        setServing(false);
         return;
     }
-    configuration.write(text.toUtf8());
-    configuration.close();
     const QString program = serverProgram();
     if (!QFile::exists(program)) {
         QMessageBox::information(this, tr("系统提示"), tr("命令：") + program + tr("不存在！"), QMessageBox::Ok);

@@ -25,11 +25,11 @@ CatalogInfoForm::CatalogInfoForm(QWidget *parent) : QWidget(parent)
         column->addLayout(row);
         return label;
     };
-    label_img = new QLabel(QStringLiteral("TextLabel"), this);
+    label_img = new QLabel(this);
     label_img->setObjectName(QStringLiteral("label_img"));
     label_img->setMinimumHeight(100);
     label_img->setScaledContents(true);
-    addRow("horizontalLayout_3", "label", tr("设备："), label_img)->setMaximumWidth(50);
+    addRow("horizontalLayout_3", "label", tr("设备："), label_img);
     lineEdit_name = new QLineEdit(this);
     lineEdit_name->setObjectName(QStringLiteral("lineEdit_name"));
     lineEdit_name->setReadOnly(true);

@@ -254,8 +254,8 @@ void MainWindow::buildForm()
 
 void MainWindow::retranslate()
 {
-    setWindowTitle(tr("MainWindow"));
-    titleBar->setTitleText(tr("Dunmere_Config"));
+    setWindowTitle(tr("Dunmere_Config"));
+    titleBar->setTitleText(windowTitle());
     pushButton_save->setToolTip(tr("保存配置"));
     pushButton_dhcp->setToolTip(tr("DHCP服务"));
     scanmodule->setToolTip(tr("<html><head/><body><p>扫描模块</p></body></html>"));
@@ -693,9 +693,9 @@ QList<ModuleParameter> MainWindow::currentModuleParameters() const
     return list;
 }
 
-void MainWindow::setHostModules(const QList<ModuleParameter> &modules) { savedState = modules; }
+void MainWindow::setHostModules(const QList<ModuleParameter> &modules) { savedState = uneditedState = modules; }
 
-void MainWindow::resetBaseline() { savedState = currentModuleParameters(); }
+void MainWindow::resetBaseline() { savedState = uneditedState = currentModuleParameters(); }
 
 bool MainWindow::saveToHost(bool ask)
 {
@@ -709,7 +709,7 @@ bool MainWindow::saveToHost(bool ask)
         if (answer != QMessageBox::Yes)
             return false;
     }
-    savedState = list;
+    savedState = uneditedState = list;
     emit modulesSaved(list);
     return true;
 }
@@ -719,7 +719,7 @@ void MainWindow::on_pushButton_save_clicked() { saveToHost(true); }
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     const QList<ModuleParameter> list = currentModuleParameters();
-    if (!sameCouplers(list, savedState)) {
+    if (!sameCouplers(list, savedState) && !sameCouplers(list, uneditedState)) {
         const QString question = sameCouplerIdentities(list, savedState)
             ? tr("配置已修改，是否保存？")
             : tr("主模块名称/IP 有变更，是否保存并合并到宿主？");
@@ -758,6 +758,7 @@ void MainWindow::on_scanmodule_clicked()
         return;
     for (module *coupler : qAsConst(couplers))
         coupler->notifyScanFinished();
+    uneditedState = currentModuleParameters();
     highlighted = nullptr;
     showCoupler(couplers.first());
     setHighlighted(couplers.first());

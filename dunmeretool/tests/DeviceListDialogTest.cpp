@@ -9,15 +9,20 @@
 #include <dunmeretool/pages/ioutlink/IOlinkDevicelistDialog.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
+#include <dunmeretool/shell/CatalogInfoForm.h>
+#include <dunmeretool/shell/TitleForm.h>
 #include <dunmeretool/shell/TreeWidgetBase.h>
 
 #include <gtest/gtest.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -148,7 +153,7 @@ TEST_F(DeviceListDialog, TheMergeUpdatesRowsInPlaceAndDropsDeletedOnes)
     // The first device gains a sub-module; the second is deleted from the context menu.
     table->setCurrentItem(table->topLevelItem(0));
     clickItem(table, table->topLevelItem(0));
-    ASSERT_EQ(dialog.treeWidget_sub->topLevelItemCount(), 4) << "a TR-EC16's sub-modules";
+    ASSERT_EQ(dialog.treeWidget_sub->topLevelItemCount(), 6) << "a TR-EC16's sub-modules, its function modules among them";
     doubleClickItem(dialog.treeWidget_sub, catalogueItem(dialog.treeWidget_sub, "TR-4AI"));
     table->setCurrentItem(table->topLevelItem(1));
     {
@@ -182,6 +187,35 @@ TEST_F(DeviceListDialog, TheMergeUpdatesRowsInPlaceAndDropsDeletedOnes)
 }
 
 // The English catalogue holds the texts of the gateway and linked device pages.
+// The dialog that "Edit modules" opens names itself in its bar and to the window system, shows no
+// placeholder text and every column head whole, also in the longer English words.
+TEST_F(DeviceListDialog, TheEditDialogIsTitledAndShowsItsHeadsWhole)
+{
+    initToolTranslations();
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/voruze/language/en_US.qm"));
+    QCoreApplication::installTranslator(&english);
+    ModalScript modals;
+    modals.onDialog = [](QDialog *shown) {
+        auto *dialog = qobject_cast<IOlinkDevicelistDialog *>(shown);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Edit modules");
+        EXPECT_EQ(dialog->findChild<TitleForm *>("widget")->titleText(), "Edit modules");
+        QStringList captions;
+        for (const char *name : {"label_img", "label", "label_3", "label_4"})
+            captions.append(dialog->widget_info->findChild<QLabel *>(name)->text());
+        EXPECT_EQ(captions, (QStringList{"", "Device:", "Name:", "Description:"}));
+        const QHeaderView *heads = dialog->treeWidget->header();
+        for (int column = 0; column < heads->count(); ++column)
+            EXPECT_GE(heads->sectionSize(column), heads->sectionSizeHint(column))
+                << qPrintable(dialog->treeWidget->headerItem()->text(column));
+        QuorvantisTest::keepScreenshot(dialog, "dunmeretool/edit_modules_english.png");
+        press(dialog, QDialogButtonBox::Cancel);
+    };
+    QTest::mouseClick(page->pushButton_3, Qt::LeftButton);
+    QCoreApplication::removeTranslator(&english);
+}
+
 TEST(PageTranslations, TheEnglishCatalogueHoldsThePagesTexts)
 {
     ToolFolder folder;

@@ -9,6 +9,8 @@
 #include <dunmeretool/link/dhcpDialog.h>
 #include <dunmeretool/model/ToolSettings.h>
 
+#include <foundation/files/FileBytes.h>
+
 #include <gtest/gtest.h>
 
 #include <MissingPeer.h>
@@ -91,6 +93,40 @@ TEST_F(DhcpDialogFiles, ShowsTheSavedPairsAndRefusesIncompleteOnes)
     };
     QTest::mouseClick(button(&dialog, "SaveFileButton"), Qt::LeftButton);
     EXPECT_EQ(contents(saved), "[AA:BB:CC:DD:EE:01]\nIP=192.168.0.20\n\n") << qPrintable(modals.boxes.join(" / "));
+}
+
+// A save that cannot be written whole leaves the file that stood there and names the reason, once.
+TEST_F(DhcpDialogFiles, AFailedSaveKeepsTheFileThereAndSaysWhy)
+{
+    dhcpDialog dialog;
+    dialog.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pairs.dhcfg");
+    ASSERT_TRUE(writeFileBytes(path, "[AA:BB:CC:DD:EE:09]\nIP=192.168.0.9\n"));
+    const QStringList full = boxesOfAFullDiskSave(button(&dialog, "SaveFileButton"), path, 8);
+    ASSERT_EQ(full.size(), 2) << qPrintable(full.join(" / "));
+    EXPECT_TRUE(full.last().startsWith(saveFailurePrefix(path))) << qPrintable(full.last());
+    EXPECT_EQ(contents(path), "[AA:BB:CC:DD:EE:09]\nIP=192.168.0.9\n");
+
+    const QString nowhere = dir.filePath("missing/pairs.dhcfg");
+    ModalScript modals;
+    modals.onDialog = chooseAnyFile(nowhere);
+    QTest::mouseClick(button(&dialog, "SaveFileButton"), Qt::LeftButton);
+    ASSERT_EQ(modals.boxes.size(), 1) << qPrintable(modals.boxes.join(" / "));
+    EXPECT_TRUE(modals.boxes.first().startsWith(saveFailurePrefix(nowhere))) << qPrintable(modals.boxes.first());
+}
+
+// The server's configuration that cannot be written whole keeps the one before, and the server is not started on it.
+TEST_F(DhcpDialogFiles, AConfigurationThatCannotBeWrittenStartsNoServer)
+{
+    folder.write("OpenDHCPServer/OpenDHCPServer.ini", "[RANGE_SET]\n");
+    dhcpDialog dialog;
+    const QStringList boxes = boxesOfAFullDiskSave(button(&dialog, "StartButton"), QString(), 16);
+    ASSERT_EQ(boxes.size(), 1) << qPrintable(boxes.join(" / "));
+    EXPECT_TRUE(boxes.first().startsWith(saveFailurePrefix(server("OpenDHCPServer.ini")))) << qPrintable(boxes.first());
+    EXPECT_FALSE(dialog.isServing());
+    EXPECT_TRUE(button(&dialog, "StartButton")->isEnabled());
+    EXPECT_EQ(contents(server("OpenDHCPServer.ini")), "[RANGE_SET]\n");
 }
 
 TEST_F(DhcpDialogFiles, AMissingBaseOrProgramIsNamed)

@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "OpenpyxlSheet.h"
+#include "ScreenTexts.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/pages/ecatgateway/EcatCommandSheets.h>
@@ -184,13 +185,26 @@ TEST_F(EcatGatewayPage, ATruncatedRecordIsLeftOut)
     EXPECT_EQ(other.lineEdit_code->text(), "73840001");
 }
 
-TEST_F(EcatGatewayPage, Screenshot)
+// A read row and a coil write, as the page shows them ("~" marks a disabled cell).
+TEST_F(EcatGatewayPage, TheScreenShowsEachRowsCellsAndTheProduct)
 {
     addRow();
     addRow();
     page.comboAt(1, E::Function)->setCurrentIndex(4);
     page.show();
     QuorvantisTest::keepScreenshot(&page, "dunmeretool/ecatgateway.png");
+    EXPECT_EQ(tableHeads(page.tableWidget), (QStringList{"从机地址", "功能码", "寄存器地址", "数据长度", "触发方式", "轮询时间",
+                                                          "超时时间", "交换字节", "位访问", "描述"}));
+    EXPECT_EQ(tableRow(page.tableWidget, 0),
+              (QStringList{"1", "03 读保持寄存器", "0", "1", "~时间轮询", "300", "100", "[ ]", "[ ]", ""}));
+    EXPECT_EQ(tableRow(page.tableWidget, 1),
+              (QStringList{"2", "05 写单个线圈", "0", "~1", "时间轮询", "300", "100", "[ ]", "[x]", ""}));
+    QStringList side;
+    for (const QWidget *widget : std::initializer_list<const QWidget *>{page.pushButton_newExcel, page.pushButton_Import,
+                                                                         page.pushButton_ESI, page.checkBox_state,
+                                                                         page.checkBox_ctl, page.lineEdit_name, page.lineEdit_code})
+        side.append(shownText(widget));
+    EXPECT_EQ(side, (QStringList{"创建新Excel", "导入Excel", "导出ESI", "[ ]状态字使能", "[ ]控制字使能", "RED7384", "73840001"}));
 }
 
 class EcatSlaveInformationFile : public EcatGatewayPage

@@ -1,5 +1,6 @@
 #include "EventLoopWait.h"
 #include "ModalScript.h"
+#include "ScreenTexts.h"
 #include "ModuleSimulator.h"
 #include "ToolFolder.h"
 
@@ -172,11 +173,35 @@ TEST_F(IoMonitorPage, ALanguageChangeKeepsEveryListAndItsSelection)
     EXPECT_TRUE(coupler.ioPoints.at(4)->swapBytes);
 }
 
-TEST_F(IoMonitorPage, ScreenshotOfTheTable)
+// Four input bytes and two output bytes, the first output in binary, as the page shows them.
+TEST_F(IoMonitorPage, TheScreenShowsEachPointAndTheLinksState)
 {
     page.show();
     combo(4, Format)->setCurrentIndex(2);
     QuorvantisTest::keepScreenshot(&page, "dunmeretool/iomonitor.png");
+    QStringList heads;
+    for (int column = 0; column < page.treeWidget->columnCount(); ++column)
+        heads.append(page.treeWidget->headerItem()->text(column));
+    EXPECT_EQ(heads, (QStringList{"地址", "数据类型", "显示格式", "当前值", "修改值", "字节交换", "使能修改", "描述"}));
+    QList<QStringList> rows;
+    for (int i = 0; i < page.treeWidget->topLevelItemCount(); ++i)
+        rows.append(treeRow(row(i)));
+    // Inputs take no forced value; the decimal force box shows the prefix "0".
+    const QList<QStringList> shown = {
+        {"%IB0", "USINT", "10进制", "0", "", "不交换", "", ""},
+        {"%IB1", "USINT", "10进制", "0", "", "不交换", "", ""},
+        {"%IB2", "USINT", "10进制", "0", "", "不交换", "", ""},
+        {"%IB3", "USINT", "10进制", "0", "", "不交换", "", ""},
+        {"%QB0", "USINT", "2进制", "2#0", "2#0", "不交换", "[x]", ""},
+        {"%QB1", "USINT", "10进制", "0", "00", "不交换", "[x]", ""},
+    };
+    EXPECT_EQ(rows, shown);
+    EXPECT_EQ(row(4)->childCount(), 8) << "the binary output's bit rows";
+    QStringList side;
+    for (const QWidget *widget :
+         std::initializer_list<const QWidget *>{page.pushButton, page.pushButton_write, page.pushButton_2, page.label_state})
+        side.append(shownText(widget));
+    EXPECT_EQ(side, (QStringList{"打开", "~写入", "曲线", "未连接"}));
 }
 
 // The frames of the exchange, on points as the page keeps them.

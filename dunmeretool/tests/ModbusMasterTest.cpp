@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "OpenpyxlSheet.h"
+#include "ScreenTexts.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/pages/modbus/ModbusFunctions.h>
@@ -264,11 +265,21 @@ TEST_F(ModbusMasterSheets, TheTemplateFollowsTheLanguageAndAMissingOneKeepsTheTa
     EXPECT_TRUE(QFile::exists(target));
 }
 
-TEST_F(ModbusMasterPage, ScreenshotOfTheTable)
+// A stored read and write, as the page shows them with their addresses and the totals.
+TEST_F(ModbusMasterPage, TheScreenShowsEachRowsAddressesAndTheTotals)
 {
     page.setParameterData(QByteArray::fromHex("000103000004" "010210000002" "0000FE000000"));
     page.show();
     QuorvantisTest::keepScreenshot(&page, "dunmeretool/modbusconfig.png");
+    EXPECT_EQ(tableHeads(page.tableWidget), (QStringList{"从机地址", "功能码", "寄存器地址", "数据长度", "I.地址", "Q.地址"}));
+    EXPECT_EQ(tableRow(page.tableWidget, 0), (QStringList{"1", "03 读保持寄存器", "0", "4", "3...10", ""}));
+    EXPECT_EQ(tableRow(page.tableWidget, 1), (QStringList{"2", "16 写多个寄存器", "0", "2", "", "3...6"}));
+    QStringList below;
+    for (const QWidget *widget : std::initializer_list<const QWidget *>{page.cbxSlotCtrl, page.lineEdit_sumslots,
+                                                                         page.lineEdit_suminsize, page.lineEdit_sumoutsize,
+                                                                         page.pushButton, page.pushButton_2})
+        below.append(shownText(widget).trimmed());
+    EXPECT_EQ(below, (QStringList{"[x]槽控制（长度64Bit）", "2", "18", "14", "导入Excel", "创建新Excel"}));
 }
 
 } // namespace

@@ -226,23 +226,42 @@ QByteArray linkingCouplerBlock()
     return general + links + own;
 }
 
-TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
+// One simulated coupler at 127.0.0.2, scanned from the main window as a user scans it.
+class OneCouplerScan : public ::testing::Test
 {
+protected:
+    bool startSimulator(const QStringList &options)
+    {
+        if (!simulator.startNetwork("127.0.0.2", options))
+            return false;
+        ports.useSimulator(simulator);
+        window.setLanguage(0);
+        window.show();
+        return true;
+    }
+    void scan()
+    {
+        writeToolSetting("scanip", "StartIP", "127.0.0.2");
+        writeToolSetting("scanip", "EndIP", "127.0.0.2");
+        modals.onDialog = scanAndClose();
+        clickButton(&window, "scanmodule");
+    }
+
     ToolFolder folder;
-    const QByteArray block = linkingCouplerBlock();
     ModuleSimulator simulator;
-    if (!simulator.startNetwork("127.0.0.2", {"--params", block.toHex(), "--submodules", "4097,4099"}))
-        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
     LinkPortsOverride ports;
-    ports.useSimulator(simulator);
     MainWindow window;
-    window.setLanguage(0);
-    window.show();
-    writeToolSetting("scanip", "StartIP", "127.0.0.2");
-    writeToolSetting("scanip", "EndIP", "127.0.0.2");
     ModalScript modals;
-    modals.onDialog = scanAndClose();
-    clickButton(&window, "scanmodule");
+};
+
+using LinkedDevicesRoad = OneCouplerScan;
+
+TEST_F(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
+{
+    const QByteArray block = linkingCouplerBlock();
+    if (!startSimulator({"--params", block.toHex(), "--submodules", "4097,4099"}))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+    scan();
     ASSERT_EQ(window.couplerList().size(), 1);
     module *coupler = window.couplerList().first();
     ASSERT_EQ(coupler->submodules.size(), 2);
@@ -264,6 +283,26 @@ TEST(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
     clickButton(&window, "pushButton_down");
     EXPECT_TRUE(pumpUntil([&] { return simulator.bytes("params") == block; }, 3000))
         << qPrintable(simulator.bytes("params").toHex(' '));
+}
+
+// The function modules in a scanned coupler's slots are named by their codes; the scan edits
+// nothing, so closing after it asks nothing.
+using ScannedFunctionModules = OneCouplerScan;
+
+TEST_F(ScannedFunctionModules, AreNamedAndClosingAfterTheScanAsksNothing)
+{
+    if (!startSimulator({"--submodules", "4097,4101,4102"}))
+        QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
+    scan();
+    ASSERT_EQ(window.couplerList().size(), 1);
+    QStringList names;
+    for (const submodule *sub : window.couplerList().first()->submodules)
+        names.append(sub->name + "@" + sub->slotText + "#" + QString::number(sub->typeCode));
+    EXPECT_EQ(names, (QStringList{"TR-16DI@1#4097", "TR-IOL4@2#4101", "TR-WT2@3#4102"}));
+    modals.boxes.clear();
+    closeWithTitleBar(&window);
+    EXPECT_EQ(modals.boxes, QStringList{});
+    EXPECT_FALSE(window.isVisible());
 }
 
 // The host's couplers as the entry call loads them: the first one is never

@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "ScreenTexts.h"
 #include "ToolFolder.h"
 
 #include <dunmeretool/model/IoPoint.h>
@@ -315,13 +316,27 @@ TEST_F(SerialGatewayPage, ABlockBeyondTheSlotLimitKeepsEveryRowAndSaysSo)
     EXPECT_EQ(page->tableWidget->rowCount(), 3);
 }
 
-TEST_F(SerialGatewayPage, Screenshot)
+// A register read and a free-protocol row with the status word on, as the page shows them.
+TEST_F(SerialGatewayPage, TheScreenShowsEachRowsCellsAndTheTotals)
 {
     addRow(2);
     addRow(C::FreeProtocol);
     click(page->checkBox_state);
     page->show();
     QuorvantisTest::keepScreenshot(page, "dunmeretool/serialgateway.png");
+    EXPECT_EQ(tableHeads(page->tableWidget),
+              (QStringList{"端口", "从机地址", "功能码", "寄存器地址", "交换字节", "输入数据长度", "输出数据长度", "触发方式",
+                           "轮询时间", "超时时间", "I.地址", "Q.地址"}));
+    EXPECT_EQ(tableRow(page->tableWidget, 0), (QStringList{"端口1", "1", "03 读保持寄存器", "0", "[ ]", "1", "~0",
+                                                           "~时间轮询", "300", "100", "1...2", ""}));
+    EXPECT_EQ(tableRow(page->tableWidget, 1), (QStringList{"端口1", "~0", "自由协议", "~0", "~[ ]", "1", "0", "~时间轮询",
+                                                           "300", "100", "3", ""}));
+    QStringList below;
+    for (const QWidget *widget : std::initializer_list<const QWidget *>{
+             page->checkBox_state, page->checkBox_ctl, page->lineEdit_sumslots, page->lineEdit_suminsize,
+             page->lineEdit_sumoutsize, page->lineEdit_stateadd, page->lineEdit_ctladd, page->swapcheckBox})
+        below.append(shownText(widget));
+    EXPECT_EQ(below, (QStringList{"[x]状态字使能", "[ ]控制字使能", "2", "6", "0", "I(3..5)", "", "[ ]字节交换"}));
 }
 
 class SerialGatewaySheetsTest : public SerialGatewayPage

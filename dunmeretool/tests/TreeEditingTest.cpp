@@ -8,6 +8,7 @@
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 #include <dunmeretool/pages/weighing/weighingconfig.h>
 #include <dunmeretool/shell/MainWindow.h>
+#include <dunmeretool/shell/TitleForm.h>
 
 #include <QDesktopServices>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -198,29 +200,39 @@ TEST_F(TreeEditing, EmptySpaceWithoutCouplersOffersOnlyAddingOne)
     EXPECT_EQ(modals.menus.at(2), (QStringList{"添加主模块", "连接设置", "添加子模块", "删除"}));
 }
 
-// The installed catalogue's function modules, reached as a user reaches them.
+// The installed catalogue's function modules, put into a coupler's slots as a user puts them there.
 TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
 {
-    modals.onMenu = chooseAction("添加主模块");
-    modals.onDialog = checkRows({"TR-IOL4", "TR-WT2"});
-    openTreeMenu(window.get(), nullptr);
-    ASSERT_EQ(window->couplerList().size(), 2);
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", {}, false));
+    QStringList offered;
+    modals.onMenu = chooseAction("添加子模块");
+    modals.onDialog = [&offered](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+        for (int row = 0; table && row < table->rowCount(); ++row)
+            offered.append(table->item(row, 1)->text());
+        checkRows({"TR-IOL4", "TR-WT2"})(dialog);
+    };
+    openTreeMenu(window.get(), coupler(0));
+    EXPECT_EQ(offered, (QStringList{"TR-16DI", "TR-16DO", "TR-4AI", "TR-4AO", "TR-IOL4", "TR-WT2"}));
+    ASSERT_EQ(slotsOf(coupler(0)), (QStringList{"1", "2"}));
     auto *tabs = window->findChild<QTabWidget *>("tabWidget");
     const struct {
         const char *type;
+        int typeCode;
         QStringList pages;
         const char *shown;  // the page clicked, and the tabs of its own
         QStringList inner;
     } cases[] = {
-        {"TR-IOL4", {"信息显示", "参数设置", "端口设置"}, "端口设置", {"端口1", "端口2", "端口3", "端口4"}},
-        {"TR-WT2", {"称重配置", "工厂校准"}, "称重配置", {"通道1", "通道2"}},
+        {"TR-IOL4", 4101, {"信息显示", "参数设置", "端口设置"}, "端口设置", {"端口1", "端口2", "端口3", "端口4"}},
+        {"TR-WT2", 4102, {"称重配置", "工厂校准"}, "称重配置", {"通道1", "通道2"}},
     };
     for (const auto &c : cases) {
-        module *entry = nullptr;
-        for (module *candidate : window->couplerList())
+        submodule *entry = nullptr;
+        for (submodule *candidate : coupler(0)->submodules)
             if (candidate->name == c.type)
                 entry = candidate;
         ASSERT_NE(entry, nullptr) << c.type;
+        EXPECT_EQ(entry->typeCode, c.typeCode) << c.type;
         clickRow(window.get(), entry);
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i)
@@ -242,11 +254,12 @@ TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
 TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
 {
     window->setLanguage(1);
-    modals.onMenu = chooseAction("Add Master Module");
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", {}, false));
+    modals.onMenu = chooseAction("Add Submodule");
     modals.onDialog = checkRows({"TR-WT2"}, "OK");
-    openTreeMenu(window.get(), nullptr);
-    ASSERT_EQ(window->couplerList().size(), 1);
-    clickRow(window.get(), coupler(0));
+    openTreeMenu(window.get(), coupler(0));
+    ASSERT_EQ(coupler(0)->submodules.size(), 1);
+    clickRow(window.get(), coupler(0)->submodules.at(0));
     auto *tabs = window->findChild<QTabWidget *>("tabWidget");
     ASSERT_EQ(tabs->count(), 2);
     // The side tabs are 100 pixels wide.
@@ -299,12 +312,20 @@ TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
         EXPECT_EQ(QCoreApplication::translate(text.context, text.source), text.shown) << text.source;
 }
 
-// A coupler added from the menu, without an address, gets the connection its catalogue names: the
-// IO-Link master (serial) waits for its port, the EtherNet/IP coupler has the unset IP address.
+// A coupler added from the menu, without an address, gets the connection its catalogue names: a
+// serial one (the compact coupler's entry made so here) waits for its port, the EtherNet/IP coupler
+// has the unset IP address.
 TEST_F(TreeEditing, AnAddedCouplerGetsTheConnectionOfItsCatalogue)
 {
+    QFile catalogue(folder.file("ModuleParameter/TR-EC16/ModuleParameter.xml"));
+    ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
+    QByteArray text = catalogue.readAll();
+    catalogue.close();
+    const QByteArray compact = "本体 8 路输入 8 路输出\" ConnestType=\"";
+    ASSERT_TRUE(text.contains(compact + "ETH"));
+    folder.write("ModuleParameter/TR-EC16/ModuleParameter.xml", text.replace(compact + "ETH", compact + "COM"));
     modals.onMenu = chooseAction("添加主模块");
-    modals.onDialog = checkRows({"TR-IOL4", "TR-EC16"});
+    modals.onDialog = checkRows({"TR-EC16-8DI8DO", "TR-EC16"});
     openTreeMenu(window.get(), nullptr);
     ASSERT_EQ(window->couplerList().size(), 2);
     const struct {
@@ -314,7 +335,7 @@ TEST_F(TreeEditing, AnAddedCouplerGetsTheConnectionOfItsCatalogue)
         const char *label;
         bool ipButton;
     } cases[] = {
-        {"TR-IOL4", modulebase::CONNEST_UART, "", " 串口号:", false},
+        {"TR-EC16-8DI8DO", modulebase::CONNEST_UART, "", " 串口号:", false},
         {"TR-EC16", modulebase::CONNEST_NET, "0.0.0.0", " IP 地址:", true},
     };
     for (const auto &c : cases) {
@@ -330,6 +351,15 @@ TEST_F(TreeEditing, AnAddedCouplerGetsTheConnectionOfItsCatalogue)
         EXPECT_EQ(window->findChild<QLabel *>("label_10")->text(), c.label) << c.type;
         EXPECT_EQ(buttonEnabled("pushButton_IP"), c.ipButton) << c.type;
         QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/connection_%1.png").arg(c.type));
+    }
+}
+
+TEST_F(TreeEditing, TheWindowIsNamedToTheWindowSystemAsInItsBar)
+{
+    for (int language : {0, 1}) {
+        window->setLanguage(language);
+        EXPECT_EQ(window->windowTitle(), "Dunmere_Config") << language;
+        EXPECT_EQ(window->findChild<TitleForm *>()->titleText(), window->windowTitle()) << language;
     }
 }
 

@@ -5,15 +5,15 @@
     <name>CatalogInfoForm</name>
     <message>
         <source>设备：</source>
-        <translation>Device</translation>
+        <translation>Device:</translation>
     </message>
     <message>
         <source>名称：</source>
-        <translation>Module</translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>描述：</source>
-        <translation>description:</translation>
+        <translation>Description:</translation>
     </message>
 </context>
 <context>
@@ -317,6 +317,10 @@
 <context>
     <name>IOlinkDevicelistDialog</name>
     <message>
+        <source>编辑模块</source>
+        <translation>Edit modules</translation>
+    </message>
+    <message>
         <source>模块</source>
         <translation>Module</translation>
     </message>
@@ -426,10 +430,6 @@
 </context>
 <context>
     <name>MainWindow</name>
-    <message>
-        <source>MainWindow</source>
-        <translation>MainWindow</translation>
-    </message>
     <message>
         <source>Dunmere_Config</source>
         <translation>Dunmere_Config</translation>
@@ -2458,14 +2458,6 @@ Continue?</translation>
     <message>
         <source>config Files (*.dhcfg)</source>
         <translation>config Files (*.dhcfg)</translation>
-    </message>
-    <message>
-        <source>file open</source>
-        <translation>file open</translation>
-    </message>
-    <message>
-        <source>can&apos;t open</source>
-        <translation>can&apos;t open</translation>
     </message>
     <message>
         <source>重启模块</source>

@@ -306,6 +306,10 @@
 <context>
     <name>IOlinkDevicelistDialog</name>
     <message>
+        <source>编辑模块</source>
+        <translation>编辑模块</translation>
+    </message>
+    <message>
         <source>模块</source>
         <translation>模块</translation>
     </message>
@@ -415,10 +419,6 @@
 </context>
 <context>
     <name>MainWindow</name>
-    <message>
-        <source>MainWindow</source>
-        <translation>MainWindow</translation>
-    </message>
     <message>
         <source>Dunmere_Config</source>
         <translation>Dunmere_Config</translation>
@@ -2502,14 +2502,6 @@
     <message>
         <source>config Files (*.dhcfg)</source>
         <translation>配置文件 (*.dhcfg)</translation>
-    </message>
-    <message>
-        <source>file open</source>
-        <translation>打开文件</translation>
-    </message>
-    <message>
-        <source>can't open</source>
-        <translation>无法打开</translation>
     </message>
     <message>
         <source>重启模块</source>

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -39,7 +40,7 @@ IOlinkDevicelistDialog::IOlinkDevicelistDialog(QWidget *parent)
       buttonBox(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel))
 {
     setObjectName(QStringLiteral("IOlinkDevicelistDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(tr("编辑模块"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     resize(1024, 619);
     setStyleSheet(styledDialogSheet());
@@ -48,9 +49,6 @@ IOlinkDevicelistDialog::IOlinkDevicelistDialog(QWidget *parent)
     treeWidget->setColumnCount(ColumnCount);
     treeWidget->setHeaderLabels({tr("模块名称"), tr("槽"), tr("子槽"), tr("IP地址"), tr("输入长度"), tr("输出长度"),
                                  tr("扫描时间")});
-    const int widths[] = {140, 50, 50, 120, 80, 80, 80};
-    for (int column = 0; column < ColumnCount; ++column)
-        treeWidget->setColumnWidth(column, widths[column]);
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     treeWidgetsrc->setMaximumWidth(180);
     treeWidgetsrc->expandAll();
@@ -59,9 +57,7 @@ IOlinkDevicelistDialog::IOlinkDevicelistDialog(QWidget *parent)
     buttonBox->button(QDialogButtonBox::Ok)->setText(tr("确定"));
     buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
 
-    // A bar of 20 pixels leaves no room for a title text.
-    auto *title = TitleForm::forDialog(this, "widget", QString(), QString());
-    title->setMaximumHeight(20);
+    auto *title = TitleForm::forDialog(this, "widget", QString(), windowTitle());
     auto *catalogue = new QSplitter(Qt::Vertical);
     catalogue->setObjectName(QStringLiteral("splitter"));
     catalogue->addWidget(treeWidgetsrc);
@@ -80,6 +76,11 @@ IOlinkDevicelistDialog::IOlinkDevicelistDialog(QWidget *parent)
     grid->addWidget(title, 0, 0);
     grid->addWidget(split, 1, 0);
     grid->addWidget(buttonBox, 2, 0);
+    // Each head is shown whole, in either language, in the font the dialog's style sheet gives it.
+    treeWidget->header()->ensurePolished();
+    const int widths[] = {140, 50, 50, 120, 80, 80, 80};
+    for (int column = 0; column < ColumnCount; ++column)
+        treeWidget->setColumnWidth(column, qMax(widths[column], treeWidget->header()->sectionSizeHint(column)));
 
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -60,3 +60,33 @@ private:
     QTemporaryDir m_folder;
     bool m_mounted = false;
 };
+
+// A folder that turns read-only for the scope's life, so that no file in it
+// can be written, made or have its mode changed, also by root: the folder
+// bind-mounted read-only onto itself. Mounting needs root; mounted() tells
+// whether it could be done.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (m_mounted && ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            ::umount2(m_folder.constData(), MNT_DETACH);
+            m_mounted = false;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};

@@ -135,6 +135,9 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
     const QString host = QHostInfo::localHostName();
     const QStringList names = serverAlternativeNames(w.config.applicationUri, w.config.listenAddress);
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                  | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QFile meta(metaPath);
     // A certificate made for other names (an older one without the listen address) is made anew.
     if (QFileInfo(certPath).isFile() && QFileInfo(keyPath).isFile() && meta.open(QIODevice::ReadOnly)) {
@@ -146,8 +149,13 @@ bool ensureServerCertificate(const QString &pki, OpcUaWorkerContext &w, QByteArr
             *certificate = loadFileBytes(certPath);
             *key = loadFileBytes(keyPath);
             if (!certificate->isEmpty() && !key->isEmpty()) {
-                QFile::setPermissions(keyPath, ownerOnly);
-                return true;
+                if (QFile::setPermissions(keyPath, ownerOnly) || !(QFileInfo(keyPath).permissions() & othersAccess))
+                    return true;
+                // A key others can read is no secret: the server does not run on it.
+                *error = QStringLiteral("opcua server key %1 stays readable by others").arg(keyPath);
+                certificate->clear();
+                key->clear();
+                return false;
             }
             certificate->clear();
             key->clear();

@@ -2,6 +2,8 @@
 
 #include <services/common/ServiceLog.h>
 
+#include <foundation/files/tests/FileFaults.h>
+
 #include <hmi-schema/HmiSecretHash.h>
 
 #include <QCryptographicHash>
@@ -29,6 +31,17 @@ protected:
     {
         Hmi::setServicePluginLog(nullptr);
         qunsetenv("HMI_PKI_DIR");
+    }
+    // Runs a server with secure endpoints once: its certificate and key then lie in the folder.
+    Hmi::OpcUaServerConfig madeSecureServer(FakeHost &host)
+    {
+        Hmi::OpcUaServerConfig config = serverConfig(freePort());
+        config.securityPolicies = QStringList{"Basic256Sha256"};
+        Hmi::OpcUaServer server;
+        server.start(config, host.hooks());
+        EXPECT_TRUE(serving(server)) << server.statusJson().value("error").toString().toStdString();
+        server.stop();
+        return config;
     }
     QString pkiPath() const { return dir.filePath("pki"); }
     QString pkiFile(const QString &name) const { return dir.filePath("pki/" + name); }
@@ -73,6 +86,24 @@ TEST_F(OpcUaSecurity, EndpointsFollowThePolicies)
     EXPECT_TRUE(QFileInfo(pkiFile("trusted")).isDir());
 }
 
+// A kept key that others can read, in a folder where its mode cannot be changed, is not served with.
+TEST_F(OpcUaSecurity, AKeyOthersCanReadIsNotServedWith)
+{
+    FakeHost host;
+    const Hmi::OpcUaServerConfig config = madeSecureServer(host);
+    ASSERT_TRUE(QFile::setPermissions(pkiFile("server_key.der"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ReadOnlyFolder frozen(pkiPath());
+    if (!frozen.mounted())
+        GTEST_SKIP() << "a read-only folder needs root";
+    Hmi::OpcUaServer server;
+    server.start(config, host.hooks());
+    EXPECT_FALSE(serving(server));
+    EXPECT_EQ(server.statusJson().value("error").toString(),
+              "opcua server key " + pkiFile("server_key.der") + " stays readable by others");
+    server.stop();
+}
+
 TEST_F(OpcUaSecurity, NoneOnlyOffersNoUserLogins)
 {
     SKIP_WITHOUT_CLIENT();
@@ -98,12 +129,8 @@ TEST_F(OpcUaSecurity, NoneOnlyOffersNoUserLogins)
 TEST_F(OpcUaSecurity, CertificateIsMadeKeptAndRemade)
 {
     FakeHost host;
-    Hmi::OpcUaServerConfig config = serverConfig(freePort());
-    config.securityPolicies = QStringList{"Basic256Sha256"};
+    Hmi::OpcUaServerConfig config = madeSecureServer(host);
     Hmi::OpcUaServer server;
-    server.start(config, host.hooks());
-    ASSERT_TRUE(serving(server)) << server.statusJson().value("error").toString().toStdString();
-    server.stop();
     const QByteArray cert = readAll(pkiFile("server_cert.der"));
     const QByteArray key = readAll(pkiFile("server_key.der"));
     ASSERT_FALSE(cert.isEmpty());
