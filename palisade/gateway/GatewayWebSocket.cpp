@@ -74,8 +74,8 @@ void NetGateway::onWsNew()
     while (QWebSocket *socket = wsServer->nextPendingConnection()) {
         if (!wsOriginAllowed(socket)) {
             m_peerLog.note(socket->peerAddress().toString(),
-                          QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
-                              .arg(socket->peerAddress().toString(), socket->origin()));
+                           QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
+                               .arg(socket->peerAddress().toString(), socket->origin()));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin not allowed"));
             continue;
@@ -112,8 +112,9 @@ void NetGateway::onWsNew()
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &text) { onWsMessage(socket, text); });
         const auto heard = [this, socket]() {
-            if (m_wsLinks.contains(socket))
-                m_wsLinks[socket].heardMs = m_clock.elapsed();
+            const auto link = m_wsLinks.find(socket);
+            if (link != m_wsLinks.end())
+                link->heardMs = m_clock.elapsed();
         };
         connect(socket, &QWebSocket::textMessageReceived, this, heard);
         connect(socket, &QWebSocket::pong, this, heard);
@@ -324,9 +325,9 @@ void NetGateway::onWsClosed(QWebSocket *socket)
     m_wsLinks.remove(socket);
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
         m_peerLog.note(socket->peerAddress().toString(),
-                      QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
-                          .arg(socket->peerAddress().toString())
-                          .arg(kMaxWsMessageBytes));
+                       QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
+                           .arg(socket->peerAddress().toString())
+                           .arg(kMaxWsMessageBytes));
     channelScreens.remove(channel);
     m_earlyMessages.remove(channel);
     channelTags.remove(channel);

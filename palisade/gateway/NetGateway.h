@@ -98,6 +98,7 @@ public:
     // gets the newest state. Above the second it is closed at once.
     static constexpr qint64 kMaxQueuedBytes = 1024 * 1024;
     static constexpr qint64 kMaxBacklogBytes = 8 * 1024 * 1024;
+    // Inputs a connection may send before the runtime told its screen; the next are refused.
     static constexpr int kMaxEarlyMessages = 32;
     // Tag changes are coalesced for up to this long into one snapshot request.
     static constexpr qint64 kFlushIntervalMs = 16;

@@ -1474,6 +1474,29 @@ TEST_F(Gateway, AWebSocketHeardFromNotAtAllIsClosedAndAReadingDisplayStays)
             lines.append(line);
     }
     EXPECT_EQ(lines.size(), 1) << box.logLines().join('\n').toStdString();
+
+    // A python display that only listens stays as well.
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, time, websockets
+
+async def main(url):
+    async with websockets.connect(url, ping_interval=None) as ws:
+        end = time.monotonic() + 2
+        while time.monotonic() < end:
+            try:
+                await asyncio.wait_for(ws.recv(), 0.2)
+            except asyncio.TimeoutError:
+                pass
+        print("open" if ws.open else "closed")
+
+asyncio.run(main(sys.argv[1]))
+)PY");
+    int code = 0;
+    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
+    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    EXPECT_EQ(out.trimmed(), "open") << code;
 }
 
 // Input sent before a connection's screen is known waits in the order it came, whether or not
