@@ -257,6 +257,16 @@ QByteArray runBeside(const QString &program, const QStringList &args, int *exitC
     return process.readAllStandardOutput();
 }
 
+// Runs a python3-websockets script with the gateway's WebSocket address as its argument while
+// this thread's event loop serves; *missing when python3-websockets is not there.
+QByteArray runWebSocketScript(const QString &script, quint16 wsPort, int *exitCode, bool *missing)
+{
+    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(wsPort)}, exitCode);
+    *missing = *exitCode != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets"));
+    return out;
+}
+
 TEST_F(Gateway, CurlAndQtsNetworkClientSeeTheSameAnswers)
 {
     start();
@@ -747,9 +757,9 @@ async def main(url):
 asyncio.run(main(sys.argv[1]))
 )PY");
     int code = 0;
-    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
-                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
-    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+    bool missing = false;
+    const QByteArray out = runWebSocketScript(script, gateway->wsPort(), &code, &missing);
+    if (missing)
         QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
     ASSERT_EQ(code, 0) << out.toStdString();
     const QJsonObject result = QJsonDocument::fromJson(out).object();
@@ -792,9 +802,9 @@ async def main(url):
 asyncio.run(main(sys.argv[1]))
 )PY");
     int code = 0;
-    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
-                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
-    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+    bool missing = false;
+    const QByteArray out = runWebSocketScript(script, gateway->wsPort(), &code, &missing);
+    if (missing)
         QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
     ASSERT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(out).toVariant().toStringList(),
@@ -1492,9 +1502,9 @@ async def main(url):
 asyncio.run(main(sys.argv[1]))
 )PY");
     int code = 0;
-    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
-                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
-    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+    bool missing = false;
+    const QByteArray out = runWebSocketScript(script, gateway->wsPort(), &code, &missing);
+    if (missing)
         QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
     EXPECT_EQ(out.trimmed(), "open") << code;
 }
