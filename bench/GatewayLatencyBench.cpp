@@ -7,14 +7,19 @@
 // same run, alternating rounds, the floor: a plain npm "ws" server in a process of its own
 // sending the gateway's own messages of that round byte for byte at the same period to as
 // many clients of the same kind. Reported: the ratios of the p95 and p50 to the floor's.
+// Beside that, the same ten clients in rounds without and then with an eleventh that did the
+// handshake and reads nothing (a plain socket with a small receive buffer): the ten's latencies,
+// the growth of the runtime's resident memory over each phase, and whether the silent one was cut.
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
+#include "ResidentBytes.h"
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/shell/RuntimeConfig.h>
 #include <palisade/tagbus/TagBus.h>
+#include <palisade/tests/SilentWsPeer.h>
 
 #include <benchmark/benchmark.h>
 
@@ -299,45 +304,85 @@ Round floorRound(const QString &recordFile)
     return round;
 }
 
+// The most resident memory seen while it runs, sampled on this thread's event loop.
+class ResidentPeak
+{
+public:
+    ResidentPeak() : m_start(residentBytes()), m_peak(m_start)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { m_peak = std::max(m_peak, residentBytes()); });
+        m_timer.start(50);
+    }
+    double growthMb() const { return double(std::max(m_peak, residentBytes()) - m_start) / (1024.0 * 1024.0); }
+
+private:
+    QTimer m_timer;
+    long m_start = 0;
+    long m_peak = 0;
+};
+
 int rounds()
 {
     const int n = qEnvironmentVariableIntValue("GATEWAY_BENCH_ROUNDS");
     return n > 0 ? n : kRounds;
 }
 
+// The runtime of a benchmark: the engine on its data thread with the bench pack, and the gateway.
+class BenchRuntime
+{
+public:
+    ~BenchRuntime()
+    {
+        if (m_gateway)
+            m_gateway->stop();
+        m_gateway.reset();
+        m_data.stop();
+    }
+    QString start(int tags)
+    {
+        const QString pack = m_box.filePath(QStringLiteral("pack"));
+        const QString web = m_box.filePath(QStringLiteral("web"));
+        if (!writeBenchPack(pack, tags) || !writeFile(web + QStringLiteral("/index.html"), "<html></html>"))
+            return QStringLiteral("cannot write the bench pack");
+        Hmi::RuntimeConfig config;
+        Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
+        config.httpPort = 0;
+        config.wsPort = 0;
+        QString error;
+        if (!m_data.start(config, pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error))
+            return error;
+        runtime.engine = m_data.engine();
+        m_gateway = std::make_unique<Hmi::NetGateway>(runtime.engine, web, config);
+        runtime.gateway = m_gateway.get();
+        if (!m_gateway->start(&error))
+            return error;
+        QMetaObject::invokeMethod(runtime.engine, [this]() { pthread_getcpuclockid(pthread_self(), &runtime.engineClock); },
+                                  Qt::BlockingQueuedConnection);
+        pthread_getcpuclockid(pthread_self(), &runtime.guiClock);
+        return QString();
+    }
+    QString scratch(const QString &name) const { return m_box.filePath(name); }
+
+    Runtime runtime;
+
+private:
+    QTemporaryDir m_box;
+    Hmi::DataThread m_data;
+    std::unique_ptr<Hmi::NetGateway> m_gateway;
+};
+
 void BM_GatewayAgainstFloor(benchmark::State &state)
 {
     const int tags = int(state.range(0));
     const int changed = int(state.range(1));
-    QTemporaryDir box;
-    const QString pack = box.filePath(QStringLiteral("pack"));
-    const QString web = box.filePath(QStringLiteral("web"));
-    const QString record = box.filePath(QStringLiteral("sent.txt"));
-    if (!writeBenchPack(pack, tags) || !writeFile(web + QStringLiteral("/index.html"), "<html></html>")) {
-        state.SkipWithError("cannot write the bench pack");
-        return;
-    }
-    Hmi::RuntimeConfig config;
-    Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
-    config.httpPort = 0;
-    config.wsPort = 0;
-    Hmi::DataThread data;
-    QString error;
-    if (!data.start(config, pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error)) {
+    BenchRuntime bench;
+    const QString error = bench.start(tags);
+    if (!error.isEmpty()) {
         state.SkipWithError(error.toUtf8().constData());
         return;
     }
-    Runtime runtime;
-    runtime.engine = data.engine();
-    Hmi::NetGateway gateway(runtime.engine, web, config);
-    runtime.gateway = &gateway;
-    if (!gateway.start(&error)) {
-        state.SkipWithError(error.toUtf8().constData());
-        return;
-    }
-    QMetaObject::invokeMethod(runtime.engine, [&runtime]() { pthread_getcpuclockid(pthread_self(), &runtime.engineClock); },
-                              Qt::BlockingQueuedConnection);
-    pthread_getcpuclockid(pthread_self(), &runtime.guiClock);
+    const Runtime &runtime = bench.runtime;
+    const QString record = bench.scratch(QStringLiteral("sent.txt"));
 
     std::vector<double> ratio95, ratio50, gateway95, floor95, cpuPerChange, bytesPerChange;
     int skipped = 0;
@@ -382,13 +427,77 @@ void BM_GatewayAgainstFloor(benchmark::State &state)
         state.counters["floor_skipped_cycles"] = floorSkipped;
         state.counters["rounds_skipping"] = roundsSkipping;
     }
-    gateway.stop();
-    data.stop();
 }
+
+void BM_GatewayBesideAStalledClient(benchmark::State &state)
+{
+    const int tags = int(state.range(0));
+    const int changed = int(state.range(1));
+    BenchRuntime bench;
+    const QString error = bench.start(tags);
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const Runtime &runtime = bench.runtime;
+    // Per phase (without, then with the silent client): the rounds' latencies and the memory's growth.
+    std::vector<double> p95[2], p50[2];
+    double growthMb[2] = {0, 0};
+    bool silentClosed = false;
+    for (auto _ : state) {
+        // A first round that is not counted: the memory the runtime keeps once it served the view.
+        if (!gatewayRound(runtime, tags, changed, QString()).ok) {
+            state.SkipWithError("a round did not finish");
+            return;
+        }
+        for (int phase = 0; phase < 2; ++phase) {
+            SilentWsPeer silent;
+            if (phase == 1 && !silent.open(runtime.gateway->wsPort())) {
+                state.SkipWithError("the silent client could not connect");
+                return;
+            }
+            ResidentPeak peak;
+            for (int r = 0; r < rounds(); ++r) {
+                // The clients of the round before are gone: one address holds only so many connections.
+                waitUntil([&]() { return runtime.gateway->openWsConnections() <= phase; }, 10000);
+                const Round round = gatewayRound(runtime, tags, changed, QString());
+                if (!round.ok || round.latenciesMs.empty()) {
+                    state.SkipWithError("a round did not finish");
+                    return;
+                }
+                p95[phase].push_back(percentile(round.latenciesMs, 0.95));
+                p50[phase].push_back(percentile(round.latenciesMs, 0.50));
+                fprintf(stderr, "%s, round %d tags=%d changed=%d: p50 %.1f p95 %.1f ms, skipped %d, memory +%.1f MB\n",
+                        phase ? "with a silent client" : "without", r + 1, tags, changed, p50[phase].back(),
+                        p95[phase].back(), round.skipped, peak.growthMb());
+            }
+            growthMb[phase] = peak.growthMb();
+            if (phase == 1) {
+                waitUntil([&]() { return runtime.gateway->openWsConnections() <= 1; }, 10000);
+                silentClosed = runtime.gateway->openWsConnections() == 0;
+            }
+        }
+    }
+    if (!p95[1].empty()) {
+        state.counters["p95_ms_without"] = percentile(p95[0], 0.5);
+        state.counters["p95_ms_with"] = percentile(p95[1], 0.5);
+        state.counters["p50_ms_without"] = percentile(p50[0], 0.5);
+        state.counters["p50_ms_with"] = percentile(p50[1], 0.5);
+        state.counters["rss_growth_mb_without"] = growthMb[0];
+        state.counters["rss_growth_mb_with"] = growthMb[1];
+        state.counters["silent_closed"] = silentClosed ? 1 : 0;
+    }
+}
+
 BENCHMARK(BM_GatewayAgainstFloor)
     ->Args({5000, 100})
     ->Args({10000, 100})
     ->Args({20000, 100})
+    ->Args({10000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_GatewayBesideAStalledClient)
+    ->Args({10000, 100})
     ->Args({10000, 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

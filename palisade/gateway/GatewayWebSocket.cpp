@@ -14,6 +14,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace Hmi {
 
 namespace {
@@ -66,9 +68,9 @@ bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const
     return url.host().compare(request.host(), Qt::CaseInsensitive) == 0 && url.port(80) == httpPort();
 }
 
-void NetGateway::noteWsRefusal(const QString &peer, const QString &line)
+void NetGateway::notePeer(const QString &peer, const QString &line)
 {
-    m_wsRefusals.note(peer, [line](int more, int seconds) {
+    m_peerLog.note(peer, [line](int more, int seconds) {
         logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
     });
 }
@@ -78,19 +80,27 @@ void NetGateway::onWsNew()
     QStringList opened;
     while (QWebSocket *socket = wsServer->nextPendingConnection()) {
         if (!wsOriginAllowed(socket)) {
-            noteWsRefusal(socket->peerAddress().toString(),
-                          QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
-                              .arg(socket->peerAddress().toString(), socket->origin()));
+            notePeer(socket->peerAddress().toString(),
+                           QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
+                               .arg(socket->peerAddress().toString(), socket->origin()));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin not allowed"));
             continue;
         }
+        const QString peer = socket->peerAddress().toString();
         if (socketChannels.size() >= kMaxWsConnections) {
-            noteWsRefusal(socket->peerAddress().toString(),
-                          QStringLiteral("WS connection from %1 refused: too many connections")
-                              .arg(socket->peerAddress().toString()));
+            notePeer(peer, QStringLiteral("WS connection from %1 refused: too many connections").arg(peer));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many connections"));
+            continue;
+        }
+        if (wsConnectionsOf(peer) >= config.connectionsPerPeer) {
+            notePeer(peer, QStringLiteral("WS connection from %1 refused: it holds %2 already")
+                                     .arg(peer)
+                                     .arg(config.connectionsPerPeer));
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QStringLiteral("too many connections from this address"));
             continue;
         }
         // A larger message closes the connection with 1009 and its reason.
@@ -98,6 +108,8 @@ void NetGateway::onWsNew()
         socket->setMaxAllowedIncomingFrameSize(kMaxWsMessageBytes);
         const QString channel = QStringLiteral("net-%1").arg(++wsCounter);
         socketChannels.insert(socket, channel);
+        const qint64 now = m_clock.elapsed();
+        m_wsLinks.insert(socket, WsLink{peer, now, now, -1, false});
         UiEvent boot;
         boot.requestId = ++uiRequestCounter;
         boot.type = UiBoot;
@@ -106,9 +118,96 @@ void NetGateway::onWsNew()
         opened.append(channel);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &text) { onWsMessage(socket, text); });
+        const auto heard = [this, socket]() {
+            const auto link = m_wsLinks.find(socket);
+            if (link != m_wsLinks.end())
+                link->heardMs = m_clock.elapsed();
+        };
+        connect(socket, &QWebSocket::textMessageReceived, this, heard);
+        connect(socket, &QWebSocket::pong, this, heard);
+        connect(socket, &QWebSocket::binaryMessageReceived, this, heard);
+        connect(socket, &QWebSocket::bytesWritten, this, [this, socket]() { onWsBytesWritten(socket); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
     }
     requestSnapshots(opened, true);
+    startWsWatch();
+}
+
+int NetGateway::wsConnectionsOf(const QString &peer) const
+{
+    return int(std::count_if(m_wsLinks.cbegin(), m_wsLinks.cend(), [&peer](const WsLink &link) { return link.peer == peer; }));
+}
+
+void NetGateway::startWsWatch()
+{
+    // Often enough to ping a few times within the idle time-out and to see a stall soon after its limit.
+    const int interval = qBound(20, qMin(m_idleTimeoutMs / 4, m_stallLimitMs / 2), 1000);
+    if (!m_wsWatch.isActive() || m_wsWatch.interval() != interval)
+        m_wsWatch.start(interval);
+}
+
+void NetGateway::watchWsConnections()
+{
+    if (m_wsLinks.isEmpty()) {
+        m_wsWatch.stop();
+        return;
+    }
+    const qint64 now = m_clock.elapsed();
+    QList<QPair<QWebSocket *, QString>> closing;
+    for (auto it = m_wsLinks.begin(); it != m_wsLinks.end(); ++it) {
+        WsLink &link = it.value();
+        if (link.closing)
+            continue;
+        if (link.behindSinceMs >= 0 && now - link.behindSinceMs > m_stallLimitMs) {
+            closing.append({it.key(), QStringLiteral("it took none of its %1 unsent bytes in %2 s")
+                                          .arg(it.key()->bytesToWrite())
+                                          .arg(m_stallLimitMs / 1000.0)});
+        } else if (now - link.heardMs > m_idleTimeoutMs) {
+            closing.append({it.key(), QStringLiteral("nothing heard from it in %1 s").arg(m_idleTimeoutMs / 1000.0)});
+        } else if (now - link.pingedMs >= m_idleTimeoutMs / 3) {
+            link.pingedMs = now;
+            it.key()->ping();
+        }
+    }
+    for (const auto &entry : closing)
+        closeWs(entry.first, entry.second);
+}
+
+void NetGateway::closeWs(QWebSocket *socket, const QString &why)
+{
+    auto it = m_wsLinks.find(socket);
+    if (it == m_wsLinks.end() || it->closing)
+        return;
+    it->closing = true;
+    notePeer(it->peer, QStringLiteral("WS connection from %1 closed: %2").arg(it->peer, why));
+    // A close frame would wait behind what the client does not take: the connection is cut.
+    QMetaObject::invokeMethod(socket, &QWebSocket::abort, Qt::QueuedConnection);
+}
+
+bool NetGateway::behind(QWebSocket *socket)
+{
+    auto it = m_wsLinks.find(socket);
+    if (it == m_wsLinks.end())
+        return true;
+    if (it->closing)
+        return true;
+    if (it->behindSinceMs < 0 && socket->bytesToWrite() > kMaxQueuedBytes)
+        it->behindSinceMs = m_clock.elapsed();
+    return it->behindSinceMs >= 0;
+}
+
+void NetGateway::onWsBytesWritten(QWebSocket *socket)
+{
+    auto it = m_wsLinks.find(socket);
+    if (it == m_wsLinks.end() || it->behindSinceMs < 0)
+        return;
+    if (socket->bytesToWrite() > kMaxQueuedBytes) {
+        it->behindSinceMs = m_clock.elapsed();
+        return;
+    }
+    // Caught up: the next flush brings the newest state.
+    it->behindSinceMs = -1;
+    markChannelDirty(socketChannels.value(socket));
 }
 
 void NetGateway::requestSnapshots(const QStringList &channels, bool hello)
@@ -140,10 +239,10 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     const QString current = channelScreens.value(channel);
     // An input that names no screen right after the connection opened would reach the engine with none
     // and be dropped: it waits for the screen the boot gives the channel.
-    if (current.isEmpty() && !m.contains(t("screenId")) && kind != QLatin1String("goto")) {
-        QStringList &early = m_earlyMessages[channel];
-        if (early.size() < kMaxEarlyMessages)
-            early.append(text);
+    // Once one waits, the rest wait behind it, whatever screen they name.
+    if (m_earlyMessages.contains(channel)
+        || (current.isEmpty() && !m.contains(t("screenId")) && kind != QLatin1String("goto"))) {
+        holdEarlyInput(socket, channel, text);
         return;
     }
     // Input into a popup names the popup: the engine finds an element only on the screen it is given.
@@ -201,14 +300,41 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     emit uiEventRequested(e);
 }
 
+void NetGateway::holdEarlyInput(QWebSocket *socket, const QString &channel, const QString &text)
+{
+    QStringList &early = m_earlyMessages[channel];
+    if (early.size() < kMaxEarlyMessages) {
+        early.append(text);
+        return;
+    }
+    const QString peer = socket->peerAddress().toString();
+    notePeer(peer, QStringLiteral("WS input from %1 refused: %2 inputs of %3 wait for its screen already")
+                             .arg(peer)
+                             .arg(kMaxEarlyMessages)
+                             .arg(channel));
+    sendTo(socket, QJsonObject{{t("t"), t("toast")},
+                               {t("text"), QStringLiteral("Input refused: %1 inputs wait for the screen to open")
+                                               .arg(kMaxEarlyMessages)}});
+}
+
+void NetGateway::takeEarlyInput(const QString &channel)
+{
+    const QStringList early = m_earlyMessages.take(channel);
+    if (QWebSocket *socket = early.isEmpty() ? nullptr : socketOf(channel)) {
+        for (const QString &text : early)
+            onWsMessage(socket, text);
+    }
+}
+
 void NetGateway::onWsClosed(QWebSocket *socket)
 {
     const QString channel = socketChannels.take(socket);
+    m_wsLinks.remove(socket);
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-        noteWsRefusal(socket->peerAddress().toString(),
-                      QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
-                          .arg(socket->peerAddress().toString())
-                          .arg(kMaxWsMessageBytes));
+        notePeer(socket->peerAddress().toString(),
+                       QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
+                           .arg(socket->peerAddress().toString())
+                           .arg(kMaxWsMessageBytes));
     channelScreens.remove(channel);
     m_earlyMessages.remove(channel);
     channelTags.remove(channel);
@@ -271,13 +397,8 @@ void NetGateway::onScreen(const QString &channel, const QString &screenId)
         sendToChannel(channel, QJsonObject{{t("t"), t("nav")}, {t("screenId"), screenId}});
     // The new view comes at the next flush: without one a screen whose tags do not change would never arrive.
     markChannelDirty(channel);
-    if (screenId.isEmpty())
-        return;
-    const QStringList early = m_earlyMessages.take(channel);
-    if (QWebSocket *socket = early.isEmpty() ? nullptr : socketChannels.key(channel)) {
-        for (const QString &text : early)
-            onWsMessage(socket, text);
-    }
+    if (!screenId.isEmpty())
+        takeEarlyInput(channel);
 }
 
 void NetGateway::onPopup(const QString &channel, const QString &popupId)
@@ -323,10 +444,12 @@ void NetGateway::flushPending()
     for (const QString &channel : qAsConst(pendingSnapshots))
         inFlight.insert(channel);
     QStringList requests;
-    for (const QString &channel : qAsConst(socketChannels)) {
+    for (auto it = socketChannels.constBegin(); it != socketChannels.constEnd(); ++it) {
+        const QString &channel = it.value();
         const auto known = channelTags.constFind(channel);
         const bool needed = all || channels.contains(channel) || known == channelTags.constEnd() || readsAny(*known, tags);
-        if (!needed)
+        // A client that is behind is taken again when it catches up.
+        if (!needed || behind(it.key()))
             continue;
         if (inFlight.contains(channel))
             resnapshotChannels.insert(channel);
@@ -366,6 +489,8 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     else if (!m_liveTimer.isActive())
         m_liveTimer.start();
     const QString screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
+    if (!hello && behind(socket))
+        return;
     if (hello) {
         channelScreens.insert(channel, screenId);
         sendTo(socket, QJsonObject{{t("t"), t("hello")},
@@ -377,11 +502,13 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()},
                                    {t("drawings"), m_drawings.keyOf(channel)}});
         sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
+        if (!screenId.isEmpty())
+            takeEarlyInput(channel);
     }
     // Before the patch: the page asks for the drawings it names.
     m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;
-    socket->sendTextMessage(m_patches.message(channel, snapshot, full));
+    deliver(socket, m_patches.message(channel, snapshot, full));
     // The snapshots of a batch arrive together: without this no client gets a byte before the last is served.
     socket->flush();
     QJsonObject session = snapshot.sessionInfo;
@@ -400,7 +527,19 @@ QWebSocket *NetGateway::socketOf(const QString &channel) const
 
 void NetGateway::sendTo(QWebSocket *socket, const QJsonObject &message)
 {
-    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    deliver(socket, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void NetGateway::deliver(QWebSocket *socket, const QString &text)
+{
+    const auto link = m_wsLinks.constFind(socket);
+    if (link == m_wsLinks.constEnd() || link->closing)
+        return;
+    if (socket->bytesToWrite() + text.size() > kMaxBacklogBytes) {
+        closeWs(socket, QStringLiteral("more than %1 bytes wait for it").arg(kMaxBacklogBytes));
+        return;
+    }
+    socket->sendTextMessage(text);
 }
 
 void NetGateway::sendToChannel(const QString &channel, const QJsonObject &message)
@@ -413,7 +552,7 @@ void NetGateway::broadcast(const QJsonObject &message)
 {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     for (auto it = socketChannels.constBegin(); it != socketChannels.constEnd(); ++it)
-        it.key()->sendTextMessage(text);
+        deliver(it.key(), text);
 }
 
 } // namespace Hmi

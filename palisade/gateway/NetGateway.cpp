@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace Hmi {
 
 namespace {
@@ -49,6 +51,7 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
+    connect(&m_wsWatch, &QTimer::timeout, this, &NetGateway::watchWsConnections);
     m_liveTimer.setInterval(200);
     connect(&m_liveTimer, &QTimer::timeout, this, [this]() {
         const QSet<QString> live = m_liveChannels;
@@ -69,7 +72,7 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
 
 NetGateway::~NetGateway()
 {
-    m_wsRefusals.flush(true);
+    m_peerLog.flush(true);
 }
 
 bool NetGateway::start(QString *error)
@@ -131,7 +134,16 @@ void NetGateway::onHttp()
             respondError(socket, 503, QStringLiteral("too many connections"));
             continue;
         }
+        const QString peer = socket->peerAddress().toString();
+        if (httpConnectionsOf(peer) >= config.connectionsPerPeer) {
+            notePeer(peer, QStringLiteral("HTTP connection from %1 refused: it holds %2 already")
+                                     .arg(peer)
+                                     .arg(config.connectionsPerPeer));
+            respondError(socket, 503, QStringLiteral("too many connections from this address"));
+            continue;
+        }
         HttpConnection &connection = m_httpConnections[socket];
+        connection.peer = peer;
         connection.timer = new QTimer(socket);
         connection.timer->setSingleShot(true);
         connect(connection.timer, &QTimer::timeout, this, [this, socket]() { onHttpTimeout(socket); });
@@ -141,6 +153,12 @@ void NetGateway::onHttp()
         if (socket->bytesAvailable() > 0)
             onHttpReadyRead(socket);
     }
+}
+
+int NetGateway::httpConnectionsOf(const QString &peer) const
+{
+    return int(std::count_if(m_httpConnections.cbegin(), m_httpConnections.cend(),
+                             [&peer](const HttpConnection &connection) { return connection.peer == peer; }));
 }
 
 void NetGateway::forgetHttp(QTcpSocket *socket)

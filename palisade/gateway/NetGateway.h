@@ -67,8 +67,12 @@ public:
     int openWsConnections() const { return socketChannels.size(); }
     // How long a request may take to arrive and the engine to answer it.
     void setRequestTimeoutMs(int ms) { m_requestTimeoutMs = ms; }
-    // How long further refusals of one WebSocket peer are counted before their line.
-    void setPeerLogIntervalMs(int ms) { m_wsRefusals.setIntervalMs(ms); }
+    // How long further refusals of one peer are counted before their line.
+    void setPeerLogIntervalMs(int ms) { m_peerLog.setIntervalMs(ms); }
+    // How long a WebSocket may be heard from not at all (no message, no answer to a ping).
+    void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = qMax(1, ms); }
+    // How long a WebSocket whose patches are held back may take none of its bytes.
+    void setStallLimitMs(int ms) { m_stallLimitMs = qMax(1, ms); }
 
     // The content type of a file name by its suffix (case-sensitive).
     static QString contentTypeFor(const QString &fileName);
@@ -88,6 +92,14 @@ public:
     static constexpr int kMaxWsMessageBytes = 64 * 1024;
     static constexpr int kLoginFailureLimit = 5;
     static constexpr qint64 kLoginWindowMs = 60 * 1000;
+    static constexpr int kIdleTimeoutMs = 60 * 1000;
+    static constexpr int kStallLimitMs = 15 * 1000;
+    // Above this much unsent, a client's patches are held back until it took its bytes; it then
+    // gets the newest state. Above the second it is closed at once.
+    static constexpr qint64 kMaxQueuedBytes = 1024 * 1024;
+    static constexpr qint64 kMaxBacklogBytes = 8 * 1024 * 1024;
+    // Inputs a connection may send before the runtime told its screen; the next are refused.
+    static constexpr int kMaxEarlyMessages = 32;
     // Tag changes are coalesced for up to this long into one snapshot request.
     static constexpr qint64 kFlushIntervalMs = 16;
 
@@ -112,6 +124,7 @@ public slots:
 private:
     struct HttpConnection
     {
+        QString peer;
         QByteArray buffer;
         bool dispatched = false;
         QTimer *timer = nullptr;
@@ -148,9 +161,20 @@ private:
     void onWsMessage(QWebSocket *socket, const QString &text);
     void onWsClosed(QWebSocket *socket);
     bool wsOriginAllowed(const QWebSocket *socket) const;
-    // A refused or closed connection: its peer's first in an interval is logged at
+    // A refused or closed connection, or a refused input: its peer's first in an interval is logged at
     // once, the rest are counted into one line when the interval ends.
-    void noteWsRefusal(const QString &peer, const QString &line);
+    void notePeer(const QString &peer, const QString &line);
+    int httpConnectionsOf(const QString &peer) const;
+    int wsConnectionsOf(const QString &peer) const;
+    void holdEarlyInput(QWebSocket *socket, const QString &channel, const QString &text);
+    void takeEarlyInput(const QString &channel);
+    // Pings the connections, and closes those not heard from and those that take no bytes.
+    void watchWsConnections();
+    void startWsWatch();
+    void closeWs(QWebSocket *socket, const QString &why);
+    // True while the client has more unsent than a patch may wait behind.
+    bool behind(QWebSocket *socket);
+    void onWsBytesWritten(QWebSocket *socket);
     bool greeted(const QString &channel) const;
     void markAllDirty();
     void startFlushTimer();
@@ -158,6 +182,8 @@ private:
     // One engine call for all channels, so that channels on the same view share it.
     void requestSnapshots(const QStringList &channels, bool hello);
     void sendTo(QWebSocket *socket, const QJsonObject &message);
+    // Every message to a client goes here: one that would grow its backlog past the bound closes it.
+    void deliver(QWebSocket *socket, const QString &text);
     void sendToChannel(const QString &channel, const QJsonObject &message);
     void broadcast(const QJsonObject &message);
     QWebSocket *socketOf(const QString &channel) const;
@@ -177,7 +203,19 @@ private:
     QHash<QString, QString> channelScreens;
     // Input a connection sent before the runtime told its screen, in order; it goes on when the screen is known.
     QHash<QString, QStringList> m_earlyMessages;
-    static constexpr int kMaxEarlyMessages = 32;
+    struct WsLink
+    {
+        QString peer;
+        qint64 heardMs = 0;
+        qint64 pingedMs = 0;
+        // While its patches are held back: when it last took bytes; -1 otherwise.
+        qint64 behindSinceMs = -1;
+        bool closing = false;
+    };
+    QHash<QWebSocket *, WsLink> m_wsLinks;
+    QTimer m_wsWatch;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
+    int m_stallLimitMs = kStallLimitMs;
     int wsCounter = 0;
     quint64 uiRequestCounter = 0;
     quint64 snapshotRequestCounter = 0;
@@ -212,7 +250,8 @@ private:
     QHash<QString, qint64> m_loginBlockedUntil;
     QElapsedTimer m_clock;
     int m_requestTimeoutMs = 10000;
-    RefusalSummary m_wsRefusals;
+    // Refused and closed connections, one line per client address and interval.
+    RefusalSummary m_peerLog;
 };
 
 } // namespace Hmi

@@ -104,6 +104,8 @@ void readKeys(RuntimeConfig &c, const QJsonObject &root)
     if (!c.wsPortFixed)
         c.wsPort = jsonInt(network.value(QLatin1String("wsPort")), c.wsPort);
     presentText(network, "bind", c.bind, true);
+    presentInt(network, "connectionsPerPeer", c.connectionsPerPeer);
+    c.connectionsPerPeer = qMax(1, c.connectionsPerPeer);
     presentText(network, "writePolicy", c.writePolicy, true);
     if (data.contains(QLatin1String("provider"))) {
         presentText(data, "provider", c.provider, true);

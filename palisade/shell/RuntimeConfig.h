@@ -30,6 +30,8 @@ struct RuntimeConfig
     // Given on the command line: no runtime.json moves them.
     bool httpPortFixed = false;
     bool wsPortFixed = false;
+    // Connections one client address may hold open on each of the gateway's servers.
+    int connectionsPerPeer = 16;
     int transferPort = 47891;
     QString writePolicy = QStringLiteral("full");
     QString provider;

@@ -1,4 +1,5 @@
 #include "PaliTestSupport.h"
+#include "SilentWsPeer.h"
 #include "WebPagePeer.h"
 
 #include <palisade/engine/Engine.h>
@@ -179,6 +180,14 @@ struct WsClient
     bool closed = false;
 };
 
+// Connects the client while the engine is held until `held` is released, so that the
+// channel is not booted yet.
+bool openBeforeTheBoot(WsClient *client, const NetGateway &gateway, QObject *engine, QSemaphore *held)
+{
+    QMetaObject::invokeMethod(engine, [held]() { held->acquire(); }, Qt::QueuedConnection);
+    return client->open(gateway.wsPort()) && waitFor([&]() { return gateway.openWsConnections() == 1; });
+}
+
 int snapshotsFor(const QSignalSpy &spy, const QString &channel)
 {
     int n = 0;
@@ -246,6 +255,16 @@ QByteArray runBeside(const QString &program, const QStringList &args, int *exitC
     }
     *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.readAllStandardOutput();
+}
+
+// Runs a python3-websockets script with the gateway's WebSocket address as its argument while
+// this thread's event loop serves; *missing when python3-websockets is not there.
+QByteArray runWebSocketScript(const QString &script, quint16 wsPort, int *exitCode, bool *missing)
+{
+    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(wsPort)}, exitCode);
+    *missing = *exitCode != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets"));
+    return out;
 }
 
 TEST_F(Gateway, CurlAndQtsNetworkClientSeeTheSameAnswers)
@@ -333,7 +352,8 @@ TEST_F(Gateway, BuffersSplitRequestsAndBoundsTheirSize)
 
 TEST_F(Gateway, ListenFailureAndConnectionLimit)
 {
-    start();
+    // One address may take all of them here.
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":64}}})"));
     Hmi::RuntimeConfig taken;
     taken.httpPort = port;
     taken.wsPort = 0;
@@ -737,9 +757,9 @@ async def main(url):
 asyncio.run(main(sys.argv[1]))
 )PY");
     int code = 0;
-    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
-                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
-    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+    bool missing = false;
+    const QByteArray out = runWebSocketScript(script, gateway->wsPort(), &code, &missing);
+    if (missing)
         QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
     ASSERT_EQ(code, 0) << out.toStdString();
     const QJsonObject result = QJsonDocument::fromJson(out).object();
@@ -782,9 +802,9 @@ async def main(url):
 asyncio.run(main(sys.argv[1]))
 )PY");
     int code = 0;
-    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
-                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())}, &code);
-    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+    bool missing = false;
+    const QByteArray out = runWebSocketScript(script, gateway->wsPort(), &code, &missing);
+    if (missing)
         QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
     ASSERT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(out).toVariant().toStringList(),
@@ -806,10 +826,8 @@ TEST_F(Gateway, AnEntrySentBeforeTheChannelBootedIsTaken)
 {
     start();
     QSemaphore held;
-    QMetaObject::invokeMethod(engine, [&held]() { held.acquire(); }, Qt::QueuedConnection);
     WsClient client;
-    ASSERT_TRUE(client.open(gateway->wsPort()));
-    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
+    ASSERT_TRUE(openBeforeTheBoot(&client, *gateway, engine, &held));
     client.send(R"({"t":"enter","elementId":"num","value":7})");
     // The entry reaches the gateway while the engine is still held.
     QElapsedTimer pause;
@@ -1202,7 +1220,8 @@ TEST_F(Gateway, RefusedWebSocketPeersAreLoggedWithACount)
 // others go on.
 TEST_F(Gateway, WebSocketBoundsMessageSizeAndConnections)
 {
-    start();
+    // One address may take all of them here.
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":64}}})"));
     WsClient steady;
     ASSERT_TRUE(steady.open(gateway->wsPort()));
     ASSERT_TRUE(steady.waitCount("session", 1));
@@ -1266,6 +1285,263 @@ TEST_F(Gateway, WebSocketBoundsMessageSizeAndConnections)
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
     WsClient later;
     EXPECT_TRUE(later.open(gateway->wsPort()));
+}
+
+namespace {
+
+// Labels l0..l399 that all show HMI_Name: one change of it is a patch of some 100 kB.
+QString wideLabels()
+{
+    QString labels;
+    for (int i = 0; i < 400; ++i)
+        labels += QStringLiteral(R"(,{"id":"l%1","type":"Label","bindings":[{"prop":"text","var":"HMI_Name"}]})").arg(i);
+    return labels;
+}
+
+QString wideName(int value)
+{
+    return QString(200, QLatin1Char('x')) + QString::number(value);
+}
+
+// The text of the last label in a client's last patch.
+QString lastLabelShown(const WsClient &client)
+{
+    const QJsonArray elements = client.last("patch").value(QStringLiteral("elements")).toArray();
+    for (int i = elements.size() - 1; i >= 0; --i) {
+        if (elements.at(i).toObject().value(QStringLiteral("id")).toString() == QLatin1String("l399"))
+            return elements.at(i).toObject().value(QStringLiteral("text")).toString();
+    }
+    return QString();
+}
+
+void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+// A client that stops reading is not queued for without end: its patches are held back while
+// its bytes wait, and once it takes none of them for a while it is cut with a line in the log.
+// A reading client beside it gets every change before and after.
+TEST_F(Gateway, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
+{
+    start(QStringLiteral("{}"), wideLabels());
+    gateway->setStallLimitMs(500);
+    WsClient reader;
+    ASSERT_TRUE(reader.open(gateway->wsPort()));
+    ASSERT_TRUE(reader.waitCount("session", 1));
+    SilentWsPeer stalled;
+    ASSERT_TRUE(stalled.open(gateway->wsPort()));
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 2; }));
+    int value = 0;
+    // Each change waits for the reader: the silent one's bytes pile up, not the reader's.
+    while (gateway->openWsConnections() == 2 && value < 1500) {
+        const QString name = wideName(++value);
+        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), name); });
+        ASSERT_TRUE(waitFor([&]() { return lastLabelShown(reader) == name; }, 10000)) << value;
+    }
+    EXPECT_EQ(gateway->openWsConnections(), 1) << value << " changes sent";
+    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed: it took none of its")))
+        << box.logLines().join('\n').toStdString();
+    const QString after = wideName(value + 1);
+    onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), after); });
+    EXPECT_TRUE(waitFor([&]() { return lastLabelShown(reader) == after; }, 10000));
+    EXPECT_FALSE(reader.closed);
+}
+
+// A client that stops reading for a while and then reads again is not cut: it gets the newest
+// state, without the patches it could not take in between.
+TEST_F(Gateway, AClientThatFallsBehindGetsTheNewestStateWhenItCatchesUp)
+{
+    start(QStringLiteral("{}"), wideLabels());
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, socket, sys, websockets
+
+async def main(port):
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.connect(("127.0.0.1", port))
+    s.setblocking(False)
+    async with websockets.connect("ws://127.0.0.1:%d/" % port, sock=s, max_queue=1, read_limit=4096,
+                                  ping_interval=None) as ws:
+        while json.loads(await asyncio.wait_for(ws.recv(), 10))["t"] != "session":
+            pass
+        print("paused", flush=True)
+        # Reads nothing until told the last value.
+        wanted = (await asyncio.get_running_loop().run_in_executor(None, sys.stdin.readline)).strip()
+        patches, shown = 0, None
+        while shown != wanted:
+            m = json.loads(await asyncio.wait_for(ws.recv(), 10))
+            if m["t"] == "patch":
+                patches += 1
+                shown = next((e.get("text") for e in m["elements"] if e["id"] == "l399"), shown)
+        print(json.dumps({"patches": patches, "shown": shown}), flush=True)
+
+asyncio.run(main(int(sys.argv[1])))
+)PY");
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(gateway->wsPort())});
+    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(python.readLine().trimmed(), "paused") << python.readAllStandardError().toStdString();
+    // Far more than the kernel's buffers hold: most of it has to wait in the gateway.
+    constexpr int kChanges = 200;
+    for (int value = 1; value <= kChanges; ++value) {
+        const QString name = wideName(value);
+        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), name); });
+        spinFor(20);
+    }
+    python.write(wideName(kChanges).toUtf8() + '\n');
+    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 30000));
+    const QJsonObject result = QJsonDocument::fromJson(python.readLine()).object();
+    python.waitForFinished(10000);
+    EXPECT_EQ(result.value(QStringLiteral("shown")).toString(), wideName(kChanges))
+        << python.readAllStandardError().toStdString();
+    EXPECT_LT(result.value(QStringLiteral("patches")).toInt(), kChanges);
+    EXPECT_EQ(python.exitCode(), 0);
+}
+
+// One address holds at most its share of each server's connections; the refusals are one
+// line per address with a count, not one per connection. Its first connections go on.
+TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
+{
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 3; }));
+    for (int i = 0; i < 3; ++i) {
+        const HttpAnswer refused = httpRequest(port, "/api/health");
+        EXPECT_EQ(refused.code(), 503) << refused.raw.toStdString();
+        EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(),
+                  QStringLiteral("too many connections from this address"));
+    }
+    std::vector<std::unique_ptr<WsClient>> displays;
+    for (int i = 0; i < 3; ++i) {
+        displays.push_back(std::make_unique<WsClient>());
+        ASSERT_TRUE(displays.back()->open(gateway->wsPort())) << i;
+    }
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
+    for (int i = 0; i < 3; ++i) {
+        WsClient refused;
+        refused.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+        ASSERT_TRUE(waitFor([&]() { return refused.closed; }));
+        EXPECT_EQ(refused.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        EXPECT_EQ(refused.socket.closeReason(), QStringLiteral("too many connections from this address"));
+    }
+    QStringList lines;
+    for (const QString &line : box.logLines()) {
+        if (line.contains(QStringLiteral("connection from 127.0.0.1 refused")))
+            lines.append(line);
+    }
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("HTTP connection from 127.0.0.1 refused: it holds 3 already")));
+    for (const auto &display : displays) {
+        EXPECT_TRUE(display->waitCount("session", 1));
+        EXPECT_FALSE(display->closed);
+    }
+    idle.clear();
+    ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
+    EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);
+}
+
+// A WebSocket that is heard from not at all, not even by the answer every client gives to a
+// ping, is closed after the idle time-out, with one line for its address; a display that
+// only reads its patches and never sends anything answers the pings and stays.
+TEST_F(Gateway, AWebSocketHeardFromNotAtAllIsClosedAndAReadingDisplayStays)
+{
+    start();
+    gateway->setIdleTimeoutMs(400);
+    WsClient display;
+    ASSERT_TRUE(display.open(gateway->wsPort()));
+    ASSERT_TRUE(display.waitCount("session", 1));
+    SilentWsPeer gone[2];
+    for (SilentWsPeer &peer : gone)
+        ASSERT_TRUE(peer.open(gateway->wsPort()));
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }, 10000));
+    // Some idle time-outs more: the display is still served.
+    spinFor(1500);
+    EXPECT_EQ(gateway->openWsConnections(), 1);
+    EXPECT_FALSE(display.closed);
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 41); });
+    EXPECT_TRUE(waitFor([&]() {
+        for (const QJsonValue &e : display.last("patch").value(QStringLiteral("elements")).toArray()) {
+            if (e.toObject().value(QStringLiteral("id")).toString() == QLatin1String("num"))
+                return e.toObject().value(QStringLiteral("value")).toInt() == 41;
+        }
+        return false;
+    }));
+    QStringList lines;
+    for (const QString &line : box.logLines()) {
+        if (line.contains(QStringLiteral("WS connection from 127.0.0.1 closed: nothing heard from it in 0.4 s")))
+            lines.append(line);
+    }
+    EXPECT_EQ(lines.size(), 1) << box.logLines().join('\n').toStdString();
+
+    // A python display that only listens stays as well.
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, time, websockets
+
+async def main(url):
+    async with websockets.connect(url, ping_interval=None) as ws:
+        end = time.monotonic() + 2
+        while time.monotonic() < end:
+            try:
+                await asyncio.wait_for(ws.recv(), 0.2)
+            except asyncio.TimeoutError:
+                pass
+        print("open" if ws.open else "closed")
+
+asyncio.run(main(sys.argv[1]))
+)PY");
+    int code = 0;
+    bool missing = false;
+    const QByteArray out = runWebSocketScript(script, gateway->wsPort(), &code, &missing);
+    if (missing)
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    EXPECT_EQ(out.trimmed(), "open") << code;
+}
+
+// Input sent before a connection's screen is known waits in the order it came, whether or not
+// it names its screen; past the bound it is refused with a toast and a line in the log.
+TEST_F(Gateway, InputBeforeTheScreenKeepsItsOrderAndIsRefusedPastItsBound)
+{
+    start();
+    QSemaphore held;
+    WsClient client;
+    ASSERT_TRUE(openBeforeTheBoot(&client, *gateway, engine, &held));
+    const auto entry = [](int value, bool named) {
+        return QByteArray(R"({"t":"enter","elementId":"num",)") + (named ? R"("screenId":"Main",)" : "")
+               + R"("value":)" + QByteArray::number(value) + '}';
+    };
+    const int bound = NetGateway::kMaxEarlyMessages;
+    for (int value = 1; value < bound; ++value)
+        client.send(entry(value, value == bound - 1));
+    client.send(entry(bound, false));
+    client.send(entry(bound + 1, false));
+    EXPECT_TRUE(client.waitCount("toast", 1));
+    held.release();
+    const auto value = [&]() {
+        QVariant v;
+        onEngine([&]() { v = engine->readTag(QStringLiteral("HMI_A")).value; });
+        return v;
+    };
+    EXPECT_TRUE(waitFor([&]() { return value().toInt() == bound; })) << value().toString().toStdString();
+    // Nothing that came before overtakes the last input taken.
+    spinFor(300);
+    EXPECT_EQ(value().toInt(), bound);
+    ASSERT_EQ(client.count("toast"), 1);
+    EXPECT_EQ(client.last("toast").value(QStringLiteral("text")).toString(),
+              QStringLiteral("Input refused: %1 inputs wait for the screen to open").arg(bound));
+    EXPECT_TRUE(box.logged(QStringLiteral("WS input from 127.0.0.1 refused: %1 inputs of net-1 wait for its screen already")
+                               .arg(bound)));
 }
 
 namespace {

@@ -43,6 +43,7 @@ TEST(RuntimeConfig, RuntimeJsonTable)
              EXPECT_FALSE(c.kiosk);
              EXPECT_EQ(c.historyLocale, QStringLiteral("en"));
              EXPECT_EQ(c.bind, QStringLiteral("127.0.0.1"));
+             EXPECT_EQ(c.connectionsPerPeer, 16);
          }},
         {"http port alone", {}, R"({"display":{"network":{"httpPort":9000}}})",
          [](const RuntimeConfig &c) {
@@ -80,6 +81,10 @@ TEST(RuntimeConfig, RuntimeJsonTable)
          }},
         {"bind named", {}, R"({"display":{"network":{"bind":"0.0.0.0"}}})",
          [](const RuntimeConfig &c) { EXPECT_EQ(c.bind, QStringLiteral("0.0.0.0")); }},
+        {"connections per peer", {}, R"({"display":{"network":{"connectionsPerPeer":3}}})",
+         [](const RuntimeConfig &c) { EXPECT_EQ(c.connectionsPerPeer, 3); }},
+        {"connections per peer at least one", {}, R"({"display":{"network":{"connectionsPerPeer":0}}})",
+         [](const RuntimeConfig &c) { EXPECT_EQ(c.connectionsPerPeer, 1); }},
         {"both ports of the command line win",
          {QStringLiteral("--http-port"), QStringLiteral("9100"), QStringLiteral("--ws-port"), QStringLiteral("9200")},
          R"({"display":{"network":{"httpPort":9000,"wsPort":9500}}})",
