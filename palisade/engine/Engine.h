@@ -220,6 +220,8 @@ public:
 
     // Display channels and navigation.
     bool isReadonlyChannel(const QString &channel) const;
+    // A network channel while the pack requires a login and the network side has none.
+    bool loginMissing(const QString &channel) const;
     QJsonObject sessionInfo(const QString &channel) const;
     bool canOpenScreen(const QString &screenId) const;
     bool enterNavigation();

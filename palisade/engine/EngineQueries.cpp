@@ -46,15 +46,26 @@ void Engine::executeDataQuery(const DataQuery &query)
     r.type = query.type;
     r.channel = query.channel;
     r.target = query.target;
+    // Before the login only what a page needs to start and to learn who is logged in.
+    if (loginMissing(query.channel) && query.type != QueryHealth && query.type != QuerySession
+        && query.type != QueryResource) {
+        r.ok = false;
+        r.errorText = kLoginRequiredError;
+        emit dataQueryFinished(r);
+        return;
+    }
     const qint64 from = query.params.value(QStringLiteral("from")).toLongLong();
     const qint64 to = query.params.value(QStringLiteral("to")).toLongLong();
     switch (query.type) {
     case QuerySession:
         r.result = sessionInfo(query.channel).toVariantMap();
         break;
-    case QueryTags:
-        r.result = m_tagBus.snapshotJson(m_tagBus.ids(), query.channel).toVariantList();
+    case QueryTags: {
+        QJsonArray tags = m_tagBus.snapshotJson(m_tagBus.ids(), query.channel);
+        hidePasswordTags(tags);
+        r.result = tags.toVariantList();
         break;
+    }
     case QueryAlarms:
         r.result = m_alarms.activeJson().toVariantList();
         break;

@@ -4,6 +4,7 @@
 #include "NetGateway.h"
 
 #include <palisade/engine/ElementText.h>
+#include <palisade/engine/Session.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
@@ -322,6 +323,10 @@ void NetGateway::onDataQueryFinished(const DataQueryResult &result)
     if (!socket)
         return;
     if (!result.ok) {
+        if (result.errorText == kLoginRequiredError) {
+            respondError(socket, 401, result.errorText);
+            return;
+        }
         const bool notFound = result.type == QueryScreen || result.type == QueryResource;
         respondError(socket, notFound ? 404 : 500, result.errorText);
         return;
@@ -379,6 +384,10 @@ void NetGateway::onUiEventFinished(const QString &channel, quint64 requestId, Ui
     QIODevice *socket = entry.socket.data();
     if (!socket)
         return;
+    if (errorText == kLoginRequiredError) {
+        respondError(socket, 401, errorText);
+        return;
+    }
     QJsonObject answer;
     switch (type) {
     case UiLogin:

@@ -297,6 +297,8 @@ QByteArray NetGateway::reasonFor(int code)
         return "OK";
     case 400:
         return "Bad Request";
+    case 401:
+        return "Unauthorized";
     case 404:
         return "Not Found";
     case 405:
@@ -317,7 +319,6 @@ void NetGateway::respond(QIODevice *socket, int code, const QString &type, const
     head += "Content-Type: " + type.toUtf8() + "\r\n";
     head += extraHeader;
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    head += "Access-Control-Allow-Origin: *\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head + body);
     if (auto *tcp = qobject_cast<QTcpSocket *>(socket))

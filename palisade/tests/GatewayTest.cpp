@@ -90,6 +90,16 @@ protected:
         port = gateway->httpPort();
     }
 
+    // The runtime's own web client, served from the gateway's folder in place of the fixture's page.
+    void serveTheRuntimesPage()
+    {
+        for (const char *name : {"index.html", "app.js", "app.css"}) {
+            QFile source(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web/") + QLatin1String(name));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
+            writeText(web + QLatin1Char('/') + QLatin1String(name), source.readAll());
+        }
+    }
+
     void onEngine(const std::function<void()> &call)
     {
         QMetaObject::invokeMethod(engine, call, Qt::BlockingQueuedConnection);
@@ -227,7 +237,7 @@ TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
         EXPECT_EQ(answer.header("Content-Type"), QByteArray(c.type));
         EXPECT_EQ(answer.body(), c.body);
         EXPECT_EQ(answer.header("Content-Length"), QByteArray::number(c.body.size()));
-        EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), "*");
+        EXPECT_TRUE(answer.header("Access-Control-Allow-Origin").isEmpty());
         EXPECT_EQ(answer.header("Connection"), "close");
     }
     EXPECT_TRUE(box.logged(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(port).arg(gateway->wsPort()).arg(web)));
@@ -576,6 +586,91 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
         EXPECT_FALSE(line.contains(QStringLiteral("9999")) || line.contains(QStringLiteral("1234"))) << line.toStdString();
 }
 
+// What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list
+// gives its dots, as the displays draw them.
+TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]},)"
+                         R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]})"));
+    onEngine([this]() {
+        engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("Zq7xW9pK"));
+        engine->tagBus().set(QStringLiteral("HMI_Level"), 73519264);
+    });
+    for (const QByteArray path : {"/api/tags", "/api/screens/Main", "/api/health", "/api/session", "/api/diag", "/api/index",
+                                  "/api/alarms", "/api/alarms/history", "/api/connections", "/api/audit", "/api/audit/export",
+                                  "/api/reports", "/api/trends/t1", "/api/catalog", "/api/theme", "/api/locales"}) {
+        const HttpAnswer answer = httpRequest(port, path);
+        EXPECT_EQ(answer.code(), 200) << path.toStdString();
+        for (const QByteArray secret : {"Zq7xW9pK", "73519264"})
+            EXPECT_FALSE(answer.body().contains(secret)) << path.toStdString() << ": " << answer.body().toStdString();
+    }
+    QHash<QString, QJsonValue> shown;
+    for (const QJsonValue &item : httpRequest(port, "/api/tags").json().value(QStringLiteral("items")).toArray())
+        shown.insert(item.toObject().value(QStringLiteral("id")).toString(), item.toObject().value(QStringLiteral("v")));
+    EXPECT_EQ(shown.value(QStringLiteral("HMI_Name")).toString(), QString(8, QChar(0x2022)));
+    EXPECT_EQ(shown.value(QStringLiteral("HMI_Level")).toString(), QString(8, QChar(0x2022)));
+}
+
+// With the pack's login required the API answers only once the network side is logged in; the page
+// and what it needs to start, the login and the session's state stay open.
+TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
+{
+    portsFromRuntime = true;
+    start(QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(freePort()).arg(freePort()), QString(),
+          {QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+               .arg(Hmi::makeSecretHash(QStringLiteral("1234")))});
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 7); });
+    struct Route
+    {
+        QByteArray target;
+        QByteArray method;
+    };
+    const QList<Route> gated = {
+        {"/api/tags", "GET"},        {"/api/screens/Main", "GET"},       {"/api/alarms", "GET"},
+        {"/api/alarms/history", "GET"}, {"/api/audit", "GET"},          {"/api/audit/export", "GET"},
+        {"/api/diag", "GET"},        {"/api/index", "GET"},              {"/api/connections", "GET"},
+        {"/api/trends/t1", "GET"},   {"/api/reports/audit.csv", "GET"},  {"/api/reports", "GET"},
+        {"/api/write/retry", "POST"}, {"/api/recipes/load?id=r", "POST"}, {"/api/alarms/ack?id=a", "POST"},
+    };
+    const auto expectGated = [&](bool refused) {
+        for (const Route &route : gated) {
+            const HttpAnswer answer = httpRequest(port, route.target, route.method);
+            if (refused) {
+                EXPECT_EQ(answer.statusLine(), "HTTP/1.1 401 Unauthorized") << route.target.toStdString();
+                EXPECT_EQ(answer.body(), R"({"error":"login required","ok":false})") << route.target.toStdString();
+            } else {
+                EXPECT_EQ(answer.code(), 200) << route.target.toStdString() << ": " << answer.body().toStdString();
+            }
+        }
+    };
+    expectGated(true);
+    for (const QByteArray open : {"/", "/api/health", "/api/session"})
+        EXPECT_EQ(httpRequest(port, open).code(), 200) << open.toStdString();
+    EXPECT_FALSE(httpRequest(port, "/api/session").json().value(QStringLiteral("loggedIn")).toBool());
+
+    const HttpAnswer login = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
+    ASSERT_TRUE(login.json().value(QStringLiteral("ok")).toBool()) << login.raw.toStdString();
+    expectGated(false);
+    EXPECT_EQ(httpRequest(port, "/api/screens/Main").json().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
+
+    QString why;
+    if (WebPagePeer::available(&why)) {
+        // The runtime's own page still shows the screen.
+        ASSERT_NO_FATAL_FAILURE(serveTheRuntimesPage());
+        const auto idle = []() { QCoreApplication::processEvents(); };
+        WebPagePeer page;
+        ASSERT_TRUE(page.open(port, idle));
+        EXPECT_EQ(page.command("wait num 7.0 60000", 70000, idle), "ok");
+    }
+
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    ASSERT_EQ(httpRequest(port, "/api/logout", "POST", "", own).code(), 200);
+    expectGated(true);
+    if (!why.isEmpty())
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+}
+
 TEST_F(Gateway, AnEngineThatDoesNotAnswerGivesATimeout)
 {
     start();
@@ -891,12 +986,7 @@ TEST_F(Gateway, APasswordInputReachesTheDisplaysAsItsDotsOnly)
     QString why;
     if (!WebPagePeer::available(&why))
         QUORVANTIS_MISSING_PEER(why.toStdString());
-    // The page is the runtime's own web client, served from the gateway's folder.
-    for (const char *name : {"index.html", "app.js", "app.css"}) {
-        QFile source(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web/") + QLatin1String(name));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
-        writeText(web + QLatin1Char('/') + QLatin1String(name), source.readAll());
-    }
+    ASSERT_NO_FATAL_FAILURE(serveTheRuntimesPage());
     const auto idle = []() { QCoreApplication::processEvents(); };
     WebPagePeer page;
     ASSERT_TRUE(page.open(port, idle));
