@@ -264,7 +264,7 @@ void NetGateway::serveDrawing(QTcpSocket *socket, const QString &path)
     }
     elementId.chop(4);
     if (!png.isEmpty()) {
-        respond(socket, 200, QStringLiteral("image/png"), png, kPictureHeaders);
+        respond(socket, 200, QStringLiteral("image/png"), png, kPicturePolicy);
         return;
     }
     auto *drawn = new QFutureWatcher<QByteArray>(this);
@@ -274,7 +274,7 @@ void NetGateway::serveDrawing(QTcpSocket *socket, const QString &path)
         drawn->deleteLater();
         m_drawings.remember(key, elementId, job, picture);
         if (guarded)
-            respond(guarded, 200, QStringLiteral("image/png"), picture, kPictureHeaders);
+            respond(guarded, 200, QStringLiteral("image/png"), picture, kPicturePolicy);
     });
     drawn->setFuture(QtConcurrent::run(&SceneDrawings::rasterise, job));
 }
@@ -343,7 +343,7 @@ void NetGateway::onDataQueryFinished(const DataQueryResult &result)
         break;
     }
     case QueryResource:
-        respond(socket, 200, contentTypeFor(result.target), result.result.toByteArray(), kPictureHeaders);
+        respond(socket, 200, contentTypeFor(result.target), result.result.toByteArray(), kPicturePolicy);
         break;
     case QueryScreen:
         respondJson(socket, 200, screenForDisplays(result.result.toMap()));

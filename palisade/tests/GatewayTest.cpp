@@ -671,6 +671,50 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
         QUORVANTIS_MISSING_PEER(why.toStdString());
 }
 
+// Every answer says what a browser may load for it and that no other page may frame it; none
+// lets a foreign page read it.
+TEST_F(Gateway, EveryAnswerCarriesItsPolicyAndNoneIsOpenToOtherOrigins)
+{
+    start(QStringLiteral("{}"), QString(), {QStringLiteral("pic.svg=<svg xmlns=\"http://www.w3.org/2000/svg\"/>")});
+    writeText(web + QStringLiteral("/app.js"), "x");
+    const QByteArray page = "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; font-src 'self'; "
+                            "connect-src 'self' ws://*:" + QByteArray::number(gateway->wsPort())
+                            + "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    const QByteArray answer = "default-src 'none'; frame-ancestors 'none'";
+    const QByteArray picture = "sandbox; default-src 'none'; img-src data:; style-src 'unsafe-inline'";
+    struct Case
+    {
+        QByteArray target;
+        QByteArray method;
+        int code;
+        QByteArray policy;
+    };
+    const QList<Case> cases = {
+        {"/", "GET", 200, page},
+        {"/index.html", "GET", 200, page},
+        {"/app.js", "GET", 200, answer},
+        {"/missing.js", "GET", 404, answer},
+        {"/api/health", "GET", 200, answer},
+        {"/api/tags", "GET", 200, answer},
+        {"/api/screens/Main", "GET", 200, answer},
+        {"/api/login", "GET", 405, answer},
+        {"/api/login", "POST", 200, answer},
+        {"/api/audit/export", "GET", 200, answer},
+        {"/res/pic.svg", "GET", 200, picture},
+        {"/res/nothing.png", "GET", 404, answer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method.toStdString() + ' ' + c.target.toStdString());
+        const HttpAnswer got = httpRequest(port, c.target, c.method, c.method == "POST" ? R"({"user":"op","pin":"1234"})" : "",
+                                           "Origin: http://evil.example\r\n");
+        EXPECT_EQ(got.code(), c.code);
+        EXPECT_EQ(got.header("Content-Security-Policy"), c.policy);
+        EXPECT_EQ(got.header("X-Frame-Options"), "DENY");
+        EXPECT_EQ(got.header("X-Content-Type-Options"), "nosniff");
+        EXPECT_FALSE(got.head().toLower().contains("access-control-")) << got.head().toStdString();
+    }
+}
+
 TEST_F(Gateway, AnEngineThatDoesNotAnswerGivesATimeout)
 {
     start();
