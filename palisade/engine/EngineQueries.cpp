@@ -35,6 +35,15 @@ bool isPrivatePackPath(const QString &relative)
     return folders.contains(parts.first(), Qt::CaseInsensitive);
 }
 
+// Of the runtime's health what a page needs to start: the answer before the login the pack requires.
+QJsonObject pageStart(const QJsonObject &health)
+{
+    QJsonObject start;
+    for (const char *key : {"ok", "version", "httpPort", "wsPort", "deviceWidth", "deviceHeight", "requireLogin"})
+        start.insert(QLatin1String(key), health.value(QLatin1String(key)));
+    return start;
+}
+
 } // namespace
 
 void Engine::executeDataQuery(const DataQuery &query)
@@ -46,9 +55,9 @@ void Engine::executeDataQuery(const DataQuery &query)
     r.type = query.type;
     r.channel = query.channel;
     r.target = query.target;
-    // Before the login only what a page needs to start and to learn who is logged in.
-    if (loginMissing(query.channel) && query.type != QueryHealth && query.type != QuerySession
-        && query.type != QueryResource) {
+    // Before the login only what a page needs to start, its pack files, and who may log in.
+    const bool beforeLogin = loginMissing(query.channel);
+    if (beforeLogin && query.type != QueryHealth && query.type != QuerySession && query.type != QueryResource) {
         r.ok = false;
         r.errorText = kLoginRequiredError;
         emit dataQueryFinished(r);
@@ -84,7 +93,7 @@ void Engine::executeDataQuery(const DataQuery &query)
         }
         break;
     case QueryHealth:
-        r.result = infoJson().toVariantMap();
+        r.result = (beforeLogin ? pageStart(infoJson()) : infoJson()).toVariantMap();
         break;
     case QueryIndex:
         r.result = m_pack.toJson().toVariantMap();

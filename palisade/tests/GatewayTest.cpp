@@ -648,10 +648,18 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
     for (const QByteArray open : {"/", "/api/health", "/api/session"})
         EXPECT_EQ(httpRequest(port, open).code(), 200) << open.toStdString();
     EXPECT_FALSE(httpRequest(port, "/api/session").json().value(QStringLiteral("loggedIn")).toBool());
+    // The health a page starts with, without the pack's place, its users and connections.
+    const QJsonObject start = httpRequest(port, "/api/health").json();
+    EXPECT_EQ(start.value(QStringLiteral("wsPort")).toInt(), gateway->wsPort());
+    EXPECT_TRUE(start.value(QStringLiteral("deviceWidth")).isDouble());
+    EXPECT_TRUE(start.value(QStringLiteral("ok")).toBool());
+    for (const char *hidden : {"pack", "users", "connections"})
+        EXPECT_FALSE(start.contains(QLatin1String(hidden))) << hidden;
 
     const HttpAnswer login = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
     ASSERT_TRUE(login.json().value(QStringLiteral("ok")).toBool()) << login.raw.toStdString();
     expectGated(false);
+    EXPECT_TRUE(httpRequest(port, "/api/health").json().contains(QStringLiteral("users")));
     EXPECT_EQ(httpRequest(port, "/api/screens/Main").json().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
 
     QString why;
