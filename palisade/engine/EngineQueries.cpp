@@ -44,6 +44,24 @@ QJsonObject pageStart(const QJsonObject &health)
     return start;
 }
 
+// What a network client may ask before the login the pack requires: what a page needs to start, who
+// may log in, and the pack's own files and settings, which hold no value.
+bool openBeforeLogin(DataQueryType type)
+{
+    switch (type) {
+    case QueryHealth:
+    case QuerySession:
+    case QueryIndex:
+    case QueryTheme:
+    case QueryCatalog:
+    case QueryLocales:
+    case QueryResource:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void Engine::executeDataQuery(const DataQuery &query)
@@ -55,9 +73,8 @@ void Engine::executeDataQuery(const DataQuery &query)
     r.type = query.type;
     r.channel = query.channel;
     r.target = query.target;
-    // Before the login only what a page needs to start, its pack files, and who may log in.
     const bool beforeLogin = loginMissing(query.channel);
-    if (beforeLogin && query.type != QueryHealth && query.type != QuerySession && query.type != QueryResource) {
+    if (beforeLogin && !openBeforeLogin(query.type)) {
         r.ok = false;
         r.errorText = kLoginRequiredError;
         emit dataQueryFinished(r);

@@ -613,7 +613,7 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
 }
 
 // With the pack's login required the API answers only once the network side is logged in; the page
-// and what it needs to start, the login and the session's state stay open.
+// and what it needs to start, the login, the session's state and the pack's settings stay open.
 TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
 {
     portsFromRuntime = true;
@@ -629,7 +629,7 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
     const QList<Route> gated = {
         {"/api/tags", "GET"},        {"/api/screens/Main", "GET"},       {"/api/alarms", "GET"},
         {"/api/alarms/history", "GET"}, {"/api/audit", "GET"},          {"/api/audit/export", "GET"},
-        {"/api/diag", "GET"},        {"/api/index", "GET"},              {"/api/connections", "GET"},
+        {"/api/diag", "GET"},        {"/api/connections", "GET"},
         {"/api/trends/t1", "GET"},   {"/api/reports/audit.csv", "GET"},  {"/api/reports", "GET"},
         {"/api/write/retry", "POST"}, {"/api/recipes/load?id=r", "POST"}, {"/api/alarms/ack?id=a", "POST"},
     };
@@ -645,7 +645,7 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
         }
     };
     expectGated(true);
-    for (const QByteArray open : {"/", "/api/health", "/api/session"})
+    for (const QByteArray open : {"/", "/api/health", "/api/session", "/api/index", "/api/theme", "/api/catalog", "/api/locales"})
         EXPECT_EQ(httpRequest(port, open).code(), 200) << open.toStdString();
     EXPECT_FALSE(httpRequest(port, "/api/session").json().value(QStringLiteral("loggedIn")).toBool());
     // The health a page starts with, without the pack's place, its users and connections.
