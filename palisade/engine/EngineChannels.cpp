@@ -52,7 +52,8 @@ bool Engine::isReadonlyChannel(const QString &channel) const
 
 bool Engine::loginMissing(const QString &channel) const
 {
-    return m_session.requireLogin && Session::sideOf(channel) == Session::Network && !m_session.loggedIn(Session::Network);
+    return m_session.requireLogin && !m_config.allowAnonymousReadonly && Session::sideOf(channel) == Session::Network
+           && !m_session.loggedIn(Session::Network);
 }
 
 QJsonObject Engine::sessionInfo(const QString &channel) const

@@ -679,6 +679,20 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
         QUORVANTIS_MISSING_PEER(why.toStdString());
 }
 
+// Where runtime.json lets anonymous network clients read, they read without a login and still operate nothing.
+TEST_F(Gateway, AnAnonymousReaderReadsButOperatesNothing)
+{
+    start(QStringLiteral(R"({"display":{"network":{"allowAnonymousReadonly":true}}})"), QString(),
+          {QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+               .arg(Hmi::makeSecretHash(QStringLiteral("1234")))});
+    for (const QByteArray path : {"/api/tags", "/api/screens/Main", "/api/audit"})
+        EXPECT_EQ(httpRequest(port, path).code(), 200) << path.toStdString();
+    EXPECT_TRUE(httpRequest(port, "/api/health").json().contains(QStringLiteral("users")));
+    const HttpAnswer retry = httpRequest(port, "/api/write/retry", "POST");
+    EXPECT_EQ(retry.code(), 200);
+    EXPECT_EQ(retry.json().value(QStringLiteral("error")).toString(), QStringLiteral("readonly"));
+}
+
 // Every answer says what a browser may load for it and that no other page may frame it; none
 // lets a foreign page read it.
 TEST_F(Gateway, EveryAnswerCarriesItsPolicyAndNoneIsOpenToOtherOrigins)
