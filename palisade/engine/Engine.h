@@ -221,6 +221,9 @@ public:
 
     // Display channels and navigation.
     bool isReadonlyChannel(const QString &channel) const;
+    // A network channel while the pack requires a login, the network side has none, and runtime.json
+    // does not let anonymous clients read.
+    bool loginMissing(const QString &channel) const;
     QJsonObject sessionInfo(const QString &channel) const;
     bool canOpenScreen(const QString &screenId) const;
     bool enterNavigation();

@@ -50,6 +50,12 @@ bool Engine::isReadonlyChannel(const QString &channel) const
     return m_config.allowAnonymousReadonly && m_session.requireLogin && !m_session.loggedIn(Session::Network);
 }
 
+bool Engine::loginMissing(const QString &channel) const
+{
+    return m_session.requireLogin && !m_config.allowAnonymousReadonly && Session::sideOf(channel) == Session::Network
+           && !m_session.loggedIn(Session::Network);
+}
+
 QJsonObject Engine::sessionInfo(const QString &channel) const
 {
     QJsonObject info = m_session.toJson(Session::sideOf(channel));

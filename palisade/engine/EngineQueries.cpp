@@ -35,6 +35,33 @@ bool isPrivatePackPath(const QString &relative)
     return folders.contains(parts.first(), Qt::CaseInsensitive);
 }
 
+// Of the runtime's health what a page needs to start: the answer before the login the pack requires.
+QJsonObject pageStart(const QJsonObject &health)
+{
+    QJsonObject start;
+    for (const char *key : {"ok", "version", "httpPort", "wsPort", "deviceWidth", "deviceHeight", "requireLogin"})
+        start.insert(QLatin1String(key), health.value(QLatin1String(key)));
+    return start;
+}
+
+// What a network client may ask before the login the pack requires: what a page needs to start, who
+// may log in, and the pack's own files and settings, which hold no value.
+bool openBeforeLogin(DataQueryType type)
+{
+    switch (type) {
+    case QueryHealth:
+    case QuerySession:
+    case QueryIndex:
+    case QueryTheme:
+    case QueryCatalog:
+    case QueryLocales:
+    case QueryResource:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void Engine::executeDataQuery(const DataQuery &query)
@@ -46,15 +73,25 @@ void Engine::executeDataQuery(const DataQuery &query)
     r.type = query.type;
     r.channel = query.channel;
     r.target = query.target;
+    const bool beforeLogin = loginMissing(query.channel);
+    if (beforeLogin && !openBeforeLogin(query.type)) {
+        r.ok = false;
+        r.errorText = kLoginRequiredError;
+        emit dataQueryFinished(r);
+        return;
+    }
     const qint64 from = query.params.value(QStringLiteral("from")).toLongLong();
     const qint64 to = query.params.value(QStringLiteral("to")).toLongLong();
     switch (query.type) {
     case QuerySession:
         r.result = sessionInfo(query.channel).toVariantMap();
         break;
-    case QueryTags:
-        r.result = m_tagBus.snapshotJson(m_tagBus.ids(), query.channel).toVariantList();
+    case QueryTags: {
+        QJsonArray tags = m_tagBus.snapshotJson(m_tagBus.ids(), query.channel);
+        hidePasswordTags(tags);
+        r.result = tags.toVariantList();
         break;
+    }
     case QueryAlarms:
         r.result = m_alarms.activeJson().toVariantList();
         break;
@@ -73,7 +110,7 @@ void Engine::executeDataQuery(const DataQuery &query)
         }
         break;
     case QueryHealth:
-        r.result = infoJson().toVariantMap();
+        r.result = (beforeLogin ? pageStart(infoJson()) : infoJson()).toVariantMap();
         break;
     case QueryIndex:
         r.result = m_pack.toJson().toVariantMap();

@@ -27,6 +27,8 @@ void Engine::enqueueUiEvent(const UiEvent &event)
     QString errorText;
     if (refusedWhenReadonly(event.type) && isReadonlyChannel(event.channel)) {
         errorText = QStringLiteral("readonly");
+    } else if (refusedWhenReadonly(event.type) && loginMissing(event.channel)) {
+        errorText = kLoginRequiredError;
     } else {
         switch (event.type) {
         case UiLogin: {

@@ -9,6 +9,9 @@ namespace Hmi {
 
 struct RuntimeConfig;
 
+// The error of what a network client may not ask or do before the login the pack requires.
+inline const QString kLoginRequiredError = QStringLiteral("login required");
+
 struct SessionUser
 {
     QString id;

@@ -4,6 +4,7 @@
 #include "NetGateway.h"
 
 #include <palisade/engine/ElementText.h>
+#include <palisade/engine/Session.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
@@ -263,7 +264,7 @@ void NetGateway::serveDrawing(QTcpSocket *socket, const QString &path)
     }
     elementId.chop(4);
     if (!png.isEmpty()) {
-        respond(socket, 200, QStringLiteral("image/png"), png, kPictureHeaders);
+        respond(socket, 200, QStringLiteral("image/png"), png, kPicturePolicy);
         return;
     }
     auto *drawn = new QFutureWatcher<QByteArray>(this);
@@ -273,7 +274,7 @@ void NetGateway::serveDrawing(QTcpSocket *socket, const QString &path)
         drawn->deleteLater();
         m_drawings.remember(key, elementId, job, picture);
         if (guarded)
-            respond(guarded, 200, QStringLiteral("image/png"), picture, kPictureHeaders);
+            respond(guarded, 200, QStringLiteral("image/png"), picture, kPicturePolicy);
     });
     drawn->setFuture(QtConcurrent::run(&SceneDrawings::rasterise, job));
 }
@@ -322,6 +323,10 @@ void NetGateway::onDataQueryFinished(const DataQueryResult &result)
     if (!socket)
         return;
     if (!result.ok) {
+        if (result.errorText == kLoginRequiredError) {
+            respondError(socket, 401, result.errorText);
+            return;
+        }
         const bool notFound = result.type == QueryScreen || result.type == QueryResource;
         respondError(socket, notFound ? 404 : 500, result.errorText);
         return;
@@ -338,7 +343,7 @@ void NetGateway::onDataQueryFinished(const DataQueryResult &result)
         break;
     }
     case QueryResource:
-        respond(socket, 200, contentTypeFor(result.target), result.result.toByteArray(), kPictureHeaders);
+        respond(socket, 200, contentTypeFor(result.target), result.result.toByteArray(), kPicturePolicy);
         break;
     case QueryScreen:
         respondJson(socket, 200, screenForDisplays(result.result.toMap()));
@@ -379,6 +384,10 @@ void NetGateway::onUiEventFinished(const QString &channel, quint64 requestId, Ui
     QIODevice *socket = entry.socket.data();
     if (!socket)
         return;
+    if (errorText == kLoginRequiredError) {
+        respondError(socket, 401, errorText);
+        return;
+    }
     QJsonObject answer;
     switch (type) {
     case UiLogin:

@@ -314,6 +314,8 @@ QByteArray NetGateway::reasonFor(int code)
         return "OK";
     case 400:
         return "Bad Request";
+    case 401:
+        return "Unauthorized";
     case 404:
         return "Not Found";
     case 405:
@@ -323,18 +325,26 @@ QByteArray NetGateway::reasonFor(int code)
     }
 }
 
-const QByteArray NetGateway::kPictureHeaders =
-    "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; style-src 'unsafe-inline'\r\n"
-    "X-Content-Type-Options: nosniff\r\n";
+const QByteArray NetGateway::kPicturePolicy = "sandbox; default-src 'none'; img-src data:; style-src 'unsafe-inline'";
+const QByteArray NetGateway::kAnswerPolicy = "default-src 'none'; frame-ancestors 'none'";
+
+QByteArray NetGateway::pagePolicy() const
+{
+    // The page opens its WebSocket on the host it was loaded from; the port is the gateway's.
+    return "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; font-src 'self'; connect-src 'self' ws://*:"
+           + QByteArray::number(wsPort()) + "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+}
 
 void NetGateway::respond(QIODevice *socket, int code, const QString &type, const QByteArray &body,
-                         const QByteArray &extraHeader)
+                         const QByteArray &policy, const QByteArray &extraHeader)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonFor(code) + "\r\n";
     head += "Content-Type: " + type.toUtf8() + "\r\n";
+    head += "Content-Security-Policy: " + policy + "\r\n";
+    head += "X-Frame-Options: DENY\r\n";
+    head += "X-Content-Type-Options: nosniff\r\n";
     head += extraHeader;
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    head += "Access-Control-Allow-Origin: *\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head + body);
     if (auto *tcp = qobject_cast<QTcpSocket *>(socket))
@@ -354,7 +364,7 @@ void NetGateway::respondError(QIODevice *socket, int code, const QString &error)
 
 void NetGateway::respondCsv(QIODevice *socket, const QString &fileName, const QString &csv)
 {
-    respond(socket, 200, QStringLiteral("text/csv; charset=utf-8"), csv.toUtf8(),
+    respond(socket, 200, QStringLiteral("text/csv; charset=utf-8"), csv.toUtf8(), kAnswerPolicy,
             "Content-Disposition: attachment; filename=\"" + fileName.toUtf8() + "\"\r\n");
 }
 
@@ -391,7 +401,8 @@ void NetGateway::serveStatic(QTcpSocket *socket, const QString &path)
         respond(socket, 404, QStringLiteral("text/plain"), "not found");
         return;
     }
-    respond(socket, 200, contentTypeFor(file), f.readAll());
+    const QString type = contentTypeFor(file);
+    respond(socket, 200, type, f.readAll(), type.startsWith(QLatin1String("text/html")) ? pagePolicy() : kAnswerPolicy);
 }
 
 } // namespace Hmi

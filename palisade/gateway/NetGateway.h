@@ -78,8 +78,12 @@ public:
     static QString contentTypeFor(const QString &fileName);
     // The reason text of a status line.
     static QByteArray reasonFor(int code);
-    // Extra headers of a pack file or drawing: opened by itself, it may run nothing and load nothing.
-    static const QByteArray kPictureHeaders;
+    // What a browser lets an answer load and run: a pack file or drawing opened by itself nothing but its
+    // own inline pictures and styles, any other answer but the page nothing. No answer may be framed.
+    static const QByteArray kPicturePolicy;
+    static const QByteArray kAnswerPolicy;
+    // The page's: its own files, and the WebSocket on its port.
+    QByteArray pagePolicy() const;
     // The parsed head and body of a complete request; false with a 400 text
     // while more bytes are needed (*complete false) or the request is refused.
     static bool parseRequest(const QByteArray &bytes, HttpRequest *request, bool *complete, QString *error);
@@ -151,7 +155,7 @@ private:
     bool loginBlocked(const QString &peer);
     void noteLoginResult(const QString &peer, bool ok);
     static void respond(QIODevice *socket, int code, const QString &type, const QByteArray &body,
-                        const QByteArray &extraHeader = QByteArray());
+                        const QByteArray &policy = kAnswerPolicy, const QByteArray &extraHeader = QByteArray());
     static void respondJson(QIODevice *socket, int code, const QJsonObject &object);
     static void respondError(QIODevice *socket, int code, const QString &error);
     static void respondCsv(QIODevice *socket, const QString &fileName, const QString &csv);

@@ -91,6 +91,16 @@ protected:
         port = gateway->httpPort();
     }
 
+    // The runtime's own web client, served from the gateway's folder in place of the fixture's page.
+    void serveTheRuntimesPage()
+    {
+        for (const char *name : {"index.html", "app.js", "app.css"}) {
+            QFile source(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web/") + QLatin1String(name));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
+            writeText(web + QLatin1Char('/') + QLatin1String(name), source.readAll());
+        }
+    }
+
     void onEngine(const std::function<void()> &call)
     {
         QMetaObject::invokeMethod(engine, call, Qt::BlockingQueuedConnection);
@@ -236,7 +246,7 @@ TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
         EXPECT_EQ(answer.header("Content-Type"), QByteArray(c.type));
         EXPECT_EQ(answer.body(), c.body);
         EXPECT_EQ(answer.header("Content-Length"), QByteArray::number(c.body.size()));
-        EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), "*");
+        EXPECT_TRUE(answer.header("Access-Control-Allow-Origin").isEmpty());
         EXPECT_EQ(answer.header("Connection"), "close");
     }
     EXPECT_TRUE(box.logged(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(port).arg(gateway->wsPort()).arg(web)));
@@ -596,6 +606,157 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
         EXPECT_FALSE(line.contains(QStringLiteral("9999")) || line.contains(QStringLiteral("1234"))) << line.toStdString();
 }
 
+// What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list
+// gives its dots, as the displays draw them.
+TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]},)"
+                         R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]})"));
+    onEngine([this]() {
+        engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("Zq7xW9pK"));
+        engine->tagBus().set(QStringLiteral("HMI_Level"), 73519264);
+    });
+    for (const QByteArray path : {"/api/tags", "/api/screens/Main", "/api/health", "/api/session", "/api/diag", "/api/index",
+                                  "/api/alarms", "/api/alarms/history", "/api/connections", "/api/audit", "/api/audit/export",
+                                  "/api/reports", "/api/trends/t1", "/api/catalog", "/api/theme", "/api/locales"}) {
+        const HttpAnswer answer = httpRequest(port, path);
+        EXPECT_EQ(answer.code(), 200) << path.toStdString();
+        for (const QByteArray secret : {"Zq7xW9pK", "73519264"})
+            EXPECT_FALSE(answer.body().contains(secret)) << path.toStdString() << ": " << answer.body().toStdString();
+    }
+    QHash<QString, QJsonValue> shown;
+    for (const QJsonValue &item : httpRequest(port, "/api/tags").json().value(QStringLiteral("items")).toArray())
+        shown.insert(item.toObject().value(QStringLiteral("id")).toString(), item.toObject().value(QStringLiteral("v")));
+    EXPECT_EQ(shown.value(QStringLiteral("HMI_Name")).toString(), QString(8, QChar(0x2022)));
+    EXPECT_EQ(shown.value(QStringLiteral("HMI_Level")).toString(), QString(8, QChar(0x2022)));
+}
+
+// With the pack's login required the API answers only once the network side is logged in; the page
+// and what it needs to start, the login, the session's state and the pack's settings stay open.
+TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
+{
+    portsFromRuntime = true;
+    start(QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(freePort()).arg(freePort()), QString(),
+          {QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+               .arg(Hmi::makeSecretHash(QStringLiteral("1234")))});
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 7); });
+    struct Route
+    {
+        QByteArray target;
+        QByteArray method;
+    };
+    const QList<Route> gated = {
+        {"/api/tags", "GET"},        {"/api/screens/Main", "GET"},       {"/api/alarms", "GET"},
+        {"/api/alarms/history", "GET"}, {"/api/audit", "GET"},          {"/api/audit/export", "GET"},
+        {"/api/diag", "GET"},        {"/api/connections", "GET"},
+        {"/api/trends/t1", "GET"},   {"/api/reports/audit.csv", "GET"},  {"/api/reports", "GET"},
+        {"/api/write/retry", "POST"}, {"/api/recipes/load?id=r", "POST"}, {"/api/alarms/ack?id=a", "POST"},
+    };
+    const auto expectGated = [&](bool refused) {
+        for (const Route &route : gated) {
+            const HttpAnswer answer = httpRequest(port, route.target, route.method);
+            if (refused) {
+                EXPECT_EQ(answer.statusLine(), "HTTP/1.1 401 Unauthorized") << route.target.toStdString();
+                EXPECT_EQ(answer.body(), R"({"error":"login required","ok":false})") << route.target.toStdString();
+            } else {
+                EXPECT_EQ(answer.code(), 200) << route.target.toStdString() << ": " << answer.body().toStdString();
+            }
+        }
+    };
+    expectGated(true);
+    for (const QByteArray open : {"/", "/api/health", "/api/session", "/api/index", "/api/theme", "/api/catalog", "/api/locales"})
+        EXPECT_EQ(httpRequest(port, open).code(), 200) << open.toStdString();
+    EXPECT_FALSE(httpRequest(port, "/api/session").json().value(QStringLiteral("loggedIn")).toBool());
+    // The health a page starts with, without the pack's place, its users and connections.
+    const QJsonObject start = httpRequest(port, "/api/health").json();
+    EXPECT_EQ(start.value(QStringLiteral("wsPort")).toInt(), gateway->wsPort());
+    EXPECT_TRUE(start.value(QStringLiteral("deviceWidth")).isDouble());
+    EXPECT_TRUE(start.value(QStringLiteral("ok")).toBool());
+    for (const char *hidden : {"pack", "users", "connections"})
+        EXPECT_FALSE(start.contains(QLatin1String(hidden))) << hidden;
+
+    const HttpAnswer login = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
+    ASSERT_TRUE(login.json().value(QStringLiteral("ok")).toBool()) << login.raw.toStdString();
+    expectGated(false);
+    EXPECT_TRUE(httpRequest(port, "/api/health").json().contains(QStringLiteral("users")));
+    EXPECT_EQ(httpRequest(port, "/api/screens/Main").json().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
+
+    QString why;
+    if (WebPagePeer::available(&why)) {
+        // The runtime's own page still shows the screen.
+        ASSERT_NO_FATAL_FAILURE(serveTheRuntimesPage());
+        const auto idle = []() { QCoreApplication::processEvents(); };
+        WebPagePeer page;
+        ASSERT_TRUE(page.open(port, idle));
+        EXPECT_EQ(page.command("wait num 7.0 60000", 70000, idle), "ok");
+    }
+
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    ASSERT_EQ(httpRequest(port, "/api/logout", "POST", "", own).code(), 200);
+    expectGated(true);
+    if (!why.isEmpty())
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+}
+
+// Where runtime.json lets anonymous network clients read, they read without a login and still operate nothing.
+TEST_F(Gateway, AnAnonymousReaderReadsButOperatesNothing)
+{
+    start(QStringLiteral(R"({"display":{"network":{"allowAnonymousReadonly":true}}})"), QString(),
+          {QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+               .arg(Hmi::makeSecretHash(QStringLiteral("1234")))});
+    for (const QByteArray path : {"/api/tags", "/api/screens/Main", "/api/audit"})
+        EXPECT_EQ(httpRequest(port, path).code(), 200) << path.toStdString();
+    EXPECT_TRUE(httpRequest(port, "/api/health").json().contains(QStringLiteral("users")));
+    const HttpAnswer retry = httpRequest(port, "/api/write/retry", "POST");
+    EXPECT_EQ(retry.code(), 200);
+    EXPECT_EQ(retry.json().value(QStringLiteral("error")).toString(), QStringLiteral("readonly"));
+}
+
+// Every answer says what a browser may load for it and that no other page may frame it; none
+// lets a foreign page read it.
+TEST_F(Gateway, EveryAnswerCarriesItsPolicyAndNoneIsOpenToOtherOrigins)
+{
+    start(QStringLiteral("{}"), QString(), {QStringLiteral("pic.svg=<svg xmlns=\"http://www.w3.org/2000/svg\"/>")});
+    writeText(web + QStringLiteral("/app.js"), "x");
+    const QByteArray page = "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; font-src 'self'; "
+                            "connect-src 'self' ws://*:" + QByteArray::number(gateway->wsPort())
+                            + "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    const QByteArray answer = "default-src 'none'; frame-ancestors 'none'";
+    const QByteArray picture = "sandbox; default-src 'none'; img-src data:; style-src 'unsafe-inline'";
+    struct Case
+    {
+        QByteArray target;
+        QByteArray method;
+        int code;
+        QByteArray policy;
+    };
+    const QList<Case> cases = {
+        {"/", "GET", 200, page},
+        {"/index.html", "GET", 200, page},
+        {"/app.js", "GET", 200, answer},
+        {"/missing.js", "GET", 404, answer},
+        {"/api/health", "GET", 200, answer},
+        {"/api/tags", "GET", 200, answer},
+        {"/api/screens/Main", "GET", 200, answer},
+        {"/api/login", "GET", 405, answer},
+        {"/api/login", "POST", 200, answer},
+        {"/api/audit/export", "GET", 200, answer},
+        {"/res/pic.svg", "GET", 200, picture},
+        {"/res/nothing.png", "GET", 404, answer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method.toStdString() + ' ' + c.target.toStdString());
+        const HttpAnswer got = httpRequest(port, c.target, c.method, c.method == "POST" ? R"({"user":"op","pin":"1234"})" : "",
+                                           "Origin: http://evil.example\r\n");
+        EXPECT_EQ(got.code(), c.code);
+        EXPECT_EQ(got.header("Content-Security-Policy"), c.policy);
+        EXPECT_EQ(got.header("X-Frame-Options"), "DENY");
+        EXPECT_EQ(got.header("X-Content-Type-Options"), "nosniff");
+        EXPECT_FALSE(got.head().toLower().contains("access-control-")) << got.head().toStdString();
+    }
+}
+
 TEST_F(Gateway, AnEngineThatDoesNotAnswerGivesATimeout)
 {
     start();
@@ -909,12 +1070,7 @@ TEST_F(Gateway, APasswordInputReachesTheDisplaysAsItsDotsOnly)
     QString why;
     if (!WebPagePeer::available(&why))
         QUORVANTIS_MISSING_PEER(why.toStdString());
-    // The page is the runtime's own web client, served from the gateway's folder.
-    for (const char *name : {"index.html", "app.js", "app.css"}) {
-        QFile source(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web/") + QLatin1String(name));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
-        writeText(web + QLatin1Char('/') + QLatin1String(name), source.readAll());
-    }
+    ASSERT_NO_FATAL_FAILURE(serveTheRuntimesPage());
     const auto idle = []() { QCoreApplication::processEvents(); };
     WebPagePeer page;
     ASSERT_TRUE(page.open(port, idle));
