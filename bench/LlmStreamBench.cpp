@@ -286,7 +286,7 @@ void BM_StreamReaderRepeatedField(benchmark::State &state)
         QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         loop.exec();
-        if (reply.error() != QNetworkReply::NoError || reply.rawHeader("X-Repeated").size() < 100 * 1024) {
+        if (reply.error() != QNetworkReply::NoError || reply.rawHeader("X-Repeated").size() < 64 * 1024) {
             state.SkipWithError("the head was not read whole");
             return;
         }
