@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
+#include <unistd.h>
 
 namespace Hmi {
 
@@ -78,7 +80,7 @@ qint64 extractionOwner(const QString &name)
     const QStringList parts = name.mid(kExtractionPrefix.size()).split(QLatin1Char('-'));
     bool ok = false;
     const qint64 pid = parts.size() == 2 ? parts.first().toLongLong(&ok) : 0;
-    return ok && pid > 0 ? pid : 0;
+    return ok && pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? pid : 0;
 }
 
 bool processRuns(qint64 pid)
@@ -92,12 +94,16 @@ bool processRuns(qint64 pid)
 void removeEndedRunsExtractions()
 {
     const QDir temp = QDir::temp();
-    const QStringList names = temp.entryList({kExtractionPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+    // The temporary folder is shared: a link, or a folder of another user, is never followed or removed.
+    const QStringList names =
+        temp.entryList({kExtractionPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const qint64 owner = extractionOwner(name);
-        if (owner == 0 || owner == QCoreApplication::applicationPid() || processRuns(owner))
-            continue;
         const QString path = temp.filePath(name);
+        const QFileInfo info(path);
+        if (owner == 0 || owner == QCoreApplication::applicationPid() || info.isSymLink() || info.ownerId() != ::geteuid()
+            || processRuns(owner))
+            continue;
         if (QDir(path).removeRecursively())
             logInfo(QStringLiteral("removed the unpacked pack of an ended run: %1").arg(path));
         else

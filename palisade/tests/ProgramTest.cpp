@@ -267,6 +267,10 @@ TEST(Program, ASlotsHistoryOutlivesItsRunAndAKilledRunsUnpackIsRemoved)
     const QString unnamed = temp.filePath(QStringLiteral("palisade-pack-Ij56Kl"));
     for (const QString &folder : {endedRun, runningRun, unnamed})
         writeText(folder + QStringLiteral("/index.json"), "{}");
+    // A link named as an ended run's folder is not followed.
+    const QString kept = box.path(QStringLiteral("kept/file.txt"));
+    writeText(kept, "kept");
+    ASSERT_TRUE(QFile::link(QFileInfo(kept).absolutePath(), temp.filePath(QStringLiteral("palisade-pack-%1-Ln78Op").arg(endedPid))));
     const auto ownFolders = [&](qint64 pid) {
         return temp.entryList({QStringLiteral("palisade-pack-%1-*").arg(pid)}, QDir::Dirs);
     };
@@ -286,6 +290,7 @@ TEST(Program, ASlotsHistoryOutlivesItsRunAndAKilledRunsUnpackIsRemoved)
     EXPECT_TRUE(box.logged(QStringLiteral("removed the unpacked pack of an ended run: %1").arg(endedRun)));
     EXPECT_TRUE(QFileInfo::exists(runningRun));
     EXPECT_TRUE(QFileInfo::exists(unnamed));
+    EXPECT_TRUE(QFileInfo::exists(kept));
     ASSERT_EQ(ownFolders(first.processId()).size(), 1);
     const QString killedRun = temp.filePath(ownFolders(first.processId()).first());
     ::kill(pid_t(first.processId()), SIGKILL);
