@@ -5,11 +5,14 @@
 // content delta (curl: to the first byte), and how much the process grew
 // beside the assembled text. Targets: total within 1.2 times curl's, the
 // first delta within 5 ms of the first chunk, no growth beyond the text. The
-// ratio to curl is taken in alternating rounds.
+// ratio to curl is taken in alternating rounds. Beside it the stream reader
+// taking a head whose one field is repeated to 250 KiB: joined in linear time,
+// it stays far below a millisecond a KiB.
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
 
 #include <agent/llm/LLMChart.h>
+#include <agent/llm/LlmStreamReply.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 
 #include <benchmark/benchmark.h>
@@ -20,8 +23,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -241,6 +248,52 @@ void BM_LlmChartBesideCurl(benchmark::State &state)
     state.counters["ratio_of_medians"] = percentile(chartMs, 0.5) / percentile(curlMs, 0.5);
 }
 BENCHMARK(BM_LlmChartBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A head of 250 KiB whose one field is repeated, sent whole to every connection once its request is in.
+QByteArray repeatedFieldAnswer()
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\n";
+    while (head.size() < 250 * 1024)
+        head += "X-Repeated: value\r\n";
+    return head + "Content-Length: 2\r\nConnection: close\r\n\r\nok";
+}
+
+void BM_StreamReaderRepeatedField(benchmark::State &state)
+{
+    const QByteArray answer = repeatedFieldAnswer();
+    QTcpServer listener;
+    if (!listener.listen(QHostAddress::LocalHost, 0)) {
+        state.SkipWithError("no loopback port");
+        return;
+    }
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = listener.nextPendingConnection()) {
+            auto seen = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, seen, &answer] {
+                *seen += socket->readAll();
+                if (!seen->endsWith("\r\n\r\n{}"))
+                    return;
+                socket->write(answer);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(listener.serverPort())));
+    for (auto _ : state) {
+        LlmStreamReply reply(request, "{}");
+        QEventLoop loop;
+        QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (reply.error() != QNetworkReply::NoError || reply.rawHeader("X-Repeated").size() < 64 * 1024) {
+            state.SkipWithError("the head was not read whole");
+            return;
+        }
+    }
+    state.counters["head_KiB"] = double(answer.size()) / 1024.0;
+}
+BENCHMARK(BM_StreamReaderRepeatedField)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

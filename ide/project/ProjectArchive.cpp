@@ -121,8 +121,49 @@ QStringList ProjectMag::ownEntryNames() const
 
 namespace {
 
+// Whether a folder on the way from root to the entry at relative is a symbolic link.
+bool reachedThroughLink(const QString &root, const QString &relative)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = root;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        path += QLatin1Char('/') + parts.at(i);
+        if (QFileInfo(path).isSymLink())
+            return true;
+    }
+    return false;
+}
+
+// The staged entry written into the folder or file a link of the project points to; the link itself stays. What
+// else is out there is not the project's to remove.
+bool writeThroughLink(const QString &staged, const QString &linked)
+{
+    // A file that already holds the bytes is left as it is.
+    const auto put = [](const QString &from, const QString &to) {
+        QByteArray bytes;
+        QByteArray held;
+        if (!readFileBytes(from, bytes))
+            return false;
+        return (QFileInfo(to).size() == bytes.size() && readFileBytes(to, held) && held == bytes)
+               || writeFileBytes(to, bytes);
+    };
+    if (!QFileInfo(staged).isDir())
+        return put(staged, linked);
+    QDirIterator it(staged, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString to = linked + QLatin1Char('/') + QDir(staged).relativeFilePath(path);
+        if (it.fileInfo().isDir() ? !QDir().mkpath(to) : !put(path, to))
+            return false;
+    }
+    return true;
+}
+
 // Moves the project's own entries aside, the staged ones in, and drops the
 // old ones only when every move succeeded; otherwise everything goes back.
+// An entry that is a link to a folder or file is kept: what was staged for it
+// is written where it points.
 bool swapInStaged(const QString &target, const QString &staging, const QStringList &ownNames)
 {
     QTemporaryDir aside(target + QStringLiteral("/.qv-previous-XXXXXX"));
@@ -137,10 +178,23 @@ bool swapInStaged(const QString &target, const QString &staging, const QStringLi
             QDir().rename(aside.path() + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
         return false;
     };
-    const QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList linked;
+    for (const QString &name : qAsConst(staged)) {
+        const QFileInfo entry(target + QLatin1Char('/') + name);
+        if (!entry.isSymLink() || !entry.exists())
+            continue;
+        if (!writeThroughLink(staging + QLatin1Char('/') + name, entry.canonicalFilePath()))
+            return false;
+        linked.append(name);
+    }
+    for (const QString &name : qAsConst(linked))
+        staged.removeAll(name);
     // A staged entry also replaces a folder left by a device the project no longer has.
     QStringList replaced = ownNames + staged;
     replaced.removeDuplicates();
+    for (const QString &name : qAsConst(linked))
+        replaced.removeAll(name);
     for (const QString &name : qAsConst(replaced)) {
         if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
             continue;
@@ -191,7 +245,9 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
             if (!QDir().mkpath(staging + QLatin1Char('/') + relative))
                 return false;
         } else if (!QDir().mkpath(QFileInfo(staging + QLatin1Char('/') + relative).absolutePath())
-                   || !stageFile(path, staging + QLatin1Char('/') + relative, target + QLatin1Char('/') + relative)) {
+                   || !stageFile(path, staging + QLatin1Char('/') + relative,
+                                 // A file reached through a link is outside the project: never linked in.
+                                 reachedThroughLink(target, relative) ? QString() : target + QLatin1Char('/') + relative)) {
             return false;
         }
     }

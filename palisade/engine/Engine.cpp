@@ -200,7 +200,7 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
     m_alarms.setDefinitions(m_pack.alarmDefs);
     m_alarms.persist = m_config.persistAlarmHistory;
     m_alarms.setMaxHistory(m_config.maxAlarmHistory);
-    m_alarms.historyPath = root.filePath(QStringLiteral("data/alarm_history.json"));
+    m_alarms.historyPath = QDir(m_pack.historyFolder).filePath(QStringLiteral("alarm_history.json"));
     m_alarms.loadHistory();
     const QVector<ScriptDiag> taskDiags =
         validateTasks(m_pack.tasks, scriptAnalyzeContext(ScriptCtxSnapshot()), m_pack.scriptLibraries);

@@ -315,7 +315,7 @@ bool Engine::enterValue(const QString &channel, const QString &screenId, const Q
     }
     // A network client's entry is written as typed or refused: neither the element's limits nor
     // the tag's may change it on the way, and a boolean is not taken for 0 or 1.
-    const bool remote = channel.startsWith(QLatin1String("net"));
+    const bool remote = Session::sideOf(channel) == Session::Network;
     bool number = false;
     double x = value.type() == QVariant::String ? value.toString().trimmed().toDouble(&number)
                                                 : value.toDouble(&number);
@@ -361,6 +361,9 @@ bool Engine::stringInput(const QString &channel, const QString &screenId, const 
     if (!t.isEmpty()) {
         if (confirmationMissing(t, confirmed))
             return false;
+        // A network client's text is stored as typed or refused with its reason, as an MQTT or OPC UA write is:
+        // "yes" or "2" for a BOOL is no false.
+        m_exactWrite = Session::sideOf(channel) == Session::Network;
         w = validatedWrite(t, filtered);
         if (!w)
             return false;

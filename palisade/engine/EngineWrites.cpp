@@ -420,7 +420,7 @@ void Engine::audit(const QString &action, const QString &target, const QString &
 
 void Engine::openHistory()
 {
-    m_history.open(QDir(m_pack.root).filePath(QStringLiteral("data")));
+    m_history.open(m_pack.historyFolder);
     // The alarm engine's own bound, so memory, file and database keep the same records.
     m_history.setAlarmCapacity(m_config.maxAlarmHistory > 0 ? m_config.maxAlarmHistory : 200);
     m_history.setAuditCapacity(m_config.logCapacity);

@@ -323,6 +323,7 @@ int runRuntime(int argc, char **argv)
                      onOff(config.networkEnabled), onOff(config.offline),
                      config.provider.isEmpty() ? QStringLiteral("auto") : config.provider));
 
+    removeEndedRunsExtractions();
     auto dataThread = std::make_unique<DataThread>();
     QString startError;
     const bool started = dataThread->start(config, idle ? QString() : packPath, resDir, &startError);

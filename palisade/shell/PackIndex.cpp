@@ -73,6 +73,7 @@ void loadCatalog(PackIndex &pack, const QString &builtinResDir)
 bool PackIndex::open(const QString &packPath, const QString &builtinResDir, QString &error)
 {
     extractionFolder.reset();
+    historyFolder.clear();
     QString packRoot;
     if (!resolvePackPath(*this, packPath, packRoot, error))
         return false;
@@ -83,6 +84,8 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
 {
     pack.root = QFileInfo(packRoot).absoluteFilePath();
     const QDir root(pack.root);
+    if (pack.historyFolder.isEmpty())
+        pack.historyFolder = root.filePath(QStringLiteral("data"));
     QJsonValue document;
     if (!readJsonFile(root.filePath(QStringLiteral("index.json")), document))
         return fail(error, QStringLiteral("missing index.json in %1").arg(pack.root));

@@ -60,6 +60,8 @@ struct PackIndex
     QVector<PackResource> resources;
     // The folder a zip was extracted into; removed with its content when let go.
     std::shared_ptr<QTemporaryDir> extractionFolder;
+    // Where the alarm history, the audit and the trends are kept: a folder that outlives the run.
+    QString historyFolder;
 
     bool open(const QString &packPath, const QString &builtinResDir, QString &error);
     QStringList screenIds() const;

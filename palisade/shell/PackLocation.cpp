@@ -5,11 +5,17 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <unistd.h>
 
 namespace Hmi {
 
@@ -31,11 +37,14 @@ bool isRefusedPackEntry(const QString &name)
     return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter();
 }
 
-// Lets the record's previous extraction go and gives it a fresh folder.
+const QString kExtractionPrefix = QStringLiteral("palisade-pack-");
+
+// Lets the record's previous extraction go and gives it a fresh folder, named with the process that owns it.
 bool replaceExtractionFolder(PackIndex &pack, QString &error)
 {
     pack.extractionFolder.reset();
-    auto folder = std::make_shared<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("palisade-pack-XXXXXX")));
+    auto folder = std::make_shared<QTemporaryDir>(
+        QDir::temp().filePath(kExtractionPrefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")));
     if (!folder->isValid()) {
         error = QStringLiteral("temp dir for HMI zip failed");
         return false;
@@ -63,7 +72,44 @@ void addSeedFiles(const QString &root, const QString &folder, QList<ZipHelper::S
     }
 }
 
+// The process a folder named by replaceExtractionFolder belongs to; 0 for any other name.
+qint64 extractionOwner(const QString &name)
+{
+    if (!name.startsWith(kExtractionPrefix))
+        return 0;
+    const QStringList parts = name.mid(kExtractionPrefix.size()).split(QLatin1Char('-'));
+    bool ok = false;
+    const qint64 pid = parts.size() == 2 ? parts.first().toLongLong(&ok) : 0;
+    return ok && pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? pid : 0;
+}
+
+bool processRuns(qint64 pid)
+{
+    // EPERM: it runs under another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
 } // namespace
+
+void removeEndedRunsExtractions()
+{
+    const QDir temp = QDir::temp();
+    // The temporary folder is shared: a link, or a folder of another user, is never followed or removed.
+    const QStringList names =
+        temp.entryList({kExtractionPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const qint64 owner = extractionOwner(name);
+        const QString path = temp.filePath(name);
+        const QFileInfo info(path);
+        if (owner == 0 || owner == QCoreApplication::applicationPid() || info.isSymLink() || info.ownerId() != ::geteuid()
+            || processRuns(owner))
+            continue;
+        if (QDir(path).removeRecursively())
+            logInfo(QStringLiteral("removed the unpacked pack of an ended run: %1").arg(path));
+        else
+            logWarn(QStringLiteral("cannot remove the unpacked pack of an ended run: %1").arg(path));
+    }
+}
 
 ZipHelper::Limits packZipLimits()
 {
@@ -167,12 +213,14 @@ bool resolvePackPath(PackIndex &pack, const QString &path, QString &packRoot, QS
                 return false;
             }
             packRoot = folder.absolutePath();
+            pack.historyFolder = folder.filePath(QStringLiteral("data"));
             return true;
         }
         if (!replaceExtractionFolder(pack, error))
             return false;
         QString root;
         QString zipError;
+        pack.historyFolder = folder.filePath(QStringLiteral("data"));
         if (extractPackZip(zipPath, pack.extractionFolder->path(), &root, &zipError)) {
             packRoot = root;
             logInfo(QStringLiteral("extracted device HMI zip to %1").arg(root));
@@ -198,6 +246,7 @@ bool resolvePackPath(PackIndex &pack, const QString &path, QString &packRoot, QS
     if (!extractPackZip(absolute, pack.extractionFolder->path(), &root, &error))
         return false;
     packRoot = root;
+    pack.historyFolder = info.absoluteDir().filePath(QStringLiteral("data"));
     logInfo(QStringLiteral("extracted HMI zip %1").arg(absolute));
     return true;
 }

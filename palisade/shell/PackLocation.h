@@ -12,11 +12,17 @@ namespace Hmi {
 
 struct PackIndex;
 
+// Removes the temporary folders that zips were extracted into by runtimes no longer running (one killed
+// leaves its folder behind); a folder of a running one, or not named by one, stays.
+void removeEndedRunsExtractions();
+
 // Bounds of an HMI zip, checked before any entry is read.
 ZipHelper::Limits packZipLimits();
 
 // Turns a pack folder or HMI zip into the folder that holds "index.json";
-// a zip is extracted into the record's fresh temporary folder.
+// a zip is extracted into the record's fresh temporary folder. The record's
+// history folder is "data" in the pack folder, or beside the zip, which
+// outlives the extraction.
 bool resolvePackPath(PackIndex &pack, const QString &path, QString &packRoot, QString &error);
 bool extractPackZip(const QString &zipPath, const QString &targetFolder, QString *packRoot = nullptr,
                     QString *error = nullptr, const ZipHelper::Limits &limits = packZipLimits());

@@ -981,6 +981,45 @@ asyncio.run(main(sys.argv[1]))
     EXPECT_EQ(value("HMI_Flag"), QVariant(true));
 }
 
+// What a client types into a text input bound to a BOOL is taken as the MQTT and OPC UA writes take it: true,
+// false, 1 or 0, as values or texts; anything else comes back as a toast with the reason, the tag unchanged.
+TEST_F(Gateway, ATextEntryIntoABoolIsTakenOrRefusedWithItsReason)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"flagText","type":"StringInput","bindings":[{"prop":"value","var":"HMI_Flag"}]})"));
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    const auto flag = [&]() {
+        QVariant v;
+        onEngine([&]() { v = engine->readTag(QStringLiteral("HMI_Flag")).value; });
+        return v;
+    };
+    const struct Case {
+        const char *value;  // the JSON value sent
+        bool taken;
+        bool stored;  // what the tag then holds
+    } cases[] = {
+        {"true", true, true},  {"0.5", false, true},   {"2", false, true},   {"-1", false, true},
+        {"\"2\"", false, true}, {"\"yes\"", false, true}, {"false", true, false}, {"1", true, true},
+        {"0", true, false},    {"\"1\"", true, true},   {"\"0\"", true, false}, {"\"true\"", true, true},
+        {"\"false\"", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const int toasts = client.count("toast");
+        client.send(R"({"t":"enter","elementId":"flagText","value":)" + QByteArray(c.value) + "}");
+        if (c.taken) {
+            EXPECT_TRUE(waitFor([&]() { return flag() == QVariant(c.stored); })) << flag().toString().toStdString();
+        } else {
+            ASSERT_TRUE(client.waitCount("toast", toasts + 1));
+            EXPECT_EQ(client.last("toast").value(QStringLiteral("text")).toString(), QStringLiteral("Write failed: not a boolean"));
+            EXPECT_EQ(flag(), QVariant(c.stored));
+        }
+    }
+    EXPECT_EQ(client.count("toast"), 5);
+}
+
 // An entry a client sends the moment it connects, before the runtime booted its channel, is
 // taken once the channel's screen is known instead of being dropped for want of a screen.
 TEST_F(Gateway, AnEntrySentBeforeTheChannelBootedIsTaken)

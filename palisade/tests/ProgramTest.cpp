@@ -2,6 +2,7 @@
 
 #include <hmi-schema/HmiSecretHash.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -23,11 +25,8 @@ struct ProgramRun
     QString out;
 };
 
-// Starts the program with the sandbox's log and runtime folder; returns once
-// it ended, or once the log shows the awaited line (then it is stopped).
-ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QString &awaited = QString(),
-               const QMap<QString, QString> &extraEnv = {}, const QString &program = QStringLiteral(PALISADE_PROGRAM),
-               const QByteArray &input = QByteArray())
+// The sandbox's log, runtime and temporary folders, and no pack named by the environment.
+QProcessEnvironment programEnvironment(const LogSandbox &box, const QMap<QString, QString> &extraEnv)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -40,8 +39,17 @@ ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QStr
     env.remove(QStringLiteral("HMI_LOG_LEVEL"));
     for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
         env.insert(it.key(), it.value());
+    return env;
+}
+
+// Starts the program with the sandbox's log and runtime folder; returns once
+// it ended, or once the log shows the awaited line (then it is stopped).
+ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QString &awaited = QString(),
+               const QMap<QString, QString> &extraEnv = {}, const QString &program = QStringLiteral(PALISADE_PROGRAM),
+               const QByteArray &input = QByteArray())
+{
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(programEnvironment(box, extraEnv));
     process.start(program, args);
     ProgramRun run;
     if (!process.waitForStarted(10000))
@@ -234,6 +242,68 @@ TEST(Program, SlotTakesTheDefaultPack)
     EXPECT_FALSE(run.finished) << run.out.toStdString();
     EXPECT_TRUE(box.logged(QStringLiteral("persisted project %1/HMI").arg(slot)));
     EXPECT_EQ(readText(slot + QStringLiteral("/HMI")), readText(privateFolder(box) + QStringLiteral("/HMI")));
+}
+
+// A pack run from a slot's zip keeps its history in the slot, so a restart finds it; the folders that killed runs
+// unpacked into are removed at the next start, never one of a runtime still running or one not named by a run.
+TEST(Program, ASlotsHistoryOutlivesItsRunAndAKilledRunsUnpackIsRemoved)
+{
+    LogSandbox box;
+    const QString source = box.path(QStringLiteral("src"));
+    writePack(source, {QStringLiteral("main")});
+    const QString slot = box.path(QStringLiteral("slot"));
+    QDir().mkpath(slot);
+    ASSERT_TRUE(writeZip(slot + QStringLiteral("/HMI"),
+                         {QStringLiteral("index.json=") + QString::fromUtf8(readText(source + QStringLiteral("/index.json"))),
+                          QStringLiteral("screens/main.json=") + QString::fromUtf8(readText(source + QStringLiteral("/screens/main.json")))}));
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QDir temp(box.path(QStringLiteral("tmp")));
+    const QString endedRun = temp.filePath(QStringLiteral("palisade-pack-%1-Ab12Cd").arg(endedPid));
+    const QString runningRun = temp.filePath(QStringLiteral("palisade-pack-%1-Ef34Gh").arg(QCoreApplication::applicationPid()));
+    const QString unnamed = temp.filePath(QStringLiteral("palisade-pack-Ij56Kl"));
+    for (const QString &folder : {endedRun, runningRun, unnamed})
+        writeText(folder + QStringLiteral("/index.json"), "{}");
+    // A link named as an ended run's folder is not followed.
+    const QString kept = box.path(QStringLiteral("kept/file.txt"));
+    writeText(kept, "kept");
+    ASSERT_TRUE(QFile::link(QFileInfo(kept).absolutePath(), temp.filePath(QStringLiteral("palisade-pack-%1-Ln78Op").arg(endedPid))));
+    const auto ownFolders = [&](qint64 pid) {
+        return temp.entryList({QStringLiteral("palisade-pack-%1-*").arg(pid)}, QDir::Dirs);
+    };
+    const QString history = QStringLiteral("history sqlite %1/data/hmi.db").arg(slot);
+    const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), slot, QStringLiteral("--http-port"),
+                           QString::number(freePort()), QStringLiteral("--ws-port"), QString::number(freePort()),
+                           QStringLiteral("--transfer-port"), QString::number(freePort())};
+
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(box, {{QStringLiteral("HMI_PACK_SLOT"), QString()}}));
+    first.start(QStringLiteral(PALISADE_PROGRAM), args);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&]() { return box.logged(QStringLiteral("pack ok")); }, 30000)) << readText(box.logPath()).toStdString();
+    EXPECT_TRUE(box.logged(history));
+    EXPECT_TRUE(QFileInfo::exists(slot + QStringLiteral("/data/hmi.db")));
+    EXPECT_FALSE(QFileInfo::exists(endedRun));
+    EXPECT_TRUE(box.logged(QStringLiteral("removed the unpacked pack of an ended run: %1").arg(endedRun)));
+    EXPECT_TRUE(QFileInfo::exists(runningRun));
+    EXPECT_TRUE(QFileInfo::exists(unnamed));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    ASSERT_EQ(ownFolders(first.processId()).size(), 1);
+    const QString killedRun = temp.filePath(ownFolders(first.processId()).first());
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(killedRun)) << "a killed run leaves its unpacked pack";
+
+    QFile::remove(box.logPath());
+    const ProgramRun second = runProgram(box, args, QStringLiteral("pack ok"), {{QStringLiteral("HMI_PACK_SLOT"), QString()}});
+    EXPECT_FALSE(second.finished) << second.out.toStdString();
+    EXPECT_TRUE(box.logged(history)) << "the restart opens the history the killed run kept";
+    EXPECT_FALSE(QFileInfo::exists(killedRun));
+    EXPECT_TRUE(QFileInfo::exists(runningRun));
+    EXPECT_TRUE(QFileInfo::exists(unnamed));
 }
 
 TEST(Program, DeviceZipBesideIndexReadsNoRuntimeJsonAtStart)

@@ -17,9 +17,10 @@ struct AiServiceSettings
     QStringList qwenHosts;    // the compatible-mode host and a second host of the provider
     QString openAiBaseUrl = QStringLiteral("https://api.openai.com");
     QString deepSeekBaseUrl = QStringLiteral("https://api.deepseek.com");
-    // The silence a streamed reply may keep before its first byte and between two bytes; each
-    // applies when it is shorter than the request's whole time-out.
-    int streamFirstByteMs = 60000;
+    // The silence a streamed reply may keep before its first byte and between two bytes: they alone end
+    // a stream, which the request's whole time-out does not bound. The first byte of a model on the
+    // user's own machine may come only after minutes of reading a long prompt.
+    int streamFirstByteMs = 600000;
     int streamIdleMs = 30000;
     // The pad of the version-1 scramble; existing settings files depend on it.
     QByteArray legacyScrambleLabel = defaultLegacyScrambleLabel();

@@ -241,21 +241,19 @@ void LLMChart::sendRequest(const QJsonArray &messages, const QString &model, con
     state->timer = new QTimer(reply);
     state->timer->setSingleShot(true);
     connect(state->timer, &QTimer::timeout, this, [this, reply, state, interval] { onTimeout(reply, *state, interval); });
-    state->timer->start(interval);
     if (m_stream) {
-        // A stalled stream gives up long before the whole request would.
+        // A stream is bounded by its silences only: a model on the user's own machine may read a long prompt for
+        // minutes before its first byte, and a reply that keeps coming is never cut.
         const AiServiceSettings &service = AiServiceSettings::current();
-        state->firstByteMs = service.streamFirstByteMs > 0 && service.streamFirstByteMs < interval ? service.streamFirstByteMs : 0;
-        state->idleMs = service.streamIdleMs > 0 && service.streamIdleMs < interval ? service.streamIdleMs : 0;
-        if (state->firstByteMs > 0 || state->idleMs > 0) {
-            state->stallTimer = new QTimer(reply);
-            state->stallTimer->setSingleShot(true);
-            connect(state->stallTimer, &QTimer::timeout, this, [this, reply, state] { onStall(reply, *state); });
-            if (state->firstByteMs > 0)
-                state->stallTimer->start(state->firstByteMs);
-        }
-        emit streamWaiting(tr("Waiting for the model's first byte (at most %1 s)…")
-                               .arg(wholeSeconds(state->firstByteMs > 0 ? state->firstByteMs : interval)));
+        state->firstByteMs = service.streamFirstByteMs > 0 ? service.streamFirstByteMs : interval;
+        state->idleMs = service.streamIdleMs > 0 ? service.streamIdleMs : interval;
+        state->stallTimer = new QTimer(reply);
+        state->stallTimer->setSingleShot(true);
+        connect(state->stallTimer, &QTimer::timeout, this, [this, reply, state] { onStall(reply, *state); });
+        state->stallTimer->start(state->firstByteMs);
+        emit streamWaiting(tr("Waiting for the model's first byte (at most %1 s)…").arg(wholeSeconds(state->firstByteMs)));
+    } else {
+        state->timer->start(interval);
     }
     // Also without streaming, so that a body past its bound ends the request instead of filling memory.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, state] { onData(reply, *state); });
@@ -280,16 +278,9 @@ void LLMChart::noteBytes(RequestState &state)
 {
     if (!state.gotBytes) {
         state.gotBytes = true;
-        emit streamWaiting(state.idleMs > 0 ? tr("Receiving the reply (it ends after %1 s without data)…")
-                                                  .arg(wholeSeconds(state.idleMs))
-                                            : tr("Receiving the reply…"));
+        emit streamWaiting(tr("Receiving the reply (it ends after %1 s without data)…").arg(wholeSeconds(state.idleMs)));
     }
-    if (!state.stallTimer)
-        return;
-    if (state.idleMs > 0)
-        state.stallTimer->start(state.idleMs);
-    else
-        state.stallTimer->stop();
+    state.stallTimer->start(state.idleMs);
 }
 
 void LLMChart::onData(QNetworkReply *reply, RequestState &state)

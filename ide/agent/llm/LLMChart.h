@@ -43,7 +43,8 @@ public:
     // "/v1" end (one trailing slash removed), "/v1/chat/completions" otherwise.
     static QString endpointUrl(const QString &baseUrl);
     // The whole-request time-out of the options (120000 ms for values below 1)
-    // and its message.
+    // and its message. A streamed request is bounded by the stream limits of
+    // AiServiceSettings instead.
     static int timeoutIntervalMs(const LlmRequestOptions &options);
     static QString timeoutText(int intervalMs);
     // The most characters of text, reasoning and tool calls a reply may bring: the

@@ -10,5 +10,5 @@ struct LlmRequestOptions
     double topP = -1.0;         // sent only when 0 or more
     int maxTokens = 0;          // sent only when above 0
     int seed = -1;              // sent only when 0 or more
-    int timeoutMs = 0;          // below 1 means 120000
+    int timeoutMs = 0;          // below 1 means 120000; a stream ends by its silences instead
 };

@@ -318,7 +318,7 @@ void LlmStreamReply::process()
         if (!self || isFinished())
             return;
     }
-    const bool unanswered = m_phase == Phase::StatusLine && m_headerBytes == 0 && m_inPos == 0 && m_in.isEmpty();
+    const bool unanswered = m_phase == Phase::StatusLine && m_lineBytes == 0 && m_inPos == 0 && m_in.isEmpty();
     if (m_reused && unanswered && (m_closed || m_socketError != QAbstractSocket::UnknownSocketError)) {
         // The server closed the kept connection before it took the request: once more on a new one.
         m_reused = false;
@@ -352,9 +352,19 @@ bool LlmStreamReply::takeLine(QByteArray *line)
     if (stop > m_inPos && m_in.at(stop - 1) == '\r')
         --stop;
     *line = m_in.mid(m_inPos, stop - m_inPos);
-    m_headerBytes += end + 1 - m_inPos;
+    m_lineBytes += end + 1 - m_inPos;
     m_inPos = end + 1;
     return true;
+}
+
+bool LlmStreamReply::linesWithinBound()
+{
+    if (m_lineBytes <= kMaxHeaderBytes)
+        return true;
+    setFailure(ProtocolFailure, m_phase == Phase::Body
+                                    ? tr("Invalid HTTP reply: trailer past %1 bytes").arg(kMaxHeaderBytes)
+                                    : tr("Invalid HTTP reply: headers past %1 bytes").arg(kMaxHeaderBytes));
+    return false;
 }
 
 bool LlmStreamReply::headerLine(const QByteArray &line)
@@ -382,12 +392,19 @@ bool LlmStreamReply::headerLine(const QByteArray &line)
     } else if (lower == "connection" && value.toLower().contains("close")) {
         m_closeAfter = true;
     }
-    const QByteArray earlier = rawHeader(name);
-    if (earlier.isEmpty() && rawHeaderPairs().size() >= kMaxHeaderFields) {
+    // Joined in place: setting the reply's header anew for each repetition would copy the growing value each time.
+    const auto at = m_fieldAt.constFind(lower);
+    if (at != m_fieldAt.constEnd()) {
+        QByteArray &joined = m_fields[*at].second;
+        joined += joined.isEmpty() ? value : ", " + value;
+        return true;
+    }
+    if (m_fields.size() >= kMaxHeaderFields) {
         setFailure(ProtocolFailure, tr("Invalid HTTP reply: more than %1 header fields").arg(kMaxHeaderFields));
         return false;
     }
-    setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
+    m_fieldAt.insert(lower, m_fields.size());
+    m_fields.append({name, value});
     return true;
 }
 
@@ -395,6 +412,9 @@ bool LlmStreamReply::startBody()
 {
     setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_status);
     setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_reason);
+    for (const auto &field : qAsConst(m_fields))
+        setRawHeader(field.first, field.second);
+    m_lineBytes = 0;
     if (m_encoding == "gzip" || m_encoding == "x-gzip" || m_encoding == "deflate") {
         m_inflater = std::make_unique<Inflater>(m_encoding != "deflate");
         if (!m_inflater->ready) {
@@ -461,6 +481,8 @@ bool LlmStreamReply::parse()
         case Phase::StatusLine: {
             if (!takeLine(&line))
                 return m_failure == NoError;
+            if (!linesWithinBound())
+                return false;
             if (line.isEmpty())
                 continue;  // stray blank lines before a status line
             const QList<QByteArray> parts = line.split(' ');
@@ -482,10 +504,8 @@ bool LlmStreamReply::parse()
         case Phase::Headers:
             if (!takeLine(&line))
                 return m_failure == NoError;
-            if (m_headerBytes > kMaxHeaderBytes) {
-                setFailure(ProtocolFailure, tr("Invalid HTTP reply: headers past %1 bytes").arg(kMaxHeaderBytes));
+            if (!linesWithinBound())
                 return false;
-            }
             if (!line.isEmpty()) {
                 if (!headerLine(line))
                     return false;
@@ -530,6 +550,7 @@ bool LlmStreamReply::parse()
                 }
                 m_left = size;
                 m_chunkPart = size == 0 ? ChunkPart::Trailer : ChunkPart::Data;
+                m_lineBytes = 0;
                 break;
             }
             case ChunkPart::Data: {
@@ -550,6 +571,8 @@ bool LlmStreamReply::parse()
             case ChunkPart::Trailer:
                 if (!takeLine(&line))
                     return m_failure == NoError;
+                if (!linesWithinBound())
+                    return false;
                 if (line.isEmpty())
                     m_phase = Phase::Done;
                 break;

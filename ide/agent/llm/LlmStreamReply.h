@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QAbstractSocket>
+#include <QHash>
+#include <QList>
 #include <QNetworkReply>
 
 #include <memory>
@@ -51,6 +53,8 @@ private:
     // Reads what arrived as far as it goes; false when the reply ended.
     bool parse();
     bool takeLine(QByteArray *line);
+    // False, with the failure set, once the head or the trailer passed its bound.
+    bool linesWithinBound();
     bool headerLine(const QByteArray &line);
     bool startBody();
     void deliver(const char *data, int size);
@@ -89,6 +93,11 @@ private:
     bool m_chunked = false;
     qint64 m_contentLength = -1;
     QByteArray m_encoding;
-    int m_headerBytes = 0;
+    // Bytes of the lines of the part being read; the head (with blank lines before the status line and 1xx replies)
+    // and the trailer are each bounded.
+    qint64 m_lineBytes = 0;
+    // The header fields in their order, a repeated one joined with ", "; set on the reply once the head is in.
+    QList<QPair<QByteArray, QByteArray>> m_fields;
+    QHash<QByteArray, int> m_fieldAt;  // lower-case name to its place in m_fields
     std::unique_ptr<Inflater> m_inflater;
 };

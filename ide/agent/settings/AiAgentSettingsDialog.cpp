@@ -485,10 +485,10 @@ AiModelConfig AiAgentSettingsDialog::readModelForm() const
     return m;
 }
 
-void AiAgentSettingsDialog::commitModelEdits()
+bool AiAgentSettingsDialog::commitModelEdits()
 {
     if (m_currentModel < 0 || m_currentModel >= m_models.size())
-        return;
+        return true;
     const AiModelConfig &stored = m_models.at(m_currentModel);
     AiModelConfig m = readModelForm();
     m.id = stored.id;
@@ -501,19 +501,32 @@ void AiAgentSettingsDialog::commitModelEdits()
     }
     // An emptied field keeps the stored key.
     const QString typed = m_apiKeyEdit->isEnabled() ? m_apiKeyEdit->text().trimmed() : QString();
+    bool keyTaken = true;
     if (!m.useLoginKey) {
         m.apiKeyEnc = stored.apiKeyEnc;
         m.apiKeyVersion = stored.apiKeyVersion;
-        if (!typed.isEmpty() && typed != stored.apiKey() && !m.setApiKey(typed))
-            ModernMessageBox::warning(this, tr("AI Settings"),
-                                      tr("This machine has no machine id to protect the API key with, so the key of "
-                                         "\"%1\" was not stored.")
-                                          .arg(m.name),
-                                      QMessageBox::Ok);
+        if (!typed.isEmpty() && typed != stored.apiKey()) {
+            if (!CredentialCipher::isCredentialText(typed.toUtf8())) {
+                keyTaken = false;
+                ModernMessageBox::warning(this, tr("AI Settings"),
+                                          tr("The API key of \"%1\" holds a control character (a tab, a line break or "
+                                             "another invisible character), which no API key has, so it was not "
+                                             "stored. Enter the key again.")
+                                              .arg(m.name),
+                                          QMessageBox::Ok);
+            } else if (!m.setApiKey(typed)) {
+                ModernMessageBox::warning(this, tr("AI Settings"),
+                                          tr("This machine has no machine id to protect the API key with, so the key "
+                                             "of \"%1\" was not stored.")
+                                              .arg(m.name),
+                                          QMessageBox::Ok);
+            }
+        }
     }
     m_models[m_currentModel] = m;
     if (QListWidgetItem *item = m_modelList->item(m_currentModel))
         item->setText(m.name);
+    return keyTaken;
 }
 
 void AiAgentSettingsDialog::onDisplayNameEdited()
@@ -777,7 +790,10 @@ bool AiAgentSettingsDialog::applyToSettings()
 {
     if (!m_settings)
         return true;
-    commitModelEdits();
+    if (!commitModelEdits()) {
+        m_apiKeyEdit->setFocus();
+        return false;
+    }
     commitSkillEdits();
     bool saved = m_settings->applyAll(m_activeCombo->currentData().toString(), m_models, m_rulesEdit->toPlainText(),
                                       m_skills, m_mcpBox->isChecked());

@@ -54,7 +54,8 @@ private:
     void showCurrentModel();
     void showModel(const AiModelConfig &model);
     AiModelConfig readModelForm() const;
-    void commitModelEdits();
+    // False when the typed API key was refused (the user was told why).
+    bool commitModelEdits();
     void commitSkillEdits();
     void onDisplayNameEdited();
     void addModel(const AiModelConfig &model);

@@ -26,6 +26,8 @@ QByteArray machineId()
     return id.trimmed();
 }
 
+} // namespace
+
 // A wrong key still leaves a padding that checks about once in 256; what it
 // decrypts to is then random bytes. Keys and cookies are trimmed printable
 // text, so bytes that are not valid UTF-8 or hold a control character are no
@@ -40,8 +42,6 @@ bool isCredentialText(const QByteArray &plain)
     }
     return QString::fromUtf8(plain).toUtf8() == plain;
 }
-
-} // namespace
 
 bool machineIdAvailable()
 {
@@ -124,8 +124,11 @@ QByteArray decryptBytes(const QString &stored, const QByteArray &key)
 QString encryptText(const QString &text, const QString &context)
 {
     const QByteArray plain = text.trimmed().toUtf8();
+    // What could not be read back as a credential is not stored as one.
+    if (!isCredentialText(plain))
+        return QString();
     const QByteArray key = deriveKey(context);
-    if (plain.isEmpty() || key.isEmpty())
+    if (key.isEmpty())
         return QString();
     return encryptBytes(plain, key);
 }

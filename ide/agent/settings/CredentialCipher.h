@@ -18,6 +18,8 @@ QByteArray decryptBytes(const QString &stored, const QByteArray &key);
 QByteArray pkcs7Pad(const QByteArray &bytes);
 QString encryptText(const QString &text, const QString &context);
 QString decryptText(const QString &stored, const QString &context);
+// Trimmed printable UTF-8 text, the only text stored and read back as a credential.
+bool isCredentialText(const QByteArray &plain);
 
 // Whether this machine has the id the key is bound to.
 bool machineIdAvailable();

@@ -37,6 +37,9 @@ QList<QSslCertificate> &extraCertificates()
     return certificates;
 }
 
+// A latest.json names one version: far below this. A larger answer is no update info and is not read on.
+constexpr qint64 kMaxLatestJsonBytes = 64 * 1024;
+
 QString &programFolderSetting()
 {
     static QString folder;
@@ -132,6 +135,13 @@ UpdateCheckResult fetchUpdateInfo(const QString &publishVersion, const QString &
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [reply, &tooLarge] {
+        if (reply->bytesAvailable() > kMaxLatestJsonBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
@@ -141,6 +151,12 @@ UpdateCheckResult fetchUpdateInfo(const QString &publishVersion, const QString &
         reply->abort();
         reply->deleteLater();
         result.error = tr("Timed out while fetching update info:\n%1").arg(url);
+        return result;
+    }
+    if (tooLarge) {
+        reply->deleteLater();
+        result.error = tr("The update info at %1 is larger than %2 bytes, which no update info is; it was not read.")
+                           .arg(url).arg(kMaxLatestJsonBytes);
         return result;
     }
     if (reply->error() != QNetworkReply::NoError) {

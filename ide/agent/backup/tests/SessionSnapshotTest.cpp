@@ -11,12 +11,15 @@
 #include <project/TreeItemData.h>
 #include <project/ProjectTree.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +116,43 @@ TEST_F(SessionSnapshot, APlainProjectsArchiveLeavesOutTheBackupsItsFolderKeeps)
     for (const QString &entry : entries)
         EXPECT_FALSE(entry.contains("turn1.prj.data")) << qPrintable(entry);
     EXPECT_TRUE(QFileInfo::exists(kept + "/turn1.prj.data")) << "the folder keeps its backups";
+}
+
+// A device folder that links out of the project stays a link at a turn backup: the saved files are written where
+// it points, and no file of the project is a hard link to one out there, which a write in place would change too.
+TEST_F(SessionSnapshot, ADeviceFolderLinkedOutOfTheProjectStaysALink)
+{
+    QDir().mkpath(backupFolder());
+    ASSERT_TRUE(snapshotToArchive(project.get(), backupFolder() + "/b0.prj.data"));
+    const QString device = QDir(project->folder).filePath("HMI_1");
+    ASSERT_TRUE(QFileInfo(device).isDir());
+    const QString outside = temp.filePath("shared/HMI_1");
+    QDir().mkpath(temp.filePath("shared"));
+    ASSERT_TRUE(QDir().rename(device, outside));
+    ASSERT_TRUE(QFile::link(outside, device));
+    QFile stale(outside + "/left-by-an-older-save.txt");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    ASSERT_TRUE(snapshotToArchive(project.get(), backupFolder() + "/b1.prj.data"));
+    EXPECT_TRUE(QFileInfo(device).isSymLink());
+    EXPECT_EQ(QFileInfo(device).symLinkTarget(), outside);
+    EXPECT_TRUE(QFileInfo::exists(stale.fileName())) << "nothing out there is removed";
+    QStringList files;
+    QDirIterator it(outside, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == stale.fileName())
+            continue;
+        files << QDir(outside).relativeFilePath(path);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_nlink, 1u) << qPrintable(path);
+    }
+    EXPECT_FALSE(files.isEmpty());
+    const QStringList entries = unzipListing(backupFolder() + "/b1.prj.data", backupFolder());
+    for (const QString &file : qAsConst(files))
+        EXPECT_TRUE(entries.contains("HMI_1/" + file)) << qPrintable(file);
 }
 
 TEST_F(SessionSnapshot, AProtectedProjectKeepsEverythingInsideItsEncryptedArchive)

@@ -113,6 +113,16 @@ protected:
         TransportFixture::TearDown();
     }
 
+    // A streamed chart whose stream ends after these silences.
+    void streamWithLimits(int firstByteMs, int idleMs)
+    {
+        AiServiceSettings service = AiServiceSettings::current();
+        service.streamFirstByteMs = firstByteMs;
+        service.streamIdleMs = idleMs;
+        AiServiceSettings::setCurrent(service);
+        chart.setStreamEnabled(true);
+    }
+
     LLMChart chart;
 };
 
@@ -268,7 +278,7 @@ TEST_P(TransportOutcome, EndsWithOneClassifiedReply)
 INSTANTIATE_TEST_SUITE_P(
     Server, TransportOutcome,
     ::testing::Values(
-        OutcomeCase{"silent_1500ms", true, 1500, {{"stall_ms", 8000}}, false, "timeout", "Request Timed Out (2s)"},
+        OutcomeCase{"silent_1500ms", false, 1500, {{"stall_ms", 8000}}, false, "timeout", "Request Timed Out (2s)"},
         OutcomeCase{"silent_200ms", false, 200, {{"stall_ms", 8000}}, false, "timeout", "Request Timed Out (1s)"},
         OutcomeCase{"payment_required", false, 0, jsonReply(402, {{"error", QJsonObject{{"message", "Payment required"}}}}),
                     false, "quota_exhausted", quotaText + "\nPayment required"},
@@ -525,15 +535,10 @@ TEST_F(Transport, UsageIsRecordedAsTheProviderReportedIt)
     }
 }
 
-// A streamed request that goes silent ends after the silence limit, far before the whole request's, and says
-// which silence ended it; before that the chart says what it waits for.
+// A streamed request that goes silent ends after its silence limit and says which silence ended it; before that the chart says what it waits for.
 TEST_F(Transport, ASilentStreamEndsAtItsOwnLimit)
 {
-    AiServiceSettings service = AiServiceSettings::current();
-    service.streamFirstByteMs = 300;
-    service.streamIdleMs = 300;
-    AiServiceSettings::setCurrent(service);
-    chart.setStreamEnabled(true);
+    streamWithLimits(300, 300);
     struct Case {
         const char *name;
         QJsonObject reply;
@@ -571,15 +576,39 @@ TEST_F(Transport, ASilentStreamEndsAtItsOwnLimit)
         QTest::qWait(50);
         EXPECT_EQ(replies.count(), 1);
     }
-    // A limit no shorter than the whole request's leaves the request to its own time-out.
+}
+
+// The whole request's time-out does not bound a stream: a first byte that comes after it but within the first-byte
+// limit, and a reply that streams past it with no gap as long as the idle limit, are read to their end.
+TEST_F(Transport, AStreamIsEndedByItsSilencesOnly)
+{
+    streamWithLimits(1500, 1500);
     LlmRequestOptions shortRequest;
-    shortRequest.timeoutMs = 250;
+    shortRequest.timeoutMs = 300;
     chart.setRequestOptions(shortRequest);
-    ASSERT_TRUE(server.push({{"stall_ms", 6000}}));
-    QSignalSpy replies(&chart, &LLMChart::replyReceived);
-    chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
-    const Outcome outcome = await(replies, 5000);
-    EXPECT_EQ(errorClass(outcome.reply), "timeout");
+    QJsonArray slowChunks;
+    for (const char *piece : {"a", "b", "c", "d"})
+        slowChunks.append(sseEvent(sseDelta({{"content", piece}})));
+    slowChunks.append(sseEvent(finalDelta({{"content", "e"}})));
+    struct Case {
+        const char *name;
+        QJsonObject reply;
+        QString content;
+    } cases[] = {
+        {"a late first byte", {{"delay_ms", 700}, {"chunks", QJsonArray{sseEvent(finalDelta({{"content", "late"}}))}}},
+         "late"},
+        {"a slow stream", {{"chunks", slowChunks}, {"chunk_delay_ms", 200}}, "abcde"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server.push(c.reply));
+        QSignalSpy replies(&chart, &LLMChart::replyReceived);
+        chart.sendRequest(hello, "gpt-x", QJsonArray(), QString(), QString());
+        const Outcome outcome = await(replies, 10000);
+        ASSERT_EQ(outcome.replies, 1);
+        EXPECT_TRUE(outcome.success) << QJsonDocument(outcome.reply).toJson().toStdString();
+        EXPECT_EQ(content(outcome.reply), c.content);
+    }
 }
 
 // A reply past its bounds ends the request with "reply too large"; what arrived stays in the log only.

@@ -23,6 +23,8 @@
 
 #include <zlib.h>
 
+#include <functional>
+
 namespace {
 
 // Hands out its connections wrapped in TLS with the given certificate and key.
@@ -77,6 +79,9 @@ public:
     }
     QList<QByteArray> requests;
     int connections = 0;
+    // Whether the request, the how-manieth on its connection and in all (from 1), is answered; else its connection
+    // is closed under it.
+    std::function<bool(int onConnection, int inAll)> answers = [](int, int) { return true; };
 
 private:
     void onRequestBytes(QTcpSocket *socket)
@@ -92,6 +97,10 @@ private:
             return;
         requests << seen;
         seen.clear();
+        if (!answers(++m_served[socket], requests.size())) {
+            socket->disconnectFromHost();
+            return;
+        }
         for (int at = 0; at < m_answer.size(); at += 7) {
             socket->write(m_answer.mid(at, 7));
             socket->flush();
@@ -105,6 +114,7 @@ private:
     QTcpServer *m_server;
     QString m_scheme;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    QHash<QTcpSocket *, int> m_served;
 };
 
 struct Outcome
@@ -365,4 +375,87 @@ TEST(LlmStreamReply, KeepsAConnectionForTheNextRequestAsTheManagerDoes)
         }
         EXPECT_EQ(server->connections, 2);
     }
+}
+
+// A kept connection that the server closes under the next request: the request goes once more on a new connection
+// and gets its answer there; when the server closes that one too, the request fails after the one retry.
+TEST(LlmStreamReply, RetriesOnceWhenTheServerClosesAKeptConnectionUnderTheRequest)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(int, int)> answers;
+        int error;
+        QByteArray body;
+    } cases[] = {
+        {"a new connection answers", [](int onConnection, int) { return onConnection == 1; }, int(QNetworkReply::NoError),
+         kEvents},
+        {"the new connection is closed too", [](int, int inAll) { return inAll == 1; },
+         int(QNetworkReply::RemoteHostClosedError), ""},
+    };
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(kEvents, 13);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer server(answer, false);
+        server.answers = c.answers;
+        LlmStreamReply first(chatRequest(server.url()), "{}");
+        ASSERT_EQ(await(&first).body, kEvents);
+        LlmStreamReply second(chatRequest(server.url()), "{}");
+        const Outcome outcome = await(&second);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.body, c.body);
+        EXPECT_TRUE(outcome.finishedOnce);
+        EXPECT_EQ(server.connections, 2);
+        EXPECT_EQ(server.requests.size(), 3);
+    }
+}
+
+// Every part of the head has its bound: blank lines before the status line, the headers and the trailer of a
+// chunked body; past it the reply ends with a protocol failure that says which part it was.
+TEST(LlmStreamReply, RefusesEndlessLinesInEveryPartOfTheHead)
+{
+    const QByteArray tail = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    const struct Case {
+        const char *name;
+        QByteArray answer;
+        const char *text;
+    } cases[] = {
+        {"blank lines before the status line", QByteArray(300 * 1024, '\n') + tail, "headers past 262144 bytes"},
+        {"1xx replies", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(12000) + tail, "headers past 262144 bytes"},
+        {"header lines", "HTTP/1.1 200 OK\r\n" + QByteArray("X-Same: v\r\n").repeated(30000) + "Content-Length: 2\r\n\r\nok",
+         "headers past 262144 bytes"},
+        {"trailer lines",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + QByteArray("X-T: v\r\n").repeated(40000)
+             + "\r\n",
+         "trailer past 262144 bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer server(c.answer, true);
+        LlmStreamReply reply(chatRequest(server.url()), "{}");
+        const Outcome outcome = await(&reply);
+        EXPECT_EQ(outcome.error, int(QNetworkReply::ProtocolFailure));
+        EXPECT_TRUE(outcome.finishedOnce);
+        EXPECT_TRUE(reply.errorString().endsWith(QLatin1String(c.text))) << reply.errorString().toStdString();
+    }
+}
+
+// A field repeated up to the head's bound is joined with ", " in the order it came, under the name it first came with.
+TEST(LlmStreamReply, JoinsARepeatedHeaderField)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nX-First: 1\r\n";
+    QByteArrayList values;
+    for (int i = 0; i < 15000; ++i) {
+        values << QByteArray::number(i);
+        head += (i % 2 ? "x-rep: " : "X-Rep: ") + values.last() + "\r\n";
+    }
+    RawServer server(head + "Content-Length: 2\r\n\r\nok", true);
+    LlmStreamReply reply(chatRequest(server.url()), "{}");
+    const Outcome outcome = await(&reply);
+    ASSERT_EQ(outcome.error, int(QNetworkReply::NoError)) << reply.errorString().toStdString();
+    EXPECT_EQ(outcome.body, "ok");
+    EXPECT_EQ(reply.rawHeader("X-Rep"), values.join(", "));
+    const QList<QByteArray> names = reply.rawHeaderList();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names.at(0), "X-First");
+    EXPECT_EQ(names.at(1), "X-Rep");
 }

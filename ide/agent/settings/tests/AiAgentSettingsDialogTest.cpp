@@ -10,7 +10,9 @@
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -73,6 +75,14 @@ protected:
     void store(const QList<AiModelConfig> &models, const QString &active = "platform_default")
     {
         ASSERT_TRUE(settings.applyAll(active, models, "rules", {}, false));
+    }
+    // The key of the model at the row as the settings file holds it.
+    QString storedKey(int row) const
+    {
+        AiAgentSettings reread;
+        reread.setDataDir(settings.dataDir());
+        reread.load();
+        return reread.models().value(row).apiKey();
     }
     template <typename T>
     T *child(QWidget &dialog, const char *name)
@@ -166,10 +176,7 @@ TEST_F(SettingsDialog, AnEmptiedKeyFieldKeepsTheStoredKey)
     EXPECT_TRUE(key->text().isEmpty());
     click(child<QPushButton>(dialog, "okButton"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    AiAgentSettings reread;
-    reread.setDataDir(settings.dataDir());
-    reread.load();
-    EXPECT_EQ(reread.models().at(1).apiKey(), "sk-stored");
+    EXPECT_EQ(storedKey(1), "sk-stored");
 }
 
 TEST_F(SettingsDialog, SamplingDefaultsFollowTheModelFamily)
@@ -368,6 +375,41 @@ TEST_F(SettingsDialog, WithoutAMachineIdAKeyIsRefusedAloud)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("sk-unprotected"));
     EXPECT_TRUE(settings.models().at(1).apiKeyEnc.isEmpty());
+}
+
+// A pasted key that holds a control character could never be read back: OK refuses it with the reason, keeps the
+// dialog open and the stored key as it was; a printable key is then taken.
+TEST_F(SettingsDialog, AKeyWithAControlCharacterIsRefusedWithItsReason)
+{
+    store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-stored")});
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    selectRow(dialog, 1);
+    QLineEdit *key = child<QLineEdit>(dialog, "apiKeyEdit");
+    const auto paste = [key](const QString &text) {
+        QApplication::clipboard()->setText(text);
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClick(key, Qt::Key_V, Qt::ControlModifier);
+        return key->text() == text;
+    };
+    for (const QString &pasted : {QStringLiteral("sk-left\tright"), QStringLiteral("sk-left\u0001right"),
+                                  QStringLiteral("sk-left\u007fright"), QStringLiteral("sk-left\u001bright")}) {
+        SCOPED_TRACE(pasted.toStdString());
+        ASSERT_TRUE(paste(pasted)) << key->text().toStdString();
+        ModalAnswerer answerer;
+        click(child<QPushButton>(dialog, "okButton"));
+        EXPECT_EQ(answerer.texts, QStringList{"AI Settings|The API key of \"mine\" holds a control character (a tab, a line "
+                                              "break or another invisible character), which no API key has, so it was "
+                                              "not stored. Enter the key again."});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(storedKey(1), "sk-stored");
+    }
+    ASSERT_TRUE(paste(QStringLiteral("sk-left-right")));
+    click(child<QPushButton>(dialog, "okButton"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(storedKey(1), "sk-left-right");
 }
 
 TEST_F(SettingsDialog, TheUserApprovesAManifestAsItIsNow)

@@ -22,6 +22,7 @@ public:
         put(www + "/numeric/update-main/latest.json", R"({"V":106})");
         put(www + "/broken/update-main/latest.json", "{");
         put(www + "/plain/update-main/latest.json", R"({"V":"9.9.9.9"})");
+        put(www + "/huge/update-main/latest.json", R"({"V":"1.0.6.1","pad":")" + QByteArray(4 * 1024 * 1024, 'x') + R"("})");
         const QString cert = temp.path() + "/cert.pem", key = temp.path() + "/key.pem";
         QProcess openssl;
         openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
@@ -154,6 +155,11 @@ TEST(OnlineUpdate, FetchesLatestJsonOverHttpsOnly)
     EXPECT_FALSE(redirected.ok) << "a redirect to plain http is never followed";
     EXPECT_TRUE(redirected.error.startsWith("Failed to fetch update info:\n" + server.base("redirect")))
         << redirected.error.toStdString();
+
+    const UpdateCheckResult huge = fetchUpdateInfo(local, server.base("huge"), 20000, false);
+    EXPECT_FALSE(huge.ok) << "an answer far larger than any update info is not read to its end";
+    EXPECT_EQ(huge.error, "The update info at " + server.base("huge") + "/update-main/latest.json is larger than 65536 "
+                          "bytes, which no update info is; it was not read.");
 
     OnlineUpdate::setExtraTrustedCertificates({});
     const UpdateCheckResult untrusted = fetchUpdateInfo(local, server.base("newer"), 20000, false);

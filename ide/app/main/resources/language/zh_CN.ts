@@ -4692,6 +4692,10 @@ A change to the manifest needs a new approval.</source>
         <translation>本机没有可用于保护 API 密钥的机器 ID，因此未保存“%1”的密钥。</translation>
     </message>
     <message>
+        <source>The API key of &quot;%1&quot; holds a control character (a tab, a line break or another invisible character), which no API key has, so it was not stored. Enter the key again.</source>
+        <translation>“%1”的 API 密钥含有控制字符（制表符、换行符或其他不可见字符），API 密钥不含这类字符，因此未保存。请重新输入密钥。</translation>
+    </message>
+    <message>
         <source>Token usage: loading…</source>
         <translation>令牌用量：正在加载…</translation>
     </message>
@@ -23835,6 +23839,10 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
         <translation>latest.json 为空。</translation>
     </message>
     <message>
+        <source>The update info at %1 is larger than %2 bytes, which no update info is; it was not read.</source>
+        <translation>%1 处的更新信息超过 %2 字节，不可能是更新信息，未读取。</translation>
+    </message>
+    <message>
         <source>Failed to fetch update info:
 %1
 
@@ -24138,6 +24146,10 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>Invalid HTTP reply: headers past %1 bytes</source>
         <translation>无效的 HTTP 应答：头部超过 %1 字节</translation>
+    </message>
+    <message>
+        <source>Invalid HTTP reply: trailer past %1 bytes</source>
+        <translation>无效的 HTTP 应答：尾部字段超过 %1 字节</translation>
     </message>
     <message>
         <source>Operation canceled</source>
