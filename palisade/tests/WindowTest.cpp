@@ -1589,6 +1589,23 @@ protected:
         webPage = std::make_unique<WebPagePeer>();
         ASSERT_TRUE(webPage->open(quint16(httpPort), []() { QCoreApplication::processEvents(); }));
     }
+    // The window's screen grabbed, and the page's screen in the browser, each kept under `name`.
+    void screenPictures(const QString &name, QImage *windowPicture, QImage *pagePicture)
+    {
+        QQuickItem *world = item(QStringLiteral("world"));
+        ASSERT_TRUE(world);
+        QSharedPointer<QQuickItemGrabResult> grab = world->grabToImage();
+        bool ready = false;
+        QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
+        ASSERT_TRUE(waitFor([&ready]() { return ready; }));
+        *windowPicture = grab->image().convertToFormat(QImage::Format_RGB32);
+        const QString file = box.path(name + QStringLiteral(".png"));
+        ASSERT_EQ(webPage->command("screen " + file.toUtf8(), 70000, []() { QCoreApplication::processEvents(); }), "ok");
+        *pagePicture = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QuorvantisTest::keepScreenshot(*windowPicture, QStringLiteral("palisade-window/window-%1.png").arg(name));
+        QuorvantisTest::keepScreenshot(*pagePicture, QStringLiteral("palisade-window/web-page-%1.png").arg(name));
+        ASSERT_EQ(pagePicture->size(), windowPicture->size());
+    }
     void TearDown() override
     {
         webPage.reset();
@@ -2568,23 +2585,64 @@ TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
     }
     // The gauge's needle eases to its value.
     QTest::qWait(500);
-    QSharedPointer<QQuickItemGrabResult> grab = window->contentItem()->grabToImage();
-    bool ready = false;
-    QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
-    ASSERT_TRUE(waitFor([&ready]() { return ready; }));
-    const QImage windowPicture = grab->image().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(page.command("screen " + box.path(QStringLiteral("page.png")).toUtf8(), 70000, idle), "ok");
-    const QImage pagePicture = QImage(box.path(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
-    QuorvantisTest::keepScreenshot(windowPicture, QStringLiteral("palisade-window/window-kinds-drawn.png"));
-    QuorvantisTest::keepScreenshot(pagePicture, QStringLiteral("palisade-window/web-page-kinds-drawn.png"));
+    QImage windowPicture, pagePicture;
+    screenPictures(QStringLiteral("kinds-drawn"), &windowPicture, &pagePicture);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(windowPicture.size(), QSize(800, 480));
-    ASSERT_EQ(pagePicture.size(), windowPicture.size());
     // The kinds the page still draws in its own way.
     static const QStringList unlike = {"Roller",   "ListView",    "MenuBar",     "Chart",      "Table",      "AlarmTable",
                                        "AuditLog", "AlarmBanner", "Calendar",    "RecipePanel", "ReportPanel", "LoginPanel"};
+    const QRgb ground = QColor(bridge->background()).rgb();
     for (const auto &element : qAsConst(placed)) {
-        const double share = unmatchedShare(windowPicture.copy(element.second), pagePicture.copy(element.second), qRgb(0x1e, 0x1e, 0x1e));
+        const double share = unmatchedShare(windowPicture.copy(element.second), pagePicture.copy(element.second), ground);
         if (!unlike.contains(element.first))
             EXPECT_LT(share, 0.02) << element.first.toStdString();
+    }
+}
+
+// A screen larger than the display is fitted into it whole on the page as in the window: both scale it
+// by the same share, centre it and draw each element at its scaled size.
+TEST_F(RuntimeWindow, TheWebPageFitsALargeScreenIntoTheDisplayAsTheWindowDoes)
+{
+    QString why;
+    if (!WebPagePeer::available(&why))
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+    const QVector<QPair<QString, QRect>> placed = {{"Label", {0, 0, 300, 80}},         {"Button", {1400, 0, 180, 80}},
+                                                   {"Gauge", {700, 400, 200, 200}},    {"Slider", {100, 900, 400, 60}},
+                                                   {"Rectangle", {1380, 780, 200, 200}}, {"Ellipse", {1200, 40, 160, 100}}};
+    QStringList elements;
+    for (int n = 0; n < placed.size(); ++n) {
+        const QRect &at = placed[n].second;
+        elements.append(QStringLiteral(R"({"id":"k%1","type":"%2","x":%3,"y":%4,"w":%5,"h":%6,%7})")
+                            .arg(n).arg(placed[n].first).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                            .arg(kindKeys().value(placed[n].first)));
+    }
+    const int httpPort = freePort();
+    const int wsPort = freePort();
+    open({QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":1600,"height":1000,"elements":[%1]})")
+              .arg(elements.join(QLatin1Char(',')))},
+         QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
+    openPage(httpPort, wsPort);
+    if (HasFatalFailure())
+        return;
+    for (int n = 0; n < placed.size(); ++n) {
+        const QString id = QStringLiteral("k%1").arg(n);
+        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_") + id) != nullptr; }));
+        ASSERT_TRUE(webPage->command("look " + id.toUtf8(), 70000, []() { QCoreApplication::processEvents(); }).startsWith("look "));
+    }
+    QTest::qWait(500);
+    QImage windowPicture, pagePicture;
+    screenPictures(QStringLiteral("large-screen"), &windowPicture, &pagePicture);
+    if (HasFatalFailure())
+        return;
+    // 800 x 480 holds the screen at 0.48 of its size.
+    ASSERT_EQ(windowPicture.size(), QSize(768, 480));
+    const QRgb ground = QColor(bridge->background()).rgb();
+    for (const auto &element : placed) {
+        const QRect &at = element.second;
+        const QRect scaled(QPoint(int(at.x() * 0.48), int(at.y() * 0.48)), QPoint(int((at.right() + 1) * 0.48) - 1, int((at.bottom() + 1) * 0.48) - 1));
+        EXPECT_LT(unmatchedShare(windowPicture.copy(scaled), pagePicture.copy(scaled), ground), 0.02)
+            << element.first.toStdString();
     }
 }

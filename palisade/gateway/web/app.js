@@ -143,6 +143,22 @@
     if (truthy(e.showWeek)) t = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'][now.getDay()] + ' ' + t;
     return t;
   }
+  // The display's size (the window's) and how the screen is fitted into it; the screen's own size.
+  var display = { w: 1280, h: 800, fit: 'contain' };
+  var design = { w: 0, h: 0 };
+  var fitX = 1, fitY = 1;
+  // As the window: the screen scaled to fit the display whole (or stretched to fill it when asked),
+  // centred, its elements placed and sized by the scale and drawn at their scaled size.
+  function fitScreen() {
+    var w = design.w > 0 ? design.w : 800, h = design.h > 0 ? design.h : 480;
+    fitX = display.fit === 'stretch' ? display.w / w : Math.min(display.w / w, display.h / h);
+    fitY = display.fit === 'stretch' ? display.h / h : fitX;
+    screenBox.style.width = w * fitX + 'px';
+    screenBox.style.height = h * fitY + 'px';
+    screenBox.style.marginTop = (display.h - h * fitY) / 2 + 'px';
+  }
+  function sizeOf(e) { return { w: (Number(e.w) || 0) * fitX, h: (Number(e.h) || 0) * fitY }; }
+
   // The canvas kinds, drawn as the window's canvases draw them, in an SVG of the element's size.
   var svgNs = 'http://www.w3.org/2000/svg';
   function svgOf(node, w, h) {
@@ -162,7 +178,7 @@
   function list(v) { return v && v.length !== undefined && typeof v !== 'string' ? v : []; }
 
   function drawAnalogClock(node, e, now) {
-    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var c = colour(e.color, '#334155');
     var r = Math.min(w, h) / 2 - 2;
@@ -184,7 +200,7 @@
   }
 
   function drawTrend(node, e) {
-    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var history = truthy(e.historyMode);
     shape(svg, 'rect', { x: 0, y: 0, width: w, height: h, fill: colour(e.background, '#0F172A') });
@@ -220,7 +236,7 @@
   }
 
   function drawChart(node, e) {
-    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var items = list(e.chartItems);
     if (items.length === 0 || w <= 0 || h <= 0) return;
@@ -291,7 +307,6 @@
     return t;
   }
   function px(n) { return n + 'px'; }
-  function sizeOf(e) { return { w: Number(e.w) || 0, h: Number(e.h) || 0 }; }
   function notOff(v) { return v !== false && v !== 'false' && v !== 0 && v !== '0'; }
 
   // Dash patterns in line widths, as the window's canvas measures them.
@@ -693,7 +708,7 @@
       var percent = type === 'ProgressBar' && e.showPercent !== false && String(e.showPercent).toLowerCase() !== 'false';
       var barRatio = ratio(e.value, num(e.min, 0), num(e.max, 100));
       return { text: percent ? num(e.percent, Math.round(barRatio * 100)) + '%' : '', fill: colour(e.color, '#22C55E'),
-               level: barRatio, upright: num(e.h, 0) >= num(e.w, 0), track: colour(e.background, '#1F2937') };
+               level: barRatio, upright: sizeOf(e).h >= sizeOf(e).w, track: colour(e.background, '#1F2937') };
     }
     case 'Slider': {
       var lo = e.min !== undefined ? Number(e.min) : 0, hi = e.max !== undefined ? Number(e.max) : 100;
@@ -881,10 +896,10 @@
       }
       node.payload = e;
       node.className = 'el' + (isButton ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
-      node.style.left = (Number(e.x) || 0) + 'px';
-      node.style.top = (Number(e.y) || 0) + 'px';
-      node.style.width = (Number(e.w) || 0) + 'px';
-      node.style.height = (Number(e.h) || 0) + 'px';
+      node.style.left = (Number(e.x) || 0) * fitX + 'px';
+      node.style.top = (Number(e.y) || 0) * fitY + 'px';
+      node.style.width = sizeOf(e).w + 'px';
+      node.style.height = sizeOf(e).h + 'px';
       node.style.zIndex = (Number(e.z) || 0) + (e.layer === 'popup' ? 100000 : 0);
       node.style.display = e.visible === false ? 'none' : 'flex';
       var shows = look(e);
@@ -986,7 +1001,13 @@
     } else if (m.t === 'popup') {
       popupId = m.popupId || '';
     } else if (m.t === 'patch') {
+      var resized = (Number(m.screenWidth) || 0) !== design.w || (Number(m.screenHeight) || 0) !== design.h;
+      design = { w: Number(m.screenWidth) || 0, h: Number(m.screenHeight) || 0 };
+      if (resized) fitScreen();
+      screenBox.style.background = textOf(m.screenBackground, '') || '#1E1E1E';
       render(m.elements || [], m.delta === true);
+      // A new size moves every element shown, not only those the patch carries.
+      if (resized && m.delta === true) render(Object.keys(shown).map(function (id) { return shown[id]; }), true);
     } else if (m.t === 'toast') {
       showToast(m.offline ? 'Communication offline' : m.text);
     } else if (m.t === 'nav' || m.t === 'reload') {
@@ -1031,8 +1052,8 @@
   window.addEventListener('blur', releaseAll);
 
   fetch('/api/health').then(function (r) { return r.json(); }).then(function (health) {
-    screenBox.style.width = (health.deviceWidth || 800) + 'px';
-    screenBox.style.height = (health.deviceHeight || 480) + 'px';
+    display = { w: health.deviceWidth || 1280, h: health.deviceHeight || 800, fit: health.fit === 'stretch' ? 'stretch' : 'contain' };
+    fitScreen();
     connect(health.wsPort);
   }).catch(function () { statusLine.textContent = 'runtime not reachable'; });
 }());
