@@ -1589,9 +1589,17 @@ protected:
         webPage = std::make_unique<WebPagePeer>();
         ASSERT_TRUE(webPage->open(quint16(httpPort), []() { QCoreApplication::processEvents(); }));
     }
-    // The window's screen grabbed, and the page's screen in the browser, each kept under `name`.
-    void screenPictures(const QString &name, QImage *windowPicture, QImage *pagePicture)
+    // The window's screen grabbed, and the page's screen in the browser, each kept under `name`, once
+    // both show the elements k0 to k<count - 1> and the gauges' needles eased to their values.
+    void screenPictures(const QString &name, int count, QImage *windowPicture, QImage *pagePicture)
     {
+        const auto idle = []() { QCoreApplication::processEvents(); };
+        for (int n = 0; n < count; ++n) {
+            const QString id = QStringLiteral("k%1").arg(n);
+            ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_") + id) != nullptr; })) << id.toStdString();
+            ASSERT_TRUE(webPage->command("look " + id.toUtf8(), 70000, idle).startsWith("look ")) << id.toStdString();
+        }
+        QTest::qWait(500);
         QQuickItem *world = item(QStringLiteral("world"));
         ASSERT_TRUE(world);
         QSharedPointer<QQuickItemGrabResult> grab = world->grabToImage();
@@ -1600,7 +1608,7 @@ protected:
         ASSERT_TRUE(waitFor([&ready]() { return ready; }));
         *windowPicture = grab->image().convertToFormat(QImage::Format_RGB32);
         const QString file = box.path(name + QStringLiteral(".png"));
-        ASSERT_EQ(webPage->command("screen " + file.toUtf8(), 70000, []() { QCoreApplication::processEvents(); }), "ok");
+        ASSERT_EQ(webPage->command("screen " + file.toUtf8(), 70000, idle), "ok");
         *pagePicture = QImage(file).convertToFormat(QImage::Format_RGB32);
         QuorvantisTest::keepScreenshot(*windowPicture, QStringLiteral("palisade-window/window-%1.png").arg(name));
         QuorvantisTest::keepScreenshot(*pagePicture, QStringLiteral("palisade-window/web-page-%1.png").arg(name));
@@ -2576,17 +2584,8 @@ TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
     openPage(httpPort, wsPort);
     if (HasFatalFailure())
         return;
-    WebPagePeer &page = *webPage;
-    const auto idle = []() { QCoreApplication::processEvents(); };
-    for (int n = 0; n < placed.size(); ++n) {
-        const QString id = QStringLiteral("k%1").arg(n);
-        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_") + id) != nullptr; })) << placed[n].first.toStdString();
-        ASSERT_TRUE(page.command("look " + id.toUtf8(), 70000, idle).startsWith("look ")) << placed[n].first.toStdString();
-    }
-    // The gauge's needle eases to its value.
-    QTest::qWait(500);
     QImage windowPicture, pagePicture;
-    screenPictures(QStringLiteral("kinds-drawn"), &windowPicture, &pagePicture);
+    screenPictures(QStringLiteral("kinds-drawn"), placed.size(), &windowPicture, &pagePicture);
     if (HasFatalFailure())
         return;
     ASSERT_EQ(windowPicture.size(), QSize(800, 480));
@@ -2626,14 +2625,8 @@ TEST_F(RuntimeWindow, TheWebPageFitsALargeScreenIntoTheDisplayAsTheWindowDoes)
     openPage(httpPort, wsPort);
     if (HasFatalFailure())
         return;
-    for (int n = 0; n < placed.size(); ++n) {
-        const QString id = QStringLiteral("k%1").arg(n);
-        ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_") + id) != nullptr; }));
-        ASSERT_TRUE(webPage->command("look " + id.toUtf8(), 70000, []() { QCoreApplication::processEvents(); }).startsWith("look "));
-    }
-    QTest::qWait(500);
     QImage windowPicture, pagePicture;
-    screenPictures(QStringLiteral("large-screen"), &windowPicture, &pagePicture);
+    screenPictures(QStringLiteral("large-screen"), placed.size(), &windowPicture, &pagePicture);
     if (HasFatalFailure())
         return;
     // 800 x 480 holds the screen at 0.48 of its size.
