@@ -300,8 +300,9 @@
     parent.appendChild(p);
     return p;
   }
-  // A text of the window's widget; a mark (a tick, a step's sign) is no shown value.
+  // A text of the window's widget; a mark (a tick, a step's sign) is no shown value. An empty text is left out.
   function label(parent, text, style, mark) {
+    if (text === '') return null;
     var t = piece(parent, style, mark ? 'mark' : 'caption');
     t.textContent = text;
     return t;
@@ -536,8 +537,7 @@
     for (var i = 0; scale && i < 5; ++i)
       piece(node, { left: px(stick + 1), width: px(Math.max(1, w - stick - 2)), height: '1px',
         top: px(Math.min(h - 1, Math.round((h - 1) * (1 - 0.25 * i)))), background: '#A3A3A3' });
-    if (shows.text !== '')
-      label(track, shows.text, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: 'white',
+    label(track, shows.text, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: 'white',
         fontSize: px(Math.max(10, Math.min(16, h - 4))) });
   }
 
@@ -601,13 +601,97 @@
         color: e.color ? String(e.color) : '#CBD5E1', fontSize: px(Number(e.fontSize) || 12) });
   }
 
+  // A roller's three rows, the selected one on its band in the middle.
+  function drawRoller(node, e, shows) {
+    var size = sizeOf(e), w = size.w, row = size.h / 3;
+    piece(node, { left: 0, top: 0, width: px(w), height: px(size.h), borderRadius: '4px', background: colour(e.background, '#1F2937') });
+    piece(node, { left: 0, top: px(row), width: px(w), height: px(row), background: '#1D4ED8' });
+    shows.parts.forEach(function (text, i) {
+      label(node, text, { left: 0, top: px(i * row), width: px(w), height: px(row), justifyContent: 'center', whiteSpace: 'nowrap',
+        color: i === 1 ? 'white' : '#94A3B8', fontWeight: i === 1 ? 'bold' : '', fontSize: px(num(e.fontSize, 16)) });
+    });
+  }
+
+  // A list's rows from the top, the selected one on blue, in a framed box.
+  function drawList(node, e) {
+    var size = sizeOf(e), font = num(e.fontSize, 14);
+    piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), background: colour(e.background, '#1F2937'),
+      border: '1px solid #475569' });
+    list(e.optionRows).forEach(function (row, i) {
+      var line = piece(node, { left: '1px', top: px(1 + i * (font + 14)), width: px(size.w - 2), height: px(font + 14),
+        background: truthy(row.selected) ? '#1D4ED8' : 'transparent' });
+      label(line, textOf(row.label, ''), { left: '8px', top: 0, height: '100%', whiteSpace: 'nowrap', color: colour(e.color, '#E5E7EB'),
+        fontSize: px(font) });
+    });
+  }
+
+  // A menu bar's entries side by side (or one below the other), the current screen's marked.
+  var currentScreen = '';
+  function drawMenuBar(node, e) {
+    var size = sizeOf(e), upright = e.orientation === 'vertical';
+    var bar = piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), background: colour(e.background, '#3E4A57'),
+      alignItems: 'stretch', flexDirection: upright ? 'column' : 'row', gap: '2px' });
+    String(e.items || '').split(',').forEach(function (part) {
+      var p = part.trim();
+      if (p === '') return;
+      var eq = p.indexOf('=');
+      var text = eq >= 0 ? p.substring(0, eq).trim() : p, screen = eq >= 0 ? p.substring(eq + 1).trim() : p;
+      var active = screen.toLowerCase() === currentScreen.toLowerCase();
+      var entry = document.createElement('div');
+      entry.className = 'caption';
+      entry.textContent = text;
+      var style = { display: 'flex', alignItems: 'center', justifyContent: 'center', boxSizing: 'border-box', whiteSpace: 'nowrap',
+        minWidth: upright ? '' : '64px', padding: upright ? '6px 0' : '0 12px', minHeight: upright ? '28px' : '',
+        borderRadius: num(e.cornerRadius, 4) + 'px', background: active ? colour(e.activeBackground, '#3D7EA6') : 'transparent',
+        border: num(e.strokeWidth, 0) + 'px solid ' + colour(e.stroke, '#39424E'),
+        color: active ? colour(e.activeColor, '#F5F7FA') : colour(e.color, '#F5F7FA'), fontSize: px(num(e.fontSize, 14)) };
+      Object.keys(style).forEach(function (k) { entry.style[k] = style[k]; });
+      bar.appendChild(entry);
+    });
+  }
+
+  // The alarm banner's text on red while alarms are active.
+  function drawBanner(node, e, shows) {
+    var size = sizeOf(e), alarms = truthy(e.hasAlarms);
+    piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), borderRadius: '4px', background: shows.fill });
+    label(node, shows.text, { left: '8px', top: 0, width: px(Math.max(0, size.w - 16)), height: px(size.h), whiteSpace: 'nowrap',
+      overflow: 'hidden', textOverflow: 'ellipsis', display: 'block', lineHeight: px(size.h),
+      color: alarms ? '#FEE2E2' : colour(e.color, '#E5E7EB'), fontWeight: alarms ? 'bold' : '', fontSize: px(num(e.fontSize, 14)) });
+  }
+
+  // A combo box's framed field with the chosen option and the dropdown's arrow at its right.
+  function drawCombo(node, e, shows) {
+    var size = sizeOf(e);
+    piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), borderRadius: '4px',
+      background: e.background ? String(e.background) : '#0F172A', border: '1px solid #475569' });
+    label(node, shows.text, { left: '6px', top: 0, width: px(Math.max(0, size.w - 26)), height: px(size.h), display: 'block',
+      lineHeight: px(size.h), whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', color: '#F9FAFB',
+      fontSize: px(Number(e.fontSize) || 16) });
+    var ctx = canvasOf(node, size.w, size.h);
+    var x = size.w - 16, y = (size.h - 6) / 2;
+    ctx.fillStyle = '#9CA3AF';
+    ctx.beginPath(); ctx.moveTo(x, y); ctx.lineTo(x + 10, y); ctx.lineTo(x + 5, y + 6); ctx.closePath(); ctx.fill();
+  }
+
+  // A jar's rounded tank, its level from the bottom and its value in outlined bold.
+  function drawJar(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, r = Math.min(w, h) / 8;
+    var tank = piece(node, { left: 0, top: 0, width: px(w), height: px(h), borderRadius: px(r), background: shows.track,
+      border: '2px solid ' + colour(e.stroke, '#94A3B8'), overflow: 'hidden' });
+    piece(tank, { left: 0, top: px(h - 4 - (h - 4) * shows.level), width: px(w - 4), height: px((h - 4) * shows.level),
+      borderRadius: px(Math.max(0, r - 2)), background: shows.fill });
+    label(node, shows.text, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', fontWeight: 'bold',
+      color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 14)), webkitTextStroke: '0.5px #0B0B0B' });
+  }
+
   // The kinds drawn in pieces: their node's own background stays clear, the state colour and level are
   // kept in its data.
   var pieceKinds = {
     Rectangle: drawShape, Ellipse: drawShape, Line: drawShape, Arc: drawShape, Arrow: drawShape, Triangle: drawShape,
     Polyline: drawShape, Polygon: drawShape, Pipe: drawShape, Hotspot: drawShape, QrCode: drawCode, Barcode: drawCode,
     Gauge: drawGauge, Bar: drawBar, ProgressBar: drawBar, ValueStick: drawBar, Slider: drawSlider, Switch: drawSwitch,
-    Stepper: drawStepper, CheckBox: drawChoice, RadioButton: drawChoice, GroupBox: drawGroupBox
+    Stepper: drawStepper, CheckBox: drawChoice, RadioButton: drawChoice, GroupBox: drawGroupBox, Roller: drawRoller,
+    ListView: drawList, MenuBar: drawMenuBar, AlarmBanner: drawBanner, ComboBox: drawCombo, Jar: drawJar
   };
 
   // The address of a picture the payload names by its file, from its place in the pack; '' for one
@@ -638,6 +722,7 @@
   var textPlaces = {
     Image: { justify: 'center', size: 14, colour: '#F5F5F5' }, Gif: { justify: 'center', size: 14, colour: '#F5F5F5' },
     TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB' },
+    Led: { justify: 'flex-end', padding: '0 6px 0 0', colour: '#22C55E' },
     Label: { padding: '0 4px', size: 16, colour: '#F5F5F5' }, EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5' }
   };
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
@@ -996,6 +1081,7 @@
     try { m = JSON.parse(event.data); } catch (err) { return; }
     if (m.t === 'hello') {
       popupId = m.popupId || '';
+      currentScreen = m.screenId || '';
       drawingsKey = m.drawings || '';
       statusLine.textContent = m.session + ' · ' + m.writePolicy;
     } else if (m.t === 'popup') {
@@ -1003,6 +1089,7 @@
     } else if (m.t === 'patch') {
       var resized = (Number(m.screenWidth) || 0) !== design.w || (Number(m.screenHeight) || 0) !== design.h;
       design = { w: Number(m.screenWidth) || 0, h: Number(m.screenHeight) || 0 };
+      currentScreen = m.screenId || currentScreen;
       if (resized) fitScreen();
       screenBox.style.background = textOf(m.screenBackground, '') || '#1E1E1E';
       render(m.elements || [], m.delta === true);

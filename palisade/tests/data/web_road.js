@@ -172,7 +172,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           }
           // A tick or a step's sign is no shown text.
           const plain = node.dataset.drawn
-            ? Array.prototype.map.call(node.querySelectorAll('.caption'), (n) => n.textContent).join('') : node.textContent;
+            ? Array.prototype.map.call(node.querySelectorAll('.caption'), (n) => n.textContent).join('|') : node.textContent;
           const parts = Array.prototype.map.call(node.querySelectorAll('.part'), (part) => part.textContent);
           // A picture: its file's name, natural size and the colours of a grid of 5 x 3 of its points once
           // it is loaded.
