@@ -2590,8 +2590,7 @@ TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
         return;
     ASSERT_EQ(windowPicture.size(), QSize(800, 480));
     // The kinds the page still draws in its own way.
-    static const QStringList unlike = {"Chart",    "Table",       "AlarmTable",  "AuditLog",
-                                       "Calendar", "RecipePanel", "ReportPanel", "LoginPanel"};
+    static const QStringList unlike = {"Chart"};
     const QRgb ground = QColor(bridge->background()).rgb();
     for (const auto &element : qAsConst(placed)) {
         const double share = unmatchedShare(windowPicture.copy(element.second), pagePicture.copy(element.second), ground);

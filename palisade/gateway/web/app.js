@@ -684,6 +684,136 @@
       color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 14)), webkitTextStroke: '0.5px #0B0B0B' });
   }
 
+  // The window's table of rows: a header row, rows of alternate shade (the selected one on blue), and the
+  // text for no rows, in columns of the given shares of the width.
+  function drawRows(parent, box, t) {
+    var rowH = t.fontSize + 12, columns = Math.max(1, t.columns || t.headers.length);
+    var table = piece(parent, { left: px(box.x), top: px(box.y), width: px(box.w), height: px(box.h), background: '#111827',
+      overflow: 'hidden' });
+    var columnWidth = function (c) {
+      var f = Number((t.fractions || [])[c]);
+      return (isNaN(f) || f <= 0 ? 1 / columns : f) * box.w;
+    };
+    var columnX = function (c) { var x = 0; for (var i = 0; i < c; ++i) x += columnWidth(i); return x; };
+    var cells = function (line, texts, colourAt, bold) {
+      texts.forEach(function (text, c) {
+        label(line, String(text), { left: px(columnX(c) + 6), top: 0, width: px(Math.max(0, columnWidth(c) - 8)), height: px(rowH),
+          display: 'block', lineHeight: px(rowH), whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis',
+          color: colourAt(c), fontWeight: bold ? 'bold' : '', fontSize: px(t.fontSize) });
+      });
+    };
+    var top = 0;
+    if (t.headers.length) {
+      cells(piece(table, { left: 0, top: 0, width: px(box.w), height: px(rowH), background: t.headerColor || '#334155' }),
+        t.headers, function () { return 'white'; }, true);
+      top = rowH;
+    }
+    t.rows.forEach(function (row, r) {
+      var line = piece(table, { left: 0, top: px(top + r * rowH), width: px(box.w), height: px(rowH),
+        background: r === t.selectedRow ? '#1D4ED8' : (r % 2 ? '#1F2937' : 'transparent') });
+      cells(line, list(row), function (c) { return t.cellColour ? t.cellColour(r, c) : '#E5E7EB'; }, false);
+    });
+    if (!t.rows.length)
+      label(table, t.empty, { left: 0, top: px(top), width: px(box.w), height: px(Math.max(0, box.h - top)), justifyContent: 'center',
+        color: '#94A3B8', fontSize: px(t.fontSize) });
+  }
+  function severityColour(severity) {
+    var s = String(severity || '').toLowerCase();
+    return s === 'alarm' ? '#F87171' : (s === 'warning' ? '#FBBF24' : '#93C5FD');
+  }
+  function drawTableKind(node, e, shows) {
+    var size = sizeOf(e), t = shows.table, font = num(e.fontSize, 12);
+    var whole = { x: 0, y: 0, w: size.w, h: size.h };
+    if (e.type === 'AlarmTable') {
+      var alarms = list(e.alarmRows);
+      drawRows(node, whole, { headers: t.headers, rows: t.rows, empty: t.empty, fontSize: font, fractions: [0.28, 0.2, 0.52],
+        cellColour: function (r, c) { return c === 1 && r < alarms.length ? severityColour(alarms[r].severity) : '#E5E7EB'; } });
+    } else if (e.type === 'AuditLog') {
+      label(node, t.title, { left: 0, top: 0, width: px(size.w), height: '22px', display: 'block', lineHeight: '22px',
+        whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', fontWeight: 'bold', color: colour(e.color, '#E5E7EB'),
+        fontSize: px(font + 2) });
+      drawRows(node, { x: 0, y: 22, w: size.w, h: Math.max(0, size.h - 22) },
+        { headers: [], rows: t.rows, empty: t.empty, fontSize: font, columns: 4, fractions: [0.28, 0.18, 0.24, 0.30] });
+    } else {
+      var columns = t.headers.length;
+      t.rows.forEach(function (row) { columns = Math.max(columns, list(row).length); });
+      drawRows(node, whole, { headers: t.headers, rows: t.rows, empty: '', fontSize: font, columns: columns,
+        selectedRow: num(e.selectedRow, -1) });
+    }
+  }
+
+  // The login, recipe and report panels: a framed box with the user and a hint, or rows of recipes with
+  // Load and Save below, or a titled list of reports.
+  function drawPanel(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, font = num(e.fontSize, 14), ink = colour(e.color, '#E5E7EB');
+    piece(node, { left: 0, top: 0, width: px(w), height: px(h), background: colour(e.background, '#1F2937'), border: '1px solid #6B7280' });
+    if (e.type === 'LoginPanel') {
+      var column = piece(node, { left: 0, top: 0, width: px(w), height: px(h), flexDirection: 'column', justifyContent: 'center', gap: '4px' });
+      [[shows.parts[0], ink, font, 'bold'], [shows.parts[1], '#94A3B8', Math.max(10, font - 3), '']].forEach(function (line) {
+        var t = document.createElement('div');
+        t.className = 'caption';
+        t.textContent = line[0];
+        t.style.color = line[1];
+        t.style.fontSize = px(line[2]);
+        t.style.fontWeight = line[3];
+        t.style.whiteSpace = 'nowrap';
+        column.appendChild(t);
+      });
+      return;
+    }
+    var recipes = e.type === 'RecipePanel', rows = recipes ? list(e.recipes) : list(e.reports);
+    var top = recipes ? 0 : 26, rowH = font + 14, listH = h - top - 1 - (recipes ? 38 : 1);
+    if (!recipes)
+      label(node, shows.parts[0], { left: '8px', top: 0, width: px(Math.max(0, w - 16)), height: '26px', display: 'block', lineHeight: '26px',
+        whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', color: ink, fontWeight: 'bold', fontSize: px(font) });
+    var chosen = textOf(e.recipeId, '') || textOf(e.currentRecipeId, '') || (rows.length ? String(rows[0].id) : '');
+    var area = piece(node, { left: '1px', top: px(top + 1), width: px(w - 2), height: px(Math.max(0, listH)), overflow: 'hidden' });
+    rows.forEach(function (row, i) {
+      var line = piece(area, { left: 0, top: px(i * rowH), width: '100%', height: px(rowH),
+        background: recipes && textOf(row.id, '') === chosen ? '#1D4ED8' : 'transparent' });
+      label(line, textOf(row.name, '') !== '' ? String(row.name) : textOf(row.id, ''), { left: '8px', top: 0, height: '100%',
+        whiteSpace: 'nowrap', color: ink, fontSize: px(font) });
+    });
+    if (!recipes) return;
+    if (!rows.length)
+      label(area, 'No recipes', { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: '#94A3B8', fontSize: px(font) });
+    var keys = piece(node, { left: 0, bottom: '4px', width: px(w), height: '30px', justifyContent: 'center', gap: '8px' });
+    ['Load', 'Save'].forEach(function (name) {
+      var key = document.createElement('div');
+      key.className = 'caption';
+      key.textContent = name;
+      var style = { width: '72px', height: '30px', borderRadius: '6px', background: '#334155', opacity: chosen !== '' ? '1' : '0.5',
+        display: 'flex', alignItems: 'center', justifyContent: 'center', color: 'white', fontSize: '14px', flex: 'none' };
+      Object.keys(style).forEach(function (k) { key.style[k] = style[k]; });
+      keys.appendChild(key);
+    });
+  }
+
+  // A month: its title, the weekdays, and the days in six weeks, the selected one on a blue disc.
+  function drawCalendar(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, t = shows.table, cw = w / 7, ch = (h - 48) / 6;
+    piece(node, { left: 0, top: 0, width: px(w), height: px(h), borderRadius: '6px', background: e.background ? String(e.background) : '#111827' });
+    label(node, t.title, { left: 0, top: '2px', width: px(w), height: '22px', justifyContent: 'center', color: 'white', fontWeight: 'bold',
+      fontSize: '14px', whiteSpace: 'nowrap' });
+    t.headers.forEach(function (day, i) {
+      label(node, day, { left: px(i * cw), top: '24px', width: px(cw), height: '22px', justifyContent: 'center', color: '#9CA3AF',
+        fontSize: '12px' });
+    });
+    t.rows.forEach(function (week, r) {
+      week.forEach(function (day, c) {
+        if (day === '') return;
+        if (day === t.selected) {
+          var disc = Math.max(0, Math.min(cw, ch) - 4);
+          piece(node, { left: px(c * cw + (cw - disc) / 2), top: px(48 + r * ch + (ch - disc) / 2), width: px(disc), height: px(disc),
+            borderRadius: '50%', background: '#2563EB' });
+        }
+        var cell = label(node, day, { left: px(c * cw), top: px(48 + r * ch), width: px(cw), height: px(ch), justifyContent: 'center',
+          color: 'white', fontSize: '13px' });
+        if (day === t.selected) cell.classList.add('selected');
+      });
+    });
+  }
+
   // The kinds drawn in pieces: their node's own background stays clear, the state colour and level are
   // kept in its data.
   var pieceKinds = {
@@ -691,7 +821,9 @@
     Polyline: drawShape, Polygon: drawShape, Pipe: drawShape, Hotspot: drawShape, QrCode: drawCode, Barcode: drawCode,
     Gauge: drawGauge, Bar: drawBar, ProgressBar: drawBar, ValueStick: drawBar, Slider: drawSlider, Switch: drawSwitch,
     Stepper: drawStepper, CheckBox: drawChoice, RadioButton: drawChoice, GroupBox: drawGroupBox, Roller: drawRoller,
-    ListView: drawList, MenuBar: drawMenuBar, AlarmBanner: drawBanner, ComboBox: drawCombo, Jar: drawJar
+    ListView: drawList, MenuBar: drawMenuBar, AlarmBanner: drawBanner, ComboBox: drawCombo, Jar: drawJar,
+    Table: drawTableKind, AlarmTable: drawTableKind, AuditLog: drawTableKind, LoginPanel: drawPanel, RecipePanel: drawPanel,
+    ReportPanel: drawPanel, Calendar: drawCalendar
   };
 
   // The address of a picture the payload names by its file, from its place in the pack; '' for one
@@ -825,20 +957,10 @@
       var label = function (i) { return i >= 0 && i < rows.length ? textOf(rows[i].label, '') : ''; };
       return { text: '', parts: [label(selected - 1), label(selected), label(selected + 1)], fill: '' };
     }
-    case 'MenuBar':
-      return { text: '', fill: '', parts: String(e.items || '').split(',').map(function (part) {
-        var p = part.trim();
-        var eq = p.indexOf('=');
-        return eq >= 0 ? p.substring(0, eq).trim() : p;
-      }) };
     case 'AlarmBanner': {
       var alarms = truthy(e.hasAlarms);
       return { text: textOf(e.alarmText, 'No active alarms'), fill: alarms ? '#7F1D1D' : colour(e.background, '#1F2937') };
     }
-    case 'ListView':
-      return { text: '', fill: '', parts: (e.optionRows && e.optionRows.length !== undefined ? e.optionRows : []).map(function (row) {
-        return textOf(row.label, '');
-      }) };
     case 'RecipePanel': {
       var recipes = e.recipes && e.recipes.length !== undefined ? e.recipes : [];
       var names = recipes.map(function (r) { return textOf(r.name, '') !== '' ? String(r.name) : textOf(r.id, ''); });
@@ -909,40 +1031,6 @@
     }
   }
 
-  // The table-like kinds: an optional title, a header row, the rows, or the text for no rows.
-  function drawTable(node, t) {
-    node.textContent = '';
-    var cell = function (parent, tag, text) {
-      var c = document.createElement(tag);
-      if (text !== '') c.className = 'part';
-      c.textContent = text;
-      parent.appendChild(c);
-      return c;
-    };
-    if (t.title !== null) cell(node, 'div', t.title);
-    var grid = document.createElement('table');
-    if (t.headers.length) {
-      var head = document.createElement('tr');
-      t.headers.forEach(function (h) { cell(head, 'th', String(h)); });
-      grid.appendChild(head);
-    }
-    t.rows.forEach(function (row) {
-      var line = document.createElement('tr');
-      (row && row.length !== undefined ? row : []).forEach(function (v) {
-        var c = cell(line, 'td', String(v));
-        // The selected day sits in the window's blue disc.
-        if (t.selected !== undefined && String(v) === t.selected) {
-          c.className += ' selected';
-          c.style.background = '#2563EB';
-          c.style.borderRadius = '9999px';
-        }
-      });
-      grid.appendChild(line);
-    });
-    node.appendChild(grid);
-    if (!t.rows.length && t.empty !== '') cell(node, 'div', t.empty);
-  }
-
   function render(elements, delta) {
     if (!delta) shown = Object.create(null);
     elements.forEach(function (e) {
@@ -1009,7 +1097,6 @@
       // An input's frame and a lamp's rim as the window draws them.
       var rim = isInput ? num(e.strokeWidth, e.type === 'StringInput' ? 2 : 1) : e.type === 'Lamp' && !shows.bare ? num(e.strokeWidth, 1) : 0;
       node.style.border = rim > 0 ? rim + 'px solid ' + colour(e.stroke, isInput ? '#404040' : '#111827') : '';
-      node.style.flexDirection = (shows.parts && e.type !== 'MenuBar') || shows.table ? 'column' : '';
       // The text where the window's widget writes it, in its size and colour unless the element names them.
       var place = textPlaces[e.type] || (/Symbol$/.test(e.type || '') ? textPlaces.Image : {});
       node.style.justifyContent = place.justify || '';
@@ -1033,18 +1120,6 @@
       } else if (pieces) {
         node.textContent = '';
         pieces(node, e, shows);
-      } else if (shows.table) {
-        drawTable(node, shows.table);
-      } else if (shows.parts) {
-        // One line per part, as the window's rows and entries.
-        node.textContent = '';
-        shows.parts.forEach(function (part) {
-          if (part === '') return;
-          var line = document.createElement('span');
-          line.className = 'part';
-          line.textContent = part;
-          node.appendChild(line);
-        });
       } else {
         var picture = shows.picture || '';
         var img = node.querySelector('img.picture');
