@@ -2589,13 +2589,10 @@ TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(windowPicture.size(), QSize(800, 480));
-    // The kinds the page still draws in its own way.
-    static const QStringList unlike = {"Chart"};
     const QRgb ground = QColor(bridge->background()).rgb();
     for (const auto &element : qAsConst(placed)) {
         const double share = unmatchedShare(windowPicture.copy(element.second), pagePicture.copy(element.second), ground);
-        if (!unlike.contains(element.first))
-            EXPECT_LT(share, 0.02) << element.first.toStdString();
+        EXPECT_LT(share, 0.02) << element.first.toStdString();
     }
 }
 

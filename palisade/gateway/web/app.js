@@ -854,7 +854,7 @@
   var textPlaces = {
     Image: { justify: 'center', size: 14, colour: '#F5F5F5' }, Gif: { justify: 'center', size: 14, colour: '#F5F5F5' },
     TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB' },
-    Led: { justify: 'flex-end', padding: '0 6px 0 0', colour: '#22C55E' },
+    Led: { justify: 'flex-end', padding: '0 6px 0 0', colour: '#22C55E', family: 'Consolas, Monaco, monospace' },
     Label: { padding: '0 4px', size: 16, colour: '#F5F5F5' }, EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5' }
   };
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
@@ -1068,7 +1068,7 @@
         screenBox.appendChild(node);
       }
       node.payload = e;
-      node.className = 'el' + (isButton ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
+      node.className = 'el' + (buttonKinds[e.type] ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
       node.style.left = (Number(e.x) || 0) * fitX + 'px';
       node.style.top = (Number(e.y) || 0) * fitY + 'px';
       node.style.width = sizeOf(e).w + 'px';
@@ -1077,8 +1077,8 @@
       node.style.display = e.visible === false ? 'none' : 'flex';
       var shows = look(e);
       var pieces = pieceKinds[e.type];
-      if (pieces) {
-        // A radio button is no button face.
+      if (pieces || drawnKinds[e.type]) {
+        // The drawing paints all there is: a radio button is no button face, a chart has no ground.
         node.style.background = 'transparent';
       } else if (isInput) {
         node.style.background = colour(e.background, '#64748B');
@@ -1102,6 +1102,7 @@
       node.style.justifyContent = place.justify || '';
       node.style.alignItems = place.align || '';
       node.style.padding = place.padding || '';
+      node.style.fontFamily = place.family || '';
       node.style.color = e.color ? String(e.color) : place.colour || '';
       node.style.fontSize = e.fontSize ? Number(e.fontSize) + 'px' : place.size ? place.size + 'px' : '';
       node.dataset.value = shownValue(e);
