@@ -814,6 +814,22 @@
     });
   }
 
+  // A marquee's text crossing its box at its speed, entering again once it has left.
+  function drawMarquee(node, e, shows) {
+    var size = sizeOf(e), d = String(e.direction || 'left').toLowerCase(), upright = d === 'up' || d === 'down';
+    var text = label(node, shows.text, { whiteSpace: 'nowrap', color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 16)),
+      fontWeight: truthy(e.bold) ? 'bold' : '' });
+    if (!text) return;
+    var tw = text.offsetWidth, th = text.offsetHeight;
+    text.style.left = px(upright ? (size.w - tw) / 2 : 0);
+    text.style.top = px(upright ? 0 : (size.h - th) / 2);
+    var along = upright ? size.h : size.w, own = upright ? th : tw;
+    var from = d === 'right' || d === 'down' ? -own : along, to = d === 'right' || d === 'down' ? along : -own;
+    var axis = upright ? 'translateY' : 'translateX';
+    text.animate([{ transform: axis + '(' + from + 'px)' }, { transform: axis + '(' + to + 'px)' }],
+      { duration: (along + own) / Math.max(1, num(e.speed, 40)) * 1000, iterations: Infinity });
+  }
+
   // The kinds drawn in pieces: their node's own background stays clear, the state colour and level are
   // kept in its data.
   var pieceKinds = {
@@ -823,7 +839,7 @@
     Stepper: drawStepper, CheckBox: drawChoice, RadioButton: drawChoice, GroupBox: drawGroupBox, Roller: drawRoller,
     ListView: drawList, MenuBar: drawMenuBar, AlarmBanner: drawBanner, ComboBox: drawCombo, Jar: drawJar,
     Table: drawTableKind, AlarmTable: drawTableKind, AuditLog: drawTableKind, LoginPanel: drawPanel, RecipePanel: drawPanel,
-    ReportPanel: drawPanel, Calendar: drawCalendar
+    ReportPanel: drawPanel, Calendar: drawCalendar, MovingText: drawMarquee
   };
 
   // The address of a picture the payload names by its file, from its place in the pack; '' for one
