@@ -292,14 +292,22 @@
     ctx.scale(scale, scale);
     return ctx;
   }
-  // A rectangle of the window's widget: its place, size, colours and corners, in the element's pixels.
-  function piece(parent, style, cls) {
+  // A box of the window's widget with its style and classes, set in its parent's flow.
+  function part(parent, style, cls) {
     var p = document.createElement('div');
-    p.className = 'piece' + (cls ? ' ' + cls : '');
+    p.className = cls;
     Object.keys(style).forEach(function (k) { p.style[k] = style[k]; });
     parent.appendChild(p);
     return p;
   }
+  // A text of a row of the window's widget (a menu entry, a key), set in its parent's flow.
+  function flowText(parent, text, style) {
+    var t = part(parent, style, 'caption');
+    t.textContent = text;
+    return t;
+  }
+  // A rectangle of the window's widget: its place, size, colours and corners, in the element's pixels.
+  function piece(parent, style, cls) { return part(parent, style, 'piece' + (cls ? ' ' + cls : '')); }
   // A text of the window's widget; a mark (a tick, a step's sign) is no shown value. An empty text is left out.
   function label(parent, text, style, mark) {
     if (text === '') return null;
@@ -637,16 +645,11 @@
       var eq = p.indexOf('=');
       var text = eq >= 0 ? p.substring(0, eq).trim() : p, screen = eq >= 0 ? p.substring(eq + 1).trim() : p;
       var active = screen.toLowerCase() === currentScreen.toLowerCase();
-      var entry = document.createElement('div');
-      entry.className = 'caption';
-      entry.textContent = text;
-      var style = { display: 'flex', alignItems: 'center', justifyContent: 'center', boxSizing: 'border-box', whiteSpace: 'nowrap',
+      flowText(bar, text, { display: 'flex', alignItems: 'center', justifyContent: 'center', boxSizing: 'border-box', whiteSpace: 'nowrap',
         minWidth: upright ? '' : '64px', padding: upright ? '6px 0' : '0 12px', minHeight: upright ? '28px' : '',
         borderRadius: num(e.cornerRadius, 4) + 'px', background: active ? colour(e.activeBackground, '#3D7EA6') : 'transparent',
         border: num(e.strokeWidth, 0) + 'px solid ' + colour(e.stroke, '#39424E'),
-        color: active ? colour(e.activeColor, '#F5F7FA') : colour(e.color, '#F5F7FA'), fontSize: px(num(e.fontSize, 14)) };
-      Object.keys(style).forEach(function (k) { entry.style[k] = style[k]; });
-      bar.appendChild(entry);
+        color: active ? colour(e.activeColor, '#F5F7FA') : colour(e.color, '#F5F7FA'), fontSize: px(num(e.fontSize, 14)) });
     });
   }
 
@@ -749,16 +752,8 @@
     piece(node, { left: 0, top: 0, width: px(w), height: px(h), background: colour(e.background, '#1F2937'), border: '1px solid #6B7280' });
     if (e.type === 'LoginPanel') {
       var column = piece(node, { left: 0, top: 0, width: px(w), height: px(h), flexDirection: 'column', justifyContent: 'center', gap: '4px' });
-      [[shows.parts[0], ink, font, 'bold'], [shows.parts[1], '#94A3B8', Math.max(10, font - 3), '']].forEach(function (line) {
-        var t = document.createElement('div');
-        t.className = 'caption';
-        t.textContent = line[0];
-        t.style.color = line[1];
-        t.style.fontSize = px(line[2]);
-        t.style.fontWeight = line[3];
-        t.style.whiteSpace = 'nowrap';
-        column.appendChild(t);
-      });
+      flowText(column, shows.parts[0], { color: ink, fontSize: px(font), fontWeight: 'bold', whiteSpace: 'nowrap' });
+      flowText(column, shows.parts[1], { color: '#94A3B8', fontSize: px(Math.max(10, font - 3)), whiteSpace: 'nowrap' });
       return;
     }
     var recipes = e.type === 'RecipePanel', rows = recipes ? list(e.recipes) : list(e.reports);
@@ -779,13 +774,8 @@
       label(area, 'No recipes', { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: '#94A3B8', fontSize: px(font) });
     var keys = piece(node, { left: 0, bottom: '4px', width: px(w), height: '30px', justifyContent: 'center', gap: '8px' });
     ['Load', 'Save'].forEach(function (name) {
-      var key = document.createElement('div');
-      key.className = 'caption';
-      key.textContent = name;
-      var style = { width: '72px', height: '30px', borderRadius: '6px', background: '#334155', opacity: chosen !== '' ? '1' : '0.5',
-        display: 'flex', alignItems: 'center', justifyContent: 'center', color: 'white', fontSize: '14px', flex: 'none' };
-      Object.keys(style).forEach(function (k) { key.style[k] = style[k]; });
-      keys.appendChild(key);
+      flowText(keys, name, { width: '72px', height: '30px', borderRadius: '6px', background: '#334155', opacity: chosen !== '' ? '1' : '0.5',
+        display: 'flex', alignItems: 'center', justifyContent: 'center', color: 'white', fontSize: '14px', flex: 'none' });
     });
   }
 
