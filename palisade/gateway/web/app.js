@@ -625,7 +625,8 @@
     var size = sizeOf(e), font = num(e.fontSize, 14);
     piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), background: colour(e.background, '#1F2937'),
       border: '1px solid #475569' });
-    list(e.optionRows).forEach(function (row, i) {
+    list(e.optionRows).forEach(function (entry, i) {
+      var row = entry || {};
       var line = piece(node, { left: '1px', top: px(1 + i * (font + 14)), width: px(size.w - 2), height: px(font + 14),
         background: truthy(row.selected) ? '#1D4ED8' : 'transparent' });
       label(line, textOf(row.label, ''), { left: '8px', top: 0, height: '100%', whiteSpace: 'nowrap', color: colour(e.color, '#E5E7EB'),
@@ -730,7 +731,7 @@
     if (e.type === 'AlarmTable') {
       var alarms = list(e.alarmRows);
       drawRows(node, whole, { headers: t.headers, rows: t.rows, empty: t.empty, fontSize: font, fractions: [0.28, 0.2, 0.52],
-        cellColour: function (r, c) { return c === 1 && r < alarms.length ? severityColour(alarms[r].severity) : '#E5E7EB'; } });
+        cellColour: function (r, c) { return c === 1 && r < alarms.length ? severityColour((alarms[r] || {}).severity) : '#E5E7EB'; } });
     } else if (e.type === 'AuditLog') {
       label(node, t.title, { left: 0, top: 0, width: px(size.w), height: '22px', display: 'block', lineHeight: '22px',
         whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', fontWeight: 'bold', color: colour(e.color, '#E5E7EB'),
@@ -756,7 +757,8 @@
       flowText(column, shows.parts[1], { color: '#94A3B8', fontSize: px(Math.max(10, font - 3)), whiteSpace: 'nowrap' });
       return;
     }
-    var recipes = e.type === 'RecipePanel', rows = recipes ? list(e.recipes) : list(e.reports);
+    var recipes = e.type === 'RecipePanel';
+    var rows = (recipes ? list(e.recipes) : list(e.reports)).map(function (row) { return row || {}; });
     var top = recipes ? 0 : 26, rowH = font + 14, listH = h - top - 1 - (recipes ? 38 : 1);
     if (!recipes)
       label(node, shows.parts[0], { left: '8px', top: 0, width: px(Math.max(0, w - 16)), height: '26px', display: 'block', lineHeight: '26px',

@@ -200,7 +200,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           const svg = node.querySelector('svg');
           const selected = node.querySelector('.selected');
           if (selected)
-            return { text: node.dataset.drawn ? plain : parts.join('|'), fill, level: share, selected: selected.textContent };
+            return { text: plain, fill, level: share, selected: selected.textContent };
           if (!svg)
             return { text: input ? input.value : parts.length ? parts.join('|') : plain, fill, level: share };
           const h = Number(svg.getAttribute('height')) || 1;
