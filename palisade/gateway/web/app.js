@@ -685,7 +685,8 @@
     piece(tank, { left: 0, top: px(h - 4 - (h - 4) * shows.level), width: px(w - 4), height: px((h - 4) * shows.level),
       borderRadius: px(Math.max(0, r - 2)), background: shows.fill });
     label(node, shows.text, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', fontWeight: 'bold',
-      color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 14)), webkitTextStroke: '0.5px #0B0B0B' });
+      color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 14)),
+      textShadow: '-1px 0 #0B0B0B, 1px 0 #0B0B0B, 0 -1px #0B0B0B, 0 1px #0B0B0B' });
   }
 
   // The window's table of rows: a header row, rows of alternate shade (the selected one on blue), and the
