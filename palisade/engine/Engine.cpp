@@ -301,6 +301,7 @@ QJsonObject Engine::infoJson() const
         {QStringLiteral("writePolicy"), m_config.writePolicy},
         {QStringLiteral("deviceWidth"), m_config.deviceWidth},
         {QStringLiteral("deviceHeight"), m_config.deviceHeight},
+        {QStringLiteral("fit"), m_config.fit},
         {QStringLiteral("requireLogin"), m_session.requireLogin},
         {QStringLiteral("loggedIn"), m_session.loggedIn(Session::Local)},
         {QStringLiteral("guestLevel"), m_session.guestLevel},

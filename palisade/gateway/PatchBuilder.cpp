@@ -78,6 +78,9 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
         std::iota(m_changedNow.begin(), m_changedNow.end(), 0);
     }
     m_screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
+    m_screenWidth = snapshot.screen.value(QStringLiteral("width")).toInt();
+    m_screenHeight = snapshot.screen.value(QStringLiteral("height")).toInt();
+    m_screenBackground = snapshot.screen.value(QStringLiteral("background")).toString();
     m_viewId = snapshot.viewId;
     m_encodedOnce = true;
     m_fullText.clear();
@@ -147,7 +150,7 @@ QString PatchBuilder::wrap(const QVector<int> &elements, bool delta) const
     const auto textAt = [&](int i) -> const ElementText & {
         return i < screenCount ? m_screen.elements.at(i) : m_popup.elements.at(i - screenCount);
     };
-    int size = m_screenId.size() * 3 + 64;
+    int size = (m_screenId.size() + m_screenBackground.size()) * 3 + 128;
     for (int i : elements)
         size += textAt(i).json.size() + 20;
     QByteArray out;
@@ -159,9 +162,12 @@ QString PatchBuilder::wrap(const QVector<int> &elements, bool delta) const
         const int i = elements.at(n);
         appendElementText(out, textAt(i), i < screenCount ? "page" : "popup");
     }
-    out += "],\"screenId\":";
+    // The screen's own size, which the page fits into its display as the window does, and its colour.
+    out += "],\"screenBackground\":";
+    appendJsonString(out, m_screenBackground);
+    out += ",\"screenHeight\":" + QByteArray::number(m_screenHeight) + ",\"screenId\":";
     appendJsonString(out, m_screenId);
-    out += ",\"t\":\"patch\"}";
+    out += ",\"screenWidth\":" + QByteArray::number(m_screenWidth) + ",\"t\":\"patch\"}";
     return QString::fromUtf8(out);
 }
 

@@ -51,6 +51,9 @@ private:
     quint64 m_viewId = 0;
     bool m_encodedOnce = false;
     QString m_screenId;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    QString m_screenBackground;
     // The forms of the view encoded last, in lists of this builder's own, so that the engine's stay unshared.
     ElementTexts m_screen;
     ElementTexts m_popup;

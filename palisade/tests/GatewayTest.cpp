@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using Hmi::NetGateway;
 
@@ -1798,4 +1799,82 @@ TEST(PatchBuilderTest, LargeScreensKeepTheirOrderAndChangedElements)
 
     Hmi::PatchBuilder fresh;
     EXPECT_EQ(builder.message(QStringLiteral("b"), second, false), fresh.message(QStringLiteral("b"), second, false));
+}
+
+// Clients that are sent patches now and then, each applying what it is sent, end with every element as
+// the views show it: a delta carries all that changed since the client's own last patch, also an element
+// that changed and changed back between, whether the engine told the changed positions of each revision
+// or the builder compared the forms (a revision it did not see, a view without them).
+TEST(PatchBuilderTest, AClientThatMissedPatchesEndsWithEveryValueOfTheView)
+{
+    constexpr int kCount = 600;
+    constexpr int kSteps = 12;
+    // Each step changes a share of the elements to one of four values, so that some return to an earlier one.
+    std::vector<std::vector<int>> values(kSteps, std::vector<int>(kCount, 0));
+    quint32 seed = 12345;
+    for (int step = 1; step < kSteps; ++step) {
+        values[step] = values[step - 1];
+        for (int i = 0; i < kCount; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 4 == 0)
+                values[step][i] = int((seed >> 8) % 4);
+        }
+    }
+    // The engine's forms of a step: revision by revision with the changed positions, but at steps 5 and 7
+    // a revision the builder never saw came between (the changed positions are the last revision's
+    // only: the even ones), and from step 9 on a view without forms.
+    const auto view = [&](int step) {
+        Hmi::ViewSnapshot snapshot = labelScreen(kCount, quint64(step + 1), [&](int i) { return values[step][i]; });
+        if (step >= 9)
+            return snapshot;
+        Hmi::ElementTexts &texts = snapshot.screenTexts;
+        for (const QVariant &element : snapshot.screen.value(QStringLiteral("elements")).toList()) {
+            texts.ids.append(element.toMap().value(QStringLiteral("id")).toString());
+            texts.elements.append(Hmi::elementText(element.toMap()));
+        }
+        texts.serial = 7;
+        const bool skipped = step == 5 || step == 7;
+        texts.revision = quint64(1 + step + (step >= 5) + (step >= 7));
+        for (int i = 0; step > 0 && i < kCount; ++i) {
+            if (values[step][i] != values[step - 1][i] && (!skipped || i % 2 == 0))
+                texts.changed.append(i);
+        }
+        return snapshot;
+    };
+    // The steps each client is sent a patch at.
+    const QMap<QString, QVector<int>> clients = {{"every", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                                                 {"seldom", {0, 4, 11}},
+                                                 {"late", {3, 6, 7, 10, 11}},
+                                                 {"once", {0, 11}}};
+    // What each client shows is checked against the view after every patch it is sent.
+    QMap<QString, QHash<QString, QJsonObject>> shown;
+    QMap<QString, QStringList> wrong;
+    Hmi::PatchBuilder builder;
+    for (int step = 0; step < kSteps; ++step) {
+        const Hmi::ViewSnapshot snapshot = view(step);
+        for (auto client = clients.begin(); client != clients.end(); ++client) {
+            if (!client.value().contains(step))
+                continue;
+            bool delta = false;
+            const QJsonArray elements = patchElements(builder.message(client.key(), snapshot, false), &delta);
+            QHash<QString, QJsonObject> &state = shown[client.key()];
+            if (!delta)
+                state.clear();
+            for (const QJsonValue &element : elements)
+                state.insert(element.toObject().value(QStringLiteral("id")).toString(), element.toObject());
+            int off = state.size() == kCount ? 0 : kCount;
+            for (int i = 0; i < kCount && off < kCount; ++i) {
+                const QJsonObject element = state.value(QStringLiteral("e%1").arg(i));
+                const int expected = values[step][i];
+                if (element.value(QStringLiteral("value")).toInt(-1) != expected
+                    || element.value(QStringLiteral("text")).toString() != QStringLiteral("\u00e9 %1").arg(expected))
+                    ++off;
+            }
+            if (off > 0)
+                wrong[client.key()].append(QStringLiteral("step %1: %2 elements").arg(step).arg(off));
+        }
+    }
+    for (auto client = clients.begin(); client != clients.end(); ++client)
+        EXPECT_TRUE(wrong.value(client.key()).isEmpty())
+            << client.key().toStdString() << " shows what the view does not: " << wrong.value(client.key()).join(", ").toStdString();
 }

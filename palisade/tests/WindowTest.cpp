@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 #include <TestScreenshots.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1576,8 +1577,47 @@ protected:
         window = loadMainQml(bridge.get(), &qml);
         ASSERT_TRUE(window);
     }
+    // The engine's web gateway on these ports, and its page in headless chromium.
+    void openPage(int httpPort, int wsPort)
+    {
+        Hmi::RuntimeConfig config;
+        config.httpPort = httpPort;
+        config.wsPort = wsPort;
+        webGateway = std::make_unique<Hmi::NetGateway>(engine, QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web"), config);
+        QString error;
+        ASSERT_TRUE(webGateway->start(&error)) << error.toStdString();
+        webPage = std::make_unique<WebPagePeer>();
+        ASSERT_TRUE(webPage->open(quint16(httpPort), []() { QCoreApplication::processEvents(); }));
+    }
+    // The window's screen grabbed, and the page's screen in the browser, each kept under `name`, once
+    // both show the elements k0 to k<count - 1> and the gauges' needles eased to their values.
+    void screenPictures(const QString &name, int count, QImage *windowPicture, QImage *pagePicture)
+    {
+        const auto idle = []() { QCoreApplication::processEvents(); };
+        for (int n = 0; n < count; ++n) {
+            const QString id = QStringLiteral("k%1").arg(n);
+            ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("host_") + id) != nullptr; })) << id.toStdString();
+            ASSERT_TRUE(webPage->command("look " + id.toUtf8(), 70000, idle).startsWith("look ")) << id.toStdString();
+        }
+        QTest::qWait(500);
+        QQuickItem *world = item(QStringLiteral("world"));
+        ASSERT_TRUE(world);
+        QSharedPointer<QQuickItemGrabResult> grab = world->grabToImage();
+        bool ready = false;
+        QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
+        ASSERT_TRUE(waitFor([&ready]() { return ready; }));
+        *windowPicture = grab->image().convertToFormat(QImage::Format_RGB32);
+        const QString file = box.path(name + QStringLiteral(".png"));
+        ASSERT_EQ(webPage->command("screen " + file.toUtf8(), 70000, idle), "ok");
+        *pagePicture = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QuorvantisTest::keepScreenshot(*windowPicture, QStringLiteral("palisade-window/window-%1.png").arg(name));
+        QuorvantisTest::keepScreenshot(*pagePicture, QStringLiteral("palisade-window/web-page-%1.png").arg(name));
+        ASSERT_EQ(pagePicture->size(), windowPicture->size());
+    }
     void TearDown() override
     {
+        webPage.reset();
+        webGateway.reset();
         qml.reset();
         bridge.reset();
         thread.stop();
@@ -1634,6 +1674,8 @@ protected:
     std::unique_ptr<ScreenBridge> bridge;
     std::unique_ptr<QQmlApplicationEngine> qml;
     QQuickWindow *window = nullptr;
+    std::unique_ptr<Hmi::NetGateway> webGateway;
+    std::unique_ptr<WebPagePeer> webPage;
 };
 
 // A held button is on while held and off once let go, a confirm button writes
@@ -2117,6 +2159,112 @@ QJsonObject windowDrawing(QQuickItem *host, const QString &type)
     return QJsonObject{{"hands", hands}, {"pens", pens}};
 }
 
+// The element kinds of the component catalogue.
+QStringList catalogueKinds()
+{
+    QFile catalogFile(QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res/components/catalog.xml"));
+    if (!catalogFile.open(QIODevice::ReadOnly))
+        return {};
+    const QString catalog = QString::fromUtf8(catalogFile.readAll());
+    QStringList kinds;
+    QRegularExpressionMatchIterator found = QRegularExpression(QStringLiteral("<Component type=\"([^\"]+)\"")).globalMatch(catalog);
+    while (found.hasNext())
+        kinds.append(found.next().captured(1));
+    return kinds;
+}
+
+// Payload keys that make each kind show a text, a state and its shape.
+const QMap<QString, QString> &kindKeys()
+{
+    static const QMap<QString, QString> props = {
+        {"ToggleButton", R"("props":{"textOn":"Run","textOff":"Stop","colorOn":"#16a34a","colorOff":"#7f1d1d"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Button", R"("props":{"text":"Start","background":"#1d4ed8"})"},
+        {"NavButton", R"("props":{"text":"Next"})"},
+        {"BackButton", R"("props":{"text":"Back"})"},
+        {"ImageButton", R"("props":{"text":"Pic"})"},
+        {"Lamp", R"("props":{"colorOn":"#ff8800"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Switch", R"("props":{"colorOn":"#0ea5e9"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"CheckBox", R"("props":{"text":"Pump","colorOn":"#a855f7"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"RadioButton", R"("props":{"text":"Auto"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Label", R"("props":{"text":"Tank 1","background":"#334155"})"},
+        {"EnumText", R"("props":{"value":"Idle"})"},
+        {"Led", R"("props":{"value":12.345,"decimals":2,"unit":"V"})"},
+        {"Gauge", R"("props":{"value":42,"unit":"bar"})"},
+        {"Jar", R"("props":{"value":5,"lowLimit":10,"colorLow":"#dc2626"})"},
+        {"Stepper", R"("props":{"value":3})"},
+        {"Numeric", R"("props":{"value":3.25,"decimals":2})"},
+        {"Input", R"("props":{"value":7})"},
+        {"StringInput", R"("props":{"value":"abc"})"},
+        {"Bar", R"("props":{"value":25,"color":"#f59e0b"})"},
+        {"ProgressBar", R"("props":{"value":60})"},
+        {"Slider", R"("props":{"value":30,"color":"#e11d48"})"},
+        {"ComboBox", R"("props":{"options":"a=Auto, m=Manual","value":"m"})"},
+        {"GroupBox", R"("props":{"title":"Group A"})"},
+        {"TextArea", R"("props":{"text":"Notes"})"},
+        {"MovingText", R"("props":{"text":"Hello"})"},
+        {"Barcode", R"("props":{"text":"ABC-1"})"},
+        {"Image", R"("props":{"states":"1=#00ff00,,Open;0=#ff0000,,Shut"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Gif", R"("props":{"states":"1=#0000ff,,Busy;0=#ff0000,,Idle"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
+        {"Roller", R"("props":{"options":"a=Alpha, b=Beta, c=Gamma","value":"b"})"},
+        {"MenuBar", R"("props":{"items":"Home=Main, Setup=Main"})"},
+        {"ListView", R"("props":{"options":"a=Alpha, b=Beta","value":"b"})"},
+        {"Table", R"("props":{"headers":"Name,Qty","rows":"Bolt,4;Nut,9"})"},
+        {"Calendar", R"("props":{"value":20240229})"},
+        {"Clock", R"("props":{"showDate":true,"showWeek":true})"},
+        {"Trend", R"("props":{"pens":"HMI_Level=#22c55e","min":0,"max":200})"},
+        {"Chart", R"("props":{"series":"A=30, B=60","colors":"warning,#10b981"})"},
+        {"Rectangle", R"("props":{"background":"#0ea5e9","stroke":"#f8fafc","strokeWidth":2})"},
+        {"Ellipse", R"("props":{"background":"#0ea5e9","stroke":"#f8fafc","strokeWidth":2})"},
+        {"Triangle", R"("props":{"direction":"up","background":"#f59e0b"})"},
+        {"Polygon", R"("props":{"sides":5,"background":"#a855f7"})"},
+        {"Line", R"("props":{"points":"0,0;1,1","strokeWidth":3,"stroke":"#f8fafc"})"},
+        {"Polyline", R"("props":{"points":"0,1;0.3,0;0.6,1;1,0","strokeWidth":3,"stroke":"#22c55e"})"},
+        {"Arc", R"("props":{"strokeWidth":5,"stroke":"#f8fafc"})"},
+        {"Arrow", R"("props":{"background":"#ef4444"})"},
+        {"Pipe", R"("props":{"points":"0,0.5;0.5,0.5;0.5,1","strokeWidth":10,"showFlow":false})"},
+        {"QrCode", R"("props":{"text":"HELLO"})"},
+        {"ValueStick", R"("props":{"value":80,"max":200,"showScale":true})"},
+    };
+    return props;
+}
+
+
+// The share of what two pictures draw on the ground (their 2 x 2 cells of another colour than `ground`)
+// that finds no cell of like colour within two cells in the other picture, taken both ways:
+// antialiasing and a glyph set a pixel or two apart stay below a few hundredths, a missing or other shape
+// does not.
+double unmatchedShare(const QImage &a, const QImage &b, QRgb ground)
+{
+    const QSize cells(qMax(1, a.width() / 2), qMax(1, a.height() / 2));
+    const auto reduced = [&](const QImage &image) {
+        return image.convertToFormat(QImage::Format_RGB32).scaled(cells, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage ca = reduced(a), cb = reduced(b);
+    const auto alike = [](QRgb p, QRgb q) {
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) <= 48;
+    };
+    int drawn = 0, unmatched = 0;
+    const auto match = [&](const QImage &from, const QImage &in) {
+        for (int y = 0; y < from.height(); ++y) {
+            for (int x = 0; x < from.width(); ++x) {
+                if (alike(from.pixel(x, y), ground))
+                    continue;
+                ++drawn;
+                bool found = false;
+                for (int dy = -2; dy <= 2 && !found; ++dy) {
+                    for (int dx = -2; dx <= 2 && !found; ++dx) {
+                        const QPoint at(x + dx, y + dy);
+                        found = in.rect().contains(at) && alike(from.pixel(x, y), in.pixel(at));
+                    }
+                }
+                unmatched += found ? 0 : 1;
+            }
+        }
+    };
+    match(ca, cb);
+    match(cb, ca);
+    return drawn == 0 ? 0.0 : double(unmatched) / drawn;
+}
 } // namespace
 
 // The web page draws every element kind of the component catalogue as the runtime window
@@ -2130,13 +2278,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     QString why;
     if (!WebPagePeer::available(&why))
         QUORVANTIS_MISSING_PEER(why.toStdString());
-    QFile catalogFile(QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res/components/catalog.xml"));
-    ASSERT_TRUE(catalogFile.open(QIODevice::ReadOnly));
-    const QString catalog = QString::fromUtf8(catalogFile.readAll());
-    QStringList kinds;
-    QRegularExpressionMatchIterator found = QRegularExpression(QStringLiteral("<Component type=\"([^\"]+)\"")).globalMatch(catalog);
-    while (found.hasNext())
-        kinds.append(found.next().captured(1));
+    const QStringList kinds = catalogueKinds();
     ASSERT_GT(kinds.size(), 40);
     static const QStringList detailed = {"Faceplate"};  // placed with a definition below
     static const QStringList drawnKinds = {"AnalogClock", "Trend", "Chart"};
@@ -2180,46 +2322,7 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
             colours.append(image.pixelColor(QPointF((b * (barWidth + 4) + barWidth / 2) * scale, foot * scale).toPoint()).name());
         return colours;
     };
-    // Payload keys that make each kind show a text and a state.
-    static const QMap<QString, QString> props = {
-        {"ToggleButton", R"("props":{"textOn":"Run","textOff":"Stop","colorOn":"#16a34a","colorOff":"#7f1d1d"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
-        {"Button", R"("props":{"text":"Start","background":"#1d4ed8"})"},
-        {"NavButton", R"("props":{"text":"Next"})"},
-        {"BackButton", R"("props":{"text":"Back"})"},
-        {"ImageButton", R"("props":{"text":"Pic"})"},
-        {"Lamp", R"("props":{"colorOn":"#ff8800"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
-        {"Switch", R"("props":{"colorOn":"#0ea5e9"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
-        {"CheckBox", R"("props":{"text":"Pump","colorOn":"#a855f7"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
-        {"RadioButton", R"("props":{"text":"Auto"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
-        {"Label", R"("props":{"text":"Tank 1","background":"#334155"})"},
-        {"EnumText", R"("props":{"value":"Idle"})"},
-        {"Led", R"("props":{"value":12.345,"decimals":2,"unit":"V"})"},
-        {"Gauge", R"("props":{"value":42,"unit":"bar"})"},
-        {"Jar", R"("props":{"value":5,"lowLimit":10,"colorLow":"#dc2626"})"},
-        {"Stepper", R"("props":{"value":3})"},
-        {"Numeric", R"("props":{"value":3.25,"decimals":2})"},
-        {"Input", R"("props":{"value":7})"},
-        {"StringInput", R"("props":{"value":"abc"})"},
-        {"Bar", R"("props":{"value":25,"color":"#f59e0b"})"},
-        {"ProgressBar", R"("props":{"value":60})"},
-        {"ValueStick", R"("props":{"value":80,"max":200})"},
-        {"Slider", R"("props":{"value":30,"color":"#e11d48"})"},
-        {"ComboBox", R"("props":{"options":"a=Auto, m=Manual","value":"m"})"},
-        {"GroupBox", R"("props":{"title":"Group A"})"},
-        {"TextArea", R"("props":{"text":"Notes"})"},
-        {"MovingText", R"("props":{"text":"Hello"})"},
-        {"Barcode", R"("props":{"text":"ABC-1"})"},
-        {"Image", R"("props":{"states":"1=#00ff00,,Open;0=#ff0000,,Shut"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
-        {"Gif", R"("props":{"states":"1=#0000ff,,Busy;0=#ff0000,,Idle"},"bindings":[{"prop":"active","var":"HMI_On"}])"},
-        {"Roller", R"("props":{"options":"a=Alpha, b=Beta, c=Gamma","value":"b"})"},
-        {"MenuBar", R"("props":{"items":"Home=Main, Setup=Main"})"},
-        {"ListView", R"("props":{"options":"a=Alpha, b=Beta","value":"b"})"},
-        {"Table", R"("props":{"headers":"Name,Qty","rows":"Bolt,4;Nut,9"})"},
-        {"Calendar", R"("props":{"value":20240229})"},
-        {"Clock", R"("props":{"showDate":true,"showWeek":true})"},
-        {"Trend", R"("props":{"pens":"HMI_Level=#22c55e","min":0,"max":200})"},
-        {"Chart", R"("props":{"series":"A=30, B=60","colors":"warning,#10b981"})"},
-    };
+    const QMap<QString, QString> &props = kindKeys();
     // Each kind once, and the kinds with an on and an off state once more with their tag off; rows of
     // 800 pixels.
     QVector<QPair<QString, QString>> compared;
@@ -2308,15 +2411,11 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
           QStringLiteral(R"(images/off.svg=<svg xmlns="http://www.w3.org/2000/svg" width="30" height="10"><rect width="30" height="10" fill="#dc2626"/></svg>)")},
          QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort),
          {QStringLiteral("Main"), QStringLiteral("reading")});
-    Hmi::RuntimeConfig config;
-    config.httpPort = httpPort;
-    config.wsPort = wsPort;
-    Hmi::NetGateway gateway(engine, QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/gateway/web"), config);
-    QString error;
-    ASSERT_TRUE(gateway.start(&error)) << error.toStdString();
+    openPage(httpPort, wsPort);
+    if (HasFatalFailure())
+        return;
+    WebPagePeer &page = *webPage;
     const auto idle = []() { QCoreApplication::processEvents(); };
-    WebPagePeer page;
-    ASSERT_TRUE(page.open(quint16(httpPort), idle));
     for (const auto &element : qAsConst(compared)) {
         const QString &id = element.first;
         const QString &kind = element.second;
@@ -2448,4 +2547,91 @@ TEST_F(RuntimeWindow, TheWebPageShowsEachElementKindAsTheWindowDoes)
     EXPECT_EQ(page.command("shot " + box.path(QStringLiteral("page.png")).toUtf8(), 70000, idle), "ok");
     QuorvantisTest::keepScreenshot(QImage(box.path(QStringLiteral("page.png"))), QStringLiteral("palisade-window/web-page-kinds.png"));
     save(QStringLiteral("window-kinds"));
+}
+
+// Each element kind of the component catalogue looks on the page as in the window: the window's picture
+// of one screen with every kind and the page's in headless chromium agree element by element, shapes,
+// dials, knobs and marks as well as texts. The kinds that move by themselves (clocks, a marquee, a
+// trend), the drawings and faceplates are compared by the test above.
+TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
+{
+    QString why;
+    if (!WebPagePeer::available(&why))
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+    static const QStringList compared = {"Clock", "AnalogClock", "MovingText", "Trend", "Faceplate"};
+    QStringList elements;
+    QVector<QPair<QString, QRect>> placed;
+    for (const QString &kind : catalogueKinds()) {
+        if (compared.contains(kind) || kind.startsWith(QLatin1String("Scene")))
+            continue;
+        const int n = placed.size();
+        const QRect at((n % 7) * 112, (n / 7) * 58, 104, 52);
+        QString element = QStringLiteral(R"({"id":"k%1","type":"%2","x":%3,"y":%4,"w":%5,"h":%6)")
+                              .arg(n).arg(kind).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+        if (!kindKeys().value(kind).isEmpty())
+            element += QLatin1Char(',') + kindKeys().value(kind);
+        elements.append(element + QLatin1Char('}'));
+        placed.append({kind, at});
+    }
+    ASSERT_GT(placed.size(), 40);
+    ASSERT_LE(placed.last().second.bottom(), 480);
+    const int httpPort = freePort();
+    const int wsPort = freePort();
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_On","type":"BOOL","kind":"internal","init":true}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[%1]})")
+              .arg(elements.join(QLatin1Char(',')))},
+         QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
+    openPage(httpPort, wsPort);
+    if (HasFatalFailure())
+        return;
+    QImage windowPicture, pagePicture;
+    screenPictures(QStringLiteral("kinds-drawn"), placed.size(), &windowPicture, &pagePicture);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(windowPicture.size(), QSize(800, 480));
+    const QRgb ground = QColor(bridge->background()).rgb();
+    for (const auto &element : qAsConst(placed)) {
+        const double share = unmatchedShare(windowPicture.copy(element.second), pagePicture.copy(element.second), ground);
+        EXPECT_LT(share, 0.02) << element.first.toStdString();
+    }
+}
+
+// A screen larger than the display is fitted into it whole on the page as in the window: both scale it
+// by the same share, centre it and draw each element at its scaled size.
+TEST_F(RuntimeWindow, TheWebPageFitsALargeScreenIntoTheDisplayAsTheWindowDoes)
+{
+    QString why;
+    if (!WebPagePeer::available(&why))
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+    const QVector<QPair<QString, QRect>> placed = {{"Label", {0, 0, 300, 80}},         {"Button", {1400, 0, 180, 80}},
+                                                   {"Gauge", {700, 400, 200, 200}},    {"Slider", {100, 900, 400, 60}},
+                                                   {"Rectangle", {1380, 780, 200, 200}}, {"Ellipse", {1200, 40, 160, 100}}};
+    QStringList elements;
+    for (int n = 0; n < placed.size(); ++n) {
+        const QRect &at = placed[n].second;
+        elements.append(QStringLiteral(R"({"id":"k%1","type":"%2","x":%3,"y":%4,"w":%5,"h":%6,%7})")
+                            .arg(n).arg(placed[n].first).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                            .arg(kindKeys().value(placed[n].first)));
+    }
+    const int httpPort = freePort();
+    const int wsPort = freePort();
+    open({QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":1600,"height":1000,"elements":[%1]})")
+              .arg(elements.join(QLatin1Char(',')))},
+         QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
+    openPage(httpPort, wsPort);
+    if (HasFatalFailure())
+        return;
+    QImage windowPicture, pagePicture;
+    screenPictures(QStringLiteral("large-screen"), placed.size(), &windowPicture, &pagePicture);
+    if (HasFatalFailure())
+        return;
+    // 800 x 480 holds the screen at 0.48 of its size.
+    ASSERT_EQ(windowPicture.size(), QSize(768, 480));
+    const QRgb ground = QColor(bridge->background()).rgb();
+    for (const auto &element : placed) {
+        const QRect &at = element.second;
+        const QRect scaled(QPoint(int(at.x() * 0.48), int(at.y() * 0.48)), QPoint(int((at.right() + 1) * 0.48) - 1, int((at.bottom() + 1) * 0.48) - 1));
+        EXPECT_LT(unmatchedShare(windowPicture.copy(scaled), pagePicture.copy(scaled), ground), 0.02)
+            << element.first.toStdString();
+    }
 }

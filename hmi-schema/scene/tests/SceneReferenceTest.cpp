@@ -127,6 +127,10 @@ TEST(SceneReference, FreezeAgreesWithChromium)
                                + QByteArray(c.body) + "</svg>";
         QByteArray live = QByteArray(svg).replace("id=\"n\"", "id=\"a" + QByteArray::number(i) + "\"");
         live.replace("<svg ", "<svg id=\"sa" + QByteArray::number(i) + "\" ");
+        // A probe whose animated value differs from its base tells when the seek has been applied.
+        live.replace("</svg>", "<rect id=\"p" + QByteArray::number(i)
+                                   + "\" width=\"0\" height=\"0\"><animate attributeName=\"x\" values=\"7;7\" dur=\"1s\" "
+                                     "repeatCount=\"indefinite\"/></rect></svg>");
         QByteArray frozen = withoutProlog(sceneFreezeAnimations(svg, c.t));
         ASSERT_FALSE(frozen.contains("<animate")) << c.body;
         frozen.replace("id=\"n\"", "id=\"f" + QByteArray::number(i) + "\"");
@@ -153,12 +157,17 @@ for (const [i, t] of cases) {
   s.pauseAnimations();
   s.setCurrentTime(t);
 }
-requestAnimationFrame(() => {
+// Headless Chromium applies a seek in a later task, and with --dump-dom it may never draw a frame,
+// so the page polls on timers, which the virtual time budget runs, until every probe is animated.
+function report() {
+  if (!cases.every(([i]) => document.getElementById('p' + i).x.animVal.value === 7))
+    return setTimeout(report, 10);
   const lines = cases.map(([i, t, attr]) =>
     i + ' ' + read(document.getElementById('a' + i), attr, true).map(v => v.toFixed(3)).join(',') + ' '
       + read(document.getElementById('f' + i), attr, false).map(v => v.toFixed(3)).join(','));
   document.getElementById('out').textContent = lines.join('\n');
-});
+}
+report();
 </script></body></html>
 )JS";
     QTemporaryDir dir;

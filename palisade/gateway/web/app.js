@@ -143,6 +143,22 @@
     if (truthy(e.showWeek)) t = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'][now.getDay()] + ' ' + t;
     return t;
   }
+  // The display's size (the window's) and how the screen is fitted into it; the screen's own size.
+  var display = { w: 1280, h: 800, fit: 'contain' };
+  var design = { w: 0, h: 0 };
+  var fitX = 1, fitY = 1;
+  // As the window: the screen scaled to fit the display whole (or stretched to fill it when asked),
+  // centred, its elements placed and sized by the scale and drawn at their scaled size.
+  function fitScreen() {
+    var w = design.w > 0 ? design.w : 800, h = design.h > 0 ? design.h : 480;
+    fitX = display.fit === 'stretch' ? display.w / w : Math.min(display.w / w, display.h / h);
+    fitY = display.fit === 'stretch' ? display.h / h : fitX;
+    screenBox.style.width = w * fitX + 'px';
+    screenBox.style.height = h * fitY + 'px';
+    screenBox.style.marginTop = (display.h - h * fitY) / 2 + 'px';
+  }
+  function sizeOf(e) { return { w: (Number(e.w) || 0) * fitX, h: (Number(e.h) || 0) * fitY }; }
+
   // The canvas kinds, drawn as the window's canvases draw them, in an SVG of the element's size.
   var svgNs = 'http://www.w3.org/2000/svg';
   function svgOf(node, w, h) {
@@ -162,7 +178,7 @@
   function list(v) { return v && v.length !== undefined && typeof v !== 'string' ? v : []; }
 
   function drawAnalogClock(node, e, now) {
-    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var c = colour(e.color, '#334155');
     var r = Math.min(w, h) / 2 - 2;
@@ -184,7 +200,7 @@
   }
 
   function drawTrend(node, e) {
-    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var history = truthy(e.historyMode);
     shape(svg, 'rect', { x: 0, y: 0, width: w, height: h, fill: colour(e.background, '#0F172A') });
@@ -220,7 +236,7 @@
   }
 
   function drawChart(node, e) {
-    var w = Number(e.w) || 0, h = Number(e.h) || 0;
+    var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var items = list(e.chartItems);
     if (items.length === 0 || w <= 0 || h <= 0) return;
@@ -261,6 +277,564 @@
   }
   var drawnKinds = { AnalogClock: function (node, e) { drawAnalogClock(node, e, new Date()); }, Trend: drawTrend, Chart: drawChart };
 
+  // The kinds the window paints on a canvas are painted here with the same strokes, on a canvas of the
+  // element's size.
+  function canvasOf(node, w, h) {
+    var c = document.createElement('canvas');
+    var scale = window.devicePixelRatio || 1;
+    c.width = Math.max(1, Math.round(w * scale));
+    c.height = Math.max(1, Math.round(h * scale));
+    c.className = 'piece';
+    c.style.width = w + 'px';
+    c.style.height = h + 'px';
+    node.appendChild(c);
+    var ctx = c.getContext('2d');
+    ctx.scale(scale, scale);
+    return ctx;
+  }
+  // A box of the window's widget with its style and classes, set in its parent's flow.
+  function part(parent, style, cls) {
+    var p = document.createElement('div');
+    p.className = cls;
+    Object.keys(style).forEach(function (k) { p.style[k] = style[k]; });
+    parent.appendChild(p);
+    return p;
+  }
+  // A text of a row of the window's widget (a menu entry, a key), set in its parent's flow.
+  function flowText(parent, text, style) {
+    var t = part(parent, style, 'caption');
+    t.textContent = text;
+    return t;
+  }
+  // A rectangle of the window's widget: its place, size, colours and corners, in the element's pixels.
+  function piece(parent, style, cls) { return part(parent, style, 'piece' + (cls ? ' ' + cls : '')); }
+  // A text of the window's widget; a mark (a tick, a step's sign) is no shown value. An empty text is left out.
+  function label(parent, text, style, mark) {
+    if (text === '') return null;
+    var t = piece(parent, style, mark ? 'mark' : 'caption');
+    t.textContent = text;
+    return t;
+  }
+  function px(n) { return n + 'px'; }
+  function notOff(v) { return v !== false && v !== 'false' && v !== 0 && v !== '0'; }
+
+  // Dash patterns in line widths, as the window's canvas measures them.
+  function dashes(style, w) {
+    var s = String(style || 'solid').toLowerCase();
+    var dot = Math.max(1, 0.8 * w) / w;
+    if (s === 'dash' || s === 'dashed') return [3, 2];
+    if (s === 'dot' || s === 'dotted') return [dot, 1.6];
+    if (s === 'dashdot' || s === 'dash-dot') return [3, 1.5, dot, 1.5];
+    if (s === 'dashdotdot' || s === 'dash-dot-dot') return [3, 1.5, dot, 1.5, dot, 1.5];
+    return [];
+  }
+  function inWidths(ctx, pattern) { ctx.setLineDash(pattern.map(function (d) { return d * ctx.lineWidth; })); }
+  // "x,y" pairs in fractions of the box, separated by ";" or "|".
+  function shapePoints(e, w, h) {
+    var out = [];
+    if (typeof e.points !== 'string' || e.points.trim() === '') return out;
+    e.points.trim().split(/[;|]+/).forEach(function (part) {
+      var xy = part.trim().split(/[\s,]+/);
+      if (xy.length === 2 && !isNaN(Number(xy[0])) && !isNaN(Number(xy[1]))) out.push({ x: Number(xy[0]) * w, y: Number(xy[1]) * h });
+    });
+    return out;
+  }
+  function centreLine(w, h) {
+    return h > w ? [{ x: w / 2, y: 0 }, { x: w / 2, y: h }] : [{ x: 0, y: h / 2 }, { x: w, y: h / 2 }];
+  }
+  function trace(ctx, pts, close) {
+    ctx.beginPath();
+    pts.forEach(function (p, i) { if (i === 0) ctx.moveTo(p.x, p.y); else ctx.lineTo(p.x, p.y); });
+    if (close) ctx.closePath();
+  }
+  function triangle(direction, w, h) {
+    var d = String(direction || 'right').toLowerCase();
+    if (d === 'left') return [{ x: w, y: 0 }, { x: 0, y: h / 2 }, { x: w, y: h }];
+    if (d === 'up') return [{ x: w / 2, y: 0 }, { x: w, y: h }, { x: 0, y: h }];
+    if (d === 'down') return [{ x: 0, y: 0 }, { x: w, y: 0 }, { x: w / 2, y: h }];
+    return [{ x: 0, y: 0 }, { x: w, y: h / 2 }, { x: 0, y: h }];
+  }
+  function arrow(direction, w, h) {
+    var d = String(direction || 'right').toLowerCase();
+    var upright = d === 'up' || d === 'down';
+    var along = upright ? h : w, across = upright ? w : h;
+    var head = Math.min(along * 0.45, across), t = across * 0.35;
+    // Drawn pointing right in (along, across) space, then turned.
+    var base = [[0, (across - t) / 2], [along - head, (across - t) / 2], [along - head, 0], [along, across / 2],
+      [along - head, across], [along - head, (across + t) / 2], [0, (across + t) / 2]];
+    return base.map(function (p) {
+      if (d === 'left') return { x: along - p[0], y: p[1] };
+      if (d === 'up') return { x: p[1], y: along - p[0] };
+      if (d === 'down') return { x: p[1], y: p[0] };
+      return { x: p[0], y: p[1] };
+    });
+  }
+  // The offset of a pipe's flowing dashes, as far on as the window's have moved since the page began.
+  var flowStart = Date.now();
+  function flowing(e) {
+    return e.type === 'Pipe' && notOff(e.showFlow) && (e.flow !== undefined && e.flow !== null ? truthy(e.flow) : truthy(e.active));
+  }
+  function drawPipe(ctx, e, w, h) {
+    var line = shapePoints(e, w, h);
+    if (line.length < 2) line = centreLine(w, h);
+    var body = Math.max(2, num(e.strokeWidth, 12));
+    ctx.setLineDash([]);
+    ctx.lineCap = 'butt';
+    ctx.strokeStyle = colour(e.stroke, '#334155'); ctx.lineWidth = body + 2;
+    trace(ctx, line, false); ctx.stroke();
+    ctx.strokeStyle = colour(e.background, '#64748B'); ctx.lineWidth = body;
+    trace(ctx, line, false); ctx.stroke();
+    if (notOff(e.showJoints)) {
+      ctx.fillStyle = colour(e.stroke, '#334155');
+      for (var j = 1; j < line.length - 1; ++j) ctx.fillRect(line[j].x - body / 2 - 3, line[j].y - body / 2 - 3, body + 6, body + 6);
+    }
+    if (notOff(e.showFlow)) {
+      ctx.strokeStyle = colour(e.flowColor, '#38BDF8');
+      ctx.lineWidth = Math.max(1.5, num(e.flowWidth, Math.max(2, 0.35 * body)));
+      inWidths(ctx, [3, 3]);
+      if (flowing(e)) {
+        var back = ['reverse', 'back', 'left', 'up'].indexOf(String(e.flowDirection || '').toLowerCase()) >= 0 ? 1 : -1;
+        ctx.lineDashOffset = (back * num(e.flowSpeed, 40) * (Date.now() - flowStart) / 1000) % 1000;
+      }
+      trace(ctx, line, false); ctx.stroke();
+    }
+  }
+  function drawShape(node, e) {
+    var size = sizeOf(e), w = size.w, h = size.h, type = String(e.type || 'Rectangle');
+    if (type === 'Hotspot' || w <= 0 || h <= 0) return;
+    var ctx = canvasOf(node, w, h);
+    var lineLike = type === 'Line' || type === 'Polyline' || type === 'Pipe';
+    var sw = num(e.strokeWidth, type === 'Arc' ? 3 : (lineLike ? 2 : 0));
+    var stroke = colour(e.stroke, colour(e.color, '#94A3B8'));
+    var fill = colour(e.background, '');
+    ctx.lineJoin = 'round';
+    ctx.lineWidth = Math.max(sw, 0.5);
+    ctx.strokeStyle = stroke;
+    if (type === 'Pipe') return drawPipe(ctx, e, w, h);
+    inWidths(ctx, dashes(e.lineStyle, Math.max(sw, 1)));
+    if (type === 'Arrow' || type === 'Triangle') {
+      trace(ctx, type === 'Arrow' ? arrow(e.direction, w, h) : triangle(e.direction, w, h), true);
+      ctx.fillStyle = fill !== '' ? fill : colour(e.stroke, colour(e.color, '#94A3B8'));
+      ctx.fill();
+      return;
+    }
+    if (type === 'Arc') {
+      var r = Math.min(w, h) / 2 - sw;
+      if (r <= 0) return;
+      var start = num(e.startAngle, -90) * Math.PI / 180;
+      var part = e.ratio !== undefined && e.ratio !== null && e.ratio !== '' ? Math.max(0, Math.min(1, num(e.ratio, 1))) : 1;
+      var span = num(e.spanAngle, 270) * part * Math.PI / 180;
+      var cx = w / 2, cy = h / 2;
+      if (truthy(e.pie)) {
+        ctx.fillStyle = fill !== '' ? fill : '#1F2937';
+        ctx.beginPath(); ctx.arc(cx, cy, r, 0, 2 * Math.PI); ctx.fill();
+        ctx.fillStyle = stroke;
+        ctx.beginPath(); ctx.moveTo(cx, cy); ctx.arc(cx, cy, r, start, start + span, span < 0); ctx.closePath(); ctx.fill();
+        return;
+      }
+      ctx.beginPath(); ctx.arc(cx, cy, r, start, start + span, span < 0); ctx.stroke();
+      return;
+    }
+    if (type === 'Line' || type === 'Polyline') {
+      var pts = shapePoints(e, w, h);
+      trace(ctx, pts.length >= 2 ? pts : centreLine(w, h), false);
+      ctx.stroke();
+      return;
+    }
+    if (type === 'Polygon') {
+      var poly = shapePoints(e, w, h);
+      if (poly.length < 3 || truthy(e.regular)) {
+        // A regular polygon from the top.
+        poly = [];
+        var sides = Math.max(3, Math.round(num(e.sides, 6)));
+        var rx = w / 2 - sw / 2, ry = h / 2 - sw / 2;
+        for (var k = 0; k < sides; ++k) {
+          var a = -Math.PI / 2 + 2 * Math.PI * k / sides;
+          poly.push({ x: w / 2 + rx * Math.cos(a), y: h / 2 + ry * Math.sin(a) });
+        }
+      }
+      trace(ctx, poly, true);
+    } else if (type === 'Ellipse') {
+      ctx.beginPath();
+      ctx.ellipse(w / 2, h / 2, Math.max(0, (w - sw) / 2), Math.max(0, (h - sw) / 2), 0, 0, 2 * Math.PI);
+    } else {
+      ctx.beginPath();
+      ctx.rect(sw / 2, sw / 2, w - sw, h - sw);
+    }
+    if (fill !== '') {
+      ctx.fillStyle = fill;
+      ctx.fill();
+    }
+    if (sw > 0) ctx.stroke();
+  }
+
+  // A QR code's or barcode's modules on their light ground, a barcode's text below.
+  function drawCode(node, e) {
+    var size = sizeOf(e), w = size.w, h = size.h;
+    var qr = e.type === 'QrCode';
+    var showText = !qr && notOff(e.showText);
+    var ctx = canvasOf(node, w, h);
+    ctx.fillStyle = colour(e.background, '#F8FAFC');
+    ctx.fillRect(0, 0, w, h);
+    if (showText)
+      label(node, textOf(e.codeText !== undefined ? e.codeText : e.text, ''), { left: 0, bottom: 0, width: '100%', height: '16px',
+        justifyContent: 'center', color: colour(e.color, '#111827'), fontSize: '12px' });
+    var modules = textOf(e.modules, '');
+    var cols = Math.round(num(e.moduleW, 0)), rows = Math.round(num(e.moduleH, 0));
+    if (cols < 1 || rows < 1 || modules.length < cols * rows) return;
+    var quiet = qr ? 2 : 0;
+    var areaH = showText ? Math.max(0, h - 16) : h;
+    var cw = w / (cols + 2 * quiet), ch = areaH / (rows + 2 * quiet), ox = 0, oy = 0;
+    if (qr) {
+      // Square modules, centred.
+      cw = ch = Math.min(cw, ch);
+      ox = (w - cw * (cols + 4)) / 2;
+      oy = (areaH - ch * (rows + 4)) / 2;
+    }
+    ctx.fillStyle = colour(e.color, '#111827');
+    for (var y = 0; y < rows; ++y) {
+      for (var x = 0; x < cols; ++x) {
+        if (modules.charAt(y * cols + x) !== '1') continue;
+        // Whole-pixel edges: neighbouring modules neither overlap nor leave seams.
+        var x0 = Math.round(ox + (x + quiet) * cw), x1 = Math.round(ox + (x + quiet + 1) * cw);
+        var y0 = Math.round(oy + (y + quiet) * ch), y1 = Math.round(oy + (y + quiet + 1) * ch);
+        ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+      }
+    }
+  }
+
+  // The gauge's dial: its face, the 270 degree track, the value's arc, the needle and its hub.
+  function drawGauge(node, e) {
+    var size = sizeOf(e), w = size.w, h = size.h;
+    var ctx = canvasOf(node, w, h);
+    var side = Math.min(w, h);
+    label(node, valueText(e.value, num(e.decimals, 0), e.unit), { left: 0, width: '100%', top: px(h / 2 + side * 0.18),
+      justifyContent: 'center', color: '#F5F5F5', fontSize: px(Math.max(10, side / 8)) });
+    var r = side / 2 - 4;
+    if (r <= 4) return;
+    var lo = num(e.min, 0), hi = num(e.max, 100);
+    var cx = w / 2, cy = h / 2, share = ratio(num(e.value, lo), lo, hi), lw = Math.max(3, r / 7);
+    ctx.fillStyle = colour(e.background, '#1F2937');
+    ctx.beginPath(); ctx.arc(cx, cy, r + 3, 0, 2 * Math.PI); ctx.fill();
+    var start = 135 * Math.PI / 180, sweep = 270 * Math.PI / 180;
+    ctx.lineWidth = lw;
+    ctx.lineCap = 'butt';
+    ctx.strokeStyle = '#374151';
+    ctx.beginPath(); ctx.arc(cx, cy, r - lw / 2, start, start + sweep); ctx.stroke();
+    if (share > 0) {
+      ctx.strokeStyle = colour(e.color, '#22C55E');
+      ctx.beginPath(); ctx.arc(cx, cy, r - lw / 2, start, start + sweep * share); ctx.stroke();
+    }
+    var a = (225 - 270 * share) * Math.PI / 180;
+    ctx.strokeStyle = '#F5F5F5';
+    ctx.lineWidth = Math.max(2, r / 25);
+    ctx.lineCap = 'round';
+    ctx.beginPath(); ctx.moveTo(cx, cy); ctx.lineTo(cx + (r - lw * 1.5) * Math.cos(a), cy - (r - lw * 1.5) * Math.sin(a)); ctx.stroke();
+    ctx.fillStyle = '#F5F5F5';
+    ctx.beginPath(); ctx.arc(cx, cy, Math.max(3, r / 14), 0, 2 * Math.PI); ctx.fill();
+  }
+
+  // A bar's track and fill; a value stick's five ticks on its right; a progress bar's percentage.
+  function drawBar(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h;
+    var scale = e.type === 'ValueStick' && truthy(e.showScale);
+    var stick = scale ? Math.max(0, w - 10) : w;
+    var track = piece(node, { left: 0, top: 0, width: px(stick), height: px(h), background: shows.track, borderRadius: '3px' });
+    piece(track, { left: 0, top: px(shows.upright ? h * (1 - shows.level) : 0), width: px(shows.upright ? stick : stick * shows.level),
+      height: px(shows.upright ? h * shows.level : h), background: shows.fill, borderRadius: '3px' });
+    for (var i = 0; scale && i < 5; ++i)
+      piece(node, { left: px(stick + 1), width: px(Math.max(1, w - stick - 2)), height: '1px',
+        top: px(Math.min(h - 1, Math.round((h - 1) * (1 - 0.25 * i)))), background: '#A3A3A3' });
+    label(track, shows.text, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: 'white',
+        fontSize: px(Math.max(10, Math.min(16, h - 4))) });
+  }
+
+  // A slider's thin track and fill and its white knob.
+  function drawSlider(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, knob = Math.min(h, 24);
+    piece(node, { left: 0, top: px((h - 6) / 2), width: px(w), height: '6px', borderRadius: '3px', background: shows.track });
+    piece(node, { left: 0, top: px((h - 6) / 2), width: px(w * shows.level), height: '6px', borderRadius: '3px', background: shows.fill });
+    piece(node, { left: px(shows.level * (w - knob)), top: px((h - knob) / 2), width: px(knob), height: px(knob),
+      borderRadius: '50%', background: 'white' });
+  }
+
+  // A switch's rounded track and the knob at its on or off end.
+  function drawSwitch(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, knob = Math.max(0, h - 6);
+    piece(node, { left: 0, top: 0, width: px(w), height: px(h), borderRadius: px(h / 2), background: shows.fill });
+    piece(node, { left: px(truthy(e.active) ? w - knob - 3 : 3), top: '3px', width: px(knob), height: px(knob),
+      borderRadius: '50%', background: 'white' });
+  }
+
+  // A stepper's face with its − and + keys at the ends and its value between them.
+  function drawStepper(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, key = Math.min(h, w / 3);
+    piece(node, { left: 0, top: 0, width: px(w), height: px(h), borderRadius: '4px', background: colour(e.background, '#1F2937'),
+      border: '1px solid #475569' });
+    ['\u2212', '+'].forEach(function (sign, i) {
+      var k = piece(node, { left: px(i === 0 ? 0 : w - key), top: 0, width: px(key), height: px(h), borderRadius: '4px',
+        background: '#334155' });
+      label(k, sign, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: 'white',
+        fontSize: px(Math.max(12, h / 2)) }, true);
+    });
+    label(node, shows.text, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center',
+      color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 16)) });
+  }
+
+  // A check box's square with its tick, or a radio button's ring with its dot, and the text beside it.
+  function drawChoice(node, e, shows) {
+    var h = sizeOf(e).h, side = Math.min(h, 22), on = truthy(e.active), check = e.type === 'CheckBox';
+    var mark = piece(node, { left: 0, top: px((h - side) / 2), width: px(side), height: px(side),
+      borderRadius: check ? '4px' : '50%', background: check && on ? colour(e.colorOn, '#3B82F6') : 'transparent',
+      border: check ? '1px solid #94A3B8' : '2px solid ' + (on ? colour(e.colorOn, '#3B82F6') : '#94A3B8') });
+    if (on && check)
+      label(mark, '\u2713', { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: 'white',
+        fontSize: px(side - 6) }, true);
+    if (on && !check)
+      piece(node, { left: px(side / 4), top: px((h - side) / 2 + side / 4), width: px(side / 2), height: px(side / 2),
+        borderRadius: '50%', background: colour(e.colorOn, '#3B82F6') });
+    label(node, shows.text, { left: px(side + 6), top: 0, height: '100%', whiteSpace: 'nowrap',
+      color: colour(e.color, '#E5E7EB'), fontSize: px(num(e.fontSize, 14)) });
+  }
+
+  // A group box's frame below the title, the title cutting the frame's line.
+  function drawGroupBox(node, e, shows) {
+    var size = sizeOf(e), line = e.strokeWidth !== undefined ? Number(e.strokeWidth) : 1;
+    var behind = e.background ? String(e.background) : getComputedStyle(screenBox).backgroundColor;
+    piece(node, { left: 0, top: '8px', width: px(size.w), height: px(Math.max(0, size.h - 8)), borderRadius: '4px',
+      background: e.background ? String(e.background) : 'transparent',
+      border: Math.max(0, line) + 'px solid ' + (e.stroke ? String(e.stroke) : '#64748B') });
+    if (shows.text !== '')
+      label(node, shows.text, { left: '10px', top: 0, height: '16px', padding: '0 4px', whiteSpace: 'nowrap', background: behind,
+        color: e.color ? String(e.color) : '#CBD5E1', fontSize: px(Number(e.fontSize) || 12) });
+  }
+
+  // A roller's three rows, the selected one on its band in the middle.
+  function drawRoller(node, e, shows) {
+    var size = sizeOf(e), w = size.w, row = size.h / 3;
+    piece(node, { left: 0, top: 0, width: px(w), height: px(size.h), borderRadius: '4px', background: colour(e.background, '#1F2937') });
+    piece(node, { left: 0, top: px(row), width: px(w), height: px(row), background: '#1D4ED8' });
+    shows.parts.forEach(function (text, i) {
+      label(node, text, { left: 0, top: px(i * row), width: px(w), height: px(row), justifyContent: 'center', whiteSpace: 'nowrap',
+        color: i === 1 ? 'white' : '#94A3B8', fontWeight: i === 1 ? 'bold' : '', fontSize: px(num(e.fontSize, 16)) });
+    });
+  }
+
+  // A list's rows from the top, the selected one on blue, in a framed box.
+  function drawList(node, e) {
+    var size = sizeOf(e), font = num(e.fontSize, 14);
+    piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), background: colour(e.background, '#1F2937'),
+      border: '1px solid #475569' });
+    list(e.optionRows).forEach(function (entry, i) {
+      var row = entry || {};
+      var line = piece(node, { left: '1px', top: px(1 + i * (font + 14)), width: px(size.w - 2), height: px(font + 14),
+        background: truthy(row.selected) ? '#1D4ED8' : 'transparent' });
+      label(line, textOf(row.label, ''), { left: '8px', top: 0, height: '100%', whiteSpace: 'nowrap', color: colour(e.color, '#E5E7EB'),
+        fontSize: px(font) });
+    });
+  }
+
+  // A menu bar's entries side by side (or one below the other), the current screen's marked.
+  var currentScreen = '';
+  function drawMenuBar(node, e) {
+    var size = sizeOf(e), upright = e.orientation === 'vertical';
+    var bar = piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), background: colour(e.background, '#3E4A57'),
+      alignItems: 'stretch', flexDirection: upright ? 'column' : 'row', gap: '2px' });
+    String(e.items || '').split(',').forEach(function (part) {
+      var p = part.trim();
+      if (p === '') return;
+      var eq = p.indexOf('=');
+      var text = eq >= 0 ? p.substring(0, eq).trim() : p, screen = eq >= 0 ? p.substring(eq + 1).trim() : p;
+      var active = screen.toLowerCase() === currentScreen.toLowerCase();
+      flowText(bar, text, { display: 'flex', alignItems: 'center', justifyContent: 'center', boxSizing: 'border-box', whiteSpace: 'nowrap',
+        minWidth: upright ? '' : '64px', padding: upright ? '6px 0' : '0 12px', minHeight: upright ? '28px' : '',
+        borderRadius: num(e.cornerRadius, 4) + 'px', background: active ? colour(e.activeBackground, '#3D7EA6') : 'transparent',
+        border: num(e.strokeWidth, 0) + 'px solid ' + colour(e.stroke, '#39424E'),
+        color: active ? colour(e.activeColor, '#F5F7FA') : colour(e.color, '#F5F7FA'), fontSize: px(num(e.fontSize, 14)) });
+    });
+  }
+
+  // The alarm banner's text on red while alarms are active.
+  function drawBanner(node, e, shows) {
+    var size = sizeOf(e), alarms = truthy(e.hasAlarms);
+    piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), borderRadius: '4px', background: shows.fill });
+    label(node, shows.text, { left: '8px', top: 0, width: px(Math.max(0, size.w - 16)), height: px(size.h), whiteSpace: 'nowrap',
+      overflow: 'hidden', textOverflow: 'ellipsis', display: 'block', lineHeight: px(size.h),
+      color: alarms ? '#FEE2E2' : colour(e.color, '#E5E7EB'), fontWeight: alarms ? 'bold' : '', fontSize: px(num(e.fontSize, 14)) });
+  }
+
+  // A combo box's framed field with the chosen option and the dropdown's arrow at its right.
+  function drawCombo(node, e, shows) {
+    var size = sizeOf(e);
+    piece(node, { left: 0, top: 0, width: px(size.w), height: px(size.h), borderRadius: '4px',
+      background: e.background ? String(e.background) : '#0F172A', border: '1px solid #475569' });
+    label(node, shows.text, { left: '6px', top: 0, width: px(Math.max(0, size.w - 26)), height: px(size.h), display: 'block',
+      lineHeight: px(size.h), whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', color: '#F9FAFB',
+      fontSize: px(Number(e.fontSize) || 16) });
+    var ctx = canvasOf(node, size.w, size.h);
+    var x = size.w - 16, y = (size.h - 6) / 2;
+    ctx.fillStyle = '#9CA3AF';
+    ctx.beginPath(); ctx.moveTo(x, y); ctx.lineTo(x + 10, y); ctx.lineTo(x + 5, y + 6); ctx.closePath(); ctx.fill();
+  }
+
+  // A jar's rounded tank, its level from the bottom and its value in outlined bold.
+  function drawJar(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, r = Math.min(w, h) / 8;
+    var tank = piece(node, { left: 0, top: 0, width: px(w), height: px(h), borderRadius: px(r), background: shows.track,
+      border: '2px solid ' + colour(e.stroke, '#94A3B8'), overflow: 'hidden' });
+    piece(tank, { left: 0, top: px(h - 4 - (h - 4) * shows.level), width: px(w - 4), height: px((h - 4) * shows.level),
+      borderRadius: px(Math.max(0, r - 2)), background: shows.fill });
+    label(node, shows.text, { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', fontWeight: 'bold',
+      color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 14)),
+      textShadow: '-1px 0 #0B0B0B, 1px 0 #0B0B0B, 0 -1px #0B0B0B, 0 1px #0B0B0B' });
+  }
+
+  // The window's table of rows: a header row, rows of alternate shade (the selected one on blue), and the
+  // text for no rows, in columns of the given shares of the width.
+  function drawRows(parent, box, t) {
+    var rowH = t.fontSize + 12, columns = Math.max(1, t.columns || t.headers.length);
+    var table = piece(parent, { left: px(box.x), top: px(box.y), width: px(box.w), height: px(box.h), background: '#111827',
+      overflow: 'hidden' });
+    var columnWidth = function (c) {
+      var f = Number((t.fractions || [])[c]);
+      return (isNaN(f) || f <= 0 ? 1 / columns : f) * box.w;
+    };
+    var columnX = function (c) { var x = 0; for (var i = 0; i < c; ++i) x += columnWidth(i); return x; };
+    var cells = function (line, texts, colourAt, bold) {
+      texts.forEach(function (text, c) {
+        label(line, String(text), { left: px(columnX(c) + 6), top: 0, width: px(Math.max(0, columnWidth(c) - 8)), height: px(rowH),
+          display: 'block', lineHeight: px(rowH), whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis',
+          color: colourAt(c), fontWeight: bold ? 'bold' : '', fontSize: px(t.fontSize) });
+      });
+    };
+    var top = 0;
+    if (t.headers.length) {
+      cells(piece(table, { left: 0, top: 0, width: px(box.w), height: px(rowH), background: t.headerColor || '#334155' }),
+        t.headers, function () { return 'white'; }, true);
+      top = rowH;
+    }
+    t.rows.forEach(function (row, r) {
+      var line = piece(table, { left: 0, top: px(top + r * rowH), width: px(box.w), height: px(rowH),
+        background: r === t.selectedRow ? '#1D4ED8' : (r % 2 ? '#1F2937' : 'transparent') });
+      cells(line, list(row), function (c) { return t.cellColour ? t.cellColour(r, c) : '#E5E7EB'; }, false);
+    });
+    if (!t.rows.length)
+      label(table, t.empty, { left: 0, top: px(top), width: px(box.w), height: px(Math.max(0, box.h - top)), justifyContent: 'center',
+        color: '#94A3B8', fontSize: px(t.fontSize) });
+  }
+  function severityColour(severity) {
+    var s = String(severity || '').toLowerCase();
+    return s === 'alarm' ? '#F87171' : (s === 'warning' ? '#FBBF24' : '#93C5FD');
+  }
+  function drawTableKind(node, e, shows) {
+    var size = sizeOf(e), t = shows.table, font = num(e.fontSize, 12);
+    var whole = { x: 0, y: 0, w: size.w, h: size.h };
+    if (e.type === 'AlarmTable') {
+      var alarms = list(e.alarmRows);
+      drawRows(node, whole, { headers: t.headers, rows: t.rows, empty: t.empty, fontSize: font, fractions: [0.28, 0.2, 0.52],
+        cellColour: function (r, c) { return c === 1 && r < alarms.length ? severityColour((alarms[r] || {}).severity) : '#E5E7EB'; } });
+    } else if (e.type === 'AuditLog') {
+      label(node, t.title, { left: 0, top: 0, width: px(size.w), height: '22px', display: 'block', lineHeight: '22px',
+        whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', fontWeight: 'bold', color: colour(e.color, '#E5E7EB'),
+        fontSize: px(font + 2) });
+      drawRows(node, { x: 0, y: 22, w: size.w, h: Math.max(0, size.h - 22) },
+        { headers: [], rows: t.rows, empty: t.empty, fontSize: font, columns: 4, fractions: [0.28, 0.18, 0.24, 0.30] });
+    } else {
+      var columns = t.headers.length;
+      t.rows.forEach(function (row) { columns = Math.max(columns, list(row).length); });
+      drawRows(node, whole, { headers: t.headers, rows: t.rows, empty: '', fontSize: font, columns: columns,
+        selectedRow: num(e.selectedRow, -1) });
+    }
+  }
+
+  // The login, recipe and report panels: a framed box with the user and a hint, or rows of recipes with
+  // Load and Save below, or a titled list of reports.
+  function drawPanel(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, font = num(e.fontSize, 14), ink = colour(e.color, '#E5E7EB');
+    piece(node, { left: 0, top: 0, width: px(w), height: px(h), background: colour(e.background, '#1F2937'), border: '1px solid #6B7280' });
+    if (e.type === 'LoginPanel') {
+      var column = piece(node, { left: 0, top: 0, width: px(w), height: px(h), flexDirection: 'column', justifyContent: 'center', gap: '4px' });
+      flowText(column, shows.parts[0], { color: ink, fontSize: px(font), fontWeight: 'bold', whiteSpace: 'nowrap' });
+      flowText(column, shows.parts[1], { color: '#94A3B8', fontSize: px(Math.max(10, font - 3)), whiteSpace: 'nowrap' });
+      return;
+    }
+    var recipes = e.type === 'RecipePanel';
+    var rows = (recipes ? list(e.recipes) : list(e.reports)).map(function (row) { return row || {}; });
+    var top = recipes ? 0 : 26, rowH = font + 14, listH = h - top - 1 - (recipes ? 38 : 1);
+    if (!recipes)
+      label(node, shows.parts[0], { left: '8px', top: 0, width: px(Math.max(0, w - 16)), height: '26px', display: 'block', lineHeight: '26px',
+        whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', color: ink, fontWeight: 'bold', fontSize: px(font) });
+    var chosen = textOf(e.recipeId, '') || textOf(e.currentRecipeId, '') || (rows.length ? String(rows[0].id) : '');
+    var area = piece(node, { left: '1px', top: px(top + 1), width: px(w - 2), height: px(Math.max(0, listH)), overflow: 'hidden' });
+    rows.forEach(function (row, i) {
+      var line = piece(area, { left: 0, top: px(i * rowH), width: '100%', height: px(rowH),
+        background: recipes && textOf(row.id, '') === chosen ? '#1D4ED8' : 'transparent' });
+      label(line, textOf(row.name, '') !== '' ? String(row.name) : textOf(row.id, ''), { left: '8px', top: 0, height: '100%',
+        whiteSpace: 'nowrap', color: ink, fontSize: px(font) });
+    });
+    if (!recipes) return;
+    if (!rows.length)
+      label(area, 'No recipes', { left: 0, top: 0, width: '100%', height: '100%', justifyContent: 'center', color: '#94A3B8', fontSize: px(font) });
+    var keys = piece(node, { left: 0, bottom: '4px', width: px(w), height: '30px', justifyContent: 'center', gap: '8px' });
+    ['Load', 'Save'].forEach(function (name) {
+      flowText(keys, name, { width: '72px', height: '30px', borderRadius: '6px', background: '#334155', opacity: chosen !== '' ? '1' : '0.5',
+        display: 'flex', alignItems: 'center', justifyContent: 'center', color: 'white', fontSize: '14px', flex: 'none' });
+    });
+  }
+
+  // A month: its title, the weekdays, and the days in six weeks, the selected one on a blue disc.
+  function drawCalendar(node, e, shows) {
+    var size = sizeOf(e), w = size.w, h = size.h, t = shows.table, cw = w / 7, ch = (h - 48) / 6;
+    piece(node, { left: 0, top: 0, width: px(w), height: px(h), borderRadius: '6px', background: e.background ? String(e.background) : '#111827' });
+    label(node, t.title, { left: 0, top: '2px', width: px(w), height: '22px', justifyContent: 'center', color: 'white', fontWeight: 'bold',
+      fontSize: '14px', whiteSpace: 'nowrap' });
+    t.headers.forEach(function (day, i) {
+      label(node, day, { left: px(i * cw), top: '24px', width: px(cw), height: '22px', justifyContent: 'center', color: '#9CA3AF',
+        fontSize: '12px' });
+    });
+    t.rows.forEach(function (week, r) {
+      week.forEach(function (day, c) {
+        if (day === '') return;
+        if (day === t.selected) {
+          var disc = Math.max(0, Math.min(cw, ch) - 4);
+          piece(node, { left: px(c * cw + (cw - disc) / 2), top: px(48 + r * ch + (ch - disc) / 2), width: px(disc), height: px(disc),
+            borderRadius: '50%', background: '#2563EB' });
+        }
+        var cell = label(node, day, { left: px(c * cw), top: px(48 + r * ch), width: px(cw), height: px(ch), justifyContent: 'center',
+          color: 'white', fontSize: '13px' });
+        if (day === t.selected) cell.classList.add('selected');
+      });
+    });
+  }
+
+  // A marquee's text crossing its box at its speed, entering again once it has left.
+  function drawMarquee(node, e, shows) {
+    var size = sizeOf(e), d = String(e.direction || 'left').toLowerCase(), upright = d === 'up' || d === 'down';
+    var text = label(node, shows.text, { whiteSpace: 'nowrap', color: colour(e.color, '#F5F5F5'), fontSize: px(num(e.fontSize, 16)),
+      fontWeight: truthy(e.bold) ? 'bold' : '' });
+    if (!text) return;
+    var tw = text.offsetWidth, th = text.offsetHeight;
+    text.style.left = px(upright ? (size.w - tw) / 2 : 0);
+    text.style.top = px(upright ? 0 : (size.h - th) / 2);
+    var along = upright ? size.h : size.w, own = upright ? th : tw;
+    var from = d === 'right' || d === 'down' ? -own : along, to = d === 'right' || d === 'down' ? along : -own;
+    var axis = upright ? 'translateY' : 'translateX';
+    text.animate([{ transform: axis + '(' + from + 'px)' }, { transform: axis + '(' + to + 'px)' }],
+      { duration: (along + own) / Math.max(1, num(e.speed, 40)) * 1000, iterations: Infinity });
+  }
+
+  // The kinds drawn in pieces: their node's own background stays clear, the state colour and level are
+  // kept in its data.
+  var pieceKinds = {
+    Rectangle: drawShape, Ellipse: drawShape, Line: drawShape, Arc: drawShape, Arrow: drawShape, Triangle: drawShape,
+    Polyline: drawShape, Polygon: drawShape, Pipe: drawShape, Hotspot: drawShape, QrCode: drawCode, Barcode: drawCode,
+    Gauge: drawGauge, Bar: drawBar, ProgressBar: drawBar, ValueStick: drawBar, Slider: drawSlider, Switch: drawSwitch,
+    Stepper: drawStepper, CheckBox: drawChoice, RadioButton: drawChoice, GroupBox: drawGroupBox, Roller: drawRoller,
+    ListView: drawList, MenuBar: drawMenuBar, AlarmBanner: drawBanner, ComboBox: drawCombo, Jar: drawJar,
+    Table: drawTableKind, AlarmTable: drawTableKind, AuditLog: drawTableKind, LoginPanel: drawPanel, RecipePanel: drawPanel,
+    ReportPanel: drawPanel, Calendar: drawCalendar, MovingText: drawMarquee
+  };
+
   // The address of a picture the payload names by its file, from its place in the pack; '' for one
   // outside the pack.
   function packPicture(e, file) {
@@ -286,6 +860,12 @@
   // Scenes that move by themselves, or ease to a driver's new value, are fetched again while they move.
   function moving(e) { return truthy(e.sceneTimed) || list(e.drivers).length > 0; }
 
+  var textPlaces = {
+    Image: { justify: 'center', size: 14, colour: '#F5F5F5' }, Gif: { justify: 'center', size: 14, colour: '#F5F5F5' },
+    TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB' },
+    Led: { justify: 'flex-end', padding: '0 6px 0 0', colour: '#22C55E', family: 'Consolas, Monaco, monospace' },
+    Label: { padding: '0 4px', size: 16, colour: '#F5F5F5' }, EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5' }
+  };
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
   var symbolKinds = { Image: 1, Gif: 1 };
 
@@ -354,7 +934,7 @@
       var percent = type === 'ProgressBar' && e.showPercent !== false && String(e.showPercent).toLowerCase() !== 'false';
       var barRatio = ratio(e.value, num(e.min, 0), num(e.max, 100));
       return { text: percent ? num(e.percent, Math.round(barRatio * 100)) + '%' : '', fill: colour(e.color, '#22C55E'),
-               level: barRatio, upright: num(e.h, 0) >= num(e.w, 0), track: colour(e.background, '#1F2937') };
+               level: barRatio, upright: sizeOf(e).h >= sizeOf(e).w, track: colour(e.background, '#1F2937') };
     }
     case 'Slider': {
       var lo = e.min !== undefined ? Number(e.min) : 0, hi = e.max !== undefined ? Number(e.max) : 100;
@@ -386,20 +966,10 @@
       var label = function (i) { return i >= 0 && i < rows.length ? textOf(rows[i].label, '') : ''; };
       return { text: '', parts: [label(selected - 1), label(selected), label(selected + 1)], fill: '' };
     }
-    case 'MenuBar':
-      return { text: '', fill: '', parts: String(e.items || '').split(',').map(function (part) {
-        var p = part.trim();
-        var eq = p.indexOf('=');
-        return eq >= 0 ? p.substring(0, eq).trim() : p;
-      }) };
     case 'AlarmBanner': {
       var alarms = truthy(e.hasAlarms);
       return { text: textOf(e.alarmText, 'No active alarms'), fill: alarms ? '#7F1D1D' : colour(e.background, '#1F2937') };
     }
-    case 'ListView':
-      return { text: '', fill: '', parts: (e.optionRows && e.optionRows.length !== undefined ? e.optionRows : []).map(function (row) {
-        return textOf(row.label, '');
-      }) };
     case 'RecipePanel': {
       var recipes = e.recipes && e.recipes.length !== undefined ? e.recipes : [];
       var names = recipes.map(function (r) { return textOf(r.name, '') !== '' ? String(r.name) : textOf(r.id, ''); });
@@ -470,40 +1040,6 @@
     }
   }
 
-  // The table-like kinds: an optional title, a header row, the rows, or the text for no rows.
-  function drawTable(node, t) {
-    node.textContent = '';
-    var cell = function (parent, tag, text) {
-      var c = document.createElement(tag);
-      if (text !== '') c.className = 'part';
-      c.textContent = text;
-      parent.appendChild(c);
-      return c;
-    };
-    if (t.title !== null) cell(node, 'div', t.title);
-    var grid = document.createElement('table');
-    if (t.headers.length) {
-      var head = document.createElement('tr');
-      t.headers.forEach(function (h) { cell(head, 'th', String(h)); });
-      grid.appendChild(head);
-    }
-    t.rows.forEach(function (row) {
-      var line = document.createElement('tr');
-      (row && row.length !== undefined ? row : []).forEach(function (v) {
-        var c = cell(line, 'td', String(v));
-        // The selected day sits in the window's blue disc.
-        if (t.selected !== undefined && String(v) === t.selected) {
-          c.className += ' selected';
-          c.style.background = '#2563EB';
-          c.style.borderRadius = '9999px';
-        }
-      });
-      grid.appendChild(line);
-    });
-    node.appendChild(grid);
-    if (!t.rows.length && t.empty !== '') cell(node, 'div', t.empty);
-  }
-
   function render(elements, delta) {
     if (!delta) shown = Object.create(null);
     elements.forEach(function (e) {
@@ -541,15 +1077,21 @@
         screenBox.appendChild(node);
       }
       node.payload = e;
-      node.className = 'el' + (isButton ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
-      node.style.left = (Number(e.x) || 0) + 'px';
-      node.style.top = (Number(e.y) || 0) + 'px';
-      node.style.width = (Number(e.w) || 0) + 'px';
-      node.style.height = (Number(e.h) || 0) + 'px';
+      node.className = 'el' + (buttonKinds[e.type] ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
+      node.style.left = (Number(e.x) || 0) * fitX + 'px';
+      node.style.top = (Number(e.y) || 0) * fitY + 'px';
+      node.style.width = sizeOf(e).w + 'px';
+      node.style.height = sizeOf(e).h + 'px';
       node.style.zIndex = (Number(e.z) || 0) + (e.layer === 'popup' ? 100000 : 0);
       node.style.display = e.visible === false ? 'none' : 'flex';
       var shows = look(e);
-      if (shows.level !== undefined) {
+      var pieces = pieceKinds[e.type];
+      if (pieces || drawnKinds[e.type]) {
+        // The drawing paints all there is: a radio button is no button face, a chart has no ground.
+        node.style.background = 'transparent';
+      } else if (isInput) {
+        node.style.background = colour(e.background, '#64748B');
+      } else if (shows.level !== undefined) {
         // A level fills its share of the track, from the left or from the bottom.
         var share = (shows.level * 100).toFixed(2) + '%';
         node.style.background = 'linear-gradient(' + (shows.upright ? 'to top' : 'to right') + ', ' + shows.fill + ' ' + share
@@ -560,31 +1102,34 @@
       node.dataset.level = shows.level === undefined ? '' : String(shows.level);
       // A symbol that is not active is shown faded, as in the window.
       node.style.opacity = shows.dim ? '0.55' : '';
-      node.style.borderRadius = (e.type === 'Lamp' && !shows.bare) || e.type === 'Switch' ? '9999px' : '';
-      node.style.flexDirection = (shows.parts && e.type !== 'MenuBar') || shows.table ? 'column' : '';
-      if (e.color) node.style.color = e.color;
-      if (e.fontSize) node.style.fontSize = Number(e.fontSize) + 'px';
+      node.style.borderRadius = e.type === 'Lamp' && !shows.bare ? '9999px' : isInput ? '4px' : '';
+      // An input's frame and a lamp's rim as the window draws them.
+      var rim = isInput ? num(e.strokeWidth, e.type === 'StringInput' ? 2 : 1) : e.type === 'Lamp' && !shows.bare ? num(e.strokeWidth, 1) : 0;
+      node.style.border = rim > 0 ? rim + 'px solid ' + colour(e.stroke, isInput ? '#404040' : '#111827') : '';
+      // The text where the window's widget writes it, in its size and colour unless the element names them.
+      var place = textPlaces[e.type] || (/Symbol$/.test(e.type || '') ? textPlaces.Image : {});
+      node.style.justifyContent = place.justify || '';
+      node.style.alignItems = place.align || '';
+      node.style.padding = place.padding || '';
+      node.style.fontFamily = place.family || '';
+      node.style.color = e.color ? String(e.color) : place.colour || '';
+      node.style.fontSize = e.fontSize ? Number(e.fontSize) + 'px' : place.size ? place.size + 'px' : '';
       node.dataset.value = shownValue(e);
       node.dataset.fill = shows.fill;
+      node.dataset.drawn = pieces ? 'pieces' : '';
       if (isInput) {
         var field = node.firstChild;
         // A password shows as the window's dots, never as its characters, also while it is typed.
         field.type = truthy(e.password) ? 'password' : 'text';
+        field.style.textAlign = e.type === 'StringInput' || e.align === 'left' ? 'left' : e.align === 'right' ? 'right' : 'center';
+        field.style.fontSize = num(e.fontSize, 16) + 'px';
+        field.style.color = colour(e.color, '#F9FAFB');
         if (editing !== key) field.value = shows.text;
       } else if (drawnKinds[e.type]) {
         drawnKinds[e.type](node, e);
-      } else if (shows.table) {
-        drawTable(node, shows.table);
-      } else if (shows.parts) {
-        // One line per part, as the window's rows and entries.
+      } else if (pieces) {
         node.textContent = '';
-        shows.parts.forEach(function (part) {
-          if (part === '') return;
-          var line = document.createElement('span');
-          line.className = 'part';
-          line.textContent = part;
-          node.appendChild(line);
-        });
+        pieces(node, e, shows);
       } else {
         var picture = shows.picture || '';
         var img = node.querySelector('img.picture');
@@ -621,12 +1166,20 @@
     try { m = JSON.parse(event.data); } catch (err) { return; }
     if (m.t === 'hello') {
       popupId = m.popupId || '';
+      currentScreen = m.screenId || '';
       drawingsKey = m.drawings || '';
       statusLine.textContent = m.session + ' · ' + m.writePolicy;
     } else if (m.t === 'popup') {
       popupId = m.popupId || '';
     } else if (m.t === 'patch') {
+      var resized = (Number(m.screenWidth) || 0) !== design.w || (Number(m.screenHeight) || 0) !== design.h;
+      design = { w: Number(m.screenWidth) || 0, h: Number(m.screenHeight) || 0 };
+      currentScreen = m.screenId || currentScreen;
+      if (resized) fitScreen();
+      screenBox.style.background = textOf(m.screenBackground, '') || '#1E1E1E';
       render(m.elements || [], m.delta === true);
+      // A new size moves every element shown, not only those the patch carries.
+      if (resized && m.delta === true) render(Object.keys(shown).map(function (id) { return shown[id]; }), true);
     } else if (m.t === 'toast') {
       showToast(m.offline ? 'Communication offline' : m.text);
     } else if (m.t === 'nav' || m.t === 'reload') {
@@ -650,13 +1203,15 @@
     };
   }
 
-  // Clocks run between patches, as the window's do, and moving scenes are fetched again.
+  // Clocks run and pipes flow between patches, as the window's do, and moving scenes are fetched again.
   setInterval(function () {
     Object.keys(shown).forEach(function (id) {
       var e = shown[id];
-      var node = e.type === 'Clock' || e.type === 'AnalogClock' || isScene(String(e.type || '')) ? document.getElementById('el-' + id) : null;
+      var node = e.type === 'Clock' || e.type === 'AnalogClock' || isScene(String(e.type || '')) || flowing(e)
+        ? document.getElementById('el-' + id) : null;
       if (!node) return;
       if (e.type === 'Clock') node.textContent = clockText(e, new Date());
+      else if (e.type === 'Pipe') { node.textContent = ''; drawShape(node, e); }
       else if (e.type === 'AnalogClock') drawAnalogClock(node, e, new Date());
       else {
         var img = node.querySelector('img.picture');
@@ -669,8 +1224,8 @@
   window.addEventListener('blur', releaseAll);
 
   fetch('/api/health').then(function (r) { return r.json(); }).then(function (health) {
-    screenBox.style.width = (health.deviceWidth || 800) + 'px';
-    screenBox.style.height = (health.deviceHeight || 480) + 'px';
+    display = { w: health.deviceWidth || 1280, h: health.deviceHeight || 800, fit: health.fit === 'stretch' ? 'stretch' : 'contain' };
+    fitScreen();
     connect(health.wsPort);
   }).catch(function () { statusLine.textContent = 'runtime not reachable'; });
 }());

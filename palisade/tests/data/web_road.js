@@ -14,6 +14,7 @@
 //   down <elementId> / up                  presses the mouse on the element, lets it go: "ok"
 //   gone <elementId> <ms>                  "ok" once the element is no longer on the page, else "fail"
 //   shot <file>                            saves a screenshot of the page: "ok"
+//   screen <file>                          saves a screenshot of the screen's box alone: "ok"
 //   dim                                    clicks the popup's dimmed background at its top left corner: "ok"
 //   look <elementId>                       "look <json>": the shown text (lines joined by "|") and the state
 //                                          colour (#rrggbb, or "" when none); a level's share (0..1, else null);
@@ -133,6 +134,12 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
       } else if (parts[0] === 'shot') {
         await page.screenshot({ path: parts[1] });
         console.log('ok');
+      } else if (parts[0] === 'screen') {
+        // The screen alone, without the page's status line over it.
+        await page.evaluate(() => { document.getElementById('status').hidden = true; });
+        const screen = await page.waitForSelector('#screen', { timeout: 60000 });
+        await screen.screenshot({ path: parts[1] });
+        console.log('ok');
       } else if (parts[0] === 'dim') {
         const node = await page.waitForSelector('#popup-dim', { visible: true, timeout: 60000 });
         const box = await node.boundingBox();
@@ -148,11 +155,24 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           const style = getComputedStyle(node);
           const gradient = style.backgroundImage.startsWith('linear-gradient') ? style.backgroundImage : '';
           const rgb = (gradient ? (gradient.match(/rgba?\([^)]*\)/) || [''])[0] : style.backgroundColor).match(/[0-9.]+/g) || [];
-          const share = gradient ? Number((gradient.match(/\)\s+([0-9.]+)%/) || [0, NaN])[1]) / 100 : null;
           const hex = (n) => ('0' + Number(n).toString(16)).slice(-2);
           // The element's frame colour of the page's style sheet is no state colour.
-          const fill = node.dataset.fill && rgb.length >= 3 && (rgb.length < 4 || Number(rgb[3]) > 0)
+          let fill = node.dataset.fill && rgb.length >= 3 && (rgb.length < 4 || Number(rgb[3]) > 0)
             ? '#' + hex(rgb[0]) + hex(rgb[1]) + hex(rgb[2]) : '';
+          let share = gradient ? Number((gradient.match(/\)\s+([0-9.]+)%/) || [0, NaN])[1]) / 100 : null;
+          // A kind drawn in pieces keeps its state colour and level in its data.
+          if (node.dataset.drawn) {
+            const probe = document.createElement('i');
+            probe.style.color = node.dataset.fill;
+            document.body.appendChild(probe);
+            const c = node.dataset.fill ? getComputedStyle(probe).color.match(/[0-9.]+/g) : null;
+            probe.remove();
+            fill = c ? '#' + hex(c[0]) + hex(c[1]) + hex(c[2]) : '';
+            share = node.dataset.level === '' ? null : Number(node.dataset.level);
+          }
+          // A tick or a step's sign is no shown text.
+          const plain = node.dataset.drawn
+            ? Array.prototype.map.call(node.querySelectorAll('.caption'), (n) => n.textContent).join('|') : node.textContent;
           const parts = Array.prototype.map.call(node.querySelectorAll('.part'), (part) => part.textContent);
           // A picture: its file's name, natural size and the colours of a grid of 5 x 3 of its points once
           // it is loaded.
@@ -180,9 +200,9 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           const svg = node.querySelector('svg');
           const selected = node.querySelector('.selected');
           if (selected)
-            return { text: parts.join('|'), fill, level: share, selected: selected.textContent };
+            return { text: plain, fill, level: share, selected: selected.textContent };
           if (!svg)
-            return { text: input ? input.value : parts.length ? parts.join('|') : node.textContent, fill, level: share };
+            return { text: input ? input.value : parts.length ? parts.join('|') : plain, fill, level: share };
           const h = Number(svg.getAttribute('height')) || 1;
           const hands = Array.prototype.map.call(svg.querySelectorAll('line.hand'), (l) => {
             const a = Math.atan2(Number(l.getAttribute('x2')) - Number(l.getAttribute('x1')),
