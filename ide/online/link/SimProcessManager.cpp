@@ -37,6 +37,9 @@ constexpr int ControlReplyMs = 5000;
 constexpr int StartProbes = 20;
 constexpr int ShutdownProbes = 30;
 constexpr int ProbeSleepMs = 100;
+constexpr int ShutdownExitMs = 2000;
+constexpr int ReapPollMs = 200;
+constexpr int ReapWatchMs = 15000;
 constexpr int RuntimeStartMs = 3000;
 constexpr int RuntimeReadyPasses = 150;
 constexpr int RuntimeStopMs = 2000;
@@ -152,7 +155,13 @@ SimProcessManager *SimProcessManager::instance()
 
 SimProcessManager::SimProcessManager(QObject *parent)
     : QObject(parent)
+    , m_reapTimer(this)
 {
+    m_reapTimer.setInterval(ReapPollMs);
+    connect(&m_reapTimer, &QTimer::timeout, this, [this] {
+        if (m_simulator.reap() || m_reapWatchEnd.hasExpired())
+            m_reapTimer.stop();
+    });
 }
 
 SimProcessManager::~SimProcessManager() = default;
@@ -282,19 +291,14 @@ bool SimProcessManager::ensureSimulatorRunning()
         qWarning() << "Simulation executable not found at:" << program;
         return false;
     }
-    // The simulator outlives this process: it must not hold this process's
-    // output channels, or whoever reads them (a terminal, a test runner) waits for it.
-    QProcess launcher;
-    launcher.setProgram(program);
+    m_simulator.reap();
+    QStringList arguments;
     if (!m_simulatorLanguage.isEmpty())
-        launcher.setArguments({QStringLiteral("--language"), m_simulatorLanguage});
-    launcher.setWorkingDirectory(programDir());
-    launcher.setStandardInputFile(QProcess::nullDevice());
-    launcher.setStandardOutputFile(QProcess::nullDevice());
-    launcher.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!launcher.startDetached(&pid)) {
-        qCritical() << "Failed to start simulation process:" << program;
+        arguments = QStringList{QStringLiteral("--language"), m_simulatorLanguage};
+    QString reason;
+    const qint64 pid = m_simulator.start(program, arguments, programDir(), &reason);
+    if (pid == 0) {
+        qCritical() << "Failed to start simulation process:" << program << reason;
         return false;
     }
     for (int i = 0; i < StartProbes; ++i) {
@@ -362,10 +366,20 @@ bool SimProcessManager::releaseInstance(const QString &plcName)
     }
     if (sendControlCommand(QStringLiteral("DESTROY_INSTANCE:%1").arg(plcName), nullptr, false)) {
         qDebug() << "Released simulation instance for:" << plcName;
+        // Queued, so that a release on another thread starts the timer on this object's.
+        QMetaObject::invokeMethod(this, &SimProcessManager::watchForSimulatorExit, Qt::QueuedConnection);
         return true;
     }
     qWarning() << "DESTROY_INSTANCE send failed for" << plcName;
     return false;
+}
+
+void SimProcessManager::watchForSimulatorExit()
+{
+    if (m_simulator.reap())
+        return;
+    m_reapWatchEnd.setRemainingTime(ReapWatchMs);
+    m_reapTimer.start();
 }
 
 void SimProcessManager::forgetCachedPort(const QString &plcName)
@@ -541,8 +555,10 @@ void SimProcessManager::shutdown()
         QMutexLocker lock(&m_mutex);
         m_portCache.clear();
     }
-    if (!isPortOpen(m_controlPort))
+    if (!isPortOpen(m_controlPort)) {
+        m_simulator.reap();
         return;
+    }
     QString reply;
     if (sendControlCommand(QStringLiteral("SHUTDOWN"), &reply, true))
         qDebug() << "SHUTDOWN sent to QuorvantisSIM, response:" << reply;
@@ -555,4 +571,7 @@ void SimProcessManager::shutdown()
         }
         QThread::msleep(ProbeSleepMs);
     }
+    // It closes its port before it has quite ended.
+    if (!m_simulator.waitForExit(ShutdownExitMs))
+        qWarning() << "QuorvantisSIM still running after SHUTDOWN";
 }

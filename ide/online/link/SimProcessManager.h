@@ -1,10 +1,14 @@
 #pragma once
 
+#include "SimulatorProcess.h"
+
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QProcess;
 
@@ -73,6 +77,9 @@ private:
     };
 
     bool ensureSimulatorRunning();
+    // Reaps the simulator as it quits after its last instance is gone, for a
+    // while and without blocking: one still holding instances quits later.
+    void watchForSimulatorExit();
     static bool isPortOpen(int port);
     bool sendControlCommand(const QString &command, QString *reply, bool waitForReply);
     QString runtimeExecutablePath(QString *error) const;
@@ -89,4 +96,7 @@ private:
     QMap<QString, int> m_portCache;          // guarded by m_mutex
     QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only
     QMutex m_mutex;
+    SimulatorProcess m_simulator;
+    QTimer m_reapTimer;
+    QDeadlineTimer m_reapWatchEnd;  // the thread of this object only
 };

@@ -18,6 +18,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace {
@@ -31,6 +33,7 @@ public:
     {
         return std::any_of(s_lines.cbegin(), s_lines.cend(), [&](const QString &l) { return l.contains(text); });
     }
+    const QStringList &lines() const { return s_lines; }
 
 private:
     static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
@@ -38,15 +41,34 @@ private:
     QtMessageHandler m_previous;
 };
 
-// A process that runs: one that has ended and is not yet reaped counts as ended.
-bool alive(qint64 pid)
+// The process's state letter ('Z': ended, not yet reaped by its parent), 0 once it is gone.
+char processState(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return false;
+        return 0;
     const QByteArray text = stat.readAll();
     const int close = text.lastIndexOf(')');
-    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+    return close > 0 && text.size() > close + 2 ? text.at(close + 2) : 0;
+}
+
+// A process that runs: one that has ended and is not yet reaped counts as ended.
+bool alive(qint64 pid)
+{
+    const char state = processState(pid);
+    return state != 0 && state != 'Z';
+}
+
+// The simulators the manager started while the log was kept, as it logged them.
+QList<qint64> startedSimulators(const LogCapture &log)
+{
+    static const QString started = QStringLiteral("QuorvantisSIM started, pid ");
+    QList<qint64> pids;
+    for (const QString &line : log.lines()) {
+        if (line.startsWith(started))
+            pids << line.mid(started.size()).toLongLong();
+    }
+    return pids;
 }
 
 // A program folder holding a stand-in program that runs one of the fixture scripts.
@@ -58,6 +80,22 @@ void installProgram(const QTemporaryDir &dir, const char *name, const char *scri
                    .arg(QUORVANTIS_TEST_DATA_DIR, QString::fromLatin1(script)).toUtf8());
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// This test program started as an IDE that runs only the named disabled test
+// of IdeChild, with the variables added to its environment.
+bool startIde(QProcess &ide, const char *test, const QList<QPair<QString, QString>> &variables)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &variable : variables)
+        env.insert(variable.first, variable.second);
+    ide.setProcessEnvironment(env);
+    ide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ide.setStandardOutputFile(QProcess::nullDevice());
+    ide.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=IdeChild.%1").arg(QLatin1String(test)),
+               QStringLiteral("--gtest_also_run_disabled_tests")});
+    return ide.waitForStarted(5000);
 }
 
 struct ManagerFixture : ::testing::Test
@@ -179,6 +217,103 @@ TEST(SimProcessStart, StartsTheSimulatorAndShutsItDown)
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, control);
     EXPECT_FALSE(probe.waitForConnected(500));
+}
+
+// This process adopts the orphans of the processes it starts and never reaps
+// them, as the init of a container may do: a simulator that the IDE does not
+// reap itself stays a zombie.
+struct SimProcessReaping : ::testing::Test
+{
+    void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+    void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+TEST_F(SimProcessReaping, TheSimulatorLeavesNoZombieOnceItEnds)
+{
+    struct Road
+    {
+        const char *name;
+        std::function<void(SimProcessManager &, qint64 pid)> end;
+    };
+    const Road roads[] = {
+        {"released, it quits as it has no instance left",
+         [](SimProcessManager &m, qint64) { EXPECT_TRUE(m.releaseInstance("Line1")); }},
+        {"shut down with the IDE", [](SimProcessManager &m, qint64) { m.shutdown(); }},
+        {"quit by itself (its window closed), then started anew",
+         [](SimProcessManager &m, qint64 pid) {
+             QTcpSocket control;
+             control.connectToHost(QHostAddress::LocalHost, quint16(m.controlPort()));
+             ASSERT_TRUE(control.waitForConnected(3000));
+             control.write("SHUTDOWN\n");
+             ASSERT_TRUE(control.waitForBytesWritten(3000));
+             ASSERT_TRUE(QTest::qWaitFor([pid] { return !alive(pid); }, 10000));
+             EXPECT_GT(m.acquireInstancePort("Line1", "QV110"), 0);
+         }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+        ASSERT_TRUE(simulator.installed);
+        LogCapture log;
+        ASSERT_GT(simulator.manager.acquireInstancePort("Line1", "QV110"), 0);
+        ASSERT_EQ(startedSimulators(log).size(), 1);
+        const qint64 pid = startedSimulators(log).first();
+        road.end(simulator.manager, pid);
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return processState(pid) == 0; }, 20000))
+            << "pid " << pid << " left in state " << processState(pid);
+    }
+}
+
+// An IDE that a test starts as its child and kills, as a crash ends it; run only so.
+struct IdeChild : ::testing::Test
+{
+    const QString programs = qEnvironmentVariable("QV_TEST_PROGRAMS");
+    SimProcessManager manager;
+
+    void SetUp() override
+    {
+        if (programs.isEmpty())
+            GTEST_SKIP() << "started only by the test that kills it";
+        manager.setProgramDir(programs);
+    }
+};
+
+// The child of TheSimulatorOutlivesAnIdeThatDies: it starts the simulator and waits to be killed.
+TEST_F(IdeChild, DISABLED_AnIdeThatStartsTheSimulator)
+{
+    manager.setControlPort(qEnvironmentVariableIntValue("QV_TEST_CONTROL_PORT"));
+    const int port = manager.acquireInstancePort("Line1", "QV110");
+    ASSERT_GT(port, 0);
+    QFile portFile(qEnvironmentVariable("QV_TEST_PORT_FILE"));
+    ASSERT_TRUE(portFile.open(QIODevice::WriteOnly));
+    portFile.write(QByteArray::number(port));
+    portFile.close();
+    QTest::qWait(60000);
+}
+
+// The simulator keeps its instances when the IDE that started it crashes.
+TEST(SimProcessParent, TheSimulatorOutlivesAnIdeThatDies)
+{
+    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+    ASSERT_TRUE(simulator.installed);
+    const QString portFile = simulator.temp.filePath("instance-port");
+    QProcess ide;
+    ASSERT_TRUE(startIde(ide, "DISABLED_AnIdeThatStartsTheSimulator",
+                         {{"QV_TEST_PROGRAMS", simulator.programs.path()},
+                          {"QV_TEST_CONTROL_PORT", QString::number(simulator.manager.controlPort())},
+                          {"QV_TEST_PORT_FILE", portFile}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(portFile).size() > 0; }, 30000)) << "the instance was made";
+    ide.kill();  // as a crash ends it
+    ASSERT_TRUE(ide.waitForFinished(5000));
+
+    QFile port(portFile);
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    QTcpSocket instance;
+    instance.connectToHost(QHostAddress::LocalHost, quint16(port.readAll().toUInt()));
+    EXPECT_TRUE(instance.waitForConnected(3000)) << "the instance went with the IDE";
+    LogCapture log;
+    simulator.manager.shutdown();
+    EXPECT_TRUE(log.contains("SHUTDOWN sent to QuorvantisSIM, response: \"OK\""));
 }
 
 struct RuntimeFixture : ::testing::Test
@@ -361,14 +496,9 @@ TEST_F(RuntimeFixture, TheRuntimeReadsTheSectionOfThePlcsInstance)
         << "the runtime of the earlier instance ended";
 }
 
-// Run only as the child of the test below: an IDE that starts a runtime and waits to be killed.
-TEST(SimProcessParent, DISABLED_AnIdeThatStartsARuntime)
+// The child of AnIdeThatDiesTakesItsRuntimeWithIt: it starts a runtime and waits to be killed.
+TEST_F(IdeChild, DISABLED_AnIdeThatStartsARuntime)
 {
-    const QString programs = qEnvironmentVariable("QV_TEST_PROGRAMS");
-    if (programs.isEmpty())
-        GTEST_SKIP() << "started only by AnIdeThatDiesTakesItsRuntimeWithIt";
-    SimProcessManager manager;
-    manager.setProgramDir(programs);
     manager.setTransferKeyFile(programs + "/private.ini");
     // Below the system's ephemeral ports, which other tests' outgoing
     // connections take, in this process's own block as the fixture has it.
@@ -382,15 +512,8 @@ TEST(SimProcessParent, DISABLED_AnIdeThatStartsARuntime)
 TEST_F(RuntimeFixture, AnIdeThatDiesTakesItsRuntimeWithIt)
 {
     QProcess ide;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QV_TEST_PROGRAMS", programs.path());
-    env.insert("QV_TEST_PACK", pack);
-    ide.setProcessEnvironment(env);
-    ide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ide.setStandardOutputFile(QProcess::nullDevice());
-    ide.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=SimProcessParent.DISABLED_AnIdeThatStartsARuntime", "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(ide.waitForStarted(5000));
+    ASSERT_TRUE(startIde(ide, "DISABLED_AnIdeThatStartsARuntime",
+                         {{"QV_TEST_PROGRAMS", programs.path()}, {"QV_TEST_PACK", pack}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !starts().isEmpty(); }, 20000)) << "the runtime was started";
     const qint64 runtime = starts().at(0)["pid"].toVariant().toLongLong();
     ASSERT_GT(runtime, 0);
