@@ -693,9 +693,9 @@ QList<ModuleParameter> MainWindow::currentModuleParameters() const
     return list;
 }
 
-void MainWindow::setHostModules(const QList<ModuleParameter> &modules) { savedState = uneditedState = modules; }
+void MainWindow::setHostModules(const QList<ModuleParameter> &modules) { savedState = modules; }
 
-void MainWindow::resetBaseline() { savedState = uneditedState = currentModuleParameters(); }
+void MainWindow::resetBaseline() { savedState = currentModuleParameters(); }
 
 bool MainWindow::saveToHost(bool ask)
 {
@@ -709,7 +709,7 @@ bool MainWindow::saveToHost(bool ask)
         if (answer != QMessageBox::Yes)
             return false;
     }
-    savedState = uneditedState = list;
+    savedState = list;
     emit modulesSaved(list);
     return true;
 }
@@ -719,7 +719,7 @@ void MainWindow::on_pushButton_save_clicked() { saveToHost(true); }
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     const QList<ModuleParameter> list = currentModuleParameters();
-    if (!sameCouplers(list, savedState) && !sameCouplers(list, uneditedState)) {
+    if (!sameCouplers(list, savedState)) {
         const QString question = sameCouplerIdentities(list, savedState)
             ? tr("配置已修改，是否保存？")
             : tr("主模块名称/IP 有变更，是否保存并合并到宿主？");
@@ -758,7 +758,6 @@ void MainWindow::on_scanmodule_clicked()
         return;
     for (module *coupler : qAsConst(couplers))
         coupler->notifyScanFinished();
-    uneditedState = currentModuleParameters();
     highlighted = nullptr;
     showCoupler(couplers.first());
     setHighlighted(couplers.first());

@@ -128,9 +128,6 @@ private:
     QPointer<SCANDialog> runningScan;
     bool ignoreParameterReplies = false;
     QList<ModuleParameter> savedState;
-    // The list as it stood before the user's last edit: the saved one, or the one the last scan left. A
-    // scan only reads the modules, so closing asks only about edits since then; a save still sends what it found.
-    QList<ModuleParameter> uneditedState;
     bool loadingHostCouplers = false;
     QFont hostToolTipFont;
 };

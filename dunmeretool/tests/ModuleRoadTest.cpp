@@ -289,7 +289,9 @@ TEST_F(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
 // nothing, so closing after it asks nothing.
 using ScannedFunctionModules = OneCouplerScan;
 
-TEST_F(ScannedFunctionModules, AreNamedAndClosingAfterTheScanAsksNothing)
+// A scan that found modules the host does not hold yet: closing offers them to the host, and Yes sends
+// them there as the scan read them.
+TEST_F(ScannedFunctionModules, AreNamedAndClosingAfterTheScanOffersThemToTheHost)
 {
     if (!startSimulator({"--submodules", "4097,4101,4102"}))
         QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
@@ -300,9 +302,15 @@ TEST_F(ScannedFunctionModules, AreNamedAndClosingAfterTheScanAsksNothing)
         names.append(sub->name + "@" + sub->slotText + "#" + QString::number(sub->typeCode));
     EXPECT_EQ(names, (QStringList{"TR-16DI@1#4097", "TR-IOL4@2#4101", "TR-WT2@3#4102"}));
     modals.boxes.clear();
+    modals.answerNext({QMessageBox::Yes});
+    QList<ModuleParameter> sent;
+    QObject::connect(&window, &MainWindow::modulesSaved, [&sent](const QList<ModuleParameter> &list) { sent = list; });
     closeWithTitleBar(&window);
-    EXPECT_EQ(modals.boxes, QStringList{});
+    EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("保存|主模块名称/IP 有变更，是否保存并合并到宿主？")});
     EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(sent.size(), 1);
+    for (const char *name : {"TR-IOL4", "TR-WT2"})
+        EXPECT_TRUE(sent.first().data.contains(name)) << name;
 }
 
 // The host's couplers as the entry call loads them: the first one is never
