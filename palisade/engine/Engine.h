@@ -201,7 +201,7 @@ public:
     bool loadRecipe(const QString &id, QString *error = nullptr);
     bool saveRecipe(const QString &id, QString *error = nullptr);
     QJsonArray reportList() const;
-    QString reportCsv(const QString &reportId, qint64 from, qint64 to) const;
+    QString reportCsv(const QString &reportId, qint64 from, qint64 to);
     QString exportReport(const QString &reportId, qint64 from, qint64 to);
     QJsonArray auditSearch(qint64 from, qint64 to, const QVariantMap &params) const;
     QByteArray readPackResource(const QString &target, QString *error) const;
@@ -237,11 +237,15 @@ public:
     void closeAllChannels();
     void releaseMomentaryHolds(const QString &channel, const QString &screenId, const QString &reason);
     QSet<QString> screenTags(const QString &screenId);
-    // A password input's characters stay in the tag: displays, the log and the audit trail get its dots.
+    // A password input's characters stay in the tag: displays, the log, the audit trail and every query
+    // answer (tag lists, trends and their exports, data panels) get its dots.
     bool isPasswordElement(const Element &element) const;
     const QHash<QString, QString> &passwordTags();
-    QString shownValue(const QString &tagId, const QVariant &value);
+    QVariant shownValue(const QString &tagId, const QVariant &value);
     void hidePasswordTags(QJsonArray &tags);
+    // Series of samples by tag, as the trends give them.
+    void hidePasswordSamples(QVariantMap &samples);
+    QString trendCsv(const QString &trendId, qint64 from, qint64 to);
     // `withTexts` adds the elements' web forms, which only the network display reads.
     ViewSnapshot buildViewSnapshot(const QString &channel, quint64 requestId, const ViewSnapshot *shareFrom = nullptr,
                                    bool withTags = true, bool withTexts = false);

@@ -328,10 +328,10 @@ const QHash<QString, QString> &Engine::passwordTags()
     return m_passwordTags;
 }
 
-QString Engine::shownValue(const QString &tagId, const QVariant &value)
+QVariant Engine::shownValue(const QString &tagId, const QVariant &value)
 {
     const auto secret = passwordTags().constFind(tagId);
-    return secret == m_passwordTags.constEnd() ? value.toString() : passwordDots(*secret, value).toString();
+    return secret == m_passwordTags.constEnd() ? value : passwordDots(*secret, value);
 }
 
 void Engine::hidePasswordTags(QJsonArray &tags)
@@ -340,12 +340,31 @@ void Engine::hidePasswordTags(QJsonArray &tags)
         return;
     for (int i = 0; i < tags.size(); ++i) {
         QJsonObject tag = tags.at(i).toObject();
-        const auto secret = m_passwordTags.constFind(tag.value(QStringLiteral("id")).toString());
-        if (secret == m_passwordTags.constEnd())
+        const QString id = tag.value(QStringLiteral("id")).toString();
+        if (!m_passwordTags.contains(id))
             continue;
-        tag.insert(QStringLiteral("v"), QJsonValue::fromVariant(passwordDots(*secret, tag.value(QStringLiteral("v")).toVariant())));
+        tag.insert(QStringLiteral("v"), QJsonValue::fromVariant(shownValue(id, tag.value(QStringLiteral("v")).toVariant())));
         tags.replace(i, tag);
     }
+}
+
+void Engine::hidePasswordSamples(QVariantMap &samples)
+{
+    for (auto it = samples.begin(); it != samples.end(); ++it) {
+        if (!passwordTags().contains(it.key()))
+            continue;
+        QVariantList shown;
+        for (const QVariant &value : it.value().toList())
+            shown.append(shownValue(it.key(), value));
+        it.value() = shown;
+    }
+}
+
+QString Engine::trendCsv(const QString &trendId, qint64 from, qint64 to)
+{
+    return m_history.exportTrendCsv(trendId, from, to, [this](const TrendSample &sample) {
+        return passwordTags().contains(sample.tagId) ? shownValue(sample.tagId, sample.value).toString() : QString();
+    });
 }
 
 QSet<QString> Engine::channelScreenTags()

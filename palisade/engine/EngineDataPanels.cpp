@@ -148,7 +148,7 @@ void Engine::applyDataPanel(const Element &element, QVariantMap &props)
         for (const RecipeDef &recipe : m_pack.recipes) {
             QVariantList params;
             for (const RecipeParam &p : recipe.params)
-                params.append(QVariantMap{{QStringLiteral("var"), p.var}, {QStringLiteral("value"), p.value}});
+                params.append(QVariantMap{{QStringLiteral("var"), p.var}, {QStringLiteral("value"), shownValue(p.var, p.value)}});
             recipes.append(QVariantMap{{QStringLiteral("id"), recipe.id},
                                        {QStringLiteral("name"), recipe.name.isEmpty() ? recipe.id : recipe.name},
                                        {QStringLiteral("current"), recipe.id == m_pack.currentRecipeId},
@@ -226,11 +226,14 @@ void Engine::applyDataPanel(const Element &element, QVariantMap &props)
             }
             if (values.isEmpty())
                 values = m_trends.samplesFor(pens);
+            hidePasswordSamples(values);
             props[QStringLiteral("samples")] = values;
             props[QStringLiteral("sampleTimes")] = times;
             props[QStringLiteral("historyMode")] = true;
         } else {
-            props[QStringLiteral("samples")] = m_trends.samplesFor(pens);
+            QVariantMap values = m_trends.samplesFor(pens);
+            hidePasswordSamples(values);
+            props[QStringLiteral("samples")] = values;
             props[QStringLiteral("historyMode")] = false;
         }
     }
@@ -239,7 +242,7 @@ void Engine::applyDataPanel(const Element &element, QVariantMap &props)
         if (mode == QLatin1String("taggroup") || mode == QLatin1String("tags")) {
             QVector<QStringList> rows;
             for (const NameValue &pair : parsePairs(props.value(QStringLiteral("tags")).toString())) {
-                const QVariant value = readTag(pair.name).value;
+                const QVariant value = shownValue(pair.name, readTag(pair.name).value);
                 QString text = value.toString();
                 if (text.isEmpty())
                     text = QString::number(toNumber(value), 'g', 6);
@@ -291,13 +294,16 @@ void Engine::applyDataPanel(const Element &element, QVariantMap &props)
         for (const NameValue &pair : parsePairs(props.value(QStringLiteral("series")).toString())) {
             bool ok = false;
             double value = pair.value.trimmed().toDouble(&ok);
+            QVariant shown = value;
             if (!ok) {
                 const QString tag = pair.value.isEmpty() ? pair.name : pair.value;
                 value = toNumber(readTag(tag).value);
+                shown = shownValue(tag, value);
             }
-            if (value > 0)
+            // A secret's share would tell its value.
+            if (value > 0 && shown.type() == QVariant::Double)
                 sum += value;
-            items.append(QVariantMap{{QStringLiteral("name"), pair.name}, {QStringLiteral("value"), value}});
+            items.append(QVariantMap{{QStringLiteral("name"), pair.name}, {QStringLiteral("value"), shown}});
         }
         props[QStringLiteral("chartItems")] = items;
         props[QStringLiteral("chartSum")] = sum;

@@ -144,12 +144,12 @@ void Engine::executeDataQuery(const DataQuery &query)
         for (const TrendSample &s : m_history.trendSamples(query.target, from, to))
             items.append(QVariantMap{{QStringLiteral("tagId"), s.tagId},
                                      {QStringLiteral("tsMs"), s.tsMs},
-                                     {QStringLiteral("value"), s.value}});
+                                     {QStringLiteral("value"), shownValue(s.tagId, s.value)}});
         r.result = QVariantMap{{QStringLiteral("trendId"), query.target}, {QStringLiteral("items"), items}};
         break;
     }
     case QueryTrendExport:
-        r.result = m_history.exportTrendCsv(query.target, from, to);
+        r.result = trendCsv(query.target, from, to);
         break;
     case QueryAlarmHistory:
         r.result = m_alarms
@@ -207,7 +207,7 @@ QJsonArray Engine::reportList() const
     return list;
 }
 
-QString Engine::reportCsv(const QString &reportId, qint64 from, qint64 to) const
+QString Engine::reportCsv(const QString &reportId, qint64 from, qint64 to)
 {
     if (reportId == QLatin1String("alarms")) {
         if (m_config.persistAlarmHistory)
@@ -223,7 +223,7 @@ QString Engine::reportCsv(const QString &reportId, qint64 from, qint64 to) const
     if (reportId == QLatin1String("audit"))
         return m_history.exportAuditCsv(from, to);
     if (reportId.startsWith(QLatin1String("trends:")))
-        return m_history.exportTrendCsv(reportId.mid(7), from, to);
+        return trendCsv(reportId.mid(7), from, to);
     return QString();
 }
 

@@ -148,7 +148,7 @@ void Engine::auditExternalRefusal(const ExternalWriteRequest &request, const QSt
         record.level = request.level;
         record.action = QStringLiteral("write_fail");
         record.target = request.tag;
-        record.detail = reason + QStringLiteral(": ") + request.value.toString().left(80);
+        record.detail = reason + QStringLiteral(": ") + shownValue(request.tag, request.value).toString().left(80);
         record.channel = request.origin;
         record.source = request.source;
         QString line = QStringLiteral("external write %1 rejected: %2 (service=%3 client=%4)")
@@ -221,7 +221,7 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
     if (check == TagWriteCheck::Coerce && !m_dragWrite && known
         && (def.type == QLatin1String("INT") || def.type == QLatin1String("DINT") || def.type == QLatin1String("REAL"))
         && valueDiffers(value, coerced))
-        audit(QStringLiteral("write_clamp"), tagId, shownValue(tagId, value) + QStringLiteral("->") + shownValue(tagId, coerced));
+        audit(QStringLiteral("write_clamp"), tagId, shownValue(tagId, value).toString() + QStringLiteral("->") + shownValue(tagId, coerced).toString());
     if (request && request->checkOnly)
         return true;
 
@@ -248,7 +248,7 @@ bool Engine::validatedWrite(const QString &tagId, const QVariant &value, bool de
     clearWriteError(tagId);
     if (m_scriptWrite && local)
         return true;
-    const QString text = shownValue(tagId, coerced);
+    const QString text = shownValue(tagId, coerced).toString();
     if (m_dragWrite) {
         queueDragAudit(tagId, text);
     } else {
@@ -366,7 +366,7 @@ void Engine::flushPlcWrites()
         m_tagBus.set(p.tag, p.value, QStringLiteral("good"));
         clearWriteError(p.tag);
         if (!old.isValid() || old != p.value)
-            audit(QStringLiteral("write"), p.tag, p.value.toString());
+            audit(QStringLiteral("write"), p.tag, shownValue(p.tag, p.value).toString());
     }
 }
 

@@ -673,11 +673,17 @@ QString HistoryStore::exportAuditCsv(qint64 fromMs, qint64 toMs) const
     return csv;
 }
 
-QString HistoryStore::exportTrendCsv(const QString &trendId, qint64 fromMs, qint64 toMs) const
+QString HistoryStore::exportTrendCsv(const QString &trendId, qint64 fromMs, qint64 toMs,
+                                     const std::function<QString(const TrendSample &)> &secretText) const
 {
     QString csv = QStringLiteral("ts,tag,value\n");
-    for (const TrendSample &s : trendSamples(trendId, fromMs, toMs))
-        csv += QStringLiteral("%1,%2,%3\n").arg(s.tsMs).arg(csvField(s.tagId)).arg(QString::number(s.value, 'g', 12));
+    for (const TrendSample &s : trendSamples(trendId, fromMs, toMs)) {
+        const QString secret = secretText ? secretText(s) : QString();
+        csv += QStringLiteral("%1,%2,%3\n")
+                   .arg(s.tsMs)
+                   .arg(csvField(s.tagId))
+                   .arg(secret.isNull() ? QString::number(s.value, 'g', 12) : csvField(secret));
+    }
     return csv;
 }
 

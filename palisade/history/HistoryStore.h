@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace Hmi {
 
 struct AlarmRecord
@@ -86,7 +88,9 @@ public:
     QVector<TrendSample> trendSamples(const QString &trendId, qint64 fromMs, qint64 toMs) const;
     QString exportAlarmsCsv(qint64 fromMs, qint64 toMs) const;
     QString exportAuditCsv(qint64 fromMs, qint64 toMs) const;
-    QString exportTrendCsv(const QString &trendId, qint64 fromMs, qint64 toMs) const;
+    // `secretText` gives a sample's shown text, or a null one where its value is no secret.
+    QString exportTrendCsv(const QString &trendId, qint64 fromMs, qint64 toMs,
+                           const std::function<QString(const TrendSample &)> &secretText = {}) const;
 
     QString folder;
     QString connectionName;

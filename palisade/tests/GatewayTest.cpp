@@ -607,23 +607,38 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
         EXPECT_FALSE(line.contains(QStringLiteral("9999")) || line.contains(QStringLiteral("1234"))) << line.toStdString();
 }
 
-// What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list
-// gives its dots, as the displays draw them.
+// What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list, the
+// trends, their exports and the data panels give its dots, as the displays draw them; the trend file
+// keeps the samples as they are.
 TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
 {
     start(QStringLiteral("{}"),
           QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]},)"
-                         R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]})"));
-    onEngine([this]() {
+                         R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]},)"
+                         R"({"id":"tr","type":"Trend","props":{"trendId":"t1","mode":"history"}},)"
+                         R"({"id":"live","type":"Trend","props":{"pens":"HMI_Level"}},)"
+                         R"({"id":"tb","type":"Table","props":{"mode":"tags","tags":"HMI_Name,HMI_Level"}},)"
+                         R"({"id":"ch","type":"Chart","props":{"series":"Level=HMI_Level"}},)"
+                         R"({"id":"rp","type":"RecipePanel"})"),
+          {QStringLiteral(R"(trends.json={"trends":[{"id":"t1","pens":[{"var":"HMI_Level"},{"var":"HMI_A"}]}]})"),
+           QStringLiteral(R"(recipes.json={"recipes":[{"id":"r","params":[{"var":"HMI_Name","value":"Zq7xW9pK"},)"
+                          R"({"var":"HMI_Level","value":73519264}]}]})")});
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    onEngine([this, now]() {
         engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("Zq7xW9pK"));
         engine->tagBus().set(QStringLiteral("HMI_Level"), 73519264);
+        engine->history().appendTrendSample(QStringLiteral("t1"), QStringLiteral("HMI_Level"), now - 2000, 73519264);
+        engine->history().appendTrendSample(QStringLiteral("t1"), QStringLiteral("HMI_A"), now - 2000, 5);
+        engine->queuePlcWrite(QStringLiteral("HMI_Level"), 73519265);
+        engine->flushPlcWrites();
     });
     for (const QByteArray path : {"/api/tags", "/api/screens/Main", "/api/health", "/api/session", "/api/diag", "/api/index",
                                   "/api/alarms", "/api/alarms/history", "/api/connections", "/api/audit", "/api/audit/export",
-                                  "/api/reports", "/api/trends/t1", "/api/catalog", "/api/theme", "/api/locales"}) {
+                                  "/api/reports", "/api/trends/t1", "/api/trends/t1/export", "/api/reports/trends:t1.csv",
+                                  "/api/catalog", "/api/theme", "/api/locales"}) {
         const HttpAnswer answer = httpRequest(port, path);
         EXPECT_EQ(answer.code(), 200) << path.toStdString();
-        for (const QByteArray secret : {"Zq7xW9pK", "73519264"})
+        for (const QByteArray secret : {"Zq7xW9pK", "7351926"})
             EXPECT_FALSE(answer.body().contains(secret)) << path.toStdString() << ": " << answer.body().toStdString();
     }
     QHash<QString, QJsonValue> shown;
@@ -631,6 +646,17 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
         shown.insert(item.toObject().value(QStringLiteral("id")).toString(), item.toObject().value(QStringLiteral("v")));
     EXPECT_EQ(shown.value(QStringLiteral("HMI_Name")).toString(), QString(8, QChar(0x2022)));
     EXPECT_EQ(shown.value(QStringLiteral("HMI_Level")).toString(), QString(8, QChar(0x2022)));
+    // What was asked for is there, in its dots; another pen keeps its values.
+    const QString dots(8, QChar(0x2022));
+    EXPECT_EQ(QString::fromUtf8(httpRequest(port, "/api/trends/t1/export").body()),
+              QStringLiteral("ts,tag,value\n%1,HMI_Level,%2\n%1,HMI_A,5\n").arg(now - 2000).arg(dots));
+    EXPECT_EQ(httpRequest(port, "/api/trends/t1").json().value(QStringLiteral("items")).toArray().first().toObject().value(
+                  QStringLiteral("value")),
+              dots);
+    EXPECT_TRUE(httpRequest(port, "/api/audit").body().contains(("\"detail\":\"" + dots + "\"").toUtf8()));
+    double stored = 0;
+    onEngine([this, &stored]() { stored = engine->history().trendSamples(QStringLiteral("t1"), 0, 0).first().value; });
+    EXPECT_EQ(stored, 73519264);
 }
 
 // With the pack's login required the API answers only once the network side is logged in; the page

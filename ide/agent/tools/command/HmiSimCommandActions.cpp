@@ -36,6 +36,13 @@ QString idleHint(const QString &root)
     return tr("Use ask_user(offer_hmi_simulate=true, hmi_root=%1), then retry.").arg(root);
 }
 
+QString loginHint(const QUrl &baseUrl)
+{
+    return tr("Ask the user to log in on the simulation's page at %1, or to clear \"Require login\" in the HMI's "
+              "user settings and simulate again; then retry.")
+        .arg(baseUrl.toString());
+}
+
 QString argument(const QJsonObject &arguments, const char *key)
 {
     return arguments.value(QLatin1String(key)).toString().trimmed();
@@ -55,14 +62,19 @@ public:
             return compactJson(error);
         QJsonObject health;
         QString detail;
+        int status = 0;
+        const QUrl base = httpBaseUrl(frame);
+        const QString path = QStringLiteral("/api/health");
         QJsonObject result{{QStringLiteral("ok"), true}, {QStringLiteral("action"), name()}, {QStringLiteral("hmi_root"), root}};
-        if (httpGetJson(httpBaseUrl(frame).resolved(QUrl(QStringLiteral("/api/health"))), &health, &detail)) {
+        if (httpGetJson(base.resolved(QUrl(path)), &health, &detail, &status)) {
             result.insert(QStringLiteral("state"), QStringLiteral("sim"));
             result.insert(QStringLiteral("health"), health);
             result.insert(QStringLiteral("note"), tr("palisade simulation is reachable. Use hmi_interact then "
                                                      "hmi_snapshot. Do not use screenshots."));
             return compactJson(result);
         }
+        if (status != 0)
+            return compactJson(runtimeRefusal(name(), base, path, status, detail));
         result.insert(QStringLiteral("state"), QStringLiteral("idle"));
         result.insert(QStringLiteral("note"),
                       tr("HMI simulation is idle. Use ask_user(offer_hmi_simulate=true, hmi_root=%1) so the user "
@@ -85,7 +97,6 @@ public:
         RunningRuntime runtime;
         if (!reachRuntime(context, name(), arguments, &runtime, &error))
             return compactJson(error);
-        const QUrl &base = runtime.baseUrl;
         const QString &root = runtime.root;
         QSet<QString> filter;
         for (const QJsonValue &value : arguments.value(QStringLiteral("include_tags")).toArray())
@@ -93,15 +104,17 @@ public:
                 filter.insert(value.toString().trimmed());
         QJsonObject tags;
         QJsonObject index;
-        httpGetJson(base.resolved(QUrl(QStringLiteral("/api/tags"))), &tags);
-        httpGetJson(base.resolved(QUrl(QStringLiteral("/api/index"))), &index);
+        if (!getRuntimeJson(runtime, name(), QStringLiteral("/api/tags"), &tags, &error)
+            || !getRuntimeJson(runtime, name(), QStringLiteral("/api/index"), &index, &error))
+            return compactJson(error);
         QString screen = argument(arguments, "screen_id");
         if (screen.isEmpty())
             screen = index.value(QStringLiteral("startupScreenId")).toString().trimmed();
         QJsonObject document;
-        if (!screen.isEmpty())
-            httpGetJson(base.resolved(QUrl(QStringLiteral("/api/screens/") + QString::fromLatin1(QUrl::toPercentEncoding(screen)))),
-                        &document);
+        if (!screen.isEmpty()
+            && !getRuntimeJson(runtime, name(), QStringLiteral("/api/screens/") + QString::fromLatin1(QUrl::toPercentEncoding(screen)),
+                               &document, &error))
+            return compactJson(error);
         return compactJson(QJsonObject{
             {QStringLiteral("ok"), true},
             {QStringLiteral("action"), name()},
@@ -247,6 +260,29 @@ QJsonObject errorResult(const QString &action, const QString &code, const QStrin
     return result;
 }
 
+QJsonObject runtimeRefusal(const QString &action, const QUrl &baseUrl, const QString &path, int status,
+                           const QString &runtimeError)
+{
+    if (status == 401)
+        return errorResult(action, QStringLiteral("login_required"),
+                           tr("The HMI simulation requires a login: palisade answered %1 with \"%2\".").arg(path, runtimeError),
+                           loginHint(baseUrl));
+    const QString message = status > 0 ? tr("palisade answered %1 with HTTP %2: %3").arg(path).arg(status).arg(runtimeError)
+                                       : tr("palisade did not answer %1: %2").arg(path, runtimeError);
+    return errorResult(action, QStringLiteral("hmi_runtime_error"), message);
+}
+
+bool getRuntimeJson(const RunningRuntime &runtime, const QString &action, const QString &path, QJsonObject *answer,
+                    QJsonObject *error)
+{
+    QString detail;
+    int status = 0;
+    if (httpGetJson(runtime.baseUrl.resolved(QUrl(path)), answer, &detail, &status))
+        return true;
+    *error = runtimeRefusal(action, runtime.baseUrl, path, status, detail);
+    return false;
+}
+
 HmiManagerFrame *resolveHmiRoot(ToolContext *context, const QString &action, const QJsonObject &arguments,
                                 QJsonObject *error, QString *rootName)
 {
@@ -283,14 +319,18 @@ bool reachRuntime(ToolContext *context, const QString &action, const QJsonObject
     if (!frame)
         return false;
     runtime->baseUrl = httpBaseUrl(frame);
-    if (httpGetJson(runtime->baseUrl.resolved(QUrl(QStringLiteral("/api/health"))), &runtime->health))
+    const QString path = QStringLiteral("/api/health");
+    QString detail;
+    int status = 0;
+    if (httpGetJson(runtime->baseUrl.resolved(QUrl(path)), &runtime->health, &detail, &status))
         return true;
-    *error = errorResult(action, QStringLiteral("hmi_sim_idle"), tr("HMI simulation is not running."),
-                         idleHint(runtime->root));
+    *error = status != 0 ? runtimeRefusal(action, runtime->baseUrl, path, status, detail)
+                         : errorResult(action, QStringLiteral("hmi_sim_idle"), tr("HMI simulation is not running."),
+                                       idleHint(runtime->root));
     return false;
 }
 
-bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error)
+bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error, int *status)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
@@ -302,8 +342,15 @@ bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error)
     const AgentHttpResult result = AgentHttp::exchange(request, "GET", QByteArray(), limits);
     QString failure = result.errorText;
     QJsonObject object;
-    if (result.ok()) {
-        const QJsonDocument document = QJsonDocument::fromJson(result.body);
+    const QJsonDocument document = QJsonDocument::fromJson(result.body);
+    if (result.status >= 400) {
+        // The gateway names the cause of a refusal in its answer.
+        const QString said = document.object().value(QStringLiteral("error")).toString();
+        if (!said.isEmpty())
+            failure = said;
+        else if (failure.isEmpty())
+            failure = tr("HTTP status %1.").arg(result.status);
+    } else if (result.ok()) {
         if (!document.isObject())
             failure = tr("Runtime returned invalid JSON.");
         object = document.object();
@@ -312,6 +359,8 @@ bool httpGetJson(const QUrl &url, QJsonObject *answer, QString *error)
         *error = failure;
     if (answer)
         *answer = object;
+    if (status)
+        *status = result.status;
     return failure.isEmpty();
 }
 

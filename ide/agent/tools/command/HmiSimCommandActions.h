@@ -33,7 +33,13 @@ struct RunningRuntime
 // False with the error: the root's failure, or "hmi_sim_idle" when the runtime does not answer.
 bool reachRuntime(ToolContext *context, const QString &action, const QJsonObject &arguments, RunningRuntime *runtime,
                   QJsonObject *error);
-bool httpGetJson(const QUrl &url, QJsonObject *answer = nullptr, QString *error = nullptr);
+// False with the error: the runtime's own for an answer with an error status (*status, 0 without an answer).
+bool httpGetJson(const QUrl &url, QJsonObject *answer = nullptr, QString *error = nullptr, int *status = nullptr);
+// A failed request to the runtime as the action's failure: "login_required" for a 401, else "hmi_runtime_error".
+QJsonObject runtimeRefusal(const QString &action, const QUrl &baseUrl, const QString &path, int status,
+                           const QString &runtimeError);
+bool getRuntimeJson(const RunningRuntime &runtime, const QString &action, const QString &path, QJsonObject *answer,
+                    QJsonObject *error);
 QUrl httpBaseUrl(const HmiManagerFrame *frame);
 QUrl webSocketUrl(const QUrl &baseUrl, const QJsonObject &health);
 QJsonArray summarizeElements(const QJsonObject &screen);

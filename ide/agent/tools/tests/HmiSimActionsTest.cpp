@@ -175,6 +175,81 @@ TEST_F(HmiSimActions, AGatewayThatNeverGreetsFailsWithTheUrlTried)
     EXPECT_EQ(failed.value("hint"), QStringLiteral("Tried ws://127.0.0.1:%1/.").arg(silent.serverPort()));
 }
 
+// Until the network side logs in, a simulation that requires a login refuses the tag list: the
+// snapshot fails with the runtime's reason and what the user can do, and reads once logged in.
+TEST_F(HmiSimActions, ASimulationThatRequiresALoginFailsTheSnapshotUntilTheLogin)
+{
+    HmiUser op;
+    op.id = QStringLiteral("op");
+    op.level = 3;
+    op.pinHash = hmiMakeSecretHash(QStringLiteral("1234"));
+    hmi->store.users = {op};
+    hmi->store.userSettings.requireLogin = true;
+    ASSERT_NO_FATAL_FAILURE(simulate());
+    EXPECT_EQ(command("hmi_runtime_env").value("state"), "sim");
+
+    const QJsonObject refused = command("hmi_snapshot");
+    EXPECT_FALSE(refused.value("ok").toBool(true)) << compactJson(refused).toStdString();
+    EXPECT_EQ(refused.value("error"), "login_required");
+    EXPECT_EQ(refused.value("message"), "The HMI simulation requires a login: palisade answered /api/tags with \"login required\".");
+    EXPECT_EQ(refused.value("hint"), QStringLiteral("Ask the user to log in on the simulation's page at http://127.0.0.1:%1, or to "
+                                                    "clear \"Require login\" in the HMI's user settings and simulate again; "
+                                                    "then retry.")
+                                         .arg(environment->httpPort));
+    EXPECT_FALSE(refused.contains("values"));
+
+    ASSERT_TRUE(gatewayJson(environment->httpPort, "/api/login", R"({"user":"op","pin":"1234"})").value("ok").toBool());
+    const QJsonObject snapshot = command("hmi_snapshot");
+    ASSERT_TRUE(snapshot.value("ok").toBool()) << compactJson(snapshot).toStdString();
+    EXPECT_EQ(snapshot.value("values").toArray().size(), 80);
+}
+
+// Whatever request of an action the gateway refuses, the action fails with the gateway's reason.
+TEST_F(HmiSimActions, AnyRefusedRequestFailsTheActionWithTheGatewaysReason)
+{
+    struct Case
+    {
+        const char *action;
+        QJsonObject arguments;
+        QByteArray statusLine;
+        QByteArray body;
+        const char *error;
+        QString message;
+    };
+    const QString login = "The HMI simulation requires a login: palisade answered /api/health with \"login required\".";
+    const QList<Case> cases = {
+        {"hmi_runtime_env", {}, "401 Unauthorized", R"({"error":"login required","ok":false})", "login_required", login},
+        {"hmi_snapshot", {}, "401 Unauthorized", R"({"error":"login required","ok":false})", "login_required", login},
+        {"hmi_interact", {{"event", "click"}, {"element_id", "start"}}, "401 Unauthorized",
+         R"({"error":"login required","ok":false})", "login_required", login},
+        {"hmi_snapshot", {}, "500 Internal Server Error", R"({"error":"engine busy","ok":false})", "hmi_runtime_error",
+         "palisade answered /api/health with HTTP 500: engine busy"},
+        {"hmi_runtime_env", {}, "200 OK", "[1]", "hmi_runtime_error",
+         "palisade answered /api/health with HTTP 200: Runtime returned invalid JSON."},
+    };
+    QTcpServer http;
+    ASSERT_TRUE(http.listen(QHostAddress::LocalHost));
+    const Case *current = nullptr;
+    QObject::connect(&http, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = http.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [socket, &current] {
+            socket->readAll();
+            socket->write("HTTP/1.1 " + current->statusLine + "\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                          "Content-Length: " + QByteArray::number(current->body.size()) + "\r\n\r\n" + current->body);
+            socket->disconnectFromHost();
+        });
+    });
+    hmi->store.runtime.runtimeHttpPort = http.serverPort();
+    for (const Case &c : cases) {
+        current = &c;
+        const QJsonObject failed = command(c.action, c.arguments);
+        SCOPED_TRACE(std::string(c.action) + " " + c.statusLine.toStdString() + ": " + compactJson(failed).toStdString());
+        EXPECT_FALSE(failed.value("ok").toBool(true));
+        EXPECT_EQ(failed.value("error"), c.error);
+        EXPECT_EQ(failed.value("message"), c.message);
+    }
+}
+
 TEST(HmiSimAnswers, WebSocketPortsScenesAndTagFilters)
 {
     using namespace HmiSimCommandActions;

@@ -13153,6 +13153,26 @@ binding Var Name: %4</source>
         <source>Runtime reply too large.</source>
         <translation>运行时返回的数据过大。</translation>
     </message>
+    <message>
+        <source>The HMI simulation requires a login: palisade answered %1 with &quot;%2&quot;.</source>
+        <translation>HMI 仿真需要登录：palisade 对 %1 的回答是“%2”。</translation>
+    </message>
+    <message>
+        <source>Ask the user to log in on the simulation&apos;s page at %1, or to clear &quot;Require login&quot; in the HMI&apos;s user settings and simulate again; then retry.</source>
+        <translation>请让用户在 %1 的仿真页面上登录，或在 HMI 的用户设置中取消“需要登录”并重新仿真，然后重试。</translation>
+    </message>
+    <message>
+        <source>palisade answered %1 with HTTP %2: %3</source>
+        <translation>palisade 对 %1 的回答是 HTTP %2：%3</translation>
+    </message>
+    <message>
+        <source>palisade did not answer %1: %2</source>
+        <translation>palisade 未回答 %1：%2</translation>
+    </message>
+    <message>
+        <source>HTTP status %1.</source>
+        <translation>HTTP 状态 %1。</translation>
+    </message>
 </context>
 <context>
     <name>HmiSnapshotAction</name>
