@@ -132,7 +132,7 @@ TEST_F(ChineseCatalogue, DiagnosticsKeepTheirClassAndEditLineMarker)
     } messages[] = {
         {"Hardwareconfig", "Warning:Hardware module %1: %2"},
         {"Hardwareconfig", "Warning:Hardware module %1 could not be installed and was left out."},
-        {"StBuildPath", "Error: Unknown instruction: %1"},
+        {"StBuildPath", "Error: %1: %2"},
         {"LdSafeStParser", "SET/RST requires one operand"},
         {"LdSafeStParser", "Invalid comparison operands for %1"},
         {"PlcTimeDlg", "no link"},

@@ -15058,8 +15058,8 @@ Description: %2</source>
 <context>
     <name>ILLabelResolver</name>
     <message>
-        <source>Jump to label %1 is too far</source>
-        <translation>跳转到标签 %1 的距离太远</translation>
+        <source>Jump to label %1 is too far: %2 code words, and a jump reaches up to 32767 forward and 32768 back</source>
+        <translation>跳转到标签 %1 的距离太远：%2 个代码字，而跳转最多向前 32767、向后 32768 个代码字</translation>
     </message>
     <message>
         <source>Jump to label %1, which is not placed</source>
@@ -19176,8 +19176,8 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
         <translation>错误：未找到跳转标签：%1</translation>
     </message>
     <message>
-        <source>Error: Unknown instruction: %1</source>
-        <translation>错误：未知指令：%1</translation>
+        <source>Error: %1: %2</source>
+        <translation>错误：%1：%2</translation>
     </message>
 </context>
 <context>
