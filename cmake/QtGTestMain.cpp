@@ -9,6 +9,16 @@
 
 #include <memory>
 
+#ifdef QUORVANTIS_ASAN_SUPPRESSIONS
+// In the AddressSanitizer build: a global defined in two modules of a test program is a fault whatever
+// its size, two classes of one name among them, but for the data-model objects the file names. The
+// options are the runtime's defaults, so they hold for the test listing too; ASAN_OPTIONS overrides them.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_odr_violation=2:suppressions=" QUORVANTIS_ASAN_SUPPRESSIONS;
+}
+#endif
+
 namespace {
 
 // Every test program runs with a HOME and XDG folders of its own, so that no test reads or writes the

@@ -12,6 +12,10 @@ target_link_libraries(quorvantis_test_headers INTERFACE GTest::gtest Qt5::Widget
 add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
 target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
 target_compile_definitions(quorvantis_testmain PRIVATE QUORVANTIS_TEST_HOMES="${CMAKE_BINARY_DIR}/test-homes")
+if(QUORVANTIS_ASAN)
+    target_compile_definitions(quorvantis_testmain PRIVATE
+        QUORVANTIS_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/scripts/asan-odr-suppressions.txt")
+endif()
 
 # quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB])
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for

@@ -21,7 +21,9 @@ if(QUORVANTIS_COMPRESSED_DEBUG)
 endif()
 
 # A test build under AddressSanitizer (gcc or clang): every target instrumented,
-# for example cmake -B build-asan -DQUORVANTIS_ASAN=ON, then ctest there.
+# for example cmake -B build-asan -DQUORVANTIS_ASAN=ON, then ctest there. Its
+# test programs check for globals defined twice among their modules, with the
+# exceptions of scripts/asan-odr-suppressions.txt (cmake/QtGTestMain.cpp).
 option(QUORVANTIS_ASAN "Instrument every target with AddressSanitizer" OFF)
 if(QUORVANTIS_ASAN)
     add_compile_options(-fsanitize=address -fno-omit-frame-pointer)

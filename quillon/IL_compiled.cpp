@@ -760,7 +760,7 @@ void IL_compiled::jump(const FixedEntry &entry, std::vector<int> &words)
         return;
     }
     if (t < -32768 || t > 32767) {
-        outOfRange(target);
+        fail(tr("Number out of range: %1 (a jump reaches up to 32767 code words forward and 32768 back)").arg(target));
         return;
     }
     words.push_back(word(TagConst, int(t)));
@@ -1325,8 +1325,11 @@ bool IL_compiled::GetFBDataCode(const QString &text, std::vector<int> &words)
     if (!parseFBData(text, &x, &y))
         return invalidOperand(text);
     // Instance and member numbers are one byte each in the operand.
-    if (x > 0xFF || y > 0xFF)
-        return outOfRange(text);
+    if (x > 0xFF || y > 0xFF) {
+        fail(tr("Number out of range: %1 (function block instances and their members are numbered up to 255)")
+                 .arg(text));
+        return false;
+    }
     words.push_back(word(TagFbData, y));
     words.push_back(word(TagConst, x));
     return true;

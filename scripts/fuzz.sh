@@ -40,10 +40,11 @@ fi
 cmake --build "$build" --parallel "$jobs" --target "${selected[@]%% *}" "${extra[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-# The data-model objects are compiled into the programs and into Quillon alike,
-# and the program's copy serves both: only two copies of different sizes are a
-# fault (detect_odr_violation=1).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_odr_violation=1}"
+# A global defined in two of the program's modules is a fault whatever its size
+# (detect_odr_violation=2), two classes of one name among them; the data-model
+# objects linked into the programs and Quillon alike are the one exception,
+# named in scripts/asan-odr-suppressions.txt.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_odr_violation=2:suppressions=$root/scripts/asan-odr-suppressions.txt}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 failed=0
 for entry in "${selected[@]}"; do

@@ -143,7 +143,7 @@ void FunForm::fillAllEntries()
             continue;
         if (def->groupName() != group) {
             group = def->groupName();
-            groupItem = new QTreeWidgetItem(m_tree, {group});
+            groupItem = new QTreeWidgetItem(m_tree, {def->groupTitle()});
             groupItem->setIcon(0, QIcon(iconPath));
         }
         if (groupItem)

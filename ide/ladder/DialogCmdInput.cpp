@@ -281,7 +281,7 @@ void DialogCmdInput::setInstructionList(const std::list<InstructionDef *> &list)
             continue;
         if (def->groupName() != group) {
             group = def->groupName();
-            groupItem = new QTreeWidgetItem(m_treeWidget, {group});
+            groupItem = new QTreeWidgetItem(m_treeWidget, {def->groupTitle()});
             groupItem->setIcon(0, QIcon(QStringLiteral(":/ambrel/images/fucs.png")));
         }
         if (!groupItem)

@@ -296,6 +296,8 @@ private:
     Element *readOneElement(const QDomElement &record) const;
     Element *readCallBox(const QDomElement &record) const;
     void openTypingDialog(const QString &preset);
+    // The window of the view the letters are typed into.
+    QWidget *typingWindow() const;
     void typingDialogFinished(int result);
     // Places one typed entry and moves on to the next cell; false when the typing ends there.
     bool placeTypedEntry(const InstructionEntry &entry);

@@ -29,8 +29,6 @@
 #include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
-#include <QGuiApplication>
-#include <QWindow>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -58,6 +56,59 @@ bool isLibraryBox(const Element *e)
     const auto *box = dynamic_cast<const UserFunc_Element *>(e);
     return box && box->isLibraryCall();
 }
+
+// While a typed letter's instruction dialog is open, the keys the window
+// system still sends to the editor's window, or to a window that has gone
+// (the dialog the last Return closed), go into the dialog's line in the order
+// they come, and the editor's window takes no clicks. A modal dialog would
+// drop those keys: a window it blocks gets no input at all.
+class TypingKeys : public QObject
+{
+public:
+    TypingKeys(DialogCmdInput *dialog, QWidget *editorWindow)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_editorWindow(editorWindow)
+    {
+        qApp->installEventFilter(this);
+        connect(dialog, &QDialog::finished, this, [this] { qApp->removeEventFilter(this); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window == m_dialog || (window != m_editorWindow && window->isVisible()))
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            QKeyEvent handed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                             ushort(key->count()));
+            QCoreApplication::sendEvent(m_dialog->lineEdit(), &handed);
+            return true;
+        }
+        case QEvent::ShortcutOverride:
+            // The key is the line's, not a shortcut of the editor's window.
+            event->accept();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return window == m_editorWindow;
+        default:
+            return false;
+        }
+    }
+
+private:
+    DialogCmdInput *m_dialog;
+    QWidget *m_editorWindow;
+};
 
 } // namespace
 
@@ -268,12 +319,6 @@ int LDScene::cellRowAt(const QPointF &scenePos)
 
 bool LDScene::handleKey(QKeyEvent *event)
 {
-    if (DialogCmdInput *typing = typingDialog()) {
-        QKeyEvent handed(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                         ushort(event->count()));
-        QCoreApplication::sendEvent(typing->lineEdit(), &handed);
-        return true;
-    }
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
         return false;
     if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_A
@@ -341,17 +386,15 @@ void LDScene::openTypingDialog(const QString &preset)
     m_typingDialog = dialog;
     connect(dialog, &QDialog::finished, this, &LDScene::typingDialogFinished);
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
-    dialog->setModal(true);
+    new TypingKeys(dialog, typingWindow());
     dialog->show();
-    // Until the window system moves the focus to the dialog, its keys would
-    // go to the editor's window, which the dialog blocks.
-    if (QGuiApplication::focusWindow() != dialog->windowHandle()) {
-        dialog->lineEdit()->grabKeyboard();
-        connect(qApp, &QGuiApplication::focusWindowChanged, dialog, [dialog](QWindow *window) {
-            if (window == dialog->windowHandle() && QWidget::keyboardGrabber() == dialog->lineEdit())
-                dialog->lineEdit()->releaseKeyboard();
-        });
-    }
+    dialog->activateWindow();
+}
+
+QWidget *LDScene::typingWindow() const
+{
+    const QList<QGraphicsView *> shown = views();
+    return shown.isEmpty() ? nullptr : shown.first()->window();
 }
 
 void LDScene::typingDialogFinished(int result)
@@ -360,15 +403,18 @@ void LDScene::typingDialogFinished(int result)
     m_typingDialog = nullptr;
     if (!dialog)
         return;
-    if (QWidget::keyboardGrabber() == dialog->lineEdit())
-        dialog->lineEdit()->releaseKeyboard();
     dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        return;
     InstructionEntry entry;
-    LadderDialogs::readInstructionEntry(*dialog, &entry);
-    if (placeTypedEntry(entry) && m_typedEntries < LadderParams::current().maxColumns * 4 + 4)
-        openTypingDialog(QString());
+    if (result == QDialog::Accepted) {
+        LadderDialogs::readInstructionEntry(*dialog, &entry);
+        if (placeTypedEntry(entry) && m_typedEntries < LadderParams::current().maxColumns * 4 + 4) {
+            openTypingDialog(QString());
+            return;
+        }
+    }
+    // The typing ends: the keys go to the editor again.
+    if (QWidget *window = typingWindow())
+        window->activateWindow();
 }
 
 bool LDScene::placeTypedEntry(const InstructionEntry &entry)

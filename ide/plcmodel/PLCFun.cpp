@@ -3,6 +3,7 @@
 #include "ConstantSyntax.h"
 #include "OperandSyntax.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -15,6 +16,32 @@ PLCFun::PLCFun(const QString &groupName, const QString &name, quint16 code, qint
                bool visible)
     : m_family(family), m_groupName(groupName), m_visible(visible), m_name(name), m_sNum(sNum), m_code(code)
 {
+}
+
+// The catalogues' group names, in both languages' device descriptions: the palettes show them translated.
+const char *const catalogueGroupNames[] = {
+    QT_TRANSLATE_NOOP("InstructionGroup", "Arithmetic"),   QT_TRANSLATE_NOOP("InstructionGroup", "Axis"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Bistable"),     QT_TRANSLATE_NOOP("InstructionGroup", "Bit logic"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Bit shift"),    QT_TRANSLATE_NOOP("InstructionGroup", "Clock"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Compare contact"), QT_TRANSLATE_NOOP("InstructionGroup", "Compare"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Comparison"),   QT_TRANSLATE_NOOP("InstructionGroup", "Conversion"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Counter"),      QT_TRANSLATE_NOOP("InstructionGroup", "Data move"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Edge"),         QT_TRANSLATE_NOOP("InstructionGroup", "Hardware"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Logic"),        QT_TRANSLATE_NOOP("InstructionGroup", "Numeric"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Program flow"), QT_TRANSLATE_NOOP("InstructionGroup", "Real"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Request"),      QT_TRANSLATE_NOOP("InstructionGroup", "Rotation and shift"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Selection"),    QT_TRANSLATE_NOOP("InstructionGroup", "String"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Strings"),      QT_TRANSLATE_NOOP("InstructionGroup", "Table"),
+    QT_TRANSLATE_NOOP("InstructionGroup", "Timer"),
+};
+
+QString PLCFun::groupTitle() const
+{
+    for (const char *name : catalogueGroupNames) {
+        if (m_groupName == QLatin1String(name))
+            return QCoreApplication::translate("InstructionGroup", name);
+    }
+    return m_groupName;
 }
 
 InstructionParam PLCFun::param(int index) const

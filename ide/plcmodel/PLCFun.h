@@ -39,6 +39,8 @@ public:
 
     quint32 family() const { return m_family; }
     QString groupName() const { return m_groupName; }
+    // The group's name as the palettes show it, in the program's language.
+    QString groupTitle() const;
     bool visible() const { return m_visible; }
     QString name() const { return m_name; }
     bool pulse() const { return m_pulse; }

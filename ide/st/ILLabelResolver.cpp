@@ -268,7 +268,10 @@ bool ILLabelResolver::resolve(PLC *plc, const QString &il, QString *resolved, QS
         const int jumpEnd = placeOf(jump.endLine);
         jump.distance = placeOf(*label) - jumpEnd;
         if (jump.distance < -32768 || jump.distance > 32767) {
-            *error = tr("Jump to label %1 is too far").arg(jump.label.toString());
+            *error = tr("Jump to label %1 is too far: %2 code words, and a jump reaches up to 32767 forward and "
+                        "32768 back")
+                         .arg(jump.label.toString())
+                         .arg(jump.distance);
             return false;
         }
         patched = patched && putDistance(code, jumpEnd, jump.distance);

@@ -200,6 +200,23 @@ void VarMoniterTreeModel::writeRowXml(QDomDocument &document, QDomElement &rowEl
     rowElement.appendChild(element);
 }
 
+namespace {
+
+// The type's default in any spelling: older versions wrote a BOOL's as
+// "False", "FALSE" or "0", a REAL's as "0" or "0.0".
+bool isDefaultValue(const QString &text, const PLC_DataType &type)
+{
+    const QString fallback = defaultValueText(type).trimmed();
+    if (text.compare(fallback, Qt::CaseInsensitive) == 0)
+        return true;
+    bool parsed = false;
+    bool fallbackParsed = false;
+    const QByteArray value = parseValueLiteral(text, type, &parsed);
+    return parsed && value == parseValueLiteral(fallback, type, &fallbackParsed) && fallbackParsed;
+}
+
+} // namespace
+
 QList<QStandardItem *> VarMoniterTreeModel::readRowXml(const QDomNode &rowNode, const PLC_DataType &type)
 {
     QList<QStandardItem *> items = VarTreeModel::readRowXml(rowNode, type);
@@ -220,7 +237,7 @@ QList<QStandardItem *> VarMoniterTreeModel::readRowXml(const QDomNode &rowNode, 
                 own = item->data(Qt::EditRole).value<PLC_DataType>();
         }
         const QString text = init ? init->data(Qt::EditRole).toString().trimmed() : QString();
-        if (text.isEmpty() || text.compare(defaultValueText(own).trimmed(), Qt::CaseInsensitive) == 0) {
+        if (text.isEmpty() || isDefaultValue(text, own)) {
             if (init)
                 init->setData(QString(), Qt::EditRole);
             enabled = 0;

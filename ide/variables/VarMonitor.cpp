@@ -68,8 +68,9 @@ VarMonitor::VarMonitor(PLC_Project *plc, QWidget *parent) : Framebase(plc, paren
     m_curves->setObjectName(QStringLiteral("comboBox"));
     m_curves->setMinimumWidth(150);
     const QIcon curveIcon = frameButtonIcon(":/ambrel/images/d_curve.png", QChar(0x223F));
-    for (const char *text : {"Disable curve ", "Curve_1", "Curve_2", "Curve_3", "Curve_4"})
-        m_curves->addItem(curveIcon, tr_(text));
+    m_curves->addItem(curveIcon, tr_("Disable curve "));
+    for (int i = 1; i <= 4; ++i)
+        m_curves->addItem(curveIcon, tr_("Curve_%1").arg(i));
     row->addWidget(m_curves);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(title);

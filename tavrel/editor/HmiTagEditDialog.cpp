@@ -95,6 +95,10 @@ private:
         m_type = named(new QComboBox(this), "tagType");
         m_type->addItems({QStringLiteral("BOOL"), QStringLiteral("INT"), QStringLiteral("DINT"), QStringLiteral("REAL"),
                           QStringLiteral("STRING")});
+        // The designer makes tags of other types too (UINT, UDINT, LREAL for a
+        // free word address); such a tag shows its own type and keeps it.
+        if (!t.type.isEmpty() && m_type->findText(t.type) < 0)
+            m_type->addItem(t.type);
         m_type->setCurrentIndex(qMax(0, m_type->findText(t.type)));
         addRow("Type", m_type, true);
 

@@ -125,12 +125,12 @@ TEST(TagDialog, TypeRowsDecideWhatIsSaved)
     HmiTag word = tagOn("", "WORD");
     word.qualityVar = QStringLiteral("x");
     ASSERT_TRUE(f.edit(&word, [](QDialog *d) {
-        EXPECT_EQ(field<QComboBox>(d, "tagType")->currentText(), "BOOL");
+        EXPECT_EQ(field<QComboBox>(d, "tagType")->currentText(), "WORD");
         field<QComboBox>(d, "tagQuality")->setCurrentText(QStringLiteral(" Typed "));
         field<QLineEdit>(d, "tagId")->setText(QStringLiteral("t1"));
         pressOk(d);
     }));
-    EXPECT_EQ(word.type, "BOOL");
+    EXPECT_EQ(word.type, "WORD") << "a type the list does not offer is shown and kept";
     EXPECT_EQ(word.qualityVar, "Typed");
     EXPECT_EQ(word.id, "t1") << "a case-only rename skips the uniqueness check";
 
@@ -323,6 +323,27 @@ TEST(TagDialog, AddressEntry)
         if (r.accepted) {
             EXPECT_EQ(t.address, QString::fromLatin1(r.typed).trimmed());
         }
+    }
+
+    // Tags the designer made for free word addresses, and a WORD tag, confirmed
+    // unchanged, keep their type and their address.
+    for (const char *type : {"UINT", "UDINT", "LREAL", "WORD"}) {
+        SCOPED_TRACE(type);
+        HmiTag t = tagOn("PLC_A", type);
+        t.addrType = QStringLiteral("D");
+        t.addrOffset = QStringLiteral("20");
+        t.addrBit = -1;
+        t.address = QStringLiteral("D20");
+        ASSERT_TRUE(f.edit(&t, [type](QDialog *d) {
+            EXPECT_EQ(field<QComboBox>(d, "tagType")->currentText(), type);
+            EXPECT_FALSE(shown(d, "tagBit"));
+            EXPECT_EQ(field<QLabel>(d, "tagComposed")->text(), "D20");
+            saveShot(d, qPrintable(QStringLiteral("tag-%1-address").arg(QString::fromLatin1(type).toLower())));
+            pressOk(d);
+        }));
+        EXPECT_EQ(f.warnings.texts, QStringList());
+        EXPECT_EQ(QStringList({t.type, t.addrType, t.addrOffset, QString::number(t.addrBit), t.address}),
+                  QStringList({type, "D", "20", "-1", "D20"}));
     }
 
     HmiTag composed = tagOn("Loc", "INT");

@@ -22,10 +22,12 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <PrintQt.h>
 #include <TestScreenshots.h>
 
 #include <functional>
@@ -199,6 +201,53 @@ TEST_F(HmiEditorsTest, TagsAreEditedOnlyWhenTheyAreTheProjectsOwnAndKeepUniqueId
     f->deleteTagTriggered();
     EXPECT_EQ(hmiIndexOfId(f->store.tags, QStringLiteral("other")), -1);
     EXPECT_EQ(f->store.tags.size(), 2);
+}
+
+// Tags the designer made for free word addresses, and a WORD tag, opened
+// from the Tags page and confirmed, keep their type and their address.
+TEST_F(HmiEditorsTest, AddressTagsOpenedFromTheTagsPageKeepTheirType)
+{
+    HmiManagerFrame *f = frame();
+    HmiConnection plcConnection;
+    plcConnection.id = QStringLiteral("PLC_1");
+    plcConnection.driver = QStringLiteral("local");
+    f->store.connections = {plcConnection};
+    const QStringList types = {"UINT", "UDINT", "LREAL", "WORD"};
+    f->store.tags.clear();
+    for (int i = 0; i < types.size(); ++i) {
+        HmiTag tag = tagOn(qPrintable(QStringLiteral("D%1").arg(20 + 2 * i)), "PLC_1");
+        tag.origin = QStringLiteral("addr");
+        tag.type = types.at(i);
+        tag.addrType = QStringLiteral("D");
+        tag.addrOffset = QString::number(20 + 2 * i);
+        tag.address = tag.id;
+        f->store.tags.append(tag);
+    }
+    const QVector<HmiTag> before = f->store.tags;
+    f->refreshTagGroups();
+    f->tagConnectionBar->setCurrentIndex(f->tagConnectionBar->count() - 1);
+    QPushButton *edit = nullptr;
+    for (QPushButton *button : f->tagTable->parentWidget()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Edit"))
+            edit = button;
+    ASSERT_TRUE(edit);
+    for (int i = 0; i < types.size(); ++i) {
+        const int row = rowOfTag(f->tagTable, before.at(i).id);
+        ASSERT_GE(row, 0) << before.at(i).id.toStdString();
+        f->tagTable->setCurrentCell(row, 0);
+        QString shownType;
+        DialogSteps steps({[&shownType](QDialog *d) {
+            shownType = d->findChild<QComboBox *>(QStringLiteral("tagType"))->currentText();
+            pressOk(d);
+        }});
+        QTest::mouseClick(edit, Qt::LeftButton);
+        EXPECT_EQ(steps.dialogs, 1);
+        EXPECT_EQ(shownType, types.at(i));
+        EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
+        const HmiTag &after = f->store.tags.at(i);
+        EXPECT_EQ(QStringList({after.type, after.address, QString::number(after.addrBit)}),
+                  QStringList({before.at(i).type, before.at(i).address, QStringLiteral("-1")}));
+    }
 }
 
 TEST_F(HmiEditorsTest, CleanUnreferencedRemovesOnlyUnusedAutomaticTags)

@@ -32,8 +32,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -85,6 +87,47 @@ std::function<void(QWidget *)> pressButton(QDialogButtonBox::StandardButton whic
             dialog->reject();
     };
 }
+
+// Hands each instruction dialog that a typed letter opens in front of the
+// editor to the handler, and the same dialog again once a box over it has
+// closed; such dialogs are not modal, so a ModalAnswerer does not see them.
+class TypingDialogAnswerer : public QObject
+{
+public:
+    explicit TypingDialogAnswerer(std::function<void(DialogCmdInput *)> handler)
+    {
+        qApp->installEventFilter(this);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, handler] {
+            if (QApplication::activeModalWidget())
+                return;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<DialogCmdInput *>(top);
+                if (!dialog || !dialog->isVisible() || dialog->isModal())
+                    continue;
+                if (dialog != m_answered || m_boxShown) {
+                    m_answered = dialog;
+                    m_boxShown = false;
+                    handler(dialog);
+                    return;
+                }
+            }
+        });
+        m_timer.start(5);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isModal())
+            m_boxShown = true;
+        return false;
+    }
+
+private:
+    QTimer m_timer;
+    QPointer<DialogCmdInput> m_answered;
+    bool m_boxShown = false;
+};
 
 } // namespace
 
@@ -945,13 +988,11 @@ TEST_F(Editing, TypedLetterOpensTheInstructionDialogPresetWithIt)
     putIn({contact(0, 0, "X0")});
     cursor(1, 0);
     QStringList opened;
-    ModalAnswerer answerer([&opened](QWidget *w) {
-        auto *dialog = qobject_cast<DialogCmdInput *>(w);
-        if (!dialog) {
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
-            return;
-        }
+    ModalAnswerer answerer([](QWidget *w) {
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+    TypingDialogAnswerer typing([&opened](DialogCmdInput *dialog) {
         opened << dialog->lineEdit()->text();
         dialog->lineEdit()->setText(QStringLiteral("mov d0 d100"));
         QTest::keyClick(dialog->lineEdit(), Qt::Key_Return);
@@ -1449,12 +1490,7 @@ protected:
     {
         QStringList left = script;
         shown.clear();
-        ModalAnswerer answerer([this, &left](QWidget *w) {
-            auto *dialog = qobject_cast<DialogCmdInput *>(w);
-            if (!dialog) {
-                w->close();
-                return;
-            }
+        const auto answer = [this, &left](DialogCmdInput *dialog) {
             CmdLineEdit *edit = dialog->lineEdit();
             shown << edit->text() + (edit->styleSheet().isEmpty() ? QString() : QStringLiteral(" (refused)"));
             if (left.isEmpty()) {
@@ -1470,7 +1506,15 @@ protected:
                     completer->popup()->hide();
                 QTest::keyClick(edit, Qt::Key_Return);
             });
+        };
+        // The dialogs run modally, and those a typed letter opens in front of the editor.
+        ModalAnswerer answerer([&answer](QWidget *w) {
+            if (auto *dialog = qobject_cast<DialogCmdInput *>(w))
+                answer(dialog);
+            else
+                w->close();
         });
+        TypingDialogAnswerer typingAnswerer(answer);
         keys();
         EXPECT_TRUE(waitForTyping());
         boxes = answerer.texts;
@@ -1572,6 +1616,62 @@ TEST_F(TypedLines, KeysTypedWhileTheDialogOpensReachIt)
     EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
     EXPECT_EQ(cells(), QStringList({"FB_TYPE@1,0", "LD_TYPE@0,0"}));
     EXPECT_EQ(operandsAt(1, 0), QStringLiteral("D0 D1"));
+}
+
+// Keys as the window system delivers them to a user typing faster than it
+// moves the focus: each key goes to the window that had the focus when the
+// event loop last turned, and it turns only after every second key, so the
+// key after the letter that opens the instruction dialog still goes to the
+// editor's window. Every key reaches the dialog in order, and Return enters
+// the line (a box ends the typing).
+TEST_F(TypedLines, KeysTheWindowSystemStillGivesTheEditorReachTheDialog)
+{
+    const struct
+    {
+        const char *typed;
+        const char *instruction;
+        const char *operands;
+    } lines[] = {{"MOV D0 D1", "MOV", "D0 D1"}, {"mov d2 d30", "MOV", "D2 D30"}, {"ADD D0 D1 D2", "ADD", "D0 D1 D2"}};
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.typed);
+        editor->newProgram();
+        putIn({contact(0, 0, "X0")});
+        cursor(1, 0);
+        QWidget *window = currentView()->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        currentView()->setFocus();
+        // A dialog that held up the typing would be cancelled after a while, so the test cannot hang.
+        ModalAnswerer answerer([](QWidget *w) {
+            if (!qobject_cast<DialogCmdInput *>(w))
+                w->close();
+            else
+                QTimer::singleShot(5000, w, &QWidget::close);
+        });
+        const QString typed = QString::fromLatin1(line.typed);
+        // The window the window system sends the keys to: it learns of a new focus when the loop turns.
+        QWindow *focused = QGuiApplication::focusWindow();
+        for (int i = 0; i < typed.size(); ++i) {
+            ASSERT_NE(focused, nullptr) << "no window takes key " << i;
+            QTest::keyClick(focused, typed.at(i).toLatin1());
+            if (i % 2 == 1) {
+                QCoreApplication::processEvents();
+                focused = QGuiApplication::focusWindow();
+            }
+        }
+        QCoreApplication::processEvents();
+        DialogCmdInput *dialog = sc()->typingDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->lineEdit()->text(), typed);
+        if (QCompleter *completer = dialog->lineEdit()->completer())
+            completer->popup()->hide();
+        QTest::keyClick(dialog->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(waitForTyping());
+        EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
+        ASSERT_NE(at(1, 0), nullptr) << cells().join(' ').toStdString();
+        EXPECT_EQ(at(1, 0)->instruction(), QString::fromLatin1(line.instruction));
+        EXPECT_EQ(operandsAt(1, 0), QString::fromLatin1(line.operands));
+    }
 }
 
 // A line that cannot go where the cursor is gets its refusal while the

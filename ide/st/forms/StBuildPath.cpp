@@ -67,7 +67,7 @@ void StBuildPath::removeJumpsToNextLabel(QStringList &lines, StLineMap &map)
     }
 }
 
-int StBuildPath::measure(const QString &line) const
+int StBuildPath::measure(const QString &line, QString *refusal) const
 {
     QString text = line;
     // A jump is measured with a number in place of its label: the offset takes the same words.
@@ -78,7 +78,11 @@ int StBuildPath::measure(const QString &line) const
     }
     QByteArray code;
     IL_compiled assembled(m_plc, text, code, false);
-    return assembled.succeeded() ? code.size() / 2 : -1;
+    if (!assembled.succeeded()) {
+        *refusal = assembled.errors().first().text;
+        return -1;
+    }
+    return code.size() / 2;
 }
 
 bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
@@ -100,10 +104,12 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
             lines[i] = QString();
             continue;
         }
-        const int words = measure(t);
+        QString refusal;
+        const int words = measure(t, &refusal);
         if (words <= 0) {
             ok = false;
-            reportBuildError(m_plcName, m_blockPath, tr("Error: Unknown instruction: %1").arg(t));
+            // The assembler's own reason, which names the limit a line passes.
+            reportBuildError(m_plcName, m_blockPath, tr("Error: %1: %2").arg(t, refusal));
             continue;
         }
         start[size_t(i)] = sum;

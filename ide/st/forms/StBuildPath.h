@@ -34,7 +34,8 @@ public:
     bool resolveLabels(QStringList &lines, StLineMap &map);
 
 private:
-    int measure(const QString &line) const;
+    // The line's size in code words; -1 with the assembler's refusal when it does not assemble.
+    int measure(const QString &line, QString *refusal) const;
 
     PLC *m_plc;
     QString m_plcName;

@@ -93,3 +93,16 @@ TEST_F(LabelResolutionCode, CompiledProgramWithEveryJumpKindAssemblesAlike)
 }
 
 } // namespace
+
+// A jump past the code words' reach is refused with that reach: 16385 OUT Y0 of two words each
+// put the label 32770 words beyond the jump.
+TEST(LabelReach, AJumpPastTheReachNamesIt)
+{
+    const QString il = QStringLiteral("LD X0\rJMP X1 Far\r") + QStringLiteral("OUT Y0\r").repeated(16385)
+                       + QStringLiteral("Far:\rEND");
+    QString resolved;
+    QString error;
+    EXPECT_FALSE(ILLabelResolver::resolve(nullptr, il, &resolved, &error));
+    EXPECT_EQ(error, QStringLiteral("Jump to label Far is too far: 32770 code words, and a jump reaches up to 32767 "
+                                    "forward and 32768 back"));
+}

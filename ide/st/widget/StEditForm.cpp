@@ -48,9 +48,9 @@ StEditForm::StEditForm(int mode, QWidget *parent) : QPlainTextEdit(parent), mode
     ensureWidgetResources();
     highlightTimer = new QTimer(this);
     completionTimer = new QTimer(this);
-    lineNumberArea = new LineNumberArea(this);
-    foldArea = new FoldArea(this);
-    breakpointArea = new BreakpointArea(this);
+    lineNumberArea = new stedit::LineNumberArea(this);
+    foldArea = new stedit::FoldArea(this);
+    breakpointArea = new stedit::BreakpointArea(this);
     parser = new TreeSitterParser(mode, this);
     formatter = new StCodeFormatter;
 

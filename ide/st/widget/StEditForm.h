@@ -34,9 +34,11 @@ class QUndoStack;
 class StCodeFormatter;
 class userfunbase;
 
+namespace stedit {
 class LineNumberArea;
 class BreakpointArea;
 class FoldArea;
+} // namespace stedit
 
 // The result of a form's compile diagnostics; the base widget supports none.
 struct StCompileDiagnostics
@@ -96,9 +98,9 @@ struct FoldRegion
 class StEditForm : public QPlainTextEdit
 {
     Q_OBJECT
-    friend class LineNumberArea;
-    friend class BreakpointArea;
-    friend class FoldArea;
+    friend class stedit::LineNumberArea;
+    friend class stedit::BreakpointArea;
+    friend class stedit::FoldArea;
     friend class DocumentUndoCommand;
 
 public:
@@ -324,9 +326,9 @@ private:
     void editLinesInOneBlock(const QString &label, const std::function<void(QTextCursor &, int)> &edit,
                              bool reselect);
 
-    LineNumberArea *lineNumberArea = nullptr;
-    BreakpointArea *breakpointArea = nullptr;
-    FoldArea *foldArea = nullptr;
+    stedit::LineNumberArea *lineNumberArea = nullptr;
+    stedit::BreakpointArea *breakpointArea = nullptr;
+    stedit::FoldArea *foldArea = nullptr;
     TreeSitterParser *parser = nullptr;
     QCompleter *completer = nullptr;
     StCodeFormatter *formatter = nullptr;

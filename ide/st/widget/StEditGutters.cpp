@@ -2,6 +2,8 @@
 
 #include "StEditForm.h"
 
+namespace stedit {
+
 LineNumberArea::LineNumberArea(StEditForm *editor) : QWidget(editor), editor(editor)
 {
 }
@@ -55,3 +57,5 @@ void FoldArea::mousePressEvent(QMouseEvent *event)
 {
     editor->foldAreaMousePress(event);
 }
+
+} // namespace stedit

@@ -5,6 +5,10 @@
 class StEditForm;
 
 // The gutters of the ST code widget; each forwards its painting and mouse events to the editor.
+// In a namespace of their own: the HMI script editor's gutter, which Tavrel exports, is a
+// LineNumberArea too, and in one program two classes of one name share one vtable.
+namespace stedit {
+
 class LineNumberArea : public QWidget
 {
 public:
@@ -47,3 +51,5 @@ protected:
 private:
     StEditForm *editor;
 };
+
+} // namespace stedit

@@ -134,6 +134,11 @@ TEST_F(MonitorFrame, SavedRowsEnableOnlyValuesTheUserTyped)
     const Case cases[] = {
         {"older default INT", "INT", "8", "<ValueColumnModifyEnableID value=\"1\"/>", "0", "No", ""},
         {"older default BOOL", "BOOL", "1", "<ValueColumnModifyEnableID value=\"1\"/>", "False", "No", ""},
+        // Older versions wrote a BOOL's default in several spellings; each is the default all the same.
+        {"older default BOOL as 0", "BOOL", "1", "<ValueColumnModifyEnableID value=\"1\"/>", "0", "No", ""},
+        {"older default BOOL as FALSE", "BOOL", "1", "<ValueColumnModifyEnableID value=\"1\"/>", "FALSE", "No", ""},
+        {"older default REAL as 0.0", "REAL", "14", "<ValueColumnModifyEnableID value=\"1\"/>", "0.0", "No", ""},
+        {"older typed TRUE", "BOOL", "1", "<ValueColumnModifyEnableID value=\"1\"/>", "TRUE", "Yes", "TRUE"},
         {"older typed value", "INT", "8", "<ValueColumnModifyEnableID value=\"1\"/>", "123", "Yes", "123"},
         {"older typed, not enabled", "INT", "8", "<ValueColumnModifyEnableID value=\"0\"/>", "5", "No", "5"},
         {"older, no value", "INT", "8", "<ValueColumnModifyEnableID value=\"1\"/>", "", "No", ""},

@@ -409,8 +409,10 @@ TEST_F(MonitorOnline, AnOlderProjectsTableWritesOnlyWhatTheUserTyped)
     addRow("M10", K::Bool);
     ASSERT_TRUE(project->saveProject());
     // D102's value was typed while the row was a REAL.
+    // M10 holds FALSE written as "0", as some older versions wrote a BOOL's default.
     ASSERT_TRUE(rewriteAsOlderVersion(temp.path(), {{QStringLiteral("D100"), QStringLiteral("123")},
-                                                    {QStringLiteral("D102"), QStringLiteral("2.5")}}));
+                                                    {QStringLiteral("D102"), QStringLiteral("2.5")},
+                                                    {QStringLiteral("M10"), QStringLiteral("0")}}));
 
     userFrame = nullptr;
     monitor = nullptr;

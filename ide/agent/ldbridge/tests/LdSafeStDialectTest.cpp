@@ -384,7 +384,11 @@ TEST(LdSafeStDialect, TextTests)
                  {"d#2024-01-31", K::Date}, {"T#5s", K::Time},    {"TOD#12:00:00", K::Tod}, {"Speed", K::Int},
                  {"DT#2024-01-02-03:04:05", K::Dt}, {"ns::D#2024-01-02", K::Date},
                  {"DT#2024-01-02-03:04:05.678", K::Dt}, {"dt#2024-01-02-03:04:05", K::Dt},
-                 {"DT#2024-1-02-03:04:05", K::Int}, {"TOD#12:30:00.5", K::Tod}, {"1.5", K::Real}, {"'on'", K::String}};
+                 {"DT#2024-1-02-03:04:05", K::Int}, {"TOD#12:30:00.5", K::Tod}, {"1.5", K::Real}, {"'on'", K::String},
+                 // The long prefixes name the same kinds as the short ones.
+                 {"TIME#5s", K::Time}, {"time#1h2m", K::Time}, {"TIME_OF_DAY#12:00:00", K::Tod},
+                 {"time_of_day#08:15:30.25", K::Tod}, {"DATE_AND_TIME#2024-01-02-03:04:05", K::Dt},
+                 {"date_and_time#2024-01-02-03:04:05.678", K::Dt}, {"DATE#2024-01-31", K::Date}, {"08:15:30", K::Tod}};
     for (const auto &k : kinds)
         EXPECT_EQ(literalTypeKind(k.text), k.kind) << k.text;
 

@@ -1,6 +1,7 @@
 // The IDE in Simplified Chinese as the program loads it: the welcome page, the
 // File menu and the project tree's node menus speak Chinese.
 #include <app/Global.h>
+#include <app/HorizontalTabWidget.h>
 #include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <app/main/WelcomeForm.h>
@@ -9,10 +10,12 @@
 #include <ladder/ldeditsForm.h>
 #include <online/debug/BaseVarModifyDialog.h>
 #include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <st/forms/StEditFindReplaceBar.h>
+#include <variables/VarMonitor.h>
 #include <variables/VariableFrames.h>
 
 #include "IdeFixture.h"
@@ -22,12 +25,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -132,7 +137,7 @@ TEST_F(ChineseCatalogue, DiagnosticsKeepTheirClassAndEditLineMarker)
     } messages[] = {
         {"Hardwareconfig", "Warning:Hardware module %1: %2"},
         {"Hardwareconfig", "Warning:Hardware module %1 could not be installed and was left out."},
-        {"StBuildPath", "Error: Unknown instruction: %1"},
+        {"StBuildPath", "Error: %1: %2"},
         {"LdSafeStParser", "SET/RST requires one operand"},
         {"LdSafeStParser", "Invalid comparison operands for %1"},
         {"PlcTimeDlg", "no link"},
@@ -272,5 +277,35 @@ TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
     EXPECT_EQ(notChinese(ladderTexts), QStringList()) << ladderTexts.join('|').toStdString();
     saveScreenshot(window, QStringLiteral("chinese-ladder.png"));
 
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The Monitor Variables frame's tab and curve choices, and the group names of
+// the instruction palettes, come in Chinese.
+TEST_F(ChineseCatalogue, MonitorVariablesAndPaletteGroupsAreChinese)
+{
+    MainWindow window;
+    window.resize(1100, 700);
+    window.show();
+    const QString path = box.filePath(QStringLiteral("Monitor")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(window.createProject(path));
+    PLC_Project *plc =
+        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_TRUE(plc);
+    auto *monitor = dynamic_cast<VarMonitor *>(plc->findSimpleFrame(QStringLiteral("Var monitor")));
+    ASSERT_TRUE(monitor);
+    QStringList texts{monitor->tabWidget()->tabBar()->tabText(0)};
+    for (int i = 0; i < monitor->curveSelector()->count(); ++i)
+        texts << monitor->curveSelector()->itemText(i);
+    EXPECT_EQ(notChinese(texts), QStringList()) << texts.join('|').toStdString();
+    monitor->resize(900, 300);
+    saveScreenshot(*monitor, QStringLiteral("chinese-monitor-variables.png"));
+
+    QStringList groups;
+    for (const char *group : {"Bit logic", "Timer", "Counter", "Data move", "Compare contact", "Program flow"})
+        groups << PLCFun(QString::fromLatin1(group), QStringLiteral("X"), 0, 0, 0, true).groupTitle();
+    EXPECT_EQ(notChinese(groups), QStringList()) << groups.join('|').toStdString();
+    EXPECT_EQ(PLCFun(QStringLiteral("My own"), QStringLiteral("X"), 0, 0, 0, true).groupTitle(), QStringLiteral("My own"));
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -15,6 +15,7 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/scriptedit/ScriptCodeEdit.h>
 
 #include "IdeFixture.h"
 #include "Screenshot.h"
@@ -319,4 +320,82 @@ TEST_F(HmiDesignerRoad, TheHmiNodesDialogsOpenOverTheIdeWindowBeforeItsFrameIsOp
             entry->trigger();
     EXPECT_EQ(seen, entries.size());
     EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join('\n').toStdString();
+}
+
+// The Scripts page's Add opens the script library dialog, and its Edit the
+// script editor, whose line-number gutter paints the numbers of the lines in
+// the IDE, where the ST editor's gutter is a class of its own.
+TEST_F(HmiDesignerRoad, TheScriptEditorsGutterNumbersTheLines)
+{
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Scripts")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    QTreeWidgetItem *hmiNode = childNamed(
+        findItem(window.projectTreeOfProject()->rootItem(), QStringLiteral("PLC_0")), QStringLiteral("HMI"));
+    ASSERT_TRUE(hmiNode);
+    emit window.projectTreeOfProject()->itemDoubleClicked(hmiNode, 0);
+    QTabWidget *pages = frame->pageTabs();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabBar()->tabData(i).toString() == QLatin1String("scripts"))
+            pages->setCurrentIndex(i);
+    QPushButton *add = nullptr;
+    for (QPushButton *button : frame->scriptTable->parentWidget()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Add"))
+            add = button;
+    ASSERT_TRUE(add);
+
+    QImage gutterShot;
+    int gutterWidth = 0;
+    int wanted = 0;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        if (auto *code = dialog->findChild<ScriptCodeEdit *>()) {
+            code->setPlainText(QStringLiteral("hmi.write('Speed', 1);\nhmi.write('Level', 2);\nhmi.write('Mode', 3);"));
+            QCoreApplication::processEvents();
+            auto *gutter = code->findChild<LineNumberArea *>();
+            if (gutter) {
+                gutterWidth = gutter->sizeHint().width();
+                wanted = code->lineNumberAreaWidth();
+                gutterShot = gutter->grab().toImage();
+            }
+            saveScreenshot(*dialog, QStringLiteral("hmi-edit-script.png"));
+            dialog->reject();
+            return;
+        }
+        // The script library dialog: its Edit opens the script editor, then it is left.
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Edit")) {
+                QTimer::singleShot(0, dialog, [button, dialog] {
+                    button->click();
+                    dialog->reject();
+                });
+                return;
+            }
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_FALSE(gutterShot.isNull()) << "the script editor with its gutter opened";
+    EXPECT_GT(wanted, 0);
+    EXPECT_EQ(gutterWidth, wanted);
+    // The numbers are drawn in grey on the gutter's light ground.
+    int grey = 0;
+    const QImage pixels = gutterShot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qGray(pixels.pixel(x, y)) < 0xc0)
+                ++grey;
+    EXPECT_GT(grey, 10);
+    EXPECT_TRUE(window.closeProject(false));
 }

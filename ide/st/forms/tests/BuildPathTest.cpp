@@ -76,7 +76,7 @@ TEST_F(BuildPath, RejectedLinesAreReportedAndTheTextIsStillReturned)
     const Case cases[] = {
         {"JMP SM0", "Error: Invalid JMP syntax: JMP SM0"},
         {"JMP SM0 " + kLabel + "9", "Error: Jump label not found: " + kLabel + "9"},
-        {"FROB X0", "Error: Unknown instruction: FROB X0"},
+        {"FROB X0", "Error: FROB X0: Unknown instruction FROB"},
     };
     for (const Case &c : cases) {
         env->messages.clear();

@@ -28,16 +28,20 @@ protected:
     }
 };
 
-// FB1 (b := a * 2 + 1, 0 above 100) called from the ladder Main with a on D0 and b on D1.
-ProgramEditorFrame *buildFb1CalledFromMain(StFormsEnv &env)
+// FB1 (b := a * 2 + 1, 0 above 100, unless another body is given) called from the ladder Main
+// with a on D0 and b on D1; the PLC is not built yet.
+ProgramEditorFrame *placeFb1InMain(StFormsEnv &env, const QString &locals = QString(),
+                                   const QString &body = QStringLiteral(
+                                       "IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"))
 {
     StEditor *fb = env.addBlock(3, QStringLiteral("FB1"));
     EXPECT_NE(fb, nullptr);
     if (!fb)
         return nullptr;
-    fb->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
+    fb->varEditForm()->setDeclarationText(
+        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR") + locals);
     EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
-    fb->editForm()->setTextSilently(QStringLiteral("IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"));
+    fb->editForm()->setTextSilently(body);
     ProgramEditorFrame *fbFrame = StFormsEnv::frameOf(fb);
 
     auto *ladder = dynamic_cast<ldeditsForm *>(env.plc->mainFrame()->editor());
@@ -55,6 +59,12 @@ ProgramEditorFrame *buildFb1CalledFromMain(StFormsEnv &env)
     LDEditbaseForm *network = ladder->networkList().at(0);
     EXPECT_TRUE(network->insertCell(contact));
     EXPECT_TRUE(network->insertCell(box));
+    return fbFrame;
+}
+
+ProgramEditorFrame *buildFb1CalledFromMain(StFormsEnv &env)
+{
+    ProgramEditorFrame *fbFrame = placeFb1InMain(env);
     EXPECT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
     return fbFrame;
 }
@@ -74,6 +84,56 @@ TEST_F(StProjectBuild, FunctionBlockCalledFromLadderMainBuildsWithThePlc)
     EXPECT_FALSE(il.contains(QStringLiteral("_labels@")));
     EXPECT_TRUE(il.contains(QStringLiteral("JMPN ")) || il.contains(QStringLiteral("JMP "))) << il.toStdString();
     EXPECT_TRUE(il.contains(QStringLiteral("FB K1 K1 ")));
+}
+
+// A block past what the code words can hold is refused with the limit it met:
+// 255 function block instances, and a jump's reach of 32767 code words.
+TEST_F(StProjectBuild, ABlockPastTheCodeWordsLimitsIsRefusedNamingTheLimit)
+{
+    const struct
+    {
+        const char *what;
+        QString locals;
+        QString body;
+        const char *limit;
+    } cases[] = {
+        {"260 instances", [] {
+             QString locals = QStringLiteral("\nVAR\n");
+             for (int i = 1; i <= 260; ++i)
+                 locals += QStringLiteral("    t%1 : FB2;\n").arg(i);
+             return locals + QStringLiteral("END_VAR");
+         }(),
+         [] {
+             QString body;
+             for (int i = 1; i <= 260; ++i)
+                 body += QStringLiteral("b := b + t%1.q;\n").arg(i);
+             return body;
+         }(),
+         "(function block instances and their members are numbered up to 255)"},
+        {"1500 branches", QString(),
+         [] {
+             QString body = QStringLiteral("IF a = 0 THEN\n    b := 0;\n");
+             for (int i = 1; i < 1500; ++i)
+                 body += QStringLiteral("ELSIF a = %1 THEN\n    b := %1;\n").arg(i);
+             return body + QStringLiteral("END_IF;");
+         }(),
+         "(a jump reaches up to 32767 code words forward and 32768 back)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        env.reset();
+        env = std::make_unique<StFormsEnv>();
+        StEditor *used = env->addBlock(3, QStringLiteral("FB2"));
+        ASSERT_NE(used, nullptr);
+        used->varEditForm()->setDeclarationText(QStringLiteral("VAR_OUTPUT\n    q : INT;\nEND_VAR"));
+        ASSERT_TRUE(used->varEditForm()->textForm()->parseDeclarations(true));
+        used->editForm()->setTextSilently(QStringLiteral("q := 1;"));
+        ASSERT_NE(placeFb1InMain(*env, c.locals, c.body), nullptr);
+        env->messages.clear();
+        EXPECT_NE(env->plc->convert(), QString());
+        const QString shown = env->messages.join('\n');
+        EXPECT_TRUE(shown.contains(QLatin1String(c.limit))) << shown.toStdString();
+    }
 }
 
 // Blocks the assistant creates with content: the content goes through the

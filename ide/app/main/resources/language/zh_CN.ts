@@ -2638,6 +2638,10 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>Agent</source>
+        <translation>智能体</translation>
+    </message>
+    <message>
         <source>&lt;p style=&apos;margin:0;color:#444;line-height:1.55;&apos;&gt;No model is set up. Add a model of your own in AI Settings (API base URL, model ID and API key) and make it the active model.&lt;/p&gt;</source>
         <translation>&lt;p style=&apos;margin:0;color:#444;line-height:1.55;&apos;&gt;尚未设置模型。请在 AI 设置中添加您自己的模型（API 基础 URL、模型 ID 和 API 密钥），并将其设为当前模型。&lt;/p&gt;</translation>
     </message>
@@ -7471,6 +7475,109 @@ Do you want to reload from disk?</source>
     </message>
 </context>
 <context>
+    <name>InstructionGroup</name>
+    <message>
+        <source>Arithmetic</source>
+        <translation>算术运算</translation>
+    </message>
+    <message>
+        <source>Axis</source>
+        <translation>轴</translation>
+    </message>
+    <message>
+        <source>Bistable</source>
+        <translation>双稳态</translation>
+    </message>
+    <message>
+        <source>Bit logic</source>
+        <translation>位逻辑</translation>
+    </message>
+    <message>
+        <source>Bit shift</source>
+        <translation>移位</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>时钟</translation>
+    </message>
+    <message>
+        <source>Compare contact</source>
+        <translation>比较触点</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>Comparison</source>
+        <translation>比较运算</translation>
+    </message>
+    <message>
+        <source>Conversion</source>
+        <translation>转换</translation>
+    </message>
+    <message>
+        <source>Counter</source>
+        <translation>计数器</translation>
+    </message>
+    <message>
+        <source>Data move</source>
+        <translation>数据传送</translation>
+    </message>
+    <message>
+        <source>Edge</source>
+        <translation>边沿</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>硬件</translation>
+    </message>
+    <message>
+        <source>Logic</source>
+        <translation>逻辑运算</translation>
+    </message>
+    <message>
+        <source>Numeric</source>
+        <translation>数值运算</translation>
+    </message>
+    <message>
+        <source>Program flow</source>
+        <translation>程序控制</translation>
+    </message>
+    <message>
+        <source>Real</source>
+        <translation>实数运算</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>请求</translation>
+    </message>
+    <message>
+        <source>Rotation and shift</source>
+        <translation>循环与移位</translation>
+    </message>
+    <message>
+        <source>Selection</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>String</source>
+        <translation>字符串</translation>
+    </message>
+    <message>
+        <source>Strings</source>
+        <translation>字符串操作</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>表格</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定时器</translation>
+    </message>
+</context>
+<context>
     <name>VarMonitor</name>
     <message>
         <source>Add Variable</source>
@@ -7503,6 +7610,14 @@ Do you want to reload from disk?</source>
     <message>
         <source>Monitor Variables</source>
         <translation>监控变量</translation>
+    </message>
+    <message>
+        <source>Disable curve </source>
+        <translation>禁用曲线 </translation>
+    </message>
+    <message>
+        <source>Curve_%1</source>
+        <translation>曲线_%1</translation>
     </message>
 </context>
 <context>
@@ -15082,8 +15197,8 @@ Description: %2</source>
 <context>
     <name>ILLabelResolver</name>
     <message>
-        <source>Jump to label %1 is too far</source>
-        <translation>跳转到标签 %1 的距离太远</translation>
+        <source>Jump to label %1 is too far: %2 code words, and a jump reaches up to 32767 forward and 32768 back</source>
+        <translation>跳转到标签 %1 的距离太远：%2 个代码字，而跳转最多向前 32767、向后 32768 个代码字</translation>
     </message>
     <message>
         <source>Jump to label %1, which is not placed</source>
@@ -19200,8 +19315,8 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
         <translation>错误：未找到跳转标签：%1</translation>
     </message>
     <message>
-        <source>Error: Unknown instruction: %1</source>
-        <translation>错误：未知指令：%1</translation>
+        <source>Error: %1: %2</source>
+        <translation>错误：%1：%2</translation>
     </message>
 </context>
 <context>
