@@ -772,7 +772,7 @@
     </message>
     <message>
         <source>修改</source>
-        <translation>Modfiy</translation>
+        <translation>Modify</translation>
     </message>
     <message>
         <source>扩展数量:</source>
@@ -2289,7 +2289,7 @@
     </message>
     <message>
         <source>修改</source>
-        <translation>Modfiy</translation>
+        <translation>Modify</translation>
     </message>
     <message>
         <source>IP地址已修改 重新扫描模块</source>
@@ -2340,7 +2340,7 @@
     </message>
     <message>
         <source>修改IP</source>
-        <translation>Modfiy IP</translation>
+        <translation>Modify IP</translation>
     </message>
     <message>
         <source>恢复出厂设置</source>
