@@ -10,7 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace HmiFontTools {
@@ -94,7 +97,15 @@ bool replaceWith(const QString &from, const QString &target)
 
 } // namespace
 
-bool probeFontTools(Command *command)
+namespace {
+
+struct ProbeResult
+{
+    bool found = false;
+    Command command;
+};
+
+ProbeResult runProbe()
 {
     const Command tries[] = {{QStringLiteral("python"), {}},
                              {QStringLiteral("python3"), {}},
@@ -126,10 +137,40 @@ bool probeFontTools(Command *command)
         }
     }
     if (found < 0)
-        return false;
-    if (command)
-        *command = tries[found];
-    return true;
+        return {};
+    return {true, tries[found]};
+}
+
+} // namespace
+
+namespace {
+
+// The probe of each search path, run once on a thread of its own: every save of an HMI packs its UI font, and a
+// probe starts interpreters, which a save on the GUI thread would wait for each time.
+std::shared_future<ProbeResult> probeFor(const QByteArray &searchPath)
+{
+    static std::mutex mutex;
+    static std::map<QByteArray, std::shared_future<ProbeResult>> probes;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto known = probes.find(searchPath);
+    if (known == probes.end())
+        known = probes.emplace(searchPath, std::async(std::launch::async, runProbe).share()).first;
+    return known->second;
+}
+
+} // namespace
+
+void startProbe()
+{
+    (void)probeFor(qgetenv("PATH"));
+}
+
+bool probeFontTools(Command *command)
+{
+    const ProbeResult result = probeFor(qgetenv("PATH")).get();
+    if (result.found && command)
+        *command = result.command;
+    return result.found;
 }
 
 bool subsetFont(const Command &command, const QString &source, const QString &output, const QString &text,

@@ -411,3 +411,23 @@ TEST(HmiUiFontPack, AFailedPackFileWriteKeepsThePreviousFileAndNamesIt)
     EXPECT_GT(error.size(), QStringLiteral("无法写入 %1：").arg(path).size()) << "the reason follows the path";
     EXPECT_EQ(readBytes(path), QByteArray("previous"));
 }
+
+// Every save of an HMI packs its UI font, and the probe for fontTools starts interpreters: a search path is
+// probed once, and later saves reuse what that probe found.
+TEST(HmiUiFontPack, ASearchPathIsProbedForFontToolsOnce)
+{
+    QTemporaryDir bin;
+    const QString starts = bin.filePath("starts.txt");
+    const QString python = bin.filePath("python");
+    ASSERT_TRUE(writeTestFile(python, QStringLiteral("#!/bin/sh\necho started >> '%1'\nexit 0\n").arg(starts).toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ScopedEnv path("PATH", bin.path().toUtf8() + ":/bin");
+    for (int save = 0; save < 3; ++save) {
+        HmiFontTools::Command command;
+        ASSERT_TRUE(HmiFontTools::probeFontTools(&command));
+        EXPECT_EQ(command.program, "python");
+    }
+    QFile started(starts);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().count("started"), 1) << "one probe for the three saves";
+}
