@@ -1610,6 +1610,7 @@ TEST_F(ChatRoadTurns, ACopyOfTheProjectFolderHasAChatOfItsOwn)
     EXPECT_NE(inCopy->sessionId(), originalSession);
     EXPECT_EQ(list->item(0)->text(), "New chat");
     EXPECT_TRUE(inCopy->findChildren<QFrame *>("ChartUserShell").isEmpty());
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/copy-of-a-project-folder.png");
     runTurn(inCopy, "Rewrite Main in the copy", "written in the copy");
     const QString copySession = inCopy->sessionId();
     ASSERT_TRUE(window->closeProject(false));
@@ -1626,6 +1627,7 @@ TEST_F(ChatRoadTurns, ACopyOfTheProjectFolderHasAChatOfItsOwn)
     auto *revert = shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
     ASSERT_TRUE(revert);
     EXPECT_TRUE(revert->isVisible());
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/original-of-a-copied-project.png");
     ASSERT_TRUE(window->closeProject(false));
 
     ChartSessionPane *copyAgain = openChatOn(copy);
