@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -173,9 +175,57 @@ bool probeFontTools(Command *command)
     return result.found;
 }
 
+namespace {
+
+// The subsets made in this process by what they were made of: every save of an HMI packs its UI font again, mostly
+// from the same font and the same texts, and a subset is a run of the interpreter that the save would wait for.
+class SubsetMemo
+{
+public:
+    static QString keyOf(const Command &command, const QString &source, const QString &text)
+    {
+        const QFileInfo info(source);
+        return QStringList{command.program, command.prefix.join(QLatin1Char(' ')), source,
+                           QString::number(info.size()),
+                           QString::number(info.lastModified().toMSecsSinceEpoch()), text}
+            .join(QChar(0));
+    }
+    static QByteArray find(const QString &key)
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        return entries().value(key);
+    }
+    static void keep(const QString &key, const QByteArray &font)
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        if (entries().size() >= kKept)
+            entries().clear();
+        entries().insert(key, font);
+    }
+
+private:
+    static constexpr int kKept = 8;
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QHash<QString, QByteArray> &entries()
+    {
+        static QHash<QString, QByteArray> e;
+        return e;
+    }
+};
+
+} // namespace
+
 bool subsetFont(const Command &command, const QString &source, const QString &output, const QString &text,
                 QString *error)
 {
+    const QString memoKey = SubsetMemo::keyOf(command, source, text);
+    const QByteArray known = SubsetMemo::find(memoKey);
+    if (!known.isEmpty() && writePackFile(output, known, error) && isUsableFontFile(output))
+        return true;
     QTemporaryDir temp;
     if (!temp.isValid()) {
         setError(error, QStringLiteral("无法创建字体裁剪临时目录"));
@@ -223,6 +273,9 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
         setError(error, QStringLiteral("fonttools 输出不是可用的 TTF/OTF"));
         return false;
     }
+    QByteArray made;
+    if (readFileBytes(output, made))
+        SubsetMemo::keep(memoKey, made);
     return true;
 }
 
