@@ -1,20 +1,38 @@
-// Sending in the AI chat pane, for projects of 50 and 500 Structured Text
-// blocks: Enter in the composer to the moment the turn's first chat request
-// reaches a loopback listener on a thread of its own, the longest pause of a
-// 5 ms timer of the window from Enter until the turn's backup is whole, and
-// the backup itself (save and archive of the project) against packing the same
-// files with zip. Rounds alternate the sizes and the order of backup and zip.
-// Targets: the first request within 100 ms of Enter at 50 and at 500 blocks,
-// the backup within twice zip.
+// Sending in the AI chat window the way a user does, for projects of 50 and
+// 500 Structured Text blocks: the project opened from its folder in the real
+// main window with the IDE's editors, the chat window of its AI action, and
+// Enter on that window's composer. Measured: Enter to the moment the turn's
+// first chat request reaches a loopback listener on a thread of its own, the
+// longest pause of a 5 ms timer of the window from Enter until the turn's
+// backup is whole (the window paints only between such ticks), and the backup
+// itself (save and archive of the project) against packing the same files with
+// zip. Rounds alternate the sizes and the order of backup and zip.
+// Targets: the first request within 100 ms of Enter and no pause over 100 ms,
+// at 50 and at 500 blocks; the backup within twice zip.
 
 #include "BenchStats.h"
-#include "ChatBenchWorkspace.h"
+#include "CounterBlocks.h"
+#include "QtBenchMain.h"
 
 #include <agent/backup/SessionSnapshot.h>
+#include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartIdeContext.h>
+#include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/context/snapshot/IdeContext.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
+#include <agent/settings/ChartUserRegistry.h>
+#include <app/Global.h>
+#include <app/main/IdeStartup.h>
+#include <app/main/MainWindow.h>
+#include <frames/ProgramEditorFrame.h>
+#include <project/SubsManager.h>
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -28,6 +46,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +209,77 @@ void report(benchmark::State &state, const char *name, std::vector<double> value
     state.counters[std::string(name) + "_max"] = values.back();
 }
 
+// What the IDE's start installs before its window opens: the editors, the variable frames, the instruction
+// catalogue, the chat's IDE context and the agent's project finder. A signed-in user, whose data and settings lie
+// in the bench's box, and projects of 50 and 500 blocks written to their folders by the real editors.
+struct SendRoad
+{
+    SendRoad()
+    {
+        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
+        qputenv("XDG_DATA_HOME", box.filePath(QStringLiteral("data")).toUtf8());
+        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath(QStringLiteral("data/ai")));
+        installIdeParts();
+        for (const QString &problem : installIdeEditors())
+            std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
+        applyIdeLook(*qApp);
+        ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
+        ChartUserRegistry::saveLogin(QStringLiteral("bench"), QStringLiteral("bench-account-key"), QString(), 1);
+    }
+    // The folder of a saved project of that many blocks, written once.
+    QString projectFolder(int blocks)
+    {
+        QString &folder = folders[blocks];
+        if (!folder.isEmpty())
+            return folder;
+        const QString path = box.filePath(QStringLiteral("project-%1").arg(blocks)) + QLatin1Char('/');
+        QDir().mkpath(path);
+        ProjectMag project;
+        project.setFolder(path);
+        PLC_Project *plc = project.addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        SubsManager *manager = plc->getFBs();
+        for (int block = 0; block < blocks; ++block) {
+            ProgramEditorFrame *frame = manager->newBlock(QStringLiteral("Block%1").arg(block), manager->pathPrefix(), 1,
+                                                          QString());
+            if (frame)
+                frame->setProgramLines(counterBlockText(block, 60).split(QLatin1Char('\n')));
+        }
+        if (project.saveProject())
+            folder = path;
+        return folder;
+    }
+
+    QTemporaryDir box;
+    std::map<int, QString> folders;
+};
+
+// The project of the folder in the shown main window, and the pane of the chat window its AI action opens.
+struct OpenChat
+{
+    explicit OpenChat(const QString &folder)
+    {
+        window.resize(1280, 800);
+        window.show();
+        if (!window.openProject(folder))
+            return;
+        QAction *action = window.findChild<QAction *>(QStringLiteral("actionAITool"));
+        if (!action)
+            return;
+        action->trigger();
+        auto *dialog = window.findChild<AiChatDialog *>();
+        pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
+        if (pane) {
+            waitUntilIdle(*pane);
+            pane->composer()->setFocus();
+        }
+    }
+    ~OpenChat() { window.closeProject(false); }
+
+    MainWindow window;
+    ChartSessionPane *pane = nullptr;
+};
+
 void BM_SendRounds(benchmark::State &state)
 {
     FirstRequestListener listener;
@@ -196,21 +287,24 @@ void BM_SendRounds(benchmark::State &state)
     service.platformBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(listener.port());
     service.platformHost = QStringLiteral("127.0.0.1:%1").arg(listener.port());
     AiServiceSettings::setCurrent(service);
-    ChatBenchWorkspace &space = chatBenchWorkspace();
+    SendRoad &road = madeInsideTheApplication<SendRoad>();
     std::map<int, std::vector<double>> first;
     std::map<int, std::vector<double>> pause;
     std::vector<double> ratio;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             for (int blocks : round % 2 ? std::vector<int>{500, 50} : std::vector<int>{50, 500}) {
-                space.current = &space.projectOf(blocks);
-                ChartSessionPane pane(space.registry.get(), QStringLiteral("bench-%1-%2").arg(blocks).arg(round),
-                                      QStringLiteral("Bench"));
-                pane.resize(700, 500);
-                pane.show();
-                waitUntilIdle(pane);
-                const SendTimes times = sendOnce(pane, listener);
-                pane.shutdown();
+                const QString folder = road.projectFolder(blocks);
+                if (folder.isEmpty()) {
+                    state.SkipWithError("the project could not be written");
+                    return;
+                }
+                OpenChat chat(folder);
+                if (!chat.pane) {
+                    state.SkipWithError("the chat window of the project did not open");
+                    return;
+                }
+                const SendTimes times = sendOnce(*chat.pane, listener);
                 if (times.firstRequestMs < 0) {
                     state.SkipWithError("no chat request arrived");
                     return;
@@ -221,17 +315,23 @@ void BM_SendRounds(benchmark::State &state)
                              blocks, times.firstRequestMs, times.longestPauseMs);
             }
             // The backup of the 500 blocks against zip of the files it saved.
-            ChatBenchProject &project = space.projectOf(500);
-            const QString archive = project.folder.filePath(QStringLiteral("floor.prj.data"));
-            const QString zip = project.folder.filePath(QStringLiteral("floor.zip"));
+            const QString folder = road.projectFolder(500);
+            OpenChat opened(folder);
+            ProjectMag *project = opened.window.project();
+            if (!project) {
+                state.SkipWithError("the project of 500 blocks did not open");
+                return;
+            }
+            const QString archive = road.box.filePath(QStringLiteral("floor.prj.data"));
+            const QString zip = road.box.filePath(QStringLiteral("floor.zip"));
             double backup = 0;
             double floor = 0;
             if (round % 2) {
-                floor = zipSeconds(project.project->folder, zip);
-                backup = backupSeconds(project.project.get(), archive);
+                floor = zipSeconds(folder, zip);
+                backup = backupSeconds(project, archive);
             } else {
-                backup = backupSeconds(project.project.get(), archive);
-                floor = zipSeconds(project.project->folder, zip);
+                backup = backupSeconds(project, archive);
+                floor = zipSeconds(folder, zip);
             }
             if (backup < 0 || floor <= 0) {
                 state.SkipWithError("the backup or zip failed");
@@ -242,7 +342,6 @@ void BM_SendRounds(benchmark::State &state)
                          floor * 1e3, backup / floor);
         }
     }
-    space.current = nullptr;
     for (int blocks : {50, 500}) {
         report(state, qPrintable(QStringLiteral("first_ms_%1").arg(blocks)), first[blocks]);
         report(state, qPrintable(QStringLiteral("pause_ms_%1").arg(blocks)), pause[blocks]);
@@ -257,5 +356,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisBench"));
     QCoreApplication::setApplicationName(QStringLiteral("chatsend"));
+    // The main window's welcome page is a web view.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return runQtBenchmarks(argc, argv);
 }

@@ -71,6 +71,8 @@ bool buildCheckPending(const QJsonArray &records, bool whenNoWrite);
 bool hasCleanBuildLint(const QJsonArray &records);
 // The latest successful write of every path that needs a build reported a clean build of its own.
 bool writesReportedCleanBuild(const QJsonArray &records);
+// "<path>: <errors>" for every path whose latest successful write was checked with errors.
+QStringList writeCheckErrors(const QJsonArray &records);
 bool buildLintAfterLastWrite(const QJsonArray &records);
 bool onlyReadOnlyTools(const QJsonArray &records);
 bool lastWriteDeniedByUser(const QJsonArray &records);

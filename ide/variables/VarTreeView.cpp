@@ -46,13 +46,12 @@ VarTreeView::VarTreeView(QWidget *parent) : QTreeView(parent)
             menu->popup(viewport()->mapToGlobal(pos));
         }
     });
-    qApp->installEventFilter(this);
+    // The keys of the viewport only: a filter on the application would see every event of the program, once
+    // for each variable table of a project.
+    viewport()->installEventFilter(this);
 }
 
-VarTreeView::~VarTreeView()
-{
-    qApp->removeEventFilter(this);
-}
+VarTreeView::~VarTreeView() = default;
 
 void VarTreeView::setModel(QAbstractItemModel *model)
 {

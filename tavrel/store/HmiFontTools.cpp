@@ -6,11 +6,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace HmiFontTools {
@@ -94,7 +99,15 @@ bool replaceWith(const QString &from, const QString &target)
 
 } // namespace
 
-bool probeFontTools(Command *command)
+namespace {
+
+struct ProbeResult
+{
+    bool found = false;
+    Command command;
+};
+
+ProbeResult runProbe()
 {
     const Command tries[] = {{QStringLiteral("python"), {}},
                              {QStringLiteral("python3"), {}},
@@ -126,15 +139,93 @@ bool probeFontTools(Command *command)
         }
     }
     if (found < 0)
-        return false;
-    if (command)
-        *command = tries[found];
-    return true;
+        return {};
+    return {true, tries[found]};
 }
+
+} // namespace
+
+namespace {
+
+// The probe of each search path, run once on a thread of its own: every save of an HMI packs its UI font, and a
+// probe starts interpreters, which a save on the GUI thread would wait for each time.
+std::shared_future<ProbeResult> probeFor(const QByteArray &searchPath)
+{
+    static std::mutex mutex;
+    static std::map<QByteArray, std::shared_future<ProbeResult>> probes;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto known = probes.find(searchPath);
+    if (known == probes.end())
+        known = probes.emplace(searchPath, std::async(std::launch::async, runProbe).share()).first;
+    return known->second;
+}
+
+} // namespace
+
+void startProbe()
+{
+    (void)probeFor(qgetenv("PATH"));
+}
+
+bool probeFontTools(Command *command)
+{
+    const ProbeResult result = probeFor(qgetenv("PATH")).get();
+    if (result.found && command)
+        *command = result.command;
+    return result.found;
+}
+
+namespace {
+
+// The subsets made in this process by what they were made of: every save of an HMI packs its UI font again, mostly
+// from the same font and the same texts, and a subset is a run of the interpreter that the save would wait for.
+class SubsetMemo
+{
+public:
+    static QString keyOf(const Command &command, const QString &source, const QString &text)
+    {
+        const QFileInfo info(source);
+        return QStringList{command.program, command.prefix.join(QLatin1Char(' ')), source,
+                           QString::number(info.size()),
+                           QString::number(info.lastModified().toMSecsSinceEpoch()), text}
+            .join(QChar(0));
+    }
+    static QByteArray find(const QString &key)
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        return entries().value(key);
+    }
+    static void keep(const QString &key, const QByteArray &font)
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        if (entries().size() >= kKept)
+            entries().clear();
+        entries().insert(key, font);
+    }
+
+private:
+    static constexpr int kKept = 8;
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QHash<QString, QByteArray> &entries()
+    {
+        static QHash<QString, QByteArray> e;
+        return e;
+    }
+};
+
+} // namespace
 
 bool subsetFont(const Command &command, const QString &source, const QString &output, const QString &text,
                 QString *error)
 {
+    const QString memoKey = SubsetMemo::keyOf(command, source, text);
+    const QByteArray known = SubsetMemo::find(memoKey);
+    if (!known.isEmpty() && writePackFile(output, known, error) && isUsableFontFile(output))
+        return true;
     QTemporaryDir temp;
     if (!temp.isValid()) {
         setError(error, QStringLiteral("无法创建字体裁剪临时目录"));
@@ -182,6 +273,9 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
         setError(error, QStringLiteral("fonttools 输出不是可用的 TTF/OTF"));
         return false;
     }
+    QByteArray made;
+    if (readFileBytes(output, made))
+        SubsetMemo::keep(memoKey, made);
     return true;
 }
 

@@ -17,8 +17,11 @@ struct Command
     QStringList prefix;
 };
 
-// "python", "python3", then "py -3": the first that imports fontTools.subset.
+// "python", "python3", then "py -3": the first that imports fontTools.subset. Probed once for each search path
+// (PATH) of the process; a later call answers what that probe found.
 TAVREL_EXPORT bool probeFontTools(Command *command);
+// Starts the probe of the current search path on a worker, so that the first save does not wait for it.
+TAVREL_EXPORT void startProbe();
 // source may be a Qt resource path (':'); it is then subset from a copy.
 TAVREL_EXPORT bool subsetFont(const Command &command, const QString &source, const QString &output,
                               const QString &text, QString *error);

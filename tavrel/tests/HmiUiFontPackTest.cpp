@@ -411,3 +411,57 @@ TEST(HmiUiFontPack, AFailedPackFileWriteKeepsThePreviousFileAndNamesIt)
     EXPECT_GT(error.size(), QStringLiteral("无法写入 %1：").arg(path).size()) << "the reason follows the path";
     EXPECT_EQ(readBytes(path), QByteArray("previous"));
 }
+
+// Every save of an HMI packs its UI font, and the probe for fontTools starts interpreters: a search path is
+// probed once, and later saves reuse what that probe found.
+TEST(HmiUiFontPack, ASearchPathIsProbedForFontToolsOnce)
+{
+    QTemporaryDir bin;
+    const QString starts = bin.filePath("starts.txt");
+    const QString python = bin.filePath("python");
+    ASSERT_TRUE(writeTestFile(python, QStringLiteral("#!/bin/sh\necho started >> '%1'\nexit 0\n").arg(starts).toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ScopedEnv path("PATH", bin.path().toUtf8() + ":/bin");
+    for (int save = 0; save < 3; ++save) {
+        HmiFontTools::Command command;
+        ASSERT_TRUE(HmiFontTools::probeFontTools(&command));
+        EXPECT_EQ(command.program, "python");
+    }
+    QFile started(starts);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().count("started"), 1) << "one probe for the three saves";
+}
+
+// A save packs the UI font again from the same font and texts: the subset made once is written again, without a
+// second run of fontTools.
+TEST(HmiUiFontPack, TheSameSubsetIsMadeOnce)
+{
+    QTemporaryDir bin;
+    const QString runs = bin.filePath("runs.txt");
+    const QString python = bin.filePath("python");
+    // A stand-in for fontTools.subset: notes the run and writes the source font as the subset.
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "echo run >> '%1'\n"
+                                          "for a in \"$@\"; do case \"$a\" in --output-file=*) out=\"${a#--output-file=}\";; esac; done\n"
+                                          "cp \"$3\" \"$out\"\n")
+                               .arg(runs);
+    ASSERT_TRUE(writeTestFile(python, script.toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ScopedEnv path("PATH", bin.path().toUtf8() + ":/bin");
+    QTemporaryDir dir;
+    const QString font = copyOfBuiltinUiFont(dir);
+    const HmiFontTools::Command command{QStringLiteral("python"), {}};
+    for (const char *save : {"first.ttf", "second.ttf"}) {
+        QString error;
+        ASSERT_TRUE(HmiFontTools::subsetFont(command, font, dir.filePath(save), QStringLiteral("AB"), &error))
+            << error.toStdString();
+        EXPECT_TRUE(HmiFontTools::isUsableFontFile(dir.filePath(save))) << save;
+    }
+    QFile ran(runs);
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll().count("run"), 1) << "the second save writes the subset of the first";
+    QString error;
+    ASSERT_TRUE(HmiFontTools::subsetFont(command, font, dir.filePath("third.ttf"), QStringLiteral("ABC"), &error));
+    ran.seek(0);
+    EXPECT_EQ(ran.readAll().count("run"), 2) << "other texts make their own subset";
+}

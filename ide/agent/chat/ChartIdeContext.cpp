@@ -29,9 +29,12 @@ QJsonObject collect()
 {
     if (!builder())
         return {};
+    // The chat window is a child of its main window: the common case needs no walk over every top-level widget,
+    // of which a project's editors make many.
     QWidget *window = QApplication::activeWindow();
-    if (!isMainWindow(window)) {
-        window = nullptr;
+    while (window && !isMainWindow(window))
+        window = window->parentWidget();
+    if (!window) {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (isMainWindow(top)) {
                 window = top;

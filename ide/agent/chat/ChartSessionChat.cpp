@@ -6,8 +6,12 @@
 #include "ChartSessionPane.h"
 #include "HistorySessionDelegate.h"
 
+#include <agent/backup/SessionSnapshot.h>
+#include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/ChartUserRegistry.h>
+#include <agent/tools/ToolContext.h>
+#include <project/ProjectMag.h>
 
 #include <QResizeEvent>
 #include <QDateTime>
@@ -60,15 +64,26 @@ const char kListStyle[] =
 
 } // namespace
 
-QString readSessionTitle(const QString &path)
+namespace {
+
+QJsonObject readSessionFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject())
-        return {};
-    return doc.object().value(QStringLiteral("session")).toObject().value(QStringLiteral("title")).toString().trimmed();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QString titleOf(const QJsonObject &root)
+{
+    return root.value(QStringLiteral("session")).toObject().value(QStringLiteral("title")).toString().trimmed();
+}
+
+} // namespace
+
+QString readSessionTitle(const QString &path)
+{
+    return titleOf(readSessionFile(path));
 }
 
 ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
@@ -179,10 +194,16 @@ void ChartSessionChat::reloadSessions()
 {
     clearSessions();
     const QString folder = m_registry->ensureSessionsDir();
+    const QString project = openProjectFolder();
     QVector<SessionListEntry> entries;
     for (const QString &id : ChartSessionBackup::listSessionIds(folder)) {
         const QString file = ChartSessionBackup::sessionFilePath(folder, id);
-        const QString title = readSessionTitle(file);
+        const QJsonObject root = readSessionFile(file);
+        // A chat belongs to the folder of its project: a copy of the folder starts without the original's chats.
+        const QString owner = AgentSession::projectFolderOf(root);
+        if (!project.isEmpty() && !owner.isEmpty() && owner != project)
+            continue;
+        const QString title = titleOf(root);
         entries.append({id, title.isEmpty() ? id : title, QFileInfo(file).lastModified()});
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -199,6 +220,12 @@ void ChartSessionChat::reloadSessions()
     selectQuietly(0);
     switchToSession(0);
     relayoutSessionItems();
+}
+
+QString ChartSessionChat::openProjectFolder() const
+{
+    const ProjectMag *project = ToolContext::findProject(this);
+    return project ? normalizeProjectFolder(project->folder) : QString();
 }
 
 ChartSessionPane *ChartSessionChat::createPane(int row)

@@ -307,7 +307,7 @@ void ChartSessionPane::buildComposerActionRow(QLayout *rowLayout)
     m_modeCombo = new QComboBox(m_inputShell);
     m_modeCombo->setObjectName(QStringLiteral("ChartSessionModeCombo"));
     m_modeCombo->addItem(tr("Chat"));
-    m_modeCombo->addItem(QStringLiteral("Agent"));
+    m_modeCombo->addItem(tr("Agent"));
     m_modeCombo->addItem(tr("Tool Test"));
     m_modeCombo->setItemData(0, AgentChart::chatModeCaption(), Qt::ToolTipRole);
     m_modeCombo->setItemData(1, AgentChart::agentModeCaption(), Qt::ToolTipRole);

@@ -208,6 +208,8 @@ private:
     int messageIndexOfNode(int nodeIndex) const;
     // This session's own folder, the only place its archives may be deleted from.
     QString sessionFolder() const;
+    // The folder of the agent's project as backups record it; empty without a project.
+    QString openProjectFolder() const;
     void addTurnNotice(QWidget *turn, const QString &text);
     // The turn backup a worker writes: its md5 goes into the message when it is whole; a failed one is
     // said in its turn and stops the turn. Waits for the worker when it has not finished.

@@ -39,9 +39,15 @@ bool ChartSessionPane::hasOwnBackup(const QFrame *shell) const
     const int index = node >= 0 && m_session ? messageIndexOfNode(node) : -1;
     if (index < 0)
         return false;
+    const QJsonObject message = m_session->messages().at(index).toObject();
+    // A backup of another project folder is not this project's to go back to.
+    const QString folder = message.value(QStringLiteral("project_backup")).toObject().value(
+        QStringLiteral("project_fold")).toString();
+    const QString project = openProjectFolder();
+    if (!folder.isEmpty() && !project.isEmpty() && folder != project)
+        return false;
     const QString sessions = m_registry ? m_registry->sessionsDirPath() : QString();
-    return !ChartSessionBackup::ownRestoreArchive(m_session->messages().at(index).toObject(), sessions, m_sessionId)
-                .isEmpty();
+    return !ChartSessionBackup::ownRestoreArchive(message, sessions, m_sessionId).isEmpty();
 }
 
 void ChartSessionPane::updateUndoButtons()

@@ -14,7 +14,6 @@
 
 #include <agent/base/AiChangeSet.h>
 #include <agent/ChartNestedLoopGuard.h>
-#include <agent/chatpane/ChartSessionBackupQuestions.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
@@ -117,6 +116,8 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     const int nodeIndex = userNodeIndexOfShell(shell);
     if (nodeIndex < 0)
         return;
+    // The archive of the turn just sent may still be written: the revert looks for it once it is whole.
+    settleTurnBackup();
     const int index = messageIndexOfNode(nodeIndex);
     if (index < 0) {
         // Not in the session any more: restoring anything would undo turns nobody reverted.
@@ -215,14 +216,10 @@ bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString
     QString code;
     if (restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, false))
         return true;
-    if (code != QLatin1String("project_mismatch"))
-        return false;
-    if (!ChartSessionBackup::confirmRestoreMismatch(this, *reason)) {
-        *reason = tr("Restore canceled because the project path does not match.");
-        return false;
-    }
-    reason->clear();
-    return restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, true);
+    // A backup of another project folder (a copy, or the original of a copy) never replaces this project.
+    if (code == QLatin1String("project_mismatch"))
+        *reason = tr("The backup was taken of another project folder and is not restored into this one.\n%1").arg(*reason);
+    return false;
 }
 
 void ChartSessionPane::setComposerText(const QString &text)

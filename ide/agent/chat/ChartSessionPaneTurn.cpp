@@ -29,6 +29,8 @@
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
+#include <agent/tools/ToolUtil.h>
+#include <agent/backup/SessionSnapshot.h>
 #include <project/ProjectMag.h>
 
 #include <QComboBox>
@@ -336,6 +338,14 @@ QString ChartSessionPane::sessionFolder() const
     return m_registry ? ChartSessionBackup::sessionDirPath(m_registry->sessionsDirPath(), m_sessionId) : QString();
 }
 
+QString ChartSessionPane::openProjectFolder() const
+{
+    const ProjectMag *project = m_agentChart && m_agentChart->toolExecutor()
+                                    ? ToolUtil::projectMag(m_agentChart->toolExecutor()->toolContext())
+                                    : nullptr;
+    return project ? normalizeProjectFolder(project->folder) : QString();
+}
+
 void ChartSessionPane::scrollToBottomIfFollowing()
 {
     if (!m_followBottom || !m_list)
@@ -447,6 +457,9 @@ void ChartSessionPane::onSendClicked()
             if (!ide.isEmpty())
                 extras.insert(QStringLiteral("ide_context"), ide);
             extras.insert(QStringLiteral("user_backup_id"), backupId);
+            // The chat belongs to the project its first turn works on.
+            if (m_session->projectFolder().isEmpty())
+                m_session->setProjectFolder(openProjectFolder());
             settleTurnBackup();
             ChartSessionBackup::TurnBackupStart started = ChartSessionBackup::startTurnBackup(
                 m_agentChart->toolExecutor(), m_agentChart, m_session, m_registry->sessionsDirPath(), m_sessionId,

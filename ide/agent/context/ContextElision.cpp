@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMap>
+#include <QSet>
 
 namespace AgentV2 {
 
@@ -46,41 +47,67 @@ struct CallInfo
     QString arguments;
 };
 
-// Every assistant tool call by id; a later call with the same id replaces an earlier one.
-QHash<QString, CallInfo> toolCallMap(const QJsonArray &messages)
-{
-    QHash<QString, CallInfo> calls;
-    for (const QJsonValue &value : messages) {
-        const QJsonObject message = value.toObject();
-        if (!roleIs(message, "assistant"))
-            continue;
-        for (const QJsonValue &entry : message.value(QStringLiteral("tool_calls")).toArray()) {
-            const QJsonObject function = entry.toObject().value(QStringLiteral("function")).toObject();
-            calls.insert(entry.toObject().value(QStringLiteral("id")).toString(),
-                         {function.value(QStringLiteral("name")).toString(),
-                          function.value(QStringLiteral("arguments")).toString()});
-        }
-    }
-    return calls;
-}
-
 struct ToolResult
 {
     int index;
     CallInfo call;
     QString content;
+    QString callId;
+    int callMessage;  // the assistant message holding the call; -1 for none
 };
 
+// Every tool result with its call: the nearest assistant call of its id before it, since servers that number the
+// calls of each reply from 0 give the calls of different rounds one id.
 QVector<ToolResult> toolResults(const QJsonArray &messages)
 {
-    const QHash<QString, CallInfo> calls = toolCallMap(messages);
+    QHash<QString, QPair<CallInfo, int>> calls;
     QVector<ToolResult> results;
     for (int i = 0; i < messages.size(); ++i) {
         const QJsonObject message = messages.at(i).toObject();
-        if (roleIs(message, "tool"))
-            results.append({i, calls.value(message.value(QStringLiteral("tool_call_id")).toString()), contentOf(message)});
+        if (roleIs(message, "assistant")) {
+            for (const QJsonValue &entry : message.value(QStringLiteral("tool_calls")).toArray()) {
+                const QJsonObject function = entry.toObject().value(QStringLiteral("function")).toObject();
+                calls.insert(entry.toObject().value(QStringLiteral("id")).toString(),
+                             {{function.value(QStringLiteral("name")).toString(),
+                               function.value(QStringLiteral("arguments")).toString()},
+                              i});
+            }
+        } else if (roleIs(message, "tool")) {
+            const QString id = message.value(QStringLiteral("tool_call_id")).toString();
+            const auto call = calls.constFind(id);
+            results.append({i, call == calls.constEnd() ? CallInfo() : call->first, contentOf(message), id,
+                            call == calls.constEnd() ? -1 : call->second});
+        }
     }
     return results;
+}
+
+// Removes the tool results at these positions and the calls named by (assistant message position, call id); an
+// assistant message left without calls loses its "tool_calls", and the whole message goes when it has no text.
+void dropRounds(QJsonArray &messages, const QSet<int> &results, const QSet<QPair<int, QString>> &calls)
+{
+    QJsonArray kept;
+    for (int i = 0; i < messages.size(); ++i) {
+        QJsonObject message = messages.at(i).toObject();
+        if (results.contains(i))
+            continue;
+        if (roleIs(message, "assistant") && message.contains(QStringLiteral("tool_calls"))) {
+            QJsonArray left;
+            for (const QJsonValue &entry : message.value(QStringLiteral("tool_calls")).toArray()) {
+                if (!calls.contains({i, entry.toObject().value(QStringLiteral("id")).toString()}))
+                    left.append(entry);
+            }
+            if (left.isEmpty()) {
+                message.remove(QStringLiteral("tool_calls"));
+                if (contentOf(message).trimmed().isEmpty())
+                    continue;
+            } else {
+                message.insert(QStringLiteral("tool_calls"), left);
+            }
+        }
+        kept.append(message);
+    }
+    messages = kept;
 }
 
 void replaceResultsOf(QJsonArray &messages, const char *toolName, const QString &marker, const QString &prefix)
@@ -304,11 +331,9 @@ void ContextManager::elideMutationResults(QJsonArray &messages)
 
 void ContextManager::elideSupersededReads(QJsonArray &messages)
 {
-    const QHash<QString, CallInfo> calls = toolCallMap(messages);
     struct Read
     {
-        int index;
-        QString callId;
+        ToolResult result;
         QString path;
         QString key;
         bool elided;
@@ -317,66 +342,56 @@ void ContextManager::elideSupersededReads(QJsonArray &messages)
     QVector<QPair<int, QString>> writes;
     QVector<Read> reads;
     QHash<QString, int> latestRead;
-    for (int i = 0; i < messages.size(); ++i) {
-        const QJsonObject message = messages.at(i).toObject();
-        if (!roleIs(message, "tool"))
-            continue;
-        const QString callId = message.value(QStringLiteral("tool_call_id")).toString();
-        const CallInfo call = calls.value(callId);
-        const QString path = callPath(call);
-        const QString content = contentOf(message);
+    for (const ToolResult &result : toolResults(messages)) {
+        const QString path = callPath(result.call);
         if (path.isEmpty())
             continue;
-        if (isFileWriteTool(call.name)) {
-            if (writeResultMatchesPath(content, path))
-                writes.append({i, path.toLower()});
-        } else if (isReadTool(call.name)) {
-            const bool elided = readAlreadyElided(content);
-            const bool eligible = elided || isWholeRead(content) || resultContentBytes(content) > 2048;
-            const QString key = (nameIs(call.name, "ReadBackup") ? QStringLiteral("ReadBackup") : QStringLiteral("Read"))
+        if (isFileWriteTool(result.call.name)) {
+            if (writeResultMatchesPath(result.content, path))
+                writes.append({result.index, path.toLower()});
+        } else if (isReadTool(result.call.name)) {
+            const bool elided = readAlreadyElided(result.content);
+            const bool eligible = elided || isWholeRead(result.content) || resultContentBytes(result.content) > 2048;
+            const QString key = (nameIs(result.call.name, "ReadBackup") ? QStringLiteral("ReadBackup") : QStringLiteral("Read"))
                                 + QLatin1Char(':') + path.toLower();
-            reads.append({i, callId, path.toLower(), key, elided, eligible});
+            reads.append({result, path.toLower(), key, elided, eligible});
             if (eligible && !elided)
-                latestRead.insert(key, i);
+                latestRead.insert(key, result.index);
         }
     }
-    QSet<QString> removed;
+    QSet<int> removedResults;
+    QSet<QPair<int, QString>> removedCalls;
     for (const Read &read : qAsConst(reads)) {
+        const int index = read.result.index;
         const bool writtenLater = std::any_of(writes.cbegin(), writes.cend(), [&](const QPair<int, QString> &write) {
-            return write.first > read.index && write.second == read.path;
+            return write.first > index && write.second == read.path;
         });
-        if (read.elided || writtenLater || (read.eligible && latestRead.value(read.key, -1) != read.index))
-            removed.insert(read.callId);
+        if (read.elided || writtenLater || (read.eligible && latestRead.value(read.key, -1) != index)) {
+            removedResults.insert(index);
+            removedCalls.insert({read.result.callMessage, read.result.callId});
+        }
     }
-    dropToolRounds(messages, removed);
+    if (!removedResults.isEmpty())
+        dropRounds(messages, removedResults, removedCalls);
 }
 
 void ContextManager::dropToolRounds(QJsonArray &messages, const QSet<QString> &callIds)
 {
     if (callIds.isEmpty())
         return;
-    QJsonArray kept;
-    for (const QJsonValue &value : qAsConst(messages)) {
-        QJsonObject message = value.toObject();
+    QSet<int> results;
+    QSet<QPair<int, QString>> calls;
+    for (int i = 0; i < messages.size(); ++i) {
+        const QJsonObject message = messages.at(i).toObject();
         if (roleIs(message, "tool") && callIds.contains(message.value(QStringLiteral("tool_call_id")).toString()))
-            continue;
-        if (roleIs(message, "assistant") && message.contains(QStringLiteral("tool_calls"))) {
-            QJsonArray calls;
-            for (const QJsonValue &entry : message.value(QStringLiteral("tool_calls")).toArray()) {
-                if (!callIds.contains(entry.toObject().value(QStringLiteral("id")).toString()))
-                    calls.append(entry);
-            }
-            if (calls.isEmpty()) {
-                message.remove(QStringLiteral("tool_calls"));
-                if (contentOf(message).trimmed().isEmpty())
-                    continue;
-            } else {
-                message.insert(QStringLiteral("tool_calls"), calls);
-            }
+            results.insert(i);
+        for (const QJsonValue &entry : message.value(QStringLiteral("tool_calls")).toArray()) {
+            const QString id = entry.toObject().value(QStringLiteral("id")).toString();
+            if (roleIs(message, "assistant") && callIds.contains(id))
+                calls.insert({i, id});
         }
-        kept.append(message);
     }
-    messages = kept;
+    dropRounds(messages, results, calls);
 }
 
 QStringList ContextManager::writeCallIdsWithBody(const QJsonObject &assistantMessage)

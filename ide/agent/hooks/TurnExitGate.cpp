@@ -48,13 +48,19 @@ TurnExitVerdict TurnExitGate::check(const TurnExitInput &input) const
                          "retry with an adjusted proposal; do not end the turn yet."),
                       tr("The change you declined was not proposed again."));
     if (AgentV2Util::writesNeedBuild(records, input.engineeringChanged) && !AgentV2Util::hasCleanBuildLint(records)
-        && !AgentV2Util::writesReportedCleanBuild(records))
+        && !AgentV2Util::writesReportedCleanBuild(records)) {
+        const QStringList errors = AgentV2Util::writeCheckErrors(records);
         return refuse("mutate_without_readlints",
                       tr("Engineering changes were made this turn but ReadLints(build=true) has not succeeded yet. Call "
                          "ReadLints with build=true (no path) before replying with a summary — even if conversation "
                          "history was compressed and Write details are no longer visible."),
-                      tr("The changes were not checked by a build of the project. Build the project before you "
-                         "download it."));
+                      errors.isEmpty()
+                          ? tr("The changes were not checked by a build of the project. Build the project before you "
+                               "download it.")
+                          : tr("The check of the changes found errors: %1. Fix them and build the project before you "
+                               "download it.")
+                                .arg(errors.join(QStringLiteral("; "))));
+    }
     const AgentV2Util::CallerSyncState callers = AgentV2Util::pendingCallerSync(records);
     if (!callers.pendingCallSites.isEmpty()) {
         const QString module = moduleOr(callers.changedPath);

@@ -354,6 +354,7 @@ bool AgentSession::fromJson(const QJsonObject &root, QString *error)
     const QJsonObject s = session.toObject();
     m_id = s.value(QStringLiteral("id")).toString().trimmed();
     m_title = s.value(QStringLiteral("title")).toString().trimmed();
+    m_projectFolder = projectFolderOf(root);
     setModel(s.value(QStringLiteral("model")).toString());
     if (s.contains(QStringLiteral("show_tool_trace"))) {
         const QJsonValue show = s.value(QStringLiteral("show_tool_trace"));
@@ -372,6 +373,22 @@ bool AgentSession::fromJson(const QJsonObject &root, QString *error)
     m_latestDiagnosisReport = root.value(QStringLiteral("latest_diagnosis_report")).toObject();
     renumberUserTurns();
     return true;
+}
+
+QString AgentSession::projectFolderOf(const QJsonObject &root)
+{
+    const QString own = root.value(QStringLiteral("session")).toObject().value(QStringLiteral("project_fold")).toString().trimmed();
+    if (!own.isEmpty())
+        return own;
+    const QJsonArray messages = root.value(QStringLiteral("messages")).toArray();
+    for (int i = messages.size() - 1; i >= 0; --i) {
+        const QJsonObject message = messages.at(i).toObject();
+        const QString folder = message.value(QStringLiteral("project_backup")).toObject().value(
+            QStringLiteral("project_fold")).toString().trimmed();
+        if (isUserMessage(message) && !folder.isEmpty())
+            return folder;
+    }
+    return QString();
 }
 
 QJsonObject AgentSession::toJson() const
@@ -407,6 +424,11 @@ QJsonObject AgentSession::toJson() const
                                   {QStringLiteral("model"), m_model},
                                   {QStringLiteral("show_tool_trace"), m_showToolTrace}}},
                      {QStringLiteral("messages"), messages}};
+    if (!m_projectFolder.isEmpty()) {
+        QJsonObject session = root.value(QStringLiteral("session")).toObject();
+        session.insert(QStringLiteral("project_fold"), m_projectFolder);
+        root.insert(QStringLiteral("session"), session);
+    }
     if (!m_latestOutcomeReport.isEmpty())
         root.insert(QStringLiteral("latest_outcome_report"), m_latestOutcomeReport);
     if (!m_latestDiagnosisReport.isEmpty())

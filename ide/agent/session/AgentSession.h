@@ -18,6 +18,8 @@ public:
 
     void setId(const QString &id) { m_id = id.trimmed(); }
     void setTitle(const QString &title) { m_title = title.trimmed(); }
+    // The folder of the project the chat belongs to ("/" separators, no trailing one); empty while unclaimed.
+    void setProjectFolder(const QString &folder) { m_projectFolder = folder.trimmed(); }
     void setStorageFile(const QString &path);
     void setAutoSave(bool on) { m_autoSave = on; }
     void setModel(const QString &model);
@@ -29,6 +31,7 @@ public:
 
     QString id() const { return m_id; }
     QString title() const { return m_title; }
+    QString projectFolder() const { return m_projectFolder; }
     QString storageFile() const { return m_storageFile; }
     bool autoSave() const { return m_autoSave; }
     QString model() const { return m_model; }
@@ -66,6 +69,10 @@ public:
     // "user_turn" as a number; -1 when absent or of another type.
     static int userTurnOf(const QJsonObject &message);
 
+    // The project folder of a session file's content: "project_fold" of its "session" object, or, in files
+    // written before sessions named it, that of the newest project backup of its user messages.
+    static QString projectFolderOf(const QJsonObject &root);
+
     bool save(QString *error = nullptr) const;
     bool load(QString *error = nullptr);
     bool fromJson(const QJsonObject &root, QString *error = nullptr);
@@ -83,6 +90,7 @@ private:
     int m_nextUserTurn = 1;
     QString m_id;
     QString m_title;
+    QString m_projectFolder;
     QString m_storageFile;
     bool m_autoSave = false;
     QString m_model = QStringLiteral("kestrel-code");

@@ -305,6 +305,28 @@ bool isConfigPath(const QString &path)
     return isHardwareConfigPath(path) || isModbusConfigPath(path) || isEipMasterPath(path);
 }
 
+// The latest successful write of each path outside the configuration pages, with its path, in the order the paths
+// were first written.
+QList<QPair<QString, QJsonObject>> latestProgramWrites(const QJsonArray &records)
+{
+    QList<QPair<QString, QJsonObject>> latest;
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        if (!value.isObject() || !isSuccessfulContentWrite(record))
+            continue;
+        const QString path = toolArgPath(recordArguments(record));
+        if (isConfigPath(path))
+            continue;
+        auto known = std::find_if(latest.begin(), latest.end(),
+                                  [&](const QPair<QString, QJsonObject> &entry) { return samePath(entry.first, path); });
+        if (known != latest.end())
+            known->second = record;
+        else
+            latest.append({path, record});
+    }
+    return latest;
+}
+
 } // namespace
 
 bool writesNeedBuild(const QJsonArray &records, bool whenNoWrite)
@@ -339,27 +361,13 @@ bool writesReportedCleanBuild(const QJsonArray &records)
 {
     // A program write compiles its block in the project build and says so ("lint_mode" "build"); the latest
     // write of each path decides, so a clean write followed by a broken one still needs the build.
-    QList<QPair<QString, bool>> latest;
-    for (const QJsonValue &value : records) {
-        const QJsonObject record = value.toObject();
-        if (!value.isObject() || !isSuccessfulContentWrite(record))
-            continue;
-        const QString path = toolArgPath(recordArguments(record));
-        if (isConfigPath(path))
-            continue;
-        QJsonObject result;
-        const bool clean = !path.isEmpty() && parseJsonObject(recordResult(record), &result)
-                           && result.value(QStringLiteral("lint_mode")).toString() == QLatin1String("build")
-                           && result.value(QStringLiteral("lint_clean")).toBool(false);
-        auto known = std::find_if(latest.begin(), latest.end(),
-                                  [&](const QPair<QString, bool> &entry) { return samePath(entry.first, path); });
-        if (known != latest.end())
-            known->second = clean;
-        else
-            latest.append({path, clean});
-    }
-    return !latest.isEmpty()
-           && std::all_of(latest.begin(), latest.end(), [](const QPair<QString, bool> &entry) { return entry.second; });
+    const QList<QPair<QString, QJsonObject>> latest = latestProgramWrites(records);
+    return !latest.isEmpty() && std::all_of(latest.begin(), latest.end(), [](const QPair<QString, QJsonObject> &entry) {
+               QJsonObject result;
+               return !entry.first.isEmpty() && parseJsonObject(recordResult(entry.second), &result)
+                      && result.value(QStringLiteral("lint_mode")).toString() == QLatin1String("build")
+                      && result.value(QStringLiteral("lint_clean")).toBool(false);
+           });
 }
 
 bool hasCleanBuildLint(const QJsonArray &records)
@@ -370,6 +378,17 @@ bool hasCleanBuildLint(const QJsonArray &records)
             return true;
     }
     return false;
+}
+
+QStringList writeCheckErrors(const QJsonArray &records)
+{
+    QStringList found;
+    for (const QPair<QString, QJsonObject> &entry : latestProgramWrites(records)) {
+        const QString result = recordResult(entry.second);
+        if (!entry.first.isEmpty() && lintHasErrors(result))
+            found << entry.first + QStringLiteral(": ") + lintErrorSummary(result, 3);
+    }
+    return found;
 }
 
 bool buildLintAfterLastWrite(const QJsonArray &records)

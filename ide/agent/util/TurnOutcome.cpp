@@ -131,6 +131,9 @@ void recordWrite(TurnChanges &turn, const QJsonObject &record, const QString &na
     const QString kind = changeKind(path, taskFbNames);
     QJsonObject change{{QStringLiteral("action"), action}, {QStringLiteral("kind"), kind},
                        {QStringLiteral("path"), path}, {QStringLiteral("tool"), name}};
+    const QString resultText = record.value(QStringLiteral("result")).toString();
+    if (lintHasErrors(resultText))
+        change.insert(QStringLiteral("check_errors"), lintErrorSummary(resultText, 3));
     const bool hardware = kind == QLatin1String("Hardware");
     if (hardware)
         addHardwareMembers(change, arguments);
@@ -411,7 +414,12 @@ QString outcomeReportMarkdown(const QJsonObject &record)
             if (isUserVariablePath(path) || isPouPath(path))
                 open += QStringLiteral(" · ") + tr("[View Changes](corvid://show-ai-changes?path=%1)").arg(encodedPath(path));
         }
-        const QString actionWord = action == QLatin1String("added") ? tr("Added") : deleted ? tr("Deleted") : tr("Modified");
+        QString actionWord = action == QLatin1String("added") ? tr("Added") : deleted ? tr("Deleted") : tr("Modified");
+        const QString checkErrors = trimmedMember(change, "check_errors");
+        if (!checkErrors.isEmpty()) {
+            actionWord = tr("%1, check found errors").arg(actionWord);
+            detail = tr("%1 (%2)").arg(detail, checkErrors);
+        }
         lines << QStringLiteral("| %1 | %2 | %3 | %4 |").arg(escapedCell(kind), actionWord, escapedCell(detail), open);
     }
     return lines.join(QLatin1Char('\n'));

@@ -18,6 +18,7 @@
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/ops/HardwareAiWrite.h>
 #include <hmidesigner/HmiDesigner.h>
+#include <tavrel/store/HmiFontTools.h>
 #include <murrelet/Murrelet.h>
 #include <online/debug/BreakpointManager.h>
 #include <hardware/modbus/ModbusManager.h>
@@ -99,6 +100,48 @@ void installAgentProjectFinder()
     });
 }
 
+void installIdeParts()
+{
+    initMurrelet();
+    installHmiDesigner();
+    HmiFontTools::startProbe();
+    installVariableFrames();
+    registerLadderAiCommands();
+    registerPluginFrameAiCommands();
+    installHardwareFrames();
+    registerHardwareAiWriter();
+    installAxisDebugPage();
+    installOnlineDialogs();
+    BreakpointManager::install();
+    ModbusManager::install();
+    installMaintenanceDialogs();
+    installAgentProjectFinder();
+}
+
+QStringList installIdeEditors()
+{
+    installIdePlcServices();
+    registerLadderEditor();
+    installLadderVarPanel();
+    registerStEditor();
+    AiChangeReviewDialog::registerCommands();
+    return loadInstalledCatalogue();
+}
+
+void applyIdeLook(QApplication &app)
+{
+    Q_INIT_RESOURCE(ide_main);
+    ensureAppResources();
+    QApplication::setFont(QFont(QStringLiteral("Microsoft Yahei"), 9));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/main.ico")));
+    const QString styleSheet = QStringLiteral(":/ambrel/styles/styles.qss");
+    QFile sheet(styleSheet);
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    else
+        qWarning().noquote() << "Unable to open stylesheet file:" << styleSheet;
+}
+
 QString ideCatalogueTag(int language)
 {
     return language == 0 ? QStringLiteral("Eng_EN") : QStringLiteral("zh_CN");
@@ -125,20 +168,8 @@ int runIde(int &argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("tessor.example"));
-    initMurrelet();
     quitOnTerminationSignals(app);
-    installHmiDesigner();
-    installVariableFrames();
-    registerLadderAiCommands();
-    registerPluginFrameAiCommands();
-    installHardwareFrames();
-    registerHardwareAiWriter();
-    installAxisDebugPage();
-    installOnlineDialogs();
-    BreakpointManager::install();
-    ModbusManager::install();
-    installMaintenanceDialogs();
-    installAgentProjectFinder();
+    installIdeParts();
 
     // "windows 11" is not a style here; the default style stays.
     if (QStyle *style = QStyleFactory::create(QStringLiteral("windows 11")))
@@ -177,12 +208,7 @@ int runIde(int &argc, char **argv)
 
     clearProgramBlockClipboard();
 
-    installIdePlcServices();
-    registerLadderEditor();
-    installLadderVarPanel();
-    registerStEditor();
-    AiChangeReviewDialog::registerCommands();
-    for (const QString &problem : loadInstalledCatalogue())
+    for (const QString &problem : installIdeEditors())
         qWarning().noquote() << problem;
 
     // Before any project can open, in the language in force at start.
@@ -195,16 +221,7 @@ int runIde(int &argc, char **argv)
     // The assistant's EDS knowledge follows the library in the background; nothing waits for it.
     EipEdsIndexService::ensureFresh();
 
-    Q_INIT_RESOURCE(ide_main);
-    ensureAppResources();
-    QApplication::setFont(QFont(QStringLiteral("Microsoft Yahei"), 9));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/main.ico")));
-    const QString styleSheet = QStringLiteral(":/ambrel/styles/styles.qss");
-    QFile sheet(styleSheet);
-    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
-        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    else
-        qWarning().noquote() << "Unable to open stylesheet file:" << styleSheet;
+    applyIdeLook(app);
 
     int code = 0;
     {

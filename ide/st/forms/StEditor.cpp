@@ -43,6 +43,55 @@
 
 namespace {
 
+StEditor *editorHolding(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *editor = qobject_cast<StEditor *>(w))
+            return editor;
+    }
+    return nullptr;
+}
+
+// One application filter for every editor: the find keys go to the editor that holds the focus, and the editors
+// the focus leaves or enters bind their undo actions again. A filter per editor would run every event of the
+// program through each of a project's editors.
+class StEditorKeyRouter : public QObject
+{
+public:
+    static void install()
+    {
+        static StEditorKeyRouter *router = nullptr;
+        if (router || !qApp)
+            return;
+        router = new StEditorKeyRouter(qApp);
+        qApp->installEventFilter(router);
+        QObject::connect(qApp, &QApplication::focusChanged, router, [](QWidget *old, QWidget *now) {
+            for (QWidget *widget : {old, now}) {
+                if (StEditor *editor = editorHolding(widget))
+                    QTimer::singleShot(0, editor, &StEditor::bindUndoRedoActions);
+            }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            StEditor *editor = editorHolding(QApplication::focusWidget());
+            if (editor && editor->findBar() && editor->findBar()->handleEditorKey(static_cast<QKeyEvent *>(event), editor))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace
+
+namespace {
+
 int parseLeadingNumber(const QString &text)
 {
     int i = 0;
@@ -188,7 +237,7 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
         m_varPanel->textForm()->installEventFilter(m_findBar);
     if (m_editForm)
         m_editForm->installEventFilter(m_findBar);
-    qApp->installEventFilter(this);
+    StEditorKeyRouter::install();
     QTimer::singleShot(0, this, &StEditor::bindUndoRedoActions);
     return true;
 }
@@ -285,15 +334,6 @@ void StEditor::bindUndoRedoActions()
     connect(stack, &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
 }
 
-bool StEditor::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_findBar && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-        m_findBar->handleEditorKey(static_cast<QKeyEvent *>(event), this))
-        return true;
-    if (event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, this, &StEditor::bindUndoRedoActions);
-    return QWidget::eventFilter(watched, event);
-}
 
 // ---- Splitter
 

@@ -153,7 +153,6 @@ public:
     void setHostProgramLines(const QStringList &lines) override { setProgramLines(lines); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

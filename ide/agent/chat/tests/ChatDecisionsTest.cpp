@@ -7,6 +7,7 @@
 #include <agent/chat/ChartIdeContext.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <agent/chat/ChartTurnBackup.h>
 #include <agent/context/snapshot/IdeContext.h>
 #include <agent/chat/ForceConfirmPickWidget.h>
 #include <agent/chat/HmiSimulatePickWidget.h>
@@ -47,11 +48,15 @@
 #include <QFrame>
 #include <QJsonArray>
 #include <QTextEdit>
+#include <QThread>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <signal.h>
 #include <functional>
@@ -970,6 +975,22 @@ bool hasTurnArchive(const QString &sessionsFolder, ChartSessionPane *pane, const
                              + message.value("user_backup_id").toString() + ".prj.data");
 }
 
+// Whether the message's turn archive is whole: a worker writes it after the send, and the session records its md5
+// once it is done. Waits for it at most 15 s.
+bool turnArchiveWritten(const QString &sessionsFolder, ChartSessionPane *pane, const QJsonObject &message)
+{
+    const QString id = message.value("user_backup_id").toString();
+    return waitUntil([&] {
+        for (const QJsonValue &value : pane->session()->messages()) {
+            const QJsonObject stored = value.toObject();
+            if (stored.value("user_backup_id").toString() == id)
+                return !stored.value("project_backup").toObject().value("md5").toString().isEmpty()
+                       && hasTurnArchive(sessionsFolder, pane, stored);
+        }
+        return false;
+    }, 15000);
+}
+
 // The plain text the row's labels and text views show.
 QString shownText(QWidget *row)
 {
@@ -1056,7 +1077,7 @@ TEST_F(ChatDecisions, ATypedAnswerToAWaitingAgentContinuesTheTurn)
         QTest::qWait(100);
         const QJsonObject request = lastUserMessage(pane->session());
         EXPECT_TRUE(request.contains("ide_context"));
-        EXPECT_TRUE(hasTurnArchive(sessionsFolder, pane, request));
+        EXPECT_TRUE(turnArchiveWritten(sessionsFolder, pane, request));
         const QList<QWidget *> rowsBefore = pane->conversationList()->rowWidgetsExceptTail();
         ASSERT_FALSE(rowsBefore.isEmpty());
         QWidget *turnRow = rowsBefore.last();
@@ -1124,7 +1145,7 @@ TEST_F(ChatDecisions, AnEmptySendWhileThePlanWaitsStartsIt)
     EXPECT_EQ(start["content"].toString(), "Start executing the plan");
     EXPECT_FALSE(start.contains("user_plain"));
     EXPECT_TRUE(start.contains("ide_context"));
-    EXPECT_TRUE(hasTurnArchive(sessionsFolder, pane, start));
+    EXPECT_TRUE(turnArchiveWritten(sessionsFolder, pane, start));
     EXPECT_EQ(pane->conversationList()->rowWidgetsExceptTail().size(), rows + 1) << "a turn of its own";
     EXPECT_TRUE(waitFor([&] { return !pane->agentChart()->isAwaitingPlanConfirmation(); }));
     bool confirmAsked = false;
@@ -1133,4 +1154,41 @@ TEST_F(ChatDecisions, AnEmptySendWhileThePlanWaitsStartsIt)
     EXPECT_TRUE(confirmAsked);
     pane->agentChart()->stop();
     EXPECT_TRUE(waitFor([&] { return !pane->agentChart()->isLoopActive(); }));
+}
+
+// A revert pressed as soon as the agent waits for the user's answer takes the project back to the turn's own
+// backup, which the pane waits for when its worker still writes it.
+TEST_F(ChatDecisions, ARevertPressedAtOnceWaitsForTheTurnsBackup)
+{
+    MainWindow window;
+    ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(server.push(completionReply(compact({{"dispatch", "intent_route"}, {"brief", "unclear"}}))));
+    ASSERT_TRUE(server.push(
+        completionReply(compact({{"distilled_request", "unclear"}, {"skills", QJsonArray{}}, {"confidence", 0.1}}))));
+    // A worker slower than the question, so that the agent waits before the archive is whole.
+    ChartSessionBackup::setBackupWorkerHook([](const QString &) { QThread::msleep(300); });
+    sendRequest(pane, "Sort out the thing over there");
+    ChartSessionBackup::setBackupWorkerHook({});
+    const QJsonObject request = lastUserMessage(pane->session());
+    QToolButton *revert = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        QFrame *shell = pane->findChild<QFrame *>("ChartUserShell");
+        revert = shell ? shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn") : nullptr;
+        return pane->agentChart()->isAwaitingUserAnswer() && revert && revert->isVisible();
+    })) << QJsonDocument(pane->session()->messages()).toJson().toStdString();
+    QStringList boxes;
+    {
+        ModalAnswerer answerer([&boxes](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                boxes << box->text();
+            answerWith(QDialogButtonBox::Yes)(modal);
+        });
+        QTest::mouseClick(revert, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return boxes.size() >= 2; })) << boxes.join('\n').toStdString();
+    }
+    EXPECT_TRUE(boxes.at(1).startsWith("The project has been restored")) << boxes.at(1).toStdString();
+    EXPECT_EQ(userMessageCount(pane->session()), 0);
+    EXPECT_EQ(pane->findChild<QPlainTextEdit *>("ChartSessionComposer")->toPlainText(), "Sort out the thing over there");
+    EXPECT_FALSE(hasTurnArchive(sessionsFolder, pane, request)) << "the reverted turn's archive is deleted";
 }

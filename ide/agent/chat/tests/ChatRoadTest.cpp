@@ -22,6 +22,8 @@
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/tests/AiTextBlock.h>
 #include <app/FolderArchive.h>
+#include <app/FolderOps.h>
+#include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 
@@ -335,7 +337,8 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
         EXPECT_TRUE(!carriesKey || toPlatform) << "the account key goes to the platform only";
     }
 
-    // The project closes: the window goes without a question; the next AI action opens a fresh one.
+    // The project closes: the window goes without a question; the next AI action opens a fresh one, with the chats
+    // of its own project's folder.
     const QString storedTitle = pane->sessionTitle();
     QPointer<AiChatDialog> closed(dialog);
     {
@@ -350,8 +353,16 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
     AiChatDialog *fresh = triggerAiAction(window);
     ASSERT_TRUE(fresh);
     auto *freshList = fresh->findChild<QListWidget *>("ChartSessionHistoryList");
-    ASSERT_EQ(freshList->count(), 1) << "the stored session is listed again; the unused new chat left no file";
-    EXPECT_EQ(freshList->item(0)->text(), storedTitle);
+    ASSERT_EQ(freshList->count(), 1) << "another project's folder starts with a new chat";
+    EXPECT_EQ(freshList->item(0)->text(), "New chat");
+    ASSERT_TRUE(window.closeProject(false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window.openProject(projectFolder));
+    AiChatDialog *again = triggerAiAction(window);
+    ASSERT_TRUE(again);
+    auto *againList = again->findChild<QListWidget *>("ChartSessionHistoryList");
+    ASSERT_EQ(againList->count(), 1) << "the stored session is listed again; the unused new chats left no file";
+    EXPECT_EQ(againList->item(0)->text(), storedTitle);
     ASSERT_TRUE(window.closeProject(false));
     uninstallBuildParts();
 }
@@ -1445,4 +1456,182 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     EXPECT_TRUE(waitFor([pane] { return !pane->findChild<QWidget *>("ChartSessionStreamingBubble"); }, 5000))
         << "the turn's view ends";
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/backup-failed-on-worker.png");
+}
+
+namespace {
+
+// A streamed answer of the model's text and then one tool call.
+QJsonObject textAndToolCall(const QString &text, const QString &name, const QJsonObject &arguments, const QString &id)
+{
+    QJsonObject reply = toolCallReply(name, arguments, id);
+    QJsonArray chunks = reply.value("chunks").toArray();
+    chunks.prepend(sseEvent(sseDelta({{"content", text}})));
+    reply.insert("chunks", chunks);
+    return reply;
+}
+
+// The messages of the model requests of the user's own model, in order.
+QList<QJsonArray> modelRequestMessages(ScriptedHttpServer &server)
+{
+    QList<QJsonArray> rounds;
+    for (const QJsonObject &request : server.requests()) {
+        if (request.value("path").toString() == "/v1/chat/completions")
+            rounds << QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object().value("messages").toArray();
+    }
+    return rounds;
+}
+
+} // namespace
+
+// The round after a Read carries the model's text with its Read call and the Read's result, so that the model
+// sees what it read, also from a server that numbers the calls of each reply from 0.
+TEST_F(ChatRoadTurns, TheRoundAfterAReadCarriesTheReadAndItsResult)
+{
+    ChartSessionPane *pane = openChat("read-round");
+    ASSERT_TRUE(pane);
+    addStBlocks(window->project(), window->project()->plcs.front(), 2);
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(server.push(toolCallReply("Read", {{"path", "PLC0/Main"}}, "call_0")));
+    ASSERT_TRUE(server.push(textAndToolCall("I will read the ST block first.", "Read", {{"path", "PLC0/FB/Block1"}}, "call_0")));
+    ASSERT_TRUE(server.push(streamed({"Block1 adds one to its counter."}, 0)));
+    QTest::keyClicks(pane->composer(), "Explain Block1");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy() && !pane->session()->messages().isEmpty()
+                                        && pane->session()->messages().last().toObject().value("content").toString()
+                                               .contains("adds one"); }, 20000))
+        << QJsonDocument(pane->session()->messages()).toJson().toStdString();
+    const QList<QJsonArray> rounds = modelRequestMessages(server);
+    ASSERT_EQ(rounds.size(), 3);
+    for (int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        const QJsonArray sent = rounds.at(round);
+        QJsonObject call;
+        QJsonObject result;
+        for (const QJsonValue &value : sent) {
+            const QJsonObject message = value.toObject();
+            if (message.value("role").toString() == "assistant" && !message.value("tool_calls").toArray().isEmpty())
+                call = message;
+            if (message.value("role").toString() == "tool")
+                result = message;
+        }
+        ASSERT_FALSE(call.isEmpty()) << QJsonDocument(sent).toJson().toStdString();
+        EXPECT_EQ(call.value("content").toString(), round == 1 ? "" : "I will read the ST block first.");
+        EXPECT_EQ(call.value("tool_calls").toArray().at(0).toObject().value("id").toString(), "call_0");
+        ASSERT_FALSE(result.isEmpty()) << QJsonDocument(sent).toJson().toStdString();
+        EXPECT_EQ(result.value("tool_call_id").toString(), "call_0");
+        if (round == 2) {
+            EXPECT_TRUE(result.value("content").toString().contains("counter := counter + 1"))
+                << result.value("content").toString().toStdString();
+        }
+    }
+}
+
+// A write whose own check finds errors, and a model that ends the turn on the reminders without a build: the
+// reply's notice and the outcome name the errors the check found.
+TEST_F(ChatRoadTurns, AWriteCheckedWithErrorsIsReportedWithItsErrors)
+{
+    ChartSessionPane *pane = openChat("check-errors");
+    ASSERT_TRUE(pane);
+    SubsManager *blocks = window->project()->plcs.front()->getFBs();
+    ASSERT_TRUE(blocks->newBlock("Calc", blocks->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(server.push(toolCallReply("Write", {{"path", "PLC0/FB/Calc"},
+                                                    {"content", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\n"
+                                                                "VAR_OUTPUT\n    q : INT;\nEND_VAR\nq := a + missingVar;\n"
+                                                                "END_FUNCTION_BLOCK"}},
+                                          "w1")));
+    for (int reply = 0; reply < 4; ++reply)
+        ASSERT_TRUE(server.push(streamed({"Calc is written."}, 0)));
+    QTest::keyClicks(pane->composer(), "Write the block Calc");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy() && !pane->session()->messages().isEmpty()
+                                        && pane->session()->messages().last().toObject().value("role").toString()
+                                               == "assistant"; }, 30000));
+    QTest::qWait(20);
+    const QString reply = pane->session()->messages().last().toObject().value("content").toString();
+    EXPECT_FALSE(reply.contains("not checked by a build")) << reply.toStdString();
+    EXPECT_TRUE(reply.contains("The check of the changes found errors: PLC0/FB/Calc: line 9: Variable missingVar not "
+                               "found")) << reply.toStdString();
+    EXPECT_TRUE(reply.contains("| Modified, check found errors | PLC0/FB/Calc (line 9: Variable missingVar not found"))
+        << reply.toStdString();
+}
+
+// A chat belongs to its project folder: a copy of the folder starts without the original's chat, the turns of
+// the copy stay out of the original, and the original, opened in its own folder, keeps its history, also from a
+// session file written before sessions named their project.
+TEST_F(ChatRoadTurns, ACopyOfTheProjectFolderHasAChatOfItsOwn)
+{
+    ChartSessionPane *pane = openChat("original");
+    ASSERT_TRUE(pane);
+    const QString original = projectFolder;
+    const auto runTurn = [&](ChartSessionPane *on, const QString &text, const QString &note) {
+        ASSERT_TRUE(server.push(
+            writeCall(QStringLiteral(R"({"networks":[{"network":"Network_1","logic_st":"","note":"%1"}]})").arg(note))));
+        ASSERT_TRUE(server.push(toolCallReply("ReadLints", {{"build", true}}, "l1")));
+        ASSERT_TRUE(server.push(streamed({"Rewritten."}, 0)));
+        QTest::keyClicks(on->composer(), text);
+        sendWithEnter(on);
+        ASSERT_TRUE(waitFor([on] { return !on->agentChart()->isBusy() && !on->session()->messages().isEmpty()
+                                          && on->session()->messages().last().toObject().value("role").toString()
+                                                 == "assistant"; }, 20000));
+        QTest::qWait(20);
+    };
+    runTurn(pane, "Rewrite Main in the original", "written in the original");
+    const QString originalSession = pane->sessionId();
+    ASSERT_TRUE(window->closeProject(false));
+    // The session file as earlier versions wrote it: no project folder of its own.
+    const QString file = ChartSessionBackup::sessionFilePath(sessionsFolder, originalSession);
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(stored.readAll()).object();
+    stored.close();
+    QJsonObject session = root.value("session").toObject();
+    EXPECT_EQ(session.value("project_fold").toString(), QDir::cleanPath(original));
+    session.remove("project_fold");
+    root.insert("session", session);
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write(QJsonDocument(root).toJson());
+    stored.close();
+
+    const QString copy = box.filePath("copy") + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(original, copy));
+    const auto openChatOn = [&](const QString &folder) -> ChartSessionPane * {
+        // The chat window of the closed project goes before the next one comes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!window->openProject(folder))
+            return nullptr;
+        dialog = triggerAiAction(*window);
+        ChartSessionPane *opened = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
+        return opened && waitFor([opened] { return !opened->historyLoading; }, 5000) ? opened : nullptr;
+    };
+    ChartSessionPane *inCopy = openChatOn(copy);
+    ASSERT_TRUE(inCopy);
+    auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_NE(inCopy->sessionId(), originalSession);
+    EXPECT_EQ(list->item(0)->text(), "New chat");
+    EXPECT_TRUE(inCopy->findChildren<QFrame *>("ChartUserShell").isEmpty());
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/copy-of-a-project-folder.png");
+    runTurn(inCopy, "Rewrite Main in the copy", "written in the copy");
+    const QString copySession = inCopy->sessionId();
+    ASSERT_TRUE(window->closeProject(false));
+
+    ChartSessionPane *back = openChatOn(original);
+    ASSERT_TRUE(back);
+    list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(back->sessionId(), originalSession);
+    EXPECT_EQ(back->findChildren<QFrame *>("ChartUserShell").size(), 1);
+    EXPECT_FALSE(userShell(back, "Rewrite Main in the copy"));
+    QFrame *shell = userShell(back, "Rewrite Main in the original");
+    ASSERT_TRUE(shell);
+    auto *revert = shell->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
+    ASSERT_TRUE(revert);
+    EXPECT_TRUE(revert->isVisible());
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/original-of-a-copied-project.png");
+    ASSERT_TRUE(window->closeProject(false));
+
+    ChartSessionPane *copyAgain = openChatOn(copy);
+    ASSERT_TRUE(copyAgain);
+    EXPECT_EQ(copyAgain->sessionId(), copySession);
+    EXPECT_EQ(dialog->findChild<QListWidget *>("ChartSessionHistoryList")->count(), 1);
 }

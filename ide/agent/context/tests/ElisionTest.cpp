@@ -138,3 +138,26 @@ TEST(ContextElision, SupersededReadRoundsDisappear)
     ASSERT_EQ(texted.size(), 3);
     EXPECT_EQ(texted[0].toObject(), (QJsonObject{{"role", "assistant"}, {"content", "Looking."}}));
 }
+
+// A server that numbers the calls of each reply from 0 gives rounds one call id: each result belongs to the nearest
+// call of its id before it. A whole Read of one block and a later whole Read of another both stay; a second whole
+// Read of the first block removes only the first round.
+TEST(ContextElision, ReadRoundsOfOneCallIdArePairedByPosition)
+{
+    QJsonArray messages;
+    appendRound(messages, "call_0", "Read", {{"path", "PLC0/Main"}}, wholeRead());
+    messages.append(assistant(QJsonArray{toolCall("call_0", "Read", {{"path", "PLC0/FB/Block1"}})},
+                              "I will read the ST block first."));
+    messages.append(toolResult("call_0", wholeRead(20)));
+    QJsonArray kept = messages;
+    ContextManager::elideSupersededReads(kept);
+    EXPECT_EQ(kept, messages);
+
+    appendRound(messages, "call_0", "Read", {{"path", "PLC0/Main"}}, wholeRead(30));
+    ContextManager::elideSupersededReads(messages);
+    ASSERT_EQ(messages.size(), 4) << QJsonDocument(messages).toJson().toStdString();
+    EXPECT_EQ(messages.at(0)["content"].toString(), "I will read the ST block first.");
+    EXPECT_EQ(messages.at(0)["tool_calls"][0]["function"]["name"].toString(), "Read");
+    EXPECT_EQ(messages.at(1)["content"].toString(), compact(wholeRead(20)));
+    EXPECT_EQ(messages.at(3)["content"].toString(), compact(wholeRead(30)));
+}

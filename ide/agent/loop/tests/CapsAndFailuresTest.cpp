@@ -84,9 +84,11 @@ TEST_F(CapsAndFailures, AnIgnoredExitReminderEndsTheTurnAfterThreeWithWhatStaysU
     EXPECT_EQ(reminders, 3);
     ASSERT_FALSE(finals.isEmpty());
     const QString text = finals.last().at(0).toString();
-    EXPECT_TRUE(text.startsWith("Counter is done.\n\nThe turn ended after 3 reminders without its last check: The changes "
-                                "were not checked by a build of the project. Build the project before you download it."))
+    // The write's own check found errors: the notice names them instead of a missing build.
+    EXPECT_TRUE(text.startsWith("Counter is done.\n\nThe turn ended after 3 reminders without its last check: The check "
+                                "of the changes found errors: PLC_0/FB/Counter: line 6: Variable missing not found"))
         << text.toStdString();
+    EXPECT_TRUE(text.contains("Fix them and build the project before you download it.")) << text.toStdString();
     EXPECT_FALSE(text.contains("max_llm_rounds"));
     EXPECT_EQ(loop->phase(), Idle);
     EXPECT_FALSE(session.isBusy());

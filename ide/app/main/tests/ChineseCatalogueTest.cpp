@@ -1,5 +1,8 @@
 // The IDE in Simplified Chinese as the program loads it: the welcome page, the
 // File menu and the project tree's node menus speak Chinese.
+#include <agent/chat/AiChatDialog.h>
+#include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/ChartSessionPane.h>
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
 #include <app/main/IdeStartup.h>
@@ -307,5 +310,18 @@ TEST_F(ChineseCatalogue, MonitorVariablesAndPaletteGroupsAreChinese)
         groups << PLCFun(QString::fromLatin1(group), QStringLiteral("X"), 0, 0, 0, true).groupTitle();
     EXPECT_EQ(notChinese(groups), QStringList()) << groups.join('|').toStdString();
     EXPECT_EQ(PLCFun(QStringLiteral("My own"), QStringLiteral("X"), 0, 0, 0, true).groupTitle(), QStringLiteral("My own"));
+
+    // The chat's modes, in the chat the AI action opens.
+    QAction *ai = window.findChild<QAction *>(QStringLiteral("actionAITool"));
+    ASSERT_TRUE(ai && ai->isEnabled());
+    ai->trigger();
+    ChartSessionChat *chat = findSessionChat(window.findChild<AiChatDialog *>());
+    ASSERT_TRUE(chat && chat->currentPane());
+    auto *modes = chat->currentPane()->findChild<QComboBox *>(QStringLiteral("ChartSessionModeCombo"));
+    ASSERT_TRUE(modes);
+    QStringList modeTexts;
+    for (int i = 0; i < modes->count(); ++i)
+        modeTexts << modes->itemText(i);
+    EXPECT_EQ(notChinese(modeTexts), QStringList()) << modeTexts.join('|').toStdString();
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -2306,6 +2306,14 @@ This PLAN uses this section as the requirement source of truth; [History narrati
 <context>
     <name>AgentV2Util</name>
     <message>
+        <source>%1, check found errors</source>
+        <translation>%1，检查发现错误</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
         <source>Account token quota is exhausted. Please top up or switch API key.</source>
         <translation>账户令牌额度已用尽。请充值或更换 API 密钥。</translation>
     </message>
@@ -2637,6 +2645,12 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 </context>
 <context>
     <name>ChartSessionPane</name>
+    <message>
+        <source>The backup was taken of another project folder and is not restored into this one.
+%1</source>
+        <translation>该备份取自另一个工程文件夹，不会恢复到本工程中。
+%1</translation>
+    </message>
     <message>
         <source>Agent</source>
         <translation>智能体</translation>
@@ -4768,6 +4782,10 @@ A change to the manifest needs a new approval.</source>
 </context>
 <context>
     <name>TurnExitGate</name>
+    <message>
+        <source>The check of the changes found errors: %1. Fix them and build the project before you download it.</source>
+        <translation>对修改的检查发现错误：%1。下载前请修正这些错误并编译工程。</translation>
+    </message>
     <message>
         <source>The assistant gave no answer.</source>
         <translation>助手没有给出回答。</translation>
@@ -18041,6 +18059,10 @@ This Skill supports an in-step sub-plan: if the queue is not declared yet, do sh
 </context>
 <context>
     <name>AgentV2::TurnExitGate</name>
+    <message>
+        <source>The check of the changes found errors: %1. Fix them and build the project before you download it.</source>
+        <translation>对修改的检查发现错误：%1。下载前请修正这些错误并编译工程。</translation>
+    </message>
     <message>
         <source>A flow chart in the answer could not be read: %1.</source>
         <translation>回答中的流程图无法读取：%1。</translation>
