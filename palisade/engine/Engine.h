@@ -105,6 +105,8 @@ public:
     // Element view state, on the engine thread.
     // With `texts`, also the web forms of the elements.
     QVariantMap screenView(const QString &screenId, ElementTexts *texts = nullptr);
+    // A screen's id, name, size and background, with no elements.
+    QVariantMap screenFrame(const QString &screenId) const;
     QVariantList screenElementViews(const QString &screenId, ElementTexts *texts = nullptr);
     QVariantMap elementView(const Element &element);
     // What a view starts from: the type's defaults under the element's own properties, colours

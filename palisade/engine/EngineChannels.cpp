@@ -389,6 +389,12 @@ ViewSnapshot Engine::buildViewSnapshot(const QString &channel, quint64 requestId
     snapshot.fontFamily = m_pack.theme.fontFamily;
     snapshot.radius = m_pack.theme.radius;
     snapshot.sessionInfo = sessionInfo(channel);
+    if (loginMissing(channel)) {
+        snapshot.valuesWithheld = true;
+        snapshot.screen = screenFrame(m_navigator.currentScreen(channel));
+        snapshot.popup = screenFrame(m_navigator.topPopup(channel));
+        return snapshot;
+    }
     const auto tagList = [&]() {
         QJsonArray tags = m_tagBus.snapshotJson(m_tagBus.ids(), channel);
         if (withTexts)

@@ -16,6 +16,23 @@ bool refusedWhenReadonly(int type)
     return (type >= UiLogout && type <= UiRetryWrite) || type == UiReload || type == UiReloadFrom;
 }
 
+// What a network client may do before the login the pack requires, as the panel's login pad lets
+// nothing through but the login: log in, start its channel, and let go of what it holds.
+bool openBeforeLogin(const UiEvent &event)
+{
+    switch (event.type) {
+    case UiLogin:
+    case UiUnlock:
+    case UiBoot:
+    case UiJog:
+        return true;
+    case UiMomentary:
+        return !event.value.toBool();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void Engine::enqueueUiEvent(const UiEvent &event)
@@ -27,7 +44,7 @@ void Engine::enqueueUiEvent(const UiEvent &event)
     QString errorText;
     if (refusedWhenReadonly(event.type) && isReadonlyChannel(event.channel)) {
         errorText = QStringLiteral("readonly");
-    } else if (refusedWhenReadonly(event.type) && loginMissing(event.channel)) {
+    } else if (!openBeforeLogin(event) && loginMissing(event.channel)) {
         errorText = kLoginRequiredError;
     } else {
         switch (event.type) {

@@ -268,7 +268,7 @@ QString Engine::resolveScreenRef(const QString &ref, const QString &currentScree
     return m_pack.hasScreen(candidate) ? candidate : QString();
 }
 
-QVariantMap Engine::screenView(const QString &screenId, ElementTexts *texts)
+QVariantMap Engine::screenFrame(const QString &screenId) const
 {
     const auto it = m_pack.screens.constFind(screenId);
     if (it == m_pack.screens.constEnd())
@@ -278,7 +278,15 @@ QVariantMap Engine::screenView(const QString &screenId, ElementTexts *texts)
             {QStringLiteral("width"), it->width},
             {QStringLiteral("height"), it->height},
             {QStringLiteral("background"), m_pack.theme.resolveColor(it->background)},
-            {QStringLiteral("elements"), screenElementViews(screenId, texts)}};
+            {QStringLiteral("elements"), QVariantList()}};
+}
+
+QVariantMap Engine::screenView(const QString &screenId, ElementTexts *texts)
+{
+    QVariantMap view = screenFrame(screenId);
+    if (!view.isEmpty())
+        view.insert(QStringLiteral("elements"), screenElementViews(screenId, texts));
+    return view;
 }
 
 // A layer is drawn for a screen, a session side and a language.

@@ -32,6 +32,8 @@ struct ViewSnapshot
     QJsonArray alarms;
     QSet<QString> viewTags;
     bool trendInView = false;
+    // Before the login the pack requires: the screens' frames without their elements, and no tag.
+    bool valuesWithheld = false;
     // Snapshots of one batch with the same number share their screen and popup
     // views, so a display may encode them once.
     quint64 viewId = 0;

@@ -369,7 +369,7 @@ void NetGateway::onUiEventFinished(const QString &channel, quint64 requestId, Ui
                                    const QVariant &result, const QString &errorText)
 {
     if (channel.startsWith(QLatin1String("net-"))) {
-        if (type == UiEnter && !ok && !errorText.isEmpty())
+        if (!ok && ((type == UiEnter && !errorText.isEmpty()) || errorText == kLoginRequiredError))
             sendToChannel(channel, QJsonObject{{QStringLiteral("t"), QStringLiteral("toast")},
                                                {QStringLiteral("text"), errorText},
                                                {QStringLiteral("offline"), false}});

@@ -129,7 +129,7 @@ void NetGateway::onWsNew()
         connect(socket, &QWebSocket::bytesWritten, this, [this, socket]() { onWsBytesWritten(socket); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
     }
-    requestSnapshots(opened, true);
+    requestSnapshots(opened, true, true);
     startWsWatch();
 }
 
@@ -210,7 +210,7 @@ void NetGateway::onWsBytesWritten(QWebSocket *socket)
     markChannelDirty(socketChannels.value(socket));
 }
 
-void NetGateway::requestSnapshots(const QStringList &channels, bool hello)
+void NetGateway::requestSnapshots(const QStringList &channels, bool hello, bool withTags)
 {
     if (channels.isEmpty())
         return;
@@ -220,10 +220,11 @@ void NetGateway::requestSnapshots(const QStringList &channels, bool hello)
         pendingSnapshots.insert(requestId, channel);
         if (hello)
             helloPending.insert(requestId);
+        if (withTags)
+            m_tagListPending.insert(requestId);
         emit viewSnapshotRequested(channel, requestId);
     }
-    // Only a greeting sends the tag list.
-    emit viewSnapshotsRequested(channels, first, hello);
+    emit viewSnapshotsRequested(channels, first, withTags);
 }
 
 void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
@@ -342,6 +343,7 @@ void NetGateway::onWsClosed(QWebSocket *socket)
     dirtyChannels.remove(channel);
     m_resyncChannels.remove(channel);
     m_liveChannels.remove(channel);
+    m_tagListOwed.remove(channel);
     m_patches.forget(channel);
     m_drawings.forget(channel);
     if (engine && !channel.isEmpty())
@@ -456,7 +458,7 @@ void NetGateway::flushPending()
         else
             requests.append(channel);
     }
-    requestSnapshots(requests, false);
+    requestSnapshots(requests, false, false);
 }
 
 void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
@@ -469,8 +471,14 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     if (resnapshotChannels.remove(channel))
         markChannelDirty(channel);
     const bool hello = helloPending.remove(snapshot.requestId);
+    const bool withTags = m_tagListPending.remove(snapshot.requestId);
     if (!snapshot.packOk)
         return;
+    // The tag list a greeting held back comes with a view after the login.
+    if (snapshot.valuesWithheld)
+        m_tagListOwed.insert(channel);
+    else if (!withTags && m_tagListOwed.remove(channel))
+        requestSnapshots({channel}, false, true);
     // Channels that share a view share its set of tags too.
     if (snapshot.viewId == 0 || snapshot.viewId != m_viewTagsId) {
         m_viewTags = snapshot.viewTags;
@@ -489,8 +497,11 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     else if (!m_liveTimer.isActive())
         m_liveTimer.start();
     const QString screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
-    if (!hello && behind(socket))
+    if (!hello && behind(socket)) {
+        if (withTags)
+            m_tagListOwed.insert(channel);
         return;
+    }
     if (hello) {
         channelScreens.insert(channel, screenId);
         sendTo(socket, QJsonObject{{t("t"), t("hello")},
@@ -501,10 +512,11 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("transferUnlocked"), snapshot.sessionInfo.value(t("transferUnlocked"))},
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()},
                                    {t("drawings"), m_drawings.keyOf(channel)}});
-        sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
-        if (!screenId.isEmpty())
-            takeEarlyInput(channel);
     }
+    if (withTags)
+        sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
+    if (hello && !screenId.isEmpty())
+        takeEarlyInput(channel);
     // Before the patch: the page asks for the drawings it names.
     m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;

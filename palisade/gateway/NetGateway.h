@@ -184,7 +184,7 @@ private:
     void startFlushTimer();
     void markChannelDirty(const QString &channel);
     // One engine call for all channels, so that channels on the same view share it.
-    void requestSnapshots(const QStringList &channels, bool hello);
+    void requestSnapshots(const QStringList &channels, bool hello, bool withTags);
     void sendTo(QWebSocket *socket, const QJsonObject &message);
     // Every message to a client goes here: one that would grow its backlog past the bound closes it.
     void deliver(QWebSocket *socket, const QString &text);
@@ -226,6 +226,10 @@ private:
     quint64 queryRequestCounter = 0;
     QHash<quint64, QString> pendingSnapshots;
     QSet<quint64> helloPending;
+    // Requests whose snapshot carries the tag list: a greeting's, and the first after a login.
+    QSet<quint64> m_tagListPending;
+    // Channels whose tag list was held back for the login the pack requires, until they get it.
+    QSet<QString> m_tagListOwed;
     QHash<quint64, PendingHttp> pendingQueries;
     QHash<quint64, PendingHttp> pendingUiEvents;
     QTimer flushTimer;

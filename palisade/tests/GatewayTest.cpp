@@ -703,27 +703,95 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
     for (const char *hidden : {"pack", "users", "connections"})
         EXPECT_FALSE(start.contains(QLatin1String(hidden))) << hidden;
 
+    // The runtime's own page, opened before the login, shows the screen's elements once it is given.
+    QString why;
+    const auto idle = []() { QCoreApplication::processEvents(); };
+    std::unique_ptr<WebPagePeer> page;
+    if (WebPagePeer::available(&why)) {
+        ASSERT_NO_FATAL_FAILURE(serveTheRuntimesPage());
+        page = std::make_unique<WebPagePeer>();
+        ASSERT_TRUE(page->open(port, idle));
+        ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 1; }));
+        EXPECT_EQ(page->command("gone num 1000", 5000, idle), "ok");
+    }
+
     const HttpAnswer login = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
     ASSERT_TRUE(login.json().value(QStringLiteral("ok")).toBool()) << login.raw.toStdString();
     expectGated(false);
     EXPECT_TRUE(httpRequest(port, "/api/health").json().contains(QStringLiteral("users")));
     EXPECT_EQ(httpRequest(port, "/api/screens/Main").json().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
 
-    QString why;
-    if (WebPagePeer::available(&why)) {
-        // The runtime's own page still shows the screen.
-        ASSERT_NO_FATAL_FAILURE(serveTheRuntimesPage());
-        const auto idle = []() { QCoreApplication::processEvents(); };
-        WebPagePeer page;
-        ASSERT_TRUE(page.open(port, idle));
-        EXPECT_EQ(page.command("wait num 7.0 60000", 70000, idle), "ok");
-    }
+    if (page)
+        EXPECT_EQ(page->command("wait num 7.0 60000", 70000, idle), "ok");
 
     const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
     ASSERT_EQ(httpRequest(port, "/api/logout", "POST", "", own).code(), 200);
     expectGated(true);
     if (!why.isEmpty())
         QUORVANTIS_MISSING_PEER(why.toStdString());
+}
+
+// Before the login the pack requires, a WebSocket client gets its screen's frame and no value, and what it
+// operates or writes is refused with the reason; once the network side is logged in the same inputs are taken.
+TEST_F(Gateway, BeforeTheLoginAWebSocketClientSeesNoValueAndOperatesNothing)
+{
+    start(QStringLiteral("{}"), QStringLiteral(R"(,{"id":"jog","type":"Button","actions":[{"cmd":"momentary","var":"HMI_Flag"}]})"),
+          {QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+               .arg(Hmi::makeSecretHash(QStringLiteral("1234")))});
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 7); });
+    const auto tags = [&]() {
+        QStringList values;
+        onEngine([&]() {
+            for (const char *id : {"HMI_A", "HMI_C", "HMI_Flag"})
+                values.append(engine->readTag(QLatin1String(id)).value.toString());
+        });
+        return values.join(QLatin1Char(' '));
+    };
+    const QString before = tags();
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    EXPECT_FALSE(client.last("session").value(QStringLiteral("loggedIn")).toBool());
+    ASSERT_EQ(client.count("tags"), 1);
+    EXPECT_TRUE(client.last("tags").value(QStringLiteral("items")).toArray().isEmpty()) << client.raw.toStdString();
+    EXPECT_EQ(client.greeting().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
+
+    const QList<QByteArray> inputs = {
+        R"({"t":"enter","elementId":"num","value":42})",
+        R"({"t":"action","event":"click","elementId":"num"})",
+        R"({"t":"action","event":"slide","elementId":"sl","value":55})",
+        R"({"t":"momentary","elementId":"jog","phase":"press"})",
+        R"({"t":"goto","screenId":"Second"})",
+    };
+    for (int i = 0; i < inputs.size(); ++i) {
+        client.send(inputs.at(i));
+        ASSERT_TRUE(client.waitCount("toast", i + 1)) << inputs.at(i).toStdString();
+        EXPECT_EQ(client.last("toast").value(QStringLiteral("text")).toString(), Hmi::kLoginRequiredError);
+    }
+    client.send(R"({"t":"momentary","elementId":"jog","phase":"release"})");
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 8); });
+    EXPECT_EQ(tags(), QString(before).replace(QLatin1Char('7'), QLatin1Char('8')));
+    EXPECT_EQ(client.count("nav"), 0);
+    EXPECT_TRUE(client.shownElements().isEmpty()) << client.raw.toStdString();
+
+    const HttpAnswer login = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
+    ASSERT_TRUE(login.json().value(QStringLiteral("ok")).toBool()) << login.raw.toStdString();
+    const auto shown = [&](const char *id) {
+        for (const QJsonValue &e : client.shownElements()) {
+            if (e.toObject().value(QStringLiteral("id")).toString() == QLatin1String(id))
+                return e.toObject().value(QStringLiteral("value")).toInt();
+        }
+        return -1;
+    };
+    ASSERT_TRUE(waitFor([&]() { return shown("num") == 8; })) << client.raw.toStdString();
+    EXPECT_TRUE(waitFor([&]() { return client.count("tags") == 2; }));
+    const int toasts = client.count("toast");
+    client.send(inputs.at(0));
+    client.send(inputs.at(1));
+    ASSERT_TRUE(waitFor([&]() { return tags().startsWith(QStringLiteral("42 1 ")); })) << tags().toStdString();
+    client.send(inputs.at(4));
+    EXPECT_TRUE(client.waitCount("nav", 1));
+    EXPECT_EQ(client.count("toast"), toasts);
 }
 
 // Where runtime.json lets anonymous network clients read, they read without a login and still operate nothing.
