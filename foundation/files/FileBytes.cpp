@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,8 @@ bool readFileBytes(const QString &path, QByteArray &bytes)
 namespace {
 
 thread_local QString scratchRoot;
+thread_local HeldScratchFiles *heldScratch = nullptr;
+thread_local bool holdingScratch = false;
 
 bool underScratchRoot(const QString &path)
 {
@@ -67,10 +70,22 @@ bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
+} // namespace
+
+bool holdScratchFile(const QString &path, const QByteArray &bytes)
+{
+    if (!heldScratch || !holdingScratch)
+        return false;
+    heldScratch->m_files.emplace_back(path, bytes);
+    return true;
+}
+
+namespace {
+
 bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
     if (!ownerOnly && underScratchRoot(path))
-        return writeInPlace(path, bytes, error);
+        return holdScratchFile(path, bytes) || writeInPlace(path, bytes, error);
     // Unbuffered, so that a full disk shows in the write with its reason.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -104,16 +119,38 @@ QString systemError()
 
 } // namespace
 
-ScratchWriteScope::ScratchWriteScope(const QString &root)
+bool HeldScratchFiles::writeAll(QString *error) const
+{
+    for (const auto &file : m_files) {
+        if (!writeInPlace(file.first, file.second, error))
+            return false;
+    }
+    return true;
+}
+
+ScratchWriteScope::ScratchWriteScope(const QString &root, HeldScratchFiles *held)
     : m_previous(scratchRoot)
+    , m_previousHeld(heldScratch)
 {
     QString folder = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
     scratchRoot = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+    heldScratch = held;
 }
 
 ScratchWriteScope::~ScratchWriteScope()
 {
     scratchRoot = m_previous;
+    heldScratch = m_previousHeld;
+}
+
+ScratchWriteHold::ScratchWriteHold()
+    : m_previous(std::exchange(holdingScratch, true))
+{
+}
+
+ScratchWriteHold::~ScratchWriteHold()
+{
+    holdingScratch = m_previous;
 }
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)

@@ -4,6 +4,9 @@
 #include <QIODevice>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QFile;
 class QSaveFile;
 
@@ -12,19 +15,44 @@ class QSaveFile;
 // destroys the previous file. A failed write names its reason in error.
 [[nodiscard]] bool readFileBytes(const QString &path, QByteArray &bytes);
 [[nodiscard]] bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// The bytes of scratch files kept in memory, to be written on another thread.
+class HeldScratchFiles
+{
+public:
+    // Writes every file held, in the order written; false at the first that fails.
+    [[nodiscard]] bool writeAll(QString *error = nullptr) const;
+
+private:
+    friend bool holdScratchFile(const QString &, const QByteArray &);
+    std::vector<std::pair<QString, QByteArray>> m_files;
+};
 // While one lives, writeFileBytes on its thread writes a file below root
 // straight into place, without the temporary file and the move: for a
-// private scratch copy that nobody reads before it is whole.
+// private scratch copy that nobody reads before it is whole. Given held,
+// the files written while a ScratchWriteHold lives go there instead.
 class ScratchWriteScope
 {
 public:
-    explicit ScratchWriteScope(const QString &root);
+    explicit ScratchWriteScope(const QString &root, HeldScratchFiles *held = nullptr);
     ~ScratchWriteScope();
     ScratchWriteScope(const ScratchWriteScope &) = delete;
     ScratchWriteScope &operator=(const ScratchWriteScope &) = delete;
 
 private:
     QString m_previous;
+    HeldScratchFiles *m_previousHeld;
+};
+// Set around writes that nothing reads back before the scratch copy is whole.
+class ScratchWriteHold
+{
+public:
+    ScratchWriteHold();
+    ~ScratchWriteHold();
+    ScratchWriteHold(const ScratchWriteHold &) = delete;
+    ScratchWriteHold &operator=(const ScratchWriteHold &) = delete;
+
+private:
+    bool m_previous;
 };
 // writeFileBytes for a file only its owner may read or write (mode 0600),
 // whatever the umask and the mode of the file it replaces: the new file is

@@ -6,6 +6,7 @@
 #include <app/Global.h>
 #include <frames/ProgramEditorFrame.h>
 #include <app/ArchiveContainer.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QDir>
 #include <QDomDocument>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -333,6 +336,10 @@ bool SubsManager::saveBlocks(QDomDocument *document, QDomElement &node, const QS
         QDomElement element = document->createElement(QStringLiteral("SubFun"));
         element.setAttribute(QStringLiteral("file"), frame->fullPath(true));
         node.appendChild(element);
+        // A protected block's program files are enciphered where they lie, so they are written at once.
+        std::optional<ScratchWriteHold> hold;
+        if (!frame->isPasswordProtected())
+            hold.emplace();
         if (!frame->saveToFolder(folder, false))
             ok = false;
     }

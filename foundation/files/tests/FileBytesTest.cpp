@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <MissingPeer.h>
 
@@ -226,4 +228,34 @@ TEST(FileBytes, AScratchScopeWritesItsOwnFilesInPlace)
         EXPECT_EQ(inodeOf(c.path) == before, c.inPlace);
     }
     EXPECT_EQ(filesIn(scratch), QStringList({"a.xml", "c.xml"}));
+}
+
+// A scratch scope that holds files keeps the bytes of what is written under a hold until writeAll;
+// without the hold, or without a holder, the file is written at once.
+TEST(FileBytes, AHeldScratchFileIsWrittenOnlyByWriteAll)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    struct Case
+    {
+        const char *name;
+        bool holder;
+        bool hold;
+    };
+    for (const Case &c : {Case{"held.st", true, true}, Case{"unheld.st", true, false}, Case{"noholder.st", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = box.filePath(c.name);
+        HeldScratchFiles held;
+        {
+            const ScratchWriteScope scope(box.path(), c.holder ? &held : nullptr);
+            std::optional<ScratchWriteHold> hold;
+            if (c.hold)
+                hold.emplace();
+            ASSERT_TRUE(writeFileBytes(path, "bytes"));
+        }
+        const bool heldBack = c.holder && c.hold;
+        EXPECT_EQ(QFileInfo::exists(path), !heldBack);
+        ASSERT_TRUE(held.writeAll());
+        EXPECT_EQ(contentOf(path), "bytes");
+    }
 }

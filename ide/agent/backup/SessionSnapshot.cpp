@@ -158,6 +158,7 @@ struct SnapshotCopy::Parts
     QString archivePath;
     ProjectMag::FolderSave save;
     std::unique_ptr<QTemporaryDir> copy;
+    HeldScratchFiles heldFiles; // the editors' files of the copy, written by write()
     QJsonObject treePaths;
     QJsonObject aiLd;
     QJsonObject aiJson;
@@ -186,8 +187,9 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
         return nullptr;
     bool saved = false;
     {
-        // The copy is private until the worker reads it: its files need no move into place.
-        const ScratchWriteScope scratch(parts.copy->path());
+        // The copy is private until the worker reads it: its files need no move into place, and the
+        // editors' files are written by the worker.
+        const ScratchWriteScope scratch(parts.copy->path(), &parts.heldFiles);
         saved = project->saveProjectFile(parts.copy->path() + QLatin1Char('/'));
     }
     if (!saved) {
@@ -203,6 +205,8 @@ SnapshotCopy::Written SnapshotCopy::write()
 {
     Parts &parts = *m;
     const QString &archive = parts.archivePath;
+    if (!parts.heldFiles.writeAll())
+        return Written::FolderNotSaved;
     if (!parts.save.password.isEmpty()) {
         // A protected project: its plain files and its side files packed together with its password.
         if (!ProjectMag::writeSavedCopy(parts.save, parts.copy->path()))

@@ -3,6 +3,7 @@
 #include <frames/ProgramEditorFrame.h>
 
 #include <frames/EditorCreatorRegistry.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,8 @@ TestProgramEditor::TestProgramEditor(int language, QWidget *parent)
 bool TestProgramEditor::save(const QString &path, bool)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(program.toUtf8()) != program.toUtf8().size())
+    // Written as the IDE's editors write their program file.
+    if (!writeFileBytes(path, program.toUtf8()))
         return false;
     if (varText.isEmpty())
         return true;

@@ -4,6 +4,7 @@
 #include <agent/backup/tests/BackupFixture.h>
 
 #include <agent/backup/AiBackupSidecars.h>
+#include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/Framebase.h>
@@ -183,6 +184,19 @@ TEST_F(SessionSnapshot, AProtectedProjectKeepsEverythingInsideItsEncryptedArchiv
     EXPECT_EQ(code, "backup_ai_ld_sidecar_missing");
     QDomDocument document;
     EXPECT_TRUE(loadBackupProjectXml(archive, &document, &code, project->password)) << qPrintable(code);
+}
+
+// A protected block of a plain project: the program file the backup saves into the project folder is enciphered.
+TEST_F(SessionSnapshot, AProtectedBlockIsSavedEncipheredByTheBackup)
+{
+    ProjectTree tree(project.get());
+    motor->passwordHash = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QDir().mkpath(backupFolder());
+    ASSERT_TRUE(snapshotToArchive(project.get(), backupFolder() + "/b3.prj.data"));
+
+    const QString program = QDir(project->folder).filePath(motor->filePath());
+    ASSERT_TRUE(QFileInfo::exists(program));
+    EXPECT_TRUE(isArchiveContainerFile(program));
 }
 
 namespace {
