@@ -226,14 +226,21 @@ private:
     QList<QByteArray> m_lines;
 };
 
+// A UDP port free at this moment, below the kernel's ephemeral range: a port the kernel handed
+// out could be handed out again to another test's socket before the peer that is given it binds it.
 inline quint16 freeUdpPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    socklen_t size = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    static std::atomic<unsigned> next{unsigned(::getpid()) * 7919u};
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const quint16 port = quint16(20000 + next.fetch_add(1) % 12000);
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (free)
+            return port;
+    }
+    return 0;
 }
