@@ -20,6 +20,8 @@ void RefusalSummary::note(const QString &key, const Report &report)
     if (it != m_pending.end() && it->more > 0)
         flush(false);
     report(0, 0);
+    if (it == m_pending.end() && m_pending.size() >= kMaxKeys)
+        return;
     m_pending.insert(key, Pending{now, 0, Report()});
     if (!m_timer.isActive())
         m_timer.start(m_intervalMs);

@@ -20,6 +20,9 @@ public:
     using Report = std::function<void(int more, int seconds)>;
 
     static constexpr int kDefaultIntervalMs = 60 * 1000;
+    // Keys counted at once at most: a flood of ever new keys is told one by one past it instead
+    // of growing the table.
+    static constexpr int kMaxKeys = 4096;
 
     explicit RefusalSummary(QObject *parent = nullptr);
     void setIntervalMs(int ms) { m_intervalMs = qMax(1, ms); }

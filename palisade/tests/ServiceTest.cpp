@@ -6,6 +6,7 @@
 #include <palisade/providers/WriteBox.h>
 #include <palisade/services/ServiceManager.h>
 #include <palisade/services/ServicePluginHost.h>
+#include <palisade/shell/RefusalSummary.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -713,6 +714,25 @@ c.close()
     const QStringList atStop = box.logLines();
     EXPECT_EQ(refusalsLogged(atStop, QStringLiteral("external write HMI_REAL rejected: out of range")), 5);
     EXPECT_EQ(atStop.filter(QStringLiteral("external write HMI_REAL rejected")).size(), 2);
+}
+
+// A flood of ever new keys does not grow the summary without bound: past its table, each refusal
+// is told at once, and the keys it holds are still counted.
+TEST(RefusalSummaryBound, KeysPastTheTableAreToldAtOnce)
+{
+    Hmi::RefusalSummary summary;
+    int told = 0;
+    const auto count = [&told](int, int) { ++told; };
+    for (int i = 0; i < Hmi::RefusalSummary::kMaxKeys + 10; ++i)
+        summary.note(QString::number(i), count);
+    EXPECT_EQ(told, Hmi::RefusalSummary::kMaxKeys + 10);
+    summary.note(QStringLiteral("0"), count);
+    EXPECT_EQ(told, Hmi::RefusalSummary::kMaxKeys + 10) << "a key in the table is counted";
+    summary.note(QStringLiteral("new"), count);
+    summary.note(QStringLiteral("new"), count);
+    EXPECT_EQ(told, Hmi::RefusalSummary::kMaxKeys + 12) << "a key past the table is told each time";
+    summary.flush(true);
+    EXPECT_EQ(told, Hmi::RefusalSummary::kMaxKeys + 13) << "the counted repeat";
 }
 
 TEST_F(ServiceWrites, UnknownTagServesNothing)
