@@ -246,7 +246,8 @@ QString Engine::exportReport(const QString &reportId, qint64 from, qint64 to)
     const QString csv = reportCsv(reportId, from, to);
     if (csv.isEmpty())
         return QString();
-    const QDir folder(QDir(m_pack.root).filePath(QStringLiteral("data/export")));
+    // Beside the history: a pack run from a slot is unpacked anew at every start.
+    const QDir folder(QDir(m_pack.historyFolder).filePath(QStringLiteral("export")));
     if (!QDir().mkpath(folder.path()))
         return QString();
     fileName.replace(QLatin1Char(':'), QLatin1Char('_'));
