@@ -16,14 +16,22 @@
 #include <QThread>
 #include <QTimer>
 
+namespace {
+
+// Oldest first: two answerers polling at once would each answer the same dialog.
+QList<ModalAnswerer *> liveAnswerers;
+
+} // namespace
+
 ModalAnswerer::ModalAnswerer(std::function<void(QWidget *)> handler)
     : m_handler(std::move(handler)), m_timer(new QTimer(this))
 {
+    liveAnswerers.append(this);
     connect(m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
     m_timer->start(10);
 }
 
-ModalAnswerer::~ModalAnswerer() = default;
+ModalAnswerer::~ModalAnswerer() { liveAnswerers.removeOne(this); }
 
 bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
 {
@@ -39,6 +47,8 @@ bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
 
 void ModalAnswerer::poll()
 {
+    if (liveAnswerers.isEmpty() || liveAnswerers.last() != this)
+        return;
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal) {
         m_last = nullptr;
@@ -63,12 +73,17 @@ void ModalAnswerer::poll()
     m_handledLevel = level;
     m_last = modal;
     modal->installEventFilter(this);
-    ++dialogs;
+    QString boxText;
     if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
         QString text;
         if (auto *browser = box->findChild<QTextBrowser *>())
             text = browser->toPlainText();
-        texts.append(box->windowTitle() + QLatin1Char('|') + text);
+        boxText = box->windowTitle() + QLatin1Char('|') + text;
+    }
+    for (ModalAnswerer *answerer : qAsConst(liveAnswerers)) {
+        ++answerer->dialogs;
+        if (!boxText.isNull())
+            answerer->texts.append(boxText);
     }
     if (m_handler)
         m_handler(modal);
