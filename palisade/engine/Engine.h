@@ -226,6 +226,8 @@ public:
     // A network channel while the pack requires a login, the network side has none, and runtime.json
     // does not let anonymous clients read.
     bool loginMissing(const QString &channel) const;
+    // Whether the channel's operator may change anything: not before the login, not as a viewer.
+    bool channelMayOperate(const QString &channel) const;
     QJsonObject sessionInfo(const QString &channel) const;
     bool canOpenScreen(const QString &screenId) const;
     bool enterNavigation();

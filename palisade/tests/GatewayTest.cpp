@@ -1418,6 +1418,96 @@ TEST_F(Gateway, AHeldButtonGoesOffHoweverTheClientLetsItGo)
     EXPECT_FALSE(output());
 }
 
+// A release is the end of a press the client made and may make: one that no hold of its channel
+// waits for, or that comes before the login, from a viewer, or for a button the client may not
+// operate (disabled, invisible, above its level), writes nothing, toggles, adds and navigates
+// nothing, and leaves on a momentary output that is no hold of its. Opening the screen runs its
+// onOpen script only for a client that may operate.
+struct ReleaseCase
+{
+    const char *name;
+    const char *runtime;
+    bool loginRequired;
+    const char *button;
+    bool pressed;
+    // The release's actions run; the onOpen script ran.
+    bool runs;
+    bool opened;
+};
+
+void PrintTo(const ReleaseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class GatewayRelease : public Gateway, public ::testing::WithParamInterface<ReleaseCase>
+{
+};
+
+TEST_P(GatewayRelease, RunsOnlyWhatTheClientMayOperate)
+{
+    const ReleaseCase &c = GetParam();
+    const QString actions = QStringLiteral(
+        R"("actions":[{"cmd":"momentary","var":"HMI_Flag"},{"event":"release","cmd":"write","var":"HMI_A","value":777},)"
+        R"({"event":"release","cmd":"toggle","var":"HMI_C"},{"event":"release","cmd":"add","var":"HMI_B"},)"
+        R"({"event":"release","cmd":"gotoScreen","screenId":"Second"}])");
+    const QString main = QStringLiteral(
+        R"(screens/Main.json={"screenId":"Main","scripts":[{"id":"o","event":"onOpen",)"
+        R"("source":"hmi.write('HMI_Level', hmi.read('HMI_Level') + 1);"}],"elements":[)"
+        R"({"id":"go","type":"Button",%1},)"
+        R"({"id":"off","type":"Button","bindings":[{"prop":"enable","var":"HMI_Name"}],%1},)"
+        R"({"id":"hid","type":"Button","bindings":[{"prop":"visible","var":"HMI_Name"}],%1},)"
+        R"({"id":"high","type":"Button","props":{"minLevel":5},%1}]})").arg(actions);
+    QStringList files{main};
+    if (c.loginRequired)
+        files.append(QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+                         .arg(Hmi::makeSecretHash(QStringLiteral("1234"))));
+    ASSERT_NO_FATAL_FAILURE(start(QLatin1String(c.runtime), QString(), files));
+    // An output on that no hold of the client's keeps on.
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_Flag"), true); });
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    const QByteArray button = c.button;
+    if (c.pressed)
+        client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"press"})");
+    client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"release"})");
+    // Once the gateway handed the release on, the engine has taken it before the next call.
+    ASSERT_TRUE(waitFor([&]() {
+        return std::any_of(events.cbegin(), events.cend(), [](const QList<QVariant> &args) {
+            const auto e = args.at(0).value<Hmi::UiEvent>();
+            return e.type == Hmi::UiMomentary && !e.value.toBool();
+        });
+    }));
+    QString tags;
+    bool onMain = false;
+    onEngine([&]() {
+        QStringList values;
+        for (const char *id : {"HMI_A", "HMI_B", "HMI_C", "HMI_Flag", "HMI_Level"})
+            values.append(engine->readTag(QLatin1String(id)).value.toString());
+        tags = values.join(QLatin1Char(' '));
+        onMain = engine->isScreenActive(QStringLiteral("net-1"), QStringLiteral("Main"));
+    });
+    const std::string opened = c.opened ? "1" : "0";
+    EXPECT_EQ(tags.toStdString(), (c.runs ? "777 1 1 false " : "0 0 0 true ") + opened);
+    EXPECT_EQ(onMain, !c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, GatewayRelease,
+    ::testing::Values(ReleaseCase{"before_the_login", "{}", true, "go", false, false, false},
+                      ReleaseCase{"from_an_anonymous_viewer", R"({"display":{"network":{"allowAnonymousReadonly":true}}})",
+                                  true, "go", false, false, false},
+                      ReleaseCase{"under_the_readonly_policy", R"({"display":{"network":{"writePolicy":"readonly"}}})",
+                                  false, "go", false, false, false},
+                      ReleaseCase{"of_a_disabled_button", "{}", false, "off", false, false, true},
+                      ReleaseCase{"of_an_invisible_button", "{}", false, "hid", false, false, true},
+                      ReleaseCase{"of_a_button_above_the_level", "{}", false, "high", false, false, true},
+                      ReleaseCase{"of_a_button_never_pressed", "{}", false, "go", false, false, true},
+                      ReleaseCase{"of_a_pressed_button", "{}", false, "go", true, true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)
 {
     start(QStringLiteral(R"({"display":{"network":{"writePolicy":"readonly"}}})"));
