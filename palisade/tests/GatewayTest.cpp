@@ -587,10 +587,23 @@ TEST_F(Gateway, OperationsNeedPostFromTheGatewaysOwnOrigin)
     EXPECT_EQ(unlock.channel, QStringLiteral("net"));
 }
 
+// Failed logins lock their address out for a while; a foreign page's posts are refused before they
+// count, so that it cannot lock the operator's own address out.
 TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
 {
     start();
     QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i) {
+        const HttpAnswer foreign = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})",
+                                               "Origin: http://evil.example\r\n");
+        EXPECT_EQ(foreign.statusLine(), "HTTP/1.1 403 Error");
+        EXPECT_EQ(foreign.json().value(QStringLiteral("error")).toString(), QStringLiteral("origin not allowed"));
+    }
+    EXPECT_EQ(events.count(), 0);
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const HttpAnswer operatorLogin = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})", own);
+    EXPECT_TRUE(operatorLogin.json().value(QStringLiteral("ok")).toBool()) << operatorLogin.raw.toStdString();
+    events.clear();
     for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i) {
         const HttpAnswer answer = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})");
         EXPECT_EQ(answer.code(), 200);
@@ -608,10 +621,11 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
 }
 
 // What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list, the
-// trends, their exports and the data panels give its dots, as the displays draw them; the trend file
-// keeps the samples as they are.
+// trends, their exports, the data panels and the audit entry of a value a Modbus master (pymodbus)
+// was refused give its dots, as the displays draw them; the trend file keeps the samples as they are.
 TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
 {
+    const int modbusPort = freePort();
     start(QStringLiteral("{}"),
           QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]},)"
                          R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]},)"
@@ -659,6 +673,66 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
     EXPECT_EQ(stored, 73519264);
 }
 
+// What a password input holds is in no pack file a client gets: a recipe saved from the web keeps the
+// value it had for such a tag (the log says so) and takes the others, and tags.json's first values
+// and recipes.json's values of such tags come as their dots.
+TEST_F(Gateway, NoPackFileCarriesAPasswordInputsValue)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]},)"
+                         R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]})"),
+          {QStringLiteral(R"(recipes.json={"recipes":[{"id":"r","params":[{"var":"HMI_Name","value":"Zq7xW9pK"},)"
+                          R"({"var":"HMI_Level","value":73519264},{"var":"HMI_A","value":1}]}]})"),
+           QStringLiteral("tags.json=")
+               + QString::fromLatin1(kTags)
+                     .replace(QStringLiteral(R"("id":"HMI_Name","type":"STRING","kind":"internal")"),
+                              QStringLiteral(R"("id":"HMI_Name","type":"STRING","kind":"internal","init":"Qm3pL8dW")"))
+                     .replace(QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal")"),
+                              QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal","init":58213947)"))});
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    client.send(R"({"t":"enter","elementId":"pw","value":"Xk4vR8mT"})");
+    client.send(R"({"t":"enter","elementId":"num","value":5})");
+    ASSERT_TRUE(waitFor([&]() {
+        QString typed;
+        onEngine([&]() {
+            typed = engine->readTag(QStringLiteral("HMI_Name")).value.toString() + QLatin1Char(' ')
+                    + engine->readTag(QStringLiteral("HMI_A")).value.toString();
+        });
+        return typed == QLatin1String("Xk4vR8mT 5");
+    }));
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const HttpAnswer saved = httpRequest(port, "/api/recipes/save?id=r", "POST", "", own);
+    ASSERT_TRUE(saved.json().value(QStringLiteral("ok")).toBool()) << saved.raw.toStdString();
+    QStringList stored;
+    for (const QJsonValue &param : QJsonDocument::fromJson(readText(box.path(QStringLiteral("pack/recipes.json"))))
+                                       .object().value(QStringLiteral("recipes")).toArray().first().toObject()
+                                       .value(QStringLiteral("params")).toArray())
+        stored.append(param.toObject().value(QStringLiteral("value")).toVariant().toString());
+    EXPECT_EQ(stored, QStringList({"Zq7xW9pK", "73519264", "5"}));
+    EXPECT_TRUE(box.logged(QStringLiteral("recipe save r: HMI_Name, HMI_Level left as it was, a password input's value is not stored")));
+
+    const QString dots(8, QChar(0x2022));
+    for (const QByteArray path : {"/res/recipes.json", "/res/tags.json", "/res/screens/Main.json"}) {
+        const HttpAnswer answer = httpRequest(port, path);
+        EXPECT_EQ(answer.code(), 200) << path.toStdString();
+        for (const QByteArray secret : {"Zq7xW9pK", "7351926", "Qm3pL8dW", "5821394", "Xk4vR8mT"})
+            EXPECT_FALSE(answer.body().contains(secret)) << path.toStdString() << ": " << answer.body().toStdString();
+    }
+    QHash<QString, QJsonValue> inits;
+    for (const QJsonValue &tag : QJsonDocument::fromJson(httpRequest(port, "/res/tags.json").body()).object().value(QStringLiteral("tags")).toArray())
+        inits.insert(tag.toObject().value(QStringLiteral("id")).toString(), tag.toObject().value(QStringLiteral("init")));
+    EXPECT_EQ(inits.value(QStringLiteral("HMI_Name")).toString(), dots);
+    EXPECT_EQ(inits.value(QStringLiteral("HMI_Level")).toString(), dots);
+    EXPECT_TRUE(inits.value(QStringLiteral("HMI_A")).isUndefined());
+    const QJsonArray served = QJsonDocument::fromJson(httpRequest(port, "/res/recipes.json").body()).object().value(
+        QStringLiteral("recipes")).toArray().first().toObject().value(QStringLiteral("params")).toArray();
+    ASSERT_EQ(served.size(), 3);
+    EXPECT_EQ(served.at(0).toObject().value(QStringLiteral("value")).toString(), dots);
+    EXPECT_EQ(served.at(2).toObject().value(QStringLiteral("value")).toInt(), 5);
+}
+
 // With the pack's login required the API answers only once the network side is logged in; the page
 // and what it needs to start, the login, the session's state and the pack's settings stay open.
 TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
@@ -679,6 +753,7 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
         {"/api/diag", "GET"},        {"/api/connections", "GET"},
         {"/api/trends/t1", "GET"},   {"/api/reports/audit.csv", "GET"},  {"/api/reports", "GET"},
         {"/api/write/retry", "POST"}, {"/api/recipes/load?id=r", "POST"}, {"/api/alarms/ack?id=a", "POST"},
+        {"/res/screens/Main.json", "GET"}, {"/res/tags.json", "GET"},
     };
     const auto expectGated = [&](bool refused) {
         for (const Route &route : gated) {
@@ -692,7 +767,8 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
         }
     };
     expectGated(true);
-    for (const QByteArray open : {"/", "/api/health", "/api/session", "/api/index", "/api/theme", "/api/catalog", "/api/locales"})
+    for (const QByteArray open : {"/", "/api/health", "/api/session", "/api/index", "/api/theme", "/api/catalog", "/api/locales",
+                                  "/res/index.json"})
         EXPECT_EQ(httpRequest(port, open).code(), 200) << open.toStdString();
     EXPECT_FALSE(httpRequest(port, "/api/session").json().value(QStringLiteral("loggedIn")).toBool());
     // The health a page starts with, without the pack's place, its users and connections.
@@ -721,8 +797,9 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
     EXPECT_TRUE(httpRequest(port, "/api/health").json().contains(QStringLiteral("users")));
     EXPECT_EQ(httpRequest(port, "/api/screens/Main").json().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
 
-    if (page)
+    if (page) {
         EXPECT_EQ(page->command("wait num 7.0 60000", 70000, idle), "ok");
+    }
 
     const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
     ASSERT_EQ(httpRequest(port, "/api/logout", "POST", "", own).code(), 200);
@@ -835,7 +912,7 @@ TEST_F(Gateway, EveryAnswerCarriesItsPolicyAndNoneIsOpenToOtherOrigins)
         {"/api/tags", "GET", 200, answer},
         {"/api/screens/Main", "GET", 200, answer},
         {"/api/login", "GET", 405, answer},
-        {"/api/login", "POST", 200, answer},
+        {"/api/login", "POST", 403, answer},
         {"/api/audit/export", "GET", 200, answer},
         {"/res/pic.svg", "GET", 200, picture},
         {"/res/nothing.png", "GET", 404, answer},
