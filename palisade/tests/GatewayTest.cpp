@@ -636,7 +636,13 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
                          R"({"id":"rp","type":"RecipePanel"})"),
           {QStringLiteral(R"(trends.json={"trends":[{"id":"t1","pens":[{"var":"HMI_Level"},{"var":"HMI_A"}]}]})"),
            QStringLiteral(R"(recipes.json={"recipes":[{"id":"r","params":[{"var":"HMI_Name","value":"Zq7xW9pK"},)"
-                          R"({"var":"HMI_Level","value":73519264}]}]})")});
+                          R"({"var":"HMI_Level","value":73519264}]}]})"),
+           QStringLiteral("tags.json=")
+               + QString::fromLatin1(kTags).replace(QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal")"),
+                                                    QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal","max":1e8)")),
+           QStringLiteral(R"(services.json={"modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},)"
+                          R"("maps":[{"tag":"HMI_Level","area":"holding","address":300}]}})")
+               .arg(modbusPort)});
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     onEngine([this, now]() {
         engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("Zq7xW9pK"));
@@ -646,6 +652,29 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
         engine->queuePlcWrite(QStringLiteral("HMI_Level"), 73519265);
         engine->flushPlcWrites();
     });
+    // A typed PIN past the tag's range, as a float in two registers: refused with exception 3, and audited.
+    ASSERT_TRUE(waitFor([&]() {
+        QJsonObject report;
+        onEngine([&]() { report = engine->diagnostics(); });
+        return report.value(QStringLiteral("services")).toObject().value(QStringLiteral("modbusSlave")).toObject().value(
+            QStringLiteral("running")).toBool();
+    }));
+    const QString master = QStringLiteral(R"PY(
+import struct, sys
+from pymodbus.client import ModbusTcpClient
+c = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=5)
+c.connect()
+r = c.write_registers(300, list(struct.unpack(">HH", struct.pack(">f", 735192640.0))), slave=1)
+print(r.exception_code if r.isError() else "ok")
+c.close()
+)PY");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), master, QString::number(modbusPort)});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    if (python.exitCode() != 0 && !runPython(QStringLiteral("import pymodbus")))
+        QUORVANTIS_MISSING_PEER("python3-pymodbus is not installed");
+    ASSERT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("3")) << python.readAllStandardError().constData();
+    EXPECT_TRUE(httpRequest(port, "/api/audit?action=write_fail").body().contains("HMI_Level"));
     for (const QByteArray path : {"/api/tags", "/api/screens/Main", "/api/health", "/api/session", "/api/diag", "/api/index",
                                   "/api/alarms", "/api/alarms/history", "/api/connections", "/api/audit", "/api/audit/export",
                                   "/api/reports", "/api/trends/t1", "/api/trends/t1/export", "/api/reports/trends:t1.csv",
