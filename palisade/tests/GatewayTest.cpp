@@ -223,7 +223,7 @@ TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
         const char *type;
         QByteArray body;
     };
-    const QByteArray host = "Host: x\r\n\r\n";
+    const QByteArray host = "Host: 127.0.0.1\r\n\r\n";
     const QList<Case> cases = {
         {"GET / HTTP/1.1\r\n" + host, 200, "text/html; charset=utf-8", "<html>client</html>"},
         {"GET /index.html HTTP/1.1\r\n" + host, 200, "text/html; charset=utf-8", "<html>client</html>"},
@@ -345,7 +345,7 @@ TEST_F(Gateway, BuffersSplitRequestsAndBoundsTheirSize)
 {
     start();
     const QByteArray body = R"({"user":"op","secret":"","pin":"1234"})";
-    const QByteArray head = "post /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+    const QByteArray head = "post /api/login HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(body.size())
                             + "\r\n\r\n";
     // Head and body in two segments, and the head itself cut in two.
     const HttpAnswer split = httpExchange(port, {head.left(10), head.mid(10), body.left(5), body.mid(5)});
@@ -1626,6 +1626,75 @@ TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)
     int a = -1;
     onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
     EXPECT_EQ(a, 0);
+}
+
+// A page of a foreign site that its DNS name leads to the runtime names that site as Host and as its
+// origin: the runtime answers only a Host that is its address, localhost or a name runtime.json lists,
+// over HTTP (421) and over the WebSocket, where python3-websockets' entry is not taken.
+TEST_F(Gateway, OnlyTheRuntimesOwnHostNamesAreAnswered)
+{
+    start(QStringLiteral(R"({"display":{"network":{"hostNames":["panel.plant.example"]}}})"));
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    const QByteArray httpPort = QByteArray::number(port);
+    struct Case
+    {
+        QByteArray host;
+        QByteArray method;
+        QByteArray target;
+        int code;
+    };
+    const QList<Case> cases = {
+        {"evil.example:" + httpPort, "GET", "/api/tags", 421},
+        {"evil.example:" + httpPort, "POST", "/api/reload", 421},
+        {"evil.example", "GET", "/", 421},
+        {"localhost.evil.example:" + httpPort, "GET", "/api/tags", 421},
+        {"127.0.0.1:" + httpPort, "GET", "/api/tags", 200},
+        {"localhost:" + httpPort, "GET", "/api/tags", 200},
+        {"Panel.Plant.Example.:" + httpPort, "GET", "/", 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host.toStdString() + ' ' + c.target.toStdString());
+        const HttpAnswer answer = httpExchange(port, {c.method + ' ' + c.target + " HTTP/1.1\r\nHost: " + c.host
+                                                      + "\r\nOrigin: http://" + c.host + "\r\nContent-Length: 0\r\n\r\n"});
+        EXPECT_EQ(answer.code(), c.code);
+        if (c.code == 421) {
+            EXPECT_EQ(answer.body(), R"({"error":"host not allowed","ok":false})");
+        }
+    }
+    EXPECT_EQ(events.count(), 0);
+    EXPECT_TRUE(box.logged(QStringLiteral("HTTP request from 127.0.0.1 refused: host evil.example:%1 is none of the runtime's").arg(port)));
+
+    const QString script = QStringLiteral(R"PY(
+import asyncio, socket, sys, websockets
+async def main(host, port, origin):
+    sock = socket.create_connection(("127.0.0.1", int(port)))
+    try:
+        async with websockets.connect("ws://%s:%s/" % (host, port), sock=sock, origin=origin) as ws:
+            await ws.send('{"t":"enter","elementId":"num","value":4242,"screenId":"Main"}')
+            while "4242" not in await asyncio.wait_for(ws.recv(), 20):
+                pass
+            print("taken")
+    except websockets.ConnectionClosed as e:
+        print("closed", e.rcvd.code if e.rcvd else e.code)
+asyncio.run(main(*sys.argv[1:]))
+)PY");
+    const auto entry = [&](const char *host) {
+        int code = 0;
+        const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                         {QStringLiteral("-c"), script, QLatin1String(host), QString::number(gateway->wsPort()),
+                                          QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(port)},
+                                         &code);
+        if (code != 0 && !runPython(QStringLiteral("import websockets")))
+            return QByteArray("missing");
+        int a = 0;
+        onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
+        return out.trimmed() + ' ' + QByteArray::number(a);
+    };
+    const QByteArray foreign = entry("evil.example");
+    if (foreign == "missing")
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    EXPECT_EQ(foreign, "closed 1008 0");
+    EXPECT_EQ(entry("localhost"), "taken 4242");
 }
 
 TEST_F(Gateway, WebSocketRefusesForeignOrigins)
