@@ -47,8 +47,8 @@ int headerEnd(const QByteArray &bytes, int *separatorLength)
 
 NetGateway::NetGateway(QObject *engineObject, const QString &root, const RuntimeConfig &runtimeConfig,
                        QObject *parent)
-    : QObject(parent), engine(engineObject), config(runtimeConfig), m_hosts(bindAddress(runtimeConfig.bind), runtimeConfig.hostNames),
-      webRoot(root)
+    : QObject(parent), engine(engineObject), config(runtimeConfig),
+      m_hosts(bindAddress(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root)
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
@@ -224,7 +224,7 @@ void NetGateway::onHttpReadyRead(QTcpSocket *socket)
     if (host != request.headers.constEnd() && !m_hosts.allows(GatewayHosts::nameOf(*host), socket->localAddress())) {
         forgetHttp(socket);
         notePeer(request.peer, QStringLiteral("HTTP request from %1 refused: host %2 is none of the runtime's")
-                                   .arg(request.peer, QString::fromLatin1(*host)));
+                                   .arg(request.peer, QString::fromLatin1(host->left(100))));
         respondError(socket, 421, QStringLiteral("host not allowed"));
         return;
     }
