@@ -172,7 +172,8 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
             respondError(socket, 405, QStringLiteral("POST required"));
             return;
         }
-        if (!login && !sameOrigin(r)) {
+        // A foreign page's attempts would count against the operator's own address.
+        if (!sameOrigin(r)) {
             respondError(socket, 403, QStringLiteral("origin not allowed"));
             return;
         }

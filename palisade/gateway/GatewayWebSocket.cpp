@@ -79,6 +79,14 @@ void NetGateway::onWsNew()
 {
     QStringList opened;
     while (QWebSocket *socket = wsServer->nextPendingConnection()) {
+        if (!m_hosts.allows(socket->requestUrl().host(), socket->localAddress())) {
+            notePeer(socket->peerAddress().toString(),
+                     QStringLiteral("WS connection from %1 refused: host %2 is none of the runtime's")
+                         .arg(socket->peerAddress().toString(), socket->requestUrl().host().left(100)));
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("host not allowed"));
+            continue;
+        }
         if (!wsOriginAllowed(socket)) {
             notePeer(socket->peerAddress().toString(),
                            QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")

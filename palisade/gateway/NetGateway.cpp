@@ -47,7 +47,8 @@ int headerEnd(const QByteArray &bytes, int *separatorLength)
 
 NetGateway::NetGateway(QObject *engineObject, const QString &root, const RuntimeConfig &runtimeConfig,
                        QObject *parent)
-    : QObject(parent), engine(engineObject), config(runtimeConfig), webRoot(root)
+    : QObject(parent), engine(engineObject), config(runtimeConfig),
+      m_hosts(bindAddress(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root)
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
@@ -217,10 +218,19 @@ void NetGateway::onHttpReadyRead(QTcpSocket *socket)
             respondError(socket, 400, error);
         return;
     }
+    request.peer = socket->peerAddress().toString();
+    const auto host = request.headers.constFind("host");
+    // Programs that are no browser may send no Host.
+    if (host != request.headers.constEnd() && !m_hosts.allows(GatewayHosts::nameOf(*host), socket->localAddress())) {
+        forgetHttp(socket);
+        notePeer(request.peer, QStringLiteral("HTTP request from %1 refused: host %2 is none of the runtime's")
+                                   .arg(request.peer, QString::fromLatin1(host->left(100))));
+        respondError(socket, 421, QStringLiteral("host not allowed"));
+        return;
+    }
     it->dispatched = true;
     it->buffer.clear();
     it->timer->start(m_requestTimeoutMs);
-    request.peer = socket->peerAddress().toString();
     route(socket, request);
 }
 
@@ -320,6 +330,8 @@ QByteArray NetGateway::reasonFor(int code)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 421:
+        return "Misdirected Request";
     default:
         return "Error";
     }

@@ -3,6 +3,7 @@
 #include <palisade/engine/DataQuery.h>
 #include <palisade/engine/UiEvent.h>
 #include <palisade/engine/ViewSnapshot.h>
+#include <palisade/gateway/GatewayHosts.h>
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/gateway/SceneDrawings.h>
 #include <palisade/shell/RefusalSummary.h>
@@ -199,6 +200,7 @@ private:
 
     QObject *engine = nullptr;
     RuntimeConfig config;
+    GatewayHosts m_hosts;
     QString webRoot;
     QString packPath;
     QTcpServer *httpServer = nullptr;

@@ -480,6 +480,7 @@ void OpcThread::run()
 {
     OpcUaWorkerContext &w = *ctx;
     auto fail = [&](const QString &message) {
+        logError(QStringLiteral("opcua server not started: %1").arg(message));
         {
             QMutexLocker lock(&w.status->mutex);
             w.status->error = message;
@@ -489,6 +490,9 @@ void OpcThread::run()
         activeWorkerContext = nullptr;
     };
     pinCurrentThreadOffCpu2();
+    // The transport listens on IPv4 only.
+    if (QHostAddress(w.config.listenAddress).protocol() != QAbstractSocket::IPv4Protocol)
+        return fail(QStringLiteral("listen address %1 is no IPv4 address").arg(w.config.listenAddress));
     activeWorkerContext = &w;
     w.server = UA_Server_new();
     if (!w.server)

@@ -94,6 +94,13 @@ TEST(OpcUaServerPlugin, CreatedThroughItsEntry)
     qunsetenv("HMI_PKI_DIR");
     EXPECT_TRUE(loggedLines().contains("1 opcua open to the network on 0.0.0.0: allowAnonymous, securityPolicies, "
                                        "users and readOnly protect the tags"));
+    // An address it cannot listen on is told, not left to the status alone.
+    open.opcuaServer.listenAddress = "::";
+    plugin->start(open, Hmi::ServiceHooks());
+    EXPECT_TRUE(waitFor([&] { return !plugin->statusJson().value("error").toString().isEmpty(); }, 20000));
+    plugin->stop();
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("0 opcua server not started: listen address :: is no IPv4 address")))
+        << loggedLines().join('\n').toStdString();
 }
 
 TEST_F(OpcUaService, AddressSpaceAndTagAccessThroughAClient)
