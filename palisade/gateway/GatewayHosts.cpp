@@ -1,5 +1,6 @@
 #include "GatewayHosts.h"
 
+#include <QHostInfo>
 #include <QNetworkInterface>
 #include <QUrl>
 
@@ -23,7 +24,13 @@ GatewayHosts::GatewayHosts(const QHostAddress &bind, const QStringList &names)
     : m_bind(bind)
     , m_everyAddress(bind == QHostAddress::AnyIPv4 || bind == QHostAddress::AnyIPv6 || bind == QHostAddress::Any)
 {
-    for (const QString &name : names) {
+    // The machine's own name is no foreign site's: a display or the IDE may name the runtime's host by it.
+    QStringList known = names;
+    const QString machine = QHostInfo::localHostName();
+    known << machine;
+    if (!QHostInfo::localDomainName().isEmpty())
+        known << machine + QLatin1Char('.') + QHostInfo::localDomainName();
+    for (const QString &name : qAsConst(known)) {
         const QString plain = plainName(name);
         if (!plain.isEmpty())
             m_names.insert(plain);

@@ -7,8 +7,8 @@
 
 namespace Hmi {
 
-// The Host names the gateway answers: an address it is bound to, localhost, or a name runtime.json
-// lists. A browser names the host of the page's address, so a foreign site's page that its DNS name
+// The Host names the gateway answers: an address it is bound to, localhost, the machine's own name, or a
+// name runtime.json lists. A browser names the host of the page's address, so a foreign site's page that its DNS name
 // leads here (rebinding) is refused.
 class GatewayHosts
 {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QHostInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -1651,6 +1652,7 @@ TEST_F(Gateway, OnlyTheRuntimesOwnHostNamesAreAnswered)
         {"127.0.0.1:" + httpPort, "GET", "/api/tags", 200},
         {"localhost:" + httpPort, "GET", "/api/tags", 200},
         {"Panel.Plant.Example.:" + httpPort, "GET", "/", 200},
+        {QHostInfo::localHostName().toUtf8() + ':' + httpPort, "GET", "/api/tags", 200},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.host.toStdString() + ' ' + c.target.toStdString());

@@ -73,17 +73,12 @@ void ModalAnswerer::poll()
     m_handledLevel = level;
     m_last = modal;
     modal->installEventFilter(this);
-    QString boxText;
+    ++dialogs;
     if (auto *box = qobject_cast<ModernMessageBox *>(modal)) {
         QString text;
         if (auto *browser = box->findChild<QTextBrowser *>())
             text = browser->toPlainText();
-        boxText = box->windowTitle() + QLatin1Char('|') + text;
-    }
-    for (ModalAnswerer *answerer : qAsConst(liveAnswerers)) {
-        ++answerer->dialogs;
-        if (!boxText.isNull())
-            answerer->texts.append(boxText);
+        texts.append(box->windowTitle() + QLatin1Char('|') + text);
     }
     if (m_handler)
         m_handler(modal);
