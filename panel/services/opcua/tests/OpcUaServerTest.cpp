@@ -77,7 +77,7 @@ TEST(OpcUaServerPlugin, CreatedThroughItsEntry)
     QLibrary library(QStringLiteral(BRINDLE_OPCUA_SERVER_PATH));
     const auto create = reinterpret_cast<Hmi::ServiceCreateFunction>(library.resolve("brindle_create"));
     ASSERT_NE(create, nullptr) << library.errorString().toStdString();
-    EXPECT_EQ(create(2, &collectLog), nullptr);
+    EXPECT_EQ(create(Hmi::kServicePluginVersion + 1, &collectLog), nullptr);
     std::unique_ptr<Hmi::ServicePlugin> plugin(create(Hmi::kServicePluginVersion, &collectLog));
     ASSERT_NE(plugin, nullptr);
     EXPECT_TRUE(plugin->statusJson().isEmpty());
