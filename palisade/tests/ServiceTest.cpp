@@ -772,6 +772,36 @@ print(refused)
     thread.stop();
 }
 
+// An OPC UA client that opens a new session for each refused write (node-opcua) is one client too.
+TEST_F(ServiceWrites, AClientThatOpensASessionForEachWriteIsOneClient)
+{
+    if (!opcUaAndMqttPeers())
+        QUORVANTIS_MISSING_PEER("node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)");
+    ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
+    const int opcPort = freePort();
+    startEngine(QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
+        "listenPort":%1,"nodes":[{"tag":"HMI_REAL","access":"rw"}]}})")
+                    .arg(opcPort)
+                    .toUtf8());
+    onEngine([&]() { engine->setRefusalLogIntervalMs(600000); });
+    QJsonArray steps;
+    for (int i = 0; i < 3; ++i) {
+        steps.append(QJsonObject{{"op", "session"}});
+        steps.append(QJsonObject{{"op", "write"}, {"node", "ns=1;s=HMI_REAL"}, {"dataType", "Float"}, {"value", 2000}});
+    }
+    const QJsonArray r = runOpcUaClient(opcPort, steps);
+    ASSERT_EQ(r.size(), 6) << QJsonDocument(r).toJson().constData();
+    for (int i = 1; i < 6; i += 2)
+        EXPECT_EQ(r[i]["status"].toString(), QStringLiteral("BadOutOfRange")) << i;
+    thread.stop();
+    const QStringList lines = box.logLines();
+    for (const QString &what : {QStringLiteral("external write HMI_REAL rejected: out of range"),
+                                QStringLiteral("external write client=session-")}) {
+        EXPECT_EQ(refusalsLogged(lines, what), 3) << what.toStdString();
+        EXPECT_EQ(lines.filter(what).size(), 2) << what.toStdString();
+    }
+}
+
 // A flood of ever new keys does not grow the summary without bound: past its table, each refusal
 // is told at once, and the keys it holds are still counted.
 TEST(RefusalSummaryBound, KeysPastTheTableAreToldAtOnce)

@@ -272,6 +272,18 @@ UA_UInt16 UA_Server_listenPort(UA_Server *server)
     return server ? server->transport.boundPort() : 0;
 }
 
+QByteArray UA_Server_sessionPeerAddress(UA_Server *server, const UA_NodeId *sessionId)
+{
+    if (!server || !sessionId)
+        return QByteArray();
+    for (const auto &s : server->sessions)
+        if (s->sessionId == *sessionId) {
+            const UaConnection *c = server->transport.connection(s->connection);
+            return c ? c->peerAddress : QByteArray();
+        }
+    return QByteArray();
+}
+
 UA_StatusCode UA_Server_run_shutdown(UA_Server *server)
 {
     if (!server)

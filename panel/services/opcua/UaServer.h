@@ -259,6 +259,8 @@ UA_UInt16 UA_Server_run_iterate(UA_Server *server, UA_Boolean waitInternal, int 
 UA_StatusCode UA_Server_run_shutdown(UA_Server *server);
 // The port the server listens on once started (the configured one, or the one the system gave for 0).
 UA_UInt16 UA_Server_listenPort(UA_Server *server);
+// The address of the client whose channel holds the session, empty when no channel does.
+QByteArray UA_Server_sessionPeerAddress(UA_Server *server, const UA_NodeId *sessionId);
 
 // Process one received chunk buffer as a connection would, for the decoder's fuzz target: the
 // bytes the server would send back.

@@ -126,11 +126,16 @@ UaConnection *UaTransport::connection(int id)
 void UaTransport::acceptClients()
 {
     for (;;) {
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
         auto c = std::make_unique<UaConnection>();
         c->fd = fd;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
+            c->peerAddress = text;
         c->acceptedMs = steadyMs();
         // Connections that say nothing or never activate a session must not shut a client out:
         // past the cap the oldest of them makes room.

@@ -18,6 +18,7 @@ struct UaConnection
 {
     int fd = -1;
     int id = 0;
+    QByteArray peerAddress;
     QByteArray in;
     bool hello = false;
     bool closing = false;
