@@ -137,7 +137,6 @@ void quitOnStopSignals(QCoreApplication &app)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// A new pack becomes a reload-from on the engine's thread.
 // Every display, request and service client holds a descriptor: the soft limit that many systems
 // start a program with (1,024) would refuse them long before the hard limit the system allows.
 void raiseOpenFileLimit()
@@ -147,12 +146,15 @@ void raiseOpenFileLimit()
         return;
     const rlim_t soft = files.rlim_cur;
     files.rlim_cur = files.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
-        logWarn(QStringLiteral("open file limit stays at %1: %2").arg(soft).arg(QString::fromLocal8Bit(std::strerror(errno))));
-    else
-        logInfo(QStringLiteral("open file limit raised from %1 to %2").arg(soft).arg(files.rlim_max));
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+        const int error = errno;
+        logWarn(QStringLiteral("open file limit stays at %1: %2").arg(soft).arg(QString::fromLocal8Bit(std::strerror(error))));
+        return;
+    }
+    logInfo(QStringLiteral("open file limit raised from %1 to %2").arg(soft).arg(files.rlim_max));
 }
 
+// A new pack becomes a reload-from on the engine's thread.
 void requestReload(Engine *engine, const QString &path)
 {
     UiEvent event;

@@ -115,7 +115,7 @@ void NetGateway::onWsNew()
         const QString key = peerKey(peer);
         // Its handshake is done: it counts as a connection now.
         for (auto it = m_wsHandshakes.begin(); it != m_wsHandshakes.end(); ++it) {
-            if (it->peerKey == key && it->port == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress()) {
+            if (it->port == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress()) {
                 m_wsHandshakes.erase(it);
                 break;
             }
