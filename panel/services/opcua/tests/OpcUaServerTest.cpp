@@ -324,8 +324,9 @@ TEST_F(OpcUaService, MonitoredItemsQueueTheChangesOfAPublishingInterval)
         deepest = std::max(deepest, int(all.size()));
         // The deep queue loses nothing: its values follow each other without a gap.
         for (const QJsonValue &v : all) {
-            if (previous != 0)
+            if (previous != 0) {
                 EXPECT_EQ(v["value"].toInt(), previous + 1) << trace.constData();
+            }
             previous = v["value"].toInt();
             EXPECT_EQ(v["status"].toInt() & kOverflow, 0) << trace.constData();
         }
@@ -336,8 +337,9 @@ TEST_F(OpcUaService, MonitoredItemsQueueTheChangesOfAPublishingInterval)
         EXPECT_EQ(one[0]["status"].toInt(), 0) << trace.constData();
         ASSERT_EQ(two.size(), std::min(2, int(all.size()))) << trace.constData();
         EXPECT_EQ(two.last()["value"].toInt(), newest) << trace.constData();
-        if (all.size() > 2)
+        if (all.size() > 2) {
             EXPECT_EQ(two[0]["status"].toInt() & kOverflow, kOverflow) << trace.constData();
+        }
     }
     EXPECT_GE(deepest, 3) << trace.constData();
 }
