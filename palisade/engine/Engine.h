@@ -342,6 +342,9 @@ private:
     void runOnClose(const QString &channel, const QString &screenId);
     void noteExternalWrite(const ExternalWriteRequest &request, bool written);
     void auditExternalRefusal(const ExternalWriteRequest &request, const QString &reason);
+    // One audit entry and one log line for what repeats under key: the first of an interval at once,
+    // the rest with their count when it ends.
+    void auditSummarised(const QString &key, const AuditRecord &record, const QString &line, bool warn);
     static bool valueDiffers(const QVariant &a, const QVariant &b);
     void queueDragAudit(const QString &tagId, const QString &detail);
     AuditRecord auditRecordFor(const QString &action, const QString &target, const QString &detail) const;
@@ -489,6 +492,7 @@ private:
     QString m_scriptOrigin;
     QHash<QString, int> m_externalWriteCounts;
     QSet<QString> m_externalWriteSources;
+    // What outside clients and network displays repeat: refusals, new clients, inputs.
     RefusalSummary m_externalRefusals;
     HistoryStore m_history;
 

@@ -5,6 +5,7 @@
 
 #include <foundation/files/ConfinedPath.h>
 #include <palisade/engine/Engine.h>
+#include <palisade/shell/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDir>
@@ -93,19 +94,23 @@ bool NetGateway::start(QString *error)
                     .arg(config.bind)
                     .arg(httpServer->serverPort()));
 
+    // The WebSocket port is our own listener, so that the connections whose handshake is under way
+    // are known and bounded per address; the WebSocket server takes each for its handshake.
     wsServer = new QWebSocketServer(QStringLiteral("palisade"), QWebSocketServer::NonSecureMode, this);
-    if (!wsServer->listen(address, quint16(config.wsPort))) {
+    wsListener = new QTcpServer(this);
+    if (!wsListener->listen(address, quint16(config.wsPort))) {
         if (error)
-            *error = QStringLiteral("WS listen failed: %1").arg(wsServer->errorString());
+            *error = QStringLiteral("WS listen failed: %1").arg(wsListener->errorString());
         return false;
     }
+    connect(wsListener, &QTcpServer::newConnection, this, &NetGateway::onWsTcp);
     connect(wsServer, &QWebSocketServer::newConnection, this, &NetGateway::onWsNew);
     if (!address.isLoopback())
         logWarn(QStringLiteral("WS listening on %1:%2: reachable from the network")
                     .arg(config.bind)
-                    .arg(wsServer->serverPort()));
+                    .arg(wsListener->serverPort()));
     connectEngineSignals();
-    logInfo(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(httpServer->serverPort()).arg(wsServer->serverPort()).arg(webRoot));
+    logInfo(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(httpServer->serverPort()).arg(wsListener->serverPort()).arg(webRoot));
     return true;
 }
 
@@ -113,8 +118,8 @@ void NetGateway::stop()
 {
     if (httpServer)
         httpServer->close();
-    if (wsServer)
-        wsServer->close();
+    if (wsListener)
+        wsListener->close();
 }
 
 quint16 NetGateway::httpPort() const
@@ -124,7 +129,7 @@ quint16 NetGateway::httpPort() const
 
 quint16 NetGateway::wsPort() const
 {
-    return wsServer && wsServer->isListening() ? wsServer->serverPort() : 0;
+    return wsListener && wsListener->isListening() ? wsListener->serverPort() : 0;
 }
 
 void NetGateway::onHttp()
@@ -136,15 +141,17 @@ void NetGateway::onHttp()
             continue;
         }
         const QString peer = socket->peerAddress().toString();
-        if (httpConnectionsOf(peer) >= config.connectionsPerPeer) {
-            notePeer(peer, QStringLiteral("HTTP connection from %1 refused: it holds %2 already")
-                                     .arg(peer)
-                                     .arg(config.connectionsPerPeer));
+        const QString key = peerKey(peer);
+        if (httpConnectionsOf(key) >= config.connectionsPerPeer) {
+            notePeer(peer, QStringLiteral("http refused: share"),
+                     QStringLiteral("HTTP connection from %1 refused: it holds %2 already")
+                         .arg(peer)
+                         .arg(config.connectionsPerPeer));
             respondError(socket, 503, QStringLiteral("too many connections from this address"));
             continue;
         }
         HttpConnection &connection = m_httpConnections[socket];
-        connection.peer = peer;
+        connection.peerKey = key;
         connection.timer = new QTimer(socket);
         connection.timer->setSingleShot(true);
         connect(connection.timer, &QTimer::timeout, this, [this, socket]() { onHttpTimeout(socket); });
@@ -156,10 +163,10 @@ void NetGateway::onHttp()
     }
 }
 
-int NetGateway::httpConnectionsOf(const QString &peer) const
+int NetGateway::httpConnectionsOf(const QString &key) const
 {
     return int(std::count_if(m_httpConnections.cbegin(), m_httpConnections.cend(),
-                             [&peer](const HttpConnection &connection) { return connection.peer == peer; }));
+                             [&key](const HttpConnection &connection) { return connection.peerKey == key; }));
 }
 
 void NetGateway::forgetHttp(QTcpSocket *socket)
@@ -223,7 +230,8 @@ void NetGateway::onHttpReadyRead(QTcpSocket *socket)
     // Programs that are no browser may send no Host.
     if (host != request.headers.constEnd() && !m_hosts.allows(GatewayHosts::nameOf(*host), socket->localAddress())) {
         forgetHttp(socket);
-        notePeer(request.peer, QStringLiteral("HTTP request from %1 refused: host %2 is none of the runtime's")
+        notePeer(request.peer, QStringLiteral("http refused: host"),
+                 QStringLiteral("HTTP request from %1 refused: host %2 is none of the runtime's")
                                    .arg(request.peer, QString::fromLatin1(host->left(100))));
         respondError(socket, 421, QStringLiteral("host not allowed"));
         return;

@@ -6,6 +6,7 @@
 #include <palisade/entry/DataThread.h>
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/gateway/PatchBuilder.h>
+#include <palisade/shell/PeerKey.h>
 
 #include <hmi-schema/HmiSecretHash.h>
 
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
+#include <sys/resource.h>
 #include <TestScreenshots.h>
 #include <algorithm>
 #include <functional>
@@ -588,8 +590,9 @@ TEST_F(Gateway, OperationsNeedPostFromTheGatewaysOwnOrigin)
     EXPECT_EQ(unlock.channel, QStringLiteral("net"));
 }
 
-// Failed logins lock their address out for a while; a foreign page's posts are refused before they
-// count, so that it cannot lock the operator's own address out.
+// Failed logins are limited per client, and a host with many addresses is one client: the
+// attempts from the addresses of loopback count together. A foreign page's posts are refused
+// before they count, so that it cannot lock the operator's own address out.
 TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
 {
     start();
@@ -606,19 +609,47 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
     EXPECT_TRUE(operatorLogin.json().value(QStringLiteral("ok")).toBool()) << operatorLogin.raw.toStdString();
     events.clear();
     for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i) {
-        const HttpAnswer answer = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})");
+        const HttpAnswer answer = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})", QByteArray(),
+                                              QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i)));
         EXPECT_EQ(answer.code(), 200);
         EXPECT_FALSE(answer.json().value(QStringLiteral("ok")).toBool());
         EXPECT_FALSE(answer.body().contains("9999"));
     }
     EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
-    const HttpAnswer blocked = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
-    EXPECT_EQ(blocked.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many attempts"));
+    for (const char *from : {"127.0.0.1", "127.0.0.200"}) {
+        const HttpAnswer blocked = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})", QByteArray(),
+                                               QHostAddress(QLatin1String(from)));
+        EXPECT_EQ(blocked.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many attempts")) << from;
+    }
     EXPECT_EQ(httpRequest(port, "/api/transfer", "POST", R"({"password":"x"})").json().value(QStringLiteral("error")).toString(),
               QStringLiteral("too many attempts"));
     EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
     for (const QString &line : box.logLines())
         EXPECT_FALSE(line.contains(QStringLiteral("9999")) || line.contains(QStringLiteral("1234"))) << line.toStdString();
+}
+
+// What the limits of a peer go by: one key for all of loopback, one for an IPv6 /64.
+TEST(PeerKey, LoopbackIsOneAndAnIPv6HostIsItsNetwork)
+{
+    const struct
+    {
+        const char *address;
+        const char *key;
+    } cases[] = {
+        {"127.0.0.1", "loopback"},
+        {"127.20.30.40", "loopback"},
+        {"::1", "loopback"},
+        {"::ffff:127.0.0.2", "loopback"},
+        {"192.0.2.7", "192.0.2.7"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:bbbb:cccc:dddd:9", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"fe80::1%lo", "fe80::/64"},
+        {"no address", "no address"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Hmi::peerKey(QLatin1String(c.address)), QLatin1String(c.key)) << c.address;
 }
 
 // What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list, the
@@ -1737,14 +1768,17 @@ TEST_F(Gateway, RefusedWebSocketPeersAreLoggedWithACount)
     greedy.send(QByteArray(NetGateway::kMaxWsMessageBytes + 1, ' '));
     ASSERT_TRUE(waitFor([&]() { return greedy.closed; }));
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
+    // Refusals and closes of one peer keep their own lines, each with its reason.
     QStringList lines = peerLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("refused: origin http://evil.example is not the gateway's")));
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("closed: a message over 65536 bytes")));
     gateway.reset();
     lines = peerLines();
-    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("closed: a message over 65536 bytes (%1 more in").arg(kTries)))
-        << lines.at(1).toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(2).contains(
+        QStringLiteral("refused: origin http://evil.example is not the gateway's (%1 more in").arg(kTries - 1)))
+        << lines.at(2).toStdString();
 
     // With a short interval the count comes when the interval ends.
     Hmi::RuntimeConfig config;
@@ -1760,10 +1794,10 @@ TEST_F(Gateway, RefusedWebSocketPeersAreLoggedWithACount)
     }
     ASSERT_TRUE(waitFor([&]() {
         const QStringList now = peerLines();
-        return now.size() > 2 && now.last().contains(QStringLiteral(" more in "));
+        return now.size() > 3 && now.last().contains(QStringLiteral(" more in "));
     }, 10000)) << peerLines().join('\n').toStdString();
     int counted = 0;
-    const QStringList later = peerLines().mid(2);
+    const QStringList later = peerLines().mid(3);
     // A first line stands for one refusal, a count line for its number.
     for (const QString &line : later) {
         const int at = line.lastIndexOf(QStringLiteral(" more in "));
@@ -1967,14 +2001,17 @@ asyncio.run(main(int(sys.argv[1])))
 TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
+    // The addresses of loopback are one host's.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
+        ASSERT_TRUE(idle.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i))));
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 3; }));
     for (int i = 0; i < 3; ++i) {
-        const HttpAnswer refused = httpRequest(port, "/api/health");
+        const HttpAnswer refused = httpRequest(port, "/api/health", "GET", QByteArray(), QByteArray(),
+                                               QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + 4 * i)));
         EXPECT_EQ(refused.code(), 503) << refused.raw.toStdString();
         EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(),
                   QStringLiteral("too many connections from this address"));
@@ -1992,13 +2029,15 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
         EXPECT_EQ(refused.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
         EXPECT_EQ(refused.socket.closeReason(), QStringLiteral("too many connections from this address"));
     }
+    // One line for the refused requests and one for the refused displays.
     QStringList lines;
     for (const QString &line : box.logLines()) {
-        if (line.contains(QStringLiteral("connection from 127.0.0.1 refused")))
+        if (line.contains(QStringLiteral(" refused: it holds 3 already")))
             lines.append(line);
     }
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("HTTP connection from 127.0.0.1 refused: it holds 3 already")));
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("WS connection from 127.0.0.1 refused: it holds 3 already")));
     for (const auto &display : displays) {
         EXPECT_TRUE(display->waitCount("session", 1));
         EXPECT_FALSE(display->closed);
@@ -2006,6 +2045,130 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
     EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);
+}
+
+// A peer that opens WebSocket connections and never finishes their handshakes holds at most its
+// share of them, whichever of its addresses each comes from: the next is cut at once while those
+// under way stay open, and once they are gone a display connects.
+TEST_F(Gateway, HandshakesUnderWayAreBoundedPerAddress)
+{
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
+    const auto handshakeFrom = [this](const QString &address) {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(address)));
+        socket->connectToHost(QHostAddress::LocalHost, gateway->wsPort());
+        EXPECT_TRUE(socket->waitForConnected(5000)) << address.toStdString();
+        socket->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        socket->flush();
+        return socket;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (int i = 0; i < 3; ++i)
+        stalled.push_back(handshakeFrom(QStringLiteral("127.0.0.%1").arg(2 + i)));
+    const std::unique_ptr<QTcpSocket> next = handshakeFrom(QStringLiteral("127.0.0.9"));
+    ASSERT_TRUE(waitFor([&]() { return next->state() == QAbstractSocket::UnconnectedState; }));
+    for (const auto &socket : stalled)
+        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.9 refused: 3 handshakes of it are under way already")));
+    stalled.clear();
+    WsClient display;
+    EXPECT_TRUE(waitFor([&]() {
+        display.closed = false;
+        return display.open(gateway->wsPort());
+    }));
+    EXPECT_TRUE(display.waitCount("session", 1));
+}
+
+// Each display and request holds a descriptor: the runtime takes the open file limit the system
+// allows it, started with a soft limit of 256 under a higher hard one.
+TEST(RuntimeProgram, TakesTheHardLimitOfOpenFiles)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max <= 256)
+        GTEST_SKIP() << "the hard limit of open files is " << own.rlim_max << " here";
+    LogSandbox box;
+    const QString slot = box.path(QStringLiteral("slot"));
+    QDir().mkpath(slot);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HMI_LOG"), box.logPath());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.path(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.path(QStringLiteral("config")));
+    env.insert(QStringLiteral("HMI_PACK_SLOT"), QString());
+    env.remove(QStringLiteral("HMI_PACK"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -Sn 256 && exec \"$0\" \"$@\""), QStringLiteral(PALISADE_PROGRAM),
+                   QStringLiteral("--no-local"), QStringLiteral("--no-net"), QStringLiteral("--pack"), slot,
+                   QStringLiteral("--transfer-port"), QString::number(freePort())});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Once the shell that lowered the limit has become the runtime.
+    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
+    ASSERT_TRUE(waitFor([&]() {
+        return QFileInfo(proc + QStringLiteral("exe")).symLinkTarget() == QFileInfo(QStringLiteral(PALISADE_PROGRAM)).canonicalFilePath();
+    }));
+    const QString limits = proc + QStringLiteral("limits");
+    const auto softLimit = [&limits]() {
+        for (const QString &line : QString::fromLatin1(readText(limits)).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Max open files")))
+                return line.mid(QStringLiteral("Max open files").size()).simplified().section(QLatin1Char(' '), 0, 0);
+        return QString();
+    };
+    EXPECT_TRUE(waitFor([&]() { return softLimit() == QString::number(own.rlim_max); })) << softLimit().toStdString();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+}
+
+// A display that floods refused entries is told like an outside client: one log line and one
+// audit entry per connection, tag and reason and interval, with the count, and its repeated input
+// one line per interval too.
+TEST_F(Gateway, RefusedEntriesOfADisplayAreSummarised)
+{
+    start();
+    onEngine([&]() { engine->setRefusalLogIntervalMs(300); });
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; ++i)
+        client.send(R"({"t":"enter","elementId":"sl","value":500})");
+    ASSERT_TRUE(client.waitCount("toast", kEntries));
+    const auto told = [](const QString &text) {
+        const int at = text.lastIndexOf(QStringLiteral(" more in "));
+        return at < 0 ? 1 : text.left(at).section(QLatin1Char('('), -1).toInt();
+    };
+    QVector<Hmi::AuditEntry> refused;
+    const auto auditedRefusals = [&]() {
+        QVector<Hmi::AuditEntry> audit;
+        onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
+        refused.clear();
+        int count = 0;
+        for (const Hmi::AuditEntry &e : audit)
+            if (e.action == QLatin1String("write_fail") && e.target == QLatin1String("HMI_C")) {
+                refused.append(e);
+                count += told(e.detail);
+            }
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&]() { return auditedRefusals() == kEntries; })) << auditedRefusals();
+    EXPECT_LT(refused.size(), 20);
+    const auto logged = [&](const QString &what, int *lines) {
+        int count = 0;
+        *lines = 0;
+        for (const QString &line : box.logLines())
+            if (line.contains(what)) {
+                ++*lines;
+                count += told(line);
+            }
+        return count;
+    };
+    int lines = 0;
+    EXPECT_TRUE(waitFor([&]() { return logged(QStringLiteral("write HMI_C rejected: out of range"), &lines) == kEntries; }));
+    EXPECT_LT(lines, 20);
+    EXPECT_TRUE(waitFor([&]() { return logged(QStringLiteral("ui enter ch=net-1 screen=Main element=sl value=500"), &lines) == kEntries; }));
+    EXPECT_LT(lines, 20);
 }
 
 // A WebSocket that is heard from not at all, not even by the answer every client gives to a

@@ -407,7 +407,7 @@ UA_StatusCode readNodeValue(UA_Server *, const UA_NodeId *, void *, const UA_Nod
     return UA_STATUSCODE_GOOD;
 }
 
-UA_StatusCode writeNodeValue(UA_Server *, const UA_NodeId *sessionId, void *, const UA_NodeId *, void *nodeContext,
+UA_StatusCode writeNodeValue(UA_Server *server, const UA_NodeId *sessionId, void *, const UA_NodeId *, void *nodeContext,
                              const UA_NumericRange *, const UA_DataValue *value)
 {
     OpcUaNodeContext *c = contextOf(nodeContext);
@@ -439,6 +439,7 @@ UA_StatusCode writeNodeValue(UA_Server *, const UA_NodeId *sessionId, void *, co
     request.level = w->config.allowLevel;
     request.source = QStringLiteral("opcua");
     request.origin = sessionOrigin(sessionId);
+    request.peer = QString::fromLatin1(UA_Server_sessionPeerAddress(server, sessionId));
     QString hostError;
     const int result = w->requestWrite(request, &hostError);
     if (result == int(ExternalWriteStatus::Written)) {
