@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -200,39 +199,31 @@ TEST_F(TreeEditing, EmptySpaceWithoutCouplersOffersOnlyAddingOne)
     EXPECT_EQ(modals.menus.at(2), (QStringList{"添加主模块", "连接设置", "添加子模块", "删除"}));
 }
 
-// The installed catalogue's function modules, put into a coupler's slots as a user puts them there.
+// The installed catalogue's function modules, serial modules of their own, reached as a user reaches them.
 TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
 {
-    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", {}, false));
-    QStringList offered;
-    modals.onMenu = chooseAction("添加子模块");
-    modals.onDialog = [&offered](QDialog *dialog) {
-        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
-        for (int row = 0; table && row < table->rowCount(); ++row)
-            offered.append(table->item(row, 1)->text());
-        checkRows({"TR-IOL4", "TR-WT2"})(dialog);
-    };
-    openTreeMenu(window.get(), coupler(0));
-    EXPECT_EQ(offered, (QStringList{"TR-16DI", "TR-16DO", "TR-4AI", "TR-4AO", "TR-IOL4", "TR-WT2"}));
-    ASSERT_EQ(slotsOf(coupler(0)), (QStringList{"1", "2"}));
+    modals.onMenu = chooseAction("添加主模块");
+    modals.onDialog = checkRows({"TR-IOL4", "TR-WT2"});
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(window->couplerList().size(), 2);
     auto *tabs = window->findChild<QTabWidget *>("tabWidget");
     const struct {
         const char *type;
-        int typeCode;
         QStringList pages;
         const char *shown;  // the page clicked, and the tabs of its own
         QStringList inner;
     } cases[] = {
-        {"TR-IOL4", 4101, {"信息显示", "参数设置", "端口设置"}, "端口设置", {"端口1", "端口2", "端口3", "端口4"}},
-        {"TR-WT2", 4102, {"称重配置", "工厂校准"}, "称重配置", {"通道1", "通道2"}},
+        {"TR-IOL4", {"信息显示", "参数设置", "端口设置"}, "端口设置", {"端口1", "端口2", "端口3", "端口4"}},
+        {"TR-WT2", {"称重配置", "工厂校准"}, "称重配置", {"通道1", "通道2"}},
     };
     for (const auto &c : cases) {
-        submodule *entry = nullptr;
-        for (submodule *candidate : coupler(0)->submodules)
+        module *entry = nullptr;
+        for (module *candidate : window->couplerList())
             if (candidate->name == c.type)
                 entry = candidate;
         ASSERT_NE(entry, nullptr) << c.type;
-        EXPECT_EQ(entry->typeCode, c.typeCode) << c.type;
+        EXPECT_EQ(entry->connesttype, modulebase::CONNEST_UART) << c.type;
+        EXPECT_EQ(entry->maxSlotNum, 0) << c.type;
         clickRow(window.get(), entry);
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i)
@@ -254,12 +245,11 @@ TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
 TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
 {
     window->setLanguage(1);
-    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", {}, false));
-    modals.onMenu = chooseAction("Add Submodule");
+    modals.onMenu = chooseAction("Add Master Module");
     modals.onDialog = checkRows({"TR-WT2"}, "OK");
-    openTreeMenu(window.get(), coupler(0));
-    ASSERT_EQ(coupler(0)->submodules.size(), 1);
-    clickRow(window.get(), coupler(0)->submodules.at(0));
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(window->couplerList().size(), 1);
+    clickRow(window.get(), coupler(0));
     auto *tabs = window->findChild<QTabWidget *>("tabWidget");
     ASSERT_EQ(tabs->count(), 2);
     // The side tabs are 100 pixels wide.
