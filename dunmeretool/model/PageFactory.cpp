@@ -24,9 +24,6 @@ namespace {
 
 template <typename Page> menubase *make() { return new Page(nullptr); }
 
-// The linked-device page keeps one tab text in every language.
-void titleLinkedDevices(menubase *page, const modulebase &) { page->setPageTitle(QStringLiteral("IoutlinkConfig")); }
-
 // Tested in this order.
 const PageKind kPageKinds[] = {
     {"General", PageKind::Exact, &make<General>, nullptr, PageKind::RecordShare},
@@ -36,7 +33,7 @@ const PageKind kPageKinds[] = {
      &modbusconfig::tableShare},
     {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits,
      PageKind::TableShare, &EcatModbusConfig::tableShare},
-    {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices, PageKind::TableShare,
+    {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, nullptr, PageKind::TableShare,
      &IOutlinkForm::tableShare},
     {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits, PageKind::TableShare,
      &mscomm_config::tableShare, true},

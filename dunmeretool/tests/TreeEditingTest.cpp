@@ -3,7 +3,9 @@
 #include "ToolSession.h"
 
 #include <dunmeretool/model/module.h>
+#include <dunmeretool/model/moduleinfoForm.h>
 #include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/iolink/IoLinkInfoForm.h>
 #include <dunmeretool/pages/weighing/Weigh_Form.h>
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 #include <dunmeretool/pages/weighing/weighingconfig.h>
@@ -411,6 +413,90 @@ TEST_F(TreeEditing, AFailedTranslationKeepsTheLanguage)
     initToolTranslations();
     EXPECT_EQ(g_warnings, QStringList{"VoRuze: failed to load translation :/voruze/language/zh_CN.qm"});
     EXPECT_EQ(window->language(), 1);
+}
+
+QStringList labelTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        if (label->isVisibleTo(widget->window()))
+            texts.append(label->text());
+    return texts;
+}
+
+// The texts of the pages and of the information panel, in each language, as the window shows them.
+TEST_F(TreeEditing, PagesAndTheInformationPanelShowTextsOfTheirLanguage)
+{
+    const struct {
+        int language;
+        const char *addCoupler;
+        const char *linkedDevices;
+        QStringList sizes;
+        QStringList ioLink;
+    } cases[] = {
+        {0, "添加主模块", "级联设备", {"输入(字节)", "输出(字节)", "参数(字节)"}, {"输入数据 (Hex):", "输出数据 (Hex):"}},
+        {1, "Add Master Module", "Linked Devices", {"In bytes", "Out bytes", "Param bytes"},
+         {"Input Data(Hex):", "Output Data(Hex):"}},
+    };
+    for (const auto &c : cases) {
+        window = std::make_unique<MainWindow>();
+        window->setLanguage(c.language);
+        window->show();
+        ASSERT_TRUE(window->addCoupler("TR-EC16", "127.0.0.2", "1", {}, false));
+        modals.onMenu = chooseAction(c.addCoupler);
+        modals.onDialog = checkRows({"TR-IOL4"}, c.language == 0 ? "确定" : "OK");
+        openTreeMenu(window.get(), nullptr);
+        ASSERT_EQ(window->couplerList().size(), 2);
+        auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+        clickRow(window.get(), coupler(0));
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i)
+            titles.append(tabs->tabText(i));
+        EXPECT_TRUE(titles.contains(c.linkedDevices)) << qPrintable(titles.join('|'));
+        const QStringList captions = labelTexts(window->findChild<moduleinfoForm *>());
+        for (const QString &caption : c.sizes)
+            EXPECT_TRUE(captions.contains(caption)) << qPrintable(caption + " in " + captions.join('|'));
+        window->resize(1500, 950);
+        QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/texts_%1.png").arg(c.language));
+
+        clickRow(window.get(), coupler(1));
+        auto *info = dynamic_cast<IoLinkInfoForm *>(tabs->widget(0));
+        ASSERT_NE(info, nullptr);
+        const QStringList shown = labelTexts(info);
+        for (const QString &caption : c.ioLink)
+            EXPECT_TRUE(shown.contains(caption)) << qPrintable(caption + " in " + shown.join('|'));
+        QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/iolink_texts_%1.png").arg(c.language));
+    }
+}
+
+// Each of the tool's dialogs is named to the window system as in its bar, in each language.
+TEST_F(TreeEditing, TheDialogsAreNamedAsInTheirBars)
+{
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "127.0.0.2", "1", {}, false));
+    clickRow(window.get(), coupler(0));
+    QStringList names;
+    modals.onDialog = [&names](QDialog *dialog) {
+        const auto *bar = dialog->findChild<TitleForm *>();
+        names.append(dialog->windowTitle() + (bar && bar->titleText() == dialog->windowTitle() ? "" : " (bar differs)"));
+        dialog->reject();
+    };
+    const QStringList buttons{"scanmodule", "pushButton_down", "pushButton_Firmware", "pushButton_dhcp", "pushButton_rev",
+                              "pushButton_IP"};
+    const QMap<int, QStringList> expected{
+        {0, {"扫描模块", "下载参数", "固件升级", "DHCP配置", "工厂工具", "修改 IP", "连接设置", "添加主模块"}},
+        {1, {"Scanning module", "Download parameters", "Upgrade Firmware", "DHCP", "Factory tools", "Change IP",
+             "Connection Settings", "Add Master Module"}}};
+    for (int language : {0, 1}) {
+        window->setLanguage(language);
+        names.clear();
+        for (const QString &name : buttons)
+            clickButton(window.get(), qPrintable(name));
+        modals.onMenu = chooseAction(language == 0 ? "连接设置" : "Connection Settings");
+        openTreeMenu(window.get(), coupler(0));
+        modals.onMenu = chooseAction(language == 0 ? "添加主模块" : "Add Master Module");
+        openTreeMenu(window.get(), nullptr);
+        EXPECT_EQ(names, expected.value(language)) << language;
+    }
 }
 
 } // namespace

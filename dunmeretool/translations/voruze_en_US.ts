@@ -427,6 +427,10 @@
         <source>删除</source>
         <translation>Delete</translation>
     </message>
+    <message>
+        <source>级联设备</source>
+        <translation>Linked Devices</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -806,6 +810,18 @@
         <source> IP 地址:</source>
         <translation>IP：</translation>
     </message>
+    <message>
+        <source>输入(字节)</source>
+        <translation>In bytes</translation>
+    </message>
+    <message>
+        <source>输出(字节)</source>
+        <translation>Out bytes</translation>
+    </message>
+    <message>
+        <source>参数(字节)</source>
+        <translation>Param bytes</translation>
+    </message>
 </context>
 <context>
     <name>IoLink_Module</name>
@@ -928,6 +944,14 @@
     <message>
         <source>复制</source>
         <translation>Copy</translation>
+    </message>
+    <message>
+        <source>输入数据 (Hex):</source>
+        <translation>Input Data(Hex):</translation>
+    </message>
+    <message>
+        <source>输出数据 (Hex):</source>
+        <translation>Output Data(Hex):</translation>
     </message>
 </context>
 <context>
@@ -1897,6 +1921,10 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>控制寄存器</source>
+        <translation>Control Register</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2298,6 +2326,10 @@
     <message>
         <source>IP地址修改失败</source>
         <translation>IP modification failed</translation>
+    </message>
+    <message>
+        <source>修改 IP</source>
+        <translation>Change IP</translation>
     </message>
 </context>
 <context>
