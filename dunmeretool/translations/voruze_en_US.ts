@@ -306,6 +306,14 @@
         <source>改变触发</source>
         <translation>Change Trigger</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>参数中的记录多于槽数量 %1：前 %1 条已读入，其余 %2 条未读入</source>
+        <translation>The parameters hold more records than the %1 slots: the first %1 were read, the other %2 were left out</translation>
+    </message>
 </context>
 <context>
     <name>General</name>

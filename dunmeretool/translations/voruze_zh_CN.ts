@@ -295,6 +295,14 @@
         <source>改变触发</source>
         <translation>改变触发</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>参数中的记录多于槽数量 %1：前 %1 条已读入，其余 %2 条未读入</source>
+        <translation>参数中的记录多于槽数量 %1：前 %1 条已读入，其余 %2 条未读入</translation>
+    </message>
 </context>
 <context>
     <name>General</name>
