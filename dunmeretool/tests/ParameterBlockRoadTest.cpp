@@ -169,18 +169,21 @@ TEST_F(ParameterBlockRoad, ATableTakesNoMoreRecordsThanItsSlotsAndSaysHowManyItL
         return -1;
     };
     for (const auto &table : tables) {
-        {
+        // The coupler the host's list shows, and one never shown beside another.
+        for (int shown : {0, 1}) {
             MainWindow window;
             window.setLanguage(0);
             window.show();
             ModalScript modals;
             const QByteArray saved = "<ZuDevaZevo><module name=\"" + QByteArray(table.type) + "\" ip=\"127.0.0.2\">"
                                      "<Parameters data=\"" + bytesToHexText(table.block).toLatin1() + "\"/></module></ZuDevaZevo>";
-            window.addHostCouplers({{table.type, "0", "127.0.0.2", saved}});
-            ASSERT_EQ(window.couplerList().size(), 1) << table.type;
-            EXPECT_EQ(modals.boxes, QStringList{leftOut}) << table.type << ", saved";
-            EXPECT_EQ(rowsOf(window.couplerList().first()), 4) << table.type << ", saved";
-            EXPECT_EQ(QString(window.couplerList().first()->parameterBlock().toHex(' ')), QString(table.kept.toHex(' '))) << table.type;
+            window.addHostCouplers({{table.type, "0", "127.0.0.2", saved}, {"GW-C", "1", "127.0.0.5", {}}}, shown);
+            ASSERT_EQ(window.couplerList().size(), 2) << table.type;
+            module *coupler = window.couplerList().first();
+            EXPECT_EQ(QString(coupler->parameterBlock().toHex(' ')), QString(table.kept.toHex(' ')))
+                << table.type << ", shown " << shown;
+            EXPECT_EQ(modals.boxes, QStringList{leftOut}) << table.type << ", shown " << shown;
+            EXPECT_EQ(rowsOf(coupler), 4) << table.type << ", shown " << shown;
         }
         ModuleSimulator scanned;
         ASSERT_TRUE(scanned.startNetwork("127.0.0.3", {"--type", table.type, "--submodules", "", "--params", table.block.toHex()},

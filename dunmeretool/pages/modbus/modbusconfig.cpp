@@ -291,6 +291,13 @@ int modbusconfig::tableShare(const modulebase *, const QByteArray &bytes)
     return qMin(at, int(bytes.size()));
 }
 
+int modbusconfig::tableRecords(const QByteArray &share)
+{
+    const int records = int(share.size()) / kRecordSize;
+    const bool slotControl = records > 0 && share.at((records - 1) * kRecordSize + 2) == kSlotControlMark;
+    return slotControl ? records - 1 : records;
+}
+
 void modbusconfig::show_menu()
 {
     QMenu menu(tableWidget);

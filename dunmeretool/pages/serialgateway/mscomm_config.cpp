@@ -604,7 +604,7 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
     swapcheckBox->setEnabled(status > 0 || control > 0);
     swapcheckBox->setChecked(status > 1 || control > 1);
     const int end = tableShare(attachedModule, bytes);
-    const int records = qMax(0, (end - kHeaderSize) / kRecordSize);
+    const int records = tableRecords(bytes.left(end));
     {
         const BatchEdit batch(*this);
         // The rows shown keep their editors: making and destroying a table's
@@ -710,6 +710,8 @@ int mscomm_config::tableShare(const modulebase *, const QByteArray &bytes)
         ++row;
     return qMin(at, int(bytes.size()));
 }
+
+int mscomm_config::tableRecords(const QByteArray &share) { return qMax(0, (int(share.size()) - kHeaderSize) / kRecordSize); }
 
 void mscomm_config::show_menu()
 {
