@@ -255,7 +255,7 @@ int modbusconfig::setParameterData(const QByteArray &bytes)
     }
     tableWidget->setRowCount(0);
     const int end = tableShare(attachedModule, bytes);
-    int leftOut = 0;
+    const int leftOut = tableRecords(bytes.left(end)) - slotLimit;
     for (int at = 0; at + kRecordSize <= end; at += kRecordSize) {
         const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
         if (bytes.at(at + 2) == kSlotControlMark) {
@@ -263,10 +263,8 @@ int modbusconfig::setParameterData(const QByteArray &bytes)
             cbxSlotCtrl->setChecked(true);
             break;
         }
-        if (tableWidget->rowCount() >= slotLimit) {
-            ++leftOut;
+        if (tableWidget->rowCount() >= slotLimit)
             continue;
-        }
         const int row = appendRow(qMax(1, byte(1)), byte(2), byte(3) * 256 + byte(4), byte(5), 0);
         if (byte(2) == 5 || byte(2) == 6)
             spinAt(row, Length)->setEnabled(false);
