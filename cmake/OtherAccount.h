@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -41,7 +43,8 @@ public:
     QString problem() const { return m_problem; }
     uint uid() const { return m_uid; }
 
-    // Runs program as that account; its standard output once it ended.
+    // Runs program as that account; its standard output once it ended. The
+    // test's own events go on meanwhile, for a server in the test's process.
     QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 30000) const
     {
         QProcess process;
@@ -50,9 +53,13 @@ public:
                                                              QStringLiteral("--regid=%1").arg(m_gid),
                                                              QStringLiteral("--clear-groups"), program}
                                                      + arguments);
-        if (!process.waitForFinished(timeoutMs))
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!process.waitForFinished(10) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (process.state() != QProcess::NotRunning) {
             process.kill();
-        process.waitForFinished(5000);
+            process.waitForFinished(5000);
+        }
         return process.readAllStandardOutput();
     }
 
