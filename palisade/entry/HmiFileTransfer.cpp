@@ -241,11 +241,15 @@ void HmiFileTransfer::onNewConnection()
         // Without a key the account is all that stands between a pack (scripts,
         // native plug-ins) and the panel: only the runtime's own may send one.
         if (m_key.isEmpty() && peer.kind != PeerAccount::ThisAccount) {
-            logWarn(QStringLiteral("FILE_TR refused client %1:%2: %3 is not the runtime's account and no transfer "
-                                   "key is set")
-                        .arg(peerText(socket))
-                        .arg(socket->peerPort())
-                        .arg(peer.text()));
+            const QString line = QStringLiteral("FILE_TR refused client %1:%2: %3 is not the runtime's account and "
+                                                "no transfer key is set")
+                                     .arg(peerText(socket))
+                                     .arg(socket->peerPort())
+                                     .arg(peer.text());
+            // A flood of them is told once a minute with its count.
+            m_refusals.note(peer.text(), [line](int more, int seconds) {
+                logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+            });
             socket->abort();
             socket->deleteLater();
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <foundation/link/PeerAccount.h>
+#include <palisade/shell/RefusalSummary.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -95,6 +96,7 @@ private:
     QString m_bindText = QStringLiteral("127.0.0.1");
     QByteArray m_key;
     QByteArray m_challenge;
+    Hmi::RefusalSummary m_refusals;
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_client = nullptr;
     QByteArray m_buffer;

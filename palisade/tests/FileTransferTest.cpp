@@ -396,12 +396,14 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
     announced.attributes = PackUploadInfo::AttrMd5;
     announced.name = "HMI";
     const QByteArray infoFrame = linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, announced.encode());
-    EXPECT_EQ(otherAccount.run(QStringLiteral("/usr/bin/python3"),
-                               QuorvantisTest::peerScript("tcp", quint16(port), infoFrame))
-                  .trimmed(),
-              QByteArray("closed"));
-    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"),
-                             QStringLiteral("FILE_TR refused client 127.0.0.1:")));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(otherAccount.run(QStringLiteral("/usr/bin/python3"),
+                                   QuorvantisTest::peerScript("tcp", quint16(port), infoFrame))
+                      .trimmed(),
+                  QByteArray("closed"));
+    // The second refusal waits to be told with its count.
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR refused client 127.0.0.1:")), 1);
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR refused client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral(": uid %1 is not the runtime's account and no transfer key is set")
                                .arg(otherAccount.uid())));
     EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
