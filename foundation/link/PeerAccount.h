@@ -14,7 +14,7 @@ struct PeerAccount
     // The owner of the peer's socket; -1 when it is on another host or could not be found.
     qint64 uid = -1;
 
-    // "uid 1000", or "another host".
+    // "uid 1000", "an unknown account" or "another host".
     [[nodiscard]] QString text() const;
 
     // The peer of a TCP connection whose two ends are given. A loopback peer

@@ -98,7 +98,8 @@ struct PackUploadInfo
 [[nodiscard]] QByteArray ensurePrivateSecret(const QString &path, const QString &name, QString *problem = nullptr);
 // Sets one value of a private settings file, made owner-only (in a folder
 // only its owner may enter) when it does not exist yet and refused when it is
-// not the user's own or is open to others; the file's other values stay. The problem, empty when the value was stored.
+// not the user's own or is open to others; the file's other values stay. The
+// problem, empty when the value was stored.
 [[nodiscard]] QString writePrivateSetting(const QString &path, const QString &name, const QString &value);
 // The HMI runtime's private settings file of this user: "palisade/private.ini"
 // in the user's configuration folder; empty when there is none.

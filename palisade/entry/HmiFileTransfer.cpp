@@ -278,9 +278,9 @@ void HmiFileTransfer::accept(QTcpSocket *socket, const PeerAccount &peer)
     m_client = socket;
     m_buffer.clear();
     resetTransfer();
-    m_challenge.resize(PackUploadInfo::ChallengeSize);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(m_challenge.data()),
-                                         reinterpret_cast<quint32 *>(m_challenge.data() + m_challenge.size()));
+    quint32 words[PackUploadInfo::ChallengeSize / 4];
+    QRandomGenerator::system()->fillRange(words);
+    m_challenge = QByteArray(reinterpret_cast<const char *>(words), int(sizeof words));
     logInfo(QStringLiteral("FILE_TR client %1:%2 (%3)")
                 .arg(peerText(socket))
                 .arg(socket->peerPort())
