@@ -36,6 +36,8 @@ public:
         if (!find())
             m_problem = QStringLiteral("no account %1 and no right to add one (useradd needs root)")
                             .arg(QString::fromLatin1(name()));
+        else if (m_uid == ::geteuid())
+            m_problem = QStringLiteral("the tests run as %1 itself").arg(QString::fromLatin1(name()));
     }
 
     static const char *name() { return "quorvantis-other"; }

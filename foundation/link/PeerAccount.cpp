@@ -64,6 +64,9 @@ QList<qint64> ownersIn(std::initializer_list<const char *> tables, const Match &
                 || !parseEndpoint(fields.at(2), row.remote, row.remotePort))
                 continue;
             row.uid = fields.at(7).toLongLong(&ok);
+            // A socket closed already (a time-wait entry, inode 0) keeps no owner: the table shows 0.
+            if (fields.size() > 9 && fields.at(9) == "0")
+                row.uid = -1;
             if (ok && match(row))
                 owners.append(row.uid);
         }

@@ -18,7 +18,8 @@ struct PeerAccount
     [[nodiscard]] QString text() const;
 
     // The peer of a TCP connection whose two ends are given. A loopback peer
-    // whose socket cannot be found counts as another account.
+    // whose socket cannot be found, or is closed already, counts as another
+    // account: a client waits for its answer before it closes.
     [[nodiscard]] static PeerAccount ofConnection(const QHostAddress &peer, quint16 peerPort,
                                                   const QHostAddress &local, quint16 localPort);
     // The sender of a datagram from peer:peerPort.
