@@ -94,9 +94,15 @@ int main(int argc, char *argv[])
 
     const bool serverMode = parser.isSet(server);
     // One simulator per user: the lock lies in the user's own runtime folder,
-    // where no other account can hold or plant it.
-    const QString lockPath = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-                                 .absoluteFilePath(QStringLiteral("QuorvantisSIM.singleinstance.lock"));
+    // where no other account can hold or plant it. Qt names none when the
+    // fallback in the temporary folder belongs to another account.
+    QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (lockFolder.isEmpty()) {
+        lockFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                     + QStringLiteral("/QuorvantisSIM");
+        QDir().mkpath(lockFolder);
+    }
+    const QString lockPath = QDir(lockFolder).absoluteFilePath(QStringLiteral("QuorvantisSIM.singleinstance.lock"));
     QLockFile lock(lockPath);
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(100)) {

@@ -12,7 +12,9 @@
 #include <OtherAccount.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include <atomic>
@@ -707,6 +709,32 @@ TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
 
 // The IDE of the first instance goes silent just as the name is created again:
 // its detach is on its way while the second instance is made.
+// Without a runtime folder, and with the fallback in the temporary folder
+// taken by another account, the lock lies in the user's cache folder.
+TEST(ControlServer, ThePlantedRuntimeFolderOfAnotherAccountMovesTheLockToTheUsersCache)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    SimProcess sim;
+    const QString planted = sim.tempPath() + QStringLiteral("/runtime-") + qEnvironmentVariable("USER", "root");
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), other.uid(), gid_t(-1)), 0);
+    const QString cache = sim.tempPath() + QStringLiteral("/cache");
+    QProcessEnvironment env = sim.process.processEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    env.insert(QStringLiteral("USER"), qEnvironmentVariable("USER", "root"));
+    sim.process.setProcessEnvironment(env);
+    sim.process.setWorkingDirectory(sim.tempPath());
+    sim.start();
+    QTcpSocket control;
+    ASSERT_TRUE(sim.connectControl(control)) << sim.log().constData();
+    EXPECT_TRUE(QFileInfo::exists(cache + QStringLiteral("/QuorvantisSIM/QuorvantisSIM.singleinstance.lock")));
+    EXPECT_FALSE(QFileInfo::exists(sim.tempPath() + QStringLiteral("/QuorvantisSIM.singleinstance.lock")));
+    EXPECT_EQ(command(control, "SHUTDOWN\n"), "OK\n");
+}
+
 TEST(ControlServer, ALateDetachOfAReplacedInstanceLeavesTheNewOne)
 {
     SimServer server;
