@@ -69,18 +69,32 @@ bool sendAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-bool readAck(int fd, quint8 *status)
+bool readExactly(int fd, quint8 *into, int size)
 {
-    quint8 ack[11];
     int got = 0;
-    while (got < 11) {
-        const ssize_t n = ::recv(fd, ack + got, size_t(11 - got), 0);
+    while (got < size) {
+        const ssize_t n = ::recv(fd, into + got, size_t(size - got), 0);
         if (n <= 0)
             return false;
         got += int(n);
     }
+    return true;
+}
+
+bool readAck(int fd, quint8 *status)
+{
+    quint8 ack[11];
+    if (!readExactly(fd, ack, 11))
+        return false;
     *status = ack[8];
     return true;
+}
+
+// The challenge the runtime sends each client first; unsigned uploads leave it unused.
+bool readChallenge(int fd)
+{
+    quint8 frame[10 + PackUploadInfo::ChallengeSize];
+    return readExactly(fd, frame, int(sizeof frame));
 }
 
 // The transfer server on a thread of its own with its event loop.
@@ -139,7 +153,7 @@ void BM_PackTransfer(benchmark::State &state)
     for (auto _ : state) {
         const int fd = connectLoopback(server.port);
         quint8 status = 1;
-        bool ok = fd >= 0 && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, info.encode()))
+        bool ok = fd >= 0 && readChallenge(fd) && sendAll(fd, linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, info.encode()))
                   && readAck(fd, &status) && status == 0;
         for (int at = 0; ok && at < pack.size(); at += chunk) {
             const quint16 sub = at == 0 ? Link::FileDownloadStart : Link::FileDownloadData;

@@ -75,6 +75,9 @@ enum AxisCommand : quint16 {
 // Class 128: file transfer. Each direction is prepare, first chunk, next
 // chunks and complete, in that order of codes.
 enum FileCommand : quint16 {
+    // The HMI runtime's random challenge of a connection: sent when a client
+    // connects and again on request; a pack's authenticator covers it.
+    FileTransferChallenge = 0x20,
     FileDownloadPrepare = 0x21,
     FileDownloadStart = 0x22,
     FileDownloadData = 0x23,

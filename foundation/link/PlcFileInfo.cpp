@@ -55,6 +55,7 @@ QByteArray PackUploadInfo::expectedAuthenticator(const QByteArray &key) const
     PlcFileInfo::putLe32(word, attributes);
     mac.addData(reinterpret_cast<const char *>(word), 4);
     mac.addData(name);
+    mac.addData(challenge);
     return mac.result();
 }
 
@@ -122,8 +123,13 @@ QString readPrivateSetting(const QString &path, const QString &name, QString *pr
 
 QByteArray ensurePrivateTransferKey(const QString &path, QString *problem)
 {
+    return ensurePrivateSecret(path, kKeyName, problem);
+}
+
+QByteArray ensurePrivateSecret(const QString &path, const QString &name, QString *problem)
+{
     QString why;
-    QByteArray key = readPrivateTransferKey(path, &why);
+    QByteArray key = readPrivateSetting(path, name, &why).toUtf8();
     if (!key.isEmpty() || !why.isEmpty()) {
         if (problem)
             *problem = why;
@@ -132,7 +138,7 @@ QByteArray ensurePrivateTransferKey(const QString &path, QString *problem)
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
     key = QByteArray(reinterpret_cast<const char *>(words), sizeof(words)).toHex();
-    why = writePrivateSetting(path, kKeyName, QString::fromLatin1(key));
+    why = writePrivateSetting(path, name, QString::fromLatin1(key));
     if (!why.isEmpty()) {
         if (problem)
             *problem = why;
@@ -148,8 +154,9 @@ QString writePrivateSetting(const QString &path, const QString &name, const QStr
     if (!problem.isEmpty())
         return problem;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("cannot create %1").arg(folder);
+    QString folderProblem;
+    if (!makeOwnerOnlyFolder(folder, &folderProblem))
+        return folderProblem;
     // Created closed, so a secret is never readable by others, not even briefly.
     QFile file(path);
     if (!file.exists()) {

@@ -51,11 +51,14 @@ struct PlcFileInfo
 // The file information of an HMI pack upload: the record with a 32-bit
 // attribute word at FlagsOffset, the 32 bytes from PasswordOffset carrying an
 // HMAC-SHA256 under the transfer key (zeros without a key), and the file name
-// with its zero byte after the record.
+// with its zero byte after the record. The runtime's challenge of the
+// connection is not sent back: both ends know it, and the authenticator
+// covers it, so that a recorded upload is good for its own connection only.
 struct PackUploadInfo
 {
     static constexpr int AuthOffset = 20;
     static constexpr int AuthSize = 32;
+    static constexpr int ChallengeSize = 32;
     static constexpr int NameOffset = PlcFileInfo::RecordSize;
     static constexpr int MinimumSize = NameOffset + 4;
     static constexpr quint32 AttrMd5 = 0x2;
@@ -66,9 +69,11 @@ struct PackUploadInfo
     QByteArray authenticator;  // 32 bytes
     quint32 attributes = 0;
     QByteArray name;           // without its zero byte; empty when it has none
+    QByteArray challenge;      // the connection's challenge (ChallengeSize bytes)
 
     // The HMAC-SHA256 under key over the size (4 bytes, little-endian), the 16
-    // MD5 bytes, the attributes (4 bytes, little-endian) and the name's bytes.
+    // MD5 bytes, the attributes (4 bytes, little-endian), the name's bytes and
+    // the challenge.
     [[nodiscard]] QByteArray expectedAuthenticator(const QByteArray &key) const;
     // The authenticator matches the one expected under key, compared in constant time.
     [[nodiscard]] bool authenticates(const QByteArray &key) const;
@@ -88,9 +93,13 @@ struct PackUploadInfo
 // The key of the file, or a new random one written there (owner-only) when it
 // has none; empty with the problem when the file cannot be used or written.
 [[nodiscard]] QByteArray ensurePrivateTransferKey(const QString &path, QString *problem = nullptr);
-// Sets one value of a private settings file, made owner-only when it does not
-// exist yet and refused when it is not the user's own or is open to others;
-// the file's other values stay. The problem, empty when the value was stored.
+// The same for any secret of a private settings file: the value of name (64
+// hex digits of random bytes when it had none).
+[[nodiscard]] QByteArray ensurePrivateSecret(const QString &path, const QString &name, QString *problem = nullptr);
+// Sets one value of a private settings file, made owner-only (in a folder
+// only its owner may enter) when it does not exist yet and refused when it is
+// not the user's own or is open to others; the file's other values stay. The
+// problem, empty when the value was stored.
 [[nodiscard]] QString writePrivateSetting(const QString &path, const QString &name, const QString &value);
 // The HMI runtime's private settings file of this user: "palisade/private.ini"
 // in the user's configuration folder; empty when there is none.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -235,15 +236,33 @@ QByteArray HmiFileTransfer::loadTransferKey(QString *source)
 void HmiFileTransfer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        const PeerAccount peer = PeerAccount::ofConnection(socket->peerAddress(), socket->peerPort(),
+                                                           socket->localAddress(), socket->localPort());
+        // Without a key the account is all that stands between a pack (scripts,
+        // native plug-ins) and the panel: only the runtime's own may send one.
+        if (m_key.isEmpty() && peer.kind != PeerAccount::ThisAccount) {
+            const QString line = QStringLiteral("FILE_TR refused client %1:%2: %3 is not the runtime's account and "
+                                                "no transfer key is set")
+                                     .arg(peerText(socket))
+                                     .arg(socket->peerPort())
+                                     .arg(peer.text());
+            // A flood of them is told once a minute with its count.
+            m_refusals.note(peer.text(), [line](int more, int seconds) {
+                logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+            });
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (!m_client) {
-            accept(socket);
+            accept(socket, peer);
         } else if (m_state == Idle) {
             logInfo(QStringLiteral("FILE_TR replaced idle client %1").arg(peerText(m_client)));
             m_client->disconnect(this);
             m_client->close();
             m_client->deleteLater();
             m_client = nullptr;
-            accept(socket);
+            accept(socket, peer);
         } else {
             logWarn(QStringLiteral("FILE_TR refused client %1:%2 while a transfer is active")
                         .arg(peerText(socket))
@@ -254,14 +273,27 @@ void HmiFileTransfer::onNewConnection()
     }
 }
 
-void HmiFileTransfer::accept(QTcpSocket *socket)
+void HmiFileTransfer::accept(QTcpSocket *socket, const PeerAccount &peer)
 {
     m_client = socket;
     m_buffer.clear();
     resetTransfer();
-    logInfo(QStringLiteral("FILE_TR client %1:%2").arg(peerText(socket)).arg(socket->peerPort()));
+    quint32 words[PackUploadInfo::ChallengeSize / 4];
+    QRandomGenerator::system()->fillRange(words);
+    m_challenge = QByteArray(reinterpret_cast<const char *>(words), int(sizeof words));
+    logInfo(QStringLiteral("FILE_TR client %1:%2 (%3)")
+                .arg(peerText(socket))
+                .arg(socket->peerPort())
+                .arg(peer.text()));
     connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &HmiFileTransfer::onDisconnected);
+    sendChallenge();
+}
+
+void HmiFileTransfer::sendChallenge()
+{
+    m_client->write(linkFrameEncode(Link::FileClass, Link::FileTransferChallenge, m_challenge));
+    m_client->flush();
 }
 
 void HmiFileTransfer::queueWriter(std::function<void(PackWriter &)> job)
@@ -351,6 +383,10 @@ void HmiFileTransfer::refuse(quint16 sub)
 
 void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
 {
+    if (sub == Link::FileTransferChallenge) {
+        sendChallenge();
+        return;
+    }
     // A sender that stops mid-transfer would otherwise lock every later one out.
     if (m_state != Idle && m_state != Saving)
         m_stallTimer.start();
@@ -456,7 +492,9 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
     m_saved = false;
     PackUploadInfo info;
     QString reason;
-    if (!PackUploadInfo::decode(payload, info))
+    const bool decoded = PackUploadInfo::decode(payload, info);
+    info.challenge = m_challenge;
+    if (!decoded)
         reason = QStringLiteral("metadata too short");
     else if (info.name != "HMI")
         reason = QStringLiteral("name is \"%1\"").arg(QString::fromUtf8(info.name));

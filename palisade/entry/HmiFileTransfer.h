@@ -1,5 +1,8 @@
 #pragma once
 
+#include <foundation/link/PeerAccount.h>
+#include <palisade/shell/RefusalSummary.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -18,7 +21,9 @@ class QThread;
 
 // The runtime's pack transfer server ("FILE_TR"): one client at a time sends
 // the file "HMI" in link frames of the file class; a writer thread writes and
-// hashes it into a save file that replaces the target in one step.
+// hashes it into a save file that replaces the target in one step. Each client
+// gets a fresh random challenge, which the authenticator of its upload covers.
+// Without a transfer key only the runtime's own account may send.
 class HmiFileTransfer : public QObject
 {
     Q_OBJECT
@@ -72,7 +77,8 @@ signals:
 
 private:
     void onNewConnection();
-    void accept(QTcpSocket *socket);
+    void accept(QTcpSocket *socket, const PeerAccount &peer);
+    void sendChallenge();
     void onReadyRead();
     void onDisconnected();
     void onStalled();
@@ -89,6 +95,8 @@ private:
     QHostAddress m_bind = QHostAddress::LocalHost;
     QString m_bindText = QStringLiteral("127.0.0.1");
     QByteArray m_key;
+    QByteArray m_challenge;
+    Hmi::RefusalSummary m_refusals;
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_client = nullptr;
     QByteArray m_buffer;

@@ -211,12 +211,16 @@ bool HistoryStore::open(const QString &path, QString *error)
 {
     close();
     folder = path;
-    QDir().mkpath(folder);
-    if (openSqlite(QDir(folder).filePath(QStringLiteral("hmi.db")), error)) {
+    // Audit, alarms and trends are the operators' record: nobody else reads them.
+    QString problem;
+    if (!makeOwnerOnlyFolder(folder, &problem))
+        logWarn(QStringLiteral("history folder %1 not closed to others: %2").arg(folder, problem));
+    const QString databasePath = QDir(folder).filePath(QStringLiteral("hmi.db"));
+    if (openSqlite(databasePath, error)) {
         isOpen = true;
         usesSqlite = true;
         migrateAlarmJson(filePath("alarm_history.json"));
-        logInfo(QStringLiteral("history sqlite %1").arg(QDir(folder).filePath(QStringLiteral("hmi.db"))));
+        logInfo(QStringLiteral("history sqlite %1").arg(databasePath));
         return true;
     }
     usesSqlite = false;
@@ -236,6 +240,12 @@ bool HistoryStore::openSqlite(const QString &path, QString *error)
             *error = QStringLiteral("QSQLITE driver missing");
         return false;
     }
+    // Made (or closed off) before SQLite opens it, whose journals take its mode.
+    QFile database(path);
+    QString problem;
+    if (!openOwnerOnly(database, QIODevice::WriteOnly | QIODevice::Append, &problem))
+        logWarn(QStringLiteral("history database %1 not closed to others: %2").arg(path, problem));
+    database.close();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(path);

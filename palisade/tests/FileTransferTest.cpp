@@ -5,6 +5,10 @@
 #include <foundation/link/PlcFileInfo.h>
 
 #include <foundation/files/tests/FileFaults.h>
+#include <foundation/link/LinkProtocol.h>
+
+#include <MissingPeer.h>
+#include <OtherAccount.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,6 +24,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -353,6 +359,61 @@ TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
     EXPECT_FALSE(open.isListening());
     EXPECT_TRUE(error.contains(QStringLiteral("no transfer key for the non-loopback address 0.0.0.0")))
         << error.toStdString();
+}
+
+// An upload recorded on one connection is refused on the next: the
+// authenticator covers that connection's challenge.
+TEST_F(Transfer, ARecordedUploadIsRefusedOnAnotherConnection)
+{
+    const QString key = QStringLiteral("k3y-for-the-test");
+    HmiFileTransfer keyed;
+    keyed.setTargetPath(target);
+    keyed.setTransferKey(key.toUtf8());
+    const int keyedPort = freePort();
+    ASSERT_TRUE(keyed.listen(keyedPort));
+    QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
+    const QStringList out =
+        runClient(keyedPort, {connect("a"), info(pack, 2, key), recv(), sendFile(pack), frame(0x24), recv(),
+                              connect("b"), info(other, 2, key), recv(), sendFile(other), frame(0x24), recv(),
+                              connect("c"), QJsonObject{{"replay", "a"}}});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), ackHex(0x24, 0), ackHex(0x21, 0),
+                                QStringLiteral("file acks=2 bad=0"), ackHex(0x24, 0),
+                                QStringLiteral("replay frames=5 bad=5")}));
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR info rejected: authentication failed")), 1);
+    EXPECT_EQ(ready.count(), 2);
+    EXPECT_EQ(readText(target), readText(other));
+}
+
+// Without a key another account of this machine sends nothing; the log names it.
+TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
+{
+    const QuorvantisTest::OtherAccount otherAccount;
+    if (!otherAccount.available())
+        QUORVANTIS_MISSING_PEER(otherAccount.problem().toStdString());
+    PackUploadInfo announced;
+    announced.size = 1300;
+    announced.md5 = QCryptographicHash::hash(readText(pack), QCryptographicHash::Md5);
+    announced.attributes = PackUploadInfo::AttrMd5;
+    announced.name = "HMI";
+    const QByteArray infoFrame = linkFrameEncode(Link::FileClass, Link::FileDownloadPrepare, announced.encode());
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(otherAccount.run(QStringLiteral("/usr/bin/python3"),
+                                   QuorvantisTest::peerScript("tcp", quint16(port), infoFrame))
+                      .trimmed(),
+                  QByteArray("closed"));
+    // The second refusal waits to be told with its count.
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR refused client 127.0.0.1:")), 1);
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR refused client 127.0.0.1:")));
+    EXPECT_TRUE(box.logged(QStringLiteral(": uid %1 is not the runtime's account and no transfer key is set")
+                               .arg(otherAccount.uid())));
+    EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
+
+    // The runtime's own account is named and served.
+    const QStringList out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
+    EXPECT_EQ(out.last(), ackHex(0x24, 0));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR client 127.0.0.1:")));
+    EXPECT_TRUE(box.logged(QStringLiteral("(uid %1)").arg(::geteuid())));
+    EXPECT_EQ(readText(target), readText(pack));
 }
 
 TEST_F(Transfer, StalledSenderIsCutOff)

@@ -15,9 +15,13 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <MissingPeer.h>
+#include <OtherAccount.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 using Hmi::AlarmRecord;
 using Hmi::AuditEntry;
@@ -85,6 +89,13 @@ public:
     SqliteOff() { HistoryStore::setSqliteDisabledForTests(true); }
     ~SqliteOff() { HistoryStore::setSqliteDisabledForTests(false); }
 };
+
+// The permission bits of a file or folder.
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
 
 } // namespace
 
@@ -154,6 +165,48 @@ TEST(HistoryStore, DatabaseSchemaAndMigrations)
     EXPECT_EQ(sqlite(db, QStringLiteral("SELECT ts_ms FROM trend_samples ORDER BY ts_ms")), QStringLiteral("4\n5"));
     store.pruneTrend(QStringLiteral("t"), 0);
     EXPECT_EQ(store.trendSamples(QStringLiteral("t"), 0, 0).size(), 2);
+}
+
+// The history of a pack is its owner's alone: another account of this machine
+// reads none of it, also where an earlier version left it open; nothing is lost.
+TEST(HistoryStore, OnlyItsOwnerReadsTheHistory)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    LogSandbox box;
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther;
+    const QString pack = box.path(QStringLiteral("pack"));
+    const QString data = pack + QStringLiteral("/data");
+    const QString db = data + QStringLiteral("/hmi.db");
+    QDir().mkpath(data);
+    for (const QString &folder : {QFileInfo(pack).path(), pack, data})
+        ASSERT_TRUE(QFile::setPermissions(folder, readable));
+    EXPECT_EQ(sqlite(db, QStringLiteral("CREATE TABLE kept (v TEXT); INSERT INTO kept VALUES ('earlier')")), QString());
+    ASSERT_TRUE(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther));
+    ASSERT_FALSE(other.run(QStringLiteral("/bin/cat"), {db}).isEmpty());
+
+    HistoryStore store;
+    ASSERT_TRUE(store.open(data));
+    ASSERT_TRUE(store.usesSqlite);
+    store.persistAudit = true;
+    store.appendAudit(entry(11, "anna", "login"));
+    EXPECT_EQ(modeOf(data), 0700);
+    EXPECT_EQ(modeOf(db), 0600);
+    for (const QString &file : {db, db + QStringLiteral("-wal")})
+        EXPECT_TRUE(other.run(QStringLiteral("/bin/cat"), {file}).isEmpty()) << file.toStdString();
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT v FROM kept")), QStringLiteral("earlier"));
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT user_id FROM audit_log")), QStringLiteral("anna"));
+
+    // A history opened for the first time is closed to others from the start.
+    HistoryStore fresh;
+    const QString second = pack + QStringLiteral("/second");
+    ASSERT_TRUE(fresh.open(second));
+    EXPECT_EQ(modeOf(second), 0700);
+    EXPECT_EQ(modeOf(second + QStringLiteral("/hmi.db")), 0600);
 }
 
 TEST(HistoryStore, FileModeWithoutTheDriver)

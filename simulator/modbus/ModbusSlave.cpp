@@ -9,6 +9,7 @@
 #include <vm/program/ProgramVariable.h>
 #include <firmware/StoredFiles.h>
 #include <shell/ComPortMap.h>
+#include <shell/ListenAddress.h>
 #include <shell/ModbusTrace.h>
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
@@ -498,14 +499,21 @@ void ModbusTcpSlaveWorker::start()
     mb_set_monitor(m_ctx, m_owner->m_monitor.load());
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &ModbusTcpSlaveWorker::onNewConnection);
-    if (!m_server->listen(QHostAddress::Any, quint16(m_owner->m_port))) {
-        qCritical("Modbus TCP Slave: Unable to listen on port %d\n", m_owner->m_port);
+    // The slave serves the PLC's memory to whoever connects: it keeps to the
+    // simulator's own address, loopback unless the user chose another.
+    const QHostAddress address = linkListenAddress();
+    const QByteArray addressText = address.toString().toUtf8();
+    if (!m_server->listen(address, quint16(m_owner->m_port))) {
+        qCritical("Modbus TCP Slave: Unable to listen on %s port %d\n", addressText.constData(), m_owner->m_port);
         mb_free(m_ctx);
         m_ctx = nullptr;
         moduleWriteBit(binding, kTcpSlaveStatusBit, true);
         return;
     }
-    qInfo("Modbus TCP Slave listening on port %d\n", m_owner->m_port);
+    if (!address.isLoopback())
+        qWarning("Modbus TCP Slave listening on %s port %d: reachable from the network\n", addressText.constData(),
+                 m_owner->m_port);
+    qInfo("Modbus TCP Slave listening on %s port %d\n", addressText.constData(), m_owner->m_port);
     m_owner->m_listening = true;
     moduleWriteBit(binding, kTcpSlaveStatusBit, false);
     if (!m_timer) {

@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 #include <QtDebug>
 
+#include <foundation/link/PeerAccount.h>
 #include <peer/PsRuntime.h>
 
 #include <algorithm>
@@ -27,7 +28,6 @@ LinkHandlerTable g_globalHandlers;
 
 QThread *g_connectionThread = nullptr;
 MangerConnectWorker *g_worker = nullptr;
-QHostAddress g_listenAddress(QHostAddress::LocalHost);
 quint16 g_silentUdpPort = kDefaultSilentUdpPort;
 
 // A reply goes straight to the socket when nothing is queued before it. Qt's
@@ -98,7 +98,7 @@ MangerConnectWorker::~MangerConnectWorker()
 void MangerConnectWorker::start()
 {
     m_silentUdp = new QUdpSocket(this);
-    if (!m_silentUdp->bind(g_listenAddress, g_silentUdpPort)) {
+    if (!m_silentUdp->bind(linkListenAddress(), g_silentUdpPort)) {
         qCritical("Error: Could not bind UDP socket on port %d\n", int(g_silentUdpPort));
         return;
     }
@@ -119,13 +119,13 @@ int MangerConnectWorker::createAndRegisterServer(int requestPort)
     int port = -1;
     for (int attempt = 0; attempt < attempts && !udp; ++attempt) {
         auto candidate = std::make_unique<QTcpServer>(this);
-        if (!candidate->listen(g_listenAddress, wanted)) {
+        if (!candidate->listen(linkListenAddress(), wanted)) {
             qCritical("Error: Could not start instance TCP server on port %d\n", requestPort);
             return -1;
         }
         port = candidate->serverPort();
         auto bound = std::make_unique<QUdpSocket>(this);
-        if (!bound->bind(g_listenAddress, quint16(port), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        if (!bound->bind(linkListenAddress(), quint16(port), QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
             qCritical("Error: Could not bind instance UDP on port %d\n", port);
             taken.push_back(std::move(candidate));
             continue;
@@ -202,6 +202,17 @@ void MangerConnectWorker::onNewInstanceConnection()
         return;
     while (server->hasPendingConnections()) {
         QTcpSocket *client = server->nextPendingConnection();
+        // A data port downloads and runs programs: only for the simulator's own account.
+        const PeerAccount peer = PeerAccount::ofConnection(client->peerAddress(), client->peerPort(),
+                                                           client->localAddress(), client->localPort());
+        if (peer.kind == PeerAccount::OtherAccount) {
+            qWarning("Instance TCP connection on port %d from %s:%d refused: %s is not the simulator's account\n",
+                     record->port, qPrintable(client->peerAddress().toString()), int(client->peerPort()),
+                     qPrintable(peer.text()));
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
         // Each reply is small and awaited by its client: none waits to be coalesced.
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         record->clients.append(client);
@@ -255,6 +266,12 @@ void MangerConnectWorker::answerDatagrams(QUdpSocket *socket, LinkHandlerTable &
         const qint64 got = socket->readDatagram(reinterpret_cast<char *>(m_udpFrame.data()), size, &from, &fromPort);
         if (got <= 0)
             continue;
+        const PeerAccount sender = PeerAccount::ofDatagram(from, fromPort);
+        if (sender.kind == PeerAccount::OtherAccount) {
+            qWarning("Datagram from %s:%d dropped: %s is not the simulator's account\n", qPrintable(from.toString()),
+                     int(fromPort), qPrintable(sender.text()));
+            continue;
+        }
         if (peerPort && psDeliverDatagram(quint16(peerPort), m_udpFrame.data(), int(got)))
             continue;
         const int n = linkFrameDispatch(m_udpFrame.data(), int(got), table, context);
@@ -273,16 +290,6 @@ void MangerConnectWorker::onInstanceUdpReadyRead()
 void MangerConnectWorker::onUdpReadyRead()
 {
     answerDatagrams(m_silentUdp, g_globalHandlers, nullptr);
-}
-
-void linkSetListenAddress(const QHostAddress &address)
-{
-    g_listenAddress = address;
-}
-
-QHostAddress linkListenAddress()
-{
-    return g_listenAddress;
 }
 
 void linkSetSilentUdpPort(quint16 port)

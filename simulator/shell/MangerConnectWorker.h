@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkFrame.h"
+#include "ListenAddress.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -61,10 +62,6 @@ private:
     std::vector<quint8> m_udpFrame;
 };
 
-// Network settings of the simulator, set once before the first port exists.
-// Data ports listen on the loopback address unless told otherwise.
-void linkSetListenAddress(const QHostAddress &address);
-QHostAddress linkListenAddress();
 // The UDP port that is bound and never answers (47890 unless told otherwise).
 void linkSetSilentUdpPort(quint16 port);
 

@@ -2,6 +2,8 @@
 
 #include "PLCInstance.h"
 
+#include <foundation/link/PeerAccount.h>
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTcpServer>
@@ -75,6 +77,17 @@ bool SimServer::removeInstance(const QString &name)
 void SimServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // Commands create, load and end simulated PLCs: only the account that
+        // runs the simulator gives them.
+        const PeerAccount peer = PeerAccount::ofConnection(socket->peerAddress(), socket->peerPort(),
+                                                           socket->localAddress(), socket->localPort());
+        if (peer.kind == PeerAccount::OtherAccount) {
+            qWarning("Control connection from %s:%d refused: %s is not the simulator's account",
+                     qPrintable(socket->peerAddress().toString()), int(socket->peerPort()), qPrintable(peer.text()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QTcpSocket::readyRead, this, &SimServer::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }

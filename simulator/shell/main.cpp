@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
@@ -30,6 +31,18 @@ bool portOption(const QCommandLineParser &parser, const QCommandLineOption &opti
     port = quint16(value);
     return true;
 }
+// Why this start ends at once: who holds the lock, or why it cannot be taken.
+QString lockRefusal(const QLockFile &lock, const QString &path)
+{
+    qint64 pid = 0;
+    QString host;
+    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, nullptr))
+        return QCoreApplication::translate("main", "仿真器已在运行（进程 %1，主机 %2）：%3")
+            .arg(pid)
+            .arg(host, path);
+    return QCoreApplication::translate("main", "无法获得仿真器的单实例锁 %1").arg(path);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,13 +52,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvantis PLC Sim"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/quorvantis.ico")));
-
-    QLockFile lock(QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("QuorvantisSIM.singleinstance.lock")));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(100))
-        return 1;
-    // Older versions read some keys from the application's default settings.
-    SimulatorSettings::adoptLegacyValues();
 
     // Before any text is made: the option texts are translated too.
     const QString language = SimTranslation::languageOf(QCoreApplication::arguments());
@@ -87,6 +93,31 @@ int main(int argc, char *argv[])
     linkSetSilentUdpPort(udpPort);
 
     const bool serverMode = parser.isSet(server);
+    // One simulator per user: the lock lies in the user's own runtime folder,
+    // where no other account can hold or plant it. Qt names none when the
+    // fallback in the temporary folder belongs to another account.
+    QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (lockFolder.isEmpty()) {
+        lockFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                     + QStringLiteral("/QuorvantisSIM");
+        QDir().mkpath(lockFolder);
+    }
+    const QString lockPath = QDir(lockFolder).absoluteFilePath(QStringLiteral("QuorvantisSIM.singleinstance.lock"));
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(100)) {
+        const QString text = lockRefusal(lock, lockPath);
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        if (!serverMode) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("QuorvantisSIM"), text);
+            box.setWindowFlags(box.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+            box.exec();
+        }
+        return 1;
+    }
+    // Older versions read some keys from the application's default settings.
+    SimulatorSettings::adoptLegacyValues();
+
     if (serverMode || QSystemTrayIcon::isSystemTrayAvailable())
         QApplication::setQuitOnLastWindowClosed(false);
 

@@ -161,6 +161,12 @@ void AiAgentSettings::load()
             if (value.isObject())
                 list.append(readModel(value.toObject()));
         }
+        // A key under the earlier, machine-only key is enciphered again at once;
+        // an older scramble waits for the next save, as it always did.
+        for (AiModelConfig &m : list) {
+            if (m.apiKeyVersion == 2)
+                rewrite = m.upgradeKeyProtection() || rewrite;
+        }
         if (!hasId(list, platformId))
             list.prepend(platformPreset());
         if (!hasId(list, qwenId))
@@ -199,7 +205,8 @@ void AiAgentSettings::load()
 
 bool AiAgentSettings::save()
 {
-    if (m_dataDir.isEmpty() || !QDir().mkpath(m_dataDir))
+    // API keys are in the file: it and its folder are closed to others.
+    if (m_dataDir.isEmpty() || !makeOwnerOnlyFolder(m_dataDir))
         return false;
     QJsonArray models, skills;
     for (AiModelConfig &m : m_models) {
@@ -224,7 +231,7 @@ bool AiAgentSettings::save()
                            {QStringLiteral("models"), models},
                            {QStringLiteral("skills"), skills},
                            {QStringLiteral("mcp_approved_manifests"), approvals}};
-    return writeFileBytes(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return writeOwnerOnlyFileBytes(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 bool AiAgentSettings::applyAll(const QString &activeModelId, const QList<AiModelConfig> &models,

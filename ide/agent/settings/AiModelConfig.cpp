@@ -36,10 +36,15 @@ bool AiModelConfig::setApiKey(const QString &plain)
     return true;
 }
 
-void AiModelConfig::upgradeKeyProtection()
+bool AiModelConfig::upgradeKeyProtection()
 {
-    if (apiKeyVersion != 2 && !apiKeyEnc.isEmpty())
-        (void)setApiKey(LegacyScrambler::decode(apiKeyEnc));
+    if (apiKeyEnc.isEmpty())
+        return false;
+    if (apiKeyVersion != 2)
+        return setApiKey(LegacyScrambler::decode(apiKeyEnc));
+    bool underLegacyKey = false;
+    const QString plain = CredentialCipher::decryptText(apiKeyEnc, keyContext(id), &underLegacyKey);
+    return underLegacyKey && setApiKey(plain);
 }
 
 bool AiModelConfig::operator==(const AiModelConfig &o) const

@@ -24,7 +24,9 @@ struct AiModelConfig
     // Stores the key in the version-2 form; false (nothing changed) when this
     // machine has no id to bind it to. An empty key clears it.
     [[nodiscard]] bool setApiKey(const QString &plain);
-    // An older scramble rewritten in the version-2 form, when the machine allows.
-    void upgradeKeyProtection();
+    // An older scramble, or a version-2 text under the earlier machine-only
+    // key, enciphered again under the user's key when the machine allows;
+    // true when the stored text changed.
+    bool upgradeKeyProtection();
     bool operator==(const AiModelConfig &other) const;
 };

@@ -67,14 +67,15 @@ QString ChartUserRegistry::userDataPath() const
 {
     const bool signedIn = !m_userName.isEmpty() && !m_apiKey.isEmpty();
     const QString name = signedIn ? userFolderName(m_userName, m_apiKey) : defaultUser;
+    // The user's chats, settings and keys lie below: closed to other accounts.
     const QDir root(aiChartFolder());
-    QDir().mkpath(root.path());
+    (void)makeOwnerOnlyFolder(root.path());
     const QString path = root.filePath(name);
     // A folder of the older name moves once, so sessions and settings stay.
     const QString legacy = signedIn ? legacyFolderName(m_userName, m_apiKey) : QString();
     if (!legacy.isEmpty() && !QFileInfo::exists(path) && QFileInfo(root.filePath(legacy)).isDir())
         QDir(root).rename(legacy, name);
-    QDir().mkpath(path);
+    (void)makeOwnerOnlyFolder(path);
     return QDir::toNativeSeparators(path);
 }
 
@@ -184,31 +185,36 @@ bool ChartUserRegistry::loadSavedLogin(QString *userName, QString *apiKey, QStri
     const QString stored = root.value(QStringLiteral("uiGeom")).toString().trimmed();
     if (stored.isEmpty())
         return false;
-    const QString key = CredentialCipher::decryptText(stored, name);
+    bool keyUnderLegacyKey = false;
+    const QString key = CredentialCipher::decryptText(stored, name, &keyUnderLegacyKey);
     if (key.isEmpty())
         return false;
+    const QString storedCookie = root.value(QStringLiteral("session")).toString().trimmed();
+    bool cookieUnderLegacyKey = false;
+    const QString cookie =
+        storedCookie.isEmpty() ? QString() : CredentialCipher::decryptText(storedCookie, name, &cookieUnderLegacyKey);
+    int id = root.value(QStringLiteral("uid")).toInt();
+    if (id <= 0 && !cookie.isEmpty())
+        id = sessionCookieUserId(cookie);
+    // A login of an earlier version, under the machine-only key, is enciphered again at once.
+    if (keyUnderLegacyKey || cookieUnderLegacyKey)
+        saveLogin(name, key, cookie, root.value(QStringLiteral("uid")).toInt());
     if (userName)
         *userName = name.isEmpty() ? tr("User") : name;
     if (apiKey)
         *apiKey = key;
-    if (sessionCookie || userId) {
-        const QString storedCookie = root.value(QStringLiteral("session")).toString().trimmed();
-        const QString cookie = storedCookie.isEmpty() ? QString() : CredentialCipher::decryptText(storedCookie, name);
-        int id = root.value(QStringLiteral("uid")).toInt();
-        if (id <= 0 && !cookie.isEmpty())
-            id = sessionCookieUserId(cookie);
-        if (sessionCookie)
-            *sessionCookie = cookie;
-        if (userId)
-            *userId = qMax(0, id);
-    }
+    if (sessionCookie)
+        *sessionCookie = cookie;
+    if (userId)
+        *userId = qMax(0, id);
     return true;
 }
 
 void ChartUserRegistry::saveLogin(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId)
 {
     const QString folder = aiChartFolder();
-    QDir().mkpath(folder);
+    if (!makeOwnerOnlyFolder(folder))
+        return;
     const QString name = userName.trimmed();
     const QString key = CredentialCipher::encryptText(apiKey, name);
     if (key.isEmpty())

@@ -1,7 +1,12 @@
 #include "CredentialCipher.h"
 
+#include <foundation/link/PlcFileInfo.h>
+
 #include <QCryptographicHash>
+#include <QDir>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator64>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cryptopp/aes.h>
@@ -24,6 +29,19 @@ QByteArray machineId()
 {
     const QByteArray id = machineIdSource() ? machineIdSource()() : QSysInfo::machineUniqueId();
     return id.trimmed();
+}
+
+// The user's own random secret, made on first use in a file only the user may read.
+QByteArray userSecret()
+{
+    const QString path = secretFilePath();
+    if (path.isEmpty())
+        return QByteArray();
+    QString problem;
+    const QByteArray secret = ensurePrivateSecret(path, QStringLiteral("cipher/key"), &problem);
+    if (secret.isEmpty())
+        qWarning("No credential key: %s", qPrintable(problem));
+    return secret;
 }
 
 } // namespace
@@ -54,6 +72,19 @@ void setMachineIdSource(std::function<QByteArray()> source)
 }
 
 QByteArray deriveKey(const QString &context)
+{
+    const QByteArray id = machineId();
+    if (id.isEmpty())
+        return QByteArray();
+    const QByteArray secret = userSecret();
+    if (secret.isEmpty())
+        return QByteArray();
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
+    mac.addData(id + '|' + context.trimmed().toUtf8());
+    return mac.result();
+}
+
+QByteArray deriveLegacyKey(const QString &context)
 {
     const QByteArray id = machineId();
     if (id.isEmpty())
@@ -133,15 +164,28 @@ QString encryptText(const QString &text, const QString &context)
     return encryptBytes(plain, key);
 }
 
-QString decryptText(const QString &stored, const QString &context)
+QString decryptText(const QString &stored, const QString &context, bool *underLegacyKey)
 {
+    if (underLegacyKey)
+        *underLegacyKey = false;
     if (stored.trimmed().isEmpty())
         return QString();
-    const QByteArray key = deriveKey(context);
-    if (key.isEmpty())
+    const QByteArray plain = decryptBytes(stored, deriveKey(context));
+    if (isCredentialText(plain))
+        return QString::fromUtf8(plain);
+    // A text of an earlier version: read, for its owner to encipher again.
+    const QByteArray legacy = decryptBytes(stored, deriveLegacyKey(context));
+    if (!isCredentialText(legacy))
         return QString();
-    const QByteArray plain = decryptBytes(stored, key);
-    return isCredentialText(plain) ? QString::fromUtf8(plain) : QString();
+    if (underLegacyKey)
+        *underLegacyKey = true;
+    return QString::fromUtf8(legacy);
+}
+
+QString secretFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(QStringLiteral("Quorvantis/credentials.ini"));
 }
 
 } // namespace CredentialCipher

@@ -268,6 +268,14 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
     info.md5 = md5(data);
     info.attributes = PackUploadInfo::AttrMd5;
     info.name = devicePath.toUtf8();
+    // A signed upload is good for this connection only: it covers the runtime's challenge.
+    if (!key.isEmpty()) {
+        const int status = request(FileClass, FileTransferChallenge, QByteArray(), info.challenge, FileReplyWaitMs);
+        if (status != Ok)
+            return status;
+        if (info.challenge.size() != PackUploadInfo::ChallengeSize)
+            return ReturnError;
+    }
     return writeAnnouncedFile(info.encode(key), data, false);
 }
 

@@ -90,7 +90,8 @@ public:
     [[nodiscard]] int downloadFile(const QString &devicePath, const QByteArray &data, bool withMd5,
                                    bool scramble, const QByteArray &passwordDigest);
     // An HMI pack for a runtime's pack transfer: the file information carries
-    // an HMAC-SHA256 under key in place of the password (zeros without a key).
+    // an HMAC-SHA256 under key in place of the password (zeros without a key),
+    // over the challenge the runtime gave this connection.
     [[nodiscard]] int downloadPackFile(const QString &devicePath, const QByteArray &data, const QByteArray &key);
     [[nodiscard]] int uploadFile(const QString &devicePath, QByteArray &out, const QByteArray &passwordDigest);
     [[nodiscard]] int fileSize(const QString &devicePath);

@@ -364,7 +364,8 @@ bool SimProcessManager::releaseInstance(const QString &plcName)
         qWarning() << "DESTROY_INSTANCE send failed for" << plcName << "(name cannot be sent)";
         return false;
     }
-    if (sendControlCommand(QStringLiteral("DESTROY_INSTANCE:%1").arg(plcName), nullptr, false)) {
+    // Awaiting the answer keeps the line open until the simulator has seen whose it is.
+    if (sendControlCommand(QStringLiteral("DESTROY_INSTANCE:%1").arg(plcName), nullptr, true)) {
         qDebug() << "Released simulation instance for:" << plcName;
         // Queued, so that a release on another thread starts the timer on this object's.
         QMetaObject::invokeMethod(this, &SimProcessManager::watchForSimulatorExit, Qt::QueuedConnection);

@@ -3,13 +3,19 @@
 #include <firmware/tests/FirmwareFixture.h>
 #include "LinkClient.h"
 
+#include <modbus/tests/ModbusPeers.h>
 #include <shell/CoSimSharedMemory.h>
 #include <shell/PLCInstance.h>
 #include <shell/SimServer.h>
 
+#include <MissingPeer.h>
+#include <OtherAccount.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 
 #include <atomic>
 #include <memory>
@@ -175,6 +181,20 @@ TEST_F(ControlServerTest, ASecondStartExitsAtOnceAndATakenPortIsReported)
     second.start();
     ASSERT_TRUE(second.waitForExit(5000));
     EXPECT_EQ(second.process.exitCode(), 1);
+    // It says who holds the lock.
+    EXPECT_TRUE(second.log().contains(QStringLiteral("The simulator is already running (process %1 on ")
+                                          .arg(sim.process.processId())
+                                          .toUtf8()))
+        << second.log().constData();
+
+    // A lock anyone may plant in the shared temporary folder stops nobody.
+    SimProcess beside;
+    QLockFile planted(beside.tempPath() + QStringLiteral("/QuorvantisSIM.singleinstance.lock"));
+    ASSERT_TRUE(planted.tryLock());
+    beside.start(freePort());
+    QTcpSocket besideLine;
+    ASSERT_TRUE(beside.connectControl(besideLine)) << beside.log().constData();
+    EXPECT_EQ(command(besideLine, "SHUTDOWN\n"), "OK\n");
 
     // Another temporary folder, the control port already taken.
     SimProcess blocked;
@@ -631,6 +651,48 @@ TEST_F(ControlServerTest, DataPortAnswersDatagramsAndTheSilentPortNever)
     EXPECT_TRUE(waitUntil([&] { return sim.log().contains("Receive Message : INVALID"); }, 10000));
 }
 
+// Another account of this machine neither commands the simulator nor reaches
+// a simulated PLC; the account that runs it still does both.
+TEST_F(ControlServerTest, AnotherAccountIsRefusedOnEveryPort)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:guarded:0\n"));
+    ASSERT_NE(port, 0);
+    const QByteArray state = LinkClient::frame(1, 0x05, {});
+    struct Case {
+        const char *transport;
+        quint16 port;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases{{"tcp", sim.controlPort, "SHUTDOWN\n"},
+                                  {"tcp", sim.controlPort, "DESTROY_INSTANCE:guarded\n"},
+                                  {"tcp", port, state},
+                                  {"udp", port, state}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const QByteArray seen =
+            other.run(QStringLiteral("/usr/bin/python3"), QuorvantisTest::peerScript(c.transport, c.port, c.bytes))
+                .trimmed();
+        EXPECT_EQ(seen, QByteArray(c.transport == QByteArray("tcp") ? "closed" : "quiet"));
+    }
+    const QByteArray account = "uid " + QByteArray::number(other.uid()) + " is not the simulator's account";
+    for (const QByteArray &line : {QByteArray("Control connection from 127.0.0.1:"),
+                                   "Instance TCP connection on port " + QByteArray::number(port) + " from",
+                                   QByteArray("Datagram from 127.0.0.1:"), account})
+        EXPECT_TRUE(waitUntil([&] { return sim.log().contains(line); })) << line.constData();
+
+    // The instance is there and answers its own account, over TCP and UDP.
+    TcpLink link;
+    ASSERT_TRUE(link.open(port));
+    EXPECT_EQ(link.send(state).result(), quint8(PlcStop));
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    EXPECT_EQ(exchangeDatagram(udp, port, state, 10000).size(), 11);
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE:guarded\n"), "OK\n");
+}
+
 TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
 {
     const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:watched:0\n"));
@@ -647,6 +709,32 @@ TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
 
 // The IDE of the first instance goes silent just as the name is created again:
 // its detach is on its way while the second instance is made.
+// Without a runtime folder, and with the fallback in the temporary folder
+// taken by another account, the lock lies in the user's cache folder.
+TEST(ControlServer, ThePlantedRuntimeFolderOfAnotherAccountMovesTheLockToTheUsersCache)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    SimProcess sim;
+    const QString planted = sim.tempPath() + QStringLiteral("/runtime-") + qEnvironmentVariable("USER", "root");
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), other.uid(), gid_t(-1)), 0);
+    const QString cache = sim.tempPath() + QStringLiteral("/cache");
+    QProcessEnvironment env = sim.process.processEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    env.insert(QStringLiteral("USER"), qEnvironmentVariable("USER", "root"));
+    sim.process.setProcessEnvironment(env);
+    sim.process.setWorkingDirectory(sim.tempPath());
+    sim.start();
+    QTcpSocket control;
+    ASSERT_TRUE(sim.connectControl(control)) << sim.log().constData();
+    EXPECT_TRUE(QFileInfo::exists(cache + QStringLiteral("/QuorvantisSIM/QuorvantisSIM.singleinstance.lock")));
+    EXPECT_FALSE(QFileInfo::exists(sim.tempPath() + QStringLiteral("/QuorvantisSIM.singleinstance.lock")));
+    EXPECT_EQ(command(control, "SHUTDOWN\n"), "OK\n");
+}
+
 TEST(ControlServer, ALateDetachOfAReplacedInstanceLeavesTheNewOne)
 {
     SimServer server;
@@ -724,4 +812,68 @@ TEST_F(ControlServerTest, AnEndlessScanNeverTakesTheSimulatorDown)
     EXPECT_EQ(sim.process.exitCode(), 0);
     EXPECT_FALSE(sim.log().contains("Timeout waiting for instance thread"));
     EXPECT_FALSE(sim.log().contains("Instance thread slow to stop"));
+}
+
+namespace {
+
+// What the Python Modbus master says after reading D0 and D1 and writing D2 at host:port.
+QByteArray masterExchange(const QHostAddress &host, quint16 port)
+{
+    QProcess master;
+    master.start(QStringLiteral("/usr/bin/python3"), {modbusTestScript("modbus_client.py"), QString::number(port),
+                                                      QStringLiteral("1"), host.toString()});
+    if (!master.waitForFinished(20000))
+        master.kill();
+    return master.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+// A simulated PLC's Modbus TCP slave listens where the simulator's ports do: a
+// master reaches it at the simulator's address and at no other of this machine.
+TEST(SimulatorModbusSlave, ListensOnTheSimulatorsAddressOnly)
+{
+    struct Case {
+        QHostAddress listen;
+        QHostAddress other;
+    };
+    std::vector<Case> cases{{QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("127.0.0.2"))},
+                            {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.1"))}};
+    const QHostAddress outside = outsideAddress();
+    if (!outside.isNull())
+        cases.push_back({outside, QHostAddress(QStringLiteral("127.0.0.1"))});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listen.toString().toStdString());
+        SimProcess sim;
+        sim.host = c.listen;
+        sim.extraArguments = QStringList{QStringLiteral("--listen-address"), c.listen.toString()};
+        sim.start();
+        QTcpSocket control;
+        ASSERT_TRUE(sim.connectControl(control)) << sim.log().constData();
+        const quint16 dataPort = dataPortOf(command(control, "CREATE_INSTANCE:mtslave:0\n"));
+        ASSERT_NE(dataPort, 0);
+        TcpLink link;
+        ASSERT_TRUE(link.open(dataPort, c.listen));
+        const quint16 slavePort = freePort();
+        using namespace Code;
+        ASSERT_EQ(download(link, "0:/APP", program(join({{LD, 12352, MOV}, K(42), D(0), {END}}))), 0);
+        ASSERT_EQ(download(link, "MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(slavePort) + "\"/>"), 0);
+        ASSERT_EQ(download(link, "ProgCfg",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<ProgCfg><Config><MTSLAVE/></Config><MAIN/></ProgCfg>"),
+                  0);
+        ASSERT_EQ(link.send(LinkClient::frame(1, 0x01, Bytes::be16(0x0010) + Bytes::zeros(16))).result(), 0);
+        link.send(LinkClient::frame(1, 0x04, QByteArray(1, char(PlcRun)) + Bytes::zeros(16)));
+
+        QByteArray answer;
+        EXPECT_TRUE(waitUntil([&] { return (answer = masterExchange(c.listen, slavePort)) == "read 42 0 wrote 5"; },
+                              30000))
+            << answer.constData();
+        EXPECT_EQ(masterExchange(c.other, slavePort), QByteArray("no connection"));
+        const QByteArray warning = "Modbus TCP Slave listening on " + c.listen.toString().toUtf8() + " port "
+                                   + QByteArray::number(slavePort) + ": reachable from the network";
+        EXPECT_EQ(sim.log().contains(warning), !c.listen.isLoopback()) << sim.log().constData();
+        command(control, "SHUTDOWN\n");
+        EXPECT_TRUE(sim.waitForExit(10000));
+    }
 }

@@ -43,15 +43,6 @@ int contextEcho(quint8 *body, unsigned length)
     return int(payload + 7);
 }
 
-// A non-loopback address of this machine, or a null address when it has none.
-QHostAddress outsideAddress()
-{
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a;
-    return {};
-}
-
 bool reachable(const QHostAddress &address, quint16 port)
 {
     QTcpSocket probe;

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -35,6 +38,15 @@ inline QByteArray program(const std::vector<quint16> &words)
     return bytes;
 }
 
+// A non-loopback address of this machine, or a null address when it has none.
+inline QHostAddress outsideAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a;
+    return {};
+}
+
 inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -54,6 +66,11 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), m_tempPath);
+        // The user's runtime folder, where the single-instance lock lies.
+        const QString runtimeFolder = m_tempPath + QStringLiteral("/run");
+        QDir().mkpath(runtimeFolder);
+        QFile::setPermissions(runtimeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
     }
@@ -83,7 +100,7 @@ public:
             if (process.state() == QProcess::NotRunning)
                 return true;
             socket.abort();
-            socket.connectToHost(QHostAddress::LocalHost, controlPort);
+            socket.connectToHost(host, controlPort);
             return socket.waitForConnected(200);
         }) && socket.state() == QAbstractSocket::ConnectedState;
     }
@@ -107,6 +124,8 @@ public:
     QProcess process;
     // Given after the ports, as the IDE adds its language.
     QStringList extraArguments;
+    // Where the control port is reached: the program's --listen-address.
+    QHostAddress host{QHostAddress::LocalHost};
 
 private:
     // A free TCP port says nothing about UDP: another test's socket may hold it.
@@ -165,9 +184,9 @@ struct Reply {
 class TcpLink
 {
 public:
-    bool open(quint16 port)
+    bool open(quint16 port, const QHostAddress &host = QHostAddress(QHostAddress::LocalHost))
     {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.connectToHost(host, port);
         return m_socket.waitForConnected(3000);
     }
 

@@ -7,6 +7,14 @@
         <source>以服务器模式运行（隐藏GUI，仅显示系统托盘）</source>
         <translation>Run in server mode (no window, only the system tray icon)</translation>
     </message>
+    <message>
+        <source>仿真器已在运行（进程 %1，主机 %2）：%3</source>
+        <translation>The simulator is already running (process %1 on %2): %3</translation>
+    </message>
+    <message>
+        <source>无法获得仿真器的单实例锁 %1</source>
+        <translation>The simulator cannot take its single-instance lock %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -3,11 +3,16 @@
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/LegacyScrambler.h>
 
+#include <MissingPeer.h>
+#include <OtherAccount.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -231,4 +236,59 @@ TEST_F(AgentSettings, OnlyAUsersOwnSwitchOffLetsUnapprovedPluginsRun)
     third.setDataDir(dir.path());
     third.load();
     EXPECT_TRUE(third.mcpRequireTrusted());
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+// The settings file and its folder are closed to other accounts, and its keys
+// are not enciphered under what anyone can read (the machine id and a
+// constant): a file of an earlier version is read and enciphered again.
+TEST_F(AgentSettings, KeysAreTheUsersAloneAndOlderFilesAreEncipheredAgain)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther));
+    const QString data = dir.filePath("user");
+    const QString path = data + "/ai_agent_settings.json";
+    AiAgentSettings settings;
+    settings.setDataDir(data);
+    const AiModelConfig cold = custom("cold", "https://x.test", "sk-cold-key");
+    ASSERT_TRUE(settings.applyAll("cold", {AiAgentSettings::platformPreset(), cold}, "", {}, false));
+    EXPECT_EQ(modeOf(data), 0700);
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_TRUE(other.run("/bin/cat", {path}).isEmpty());
+    const QString secret = CredentialCipher::secretFilePath();
+    EXPECT_EQ(modeOf(secret), 0600);
+    EXPECT_EQ(modeOf(QFileInfo(secret).path()), 0700);
+    const QString stored = readJson(path).value("models").toArray().at(1).toObject().value("api_key_enc").toString();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_NE(CredentialCipher::decryptBytes(stored, CredentialCipher::deriveLegacyKey("ai_model_key|cold")),
+              QByteArray("sk-cold-key"));
+
+    // A key an earlier version stored under the machine-only key.
+    const QString old =
+        CredentialCipher::encryptBytes("sk-old-key", CredentialCipher::deriveLegacyKey("ai_model_key|old"));
+    writeJson(path, {{"models", QJsonArray{QJsonObject{{"id", "old"}, {"base_url", "https://x.test"},
+                                                       {"api_key_enc", old}, {"api_key_ver", 2}}}}});
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    AiAgentSettings reread;
+    reread.setDataDir(data);
+    reread.load();
+    EXPECT_EQ(reread.models().at(1).apiKey(), "sk-old-key");
+    const QString again = readJson(path).value("models").toArray().at(1).toObject().value("api_key_enc").toString();
+    EXPECT_NE(again, old);
+    EXPECT_EQ(CredentialCipher::decryptBytes(again, CredentialCipher::deriveKey("ai_model_key|old")),
+              QByteArray("sk-old-key"));
+    EXPECT_EQ(modeOf(path), 0600);
 }

@@ -199,3 +199,34 @@ TEST_F(Registry, TheSavedLoginIsNeverOpenToOthers)
     ASSERT_TRUE(ChartUserRegistry::loadSavedLogin(&name, &key, &cookie, &id));
     EXPECT_EQ(key, "sk-2");
 }
+
+// A login an earlier version stored under the machine-only key is read and
+// enciphered again under the user's key, in a folder closed to others.
+TEST_F(Registry, AnOlderLoginIsEncipheredAgainUnderTheUsersKey)
+{
+    const QString cookie = cookieWithId(7);
+    const QByteArray legacy = CredentialCipher::deriveLegacyKey("alice");
+    writeJson(loginFile(), {{"name", "alice"},
+                            {"enc", 2},
+                            {"uiGeom", CredentialCipher::encryptBytes("sk-alice", legacy)},
+                            {"session", CredentialCipher::encryptBytes(cookie.toUtf8(), legacy)},
+                            {"uid", 7}});
+    ChartUserRegistry registry;
+    ASSERT_TRUE(registry.restoreSavedLogin());
+    EXPECT_EQ(registry.apiKey(), "sk-alice");
+    EXPECT_EQ(registry.sessionCookie(), cookie);
+    const QJsonObject rewritten = readJson(loginFile());
+    const std::pair<const char *, QString> fields[] = {{"uiGeom", QStringLiteral("sk-alice")}, {"session", cookie}};
+    for (const auto &field : fields) {
+        bool underLegacyKey = true;
+        EXPECT_EQ(CredentialCipher::decryptText(rewritten.value(field.first).toString(), "alice", &underLegacyKey),
+                  field.second);
+        EXPECT_FALSE(underLegacyKey) << field.first;
+    }
+    EXPECT_EQ(rewritten.value("uid").toInt(), 7);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("ai")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(registry.userDataPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}

@@ -28,8 +28,10 @@ bool installSimulator(const QTemporaryDir &programs, const QString &programPath,
     const QString settings =
         settingsDir.isEmpty() ? QString() : QStringLiteral("XDG_CONFIG_HOME='%1' ").arg(settingsDir);
     const QString log = logPath.isEmpty() ? QString() : QStringLiteral(" 2>>'%1'").arg(logPath);
-    // The arguments the IDE gives (the language) reach the program.
-    script.write(QStringLiteral("#!/bin/sh\n%1TMPDIR='%2' QT_QPA_PLATFORM=offscreen exec '%3' --server "
+    // The arguments the IDE gives (the language) reach the program. The
+    // temporary folder is its runtime folder too, where its lock lies.
+    script.write(QStringLiteral("#!/bin/sh\n%1TMPDIR='%2' XDG_RUNTIME_DIR='%2' QT_QPA_PLATFORM=offscreen "
+                                "exec '%3' --server "
                                 "--control-port %4 --udp-port %5 \"$@\"%6\n")
                      .arg(settings, tempDir, programPath)
                      .arg(controlPort)

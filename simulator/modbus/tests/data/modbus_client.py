@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A Modbus client for the tests:
 
-    modbus_client.py <port> <unit>                  TCP on 127.0.0.1:<port>
+    modbus_client.py <port> <unit> [<host>]         TCP on <host>:<port> (127.0.0.1)
     modbus_client.py rtu|ascii <device> <unit>      serial at 9600 baud
 
 reads holding registers 0 and 1, writes 5 into register 2 and prints "read <r0> <r1> wrote 5".
@@ -37,7 +37,8 @@ if sys.argv[1] in ("rtu", "ascii"):
     client = ModbusSerialClient(port=sys.argv[2], framer=framer, baudrate=9600, timeout=10)
     unit = int(sys.argv[3])
 else:
-    client = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=10)
+    host = sys.argv[3] if len(sys.argv) > 3 else "127.0.0.1"
+    client = ModbusTcpClient(host, port=int(sys.argv[1]), timeout=10)
     unit = int(sys.argv[2])
 if not client.connect():
     print("no connection")

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// A second account of this machine for the tests about other local users:
+// "quorvantis-other", added when it is missing (which takes root, as in CI).
+// A test without it names the reason as a missing peer.
+namespace QuorvantisTest {
+
+class OtherAccount
+{
+public:
+    OtherAccount()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+            m_problem = QStringLiteral("setpriv (util-linux) is not installed");
+            return;
+        }
+        if (!find() && ::geteuid() == 0) {
+            // Another test program may add it at the same moment: look again either way.
+            QProcess add;
+            add.start(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                                                  QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                                                  QString::fromLatin1(name())});
+            add.waitForFinished(20000);
+        }
+        if (!find())
+            m_problem = QStringLiteral("no account %1 and no right to add one (useradd needs root)")
+                            .arg(QString::fromLatin1(name()));
+        else if (m_uid == ::geteuid())
+            m_problem = QStringLiteral("the tests run as %1 itself").arg(QString::fromLatin1(name()));
+    }
+
+    static const char *name() { return "quorvantis-other"; }
+    bool available() const { return m_problem.isEmpty(); }
+    QString problem() const { return m_problem; }
+    uint uid() const { return m_uid; }
+
+    // Runs program as that account; its standard output once it ended. The
+    // test's own events go on meanwhile, for a server in the test's process.
+    QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 30000) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(QStringLiteral("/"));
+        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(m_uid),
+                                                             QStringLiteral("--regid=%1").arg(m_gid),
+                                                             QStringLiteral("--clear-groups"), program}
+                                                     + arguments);
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!process.waitForFinished(10) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        return process.readAllStandardOutput();
+    }
+
+private:
+    bool find()
+    {
+        const passwd *entry = ::getpwnam(name());
+        if (!entry)
+            return false;
+        m_uid = entry->pw_uid;
+        m_gid = entry->pw_gid;
+        return true;
+    }
+
+    uint m_uid = 0;
+    uint m_gid = 0;
+    QString m_problem;
+};
+
+// A small TCP and UDP client of Python's standard library, run as another
+// account: sends the hex bytes to 127.0.0.1:port, then prints the hex of what
+// came back and how it ended ("closed", or "quiet" after two seconds without a byte).
+inline QStringList peerScript(const char *transport, quint16 port, const QByteArray &bytes,
+                              const QString &host = QStringLiteral("127.0.0.1"))
+{
+    static const char *script = R"(import socket, sys
+kind, host, port, data = sys.argv[1], sys.argv[2], int(sys.argv[3]), bytes.fromhex(sys.argv[4])
+got, end = b"", "quiet"
+if kind == "udp":
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.settimeout(2)
+    s.sendto(data, (host, port))
+    try:
+        got = s.recv(65536)
+    except socket.timeout:
+        pass
+else:
+    s = socket.create_connection((host, port), timeout=10)
+    try:
+        s.sendall(data)
+        s.settimeout(2)
+        while True:
+            part = s.recv(65536)
+            if not part:
+                end = "closed"
+                break
+            got += part
+    except socket.timeout:
+        pass
+    except (ConnectionResetError, BrokenPipeError):
+        end = "closed"
+print(got.hex(), end)
+)";
+    return {QStringLiteral("-c"), QString::fromLatin1(script), QString::fromLatin1(transport), host,
+            QString::number(port), QString::fromLatin1(bytes.toHex())};
+}
+
+} // namespace QuorvantisTest

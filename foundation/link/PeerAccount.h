@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+// Who is at the far end of a connection or a datagram, told from the kernel's
+// socket tables: a socket of this machine has an owning account, a peer on
+// another host has none that can be known here.
+struct PeerAccount
+{
+    enum Kind { ThisAccount, OtherAccount, OtherHost };
+
+    Kind kind = OtherAccount;
+    // The owner of the peer's socket; -1 when it is on another host or could not be found.
+    qint64 uid = -1;
+
+    // "uid 1000", "an unknown account" or "another host".
+    [[nodiscard]] QString text() const;
+
+    // The peer of a TCP connection whose two ends are given. A loopback peer
+    // whose socket cannot be found, or is closed already, counts as another
+    // account: a client waits for its answer before it closes.
+    [[nodiscard]] static PeerAccount ofConnection(const QHostAddress &peer, quint16 peerPort,
+                                                  const QHostAddress &local, quint16 localPort);
+    // The sender of a datagram from peer:peerPort.
+    [[nodiscard]] static PeerAccount ofDatagram(const QHostAddress &peer, quint16 peerPort);
+};

@@ -1,0 +1,80 @@
+#include <foundation/link/PeerAccount.h>
+
+#include <MissingPeer.h>
+#include <OtherAccount.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// The account of the first client the server accepts, as the server sees it.
+PeerAccount firstPeer(QTcpServer &server)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!server.hasPendingConnections() && !deadline.hasExpired())
+        server.waitForNewConnection(10);
+    QTcpSocket *client = server.nextPendingConnection();
+    if (!client)
+        return {};
+    const PeerAccount account =
+        PeerAccount::ofConnection(client->peerAddress(), client->peerPort(), client->localAddress(), client->localPort());
+    delete client;
+    return account;
+}
+
+} // namespace
+
+// This account's clients over IPv4, IPv6 and an IPv4-mapped address are known
+// as its own; the socket tables print each form differently.
+TEST(PeerAccount, ThisAccountsClientsAreItsOwnOverEveryAddressForm)
+{
+    struct Case {
+        QHostAddress listen;
+        QHostAddress connect;
+    };
+    const Case cases[] = {{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHost)},
+                          {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHostIPv6)},
+                          {QHostAddress(QHostAddress::Any), QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.connect.toString().toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(c.listen, 0));
+        QTcpSocket client;
+        client.connectToHost(c.connect, server.serverPort());
+        ASSERT_TRUE(client.waitForConnected(10000));
+        const PeerAccount peer = firstPeer(server);
+        EXPECT_EQ(peer.kind, PeerAccount::ThisAccount);
+        EXPECT_EQ(peer.uid, qint64(::geteuid()));
+        EXPECT_EQ(peer.text(), QStringLiteral("uid %1").arg(::geteuid()));
+    }
+}
+
+TEST(PeerAccount, AnotherAccountsClientIsNamed)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    PeerAccount peer;
+    QTcpSocket *held = nullptr;
+    // The other account's client waits for the server to close, so that it is there when asked about.
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        held = server.nextPendingConnection();
+        peer = PeerAccount::ofConnection(held->peerAddress(), held->peerPort(), held->localAddress(),
+                                         held->localPort());
+        held->close();
+    });
+    other.run(QStringLiteral("/usr/bin/python3"), QuorvantisTest::peerScript("tcp", server.serverPort(), "x"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(peer.kind, PeerAccount::OtherAccount);
+    EXPECT_EQ(peer.uid, qint64(other.uid()));
+    delete held;
+}
