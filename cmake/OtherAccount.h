@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -25,13 +26,16 @@ public:
             m_problem = QStringLiteral("setpriv (util-linux) is not installed");
             return;
         }
-        if (!find() && ::geteuid() == 0) {
-            // Another test program may add it at the same moment: look again either way.
+        // install-deps.sh adds it; without it, another test program may be adding it at the same moment,
+        // its useradd holding the lock that makes this one fail: look again for a while either way.
+        for (int attempt = 0; attempt < 20 && !find() && ::geteuid() == 0; ++attempt) {
             QProcess add;
             add.start(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
                                                   QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
                                                   QString::fromLatin1(name())});
             add.waitForFinished(20000);
+            if (!find())
+                QThread::msleep(100);
         }
         if (!find())
             m_problem = QStringLiteral("no account %1 and no right to add one (useradd needs root)")

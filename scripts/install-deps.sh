@@ -45,3 +45,12 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted_lock" ]; then
     (cd "$peers" && ONNXRUNTIME_NODE_INSTALL=skip npm_config_nodedir="$nodedir" npm ci --no-audit --no-fund --loglevel=error)
     echo "$wanted_lock" > "$stamp"
 fi
+
+# The second account the tests about other local users run commands as (cmake/OtherAccount.h), added here
+# once rather than by test programs that run side by side.
+if ! getent passwd quorvantis-other >/dev/null; then
+    echo "Adding the test account quorvantis-other"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" useradd --system --no-create-home --shell /usr/sbin/nologin quorvantis-other
+fi
