@@ -19,10 +19,10 @@
 
 namespace {
 
-// Every file below root with its bytes, by its path below root; the folder skipped is left out.
-QMap<QString, QByteArray> filesBelow(const QString &root, const QString &skipped)
+// Every file below root with its text, by its path below root; the folder skipped is left out.
+QMap<QString, QString> filesBelow(const QString &root, const QString &skipped)
 {
-    QMap<QString, QByteArray> files;
+    QMap<QString, QString> files;
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -30,7 +30,7 @@ QMap<QString, QByteArray> filesBelow(const QString &root, const QString &skipped
             continue;
         QByteArray bytes;
         EXPECT_TRUE(readFileBytes(path, bytes)) << path.toStdString();
-        files.insert(QDir(root).relativeFilePath(path), bytes);
+        files.insert(QDir(root).relativeFilePath(path), QString::fromUtf8(bytes));
     }
     return files;
 }
@@ -144,7 +144,7 @@ TEST_F(HostileProject, NamesLeadingOutOfTheFolderAreLeftOutAndNothingOutsideIsWr
     ASSERT_TRUE(writeFileBytes(shelf + QStringLiteral("/victim/PLC_0/Main.xml"), "<another project's program/>"));
     for (const Case &c : cases) {
         const QString folder = copyOfTemplate(QStringLiteral("shelf/received"), {{c.from, c.to}});
-        const QMap<QString, QByteArray> before = filesBelow(shelf, folder);
+        const QMap<QString, QString> before = filesBelow(shelf, folder);
         MainWindow window;
         const QStringList opened = openThroughMenu(window, folder);
         ASSERT_TRUE(window.project()) << c.name;
