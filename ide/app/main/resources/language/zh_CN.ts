@@ -6433,6 +6433,10 @@ are already exists, Do you need to cover?</source>
         <source>The PLC device element &quot;%1&quot; was left out: it is not a plain name.</source>
         <translation>PLC 设备元素“%1”已略过：它不是普通名称。</translation>
     </message>
+    <message>
+        <source>The project archive was refused: %1</source>
+        <translation>项目存档被拒绝：%1</translation>
+    </message>
 </context>
 <context>
     <name>SettingDlg</name>
