@@ -72,3 +72,11 @@ bool isInsideFolder(const QString &folder, const QString &path)
         return false;
     return realFolder == QLatin1String("/") || isInside(realPath, realFolder);
 }
+
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name.trimmed() == name && !name.startsWith(QLatin1Char('.'))
+           && !name.contains(QLatin1String("..")) && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
+           && !name.contains(QChar(0));
+}

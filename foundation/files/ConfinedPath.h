@@ -15,3 +15,8 @@
 // and so does the folder itself. A folder still to be created is judged the
 // same way.
 [[nodiscard]] bool isInsideFolder(const QString &folder, const QString &path);
+
+// Whether name can only name an entry of the folder it is put in: not empty,
+// no separator, NUL or drive colon, no "..", no leading dot, no blank at
+// either end (a system that trims it would name another entry).
+[[nodiscard]] bool isPlainFileName(const QString &name);

@@ -119,7 +119,8 @@ bool ZipHelper::open(const QByteArray &zipBytes)
     if (!m_archive) {
         if (source)
             zip_source_free(source);
-        setError(zip_error_code_zip(&error), libzipText(&error));
+        const int code = zip_error_code_zip(&error);
+        setError(code, code == ZIP_ER_EXISTS ? QStringLiteral("two entries have the same name") : libzipText(&error));
         zip_error_fini(&error);
         m_bytes.clear();
         return false;
@@ -244,10 +245,14 @@ bool ZipHelper::checkLimits(const Limits &limits, QString *error) const
         if (total > limits.maxTotalBytes)
             return fail(QStringLiteral("archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
     }
+    const qint64 packed = qMax(1, m_bytes.size());
+    if (total > limits.ratioFloorBytes && total / packed > limits.maxRatio)
+        return fail(QStringLiteral("archive of %1 bytes unpacks to %2 bytes, more than %3 times its size")
+                        .arg(packed).arg(total).arg(limits.maxRatio));
     return true;
 }
 
-bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password)
+bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password, const ReadProgress &progress)
 {
     data.clear();
     if (!m_archive || index < 0) {
@@ -274,12 +279,20 @@ bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password)
         return false;
     }
     data.resize(int(stat.size));
+    // Read in pieces so that a long read can be followed and stopped.
+    constexpr zip_uint64_t kPiece = 1024 * 1024;
     zip_int64_t total = 0;
     while (total < zip_int64_t(stat.size)) {
-        const zip_int64_t n = zip_fread(file, data.data() + total, stat.size - zip_uint64_t(total));
+        const zip_int64_t n = zip_fread(file, data.data() + total, qMin(kPiece, stat.size - zip_uint64_t(total)));
         if (n <= 0)
             break;
         total += n;
+        if (progress && !progress(total)) {
+            zip_fclose(file);
+            data.clear();
+            setError(kCancelled, QStringLiteral("cancelled"));
+            return false;
+        }
     }
     // One more read reaches the end, where the checksum is verified.
     char probe = 0;
@@ -292,6 +305,11 @@ bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password)
     }
     zip_fclose(file);
     return true;
+}
+
+bool ZipHelper::failedForPassword() const
+{
+    return m_errorCode == ZIP_ER_NOZIP || m_errorCode == ZIP_ER_NOPASSWD || m_errorCode == ZIP_ER_WRONGPASSWD;
 }
 
 void ZipHelper::setError(int code, const QString &text)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct zip;
 
 // True for names that may not be written under a target folder: empty,
@@ -47,16 +49,29 @@ public:
     QString safeEntryName(int index) const;
 
     // Bounds checked before any entry is read: the number of entries, the
-    // unpacked size of each and of all together.
+    // unpacked size of each and of all together, and past a floor, how many
+    // times the archive's own size all entries unpack to (a small archive of
+    // highly compressed filler would otherwise fill the disk).
     struct Limits
     {
         int maxEntries = 10000;
         qint64 maxEntryBytes = 256ll * 1024 * 1024;
         qint64 maxTotalBytes = 1024ll * 1024 * 1024;
+        qint64 maxRatio = 100;
+        qint64 ratioFloorBytes = 16ll * 1024 * 1024;
     };
     [[nodiscard]] bool checkLimits(const Limits &limits, QString *error = nullptr) const;
-    [[nodiscard]] bool readEntry(int index, QByteArray &data, const QString &password = QString());
+    // Told the bytes of the entry read so far as they come; answering false
+    // stops the read, which then fails as cancelled.
+    using ReadProgress = std::function<bool(qint64 bytesRead)>;
+    [[nodiscard]] bool readEntry(int index, QByteArray &data, const QString &password = QString(),
+                                 const ReadProgress &progress = ReadProgress());
+    // The error code of a read stopped by its progress.
+    static constexpr int kCancelled = -1;
 
+    // Whether the last failure is one a (right) password may mend: the bytes
+    // are no zip at all (enciphered whole), or an entry is enciphered.
+    bool failedForPassword() const;
     QString errorString() const { return m_error; }
     int errorCode() const { return m_errorCode; }
 

@@ -40,8 +40,18 @@ constexpr int kSealSize = 32;
 constexpr quint32 kPasswordIterations = 100000;
 // A random content key needs no stretching.
 constexpr quint32 kRandomKeyIterations = 1;
-// Bounds what a crafted header can make a reader spend.
-constexpr quint32 kMaxIterations = 10000000;
+
+// The counts a reader runs, as its writer uses them: a count read from a
+// file is refused before it is run when no writer of the IDE wrote it, so a
+// crafted header cannot hold the IDE for seconds per file.
+struct IterationBound
+{
+    quint32 lowest;
+    quint32 highest;
+    bool admits(quint32 iterations) const { return iterations >= lowest && iterations <= highest; }
+};
+constexpr IterationBound kPasswordBound{1, kPasswordIterations};
+constexpr IterationBound kRandomKeyBound{kRandomKeyIterations, kRandomKeyIterations};
 
 // Labels of the unsalted derivation; old payloads open only with these.
 const QByteArray kLegacyKeyLabel = QByteArrayLiteral("QK");
@@ -163,14 +173,14 @@ QByteArray decryptWith(const QByteArray &key, const QByteArray &iv, const QByteA
     return plain;
 }
 
-QByteArray decryptPayload(const QByteArray &cipher, const QByteArray &secret, bool *ok)
+QByteArray decryptPayload(const QByteArray &cipher, const QByteArray &secret, IterationBound bound, bool *ok)
 {
     if (ok)
         *ok = false;
     const bool sealed = isSaltedPayload(cipher, kSealedTag, kSealSize);
     if (sealed || isSaltedPayload(cipher, kSaltedTag, 0)) {
         const quint32 iterations = qFromLittleEndian<quint32>(cipher.constData() + 4);
-        if (iterations < 1 || iterations > kMaxIterations)
+        if (!bound.admits(iterations))
             return QByteArray();
         const QByteArray salt = cipher.mid(8, kSaltSize);
         const QByteArray iv = cipher.mid(8 + kSaltSize, kBlock);
@@ -210,7 +220,7 @@ bool matchesVerifier(const QString &verifier, const QString &digest)
         return false;
     bool ok = false;
     const quint32 iterations = parts.at(1).toUInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxIterations)
+    if (!ok || !kPasswordBound.admits(iterations))
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
@@ -284,7 +294,7 @@ QByteArray encryptArchivePayload(const QByteArray &plain, const QString &passwor
 
 QByteArray decryptArchivePayload(const QByteArray &cipher, const QString &password, bool *ok)
 {
-    return decryptPayload(cipher, password.toUtf8(), ok);
+    return decryptPayload(cipher, password.toUtf8(), kPasswordBound, ok);
 }
 
 bool isArchiveContainerFile(const QString &path)
@@ -378,7 +388,7 @@ bool readProtectedFile(const QString &path, QByteArray &content, QString *metada
     if (secret.isEmpty())
         return false;
     bool ok = false;
-    content = decryptPayload(parts.payload, secret, &ok);
+    content = decryptPayload(parts.payload, secret, key.isEmpty() ? kPasswordBound : kRandomKeyBound, &ok);
     return ok;
 }
 

@@ -33,7 +33,8 @@ ArchiveKey deriveArchiveKey(const QString &password);
 // New payloads carry a header with a random salt and IV and take their key
 // from PBKDF2-HMAC-SHA256 of the password. Decryption reads both that form
 // and the older one. A wrong password fails (or, rarely, yields bytes that
-// the next step refuses); nothing partial is returned.
+// the next step refuses); nothing partial is returned. A payload naming more
+// rounds than the IDE's own count is refused without running them.
 QByteArray encryptArchivePayload(const QByteArray &plain, const QString &password, bool *ok = nullptr);
 QByteArray decryptArchivePayload(const QByteArray &cipher, const QString &password, bool *ok = nullptr);
 
@@ -51,6 +52,8 @@ QString passwordFromDigestText(const QString &digest);
 // lets the IDE open it without the password. The header's "md5" member holds
 // the block's password record: for new files a salted, slow verifier of the
 // password digest (never the digest itself); older files hold the digest.
+// A payload under a random content key is read only with the one round its
+// writer uses.
 bool readProtectedFile(const QString &path, QByteArray &content, QString *metadata = nullptr,
                        bool *container = nullptr);
 // With a hash (a digest or a record) the metadata must be a JSON object or

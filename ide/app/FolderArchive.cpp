@@ -5,6 +5,7 @@
 #include "SharedPatterns.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/xml/DomReader.h>
 #include <foundation/zip/ZipHelper.h>
 
 #include <QDebug>
@@ -64,7 +65,7 @@ struct ArchiveEntry
 
 // Writes the chosen entries under the target folder, all or nothing.
 bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &targetFolder, const QString &password,
-                    QString &error)
+                    QString &error, const ExtractionProgress &progress = ExtractionProgress())
 {
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     if (root.isEmpty()) {
@@ -84,6 +85,9 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
         }
         entries.append({index, name, folder});
     }
+    qint64 total = 0;
+    for (const ArchiveEntry &entry : qAsConst(entries))
+        total += entry.folder ? 0 : qMax<qint64>(0, zip.entrySize(entry.index));
 
     // Staged inside the target so that moving into place is a rename on one
     // file system; the hidden name keeps it out of every folder listing.
@@ -93,6 +97,8 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
         return false;
     }
     const QString stageRoot = QFileInfo(staging.path()).canonicalFilePath();
+    qint64 done = 0;
+    const auto readProgress = [&](qint64 read) { return progress(done + read, total); };
     for (const ArchiveEntry &entry : qAsConst(entries)) {
         const QString staged = stageRoot + QLatin1Char('/') + entry.name;
         if (!isInside(staged, stageRoot)) {
@@ -107,10 +113,12 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
             continue;
         }
         QByteArray data;
-        if (!zip.readEntry(entry.index, data, password)) {
+        if (!zip.readEntry(entry.index, data, password,
+                           progress ? ZipHelper::ReadProgress(readProgress) : ZipHelper::ReadProgress())) {
             error = QStringLiteral("%1: %2").arg(entry.name, zip.errorString());
             return false;
         }
+        done += data.size();
         if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !writeFileBytes(staged, data)) {
             error = QStringLiteral("cannot write %1").arg(entry.name);
             return false;
@@ -168,6 +176,66 @@ private:
     QString m_path;
     bool m_existed;
 };
+
+// What a project of the suite holds, with room to spare; the default ratio
+// bound applies as well.
+ZipHelper::Limits projectArchiveLimits()
+{
+    ZipHelper::Limits limits;
+    limits.maxEntryBytes = 64ll * 1024 * 1024;
+    limits.maxTotalBytes = 256ll * 1024 * 1024;
+    return limits;
+}
+
+enum class Extraction { Done, Unreadable, Refused, Cancelled };
+
+// Unreadable: no zip came out of the payload, so it needs a password or the
+// one given is wrong. Refused: the zip was read and failed a check; error
+// tells why.
+Extraction extractContainer(const QString &archivePath, const QString &targetFolder, const QString &password,
+                            QString *metadata, const ExtractionProgress &progress, QString &error)
+{
+    QString target = targetFolder;
+    if (target.endsWith(QLatin1Char('/')))
+        target.chop(1);
+    if (metadata)
+        metadata->clear();
+    const TargetFolder folder(target);
+    if (!folder.create()) {
+        error = QStringLiteral("cannot create %1").arg(target);
+        return Extraction::Refused;
+    }
+    QFile::remove(target + kStaleUnzipFile);
+
+    QByteArray zipBytes;
+    ZipHelper zip;
+    Extraction result = Extraction::Done;
+    if (!readContainerZip(archivePath, password, zipBytes, metadata)) {
+        result = Extraction::Unreadable;
+    } else if (!zip.open(zipBytes)) {
+        error = zip.errorString();
+        // A payload still enciphered is no zip at all.
+        result = zip.failedForPassword() && password.isEmpty() ? Extraction::Unreadable : Extraction::Refused;
+    } else if (!zip.checkLimits(projectArchiveLimits(), &error)) {
+        // The entry count and sizes an archive declares are bounded before anything is read, so a small
+        // hostile file cannot make the IDE allocate or write gigabytes.
+        result = Extraction::Refused;
+    } else {
+        QList<int> all;
+        for (int i = 0; i < zip.entryCount(); ++i)
+            all.append(i);
+        if (!extractEntries(zip, all, target, password, error, progress)) {
+            result = zip.errorCode() == ZipHelper::kCancelled ? Extraction::Cancelled
+                     : zip.failedForPassword()                 ? Extraction::Unreadable
+                                                               : Extraction::Refused;
+            qDebug().noquote() << "extractAndClean save_all failed, err =" << error << ", zip =" << archivePath
+                               << ", target =" << target;
+        }
+    }
+    if (result != Extraction::Done)
+        folder.discardIfNew();
+    return result;
+}
 
 } // namespace
 
@@ -230,40 +298,9 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
                      QString *metadata)
 {
-    QString target = targetFolder;
-    if (target.endsWith(QLatin1Char('/')))
-        target.chop(1);
-    if (metadata)
-        metadata->clear();
-    const TargetFolder folder(target);
-    if (!folder.create())
-        return false;
-    QFile::remove(target + kStaleUnzipFile);
-
-    QByteArray zipBytes;
-    ZipHelper zip;
     QString error;
-    bool ok = readContainerZip(archivePath, password, zipBytes, metadata);
-    if (ok && !zip.open(zipBytes)) {
-        error = zip.errorString();
-        ok = false;
-    }
-    // The entry count and sizes an archive declares are bounded before anything is read, so a small hostile
-    // file cannot make the IDE allocate or write gigabytes.
-    if (ok && !zip.checkLimits(ZipHelper::Limits(), &error))
-        ok = false;
-    if (ok) {
-        QList<int> all;
-        for (int i = 0; i < zip.entryCount(); ++i)
-            all.append(i);
-        ok = extractEntries(zip, all, target, password, error);
-        if (!ok)
-            qDebug().noquote() << "extractAndClean save_all failed, err =" << error << ", zip =" << archivePath
-                               << ", target =" << target;
-    }
-    if (!ok)
-        folder.discardIfNew();
-    return ok;
+    return extractContainer(archivePath, targetFolder, password, metadata, ExtractionProgress(), error)
+           == Extraction::Done;
 }
 
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder)
@@ -362,7 +399,7 @@ bool readArchiveEntryBytes(const QString &archivePath, const QString &name, cons
 }
 
 int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata,
-                        const QString &extractionFolder)
+                        const QString &extractionFolder, const ExtractionProgress &progress, QString *refusal)
 {
     if (packagePath.isEmpty() || !QFileInfo(packagePath).isFile())
         return 1;
@@ -378,13 +415,24 @@ int checkProjectPackage(const QString &packagePath, const QString &password, QSt
             return 3;
         folder = temporary.path();
     }
-    if (!extractAndClean(packagePath, folder, password, metadata))
+    QString error;
+    switch (extractContainer(packagePath, folder, password, metadata, progress, error)) {
+    case Extraction::Done:
+        break;
+    case Extraction::Unreadable:
         return 3;
+    case Extraction::Refused:
+        if (refusal)
+            *refusal = error;
+        return 6;
+    case Extraction::Cancelled:
+        return 7;
+    }
     QFile project(folder + QLatin1String("/PRJ/Project.xml"));
     if (!project.exists())
         return 4;
     QDomDocument doc;
-    if (!project.open(QIODevice::ReadOnly) || !doc.setContent(&project))
+    if (!project.open(QIODevice::ReadOnly) || !setBoundedDomContent(doc, project.readAll()))
         return 5;
     return doc.documentElement().firstChildElement(QStringLiteral("project_info")).isNull() ? 5 : 0;
 }

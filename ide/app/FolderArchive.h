@@ -5,6 +5,11 @@
 
 #include <foundation/zip/ZipHelper.h>
 
+#include <functional>
+
+// Told how many of all the bytes to unpack are unpacked; false cancels.
+using ExtractionProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Folders as zip archives, and zip archives as the payload of the archive
 // container. An empty password means a plain payload.
 
@@ -19,8 +24,9 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
                        const QString &metadata);
 
 // Extraction writes nothing unless the whole archive is sound: entries are
-// checked first (no links, no names leaving the target), written to a
-// staging folder, and moved into place only when all of them succeeded.
+// checked first (no links, no names leaving the target, the size bounds of a
+// project), written to a staging folder, and moved into place only when all
+// of them succeeded.
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
                      QString *metadata = nullptr);
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder);
@@ -34,7 +40,10 @@ QStringList listArchiveEntries(const QString &archivePath, const QString &passwo
 bool readArchiveEntryBytes(const QString &archivePath, const QString &name, const QString &password,
                            QByteArray &data);
 
-// 0 sound, 1 no such file, 2 not a container, 3 extraction failed,
-// 4 no PRJ/Project.xml, 5 Project.xml unreadable or without "project_info".
+// 0 sound, 1 no such file, 2 not a container, 3 no zip in the payload (a
+// password is needed or wrong), 4 no PRJ/Project.xml, 5 Project.xml
+// unreadable or without "project_info", 6 refused (refusal tells why: an
+// entry's name or kind, a size bound), 7 cancelled by the progress.
 int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata = nullptr,
-                        const QString &extractionFolder = QString());
+                        const QString &extractionFolder = QString(),
+                        const ExtractionProgress &progress = ExtractionProgress(), QString *refusal = nullptr);

@@ -2,14 +2,18 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/PathHelpers.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,14 @@ int intAttribute(const QDomElement &root, const char *name, int fallback)
 bool ProgramEditorFrame::writeInfoFile(const QString &baseFolder)
 {
     const QString path = withSlash(baseFolder) + fullPath(true) + QStringLiteral(".info");
+    // Each part of the block's path names a folder or file below the base
+    // folder, so that nothing is written outside it. (A link the project
+    // holds is followed on purpose.)
+    const QStringList parts = fullPath(true).split(QLatin1Char('/'));
+    if (!std::all_of(parts.cbegin(), parts.cend(), isPlainFileName)) {
+        ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path));
+        return false;
+    }
     makeDirForFile(path);
     QDomDocument doc;
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
@@ -115,25 +127,26 @@ bool ProgramEditorFrame::openProgram(const QString &baseFolder)
     return true;
 }
 
-bool ProgramEditorFrame::loadFromFile(const QString &baseFolder)
+bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure failure)
 {
+    const auto fail = [failure](const QString &text) {
+        if (failure == LoadFailure::Shown)
+            ModernMessageBox::warning(nullptr, tr("file open"), text);
+        return false;
+    };
     const QString infoPath = withSlash(baseFolder) + fullPath(true) + QStringLiteral(".info");
     QByteArray content;
     QString header;
     bool container = false;
-    if (!readProtectedFile(infoPath, content, &header, &container)) {
-        ModernMessageBox::warning(nullptr, tr("file open"), tr("Can't open: %1").arg(infoPath));
-        return false;
-    }
+    if (!readProtectedFile(infoPath, content, &header, &container))
+        return fail(tr("Can't open: %1").arg(infoPath));
     if (container)
         readPublishInfo(header);
     else
         clearPublishInfo();
     QDomDocument doc;
-    if (!doc.setContent(content)) {
-        ModernMessageBox::warning(nullptr, tr("file open"), tr("Can't open: %1").arg(infoPath));
-        return false;
-    }
+    if (!setBoundedDomContent(doc, content))
+        return fail(tr("Can't open: %1").arg(infoPath));
     const QDomElement root = doc.documentElement();
     irqId = qint16(intAttribute(root, "IrqId", 0));
     srcFile = root.attribute(QStringLiteral("srcFile"));
@@ -142,10 +155,8 @@ bool ProgramEditorFrame::loadFromFile(const QString &baseFolder)
     const int fcReturn = intAttribute(root, "FC_ReturnDataType", 0);
     const int varIndex = intAttribute(root, "varIndex", 0);
 
-    if (!openProgram(baseFolder)) {
-        ModernMessageBox::warning(nullptr, tr("file open"), tr("Failed to decrypt encrypted program files."));
-        return false;
-    }
+    if (!openProgram(baseFolder))
+        return fail(tr("Failed to decrypt encrypted program files."));
     if (m_editor) {
         if (programType() == 4)
             m_editor->setFcReturnType(fcReturn);

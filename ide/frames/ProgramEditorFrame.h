@@ -92,10 +92,13 @@ public:
     // base name below the base folder, never an info file.
     QStringList programFiles(const QString &baseFolder) const;
     // Block files: the info file, then the program files. A failure is shown
-    // to the user and answers false.
+    // to the user and answers false; a save never writes outside the base
+    // folder. While a project is read, its summary tells of a block that
+    // failed to load instead of a box of its own.
     bool writeInfoFile(const QString &baseFolder);
     bool saveToFolder(const QString &baseFolder, bool omitUnbuilt);
-    bool loadFromFile(const QString &baseFolder);
+    enum class LoadFailure { Shown, LeftToCaller };
+    bool loadFromFile(const QString &baseFolder, LoadFailure failure = LoadFailure::Shown);
     ProgramEditorFrame *copyBlock() const;
 
     qint16 irqId = -1;

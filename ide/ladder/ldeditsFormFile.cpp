@@ -5,6 +5,7 @@
 #include "ldeditsForm.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 
 #include <QDomDocument>
 #include <QFile>
@@ -55,7 +56,7 @@ void ldeditsForm::open(const QString &path)
     QString parseError;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, &parseError, &line, &column)) {
+    if (!setBoundedDomContent(document, file.readAll(), &parseError, &line, &column)) {
         m_damagedPath = path;
         reportError(tr("The program file %1 is not well-formed XML (line %2, column %3: %4). It was not opened "
                        "and is kept as it is.")

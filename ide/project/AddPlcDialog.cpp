@@ -241,8 +241,8 @@ void addPLCDialog::accept()
         ModernMessageBox::warning(this, tr("Warning"), tr("Device type not selected"));
         return;
     }
-    // An HMI device's name is its folder inside the project folder.
-    if (m_hmi && !HmiDevice::isPlainName(deviceName())) {
+    // A device's name is its folder inside the project folder.
+    if (!HmiDevice::isPlainName(deviceName())) {
         ModernMessageBox::warning(this, tr("Warning"),
                                   tr("The device name may not contain \"/\", \"\\\", \"..\" or start with \".\"."));
         return;

@@ -1,5 +1,6 @@
 #include "FoldInputDlg.h"
 
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QLabel>
@@ -43,6 +44,12 @@ void FoldInputDlg::on_pushButtonOK_clicked()
     const QString name = folderName();
     if (name.isEmpty()) {
         ModernMessageBox::warning(this, tr("Error"), tr("Empty names!"));
+        return;
+    }
+    // The name is a folder of the project folder's.
+    if (!isPlainFileName(name)) {
+        ModernMessageBox::warning(this, tr("Error"),
+                                  tr("The folder name may not contain \"/\", \"\\\", \"..\" or start with \".\"."));
         return;
     }
     if (m_usedNames.contains(name)) {

@@ -8,6 +8,7 @@
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FolderContentFrame.h>
 #include <frames/FrameHost.h>
@@ -162,9 +163,7 @@ HmiDevice::~HmiDevice()
 
 bool HmiDevice::isPlainName(const QString &text)
 {
-    return !text.isEmpty() && text.trimmed() == text && !text.contains(QLatin1Char('/'))
-           && !text.contains(QLatin1Char('\\')) && !text.contains(QLatin1String("..")) && !text.startsWith(QLatin1Char('.'))
-           && !text.contains(QLatin1Char(':'));
+    return isPlainFileName(text);
 }
 
 QString HmiDevice::descriptionFile() const

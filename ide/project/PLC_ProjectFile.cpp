@@ -171,7 +171,7 @@ QStringList PLC_Project::open(QDomElement &domnod)
                 it->second->open(child);
         }
     }
-    if (!m_mainFrame->loadFromFile(project ? project->folder : QString()))
+    if (!m_mainFrame->loadFromFile(project ? project->folder : QString(), ProgramEditorFrame::LoadFailure::LeftToCaller))
         problems.append(tr("The Main program of %1 could not be read.").arg(name));
     if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame); content && project)
         content->loadProject(project->folder, nullptr);

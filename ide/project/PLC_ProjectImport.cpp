@@ -6,6 +6,7 @@
 #include "SubsManager.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <frames/FrameHost.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
@@ -254,7 +255,7 @@ void PLC_Project::importUploadedConfig(const QString &folder)
 {
     QFile file(folder + QStringLiteral("/config.xml"));
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    if (!file.open(QIODevice::ReadOnly) || !setBoundedDomContent(document, file.readAll()))
         return;
     QDomElement root = document.documentElement();
     if (Framebase *hardware = findSimpleFrame(QStringLiteral("Hardwareconfig")))

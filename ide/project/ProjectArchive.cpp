@@ -96,7 +96,15 @@ bool ProjectMag::openProjectFolder(const QString &projectFolder, const QString &
         if (dialog.exec() != QDialog::Accepted)
             return false;
         password = dialog.password();
-        if (extractAndClean(archive, temporaryPath, password))
+        // Only a payload the password does not open asks again; an archive refused for its content says why.
+        QString refusal;
+        const int code = checkProjectPackage(archive, password, nullptr, temporaryPath, ExtractionProgress(), &refusal);
+        if (code == 6) {
+            ModernMessageBox::warning(nullptr, tr("Error"), tr("The project archive was refused: %1").arg(refusal),
+                                      QMessageBox::Ok);
+            return false;
+        }
+        if (code != 3)
             break;
         ModernMessageBox::warning(nullptr, tr("Error"), tr("Please input correct\u200C password"), QMessageBox::Ok);
     }

@@ -11,7 +11,9 @@
 
 #include <app/Global.h>
 #include <app/PathHelpers.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 
 #include <QDir>
@@ -46,7 +48,7 @@ bool ProjectMag::openProjectFile(const QString &path)
         return false;
     }
     QDomDocument document;
-    if (!document.setContent(file.readAll())) {
+    if (!setBoundedDomContent(document, file.readAll())) {
         showError(tr("Open file format error"));
         return false;
     }
@@ -81,9 +83,14 @@ bool ProjectMag::readProject(const QDomElement &root)
     refreshPeerExchangeStations();
     emit Global::instance()->sigBroadcastMsg(BroadcastUserTypesChanged, QVariant());
     refreshShadows();
+    showReadProblems();
+    return true;
+}
+
+void ProjectMag::showReadProblems() const
+{
     if (!m_readProblems.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Warning"), m_readProblems.join(QLatin1Char('\n')), QMessageBox::Ok);
-    return true;
 }
 
 void ProjectMag::readDevices(const QDomElement &devices)
@@ -100,6 +107,11 @@ void ProjectMag::readDevices(const QDomElement &devices)
 
 PLC_Project *ProjectMag::loadPlc(const QDomElement &device, const QString &name)
 {
+    // The name is the PLC's folder inside the project folder.
+    if (!isPlainFileName(name)) {
+        m_readProblems.append(tr("The PLC device element \"%1\" was left out: it is not a plain name.").arg(name));
+        return nullptr;
+    }
     PLC_Project *plc = addPlc(name, device.attribute(QStringLiteral("family")), device.attribute(QStringLiteral("type")),
                               device.attribute(QStringLiteral("productcode")).toInt());
     plc->label = device.attribute(QStringLiteral("label"));
@@ -174,7 +186,7 @@ bool ProjectMag::reloadUserTypes()
 {
     QFile file(folder + QStringLiteral("PRJ/Project.xml"));
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(file.readAll()))
+    if (!file.open(QIODevice::ReadOnly) || !setBoundedDomContent(document, file.readAll()))
         return false;
     QDomElement types = document.documentElement().firstChildElement(QStringLiteral("DefTypes"));
     if (types.isNull())

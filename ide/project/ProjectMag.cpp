@@ -15,6 +15,7 @@
 #include <app/DigestHelpers.h>
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/userfunbase.h>
@@ -521,7 +522,7 @@ void ProjectMag::importPlcConfiguration(const QString &importFolder)
         source.chop(1);
     QFile file(source + QStringLiteral("/PRJ/Project.xml"));
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+    if (!file.open(QIODevice::ReadOnly) || !setBoundedDomContent(document, file.readAll()))
         return;
     // Everything loaded below reads its files from the import folder.
     struct FolderRestore
@@ -531,6 +532,7 @@ void ProjectMag::importPlcConfiguration(const QString &importFolder)
         ~FolderRestore() { project->setFolder(kept); }
     } restore{this, folder};
     setFolder(source);
+    m_readProblems.clear();
 
     const QDomElement root = document.documentElement();
     for (QDomElement device = root.firstChildElement(QStringLiteral("device")); !device.isNull();
@@ -564,4 +566,5 @@ void ProjectMag::importPlcConfiguration(const QString &importFolder)
     }
     for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
         readGlobalElement(child);
+    showReadProblems();
 }

@@ -238,6 +238,8 @@ public:
 
 private:
     QStringList ownEntryNames() const;
+    // The one message that names every entry left out while the project was read.
+    void showReadProblems() const;
     QFuture<void> m_heldSave;
     void createGlobalManagers();
     void createUserTypeForms();

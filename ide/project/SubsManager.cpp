@@ -6,6 +6,7 @@
 #include <app/Global.h>
 #include <frames/ProgramEditorFrame.h>
 #include <app/ArchiveContainer.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -303,10 +305,17 @@ QStringList SubsManager::openBlocks(const QDomNode &node)
                                 .arg(index).arg(node.nodeName()));
             continue;
         }
+        QStringList parts = path.split(QLatin1Char('/'));
         if (m_plc) {
-            QStringList parts = path.split(QLatin1Char('/'));
             parts[0] = m_plc->name;
             path = parts.join(QLatin1Char('/'));
+        }
+        // Each part names a folder or file below the project folder.
+        const auto odd = std::find_if(parts.cbegin(), parts.cend(),
+                                      [](const QString &part) { return !isPlainFileName(part); });
+        if (odd != parts.cend()) {
+            problems.append(tr("The block \"%1\" was left out: \"%2\" is not a plain name.").arg(path, *odd));
+            continue;
         }
         const QString name = lastPathPart(path);
         if (ProgramEditorFrame *present = findBlockByPath(path)) {
@@ -318,7 +327,7 @@ QStringList SubsManager::openBlocks(const QDomNode &node)
             problems.append(tr("The block \"%1\" is listed twice and was read once.").arg(path));
             continue;
         }
-        if (!frame->loadFromFile(projectFolder))
+        if (!frame->loadFromFile(projectFolder, ProgramEditorFrame::LoadFailure::LeftToCaller))
             problems.append(tr("The files of the block \"%1\" could not be read.").arg(path));
         if (m_plc)
             m_plc->attachProgramEditorFrameDebug(frame);

@@ -6,6 +6,7 @@
 #include <app/PathHelpers.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 #include <plcmodel/TypeTable.h>
 #include <st/forms/StEditVarForm.h>
@@ -344,7 +345,7 @@ bool FBVarEditForm::open(const QString &folder, const QString &baseName)
     if (!xml.open(QIODevice::ReadOnly))
         return false;
     QDomDocument document;
-    if (!document.setContent(&xml))
+    if (!setBoundedDomContent(document, xml.readAll()))
         return false;
     xml.close();
     m_model->readXml(document.documentElement(), QString());

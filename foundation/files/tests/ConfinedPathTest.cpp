@@ -118,3 +118,14 @@ TEST(ConfinedPath, AWholePathIsJudgedWhereItReallyLies)
     EXPECT_FALSE(isInsideFolder(base + QStringLiteral("/proj"), QStringLiteral("../../secret.txt")));
     ASSERT_TRUE(QDir::setCurrent(before));
 }
+
+TEST(ConfinedPath, APlainNameNamesOneEntryOfItsFolder)
+{
+    const QStringList plain = {"PLC_0", "Motor control", "a.b", "GMotor"};
+    for (const QString &name : plain)
+        EXPECT_TRUE(isPlainFileName(name)) << name.toStdString();
+    const QStringList refused = {"",    ".",     "..",  "../x", "a/b",   "a\\b", "/etc", "C:",
+                                 "C:x", ".hid", "a..b", " a",  "a ",    QString("a") + QChar(0) + "b"};
+    for (const QString &name : refused)
+        EXPECT_FALSE(isPlainFileName(name)) << name.toStdString();
+}

@@ -2,6 +2,7 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <foundation/xml/DomReader.h>
 #include <frames/AiFrameRecords.h>
 #include <plcmodel/PLC_DataType.h>
 
@@ -285,7 +286,7 @@ bool loadBackupProjectXml(const QString &archivePath, QDomDocument *document, QS
         return fail(code, nullptr, QStringLiteral("backup_extract_failed"));
     QString message;
     int line = 0;
-    if (!document->setContent(bytes, &message, &line))
+    if (!setBoundedDomContent(*document, bytes, &message, &line))
         return fail(code, nullptr, QStringLiteral("backup_project_xml_invalid:%1:%2").arg(line).arg(message));
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <app/FolderArchive.h>
 #include <app/Global.h>
+#include <foundation/xml/DomReader.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
@@ -90,7 +91,7 @@ QJsonArray wholeResyncOperations(const ProjectMag *project, const QDomDocument &
 bool loadStagedProjectXml(const QString &staging, QDomDocument *document)
 {
     QFile file(staging + QStringLiteral("/PRJ/Project.xml"));
-    return file.open(QIODevice::ReadOnly) && document->setContent(file.readAll());
+    return file.open(QIODevice::ReadOnly) && setBoundedDomContent(*document, file.readAll());
 }
 
 } // namespace

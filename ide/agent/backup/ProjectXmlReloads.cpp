@@ -2,6 +2,7 @@
 
 #include "FrameUiState.h"
 
+#include <foundation/xml/DomReader.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
@@ -71,7 +72,7 @@ bool loadProjectXml(const ProjectMag *project, QDomDocument *document, QString *
     }
     QString message;
     int line = 0;
-    if (!document->setContent(file.readAll(), &message, &line)) {
+    if (!setBoundedDomContent(*document, file.readAll(), &message, &line)) {
         *error = QStringLiteral("PRJ/Project.xml line %1: %2").arg(line).arg(message);
         return false;
     }

@@ -121,8 +121,10 @@ PLC_Project *TreeMergePasses::createPlc(const QString &name)
     if (device.isNull())
         return nullptr;
     const QString deviceName = device.attribute(QStringLiteral("name")).trimmed();
+    // A device whose name is no plain name is left out, with the problem noted.
     PLC_Project *plc = m_project->loadPlc(device, deviceName.isEmpty() ? name : deviceName);
-    m_readWhole.insert(plc->name);
+    if (plc)
+        m_readWhole.insert(plc->name);
     return plc;
 }
 

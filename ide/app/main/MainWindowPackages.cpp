@@ -15,11 +15,14 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProgressDialog>
 
 namespace {
 
 const char *const kPackageFilter = QT_TRANSLATE_NOOP("MainWindow", "Project Package (*.QvProjzip)");
 const QString kPackageExtension = QStringLiteral(".QvProjzip");
+constexpr int kProgressSteps = 1000;
+constexpr qint64 kProgressShownFrom = 4ll * 1024 * 1024;
 
 struct PublishInfo
 {
@@ -120,14 +123,34 @@ void MainWindow::on_actionImportProjectPackage_triggered()
                                   tr("Failed to create the destination folder:\n%1").arg(QDir::toNativeSeparators(target)));
         return;
     }
+    QString refusal;
     auto fail = [&](int code) {
         QDir(target).removeRecursively();
-        const QString text = projectPackageErrorText(code);
+        const QString text = code == 6 ? tr("The project package was refused: %1").arg(refusal)
+                                       : projectPackageErrorText(code);
         if (!text.isEmpty())
             ModernMessageBox::warning(this, tr("Error"), text);
     };
+    // Shown only for a package that takes a moment to unpack; Cancel leaves nothing behind.
+    QProgressDialog progressDialog(tr("Unpacking the project package..."), tr("Cancel"), 0, kProgressSteps, this);
+    progressDialog.setWindowTitle(tr("Import Project Package"));
+    progressDialog.setWindowModality(Qt::WindowModal);
+    progressDialog.setMinimumDuration(0);
+    progressDialog.setAutoReset(false);
+    progressDialog.reset();
+    const ExtractionProgress progress = [&progressDialog](qint64 done, qint64 total) {
+        if (total < kProgressShownFrom)
+            return true;
+        progressDialog.setValue(int(done * kProgressSteps / total));
+        return !progressDialog.wasCanceled();
+    };
+    const auto check = [&](const QString &password) {
+        const int result = checkProjectPackage(package, password, nullptr, target, progress, &refusal);
+        progressDialog.reset();
+        return result;
+    };
 
-    int code = checkProjectPackage(package, QString(), nullptr, target);
+    int code = check(QString());
     // A wrong password and a damaged payload look alike: both ask again until cancelled.
     bool asked = false;
     while (code == 3) {
@@ -140,7 +163,7 @@ void MainWindow::on_actionImportProjectPackage_triggered()
             fail(0);
             return;
         }
-        code = checkProjectPackage(package, dialog.password(), nullptr, target);
+        code = check(dialog.password());
     }
     if (code != 0) {
         fail(code);

@@ -269,6 +269,19 @@ TEST_F(Frames, SaveFailsVisiblyWhenTheInfoFileCannotBeWritten)
     EXPECT_FALSE(QFile::exists(base.filePath("GLOBAL/SUB/S.xml")));
 }
 
+// A block path read from a file may name ".." parts: such a block is written nowhere, not outside the folder.
+TEST_F(Frames, ABlockWhosePathLeadsOutOfTheFolderIsNotWritten)
+{
+    QTemporaryDir box;
+    const QString base = box.filePath("project/.saving");
+    ASSERT_TRUE(QDir().mkpath(base));
+    std::unique_ptr<ProgramEditorFrame> fb(newTestBlock(3, 0, "GLOBAL/FB/../../../../X", "GMotor"));
+    ModalAnswerer answerer;
+    EXPECT_FALSE(fb->saveToFolder(base, false));
+    EXPECT_EQ(answerer.texts, QStringList{"File Open|Can't open: " + base + "/GLOBAL/FB/../../../../X/GMotor.info"});
+    EXPECT_EQ(QDir(box.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"project"});
+}
+
 TEST(IlListing, StepsFollowTheAssembledSizes)
 {
     const QString listDir = QCoreApplication::applicationDirPath() + "/Devicelist/Eng";

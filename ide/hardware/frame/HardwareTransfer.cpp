@@ -4,6 +4,7 @@
 
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <plcmodel/BuildMessage.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/Module.h>
@@ -259,7 +260,7 @@ QString Hardwareconfig::uploadProblem(const QByteArray &bytes)
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(bytes, &message, &line, &column))
+    if (!setBoundedDomContent(doc, bytes, &message, &line, &column))
         return tr("The hardware configuration read from the PLC is not well-formed XML (line %1, column %2: %3).")
             .arg(line)
             .arg(column)
@@ -328,7 +329,7 @@ void Hardwareconfig::layOutUploadedMaps(ModuleFrame *module, const QDomElement &
 void Hardwareconfig::applyUploadedModules(const QByteArray &bytes)
 {
     QDomDocument doc;
-    if (!doc.setContent(bytes))
+    if (!setBoundedDomContent(doc, bytes))
         return;
     const QDomElement module = doc.documentElement().firstChildElement();
     if (module.attribute(QStringLiteral("Name")) != m_cpuModule->name)
@@ -360,7 +361,7 @@ void Hardwareconfig::applyUploadedModules(const QByteArray &bytes)
 void Hardwareconfig::applyUploadedSubFrames(const QByteArray &bytes)
 {
     QDomDocument doc;
-    if (!doc.setContent(bytes))
+    if (!setBoundedDomContent(doc, bytes))
         return;
     const QDomElement root = doc.documentElement();
     // The "ID" is the axis or counter number the PLC uses: it names the frame and picks its channel.
@@ -411,7 +412,7 @@ void Hardwareconfig::applyUploadedSubFrames(const QByteArray &bytes)
 void Hardwareconfig::applyUploadedInterrupts(const QByteArray &bytes)
 {
     QDomDocument doc;
-    if (!doc.setContent(bytes))
+    if (!setBoundedDomContent(doc, bytes))
         return;
     const QDomElement element = doc.documentElement().elementsByTagName(QStringLiteral("iqrn")).item(0).toElement();
     if (element.isNull())

@@ -334,8 +334,12 @@ TEST_F(BlockMenusTest, FolderDialogSimplifiesAndRefusesBlankNames)
         const char *message;
         bool accepted;
     };
+    const char *notPlain = R"(Error|The folder name may not contain "/", "\", ".." or start with ".".)";
     const Case cases[] = {{"   ", "Error|Empty names!", false},
                           {"Taken", "Error|Existing function names!", false},
+                          {"../../Elsewhere", notPlain, false},
+                          {"A/B", notPlain, false},
+                          {".hidden", notPlain, false},
                           {"  Motor   Axis ", "", true}};
     for (const Case &c : cases) {
         ModalAnswerer answerer;

@@ -166,6 +166,28 @@ TEST_F(DeviceDialogs, AcceptNeedsAModel)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// A PLC's name is its folder inside the project folder, as an HMI device's is.
+TEST_F(DeviceDialogs, ADeviceNameMustBeAPlainName)
+{
+    addPLCDialog dialog(nullptr, 2, nullptr, listFile());
+    QTreeWidgetItem *a2 = model(dialog, "Alpha", "A2");
+    choose(dialog, a2);
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_plcname"));
+    ASSERT_TRUE(name);
+    for (const char *text : {"../../victim/PLC_0", "PLC/0", ".PLC"}) {
+        name->setText(QString::fromLatin1(text));
+        ModalAnswerer answerer;
+        dialog.on_treeWidget_itemDoubleClicked(a2, 0);
+        EXPECT_EQ(answerer.texts,
+                  QStringList{R"(Warning|The device name may not contain "/", "\", ".." or start with ".".)"})
+            << text;
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << text;
+    }
+    name->setText(QStringLiteral("PLC_7"));
+    dialog.on_treeWidget_itemDoubleClicked(a2, 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 namespace {
 
 class ProjectDialog : public ::testing::Test

@@ -1,5 +1,7 @@
 #include "ProjectFixture.h"
 
+#include <app/ArchiveContainer.h>
+#include <foundation/zip/ZipHelper.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/TestProgramEditor.h>
@@ -327,6 +329,23 @@ TEST_F(ProjectFile, PasswordProjectsLiveInOneArchive)
     auto refused = newProject();
     EXPECT_FALSE(refused->openProject(temp.path()));
     EXPECT_EQ(shownInfo.size(), 3);
+
+    // An archive the password opens but whose content is refused says why, and asks no more.
+    writeAll(temp.filePath("Project.xml"), "<root><project_info/></root>");
+    writeAll(temp.filePath("evil"), "x");
+    ASSERT_TRUE(ZipHelper::writeArchive(temp.filePath("refused.zip"),
+                                        {{"PRJ/Project.xml", temp.filePath("Project.xml")}, {"../evil", temp.filePath("evil")}},
+                                        QString()));
+    bool enciphered = false;
+    const QByteArray payload = encryptArchivePayload(readAll(temp.filePath("refused.zip")), "abc123", &enciphered);
+    ASSERT_TRUE(enciphered);
+    writeAll(folder + "prj.data", buildArchiveContainer(payload, QByteArray()));
+    typed = QStringList{"abc123", "abc123"};
+    answerer.texts.clear();
+    auto hostile = newProject();
+    EXPECT_FALSE(hostile->openProject(temp.path()));
+    EXPECT_EQ(answerer.texts, QStringList{R"(Error|The project archive was refused: refused entry "../evil")"});
+    EXPECT_EQ(shownInfo.size(), 4);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <app/SharedPatterns.h>
 #include <app/Global.h>
+#include <foundation/files/FileBytes.h>
 #include <app/main/MainWindow.h>
 #include <app/main/ProjectBackups.h>
 #include <foundation/widgets/ModernMessageBox.h>
@@ -20,6 +22,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -102,6 +109,9 @@ struct ImportScript
                 password->accept();
                 return;
             }
+            // The unpacking's progress is left to run.
+            if (qobject_cast<QProgressDialog *>(modal))
+                return;
             if (auto *message = qobject_cast<ModernMessageBox *>(modal)) {
                 if (message->windowTitle() == QLatin1String("Import Project Package")) {
                     saveScreenshot(*message, "package-import-question.png");
@@ -118,6 +128,60 @@ void trigger(MainWindow &window, const char *action)
 {
     window.findChild<QAction *>(QLatin1String(action))->trigger();
 }
+
+// One entry of a zip written by another program: text, that many zero bytes, or a symbolic link.
+struct ZipEntry
+{
+    ZipEntry(const QString &entryName, const QByteArray &entryText = {}, qint64 zeroBytes = 0,
+             const QString &linkTarget = {})
+        : name(entryName), text(entryText), zeros(zeroBytes), link(linkTarget)
+    {
+    }
+    QString name;
+    QByteArray text;
+    qint64 zeros;
+    QString link;
+};
+
+// A package around a zip that Python's zipfile writes with the entries deflated, as any zip tool may;
+// empty when Python cannot be run.
+QString craftPackage(const QString &file, const QList<ZipEntry> &entries)
+{
+    static const char *script = R"(
+import json, sys, warnings, zipfile
+warnings.simplefilter("ignore")
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for e in json.load(sys.stdin):
+        info = zipfile.ZipInfo(e["name"])
+        info.compress_type = zipfile.ZIP_DEFLATED
+        if e["link"]:
+            info.create_system = 3
+            info.external_attr = 0o120777 << 16
+            z.writestr(info, e["link"])
+        else:
+            z.writestr(info, bytes(e["zeros"]) if e["zeros"] else e["text"].encode())
+)";
+    QJsonArray list;
+    for (const ZipEntry &entry : entries)
+        list.append(QJsonObject{{"name", entry.name}, {"text", QString::fromUtf8(entry.text)},
+                                {"zeros", double(entry.zeros)}, {"link", entry.link}});
+    const QString zipPath = file + QStringLiteral(".zip");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), zipPath});
+    if (!python.waitForStarted(10000))
+        return QString();
+    python.write(QJsonDocument(list).toJson());
+    python.closeWriteChannel();
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QByteArray zip;
+    EXPECT_TRUE(readFileBytes(zipPath, zip));
+    QFile::remove(zipPath);
+    EXPECT_TRUE(writeFileBytes(file, buildArchiveContainer(zip, QByteArray())));
+    return file;
+}
+
+const QByteArray kProjectXml = "<root><project_info><comment/></project_info><devices/></root>";
 
 TEST(ProjectPackageNames, TheExtensionIsRemovedFromTheEndInAnyCase)
 {
@@ -266,6 +330,161 @@ TEST_F(ProjectPackage, AProtectedPackageAsksForItsPasswordUntilRightOrCancelled)
         if (c.opened) {
             EXPECT_TRUE(window.closeProject(false));
         }
+    }
+}
+
+TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
+{
+    const QString packages = mkdir("refused");
+    struct Case
+    {
+        const char *name;
+        ZipEntry entry;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"a name leaving the folder", {"../evil", "x"}, R"(refused entry "../evil")"},
+        {"the same with backslashes", {"..\\evil", "x"}, R"(refused entry "..\evil")"},
+        {"an absolute name", {"/tmp/evil", "x"}, R"(refused entry "/tmp/evil")"},
+        {"a symbolic link", {"PRJ/passwords", {}, 0, "/etc/passwd"}, R"(refused entry "PRJ/passwords")"},
+        {"a second entry of one name", {"PRJ/Project.xml", kProjectXml}, "two entries have the same name"},
+        {"a file where a folder is", {"PRJ/Project.xml/inner", "x"}, "cannot write PRJ/Project.xml/inner"},
+    };
+    for (const Case &c : cases) {
+        const QString package = craftPackage(packages + "/Plant.QvProjzip", {{"PRJ/Project.xml", kProjectXml}, c.entry});
+        if (package.isEmpty())
+            GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+        MainWindow window;
+        ImportScript script;
+        script.package = package;
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionImportProjectPackage");
+        QStringList texts = answerer.texts;
+        texts.removeAll("Import Project Package|A project folder will be created automatically:\n" +
+                        QDir::toNativeSeparators(packages + "/Plant") + "\nImport here?\nChoose No to select a different "
+                                                                       "parent folder.");
+        EXPECT_EQ(texts, QStringList{"Error|The project package was refused: " + c.reason}) << c.name;
+        EXPECT_TRUE(script.metaShown.isEmpty()) << c.name << ": no password was asked";
+        EXPECT_EQ(window.project(), nullptr) << c.name;
+        EXPECT_EQ(QDir(packages).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"Plant.QvProjzip"})
+            << c.name;
+        EXPECT_FALSE(QFileInfo::exists(box.filePath("evil"))) << c.name;
+    }
+}
+
+TEST_F(ProjectPackage, APackageUnpackingToFarMoreThanItsSizeIsRefused)
+{
+    const QString packages = mkdir("bomb");
+    const QString package = craftPackage(packages + "/Plant.QvProjzip",
+                                         {{"PRJ/Project.xml", kProjectXml},
+                                          {"PRJ/fill1.bin", {}, 40ll << 20},
+                                          {"PRJ/fill2.bin", {}, 40ll << 20}});
+    if (package.isEmpty())
+        GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+    const qint64 size = QFileInfo(package).size();
+    MainWindow window;
+    ImportScript script;
+    script.package = package;
+    ModalAnswerer answerer(script.handler());
+    trigger(window, "actionImportProjectPackage");
+    const qint64 zipSize = size - archiveMagic.size();
+    EXPECT_TRUE(answerer.texts.contains(QStringLiteral("Error|The project package was refused: archive of %1 bytes "
+                                                       "unpacks to %2 bytes, more than 100 times its size")
+                                            .arg(zipSize)
+                                            .arg((80ll << 20) + kProjectXml.size())))
+        << answerer.texts.join(" / ").toStdString();
+    EXPECT_EQ(window.project(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(packages + "/Plant"));
+}
+
+// A package that takes a moment shows its unpacking; Cancel stops it and leaves no folder.
+TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
+{
+    const QString packages = mkdir("large");
+    const QString package = craftPackage(packages + "/Plant.QvProjzip",
+                                         {{"PRJ/Project.xml", kProjectXml}, {"PRJ/image.bmp", {}, 12ll << 20}});
+    if (package.isEmpty())
+        GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+    for (const bool cancel : {true, false}) {
+        QStringList shown;
+        // The dialog is answered as it shows, from inside the unpacking.
+        struct CancelOnShow : QObject
+        {
+            bool cancel;
+            QStringList *shown;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *dialog = qobject_cast<QProgressDialog *>(watched);
+                if (dialog && event->type() == QEvent::Show) {
+                    shown->append(dialog->windowTitle() + "|" + dialog->labelText());
+                    saveScreenshot(*dialog, "package-unpacking-progress.png");
+                    if (cancel)
+                        dialog->findChild<QPushButton *>()->click();
+                }
+                return false;
+            }
+        } filter;
+        filter.cancel = cancel;
+        filter.shown = &shown;
+        qApp->installEventFilter(&filter);
+        MainWindow window;
+        ImportScript script;
+        script.package = package;
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionImportProjectPackage");
+        qApp->removeEventFilter(&filter);
+        EXPECT_EQ(shown, QStringList{"Import Project Package|Unpacking the project package..."}) << cancel;
+        EXPECT_EQ(window.project() != nullptr, !cancel);
+        EXPECT_EQ(QFileInfo::exists(packages + "/Plant"), !cancel);
+        EXPECT_EQ(answerer.texts.filter("Error|"), QStringList());
+        if (!cancel) {
+            EXPECT_EQ(QFileInfo(packages + "/Plant/PRJ/image.bmp").size(), 12ll << 20);
+            EXPECT_TRUE(window.closeProject(false));
+        }
+    }
+}
+
+// What the project inside a package names is checked as a project folder's is.
+TEST_F(ProjectPackage, AnImportedProjectIsReadAsAnyProjectFolder)
+{
+    const QString packages = mkdir("named");
+    const QString source = mkdir("named-source/PRJ").chopped(4);
+    const QString deep = QString("<x>").repeated(200000) + QString("</x>").repeated(200000);
+    struct Case
+    {
+        const char *name;
+        QByteArray projectXml;
+        QStringList texts;
+        bool opened;
+    };
+    const QList<Case> cases = {
+        {"a PLC folder outside",
+         R"(<root><project_info><comment/></project_info><devices><device family="QV100" name="../../victim/PLC_0" productcode="272" type="QV110"/></devices></root>)",
+         {R"(Warning|The PLC device element "../../victim/PLC_0" was left out: it is not a plain name.)"}, true},
+        {"two hundred thousand levels", ("<root><project_info/>" + deep + "</root>").toUtf8(),
+         {"Error|The project package contains an invalid Project.xml."}, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(writeFileBytes(source + "/PRJ/Project.xml", c.projectXml));
+        const QString package = packages + "/Plant.QvProjzip";
+        ASSERT_TRUE(compressDirectory(source, package, QString(), QString()));
+        MainWindow window;
+        ImportScript script;
+        script.package = package;
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionImportProjectPackage");
+        EXPECT_EQ(answerer.texts.filter(QRegularExpression("^(Warning|Error)\\|")), c.texts) << c.name;
+        EXPECT_EQ(window.project() != nullptr, c.opened) << c.name;
+        if (c.opened) {
+            ModalAnswerer saving;
+            window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
+            EXPECT_EQ(saving.texts, QStringList()) << c.name;
+            EXPECT_TRUE(window.closeProject(false));
+        }
+        EXPECT_FALSE(QFileInfo::exists(box.filePath("victim"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(packages + "/victim")) << c.name;
+        QDir(packages + "/Plant").removeRecursively();
     }
 }
 

@@ -493,6 +493,18 @@ Quorvantis 将退出以继续更新。</translation>
         <source>About %1</source>
         <translation>关于 %1</translation>
     </message>
+    <message>
+        <source>The project package was refused: %1</source>
+        <translation>项目包被拒绝：%1</translation>
+    </message>
+    <message>
+        <source>Unpacking the project package...</source>
+        <translation>正在解压项目包...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
 </context>
 <context>
     <name>ProjectTree</name>
@@ -5079,6 +5091,10 @@ Current: %2</source>
         <source>Existing function names!</source>
         <translation>函数名称已存在！</translation>
     </message>
+    <message>
+        <source>The folder name may not contain &quot;/&quot;, &quot;\&quot;, &quot;..&quot; or start with &quot;.&quot;.</source>
+        <translation>文件夹名称不能包含“/”、“\”、“..”，也不能以“.”开头。</translation>
+    </message>
 </context>
 <context>
     <name>Global_Param</name>
@@ -6413,6 +6429,14 @@ are already exists, Do you need to cover?</source>
         <source>The project could not be saved. The project folder keeps its previous content.</source>
         <translation>无法保存项目。项目文件夹保留原有内容。</translation>
     </message>
+    <message>
+        <source>The PLC device element &quot;%1&quot; was left out: it is not a plain name.</source>
+        <translation>PLC 设备元素“%1”已略过：它不是普通名称。</translation>
+    </message>
+    <message>
+        <source>The project archive was refused: %1</source>
+        <translation>项目存档被拒绝：%1</translation>
+    </message>
 </context>
 <context>
     <name>SettingDlg</name>
@@ -6755,6 +6779,10 @@ Do you want to reload from disk?</source>
     <message>
         <source>The files of the block &quot;%1&quot; could not be read.</source>
         <translation>无法读取块“%1”的文件。</translation>
+    </message>
+    <message>
+        <source>The block &quot;%1&quot; was left out: &quot;%2&quot; is not a plain name.</source>
+        <translation>块“%1”已略过：“%2”不是普通名称。</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,239 @@
+// Project folders received from elsewhere, opened and saved through the main window.
+#include <app/ArchiveContainer.h>
+#include <app/DigestHelpers.h>
+#include <app/FolderOps.h>
+#include <foundation/files/FileBytes.h>
+
+#include "IdeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QtEndian>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/modes.h>
+#include <cryptopp/pwdbased.h>
+#include <cryptopp/sha.h>
+
+namespace {
+
+// Every file below root with its text, by its path below root; the folder skipped is left out.
+QMap<QString, QString> filesBelow(const QString &root, const QString &skipped)
+{
+    QMap<QString, QString> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.startsWith(skipped + QLatin1Char('/')))
+            continue;
+        QByteArray bytes;
+        EXPECT_TRUE(readFileBytes(path, bytes)) << path.toStdString();
+        files.insert(QDir(root).relativeFilePath(path), QString::fromUtf8(bytes));
+    }
+    return files;
+}
+
+// The salted payload form with its round count as a crafted file gives it.
+QByteArray saltedPayload(const QByteArray &plain, const QByteArray &secret, quint32 rounds)
+{
+    const QByteArray salt(16, 's');
+    const QByteArray iv(16, 'v');
+    QByteArray key(32, 0);
+    CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA256>().DeriveKey(
+        reinterpret_cast<CryptoPP::byte *>(key.data()), 32, 0, reinterpret_cast<const CryptoPP::byte *>(secret.constData()),
+        secret.size(), reinterpret_cast<const CryptoPP::byte *>(salt.constData()), 16, rounds, 0);
+    const int pad = 16 - plain.size() % 16;
+    const QByteArray padded = plain + QByteArray(pad, char(pad));
+    QByteArray body(padded.size(), 0);
+    CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption(reinterpret_cast<const CryptoPP::byte *>(key.constData()), 32,
+                                                  reinterpret_cast<const CryptoPP::byte *>(iv.constData()))
+        .ProcessData(reinterpret_cast<CryptoPP::byte *>(body.data()),
+                     reinterpret_cast<const CryptoPP::byte *>(padded.constData()), padded.size());
+    QByteArray count(4, 0);
+    qToLittleEndian<quint32>(rounds, count.data());
+    return QByteArray("QVE2") + count + salt + iv + body;
+}
+
+class HostileProject : public IdeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        m_template = box.filePath(QStringLiteral("template"));
+        MainWindow window;
+        ASSERT_TRUE(QDir().mkpath(m_template));
+        ASSERT_TRUE(window.createProject(m_template + QLatin1Char('/')));
+        ProjectMag *project = window.project();
+        PLC_Project *plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        ASSERT_TRUE(project->globalFBs->newBlock(QStringLiteral("GMotor"), project->globalFBs->pathPrefix(), 0, QString()));
+        ASSERT_TRUE(plc->getFBs()->newBlock(QStringLiteral("PMotor"), plc->getFBs()->pathPrefix(), 0, QString()));
+        ASSERT_TRUE(project->saveProject());
+        ASSERT_TRUE(window.closeProject(false));
+        ASSERT_TRUE(QFile::exists(m_template + QStringLiteral("/GLOBAL/FB/GMotor.info")));
+    }
+
+    // A copy of the template project in a folder of the box, its Project.xml text with each replacement made.
+    QString copyOfTemplate(const QString &name, const QList<QPair<QString, QString>> &replacements = {})
+    {
+        const QString folder = box.filePath(name);
+        EXPECT_TRUE(copyFolderFiles(m_template, folder));
+        const QString xml = folder + QStringLiteral("/PRJ/Project.xml");
+        QByteArray text;
+        EXPECT_TRUE(readFileBytes(xml, text));
+        for (const auto &replacement : replacements) {
+            EXPECT_TRUE(text.contains(replacement.first.toUtf8())) << replacement.first.toStdString();
+            text.replace(replacement.first.toUtf8(), replacement.second.toUtf8());
+        }
+        EXPECT_TRUE(writeFileBytes(xml, text));
+        return folder;
+    }
+
+    // File > Open with the folder chosen in its dialog; the texts of the message boxes shown meanwhile.
+    static QStringList openThroughMenu(MainWindow &window, const QString &folder)
+    {
+        ModalAnswerer answerer([&folder](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                files->setDirectory(folder);
+                static_cast<QDialog *>(files)->accept();
+                return;
+            }
+            modal->close();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+        return answerer.texts;
+    }
+
+    static QStringList saveThroughMenu(MainWindow &window)
+    {
+        ModalAnswerer answerer;
+        window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
+        return answerer.texts;
+    }
+
+    QString m_template;
+};
+
+TEST_F(HostileProject, NamesLeadingOutOfTheFolderAreLeftOutAndNothingOutsideIsWritten)
+{
+    struct Case
+    {
+        const char *name;
+        QString from;
+        QString to;
+        QString problem;
+    };
+    const QList<Case> cases = {
+        {"a PLC name", R"(name="PLC_0")", R"(name="../../victim/PLC_0")",
+         R"(The PLC device element "../../victim/PLC_0" was left out: it is not a plain name.)"},
+        {"a PLC name with backslashes", R"(name="PLC_0")", R"(name="..\victim\PLC_0")",
+         R"(The PLC device element "..\victim\PLC_0" was left out: it is not a plain name.)"},
+        {"a global block", R"(file="GLOBAL/FB/GMotor")", R"(file="GLOBAL/FB/../../../../victim/X/GMotor")",
+         R"(The block "GLOBAL/FB/../../../../victim/X/GMotor" was left out: ".." is not a plain name.)"},
+        {"a block of a PLC's list", R"(file="PLC_0/FB/PMotor")", R"(file="PLC_0/FB/../../../../victim/Y/PMotor")",
+         R"(The block "PLC_0/FB/../../../../victim/Y/PMotor" was left out: ".." is not a plain name.)"},
+        {"an empty part", R"(file="GLOBAL/FB/GMotor")", R"(file="GLOBAL/FB//GMotor")",
+         R"(The block "GLOBAL/FB//GMotor" was left out: "" is not a plain name.)"},
+    };
+    // Another project beside the received one, where the names point (a save writes into a folder below the
+    // project's, so that one ".." more leads out of the project).
+    const QString shelf = box.filePath(QStringLiteral("shelf"));
+    ASSERT_TRUE(QDir().mkpath(shelf + QStringLiteral("/victim/PLC_0")));
+    ASSERT_TRUE(writeFileBytes(shelf + QStringLiteral("/victim/PLC_0/Main.xml"), "<another project's program/>"));
+    for (const Case &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("shelf/received"), {{c.from, c.to}});
+        const QMap<QString, QString> before = filesBelow(shelf, folder);
+        MainWindow window;
+        const QStringList opened = openThroughMenu(window, folder);
+        ASSERT_TRUE(window.project()) << c.name;
+        EXPECT_EQ(opened, QStringList{"Warning|" + c.problem}) << c.name;
+        EXPECT_EQ(saveThroughMenu(window), QStringList()) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        EXPECT_EQ(filesBelow(shelf, folder), before) << c.name;
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PRJ/Project.xml"))) << c.name;
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
+TEST_F(HostileProject, DeeplyNestedFilesAreRefusedAsFormatErrors)
+{
+    // Far deeper than the DOM parser's recursion survives.
+    const QString deep = QString(QStringLiteral("<x>")).repeated(100000) + QString(QStringLiteral("</x>")).repeated(100000);
+    {
+        const QString folder = copyOfTemplate(QStringLiteral("deep-project"), {{QStringLiteral("<project_info"), deep + QStringLiteral("<project_info")}});
+        MainWindow window;
+        EXPECT_EQ(openThroughMenu(window, folder), QStringList{"Error|Open file format error"});
+        EXPECT_FALSE(window.project());
+    }
+    {
+        const QString folder = copyOfTemplate(QStringLiteral("deep-block"));
+        ASSERT_TRUE(writeFileBytes(folder + QStringLiteral("/GLOBAL/FB/GMotor.info"), ("<root>" + deep + "</root>").toUtf8()));
+        MainWindow window;
+        EXPECT_EQ(openThroughMenu(window, folder),
+                  QStringList{R"(Warning|The files of the block "GLOBAL/FB/GMotor" could not be read.)"});
+        ASSERT_TRUE(window.project());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+TEST_F(HostileProject, ManyMissingBlocksAreNamedInTheOneSummary)
+{
+    QString listed;
+    QStringList problems;
+    for (int i = 0; i < 60; ++i) {
+        const QString path = QStringLiteral("GLOBAL/FB/Gone_%1").arg(i);
+        listed += QStringLiteral("<SubFun file=\"%1\"/>").arg(path);
+        problems.append(QStringLiteral("The files of the block \"%1\" could not be read.").arg(path));
+    }
+    const QString folder = copyOfTemplate(QStringLiteral("missing"), {{R"(<SubFun file="GLOBAL/FB/GMotor"/>)",
+                                                                      R"(<SubFun file="GLOBAL/FB/GMotor"/>)" + listed}});
+    MainWindow window;
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList{"Warning|" + problems.join(QLatin1Char('\n'))});
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A protected block file names its key's round count: a payload under a random content key is read with
+// the one round its writer uses, a password-derived one with at most the IDE's own 100,000.
+TEST_F(HostileProject, ABlockFileNamingMoreKeyRoundsThanItsWriterUsesIsLeftOut)
+{
+    const QString digest = md5Hex(QStringLiteral("block password"));
+    const QByteArray info = R"(<?xml version="1.0" encoding="UTF-8"?><root IrqId="0" Language="0" locked="0" srcFile=""/>)";
+    const QByteArray record = protectedPasswordRecord(digest).toUtf8();
+    const QByteArray contentKey = "a random content key of the block";
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        bool read;
+    };
+    const QList<Case> cases = {
+        {"a random key with two rounds",
+         buildArchiveContainer(saltedPayload(info, contentKey, 2),
+                               R"({"md5":")" + record + R"(","key":")" + contentKey + R"(","protect":2})"),
+         false},
+        {"a password-derived key with one round more than the IDE's",
+         buildArchiveContainer(saltedPayload(info, passwordFromDigestText(digest).toUtf8(), 100001),
+                               R"({"md5":")" + digest.toUtf8() + R"("})"),
+         false},
+        {"a password-derived key with the IDE's count",
+         buildArchiveContainer(saltedPayload(info, passwordFromDigestText(digest).toUtf8(), 100000),
+                               R"({"md5":")" + digest.toUtf8() + R"("})"),
+         true},
+    };
+    for (const Case &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("rounds"));
+        ASSERT_TRUE(writeFileBytes(folder + QStringLiteral("/GLOBAL/FB/GMotor.info"), c.file));
+        MainWindow window;
+        const QStringList expected =
+            c.read ? QStringList() : QStringList{R"(Warning|The files of the block "GLOBAL/FB/GMotor" could not be read.)"};
+        EXPECT_EQ(openThroughMenu(window, folder), expected) << c.name;
+        ASSERT_TRUE(window.project()) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
+} // namespace
