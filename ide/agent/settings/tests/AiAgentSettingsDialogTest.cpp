@@ -25,8 +25,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 namespace {
@@ -120,6 +122,26 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SettingsDialog, InChineseEveryTabSpeaksChinese)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    QCoreApplication::removeTranslator(&chinese);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *pages = dialog.findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    QTabBar *tabs = pages->tabBar();
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("\u6a21\u578b"), QString::fromUtf8("\u89c4\u5219"),
+                                  QString::fromUtf8("\u6280\u80fd"), QString::fromUtf8("\u667a\u80fd\u4f53")}));
+    saveShot(dialog, "ai-settings-chinese.png");
+}
 
 TEST_F(SettingsDialog, TheBuiltInEntryIsShownLockedAndCannotBeRemoved)
 {
