@@ -185,6 +185,38 @@ TEST_F(SettingsDialog, WithoutAPlatformThePlatformEntrySaysItCannotBeUsed)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST_F(SettingsDialog, WithoutAPlatformAModelAddedAndTestedBecomesTheActiveOne)
+{
+    AiServiceSettings none;
+    none.openAiBaseUrl = server.url("");
+    AiServiceSettings::setCurrent(none);
+    settings.resetToDefaults();
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox *active = child<QComboBox>(dialog, "activeModelCombo");
+    ASSERT_EQ(active->currentData().toString(), "platform_default");
+    click(child<QPushButton>(dialog, "addModelButton"));
+    QLineEdit *key = child<QLineEdit>(dialog, "apiKeyEdit");
+    QTest::mouseClick(key, Qt::LeftButton);
+    QTest::keyClicks(key, "sk-added");
+    EXPECT_EQ(active->currentData().toString(), "platform_default") << "added, not yet tested";
+
+    ASSERT_TRUE(server.push({{"body", R"({"choices":[{"message":{"content":"pong"}}]})"}}));
+    click(child<QPushButton>(dialog, "testConnectionButton"));
+    EXPECT_EQ(waitForStatus(child<QLabel>(dialog, "testStatusLabel"), "Connected"), "Connected (HTTP 200)");
+    EXPECT_EQ(active->currentText(), "New model");
+    saveShot(dialog, "ai-settings-added-model-active.png");
+    click(child<QPushButton>(dialog, "okButton"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    AiAgentSettings reread;
+    reread.setDataDir(settings.dataDir());
+    reread.load();
+    ASSERT_EQ(reread.models().size(), 3);
+    EXPECT_EQ(reread.activeModelId(), reread.models().last().id);
+    EXPECT_EQ(reread.models().last().apiKey(), "sk-added");
+}
+
 TEST_F(SettingsDialog, AnEmptiedKeyFieldKeepsTheStoredKey)
 {
     store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-stored")});
