@@ -107,7 +107,7 @@ void BM_ChatDeltaToPaint(benchmark::State &state)
             QElapsedTimer clock;
             clock.start();
             watch.painted = false;
-            live->onAgentAssistantStreamDelta(delta);
+            live->onAgentAssistantStreamDelta(delta, false);
             QPlainTextEdit *body = live->streamingBody();
             if (!body)
                 return;

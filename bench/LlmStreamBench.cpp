@@ -7,12 +7,16 @@
 // first delta within 5 ms of the first chunk, no growth beyond the text. The
 // ratio to curl is taken in alternating rounds. Beside it the stream reader
 // taking a head whose one field is repeated to 250 KiB: joined in linear time,
-// it stays far below a millisecond a KiB.
+// it stays far below a millisecond a KiB. And a reply of one-byte chunks (legal
+// chunked framing, six bytes of framing a byte of body) flooding LLMChart
+// faster than it reads: reported are the longest pause of the reading thread's
+// event loop (what the chat window would freeze for) and the body's rate.
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
 
 #include <agent/llm/LLMChart.h>
 #include <agent/llm/LlmStreamReply.h>
+#include <agent/llm/tests/ChunkFloodServer.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
 
 #include <benchmark/benchmark.h>
@@ -294,6 +298,61 @@ void BM_StreamReaderRepeatedField(benchmark::State &state)
     state.counters["head_KiB"] = double(answer.size()) / 1024.0;
 }
 BENCHMARK(BM_StreamReaderRepeatedField)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 2 MiB of events of one character each, a byte a chunk: 12 MiB on the wire.
+void BM_LlmChartOneByteChunks(benchmark::State &state)
+{
+    const QByteArray event = sseEvent(sseDelta({{QStringLiteral("content"), QStringLiteral("x")}})).toUtf8();
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        ChunkFloodServer flood(event, 2 * 1024 * 1024 / event.size(), "data: [DONE]\n\n");
+        if (!flood.isListening()) {
+            state.SkipWithError("no loopback port");
+            return;
+        }
+        LLMChart chart;
+        chart.setBaseUrl(flood.url().toString().remove(QStringLiteral("/chat/completions")));
+        chart.setApiKey(QStringLiteral("k"));
+        chart.setStreamEnabled(true);
+        QEventLoop loop;
+        QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        qint64 longestPauseNs = 0;
+        qint64 contentBytes = 0;
+        // A timer of no interval fires on every turn of the event loop: the longest gap between two is the longest
+        // time the thread did something else.
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestPauseNs = qMax(longestPauseNs, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        QObject::connect(&chart, &LLMChart::streamContentDelta, [&](const QString &delta) { contentBytes += delta.size(); });
+        bool success = false;
+        QObject::connect(&chart, &LLMChart::replyReceived, [&](const QJsonObject &, bool ok) {
+            success = ok;
+            loop.quit();
+        });
+        clock.start();
+        sinceTick.start();
+        tick.start(0);
+        chart.sendRequest(QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                                 {QStringLiteral("content"), QStringLiteral("flood")}}},
+                          QStringLiteral("bench-model"), QJsonArray(), QString(), QString());
+        loop.exec();
+        tick.stop();
+        const double totalMs = double(clock.nsecsElapsed()) / 1e6;
+        if (!success || contentBytes != 2 * 1024 * 1024 / event.size()) {
+            state.SkipWithError("the flood did not arrive whole");
+            return;
+        }
+        pauses.push_back(double(longestPauseNs) / 1e6);
+        state.counters["total_ms"] = totalMs;
+        state.counters["body_MB_per_s"] = double(flood.bodyBytes()) / (1024.0 * 1024.0) / (totalMs / 1000.0);
+    }
+    state.counters["longest_pause_ms_median"] = percentile(pauses, 0.5);
+    state.counters["longest_pause_ms_max"] = percentile(pauses, 1.0);
+}
+BENCHMARK(BM_LlmChartOneByteChunks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -34,6 +35,17 @@ QString paneTr(const char *text)
 bool startsWithTag(const QString &trimmed, const char *tag)
 {
     return trimmed.startsWith(QLatin1String(tag), Qt::CaseInsensitive);
+}
+
+// The reply's text as its bubble shows it, not in the monospace of reasoning and control lines.
+QTextCharFormat replyTextFormat()
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(14);
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(QColor(0x22, 0x22, 0x22));
+    return format;
 }
 
 const char kStreamingStyle[] =
@@ -230,7 +242,7 @@ void ChartLiveTurnView::appendTranscriptLine(const QString &text)
         setStreamCaption(paneTr("Generating reply…"));
 }
 
-void ChartLiveTurnView::onAgentAssistantStreamDelta(const QString &delta)
+void ChartLiveTurnView::onAgentAssistantStreamDelta(const QString &delta, bool reasoning)
 {
     if (m_closing || QCoreApplication::closingDown())
         return;
@@ -242,15 +254,19 @@ void ChartLiveTurnView::onAgentAssistantStreamDelta(const QString &delta)
     ensureStreamingBubble();
     if (!m_streamingEdit)
         return;
-    setStreamCaption(paneTr("Think…"));
-    if (!m_thinkingPrefixWritten) {
-        appendStreamDelta(QStringLiteral("[Thinking] "));
-        m_thinkingPrefixWritten = true;
+    const StreamRun run = reasoning ? StreamRun::Reasoning : StreamRun::Reply;
+    setStreamCaption(reasoning ? paneTr("Think…") : paneTr("Generating reply…"));
+    if (m_streamRun != run) {
+        if (m_streamRun != StreamRun::None)
+            appendStreamDelta(QStringLiteral("\n"));
+        if (reasoning)
+            appendStreamDelta(QStringLiteral("[Thinking] "));
+        m_streamRun = run;
     }
-    appendStreamDelta(delta);
+    appendStreamDelta(delta, reasoning ? QTextCharFormat() : replyTextFormat());
 }
 
-void ChartLiveTurnView::appendStreamDelta(const QString &text)
+void ChartLiveTurnView::appendStreamDelta(const QString &text, const QTextCharFormat &format)
 {
     if (text.isEmpty() || !m_streamingEdit)
         return;
@@ -280,7 +296,7 @@ void ChartLiveTurnView::appendStreamDelta(const QString &text)
     }
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(insert);
+    cursor.insertText(insert, format);
     if (!document->isEmpty() && body->isHidden())
         body->show();
     if (nearEnd && !m_userScrolling) {
@@ -528,7 +544,7 @@ void ChartLiveTurnView::resetStreamState()
     m_lastAskUserText.clear();
     m_transcript.reset();
     m_streamStarted = false;
-    m_thinkingPrefixWritten = false;
+    m_streamRun = StreamRun::None;
     m_userScrolling = false;
 }
 
@@ -616,5 +632,5 @@ void ChartLiveTurnView::showRetryNotice(const QString &notice)
                       + notice + QLatin1Char('\n'));
     setStreamCaption(paneTr("Retrying…"));
     // The next try's text starts as a reply of its own.
-    m_thinkingPrefixWritten = false;
+    m_streamRun = StreamRun::None;
 }

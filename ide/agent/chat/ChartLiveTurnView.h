@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
 
 class ChartRowReservations;
 class ChartSessionVirtualList;
@@ -50,7 +51,9 @@ public:
     int widthBudget() const;
 
     void onAgentStreamChunk(const QString &text);
-    void onAgentAssistantStreamDelta(const QString &delta);
+    // A piece of the streaming reply: the model's reasoning marked and in the body's monospace, the reply's text in
+    // the look of its bubble.
+    void onAgentAssistantStreamDelta(const QString &delta, bool reasoning);
     void ensureStreamingBubble();
     void ensureAssistantHost();
     void discardAssistantHost();
@@ -59,7 +62,8 @@ public:
     void appendTurnSegment(int kind, const QString &tag, const QString &text);
     // A finished tool call of the agent as its card.
     void appendToolCard(const QString &toolName, const QString &result);
-    void appendStreamDelta(const QString &text);
+    // Without a format the text takes the body's own monospace.
+    void appendStreamDelta(const QString &text, const QTextCharFormat &format = QTextCharFormat());
     void setStreamCaption(const QString &caption);
     // What the model's request waits for, as the streaming bubble's caption.
     void showModelStatus(const QString &status);
@@ -121,7 +125,9 @@ private:
     QString m_lastSpeakText;
     QString m_lastAskUserText;
     bool m_streamStarted = false;
-    bool m_thinkingPrefixWritten = false;
+    // What the body's last streamed run was: the next run of the other kind starts on a line of its own.
+    enum class StreamRun { None, Reasoning, Reply };
+    StreamRun m_streamRun = StreamRun::None;
     bool m_userScrolling = false;
     QHash<QWidget *, int> m_rowHeights;
     int m_lastListWidth = -1;

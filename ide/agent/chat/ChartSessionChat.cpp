@@ -9,6 +9,7 @@
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/ProjectChatIdentity.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
 #include <project/ProjectMag.h>
@@ -195,13 +196,13 @@ void ChartSessionChat::reloadSessions()
     clearSessions();
     const QString folder = m_registry->ensureSessionsDir();
     const QString project = openProjectFolder();
+    const ProjectChatIdentity identity = ProjectChatIdentity::resolve(project);
     QVector<SessionListEntry> entries;
     for (const QString &id : ChartSessionBackup::listSessionIds(folder)) {
         const QString file = ChartSessionBackup::sessionFilePath(folder, id);
         const QJsonObject root = readSessionFile(file);
-        // A chat belongs to the folder of its project: a copy of the folder starts without the original's chats.
-        const QString owner = AgentSession::projectFolderOf(root);
-        if (!project.isEmpty() && !owner.isEmpty() && owner != project)
+        // A chat belongs to its project's folder, moved or renamed: a copy of the folder starts without its chats.
+        if (!project.isEmpty() && !identity.owns(root))
             continue;
         const QString title = titleOf(root);
         entries.append({id, title.isEmpty() ? id : title, QFileInfo(file).lastModified()});

@@ -15,8 +15,8 @@ class QStackedWidget;
 // The content of the AI chat window: the signed-in user's sessions on the
 // left, newest first, and one session pane per row on the right, created
 // when its row is first shown. The sessions are those of the user's
-// sessions folder that belong to the open project's folder, or to no folder
-// yet; switching the user reloads them.
+// sessions folder that belong to the open project's folder, moved or renamed
+// (ProjectChatIdentity), or to no folder yet; switching the user reloads them.
 class ChartSessionChat : public QWidget
 {
     Q_OBJECT

@@ -664,9 +664,9 @@ void ChartSessionPane::onAgentStreamChunk(const QString &text)
     watchStreamingBody();
 }
 
-void ChartSessionPane::onAgentAssistantStreamDelta(const QString &delta)
+void ChartSessionPane::onAgentAssistantStreamDelta(const QString &delta, bool reasoning)
 {
-    m_liveTurn->onAgentAssistantStreamDelta(delta);
+    m_liveTurn->onAgentAssistantStreamDelta(delta, reasoning);
     watchStreamingBody();
 }
 

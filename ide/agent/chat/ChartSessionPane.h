@@ -134,7 +134,7 @@ public slots:
     void onComposerActionClicked();
     // The agent's tagged chunks and raw deltas, shown in the running turn.
     void onAgentStreamChunk(const QString &text);
-    void onAgentAssistantStreamDelta(const QString &delta);
+    void onAgentAssistantStreamDelta(const QString &delta, bool reasoning);
     void onAgentTurnEnded();
     // Decisions taken on the cards of the conversation.
     void onPlcTargetSelected(const QString &plcName);

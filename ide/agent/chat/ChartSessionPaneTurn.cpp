@@ -25,6 +25,7 @@
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/ProjectChatIdentity.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
@@ -460,6 +461,8 @@ void ChartSessionPane::onSendClicked()
             // The chat belongs to the project its first turn works on.
             if (m_session->projectFolder().isEmpty())
                 m_session->setProjectFolder(openProjectFolder());
+            if (m_session->projectId().isEmpty())
+                m_session->setProjectId(ProjectChatIdentity::resolve(openProjectFolder()).id());
             settleTurnBackup();
             ChartSessionBackup::TurnBackupStart started = ChartSessionBackup::startTurnBackup(
                 m_agentChart->toolExecutor(), m_agentChart, m_session, m_registry->sessionsDirPath(), m_sessionId,

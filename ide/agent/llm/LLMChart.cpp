@@ -110,8 +110,7 @@ LLMChart::LLMChart(QObject *parent)
 
 void LLMChart::setBaseUrl(const QString &url)
 {
-    if (!url.trimmed().isEmpty())
-        m_baseUrl = url.trimmed();
+    m_baseUrl = url.trimmed();
 }
 
 void LLMChart::setApiKey(const QString &key)

@@ -32,14 +32,13 @@ void LLMClient::setApiKey(const QString &key)
     if (m_apiKey.isEmpty())
         return;
     ensureChart()->setApiKey(m_apiKey);
-    if (!m_baseUrl.isEmpty())
-        m_chart->setBaseUrl(m_baseUrl);
+    m_chart->setBaseUrl(m_baseUrl);
 }
 
 void LLMClient::setBaseUrl(const QString &url)
 {
-    if (!url.trimmed().isEmpty())
-        m_baseUrl = url.trimmed();
+    // An emptied address stays empty: the next request fails rather than going to the server of before.
+    m_baseUrl = url.trimmed();
     if (m_chart)
         m_chart->setBaseUrl(m_baseUrl);
 }

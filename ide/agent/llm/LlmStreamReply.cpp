@@ -23,6 +23,38 @@ constexpr int kMaxHeaderFields = 100;
 constexpr int kMaxUnreadBytes = 64 * 1024 * 1024;
 // Read input is dropped from the front once this much of it is behind.
 constexpr int kCompactBytes = 64 * 1024;
+// What one turn of the event loop takes from the socket and reads: a reply of endless tiny chunks that piles up
+// while a turn reads must not hold the thread (for the chat the window) for the whole pile. The socket holds at most
+// a few turns' worth, so that a server faster than the reading waits in its own buffers, not in ours.
+constexpr qint64 kReadBytesPerTurn = 64 * 1024;
+constexpr qint64 kSocketBufferBytes = 16 * kReadBytesPerTurn;
+
+// The chunk size at the start of a chunk's line: hexadecimal digits with blanks around them, up to an extension
+// after ";"; -1 when the line holds anything else or a size past 2^60.
+qint64 chunkSize(const char *begin, const char *end)
+{
+    const char *stop = static_cast<const char *>(std::memchr(begin, ';', size_t(end - begin)));
+    if (!stop)
+        stop = end;
+    while (begin < stop && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (stop > begin && (stop[-1] == ' ' || stop[-1] == '\t'))
+        --stop;
+    if (begin == stop || stop - begin > 15)
+        return -1;
+    qint64 size = 0;
+    for (const char *at = begin; at < stop; ++at) {
+        const char c = *at;
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        size = size * 16 + digit;
+    }
+    return size;
+}
 
 // What the manager asks for when the request names no language.
 QByteArray acceptLanguage()
@@ -211,6 +243,7 @@ void LlmStreamReply::openConnection()
 
 void LlmStreamReply::watchSocket()
 {
+    m_socket->setReadBufferSize(kSocketBufferBytes);
     // The socket's signals only schedule the reading: what a receiver of the reply does (a nested event loop, deleting
     // the reply) must not happen inside the socket's own signals, which go on after their slots return.
     connect(m_socket, &QTcpSocket::readyRead, this, &LlmStreamReply::schedule);
@@ -295,7 +328,7 @@ void LlmStreamReply::process()
     m_scheduled = false;
     if (isFinished() || !m_socket)
         return;
-    m_in += m_socket->readAll();
+    m_in += m_socket->read(kReadBytesPerTurn);
     // Nothing is emitted while reading: a receiver may delete the reply.
     const bool going = parse();
     if (m_inPos == m_in.size()) {
@@ -330,6 +363,9 @@ void LlmStreamReply::process()
         fail(m_failure, m_failureText);
     } else if (!going) {
         complete();
+    } else if (m_socket && m_socket->bytesAvailable() > 0) {
+        // The rest on a later turn, and a close or an error only once it is read.
+        schedule();
     } else if (m_socketError != QAbstractSocket::UnknownSocketError) {
         fail(socketError(m_socketError), m_socketErrorText);
     } else if (m_closed) {
@@ -340,20 +376,31 @@ void LlmStreamReply::process()
     }
 }
 
-bool LlmStreamReply::takeLine(QByteArray *line)
+bool LlmStreamReply::nextLine(int *begin, int *end)
 {
-    const int end = m_in.indexOf('\n', m_inPos);
-    if (end < 0) {
+    const int feed = m_in.indexOf('\n', m_inPos);
+    if (feed < 0) {
         if (m_in.size() - m_inPos > kMaxLineBytes)
             setFailure(ProtocolFailure, tr("Invalid HTTP reply: a line past %1 bytes").arg(kMaxLineBytes));
         return false;
     }
-    int stop = end;
+    int stop = feed;
     if (stop > m_inPos && m_in.at(stop - 1) == '\r')
         --stop;
-    *line = m_in.mid(m_inPos, stop - m_inPos);
-    m_lineBytes += end + 1 - m_inPos;
-    m_inPos = end + 1;
+    *begin = m_inPos;
+    *end = stop;
+    m_lineBytes += feed + 1 - m_inPos;
+    m_inPos = feed + 1;
+    return true;
+}
+
+bool LlmStreamReply::takeLine(QByteArray *line)
+{
+    int begin = 0;
+    int end = 0;
+    if (!nextLine(&begin, &end))
+        return false;
+    *line = m_in.mid(begin, end - begin);
     return true;
 }
 
@@ -539,13 +586,15 @@ bool LlmStreamReply::parse()
             }
             switch (m_chunkPart) {
             case ChunkPart::Size: {
-                if (!takeLine(&line))
+                // The lines of chunked framing are read in place: a stream of one-byte chunks has two a byte.
+                int begin = 0;
+                int end = 0;
+                if (!nextLine(&begin, &end))
                     return m_failure == NoError;
-                const int semicolon = line.indexOf(';');
-                bool ok = false;
-                const qint64 size = (semicolon >= 0 ? line.left(semicolon) : line).trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0) {
-                    setFailure(ProtocolFailure, tr("Invalid HTTP reply: chunk size \"%1\"").arg(QString::fromLatin1(line.left(40))));
+                const qint64 size = chunkSize(m_in.constData() + begin, m_in.constData() + end);
+                if (size < 0) {
+                    setFailure(ProtocolFailure, tr("Invalid HTTP reply: chunk size \"%1\"")
+                                                    .arg(QString::fromLatin1(m_in.mid(begin, qMin(end - begin, 40)))));
                     return false;
                 }
                 m_left = size;
@@ -563,11 +612,14 @@ bool LlmStreamReply::parse()
                 m_chunkPart = ChunkPart::DataEnd;
                 break;
             }
-            case ChunkPart::DataEnd:
-                if (!takeLine(&line))
+            case ChunkPart::DataEnd: {
+                int begin = 0;
+                int end = 0;
+                if (!nextLine(&begin, &end))
                     return m_failure == NoError;
                 m_chunkPart = ChunkPart::Size;
                 break;
+            }
             case ChunkPart::Trailer:
                 if (!takeLine(&line))
                     return m_failure == NoError;

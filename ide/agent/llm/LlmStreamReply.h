@@ -15,7 +15,8 @@ class QTcpSocket;
 // stream from its own thread to this one and reads its socket in many small
 // pieces, which for a stream of small events costs several times what reading
 // it does; here a read of the socket is one batch of body bytes and one
-// readyRead. It sends the request the manager sends (the same headers, in the
+// readyRead, of a bounded piece of what arrived on each turn of the event
+// loop. It sends the request the manager sends (the same headers, in the
 // same order, for the request's own Content-Type and Authorization), reads
 // what the manager reads (sized, chunked or closed bodies, gzip or deflate;
 // redirects are not followed) and ends as a manager's reply does: finished
@@ -52,6 +53,8 @@ private:
     void process();
     // Reads what arrived as far as it goes; false when the reply ended.
     bool parse();
+    // The next whole line of the input as its place in it, without its line end.
+    bool nextLine(int *begin, int *end);
     bool takeLine(QByteArray *line);
     // False, with the failure set, once the head or the trailer passed its bound.
     bool linesWithinBound();

@@ -172,7 +172,7 @@ public:
 
 signals:
     void phaseChanged(AgentV2::TurnPhase phase);
-    void assistantMessageDelta(const QString &chunk);
+    void assistantMessageDelta(const QString &chunk, bool reasoning);
     void assistantMessageFinal(const QString &text);
     void toolCallStarted(const AgentV2::ToolCallRecord &call);
     void toolCallFinished(const AgentV2::ToolCallRecord &call, const QString &resultJson);

@@ -20,7 +20,8 @@ public:
 
 signals:
     void responseReady(const LlmResponse &response);
-    void streamDelta(const QString &chunk);
+    // A piece of the reply as it streams: its text, or (reasoning) the model's reasoning before it.
+    void streamDelta(const QString &chunk, bool reasoning);
 };
 
 } // namespace AgentV2

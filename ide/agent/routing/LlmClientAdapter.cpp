@@ -60,20 +60,20 @@ void LlmClientAdapter::onReplyReceived(const QJsonObject &obj, bool success)
     const LlmResponse response = LlmResponse::fromReply(obj, success);
     // A reasoning that was not streamed still reaches the chat once.
     if (response.ok && !m_silent && !m_streamed && !response.reasoningContent.isEmpty())
-        emit streamDelta(response.reasoningContent);
+        emit streamDelta(response.reasoningContent, true);
     emit responseReady(response);
 }
 
 void LlmClientAdapter::onStreamReasoningDelta(const QString &delta)
 {
     if (!m_silent && !delta.isEmpty())
-        emit streamDelta(delta);
+        emit streamDelta(delta, true);
 }
 
 void LlmClientAdapter::onStreamContentDelta(const QString &chunk)
 {
     if (!m_silent && !chunk.isEmpty())
-        emit streamDelta(chunk);
+        emit streamDelta(chunk, false);
 }
 
 } // namespace AgentV2

@@ -79,7 +79,8 @@ signals:
     void busyChanged(bool busy);
     void agentPhaseChanged();
     void assistantAppended(const QString &text);
-    void assistantStreamDelta(const QString &delta);
+    // A piece of the streaming reply; reasoning: the model's reasoning, not the reply's text.
+    void assistantStreamDelta(const QString &delta, bool reasoning);
     void errorOccurred(const QString &errorText);
     void llmRetryScheduled(int attempt, int maxRetries, int delayMs, const QString &code, const QString &message);
     // What the main model's streamed request waits for (LLMChart::streamWaiting).

@@ -83,7 +83,7 @@ signals:
     void busyChanged(bool busy);
     void agentPhaseChanged();
     void assistantAppended(const QString &text);
-    void assistantStreamDelta(const QString &delta);
+    void assistantStreamDelta(const QString &delta, bool reasoning);
     void errorOccurred(const QString &errorText);
     // The loop sends a failed model request again: the try that follows, of how many, after how long, and why.
     void llmRetryScheduled(int attempt, int maxRetries, int delayMs, const QString &code, const QString &message);

@@ -355,6 +355,7 @@ bool AgentSession::fromJson(const QJsonObject &root, QString *error)
     m_id = s.value(QStringLiteral("id")).toString().trimmed();
     m_title = s.value(QStringLiteral("title")).toString().trimmed();
     m_projectFolder = projectFolderOf(root);
+    m_projectId = projectIdOf(root);
     setModel(s.value(QStringLiteral("model")).toString());
     if (s.contains(QStringLiteral("show_tool_trace"))) {
         const QJsonValue show = s.value(QStringLiteral("show_tool_trace"));
@@ -391,6 +392,11 @@ QString AgentSession::projectFolderOf(const QJsonObject &root)
     return QString();
 }
 
+QString AgentSession::projectIdOf(const QJsonObject &root)
+{
+    return root.value(QStringLiteral("session")).toObject().value(QStringLiteral("project_id")).toString().trimmed();
+}
+
 QJsonObject AgentSession::toJson() const
 {
     QJsonArray messages;
@@ -424,9 +430,12 @@ QJsonObject AgentSession::toJson() const
                                   {QStringLiteral("model"), m_model},
                                   {QStringLiteral("show_tool_trace"), m_showToolTrace}}},
                      {QStringLiteral("messages"), messages}};
-    if (!m_projectFolder.isEmpty()) {
+    if (!m_projectFolder.isEmpty() || !m_projectId.isEmpty()) {
         QJsonObject session = root.value(QStringLiteral("session")).toObject();
-        session.insert(QStringLiteral("project_fold"), m_projectFolder);
+        if (!m_projectFolder.isEmpty())
+            session.insert(QStringLiteral("project_fold"), m_projectFolder);
+        if (!m_projectId.isEmpty())
+            session.insert(QStringLiteral("project_id"), m_projectId);
         root.insert(QStringLiteral("session"), session);
     }
     if (!m_latestOutcomeReport.isEmpty())

@@ -20,6 +20,8 @@ public:
     void setTitle(const QString &title) { m_title = title.trimmed(); }
     // The folder of the project the chat belongs to ("/" separators, no trailing one); empty while unclaimed.
     void setProjectFolder(const QString &folder) { m_projectFolder = folder.trimmed(); }
+    // The identity of that project's folder (ProjectChatIdentity), which a moved folder keeps and a copy does not.
+    void setProjectId(const QString &id) { m_projectId = id.trimmed(); }
     void setStorageFile(const QString &path);
     void setAutoSave(bool on) { m_autoSave = on; }
     void setModel(const QString &model);
@@ -32,6 +34,7 @@ public:
     QString id() const { return m_id; }
     QString title() const { return m_title; }
     QString projectFolder() const { return m_projectFolder; }
+    QString projectId() const { return m_projectId; }
     QString storageFile() const { return m_storageFile; }
     bool autoSave() const { return m_autoSave; }
     QString model() const { return m_model; }
@@ -72,6 +75,8 @@ public:
     // The project folder of a session file's content: "project_fold" of its "session" object, or, in files
     // written before sessions named it, that of the newest project backup of its user messages.
     static QString projectFolderOf(const QJsonObject &root);
+    // "project_id" of its "session" object; empty in files written before sessions named it.
+    static QString projectIdOf(const QJsonObject &root);
 
     bool save(QString *error = nullptr) const;
     bool load(QString *error = nullptr);
@@ -91,6 +96,7 @@ private:
     QString m_id;
     QString m_title;
     QString m_projectFolder;
+    QString m_projectId;
     QString m_storageFile;
     bool m_autoSave = false;
     QString m_model = QStringLiteral("kestrel-code");

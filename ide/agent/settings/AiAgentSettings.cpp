@@ -4,6 +4,7 @@
 #include <foundation/files/FileBytes.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,6 +58,17 @@ QJsonObject writeModel(const AiModelConfig &m)
     return o;
 }
 
+QList<AiAgentSettings *> &liveSettings()
+{
+    static QList<AiAgentSettings *> all;
+    return all;
+}
+
+QString sameFileKey(const QString &path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 bool hasId(const QList<AiModelConfig> &models, const QString &id)
 {
     for (const AiModelConfig &m : models) {
@@ -72,6 +84,12 @@ AiAgentSettings::AiAgentSettings(QObject *parent)
     : QObject(parent)
 {
     resetToDefaults();
+    liveSettings().append(this);
+}
+
+AiAgentSettings::~AiAgentSettings()
+{
+    liveSettings().removeAll(this);
 }
 
 AiModelConfig AiAgentSettings::platformPreset()
@@ -231,7 +249,29 @@ bool AiAgentSettings::save()
                            {QStringLiteral("models"), models},
                            {QStringLiteral("skills"), skills},
                            {QStringLiteral("mcp_approved_manifests"), approvals}};
-    return writeOwnerOnlyFileBytes(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!writeOwnerOnlyFileBytes(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented)))
+        return false;
+    reloadOthersOfTheFile();
+    return true;
+}
+
+void AiAgentSettings::reloadOthersOfTheFile() const
+{
+    // A listener that saves in turn tells nobody again: the others are being told already.
+    static bool telling = false;
+    const QString key = sameFileKey(filePath());
+    if (telling || key.isEmpty())
+        return;
+    telling = true;
+    const QList<AiAgentSettings *> others = liveSettings();
+    for (AiAgentSettings *other : others) {
+        // A listener may delete a settings object (a chat window closing).
+        if (other == this || !liveSettings().contains(other) || sameFileKey(other->filePath()) != key)
+            continue;
+        other->load();
+        emit other->settingsChanged();
+    }
+    telling = false;
 }
 
 bool AiAgentSettings::applyAll(const QString &activeModelId, const QList<AiModelConfig> &models,

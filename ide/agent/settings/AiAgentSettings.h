@@ -12,12 +12,15 @@
 
 // The AI assistant's settings of one user data folder: the model endpoints
 // with the active one, custom rules, the user's skills and the agent's
-// switches, kept in ai_agent_settings.json. GUI thread only.
+// switches, kept in ai_agent_settings.json. A save reloads every other
+// settings object of the same file, which then tells settingsChanged, so a
+// change made in one place reaches each chat at its next request. GUI thread only.
 class AiAgentSettings : public QObject
 {
     Q_OBJECT
 public:
     explicit AiAgentSettings(QObject *parent = nullptr);
+    ~AiAgentSettings() override;
 
     static QString fileName() { return QStringLiteral("ai_agent_settings.json"); }
     static AiModelConfig platformPreset();
@@ -80,6 +83,7 @@ signals:
 
 private:
     void setSwitch(bool &member, bool on);
+    void reloadOthersOfTheFile() const;
     const AiModelConfig *activeModel() const;
 
     QString m_dataDir;

@@ -714,6 +714,7 @@ void AiAgentSettingsDialog::onTestConnection()
     }
     delete m_test;
     m_test = nullptr;
+    m_testedModelId = entry.id;
     m_testButton->setEnabled(false);
     setTestStatus(tr("Testing…"), "#666");
     QJsonObject body{{QStringLiteral("model"), model},
@@ -758,6 +759,7 @@ void AiAgentSettingsDialog::onTestFinished()
     const QJsonObject object = QJsonDocument::fromJson(data).object();
     if (result.ok() && object.contains(QStringLiteral("choices"))) {
         setTestStatus(tr("Connected (HTTP %1)").arg(status), "#27ae60");
+        activateTestedModelWhereNothingServes();
         return;
     }
     QString message = object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
@@ -767,6 +769,20 @@ void AiAgentSettingsDialog::onTestFinished()
         message = QString::fromUtf8(data.left(200));
     setTestStatus(tr("Connection failed (HTTP %1): %2").arg(status).arg(message.isEmpty() ? tr("Unknown error") : message),
                   "#c0392b");
+}
+
+void AiAgentSettingsDialog::activateTestedModelWhereNothingServes()
+{
+    if (!platformBaseUrl().trimmed().isEmpty())
+        return;
+    const QString activeId = m_activeCombo->currentData().toString();
+    for (const AiModelConfig &m : qAsConst(m_models)) {
+        if (m.id == activeId && !m.useLoginKey && !m.baseUrl.trimmed().isEmpty())
+            return;
+    }
+    const int index = m_activeCombo->findData(m_testedModelId);
+    if (index >= 0)
+        m_activeCombo->setCurrentIndex(index);
 }
 
 void AiAgentSettingsDialog::updatePlanningNote()

@@ -70,6 +70,8 @@ private:
     void onTestConnection();
     void onTestFinished();
     void setTestStatus(const QString &text, const char *color);
+    // Without a cloud platform the platform entry serves nothing: a model that answered its test replaces it.
+    void activateTestedModelWhereNothingServes();
     void updatePlanningNote();
     void rebuildManifestList();
     void onApproveManifest();
@@ -85,6 +87,7 @@ private:
     int m_currentModel = -1;
     int m_currentSkill = -1;
     int m_testTimeoutMs = 60000;
+    QString m_testedModelId;
 
     QComboBox *m_activeCombo = nullptr;
     QListWidget *m_modelList = nullptr;

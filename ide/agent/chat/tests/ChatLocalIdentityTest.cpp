@@ -7,14 +7,18 @@
 #include "ChatOwnModelDialog.h"
 
 #include <agent/account/LoginDialog.h>
+#include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartAccountArea.h>
+#include <agent/chat/ChartLiveTurnView.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/llm/tests/ScriptedHttpServer.h>
+#include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/AiAgentSettingsDialog.h>
+#include <agent/settings/AiSettingsLauncher.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <app/Global.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -31,11 +35,36 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 namespace {
 
 const QString ownKey = QStringLiteral("sk-own-51d0-RECOGNISABLE");
+
+// The planning requests go to the user's own model too: one answer serves the situation verdict and the routing.
+QJsonObject routingReply()
+{
+    return completionReply("{\"dispatch\":\"intent_route\",\"brief\":\"answer\","
+                           "\"distilled_request\":\"Which pumps run?\",\"skills\":[\"project-explore\"],"
+                           "\"confidence\":0.9}");
+}
+
+// A streamed reply of these events, with its usage and end mark.
+QJsonObject streamedReply(const QJsonArray &events, int chunkDelayMs = 0)
+{
+    QJsonArray chunks = events;
+    chunks.append(sseEvent({{"choices", QJsonArray()},
+                            {"usage", QJsonObject{{"prompt_tokens", 90}, {"completion_tokens", 4}}}}));
+    chunks.append("data: [DONE]\n\n");
+    return {{"chunks", chunks}, {"chunk_delay_ms", chunkDelayMs}};
+}
+
+// One turn as a model answers it: the routing twice, then the reply (again for any further request).
+QJsonObject turnScript(const QJsonObject &reply)
+{
+    return {{"sequence", QJsonArray{routingReply(), routingReply(), reply}}};
+}
 
 // The AI folder in the test's box, and an installation without a platform address.
 class LocalIdentity : public ChatFixture
@@ -88,14 +117,8 @@ TEST_F(LocalIdentity, WithoutAPlatformTheUsersOwnModelAnswersInTheChatWindow)
 {
     // The planning requests go to the user's own model too: one answer serves the situation verdict and
     // the routing, then the model answers.
-    const QJsonObject routing = completionReply("{\"dispatch\":\"intent_route\",\"brief\":\"answer\","
-                                                "\"distilled_request\":\"Which pumps run?\",\"skills\":[\"project-explore\"],"
-                                                "\"confidence\":0.9}");
-    const QJsonObject answer{
-        {"chunks", QJsonArray{sseEvent(sseDelta({{"content", "Own model here."}})),
-                              sseEvent({{"choices", QJsonArray()},
-                                        {"usage", QJsonObject{{"prompt_tokens", 90}, {"completion_tokens", 4}}}}),
-                              "data: [DONE]\n\n"}}};
+    const QJsonObject routing = routingReply();
+    const QJsonObject answer = streamedReply({sseEvent(sseDelta({{"content", "Own model here."}}))});
     for (const QJsonObject &reply : {routing, routing, answer, answer, answer})
         ASSERT_TRUE(server.push(reply));
     ChartSessionChat chat;
@@ -148,6 +171,131 @@ TEST_F(LocalIdentity, WithoutAPlatformTheUsersOwnModelAnswersInTheChatWindow)
     EXPECT_EQ(request.value("path").toString(), "/v1/chat/completions");
     EXPECT_EQ(request.value("headers").toObject().value("authorization").toString(), "Bearer " + ownKey);
     QuorvantisTest::keepScreenshot(&chat, "chat/local_identity_reply.png");
+    pane->shutdown();
+}
+
+TEST_F(LocalIdentity, AnotherActiveModelTakesTheNextRequestOfEveryChat)
+{
+    ScriptedHttpServer other;
+    ASSERT_TRUE(other.isRunning());
+    const QString keyA = QStringLiteral("sk-model-a-RECOGNISABLE");
+    const QString keyB = QStringLiteral("sk-model-b-RECOGNISABLE");
+    std::unique_ptr<AiChatDialog> window(createAiChatWindow(nullptr));
+    ChartSessionChat *chat = findSessionChat(window.get());
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    AiAgentSettings *settings = chat->userRegistry()->aiSettings();
+    ASSERT_TRUE(useOwnModel(settings, "model_b", "Model B", other.url("/v1"), keyB));
+    ASSERT_TRUE(useOwnModel(settings, "model_a", "Model A", server.url("/v1"), keyA));
+
+    // Tool > AI Settings, the active model chosen with the keyboard, OK.
+    const auto chooseActiveModel = [&](const QString &name) {
+        bool chosen = false;
+        ModalAnswerer answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<AiAgentSettingsDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            auto *active = dialog->findChild<QComboBox *>("activeModelCombo");
+            active->setFocus();
+            QTest::keyClick(active, Qt::Key_Home);
+            for (int i = 0; i < active->count() && active->currentText() != name; ++i)
+                QTest::keyClick(active, Qt::Key_Down);
+            chosen = active->currentText() == name;
+            QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        });
+        showAiSettings(nullptr);
+        return chosen;
+    };
+    int seenA = 0;
+    int seenB = 0;
+    // The requests of a turn went to one server with its own key, none to the other.
+    const auto expectTurnAt = [&](ScriptedHttpServer &to, int &seenTo, const QString &key, ScriptedHttpServer &notTo,
+                                  int &seenNotTo, const char *where) {
+        const QList<QJsonObject> toRequests = to.requests();
+        EXPECT_GT(toRequests.size(), seenTo) << where;
+        for (int i = seenTo; i < toRequests.size(); ++i)
+            EXPECT_EQ(toRequests.at(i).value("headers").toObject().value("authorization").toString(), "Bearer " + key)
+                << where;
+        seenTo = toRequests.size();
+        EXPECT_EQ(notTo.requests().size(), seenNotTo) << where;
+        seenNotTo = notTo.requests().size();
+    };
+    const auto turn = [&](ChartSessionPane *pane, ScriptedHttpServer &answering, const QString &reply) {
+        ASSERT_TRUE(answering.route("/v1/chat/completions", turnScript(streamedReply({sseEvent(sseDelta({{"content", reply}}))}))));
+        send(pane, "Which pumps run?");
+        ASSERT_TRUE(waitFor([&] { return bodies(pane).join("|").contains(reply) && !pane->agentChart()->isBusy(); }, 20000))
+            << qPrintable(bodies(pane).join("|"));
+    };
+
+    ChartSessionPane *first = chat->currentPane();
+    ASSERT_TRUE(waitForHistory(first));
+    turn(first, server, "Answer of A.");
+    expectTurnAt(server, seenA, keyA, other, seenB, "model A at first");
+
+    ASSERT_TRUE(chooseActiveModel("Model B"));
+    turn(first, other, "Answer of B.");
+    expectTurnAt(other, seenB, keyB, server, seenA, "model B in the open chat");
+
+    QTest::mouseClick(chat->findChild<QPushButton *>("ChartSessionNewChatButton"), Qt::LeftButton);
+    ChartSessionPane *second = chat->currentPane();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(waitForHistory(second));
+    turn(second, other, "Answer of B in a new chat.");
+    expectTurnAt(other, seenB, keyB, server, seenA, "model B in a new chat");
+
+    window->close();
+    ASSERT_TRUE(chooseActiveModel("Model A"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(chat->currentPane(), second);
+    turn(second, server, "Answer of A again.");
+    expectTurnAt(server, seenA, keyA, other, seenB, "model A in the reopened window");
+    QuorvantisTest::keepScreenshot(window.get(), "chat/active_model_switched_back.png");
+}
+
+TEST_F(LocalIdentity, StreamedTextShowsAsTheReplyAndOnlyReasoningAsThinking)
+{
+    ChartSessionChat chat;
+    chat.resize(1000, 700);
+    chat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
+    ASSERT_TRUE(useOwnModel(chat.userRegistry()->aiSettings(), "mine", "My model", server.url("/v1"), ownKey));
+    // Far apart, so that the streaming bubble is seen between the pieces.
+    ASSERT_TRUE(server.route("/v1/chat/completions",
+                             turnScript(streamedReply({sseEvent(sseDelta({{"reasoning_content", "Looking at the pumps."}})),
+                                                       sseEvent(sseDelta({{"content", "Own model "}})),
+                                                       sseEvent(sseDelta({{"content", "here."}}))},
+                                                      800))));
+    ChartSessionPane *pane = chat.currentPane();
+    ASSERT_TRUE(waitForHistory(pane));
+    send(pane, "Which pumps run?");
+    QString streamed;
+    QTextCharFormat replyFormat;
+    QTextCharFormat reasoningFormat;
+    ASSERT_TRUE(waitFor([&] {
+        QPlainTextEdit *body = pane->liveTurn()->streamingBody();
+        streamed = body ? body->toPlainText() : QString();
+        if (!streamed.contains("Own model"))
+            return false;
+        for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().text().contains("Own model"))
+                    replyFormat = it.fragment().charFormat();
+                if (it.fragment().text().contains("pumps"))
+                    reasoningFormat = it.fragment().charFormat();
+            }
+        }
+        QuorvantisTest::keepScreenshot(&chat, "chat/streamed_reply_text.png");
+        return true;
+    }, 20000)) << qPrintable(streamed);
+    EXPECT_TRUE(streamed.startsWith("[Thinking] Looking at the pumps.\nOwn model")) << qPrintable(streamed);
+    EXPECT_EQ(streamed.count("[Thinking]"), 1) << qPrintable(streamed);
+    EXPECT_EQ(replyFormat.fontFamily(), QGuiApplication::font().family()) << "the reply's text in the reply's font";
+    EXPECT_TRUE(reasoningFormat.fontFamily().isEmpty()) << "reasoning in the body's monospace";
+    ASSERT_TRUE(waitFor([&] { return bodies(pane).join("|").contains("Own model here."); }, 20000))
+        << qPrintable(bodies(pane).join("|"));
     pane->shutdown();
 }
 

@@ -65,12 +65,16 @@ void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
     capturedLog.append(text);
 }
 
+// The project's files; the assistant's own folder in it (.corvid: its rules, the chats' identity of the folder) is
+// no project data, which the turn backups hold and a revert restores.
 QMap<QString, QByteArray> filesUnder(const QString &folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (QDir(folder).relativeFilePath(path).startsWith(QLatin1String(".corvid/")))
+            continue;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             files.insert(QDir(folder).relativeFilePath(path), file.readAll());
@@ -215,7 +219,8 @@ TEST_F(ChatRoad, OneTurnFromTheAiActionToTheSessionFileAndItsArchive)
         fprintf(stderr, "MSG %s\n", QJsonDocument(pane->session()->messages()).toJson().constData());
     }
     ASSERT_TRUE(body) << errors.join('\n').toStdString() << capturedLog.join('\n').right(3000).toStdString();
-    EXPECT_TRUE(body->toPlainText().startsWith("[Thinking] ")) << body->toPlainText().toStdString();
+    EXPECT_TRUE(body->toPlainText().startsWith("The Main ")) << "the reply's text, not marked as thinking: "
+                                                            << body->toPlainText().toStdString();
     const int grownOnce = body->toPlainText().size();
     ASSERT_TRUE(waitFor([body, grownOnce] { return body && body->toPlainText().size() > grownOnce; }, 5000))
         << "the body grows with each delta";
@@ -471,6 +476,17 @@ protected:
         dialog = triggerAiAction(*window);
         ChartSessionPane *pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
         return pane && waitFor([pane] { return !pane->historyLoading; }, 5000) ? pane : nullptr;
+    }
+    // The project in the folder opened again after it was closed, and its chat.
+    ChartSessionPane *reopenChat(const QString &folder)
+    {
+        // The chat window of the closed project goes before the next one comes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!window->openProject(folder))
+            return nullptr;
+        dialog = triggerAiAction(*window);
+        ChartSessionPane *opened = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
+        return opened && waitFor([opened] { return !opened->historyLoading; }, 5000) ? opened : nullptr;
     }
 
     // Notes the text of each message box, then presses the button on it (or closes it without one).
@@ -1594,16 +1610,7 @@ TEST_F(ChatRoadTurns, ACopyOfTheProjectFolderHasAChatOfItsOwn)
 
     const QString copy = box.filePath("copy") + QLatin1Char('/');
     ASSERT_TRUE(copyFolderFiles(original, copy));
-    const auto openChatOn = [&](const QString &folder) -> ChartSessionPane * {
-        // The chat window of the closed project goes before the next one comes.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!window->openProject(folder))
-            return nullptr;
-        dialog = triggerAiAction(*window);
-        ChartSessionPane *opened = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
-        return opened && waitFor([opened] { return !opened->historyLoading; }, 5000) ? opened : nullptr;
-    };
-    ChartSessionPane *inCopy = openChatOn(copy);
+    ChartSessionPane *inCopy = reopenChat(copy);
     ASSERT_TRUE(inCopy);
     auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_EQ(list->count(), 1);
@@ -1615,7 +1622,7 @@ TEST_F(ChatRoadTurns, ACopyOfTheProjectFolderHasAChatOfItsOwn)
     const QString copySession = inCopy->sessionId();
     ASSERT_TRUE(window->closeProject(false));
 
-    ChartSessionPane *back = openChatOn(original);
+    ChartSessionPane *back = reopenChat(original);
     ASSERT_TRUE(back);
     list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_EQ(list->count(), 1);
@@ -1630,8 +1637,38 @@ TEST_F(ChatRoadTurns, ACopyOfTheProjectFolderHasAChatOfItsOwn)
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/original-of-a-copied-project.png");
     ASSERT_TRUE(window->closeProject(false));
 
-    ChartSessionPane *copyAgain = openChatOn(copy);
+    ChartSessionPane *copyAgain = reopenChat(copy);
     ASSERT_TRUE(copyAgain);
     EXPECT_EQ(copyAgain->sessionId(), copySession);
     EXPECT_EQ(dialog->findChild<QListWidget *>("ChartSessionHistoryList")->count(), 1);
+}
+
+TEST_F(ChatRoadTurns, AMovedOrRenamedProjectFolderKeepsItsChats)
+{
+    ChartSessionPane *pane = openChat("line");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(server.push(streamed({"Noted."}, 0)));
+    QTest::keyClicks(pane->composer(), "Remember the pump of line 1");
+    sendWithEnter(pane);
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy() && !pane->session()->messages().isEmpty()
+                                      && pane->session()->messages().last().toObject().value("role").toString()
+                                             == "assistant"; }, 20000));
+    const QString session = pane->sessionId();
+    ASSERT_TRUE(window->closeProject(false));
+
+    // Renamed in place, then moved into another folder.
+    QString folder = QDir::cleanPath(projectFolder);
+    for (const QString &next : {box.filePath("line renamed"), box.filePath("archive/2026/line renamed")}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(next).path()));
+        ASSERT_TRUE(QDir().rename(folder, next)) << qPrintable(next);
+        folder = next;
+        ChartSessionPane *reopened = reopenChat(folder + QLatin1Char('/'));
+        ASSERT_TRUE(reopened) << qPrintable(folder);
+        auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+        ASSERT_EQ(list->count(), 1) << qPrintable(folder);
+        EXPECT_EQ(reopened->sessionId(), session) << qPrintable(folder);
+        EXPECT_TRUE(userShell(reopened, "Remember the pump of line 1")) << qPrintable(folder);
+        QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/moved-project-folder.png");
+        ASSERT_TRUE(window->closeProject(false));
+    }
 }

@@ -38,7 +38,7 @@ struct RunningTurn
     }
     // As the agent relays them.
     void chunk(const QString &text) { emit pane.agentChart()->assistantAppended(text); }
-    void delta(const QString &text) { emit pane.agentChart()->assistantStreamDelta(text); }
+    void delta(const QString &text, bool reasoning = true) { emit pane.agentChart()->assistantStreamDelta(text, reasoning); }
     QString body() const { return live->streamingBody() ? live->streamingBody()->toPlainText() : QString(); }
     QStringList replies() const
     {

@@ -2,6 +2,7 @@
 // request bytes, and for a table of raw answers from a server of the test on
 // 127.0.0.1 (plain and over TLS) the same status, body and error.
 #include <agent/llm/LlmStreamReply.h>
+#include <agent/llm/tests/ChunkFloodServer.h>
 
 #include <MissingPeer.h>
 #include <PrintQt.h>
@@ -458,4 +459,30 @@ TEST(LlmStreamReply, JoinsARepeatedHeaderField)
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(names.at(0), "X-First");
     EXPECT_EQ(names.at(1), "X-Rep");
+}
+
+// One-byte chunks that arrive faster than they are read are read a bounded piece a turn of the event loop, not the
+// whole pile at once: the thread (for the chat the window) stays free for its other events.
+TEST(LlmStreamReply, ReadsAFloodOfOneByteChunksABoundedPieceATurn)
+{
+    const QByteArray event = "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n";
+    ChunkFloodServer server(event, 2 * 1024 * 1024 / event.size());
+    ASSERT_TRUE(server.isListening());
+    LlmStreamReply reply(chatRequest(server.url()), "{}");
+    QByteArray body;
+    qint64 largest = 0;
+    int pieces = 0;
+    QObject::connect(&reply, &QNetworkReply::readyRead, [&] {
+        const QByteArray piece = reply.readAll();
+        largest = qMax<qint64>(largest, piece.size());
+        body += piece;
+        ++pieces;
+    });
+    QSignalSpy finished(&reply, &QNetworkReply::finished);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(reply.error(), QNetworkReply::NoError) << reply.errorString().toStdString();
+    body += reply.readAll();
+    ASSERT_EQ(body.size(), server.bodyBytes());
+    EXPECT_TRUE(body.startsWith(event + event));
+    EXPECT_LE(largest, 16 * 1024) << "the largest of " << pieces << " pieces";
 }

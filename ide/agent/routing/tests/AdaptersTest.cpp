@@ -71,6 +71,7 @@ TEST_F(LlmAdapter, OneResponsePerRequest)
     EXPECT_EQ(reply.totalTokens, 5);
     ASSERT_EQ(deltas.count(), 1) << "a reasoning that was not streamed reaches the chat once";
     EXPECT_EQ(deltas.first().at(0).toString(), "because");
+    EXPECT_TRUE(deltas.first().at(1).toBool()) << "told as reasoning";
 
     adapter.sendRequest(hello(" other-model "));
     ASSERT_TRUE(responses.wait(10000));

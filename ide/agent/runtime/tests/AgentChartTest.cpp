@@ -150,8 +150,16 @@ TEST_F(AgentChartRoad, EndpointsAndKeys)
     EXPECT_DOUBLE_EQ(chart->runtime()->loop().settings().temperature, 0.7) << "the main model's sampling reaches the rounds";
     EXPECT_DOUBLE_EQ(chart->runtime()->loop().settings().topP, 0.8);
 
+    // The key of a model without an address is for no server, least of all the previous one.
     chart->configureEndpoints(QString(), "k", QString(), QString(), -1, -1);
-    EXPECT_EQ(chart->mainClient()->baseUrl(), mainUrl) << "an empty URL keeps the previous one";
+    EXPECT_TRUE(chart->mainClient()->baseUrl().isEmpty());
+    const int sentBefore = server.requests().size();
+    QSignalSpy refused(chart->mainClient(), &LLMClient::replyReceived);
+    chart->mainClient()->sendRequest({QJsonObject{{"role", "user"}, {"content", "hi"}}}, "m", {}, QString(),
+                                     std::nullopt, QString(), false);
+    ASSERT_EQ(refused.count(), 1) << "refused at once";
+    EXPECT_FALSE(refused.last().at(1).toBool());
+    EXPECT_EQ(server.requests().size(), sentBefore);
     EXPECT_EQ(chatSession->model(), "kestrel-code");
 }
 

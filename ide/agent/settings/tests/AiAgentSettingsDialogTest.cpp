@@ -25,8 +25,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 namespace {
@@ -121,6 +123,26 @@ protected:
 
 } // namespace
 
+TEST_F(SettingsDialog, InChineseEveryTabSpeaksChinese)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(QUORVANTIS_IDE_CHINESE_CATALOGUE)));
+    QCoreApplication::installTranslator(&chinese);
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    QCoreApplication::removeTranslator(&chinese);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *pages = dialog.findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    QTabBar *tabs = pages->tabBar();
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("\u6a21\u578b"), QString::fromUtf8("\u89c4\u5219"),
+                                  QString::fromUtf8("\u6280\u80fd"), QString::fromUtf8("\u667a\u80fd\u4f53")}));
+    saveShot(dialog, "ai-settings-chinese.png");
+}
+
 TEST_F(SettingsDialog, TheBuiltInEntryIsShownLockedAndCannotBeRemoved)
 {
     AiAgentSettingsDialog dialog(&settings, "", nullptr);
@@ -161,6 +183,38 @@ TEST_F(SettingsDialog, WithoutAPlatformThePlatformEntrySaysItCannotBeUsed)
     EXPECT_EQ(answerer.texts, QStringList{"Test connection|No cloud platform is configured for this installation, so "
                                           "its models cannot be used. Add a model of your own."});
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(SettingsDialog, WithoutAPlatformAModelAddedAndTestedBecomesTheActiveOne)
+{
+    AiServiceSettings none;
+    none.openAiBaseUrl = server.url("");
+    AiServiceSettings::setCurrent(none);
+    settings.resetToDefaults();
+    AiAgentSettingsDialog dialog(&settings, "", nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox *active = child<QComboBox>(dialog, "activeModelCombo");
+    ASSERT_EQ(active->currentData().toString(), "platform_default");
+    click(child<QPushButton>(dialog, "addModelButton"));
+    QLineEdit *key = child<QLineEdit>(dialog, "apiKeyEdit");
+    QTest::mouseClick(key, Qt::LeftButton);
+    QTest::keyClicks(key, "sk-added");
+    EXPECT_EQ(active->currentData().toString(), "platform_default") << "added, not yet tested";
+
+    ASSERT_TRUE(server.push({{"body", R"({"choices":[{"message":{"content":"pong"}}]})"}}));
+    click(child<QPushButton>(dialog, "testConnectionButton"));
+    EXPECT_EQ(waitForStatus(child<QLabel>(dialog, "testStatusLabel"), "Connected"), "Connected (HTTP 200)");
+    EXPECT_EQ(active->currentText(), "New model");
+    saveShot(dialog, "ai-settings-added-model-active.png");
+    click(child<QPushButton>(dialog, "okButton"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    AiAgentSettings reread;
+    reread.setDataDir(settings.dataDir());
+    reread.load();
+    ASSERT_EQ(reread.models().size(), 3);
+    EXPECT_EQ(reread.activeModelId(), reread.models().last().id);
+    EXPECT_EQ(reread.models().last().apiKey(), "sk-added");
 }
 
 TEST_F(SettingsDialog, AnEmptiedKeyFieldKeepsTheStoredKey)

@@ -4683,7 +4683,7 @@ A change to the manifest needs a new approval.</source>
     </message>
     <message>
         <source>Skills</source>
-        <translation>Skills</translation>
+        <translation>技能</translation>
     </message>
     <message>
         <source>State</source>

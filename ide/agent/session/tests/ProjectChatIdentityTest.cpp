@@ -1,0 +1,87 @@
+// The identity a project folder keeps for its chats, over real folders: moved
+// or renamed it keeps its chats, a copy starts its own.
+#include <agent/session/ProjectChatIdentity.h>
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace {
+
+// A session file's content as the chat writes it; an older version wrote no project id.
+QJsonObject sessionOf(const QString &folder, const QString &projectId = QString())
+{
+    QJsonObject session{{"id", "s"}, {"project_fold", folder}};
+    if (!projectId.isEmpty())
+        session.insert("project_id", projectId);
+    return {{"session", session}, {"messages", QJsonArray()}};
+}
+
+bool copyIdentity(const QString &from, const QString &to)
+{
+    const QString target = ProjectChatIdentity::filePath(to);
+    return QDir().mkpath(QFileInfo(target).path()) && QFile::copy(ProjectChatIdentity::filePath(from), target);
+}
+
+} // namespace
+
+TEST(ProjectChatIdentity, AMovedFolderKeepsItsChatsAndACopyStartsItsOwn)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString first = QDir::cleanPath(box.filePath("Plant"));
+    ASSERT_TRUE(QDir().mkpath(first));
+    const ProjectChatIdentity made = ProjectChatIdentity::resolve(first);
+    ASSERT_FALSE(made.id().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(ProjectChatIdentity::filePath(first)));
+    EXPECT_EQ(ProjectChatIdentity::resolve(first).id(), made.id()) << "read back, not made anew";
+    const QJsonObject chat = sessionOf(first, made.id());
+    const QJsonObject olderChat = sessionOf(first);
+
+    const QString renamed = QDir::cleanPath(box.filePath("Plant line 2"));
+    ASSERT_TRUE(QDir().rename(first, renamed));
+    const ProjectChatIdentity moved = ProjectChatIdentity::resolve(renamed);
+    EXPECT_EQ(moved.id(), made.id());
+    EXPECT_TRUE(moved.owns(chat));
+    EXPECT_TRUE(moved.owns(olderChat)) << "a chat of an older version names the folder it was moved from";
+    EXPECT_FALSE(moved.owns(sessionOf(box.filePath("Other"))));
+    EXPECT_TRUE(moved.owns(sessionOf(QString()))) << "a chat of no project belongs everywhere";
+
+    const QString copy = QDir::cleanPath(box.filePath("Plant copy"));
+    ASSERT_TRUE(copyIdentity(renamed, copy));
+    const ProjectChatIdentity copied = ProjectChatIdentity::resolve(copy);
+    EXPECT_FALSE(copied.id().isEmpty());
+    EXPECT_NE(copied.id(), made.id());
+    EXPECT_FALSE(copied.owns(chat));
+    EXPECT_FALSE(copied.owns(olderChat));
+    EXPECT_TRUE(copied.owns(sessionOf(copy, copied.id())));
+    EXPECT_EQ(ProjectChatIdentity::resolve(copy).id(), copied.id()) << "the copy keeps its own from now on";
+    EXPECT_EQ(ProjectChatIdentity::resolve(renamed).id(), made.id()) << "the original keeps its own";
+
+    // A copy whose original is gone cannot be told from a move: it takes the chats on.
+    const QString second = QDir::cleanPath(box.filePath("Plant copy 2"));
+    ASSERT_TRUE(copyIdentity(renamed, second));
+    ASSERT_TRUE(QDir(renamed).removeRecursively());
+    EXPECT_EQ(ProjectChatIdentity::resolve(second).id(), made.id());
+}
+
+TEST(ProjectChatIdentity, AFolderWhereNoIdentityCanBeWrittenTellsChatsByFolderAlone)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString folder = QDir::cleanPath(box.filePath("Blocked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A file where the identity's folder would go: nothing can be written there, whoever runs the test.
+    QFile blocker(folder + "/.corvid");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const ProjectChatIdentity identity = ProjectChatIdentity::resolve(folder);
+    EXPECT_TRUE(identity.id().isEmpty());
+    EXPECT_TRUE(identity.owns(sessionOf(folder, "some-id")));
+    EXPECT_FALSE(identity.owns(sessionOf(box.filePath("Other"))));
+}
