@@ -99,6 +99,7 @@ bool NetGateway::start(QString *error)
         return false;
     }
     connect(wsServer, &QWebSocketServer::newConnection, this, &NetGateway::onWsNew);
+    limitWsSendBuffers();
     if (!address.isLoopback())
         logWarn(QStringLiteral("WS listening on %1:%2: reachable from the network")
                     .arg(config.bind)
