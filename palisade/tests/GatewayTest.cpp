@@ -1797,12 +1797,12 @@ while True:
     EXPECT_FALSE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed"))) << box.logLines().join('\n').toStdString();
 }
 
-// A greeting of more than the bound a client may leave unread (a screen of some 10 MB) is served whole,
+// A greeting of more than the bound a client may leave unread (a screen of some 11 MB) is served whole,
 // and the patches after it follow: the bound counts what the client left unread before a message.
 TEST_F(Gateway, AGreetingLargerThanTheBacklogBoundIsServed)
 {
     QString labels;
-    const QString wide(4000, QChar(0x00e9));
+    const QString wide(8000, QLatin1Char('x'));
     for (int i = 0; i < 1400; ++i)
         labels += QStringLiteral(R"(,{"id":"w%1","type":"Label","props":{"text":"%2"}})").arg(i).arg(wide);
     start(QStringLiteral("{}"), labels + QStringLiteral(R"(,{"id":"name","type":"Label","bindings":[{"prop":"text","var":"HMI_Name"}]})"));
