@@ -93,6 +93,9 @@ add_test(NAME scripts_list_skipped_tests
 # How the catalogue check reads the translation helpers of a file.
 add_test(NAME scripts_check_catalogues
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_catalogues.py")
+# The exceptions of the AddressSanitizer builds' one-definition check.
+add_test(NAME scripts_asan_odr_suppressions
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_asan_odr_suppressions.py")
 # The Node.js version check of install-deps.sh.
 add_test(NAME scripts_check_node_version
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_node_version.py")

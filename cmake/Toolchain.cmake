@@ -30,6 +30,16 @@ if(QUORVANTIS_ASAN)
     add_link_options(-fsanitize=address)
 endif()
 
+# The objects linked both into Quillon and into the programs define their
+# globals twice by design. clang's reports name them by class, and the
+# suppressions file excepts those classes; gcc's name a class's static member
+# without its class, so there the objects register no globals at all.
+function(quorvantis_exempt_shared_objects_from_odr_check target)
+    if(QUORVANTIS_ASAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE --param=asan-globals=0)
+    endif()
+endfunction()
+
 # A test build under ThreadSanitizer, for the paths that hand values between
 # threads (the online monitor): cmake -B build-tsan -DQUORVANTIS_TSAN=ON.
 option(QUORVANTIS_TSAN "Instrument every target with ThreadSanitizer" OFF)

@@ -35,7 +35,6 @@ void DownDialog::buildForm()
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(480, 528);
     setObjectName(QStringLiteral("DownDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(2);
     auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/down.png"), tr("下载参数"));

@@ -32,7 +32,6 @@ FirmwareDialog::~FirmwareDialog() { qDeleteAll(rows); }
 void FirmwareDialog::buildForm()
 {
     setObjectName(QStringLiteral("FirmwareDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     resize(1026, 576);
     setStyleSheet(styledDialogSheet());

@@ -36,7 +36,6 @@ IPAddress *addressRow(QWidget *box, QVBoxLayout *column, const char *layoutName,
 IPModfiy_Dialog::IPModfiy_Dialog(module *coupler_, QWidget *parent) : QDialog(parent), coupler(coupler_)
 {
     setObjectName(QStringLiteral("IPModfiy_Dialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
     resize(295, 238);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setStyleSheet(styledDialogSheet());
@@ -44,7 +43,7 @@ IPModfiy_Dialog::IPModfiy_Dialog(module *coupler_, QWidget *parent) : QDialog(pa
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/ip.png"), QString());
+    auto *title = TitleForm::forDialog(this, "widget", QStringLiteral(":/new/prefix1/img/ip.png"), tr("修改 IP"));
     title->setMaximumHeight(30);
     column->addWidget(title);
     auto *box = new QGroupBox(this);

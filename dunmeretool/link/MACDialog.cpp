@@ -16,7 +16,6 @@ const char *const kFieldStyle = "background:transparent;border-width:0;border-st
 MACDialog::MACDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MACDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
     resize(245, 45);
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));

@@ -67,7 +67,6 @@ RestoresetDialog::~RestoresetDialog() = default;
 void RestoresetDialog::buildForm()
 {
     setObjectName(QStringLiteral("RestoresetDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
     resize(849, 487);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setStyleSheet(styledDialogSheet());

@@ -70,7 +70,6 @@ SCANDialog::~SCANDialog() { releaseNetworkScan(); }
 void SCANDialog::buildForm()
 {
     setObjectName(QStringLiteral("SCANDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFixedSize(500, 290);
     setStyleSheet(styledDialogSheet()

@@ -97,7 +97,6 @@ dhcpDialog::~dhcpDialog()
 void dhcpDialog::buildForm()
 {
     setObjectName(QStringLiteral("dhcpDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
     resize(629, 507);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setStyleSheet(styledDialogSheet());

@@ -17,7 +17,6 @@ ModuleChecklistDialog::ModuleChecklistDialog(const QString &name, const QString 
     : QDialog(parent)
 {
     setObjectName(name);
-    setWindowTitle(QStringLiteral("Dialog"));
     resize(420, 520);
     auto *column = new QVBoxLayout(this);
     column->setObjectName(QStringLiteral("verticalLayout"));

@@ -24,22 +24,19 @@ namespace {
 
 template <typename Page> menubase *make() { return new Page(nullptr); }
 
-// The linked-device page keeps one tab text in every language.
-void titleLinkedDevices(menubase *page, const modulebase &) { page->setPageTitle(QStringLiteral("IoutlinkConfig")); }
-
 // Tested in this order.
 const PageKind kPageKinds[] = {
     {"General", PageKind::Exact, &make<General>, nullptr, PageKind::RecordShare},
     {"I/O", PageKind::Exact, &make<FormIO>, nullptr},
     {"ModbusMonitor", PageKind::Exact, &make<ModbusMonitor>, nullptr},
     {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits, PageKind::TableShare,
-     &modbusconfig::tableShare},
+     &modbusconfig::tableShare, false, &modbusconfig::tableRecords},
     {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits,
      PageKind::TableShare, &EcatModbusConfig::tableShare},
-    {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, &titleLinkedDevices, PageKind::TableShare,
+    {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, nullptr, PageKind::TableShare,
      &IOutlinkForm::tableShare},
     {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits, PageKind::TableShare,
-     &mscomm_config::tableShare, true},
+     &mscomm_config::tableShare, true, &mscomm_config::tableRecords},
     {"TEMP_CTL", PageKind::Prefix, &make<TempCtlForm>, nullptr},
     {"WEIGT", PageKind::Prefix, &make<Weigh_Form>, nullptr},
     {"Factory_WEIGT", PageKind::Prefix, &make<weighing_Factory_calibForm>, nullptr},

@@ -24,6 +24,8 @@ struct PageKind
     // For a table: how many bytes from the front of the offered ones it takes.
     int (*tableShare)(const modulebase *entry, const QByteArray &bytes) = nullptr;
     bool addsToImage = false;  // its table adds bytes to the coupler's process image
+    // For a table of one record per slot: how many records its share holds.
+    int (*tableRecords)(const QByteArray &share) = nullptr;
 };
 
 // The row a menu entry selects, or null for a key that matches none.

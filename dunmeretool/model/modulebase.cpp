@@ -206,8 +206,30 @@ int modulebase::shareLength(const QByteArray &offered) const
     return position;
 }
 
+bool modulebase::tablesOverSlots(const QByteArray &share) const
+{
+    int position = 0;
+    for (const PageKind *kind : pageKinds()) {
+        if (kind->share == PageKind::RecordShare) {
+            position += General::valuesLength(*this);
+        } else if (kind->share == PageKind::TableShare) {
+            const int taken = kind->tableShare(this, share.mid(position));
+            if (kind->tableRecords && kind->tableRecords(share.mid(position, taken)) > maxSlotNum)
+                return true;
+            position += taken;
+        }
+    }
+    return false;
+}
+
 void modulebase::takeShare(const QByteArray &offered, int length)
 {
+    if (!pagesMade() && tablesOverSlots(offered.left(length))) {
+        // Kept as it came, such a table would go down whole: its page reads what the slots take.
+        heldTables.clear();
+        holdsShare = false;
+        makePages();
+    }
     if (pagesMade()) {
         offerToPages(offered.left(length));
         return;

@@ -81,6 +81,8 @@ private:
     bool made = false;
     bool scanned = false;
     QByteArray composedShare() const;
+    // Whether a table of the share holds more records than the entry has slots.
+    bool tablesOverSlots(const QByteArray &share) const;
 
     QList<QByteArray> heldTables;  // each table's bytes while the pages are not made
     bool holdsShare = false;

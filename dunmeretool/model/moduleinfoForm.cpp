@@ -39,14 +39,15 @@ moduleinfoForm::moduleinfoForm(QWidget *parent) : QWidget(parent)
     auto *sizeCaptions = new QHBoxLayout;
     auto *sizes = new QHBoxLayout;
     const struct {
-        const char *caption;
         const char *name;
         QLineEdit **field;
-    } sizeFields[] = {{"I_SIZE(byte)", "InsizelineEdit", &InsizelineEdit},
-                      {"O_Size(byte)", "OutsizelineEdit", &OutsizelineEdit},
-                      {"C_Size(byte)", "ConfsizelineEdit", &ConfsizelineEdit}};
+        QLabel **caption;
+    } sizeFields[] = {{"InsizelineEdit", &InsizelineEdit, &inSizeCaption},
+                      {"OutsizelineEdit", &OutsizelineEdit, &outSizeCaption},
+                      {"ConfsizelineEdit", &ConfsizelineEdit, &paramSizeCaption}};
     for (const auto &f : sizeFields) {
-        sizeCaptions->addWidget(new QLabel(QLatin1String(f.caption), inner));
+        *f.caption = new QLabel(inner);
+        sizeCaptions->addWidget(*f.caption);
         *f.field = new QLineEdit(inner);
         (*f.field)->setObjectName(QLatin1String(f.name));
         (*f.field)->setReadOnly(true);
@@ -108,6 +109,9 @@ void moduleinfoForm::retranslate()
     countCaption->setText(tr("扩展数量:"));
     firmwareCaption->setText(tr("固件版本:"));
     busCaption->setText(tr("背板版本:"));
+    inSizeCaption->setText(tr("输入(字节)"));
+    outSizeCaption->setText(tr("输出(字节)"));
+    paramSizeCaption->setText(tr("参数(字节)"));
     groupBox->setTitle(tr("扩展模块信息"));
     subTypeCaption->setText(tr("模块类型:"));
     subFirmwareCaption->setText(tr("固件版本:"));

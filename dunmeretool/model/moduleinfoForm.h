@@ -51,6 +51,9 @@ private:
     QLabel *countCaption;
     QLabel *firmwareCaption;
     QLabel *busCaption;
+    QLabel *inSizeCaption;
+    QLabel *outSizeCaption;
+    QLabel *paramSizeCaption;
     QLabel *subTypeCaption;
     QLabel *subFirmwareCaption;
     QLabel *subInfoCaption;

@@ -64,9 +64,20 @@ TitleForm *TitleForm::forDialog(QWidget *dialog, const char *objectName, const Q
     return title;
 }
 
-void TitleForm::setHostWindow(QWidget *window) { hostWindow = window; }
+void TitleForm::setHostWindow(QWidget *window)
+{
+    hostWindow = window;
+    if (hostWindow && !titleText().isEmpty())
+        hostWindow->setWindowTitle(titleText());
+}
 
-void TitleForm::setTitleText(const QString &text) { titleButton->setText(text); }
+// The frameless window is named to the window system as in its bar.
+void TitleForm::setTitleText(const QString &text)
+{
+    titleButton->setText(text);
+    if (hostWindow)
+        hostWindow->setWindowTitle(text);
+}
 
 QString TitleForm::titleText() const { return titleButton->text(); }
 

@@ -153,7 +153,7 @@ TEST_F(DeviceListDialog, TheMergeUpdatesRowsInPlaceAndDropsDeletedOnes)
     // The first device gains a sub-module; the second is deleted from the context menu.
     table->setCurrentItem(table->topLevelItem(0));
     clickItem(table, table->topLevelItem(0));
-    ASSERT_EQ(dialog.treeWidget_sub->topLevelItemCount(), 6) << "a TR-EC16's sub-modules, its function modules among them";
+    ASSERT_EQ(dialog.treeWidget_sub->topLevelItemCount(), 4) << "a TR-EC16's sub-modules";
     doubleClickItem(dialog.treeWidget_sub, catalogueItem(dialog.treeWidget_sub, "TR-4AI"));
     table->setCurrentItem(table->topLevelItem(1));
     {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ModalScript.h"
 #include "ModuleSimulator.h"
+#include "ToolFolder.h"
+#include "ToolSession.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,11 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QThread>
+
+#include <memory>
+
+class MainWindow;
+class module;
 
 // Keeps the window's event loop turning for ms milliseconds.
 void pump(int ms);
@@ -59,4 +67,19 @@ protected:
     SocatPair pair;
     ModuleSimulator simulator;
     int openingFrames = 0;  // taken off the front of frames()
+};
+
+// The same module reached through the tool's window as a user reaches a serial module: added from
+// the tree's menu, its port chosen in the connection dialog.
+class SerialModuleRoad : public FunctionModuleLine
+{
+protected:
+    void ready() override;
+    void TearDown() override;
+    module *addByMenu(const QString &type);
+    void choosePortByMenu(module *entry);
+
+    ToolFolder folder;
+    ModalScript modals;
+    std::unique_ptr<MainWindow> window;
 };

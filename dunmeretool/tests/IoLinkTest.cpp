@@ -11,6 +11,8 @@
 #include <dunmeretool/pages/iolink/IoLinkPortSetFrame_Ctrl.h>
 #include <dunmeretool/pages/iolink/IoLinkPortSetform.h>
 #include <dunmeretool/pages/iolink/IoLink_Module.h>
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/shell/MainWindow.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -549,6 +552,50 @@ TEST_F(IoLinkParameters, PagesLookRight)
     settings.show();
     QuorvantisTest::keepScreenshot(&settings, "dunmeretool/iolink-settings.png");
     EXPECT_GT(QuorvantisTest::distinctColours(settings.grab().toImage(), settings.rect()), 1) << "the page paints";
+}
+
+// The IO-Link master added as the serial module it is: each of its pages reaches it on the port
+// chosen for it, though the first page asked before there was one.
+TEST_F(SerialModuleRoad, EachIoLinkPageReachesTheMasterOnItsPort)
+{
+    module *master = addByMenu("TR-IOL4");
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->connesttype, modulebase::CONNEST_UART);
+    choosePortByMenu(master);
+    ASSERT_EQ(master->connectionAddress(), pair.a);
+    clickRow(window.get(), master);
+    auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+    ASSERT_EQ(tabs->count(), 3);
+    const auto showTab = [tabs](int index) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        return tabs->widget(index);
+    };
+
+    QByteArray record = portInfo(0);
+    record[1] = 0x01;
+    answer(IoLink_Module::kFrameClass, ReadPortInfo, reply(ReadPortInfo, record));
+    auto *info = dynamic_cast<IoLinkInfoForm *>(showTab(0));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(pumpUntil([info] { return info->infoFrame(0)->labelvendorid->text() == "0001"; }))
+        << "the information page polls the master";
+
+    QByteArray row(72, '\0');
+    row[1] = 4;
+    row[2] = 0x34;
+    row[3] = 0x12;
+    answer(IoLink_Module::kFrameClass, ReadParamRow, reply(ReadParamRow, row));
+    auto *parameters = dynamic_cast<IoLinkParamForm *>(showTab(1));
+    ASSERT_NE(parameters, nullptr);
+    QTest::mouseClick(parameters->paramFrame(0)->btnRead, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([parameters] { return parameters->paramFrame(0)->result(4) == "成功"; }, 8000));
+    EXPECT_EQ(parameters->paramFrame(0)->cell(4, 2)->text(), "1234");
+
+    answer(IoLink_Module::kFrameClass, ReadPortConfig, reply(ReadPortConfig, QByteArray(13, '\0')));
+    auto *settings = dynamic_cast<IoLinkPortSetform *>(showTab(2));
+    ASSERT_NE(settings, nullptr);
+    IoLinkPortSetFrame_Ctrl *port = settings->portFrame(0);
+    QTest::mouseClick(port->pushButtonRefreshLinkPort, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([port] { return lastLine(port->textEditInfo).endsWith("读取端口参数成功!"); }));
 }
 
 } // namespace

@@ -15,34 +15,64 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// Oldest first; only the newest polls, so a box is never seen by two scripts at once.
+QList<ModalScript *> liveScripts;
+QList<QPointer<QWidget>> handledWidgets;
+
+bool firstTime(QWidget *widget)
+{
+    for (const QPointer<QWidget> &seen : qAsConst(handledWidgets))
+        if (seen == widget)
+            return false;
+    handledWidgets.append(widget);
+    return true;
+}
+
+template<typename Has>
+ModalScript *newestWith(Has has)
+{
+    for (auto it = liveScripts.crbegin(); it != liveScripts.crend(); ++it)
+        if (has(**it))
+            return *it;
+    return nullptr;
+}
+
+} // namespace
+
 ModalScript::ModalScript(QList<QMessageBox::StandardButton> answers) : pending(answers), timer(new QTimer(this))
 {
+    liveScripts.append(this);
     connect(timer, &QTimer::timeout, this, &ModalScript::poll);
     timer->start(10);
 }
 
-bool ModalScript::firstTime(QWidget *widget)
+ModalScript::~ModalScript()
 {
-    for (const QPointer<QWidget> &seen : qAsConst(handled))
-        if (seen == widget)
-            return false;
-    handled.append(widget);
-    return true;
+    liveScripts.removeOne(this);
+    if (liveScripts.isEmpty())
+        handledWidgets.clear();
 }
 
 // The answers run after poll has returned: what they open runs its own event
 // loop, in which this timer must keep firing.
 void ModalScript::poll()
 {
+    if (liveScripts.isEmpty() || liveScripts.last() != this)
+        return;
     if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
         if (!firstTime(menu))
             return;
         QStringList texts;
         for (QAction *action : menu->actions())
             texts.append(action->text());
-        menus.append(texts);
+        for (ModalScript *script : qAsConst(liveScripts))
+            script->menus.append(texts);
+        ModalScript *handler = newestWith([](const ModalScript &s) { return bool(s.onMenu); });
+        const auto onMenu = handler ? handler->onMenu : std::function<void(QMenu *)>();
         const QPointer<QMenu> shown = menu;
-        QTimer::singleShot(0, this, [this, shown] {
+        QTimer::singleShot(0, this, [shown, onMenu] {
             if (!shown)
                 return;
             if (onMenu)
@@ -56,9 +86,11 @@ void ModalScript::poll()
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         if (!firstTime(box))
             return;
-        boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
-        QAbstractButton *button = pending.isEmpty() ? static_cast<QAbstractButton *>(box->defaultButton())
-                                                    : box->button(pending.takeFirst());
+        for (ModalScript *script : qAsConst(liveScripts))
+            script->boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
+        ModalScript *answering = newestWith([](const ModalScript &s) { return !s.pending.isEmpty(); });
+        QAbstractButton *button = answering ? box->button(answering->pending.takeFirst())
+                                            : static_cast<QAbstractButton *>(box->defaultButton());
         if (!button)
             button = box->escapeButton();
         const QPointer<QMessageBox> shown = box;
@@ -73,8 +105,10 @@ void ModalScript::poll()
     if (auto *dialog = qobject_cast<QDialog *>(modal)) {
         if (!firstTime(dialog))
             return;
+        ModalScript *handler = newestWith([](const ModalScript &s) { return bool(s.onDialog); });
+        const auto onDialog = handler ? handler->onDialog : std::function<void(QDialog *)>();
         const QPointer<QDialog> shown = dialog;
-        QTimer::singleShot(0, this, [this, shown] {
+        QTimer::singleShot(0, this, [shown, onDialog] {
             if (!shown)
                 return;
             if (onDialog)

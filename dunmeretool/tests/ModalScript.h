@@ -16,10 +16,14 @@ class QTimer;
 // Answers what the tool shows modally while this object lives: each message
 // box with the next scripted button (its default button when none is left),
 // recording "title|text"; popup menus and other dialogs through handlers.
+// Scripts may nest (a fixture's helper inside a test's script): every live
+// script records each box and menu, and each is answered once, by the newest
+// script that has an answer or handler for it.
 class ModalScript : public QObject
 {
 public:
     explicit ModalScript(QList<QMessageBox::StandardButton> answers = {});
+    ~ModalScript() override;
 
     // Answers for the message boxes to come, after those still pending.
     void answerNext(const QList<QMessageBox::StandardButton> &answers) { pending += answers; }
@@ -31,10 +35,8 @@ public:
 
 private:
     void poll();
-    bool firstTime(QWidget *widget);
 
     QList<QMessageBox::StandardButton> pending;
-    QList<QPointer<QWidget>> handled;
     QTimer *timer;
 };
 

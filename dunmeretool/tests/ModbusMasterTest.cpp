@@ -183,6 +183,7 @@ TEST_F(ModbusMasterPage, OverflowingTheInputImageResetsTheCurrentLength)
     spin(0, Length)->setValue(4);
     chooseFromMenu("增加");
     EXPECT_TRUE(script.boxes.contains("错误|超出了输入数据长度")) << qPrintable(script.boxes.join(','));
+    ASSERT_NE(spin(1, Length), nullptr);
     EXPECT_EQ(spin(1, Length)->value(), 1);
 }
 

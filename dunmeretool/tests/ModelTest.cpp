@@ -318,7 +318,7 @@ TEST(PageFactory, EachKeyMakesItsOwnPage)
         {"ModbusMonitor", &isA<ModbusMonitor>, "通讯监控", false},
         {"ModbusConfig", &isA<modbusconfig>, "Modbus配置", true},
         {"EcatModbusConfig", &isA<EcatModbusConfig>, "Modbus配置", true},
-        {"IoutlinkConfig", &isA<IOutlinkForm>, "IoutlinkConfig", false},
+        {"IoutlinkConfig", &isA<IOutlinkForm>, "级联设备", false},
         {"MSCOM1", &isA<mscomm_config>, "通讯配置", true},
         {"TEMP_CTL2", &isA<TempCtlForm>, "PID设置", false},
         {"WEIGT1", &isA<Weigh_Form>, "称重配置", false},
@@ -356,7 +356,7 @@ TEST(InstalledCatalogue, EveryListedTypeHasItsPages)
 {
     ToolFolder folder;
     const QMap<QString, QStringList> pages = {
-        {"TR-EC16", {"基本设置", "监控表", "IoutlinkConfig"}},
+        {"TR-EC16", {"基本设置", "监控表", "级联设备"}},
         {"TR-EC16-8DI8DO", {"基本设置", "监控表"}},
         {"TR-16DI", {"基本设置"}},
         {"TR-16DO", {"基本设置"}},

@@ -285,22 +285,20 @@ TEST_F(LinkedDevicesRoad, AScannedCouplerWithSubmodulesGoesBackByteForByte)
         << qPrintable(simulator.bytes("params").toHex(' '));
 }
 
-// The function modules in a scanned coupler's slots are named by their codes; the scan edits
-// nothing, so closing after it asks nothing.
-using ScannedFunctionModules = OneCouplerScan;
+// The sub-modules in a scanned coupler's slots are named by their codes. A scan that found modules the host
+// does not hold yet: closing offers them to the host, and Yes sends them there as the scan read them.
+using ScannedSubmodules = OneCouplerScan;
 
-// A scan that found modules the host does not hold yet: closing offers them to the host, and Yes sends
-// them there as the scan read them.
-TEST_F(ScannedFunctionModules, AreNamedAndClosingAfterTheScanOffersThemToTheHost)
+TEST_F(ScannedSubmodules, AreNamedAndClosingAfterTheScanOffersThemToTheHost)
 {
-    if (!startSimulator({"--submodules", "4097,4101,4102"}))
+    if (!startSimulator({"--submodules", "4097,4099,4100"}))
         QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(simulator.startFailure()));
     scan();
     ASSERT_EQ(window.couplerList().size(), 1);
     QStringList names;
     for (const submodule *sub : window.couplerList().first()->submodules)
         names.append(sub->name + "@" + sub->slotText + "#" + QString::number(sub->typeCode));
-    EXPECT_EQ(names, (QStringList{"TR-16DI@1#4097", "TR-IOL4@2#4101", "TR-WT2@3#4102"}));
+    EXPECT_EQ(names, (QStringList{"TR-16DI@1#4097", "TR-4AI@2#4099", "TR-4AO@3#4100"}));
     modals.boxes.clear();
     modals.answerNext({QMessageBox::Yes});
     QList<ModuleParameter> sent;
@@ -309,7 +307,7 @@ TEST_F(ScannedFunctionModules, AreNamedAndClosingAfterTheScanOffersThemToTheHost
     EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("保存|主模块名称/IP 有变更，是否保存并合并到宿主？")});
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(sent.size(), 1);
-    for (const char *name : {"TR-IOL4", "TR-WT2"})
+    for (const char *name : {"TR-4AI", "TR-4AO"})
         EXPECT_TRUE(sent.first().data.contains(name)) << name;
 }
 

@@ -4,8 +4,11 @@
 #include "ModalScript.h"
 #include "ModuleSimulator.h"
 #include "ToolFolder.h"
+#include "ToolSession.h"
 
 #include <dunmeretool/link/TCPThread.h>
+#include <dunmeretool/model/ModuleDescription.h>
+#include <dunmeretool/model/ToolSettings.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/model/ValueItem.h>
 #include <dunmeretool/model/modulePrms.h>
@@ -13,7 +16,9 @@
 #include <dunmeretool/pages/general/General.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
+#include <dunmeretool/pages/modbus/modbusconfig.h>
 #include <dunmeretool/pages/serialgateway/mscomm_config.h>
+#include <dunmeretool/shell/MainWindow.h>
 #include <dunmeretool/shell/TreeWidgetBase.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +39,7 @@ const char *const kCatalogue =
     "<Item ParameterName=\"延时\" DataType=\"Unsigned16\" DefaultValue=\"0\"/></Param>"
     "<menu><Page menuname=\"General\"/><Page menuname=\"MSCOM1\"/></menu></Module>"
     "<Module ModuleName=\"GW-L\"><menu><Page menuname=\"IoutlinkConfig\"/></menu></Module>"
+    "<Module ModuleName=\"GW-M\" Maxslotnum=\"4\"><menu><Page menuname=\"ModbusConfig\"/></menu></Module>"
     "</Modules></ModuleParameter>";
 
 // One gateway row: "03" from slave 7, register 0x0102, two registers, polled every 500 ms.
@@ -125,6 +131,76 @@ TEST_F(ParameterBlockRoad, AFilledStationComesBackFromTheCouplerAsItWent)
     EXPECT_EQ(devicesBack->treeWidget->topLevelItem(0)->child(0)->text(LinkedDeviceRows::Name), "AI_A");
     EXPECT_EQ(read.coupler.parameterBlock(), golden);
     EXPECT_EQ(read.coupler.inputTotalSize(), 4) << "the gateway's bytes";
+}
+
+// A coupler's block with more table records than its four slots, from a saved configuration and from a
+// scan reply: the table takes four, says how many it left out, and the block goes on with those four.
+TEST_F(ParameterBlockRoad, ATableTakesNoMoreRecordsThanItsSlotsAndSaysHowManyItLeftOut)
+{
+    folder.write("ModuleParameter/Devicestype.xml", "<Devicestype><Module Family=\"GW\"><ModuleName>GW-C</ModuleName>"
+                                                     "<ModuleName>GW-M</ModuleName></Module></Devicestype>");
+    // Ten records of each table; the header and record layouts are the pages' own.
+    const auto serialRecords = [](int count) {
+        QByteArray block = QByteArray::fromHex("012c" "0000");
+        for (int row = 0; row < count; ++row) {
+            QByteArray record = QByteArray::fromHex(kGatewayShare).mid(2);
+            record[1] = char(row);
+            block += record;
+        }
+        return block;
+    };
+    const auto modbusRecords = [](int count) {
+        QByteArray block;
+        for (int row = 0; row < count; ++row)
+            block += QByteArray::fromHex("000103000001").replace(0, 1, QByteArray(1, char(row))).replace(4, 1, QByteArray(1, char(row)));
+        return block;
+    };
+    const struct {
+        const char *type;
+        QByteArray block;
+        QByteArray kept;
+    } tables[] = {{"GW-C", serialRecords(10), serialRecords(4)}, {"GW-M", modbusRecords(10), modbusRecords(4)}};
+    const QString leftOut = "提示|参数中的记录多于槽数量 4：前 4 条已读入，其余 6 条未读入";
+    const auto rowsOf = [](module *coupler) {
+        coupler->makePages();
+        for (menubase *page : coupler->pages)
+            if (auto *table = dynamic_cast<GatewayTablePage *>(page))
+                return table->tableWidget->rowCount();
+        return -1;
+    };
+    for (const auto &table : tables) {
+        // The coupler the host's list shows, and one never shown beside another.
+        for (int shown : {0, 1}) {
+            MainWindow window;
+            window.setLanguage(0);
+            window.show();
+            ModalScript modals;
+            const QByteArray saved = "<ZuDevaZevo><module name=\"" + QByteArray(table.type) + "\" ip=\"127.0.0.2\">"
+                                     "<Parameters data=\"" + bytesToHexText(table.block).toLatin1() + "\"/></module></ZuDevaZevo>";
+            window.addHostCouplers({{table.type, "0", "127.0.0.2", saved}, {"GW-C", "1", "127.0.0.5", {}}}, shown);
+            ASSERT_EQ(window.couplerList().size(), 2) << table.type;
+            module *coupler = window.couplerList().first();
+            EXPECT_EQ(QString(coupler->parameterBlock().toHex(' ')), QString(table.kept.toHex(' ')))
+                << table.type << ", shown " << shown;
+            EXPECT_EQ(modals.boxes, QStringList{leftOut}) << table.type << ", shown " << shown;
+            EXPECT_EQ(rowsOf(coupler), 4) << table.type << ", shown " << shown;
+        }
+        ModuleSimulator scanned;
+        ASSERT_TRUE(scanned.startNetwork("127.0.0.3", {"--type", table.type, "--submodules", "", "--params", table.block.toHex()},
+                                         simulator.commandPort));
+        MainWindow window;
+        window.setLanguage(0);
+        window.show();
+        writeToolSetting("scanip", "StartIP", "127.0.0.3");
+        writeToolSetting("scanip", "EndIP", "127.0.0.3");
+        ModalScript modals;
+        modals.onDialog = scanAndClose();
+        clickButton(&window, "scanmodule");
+        ASSERT_EQ(window.couplerList().size(), 1) << table.type;
+        EXPECT_TRUE(modals.boxes.contains(leftOut)) << table.type << ": " << modals.boxes.join(", ").toStdString();
+        EXPECT_EQ(rowsOf(window.couplerList().first()), 4) << table.type << ", scanned";
+        EXPECT_EQ(QString(window.couplerList().first()->parameterBlock().toHex(' ')), QString(table.kept.toHex(' '))) << table.type;
+    }
 }
 
 } // namespace

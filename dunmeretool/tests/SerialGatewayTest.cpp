@@ -28,7 +28,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
+
+void initToolTranslations();
 
 namespace {
 
@@ -299,7 +302,7 @@ TEST_F(SerialGatewayPage, StoredTimesBelowTheirRangeComeBackAtItsFloor)
     EXPECT_EQ(spin(0, C::InputLength)->value(), 1);
 }
 
-TEST_F(SerialGatewayPage, ABlockBeyondTheSlotLimitKeepsEveryRowAndSaysSo)
+TEST_F(SerialGatewayPage, ABlockBeyondTheSlotLimitIsReadUpToItAndSaysHowManyItLeftOut)
 {
     page->slotLimit = 1;
     QByteArray block = QByteArray::fromHex("0000");
@@ -308,12 +311,34 @@ TEST_F(SerialGatewayPage, ABlockBeyondTheSlotLimitKeepsEveryRowAndSaysSo)
         record[1] = char(i);
         block += record;
     }
-    page->setParameterData(block);
-    EXPECT_EQ(page->tableWidget->rowCount(), 3);
-    EXPECT_EQ(page->lineEdit_sumslots->toolTip(), "超出槽数量");
+    {
+        ModalScript script;
+        EXPECT_EQ(page->setParameterData(block), block.size()) << "the whole table is its share";
+        boxes += script.boxes;
+    }
+    EXPECT_EQ(page->tableWidget->rowCount(), 1);
+    EXPECT_EQ(page->parameterData(), block.left(2 + 18));
     addRow();
-    EXPECT_EQ(boxes, QStringList{"错误|超出槽数量"});
-    EXPECT_EQ(page->tableWidget->rowCount(), 3);
+    EXPECT_EQ(boxes, (QStringList{"提示|参数中的记录多于槽数量 1：前 1 条已读入，其余 2 条未读入", "错误|超出槽数量"}));
+    EXPECT_EQ(page->tableWidget->rowCount(), 1);
+}
+
+// The trigger box of a row added under the English interface.
+TEST_F(SerialGatewayPage, InEnglishANewRowsTriggerBoxReadsInEnglish)
+{
+    initToolTranslations();
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/voruze/language/en_US.qm"));
+    QCoreApplication::installTranslator(&english);
+    {
+        ModalScript script;
+        script.onMenu = chooseAction("Add");
+        QWidget *viewport = page->tableWidget->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &event);
+    }
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(tableRow(page->tableWidget, 0).value(C::Trigger), "~Poll Mode");
 }
 
 // A register read and a free-protocol row with the status word on, as the page shows them.

@@ -36,6 +36,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+
+#include <utility>
+
+void initToolTranslations();
 
 namespace {
 
@@ -523,6 +528,29 @@ TEST(TemperatureRegisters, StatusAndControlRegisterButtons)
     ASSERT_EQ(emitted.size(), 1);
     EXPECT_EQ(emitted.at(0).at(0).value<uint16_t>(), 0x00F5);
     EXPECT_EQ(edited.text(), "16#00F5");
+}
+
+// The control register's dialog is named to the window system in the interface's language.
+TEST(TemperatureRegisters, TheControlRegisterDialogIsNamedInEachLanguage)
+{
+    initToolTranslations();
+    for (const auto &[catalogue, title] : {std::pair{":/voruze/language/zh_CN.qm", "控制寄存器"},
+                                           std::pair{":/voruze/language/en_US.qm", "Control Register"}}) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(catalogue));
+        QCoreApplication::installTranslator(&translator);
+        Ctrlshowline line(false);
+        QCoreApplication::removeTranslator(&translator);
+        line.show();
+        QString named;
+        ModalScript script;
+        script.onDialog = [&named](QDialog *dialog) {
+            named = dialog->windowTitle();
+            dialog->reject();
+        };
+        QTest::mouseClick(&line, Qt::LeftButton);
+        EXPECT_EQ(named, title);
+    }
 }
 
 // A status block: channel 2 with P 1.00, target 25.0 and the given mode.

@@ -3,7 +3,9 @@
 #include "ToolSession.h"
 
 #include <dunmeretool/model/module.h>
+#include <dunmeretool/model/moduleinfoForm.h>
 #include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/iolink/IoLinkInfoForm.h>
 #include <dunmeretool/pages/weighing/Weigh_Form.h>
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 #include <dunmeretool/pages/weighing/weighingconfig.h>
@@ -19,7 +21,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -200,39 +201,31 @@ TEST_F(TreeEditing, EmptySpaceWithoutCouplersOffersOnlyAddingOne)
     EXPECT_EQ(modals.menus.at(2), (QStringList{"添加主模块", "连接设置", "添加子模块", "删除"}));
 }
 
-// The installed catalogue's function modules, put into a coupler's slots as a user puts them there.
+// The installed catalogue's function modules, serial modules of their own, reached as a user reaches them.
 TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
 {
-    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", {}, false));
-    QStringList offered;
-    modals.onMenu = chooseAction("添加子模块");
-    modals.onDialog = [&offered](QDialog *dialog) {
-        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
-        for (int row = 0; table && row < table->rowCount(); ++row)
-            offered.append(table->item(row, 1)->text());
-        checkRows({"TR-IOL4", "TR-WT2"})(dialog);
-    };
-    openTreeMenu(window.get(), coupler(0));
-    EXPECT_EQ(offered, (QStringList{"TR-16DI", "TR-16DO", "TR-4AI", "TR-4AO", "TR-IOL4", "TR-WT2"}));
-    ASSERT_EQ(slotsOf(coupler(0)), (QStringList{"1", "2"}));
+    modals.onMenu = chooseAction("添加主模块");
+    modals.onDialog = checkRows({"TR-IOL4", "TR-WT2"});
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(window->couplerList().size(), 2);
     auto *tabs = window->findChild<QTabWidget *>("tabWidget");
     const struct {
         const char *type;
-        int typeCode;
         QStringList pages;
         const char *shown;  // the page clicked, and the tabs of its own
         QStringList inner;
     } cases[] = {
-        {"TR-IOL4", 4101, {"信息显示", "参数设置", "端口设置"}, "端口设置", {"端口1", "端口2", "端口3", "端口4"}},
-        {"TR-WT2", 4102, {"称重配置", "工厂校准"}, "称重配置", {"通道1", "通道2"}},
+        {"TR-IOL4", {"信息显示", "参数设置", "端口设置"}, "端口设置", {"端口1", "端口2", "端口3", "端口4"}},
+        {"TR-WT2", {"称重配置", "工厂校准"}, "称重配置", {"通道1", "通道2"}},
     };
     for (const auto &c : cases) {
-        submodule *entry = nullptr;
-        for (submodule *candidate : coupler(0)->submodules)
+        module *entry = nullptr;
+        for (module *candidate : window->couplerList())
             if (candidate->name == c.type)
                 entry = candidate;
         ASSERT_NE(entry, nullptr) << c.type;
-        EXPECT_EQ(entry->typeCode, c.typeCode) << c.type;
+        EXPECT_EQ(entry->connesttype, modulebase::CONNEST_UART) << c.type;
+        EXPECT_EQ(entry->maxSlotNum, 0) << c.type;
         clickRow(window.get(), entry);
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i)
@@ -254,12 +247,11 @@ TEST_F(TreeEditing, TheIoLinkMasterAndTheWeighingModuleShowTheirPages)
 TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
 {
     window->setLanguage(1);
-    ASSERT_TRUE(window->addCoupler("TR-EC16", "", "1", {}, false));
-    modals.onMenu = chooseAction("Add Submodule");
+    modals.onMenu = chooseAction("Add Master Module");
     modals.onDialog = checkRows({"TR-WT2"}, "OK");
-    openTreeMenu(window.get(), coupler(0));
-    ASSERT_EQ(coupler(0)->submodules.size(), 1);
-    clickRow(window.get(), coupler(0)->submodules.at(0));
+    openTreeMenu(window.get(), nullptr);
+    ASSERT_EQ(window->couplerList().size(), 1);
+    clickRow(window.get(), coupler(0));
     auto *tabs = window->findChild<QTabWidget *>("tabWidget");
     ASSERT_EQ(tabs->count(), 2);
     // The side tabs are 100 pixels wide.
@@ -421,6 +413,90 @@ TEST_F(TreeEditing, AFailedTranslationKeepsTheLanguage)
     initToolTranslations();
     EXPECT_EQ(g_warnings, QStringList{"VoRuze: failed to load translation :/voruze/language/zh_CN.qm"});
     EXPECT_EQ(window->language(), 1);
+}
+
+QStringList labelTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        if (label->isVisibleTo(widget->window()))
+            texts.append(label->text());
+    return texts;
+}
+
+// The texts of the pages and of the information panel, in each language, as the window shows them.
+TEST_F(TreeEditing, PagesAndTheInformationPanelShowTextsOfTheirLanguage)
+{
+    const struct {
+        int language;
+        const char *addCoupler;
+        const char *linkedDevices;
+        QStringList sizes;
+        QStringList ioLink;
+    } cases[] = {
+        {0, "添加主模块", "级联设备", {"输入(字节)", "输出(字节)", "参数(字节)"}, {"输入数据 (Hex):", "输出数据 (Hex):"}},
+        {1, "Add Master Module", "Linked Devices", {"In bytes", "Out bytes", "Param bytes"},
+         {"Input Data(Hex):", "Output Data(Hex):"}},
+    };
+    for (const auto &c : cases) {
+        window = std::make_unique<MainWindow>();
+        window->setLanguage(c.language);
+        window->show();
+        ASSERT_TRUE(window->addCoupler("TR-EC16", "127.0.0.2", "1", {}, false));
+        modals.onMenu = chooseAction(c.addCoupler);
+        modals.onDialog = checkRows({"TR-IOL4"}, c.language == 0 ? "确定" : "OK");
+        openTreeMenu(window.get(), nullptr);
+        ASSERT_EQ(window->couplerList().size(), 2);
+        auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+        clickRow(window.get(), coupler(0));
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i)
+            titles.append(tabs->tabText(i));
+        EXPECT_TRUE(titles.contains(c.linkedDevices)) << qPrintable(titles.join('|'));
+        const QStringList captions = labelTexts(window->findChild<moduleinfoForm *>());
+        for (const QString &caption : c.sizes)
+            EXPECT_TRUE(captions.contains(caption)) << qPrintable(caption + " in " + captions.join('|'));
+        window->resize(1500, 950);
+        QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/texts_%1.png").arg(c.language));
+
+        clickRow(window.get(), coupler(1));
+        auto *info = dynamic_cast<IoLinkInfoForm *>(tabs->widget(0));
+        ASSERT_NE(info, nullptr);
+        const QStringList shown = labelTexts(info);
+        for (const QString &caption : c.ioLink)
+            EXPECT_TRUE(shown.contains(caption)) << qPrintable(caption + " in " + shown.join('|'));
+        QuorvantisTest::keepScreenshot(window.get(), QStringLiteral("dunmeretool/iolink_texts_%1.png").arg(c.language));
+    }
+}
+
+// Each of the tool's dialogs is named to the window system as in its bar, in each language.
+TEST_F(TreeEditing, TheDialogsAreNamedAsInTheirBars)
+{
+    ASSERT_TRUE(window->addCoupler("TR-EC16", "127.0.0.2", "1", {}, false));
+    clickRow(window.get(), coupler(0));
+    QStringList names;
+    modals.onDialog = [&names](QDialog *dialog) {
+        const auto *bar = dialog->findChild<TitleForm *>();
+        names.append(dialog->windowTitle() + (bar && bar->titleText() == dialog->windowTitle() ? "" : " (bar differs)"));
+        dialog->reject();
+    };
+    const QStringList buttons{"scanmodule", "pushButton_down", "pushButton_Firmware", "pushButton_dhcp", "pushButton_rev",
+                              "pushButton_IP"};
+    const QMap<int, QStringList> expected{
+        {0, {"扫描模块", "下载参数", "固件升级", "DHCP配置", "工厂工具", "修改 IP", "连接设置", "添加主模块"}},
+        {1, {"Scanning module", "Download parameters", "Upgrade Firmware", "DHCP", "Factory tools", "Change IP",
+             "Connection Settings", "Add Master Module"}}};
+    for (int language : {0, 1}) {
+        window->setLanguage(language);
+        names.clear();
+        for (const QString &name : buttons)
+            clickButton(window.get(), qPrintable(name));
+        modals.onMenu = chooseAction(language == 0 ? "连接设置" : "Connection Settings");
+        openTreeMenu(window.get(), coupler(0));
+        modals.onMenu = chooseAction(language == 0 ? "添加主模块" : "Add Master Module");
+        openTreeMenu(window.get(), nullptr);
+        EXPECT_EQ(names, expected.value(language)) << language;
+    }
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "ToolFolder.h"
 
 #include <dunmeretool/link/ServiceFrame.h>
+#include <dunmeretool/model/module.h>
 #include <dunmeretool/model/modulebase.h>
 #include <dunmeretool/pages/weighing/WeighSerialLink.h>
 #include <dunmeretool/pages/weighing/Weigh_Form.h>
 #include <dunmeretool/pages/weighing/weighing_Factory_calibForm.h>
 #include <dunmeretool/pages/weighing/weighingconfig.h>
+#include <dunmeretool/shell/MainWindow.h>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +378,24 @@ TEST_F(WeighPage, PagesLookRight)
     factory.show();
     QuorvantisTest::keepScreenshot(&factory, "dunmeretool/weigh-factory.png");
     EXPECT_GT(QuorvantisTest::distinctColours(factory.grab().toImage(), factory.rect()), 1) << "the page paints";
+}
+
+// The weighing module added as the serial module it is (connection type 1): its page connects on
+// the port chosen for it and shows the channel's weight.
+TEST_F(SerialModuleRoad, TheWeighingPageConnectsToTheModuleOnItsPort)
+{
+    module *scale = addByMenu("TR-WT2");
+    ASSERT_NE(scale, nullptr);
+    choosePortByMenu(scale);
+    EXPECT_EQ(scale->connesttype, modulebase::CONNEST_UART);
+    ASSERT_EQ(scale->connectionAddress(), pair.a);
+    clickRow(window.get(), scale);
+    auto *page = qobject_cast<Weigh_Form *>(window->findChild<QTabWidget *>("tabWidget")->widget(0));
+    ASSERT_NE(page, nullptr);
+    answer(WeighSerialLink::kFrameClass, 0x00, liveData(0, 12.5f, 2));
+    QTest::mouseClick(page->pushButton_conset, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([page] { return page->panel(0)->lineEdit_gross->text() == "12.50"; }));
+    EXPECT_EQ(page->pushButton_conset->text(), "连接成功");
 }
 
 } // namespace

@@ -306,6 +306,14 @@
         <source>改变触发</source>
         <translation>Change Trigger</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>参数中的记录多于槽数量 %1：前 %1 条已读入，其余 %2 条未读入</source>
+        <translation>The parameters hold more records than the %1 slots: the first %1 were read, the other %2 were left out</translation>
+    </message>
 </context>
 <context>
     <name>General</name>
@@ -426,6 +434,10 @@
     <message>
         <source>删除</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>级联设备</source>
+        <translation>Linked Devices</translation>
     </message>
 </context>
 <context>
@@ -806,6 +818,18 @@
         <source> IP 地址:</source>
         <translation>IP：</translation>
     </message>
+    <message>
+        <source>输入(字节)</source>
+        <translation>In bytes</translation>
+    </message>
+    <message>
+        <source>输出(字节)</source>
+        <translation>Out bytes</translation>
+    </message>
+    <message>
+        <source>参数(字节)</source>
+        <translation>Param bytes</translation>
+    </message>
 </context>
 <context>
     <name>IoLink_Module</name>
@@ -928,6 +952,14 @@
     <message>
         <source>复制</source>
         <translation>Copy</translation>
+    </message>
+    <message>
+        <source>输入数据 (Hex):</source>
+        <translation>Input Data(Hex):</translation>
+    </message>
+    <message>
+        <source>输出数据 (Hex):</source>
+        <translation>Output Data(Hex):</translation>
     </message>
 </context>
 <context>
@@ -1897,6 +1929,10 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>控制寄存器</source>
+        <translation>Control Register</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2298,6 +2334,10 @@
     <message>
         <source>IP地址修改失败</source>
         <translation>IP modification failed</translation>
+    </message>
+    <message>
+        <source>修改 IP</source>
+        <translation>Change IP</translation>
     </message>
 </context>
 <context>

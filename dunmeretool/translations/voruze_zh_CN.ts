@@ -295,6 +295,14 @@
         <source>改变触发</source>
         <translation>改变触发</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>参数中的记录多于槽数量 %1：前 %1 条已读入，其余 %2 条未读入</source>
+        <translation>参数中的记录多于槽数量 %1：前 %1 条已读入，其余 %2 条未读入</translation>
+    </message>
 </context>
 <context>
     <name>General</name>
@@ -415,6 +423,10 @@
     <message>
         <source>删除</source>
         <translation>删除</translation>
+    </message>
+    <message>
+        <source>级联设备</source>
+        <translation>级联设备</translation>
     </message>
 </context>
 <context>
@@ -794,6 +806,18 @@
     <message>
         <source> IP 地址:</source>
         <translation> IP 地址:</translation>
+    </message>
+    <message>
+        <source>输入(字节)</source>
+        <translation>输入(字节)</translation>
+    </message>
+    <message>
+        <source>输出(字节)</source>
+        <translation>输出(字节)</translation>
+    </message>
+    <message>
+        <source>参数(字节)</source>
+        <translation>参数(字节)</translation>
     </message>
 </context>
 <context>
@@ -1216,6 +1240,10 @@
         <source>IP地址修改失败</source>
         <translation>IP地址修改失败</translation>
     </message>
+    <message>
+        <source>修改 IP</source>
+        <translation>修改 IP</translation>
+    </message>
 </context>
 <context>
     <name>IoLinkInfoForm</name>
@@ -1281,6 +1309,14 @@
     <message>
         <source>复制</source>
         <translation>复制</translation>
+    </message>
+    <message>
+        <source>输入数据 (Hex):</source>
+        <translation>输入数据 (Hex):</translation>
+    </message>
+    <message>
+        <source>输出数据 (Hex):</source>
+        <translation>输出数据 (Hex):</translation>
     </message>
 </context>
 <context>
@@ -2129,6 +2165,10 @@
     <message>
         <source>参数识别启动</source>
         <translation>参数识别启动</translation>
+    </message>
+    <message>
+        <source>控制寄存器</source>
+        <translation>控制寄存器</translation>
     </message>
 </context>
 <context>

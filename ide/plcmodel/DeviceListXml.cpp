@@ -20,14 +20,13 @@ bool isAsciiNameChar(ushort c)
     return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// Bytes the plain reader takes: UTF-8 of characters XML allows, without a byte order mark, and no
-// control character but the line feed (a tab or carriage return would need XML's normalisation).
+// Bytes the plain reader takes: UTF-8 of characters XML allows, no control character but the line
+// feed (a tab or carriage return would need XML's normalisation), and no U+FEFF anywhere: the DOM
+// parser takes one for a byte order mark where its pieces of the file meet, and drops it there.
 bool plainBytes(const QByteArray &bytes)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const auto *end = p + bytes.size();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return false;
     constexpr quint64 ones = 0x0101010101010101ULL;
     constexpr quint64 high = 0x8080808080808080ULL;
     const uchar *bytewise = p;  // below it, one byte at a time
@@ -73,8 +72,8 @@ bool plainBytes(const QByteArray &bytes)
             code = (code << 6) | (p[i] & 0x3F);
         }
         const uint least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE
-            || code == 0xFFFF)
+        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFEFF
+            || code == 0xFFFE || code == 0xFFFF)
             return false;
         p += more + 1;
     }

@@ -206,7 +206,9 @@ public:
     QString reportCsv(const QString &reportId, qint64 from, qint64 to);
     QString exportReport(const QString &reportId, qint64 from, qint64 to);
     QJsonArray auditSearch(qint64 from, qint64 to, const QVariantMap &params) const;
-    QByteArray readPackResource(const QString &target, QString *error) const;
+    // A pack file as a network client is given it: before the login the pack requires only what the page
+    // needs to start, and what tags.json and recipes.json hold of a password input as its dots.
+    QByteArray readPackResource(const QString &target, bool beforeLogin, QString *error);
     QStringList trendPens(const Element &element, double *min, double *max, QStringList *colors) const;
     void scanGlobalTasks();
 
@@ -226,6 +228,8 @@ public:
     // A network channel while the pack requires a login, the network side has none, and runtime.json
     // does not let anonymous clients read.
     bool loginMissing(const QString &channel) const;
+    // Whether the channel's operator may change anything: not before the login, not as a viewer.
+    bool channelMayOperate(const QString &channel) const;
     QJsonObject sessionInfo(const QString &channel) const;
     bool canOpenScreen(const QString &screenId) const;
     bool enterNavigation();
@@ -338,6 +342,9 @@ private:
     void runOnClose(const QString &channel, const QString &screenId);
     void noteExternalWrite(const ExternalWriteRequest &request, bool written);
     void auditExternalRefusal(const ExternalWriteRequest &request, const QString &reason);
+    // One audit entry and one log line for what repeats under key: the first of an interval at once,
+    // the rest with their count when it ends.
+    void auditSummarised(const QString &key, const AuditRecord &record, const QString &line, bool warn);
     static bool valueDiffers(const QVariant &a, const QVariant &b);
     void queueDragAudit(const QString &tagId, const QString &detail);
     AuditRecord auditRecordFor(const QString &action, const QString &target, const QString &detail) const;
@@ -485,6 +492,7 @@ private:
     QString m_scriptOrigin;
     QHash<QString, int> m_externalWriteCounts;
     QSet<QString> m_externalWriteSources;
+    // What outside clients and network displays repeat: refusals, new clients, inputs.
     RefusalSummary m_externalRefusals;
     HistoryStore m_history;
 

@@ -56,6 +56,11 @@ bool Engine::loginMissing(const QString &channel) const
            && !m_session.loggedIn(Session::Network);
 }
 
+bool Engine::channelMayOperate(const QString &channel) const
+{
+    return !loginMissing(channel) && !isReadonlyChannel(channel);
+}
+
 QJsonObject Engine::sessionInfo(const QString &channel) const
 {
     QJsonObject info = m_session.toJson(Session::sideOf(channel));

@@ -588,12 +588,14 @@ bool Engine::momentary(const QString &channel, const QString &screenId, const QS
     Element element;
     if (!isScreenActive(channel, screenId) || !findElement(screenId, elementId, &element))
         return false;
-    if (press
-        && (!bindingTruth(element, "visible") || !bindingTruth(element, "enable") || !levelAllows(element)
-            || isReadonlyChannel(channel)))
+    // A release's actions are checked as the press's and the click's are; its own holds end whatever they say.
+    const bool allowed = bindingTruth(element, "visible") && bindingTruth(element, "enable") && levelAllows(element)
+                         && channelMayOperate(channel);
+    if (press && !allowed)
         return false;
     m_actions.actionScreen = screenId;
     bool result = false;
+    bool held = false;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QStringList tags = momentaryTags(element);
     // The screens send a click after every release; it must not write the tags true again.
@@ -605,12 +607,17 @@ bool Engine::momentary(const QString &channel, const QString &screenId, const QS
         if (press) {
             m_momentaryHolds[tag][channel] = MomentaryHold{now, screenId, elementId};
             result = m_actions.write(tag, true) || result;
-        } else if (releaseHold(channel, tag)) {
-            result = m_actions.write(tag, false) || result;
-        } else {
-            result = true;
+            continue;
         }
+        const auto holds = m_momentaryHolds.constFind(tag);
+        if (holds == m_momentaryHolds.constEnd() || !holds->contains(channel))
+            continue;
+        held = true;
+        result = (!releaseHold(channel, tag) || m_actions.write(tag, false)) || result;
     }
+    // A release that ends no press of its own changes nothing more.
+    if (!press && (!allowed || (!tags.isEmpty() && !held)))
+        return result;
     return m_actions.runEventList(channel, element, press ? QStringLiteral("press") : QStringLiteral("release"))
            || result;
 }

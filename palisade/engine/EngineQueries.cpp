@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+
 namespace Hmi {
 
 namespace {
@@ -33,6 +35,17 @@ bool isPrivatePackPath(const QString &relative)
         return rootFiles.contains(parts.first(), Qt::CaseInsensitive)
                || folders.contains(parts.first(), Qt::CaseInsensitive);
     return folders.contains(parts.first(), Qt::CaseInsensitive);
+}
+
+// What the page may load before the login: the files behind the routes open before it, and the fonts.
+bool opensThePage(const QString &relative)
+{
+    static const QStringList rootFiles = {QStringLiteral("index.json"), QStringLiteral("locales.json")};
+    static const QStringList folders = {QStringLiteral("themes"), QStringLiteral("components"), QStringLiteral("fonts")};
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() == 1)
+        return rootFiles.contains(parts.first(), Qt::CaseInsensitive);
+    return parts.size() > 1 && folders.contains(parts.first(), Qt::CaseInsensitive);
 }
 
 // Of the runtime's health what a page needs to start: the answer before the login the pack requires.
@@ -60,6 +73,43 @@ bool openBeforeLogin(DataQueryType type)
     default:
         return false;
     }
+}
+
+// Passes the first values of tags.json, or the values of recipes.json, through `shown` by their tag.
+void hidePackValues(QJsonObject &document, bool tagFile, const std::function<void(const QString &, QJsonValue *)> &shown)
+{
+    const auto hide = [&](QJsonObject &entry, const char *idKey, const char *valueKey) {
+        const QLatin1String key(valueKey);
+        QJsonValue value = entry.value(key);
+        if (value.isUndefined())
+            return;
+        shown(entry.value(QLatin1String(idKey)).toString(), &value);
+        entry.insert(key, value);
+    };
+    const QLatin1String listKey(tagFile ? "tags" : "recipes");
+    if (!document.contains(listKey))
+        return;
+    QJsonArray list = document.value(listKey).toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        if (!list.at(i).isObject())
+            continue;
+        QJsonObject entry = list.at(i).toObject();
+        if (tagFile) {
+            hide(entry, "id", "init");
+        } else if (entry.contains(QLatin1String("params"))) {
+            QJsonArray params = entry.value(QLatin1String("params")).toArray();
+            for (int p = 0; p < params.size(); ++p) {
+                if (!params.at(p).isObject())
+                    continue;
+                QJsonObject param = params.at(p).toObject();
+                hide(param, "var", "value");
+                params.replace(p, param);
+            }
+            entry.insert(QLatin1String("params"), params);
+        }
+        list.replace(i, entry);
+    }
+    document.insert(listKey, list);
 }
 
 } // namespace
@@ -159,7 +209,7 @@ void Engine::executeDataQuery(const DataQuery &query)
         break;
     case QueryResource: {
         QString error;
-        const QByteArray bytes = readPackResource(query.target, &error);
+        const QByteArray bytes = readPackResource(query.target, beforeLogin, &error);
         if (!error.isEmpty()) {
             r.ok = false;
             r.errorText = error;
@@ -260,14 +310,19 @@ QString Engine::exportReport(const QString &reportId, qint64 from, qint64 to)
     return path;
 }
 
-QByteArray Engine::readPackResource(const QString &target, QString *error) const
+QByteArray Engine::readPackResource(const QString &target, bool beforeLogin, QString *error)
 {
     // A pack given as a folder may hold links: they are followed only while they stay in it.
     const QString root = QDir::cleanPath(QDir(m_pack.root).absolutePath());
     const QString file = confinedFilePath(root, target);
+    const QString asked = file.mid(root.size() + 1);
     const QString real = QDir(QFileInfo(root).canonicalFilePath()).relativeFilePath(QFileInfo(file).canonicalFilePath());
-    if (file.isEmpty() || isPrivatePackPath(file.mid(root.size() + 1)) || isPrivatePackPath(real)) {
+    if (file.isEmpty() || isPrivatePackPath(asked) || isPrivatePackPath(real)) {
         *error = QStringLiteral("asset path rejected");
+        return QByteArray();
+    }
+    if (beforeLogin && !(opensThePage(asked) && opensThePage(real))) {
+        *error = kLoginRequiredError;
         return QByteArray();
     }
     QFile f(file);
@@ -275,7 +330,26 @@ QByteArray Engine::readPackResource(const QString &target, QString *error) const
         *error = QStringLiteral("asset not found");
         return QByteArray();
     }
-    return f.readAll();
+    const QByteArray bytes = f.readAll();
+    const auto named = [&](const char *name) {
+        return asked.compare(QLatin1String(name), Qt::CaseInsensitive) == 0
+               || real.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    const bool tagFile = named("tags.json");
+    const QHash<QString, QString> &secret = passwordTags();
+    if ((!tagFile && !named("recipes.json")) || secret.isEmpty())
+        return bytes;
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+    if (!parsed.isObject()) {
+        *error = QStringLiteral("asset not readable");
+        return QByteArray();
+    }
+    QJsonObject document = parsed.object();
+    hidePackValues(document, tagFile, [&](const QString &tagId, QJsonValue *value) {
+        if (secret.contains(tagId))
+            *value = QJsonValue::fromVariant(shownValue(tagId, value->toVariant()));
+    });
+    return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
 } // namespace Hmi

@@ -46,10 +46,19 @@ bool Engine::saveRecipe(const QString &id, QString *error)
         return false;
     }
     RecipeDef &recipe = const_cast<RecipeDef &>(*found);
+    // What a password input holds is kept in no file, as the audit and the trends keep none of it.
+    QStringList secret;
     for (RecipeParam &param : recipe.params) {
-        if (!param.var.isEmpty())
+        if (param.var.isEmpty())
+            continue;
+        if (passwordTags().contains(param.var))
+            secret.append(param.var);
+        else
             param.value = readTag(param.var).value;
     }
+    if (!secret.isEmpty())
+        logInfo(QStringLiteral("recipe save %1: %2 left as it was, a password input's value is not stored")
+                    .arg(recipe.id, secret.join(QStringLiteral(", "))));
     m_pack.currentRecipeId = recipe.id;
     if (recipe.persist) {
         QString writeError;

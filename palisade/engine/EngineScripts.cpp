@@ -167,7 +167,8 @@ bool Engine::runJsScript(const QString &channel, const QString &source, ScriptCt
 void Engine::runScreenScripts(const QString &screenId, const QString &channel, const QString &event)
 {
     const auto screen = m_pack.screens.constFind(screenId);
-    if (screen == m_pack.screens.constEnd())
+    // A network client that may not operate (before its login, or as a viewer) runs no code by opening a screen.
+    if (screen == m_pack.screens.constEnd() || !channelMayOperate(channel))
         return;
     m_actions.actionScreen = screenId;
     const auto runAll = [&](const ScreenDef &owner) {

@@ -2,6 +2,7 @@
 // the handler of each kind.
 
 #include "Engine.h"
+#include "Session.h"
 
 #include <palisade/shell/RuntimeLog.h>
 
@@ -132,8 +133,15 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
         const bool secret = e.type == UiLogin || e.type == UiUnlock
                             || (e.type == UiEnter && findElement(e.screenId, e.elementId, &element) && isPasswordElement(element));
         const QString value = secret ? QString() : e.value.toString().left(80);
-        logInfo(QStringLiteral("ui %1 ch=%2 screen=%3 element=%4 value=%5")
-                    .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value));
+        const QString line = QStringLiteral("ui %1 ch=%2 screen=%3 element=%4 value=%5")
+                                 .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value);
+        // A network client that repeats one input is told in a line per interval, as its refusals are.
+        if (Session::sideOf(e.channel) == Session::Network)
+            m_externalRefusals.note(QStringLiteral("ui|") + line, [line](int more, int seconds) {
+                logInfo(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+            });
+        else
+            logInfo(line);
     }
     switch (e.type) {
     case UiGoto:

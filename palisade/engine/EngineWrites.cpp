@@ -3,6 +3,8 @@
 
 #include "Engine.h"
 
+#include <palisade/engine/Session.h>
+#include <palisade/shell/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/script/ScriptValue.h>
@@ -31,6 +33,13 @@ bool isLocalTag(const TagDef &def)
 bool accessHoldsW(const QString &access)
 {
     return access.contains(QLatin1Char('w'), Qt::CaseInsensitive);
+}
+
+// Who an outside write is counted by: the address of its connection where it has one, so that a
+// peer that connects anew for each write is one client.
+QString externalClientKey(const ExternalWriteRequest &request)
+{
+    return request.source + QLatin1Char('|') + (request.peer.isEmpty() ? request.origin : peerKey(request.peer));
 }
 
 } // namespace
@@ -96,8 +105,16 @@ bool Engine::writeRejected(const QString &tagId, const QString &reason)
     m_lastWriteError = reason;
     if (!tagId.isEmpty())
         m_writeFailures.insert(tagId, reason);
-    logWarn(QStringLiteral("write %1 rejected: %2").arg(tagId, reason));
-    audit(QStringLiteral("write_fail"), tagId, reason);
+    const QString line = QStringLiteral("write %1 rejected: %2").arg(tagId, reason);
+    if (Session::sideOf(m_currentChannel) == Session::Network) {
+        // A network client that repeats a refused entry is told like an outside client: one line
+        // and one audit entry per connection, tag and reason and interval.
+        auditSummarised(QStringLiteral("web|") + m_currentChannel + QLatin1Char('|') + tagId + QLatin1Char('|') + reason,
+                        auditRecordFor(QStringLiteral("write_fail"), tagId, reason), line, true);
+    } else {
+        logWarn(line);
+        audit(QStringLiteral("write_fail"), tagId, reason);
+    }
     emit writeFailed(tagId, reason);
     emit writeFailedDetailed(tagId, reason, operatorWriteMessage(reason), reason == QLatin1String("connection offline"));
     emit tagsChanged(QStringList{tagId});
@@ -120,6 +137,10 @@ void Engine::noteExternalWrite(const ExternalWriteRequest &request, bool written
     const QString key = request.source + QLatin1Char('|') + client;
     if (m_externalWriteSources.contains(key))
         return;
+    // Ever new connections would grow the set without end: past its bound they are noted anew,
+    // which the summary below keeps to a line per interval.
+    if (m_externalWriteSources.size() >= RefusalSummary::kMaxKeys)
+        m_externalWriteSources.clear();
     m_externalWriteSources.insert(key);
     AuditRecord record;
     record.tsMs = QDateTime::currentMSecsSinceEpoch();
@@ -129,36 +150,50 @@ void Engine::noteExternalWrite(const ExternalWriteRequest &request, bool written
     record.target = client;
     record.detail = request.source + QLatin1Char(' ') + request.tag + (written ? QLatin1String(" ok") : QLatin1String(" fail"));
     record.source = request.source;
-    m_history.appendAudit(record);
-    logInfo(QStringLiteral("external write client=%1 service=%2 tag=%3 ok=%4")
-                .arg(client, request.source, request.tag)
-                .arg(written ? 1 : 0));
+    const QString line = QStringLiteral("external write client=%1 service=%2 tag=%3 ok=%4")
+                             .arg(client, request.source, request.tag)
+                             .arg(written ? 1 : 0);
+    // The new clients of one address, a peer that connects anew for each write, are told like its refusals.
+    auditSummarised(QStringLiteral("client|") + externalClientKey(request), record, line, false);
 }
 
 // A client that repeats a refused value is told in one line and one audit entry per interval,
 // so that a flood pushes neither the operator's entries out of the trail nor the log's first lines.
 void Engine::auditExternalRefusal(const ExternalWriteRequest &request, const QString &reason)
 {
-    const QString key = request.source + QLatin1Char('|') + request.origin + QLatin1Char('|') + request.tag
+    const QString key = QStringLiteral("write|") + externalClientKey(request) + QLatin1Char('|') + request.tag
                         + QLatin1Char('|') + reason;
-    m_externalRefusals.note(key, [this, request, reason](int more, int seconds) {
-        AuditRecord record;
-        record.tsMs = QDateTime::currentMSecsSinceEpoch();
-        record.userId = QStringLiteral("external");
-        record.level = request.level;
-        record.action = QStringLiteral("write_fail");
-        record.target = request.tag;
-        record.detail = reason + QStringLiteral(": ") + shownValue(request.tag, request.value).toString().left(80);
-        record.channel = request.origin;
-        record.source = request.source;
-        QString line = QStringLiteral("external write %1 rejected: %2 (service=%3 client=%4)")
-                           .arg(request.tag, reason, request.source, request.origin);
+    AuditRecord record;
+    record.tsMs = QDateTime::currentMSecsSinceEpoch();
+    record.userId = QStringLiteral("external");
+    record.level = request.level;
+    record.action = QStringLiteral("write_fail");
+    record.target = request.tag;
+    record.detail = reason + QStringLiteral(": ") + shownValue(request.tag, request.value).toString().left(80);
+    record.channel = request.origin;
+    record.source = request.source;
+    auditSummarised(key, record,
+                    QStringLiteral("external write %1 rejected: %2 (service=%3 client=%4)")
+                        .arg(request.tag, reason, request.source, request.origin),
+                    true);
+}
+
+void Engine::auditSummarised(const QString &key, const AuditRecord &record, const QString &line, bool warn)
+{
+    m_externalRefusals.note(key, [this, record, line, warn](int more, int seconds) {
+        AuditRecord told = record;
+        QString text = line;
         if (more > 0) {
-            record.detail = RefusalSummary::withCount(record.detail, more, seconds);
-            line = RefusalSummary::withCount(line, more, seconds);
+            told.tsMs = QDateTime::currentMSecsSinceEpoch();
+            told.detail = RefusalSummary::withCount(told.detail, more, seconds);
+            text = RefusalSummary::withCount(line, more, seconds);
         }
-        m_history.appendAudit(record);
-        logWarn(line);
+        flushDragAudit();
+        m_history.appendAudit(told);
+        if (warn)
+            logWarn(text);
+        else
+            logInfo(text);
     });
 }
 

@@ -30,9 +30,12 @@
 #include <QCommandLineParser>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -132,6 +135,23 @@ void quitOnStopSignals(QCoreApplication &app)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Every display, request and service client holds a descriptor: the soft limit that many systems
+// start a program with (1,024) would refuse them long before the hard limit the system allows.
+void raiseOpenFileLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max)
+        return;
+    const rlim_t soft = files.rlim_cur;
+    files.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+        const int error = errno;
+        logWarn(QStringLiteral("open file limit stays at %1: %2").arg(soft).arg(QString::fromLocal8Bit(std::strerror(error))));
+        return;
+    }
+    logInfo(QStringLiteral("open file limit raised from %1 to %2").arg(soft).arg(files.rlim_max));
 }
 
 // A new pack becomes a reload-from on the engine's thread.
@@ -254,6 +274,7 @@ int runRuntime(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tessor"));
     QCoreApplication::setApplicationVersion(QStringLiteral("main_1.0.5.202611101817").trimmed());
     makeQtReachable();
+    raiseOpenFileLimit();
     // Before anything starts: a stop asked for during start-up is served by the event loop's first
     // turn, so the teardown still runs.
     quitOnStopSignals(app);

@@ -5,6 +5,7 @@
 
 #include <palisade/engine/ElementText.h>
 #include <palisade/engine/Session.h>
+#include <palisade/shell/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
@@ -85,30 +86,32 @@ bool NetGateway::sameOrigin(const HttpRequest &request) const
 
 bool NetGateway::loginBlocked(const QString &peer)
 {
+    const QString key = peerKey(peer);
     const qint64 now = m_clock.elapsed();
-    const auto it = m_loginBlockedUntil.constFind(peer);
+    const auto it = m_loginBlockedUntil.constFind(key);
     if (it == m_loginBlockedUntil.constEnd())
         return false;
     if (now < *it)
         return true;
-    m_loginBlockedUntil.remove(peer);
+    m_loginBlockedUntil.remove(key);
     return false;
 }
 
 void NetGateway::noteLoginResult(const QString &peer, bool ok)
 {
+    const QString key = peerKey(peer);
     if (ok) {
-        m_loginFailures.remove(peer);
+        m_loginFailures.remove(key);
         return;
     }
     const qint64 now = m_clock.elapsed();
-    QList<qint64> &failures = m_loginFailures[peer];
+    QList<qint64> &failures = m_loginFailures[key];
     failures.append(now);
     while (!failures.isEmpty() && now - failures.first() > kLoginWindowMs)
         failures.removeFirst();
     if (failures.size() >= kLoginFailureLimit) {
-        m_loginBlockedUntil.insert(peer, now + kLoginWindowMs);
-        m_loginFailures.remove(peer);
+        m_loginBlockedUntil.insert(key, now + kLoginWindowMs);
+        m_loginFailures.remove(key);
         logWarn(QStringLiteral("HTTP login attempts from %1 refused for 60 s after %2 failures")
                     .arg(peer)
                     .arg(kLoginFailureLimit));
@@ -172,7 +175,8 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
             respondError(socket, 405, QStringLiteral("POST required"));
             return;
         }
-        if (!login && !sameOrigin(r)) {
+        // A foreign page's attempts would count against the operator's own address.
+        if (!sameOrigin(r)) {
             respondError(socket, 403, QStringLiteral("origin not allowed"));
             return;
         }

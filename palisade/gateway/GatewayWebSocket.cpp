@@ -5,20 +5,20 @@
 #include "NetGateway.h"
 
 #include <palisade/engine/Engine.h>
+#include <palisade/shell/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <sys/socket.h>
 
 namespace Hmi {
 
@@ -72,36 +72,85 @@ bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const
     return url.host().compare(request.host(), Qt::CaseInsensitive) == 0 && url.port(80) == httpPort();
 }
 
-void NetGateway::notePeer(const QString &peer, const QString &line)
+void NetGateway::notePeer(const QString &peer, const QString &kind, const QString &line)
 {
-    m_peerLog.note(peer, [line](int more, int seconds) {
+    m_peerLog.note(peerKey(peer) + QLatin1Char('|') + kind, [line](int more, int seconds) {
         logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
     });
+}
+
+void NetGateway::onWsTcp()
+{
+    while (QTcpSocket *socket = wsListener->nextPendingConnection()) {
+        const QString peer = socket->peerAddress().toString();
+        const QString key = peerKey(peer);
+        if (wsHandshakesOf(key) >= config.connectionsPerPeer) {
+            notePeer(peer, QStringLiteral("ws refused: handshakes"),
+                     QStringLiteral("WS connection from %1 refused: %2 handshakes of it are under way already")
+                         .arg(peer)
+                         .arg(config.connectionsPerPeer));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // What the kernel queues for it is kept small: a slow reader's newest state waits behind little,
+        // and what it takes is seen soon.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kWsSendBufferBytes);
+        m_wsHandshakes.insert(socket, WsHandshake{key, socket->peerPort()});
+        const auto forget = [this, socket]() { m_wsHandshakes.remove(socket); };
+        connect(socket, &QTcpSocket::disconnected, this, forget);
+        connect(socket, &QObject::destroyed, this, forget);
+        wsServer->handleConnection(socket);
+    }
+}
+
+int NetGateway::wsHandshakesOf(const QString &key) const
+{
+    return int(std::count_if(m_wsHandshakes.cbegin(), m_wsHandshakes.cend(),
+                             [&key](const WsHandshake &handshake) { return handshake.peerKey == key; }));
 }
 
 void NetGateway::onWsNew()
 {
     QStringList opened;
     while (QWebSocket *socket = wsServer->nextPendingConnection()) {
+        const QString peer = socket->peerAddress().toString();
+        const QString key = peerKey(peer);
+        // Its handshake is done: it counts as a connection now.
+        for (auto it = m_wsHandshakes.begin(); it != m_wsHandshakes.end(); ++it) {
+            if (it->port == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress()) {
+                m_wsHandshakes.erase(it);
+                break;
+            }
+        }
+        if (!m_hosts.allows(socket->requestUrl().host(), socket->localAddress())) {
+            notePeer(peer, QStringLiteral("ws refused: host"),
+                     QStringLiteral("WS connection from %1 refused: host %2 is none of the runtime's")
+                         .arg(peer, socket->requestUrl().host().left(100)));
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("host not allowed"));
+            continue;
+        }
         if (!wsOriginAllowed(socket)) {
-            notePeer(socket->peerAddress().toString(),
-                           QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
-                               .arg(socket->peerAddress().toString(), socket->origin()));
+            notePeer(peer, QStringLiteral("ws refused: origin"),
+                     QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
+                         .arg(peer, socket->origin()));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin not allowed"));
             continue;
         }
-        const QString peer = socket->peerAddress().toString();
         if (socketChannels.size() >= kMaxWsConnections) {
-            notePeer(peer, QStringLiteral("WS connection from %1 refused: too many connections").arg(peer));
+            notePeer(peer, QStringLiteral("ws refused: total"),
+                     QStringLiteral("WS connection from %1 refused: too many connections").arg(peer));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many connections"));
             continue;
         }
-        if (wsConnectionsOf(peer) >= config.connectionsPerPeer) {
-            notePeer(peer, QStringLiteral("WS connection from %1 refused: it holds %2 already")
-                                     .arg(peer)
-                                     .arg(config.connectionsPerPeer));
+        if (wsConnectionsOf(key) >= config.connectionsPerPeer) {
+            notePeer(peer, QStringLiteral("ws refused: share"),
+                     QStringLiteral("WS connection from %1 refused: it holds %2 already")
+                         .arg(peer)
+                         .arg(config.connectionsPerPeer));
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
                           QStringLiteral("too many connections from this address"));
@@ -115,6 +164,7 @@ void NetGateway::onWsNew()
         const qint64 now = m_clock.elapsed();
         WsLink link;
         link.peer = peer;
+        link.peerKey = key;
         link.heardMs = now;
         link.pingedMs = now;
         m_wsLinks.insert(socket, link);
@@ -141,9 +191,9 @@ void NetGateway::onWsNew()
     startWsWatch();
 }
 
-int NetGateway::wsConnectionsOf(const QString &peer) const
+int NetGateway::wsConnectionsOf(const QString &key) const
 {
-    return int(std::count_if(m_wsLinks.cbegin(), m_wsLinks.cend(), [&peer](const WsLink &link) { return link.peer == peer; }));
+    return int(std::count_if(m_wsLinks.cbegin(), m_wsLinks.cend(), [&key](const WsLink &link) { return link.peerKey == key; }));
 }
 
 void NetGateway::startWsWatch()
@@ -188,7 +238,10 @@ void NetGateway::closeWs(QWebSocket *socket, const QString &why)
     if (it == m_wsLinks.end() || it->closing)
         return;
     it->closing = true;
-    notePeer(it->peer, QStringLiteral("WS connection from %1 closed: %2").arg(it->peer, why));
+    // One line per reason, whatever numbers it tells.
+    static const QRegularExpression number(QStringLiteral("\\d"));
+    notePeer(it->peer, QStringLiteral("ws closed: ") + why.left(why.indexOf(number)),
+             QStringLiteral("WS connection from %1 closed: %2").arg(it->peer, why));
     // A close frame would wait behind what the client does not take: the connection is cut.
     QMetaObject::invokeMethod(socket, &QWebSocket::abort, Qt::QueuedConnection);
 }
@@ -226,14 +279,6 @@ void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
         it->missed = false;
         markChannelDirty(socketChannels.value(socket));
     }
-}
-
-void NetGateway::limitWsSendBuffers()
-{
-    // The connections the server accepts inherit its listening socket's buffer size.
-    const int bytes = kWsSendBufferBytes;
-    if (::setsockopt(int(wsServer->nativeDescriptor()), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) != 0)
-        logWarn(QStringLiteral("WS send buffer not limited: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 void NetGateway::requestSnapshots(const QStringList &channels, bool hello, bool withTags)
@@ -335,10 +380,11 @@ void NetGateway::holdEarlyInput(QWebSocket *socket, const QString &channel, cons
         return;
     }
     const QString peer = socket->peerAddress().toString();
-    notePeer(peer, QStringLiteral("WS input from %1 refused: %2 inputs of %3 wait for its screen already")
-                             .arg(peer)
-                             .arg(kMaxEarlyMessages)
-                             .arg(channel));
+    notePeer(peer, QStringLiteral("ws input refused: early"),
+             QStringLiteral("WS input from %1 refused: %2 inputs of %3 wait for its screen already")
+                 .arg(peer)
+                 .arg(kMaxEarlyMessages)
+                 .arg(channel));
     sendTo(socket, QJsonObject{{t("t"), t("toast")},
                                {t("text"), QStringLiteral("Input refused: %1 inputs wait for the screen to open")
                                                .arg(kMaxEarlyMessages)}});
@@ -358,10 +404,10 @@ void NetGateway::onWsClosed(QWebSocket *socket)
     const QString channel = socketChannels.take(socket);
     m_wsLinks.remove(socket);
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-        notePeer(socket->peerAddress().toString(),
-                       QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
-                           .arg(socket->peerAddress().toString())
-                           .arg(kMaxWsMessageBytes));
+        notePeer(socket->peerAddress().toString(), QStringLiteral("ws closed: message size"),
+                 QStringLiteral("WS connection from %1 closed: a message over %2 bytes")
+                     .arg(socket->peerAddress().toString())
+                     .arg(kMaxWsMessageBytes));
     channelScreens.remove(channel);
     m_earlyMessages.remove(channel);
     channelTags.remove(channel);
@@ -531,8 +577,7 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     }
     if (hello) {
         channelScreens.insert(channel, screenId);
-        sendTo(socket,
-               QJsonObject{{t("t"), t("hello")},
+        sendTo(socket, QJsonObject{{t("t"), t("hello")},
                                    {t("session"), channel},
                                    {t("screenId"), screenId},
                                    {t("writePolicy"), snapshot.sessionInfo.value(t("effectiveWritePolicy"))},

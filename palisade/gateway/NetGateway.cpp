@@ -5,6 +5,7 @@
 
 #include <foundation/files/ConfinedPath.h>
 #include <palisade/engine/Engine.h>
+#include <palisade/shell/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDir>
@@ -47,7 +48,8 @@ int headerEnd(const QByteArray &bytes, int *separatorLength)
 
 NetGateway::NetGateway(QObject *engineObject, const QString &root, const RuntimeConfig &runtimeConfig,
                        QObject *parent)
-    : QObject(parent), engine(engineObject), config(runtimeConfig), webRoot(root)
+    : QObject(parent), engine(engineObject), config(runtimeConfig),
+      m_hosts(bindAddress(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root)
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
@@ -92,20 +94,23 @@ bool NetGateway::start(QString *error)
                     .arg(config.bind)
                     .arg(httpServer->serverPort()));
 
+    // The WebSocket port is our own listener, so that the connections whose handshake is under way
+    // are known and bounded per address; the WebSocket server takes each for its handshake.
     wsServer = new QWebSocketServer(QStringLiteral("palisade"), QWebSocketServer::NonSecureMode, this);
-    if (!wsServer->listen(address, quint16(config.wsPort))) {
+    wsListener = new QTcpServer(this);
+    if (!wsListener->listen(address, quint16(config.wsPort))) {
         if (error)
-            *error = QStringLiteral("WS listen failed: %1").arg(wsServer->errorString());
+            *error = QStringLiteral("WS listen failed: %1").arg(wsListener->errorString());
         return false;
     }
+    connect(wsListener, &QTcpServer::newConnection, this, &NetGateway::onWsTcp);
     connect(wsServer, &QWebSocketServer::newConnection, this, &NetGateway::onWsNew);
-    limitWsSendBuffers();
     if (!address.isLoopback())
         logWarn(QStringLiteral("WS listening on %1:%2: reachable from the network")
                     .arg(config.bind)
-                    .arg(wsServer->serverPort()));
+                    .arg(wsListener->serverPort()));
     connectEngineSignals();
-    logInfo(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(httpServer->serverPort()).arg(wsServer->serverPort()).arg(webRoot));
+    logInfo(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(httpServer->serverPort()).arg(wsListener->serverPort()).arg(webRoot));
     return true;
 }
 
@@ -113,8 +118,8 @@ void NetGateway::stop()
 {
     if (httpServer)
         httpServer->close();
-    if (wsServer)
-        wsServer->close();
+    if (wsListener)
+        wsListener->close();
 }
 
 quint16 NetGateway::httpPort() const
@@ -124,7 +129,7 @@ quint16 NetGateway::httpPort() const
 
 quint16 NetGateway::wsPort() const
 {
-    return wsServer && wsServer->isListening() ? wsServer->serverPort() : 0;
+    return wsListener && wsListener->isListening() ? wsListener->serverPort() : 0;
 }
 
 void NetGateway::onHttp()
@@ -136,15 +141,17 @@ void NetGateway::onHttp()
             continue;
         }
         const QString peer = socket->peerAddress().toString();
-        if (httpConnectionsOf(peer) >= config.connectionsPerPeer) {
-            notePeer(peer, QStringLiteral("HTTP connection from %1 refused: it holds %2 already")
-                                     .arg(peer)
-                                     .arg(config.connectionsPerPeer));
+        const QString key = peerKey(peer);
+        if (httpConnectionsOf(key) >= config.connectionsPerPeer) {
+            notePeer(peer, QStringLiteral("http refused: share"),
+                     QStringLiteral("HTTP connection from %1 refused: it holds %2 already")
+                         .arg(peer)
+                         .arg(config.connectionsPerPeer));
             respondError(socket, 503, QStringLiteral("too many connections from this address"));
             continue;
         }
         HttpConnection &connection = m_httpConnections[socket];
-        connection.peer = peer;
+        connection.peerKey = key;
         connection.timer = new QTimer(socket);
         connection.timer->setSingleShot(true);
         connect(connection.timer, &QTimer::timeout, this, [this, socket]() { onHttpTimeout(socket); });
@@ -156,10 +163,10 @@ void NetGateway::onHttp()
     }
 }
 
-int NetGateway::httpConnectionsOf(const QString &peer) const
+int NetGateway::httpConnectionsOf(const QString &key) const
 {
     return int(std::count_if(m_httpConnections.cbegin(), m_httpConnections.cend(),
-                             [&peer](const HttpConnection &connection) { return connection.peer == peer; }));
+                             [&key](const HttpConnection &connection) { return connection.peerKey == key; }));
 }
 
 void NetGateway::forgetHttp(QTcpSocket *socket)
@@ -218,10 +225,20 @@ void NetGateway::onHttpReadyRead(QTcpSocket *socket)
             respondError(socket, 400, error);
         return;
     }
+    request.peer = socket->peerAddress().toString();
+    const auto host = request.headers.constFind("host");
+    // Programs that are no browser may send no Host.
+    if (host != request.headers.constEnd() && !m_hosts.allows(GatewayHosts::nameOf(*host), socket->localAddress())) {
+        forgetHttp(socket);
+        notePeer(request.peer, QStringLiteral("http refused: host"),
+                 QStringLiteral("HTTP request from %1 refused: host %2 is none of the runtime's")
+                                   .arg(request.peer, QString::fromLatin1(host->left(100))));
+        respondError(socket, 421, QStringLiteral("host not allowed"));
+        return;
+    }
     it->dispatched = true;
     it->buffer.clear();
     it->timer->start(m_requestTimeoutMs);
-    request.peer = socket->peerAddress().toString();
     route(socket, request);
 }
 
@@ -321,6 +338,8 @@ QByteArray NetGateway::reasonFor(int code)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 421:
+        return "Misdirected Request";
     default:
         return "Error";
     }

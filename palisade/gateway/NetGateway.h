@@ -3,6 +3,7 @@
 #include <palisade/engine/DataQuery.h>
 #include <palisade/engine/UiEvent.h>
 #include <palisade/engine/ViewSnapshot.h>
+#include <palisade/gateway/GatewayHosts.h>
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/gateway/SceneDrawings.h>
 #include <palisade/shell/RefusalSummary.h>
@@ -118,6 +119,7 @@ signals:
 
 public slots:
     void onHttp();
+    void onWsTcp();
     void onWsNew();
     void onTags(const QStringList &ids);
     void onScreen(const QString &channel, const QString &screenId);
@@ -130,7 +132,7 @@ public slots:
 private:
     struct HttpConnection
     {
-        QString peer;
+        QString peerKey;
         QByteArray buffer;
         bool dispatched = false;
         QTimer *timer = nullptr;
@@ -167,11 +169,13 @@ private:
     void onWsMessage(QWebSocket *socket, const QString &text);
     void onWsClosed(QWebSocket *socket);
     bool wsOriginAllowed(const QWebSocket *socket) const;
-    // A refused or closed connection, or a refused input: its peer's first in an interval is logged at
-    // once, the rest are counted into one line when the interval ends.
-    void notePeer(const QString &peer, const QString &line);
-    int httpConnectionsOf(const QString &peer) const;
-    int wsConnectionsOf(const QString &peer) const;
+    // A refused or closed connection, or a refused input: the first of its kind (what and why) from
+    // its peer in an interval is logged at once, the rest are counted into one line when it ends.
+    void notePeer(const QString &peer, const QString &kind, const QString &line);
+    // By the peer's key.
+    int httpConnectionsOf(const QString &key) const;
+    int wsConnectionsOf(const QString &key) const;
+    int wsHandshakesOf(const QString &key) const;
     void holdEarlyInput(QWebSocket *socket, const QString &channel, const QString &text);
     void takeEarlyInput(const QString &channel);
     // Pings the connections, and closes those not heard from and those that take no bytes.
@@ -182,7 +186,6 @@ private:
     // is taken again once they have.
     bool behind(QWebSocket *socket);
     void onWsBytesWritten(QWebSocket *socket, qint64 bytes);
-    void limitWsSendBuffers();
     bool greeted(const QString &channel) const;
     void markAllDirty();
     void startFlushTimer();
@@ -204,10 +207,19 @@ private:
 
     QObject *engine = nullptr;
     RuntimeConfig config;
+    GatewayHosts m_hosts;
     QString webRoot;
     QString packPath;
     QTcpServer *httpServer = nullptr;
+    QTcpServer *wsListener = nullptr;
     QWebSocketServer *wsServer = nullptr;
+    // Connections of the WebSocket port whose handshake is under way: their peer's key and port.
+    struct WsHandshake
+    {
+        QString peerKey;
+        quint16 port = 0;
+    };
+    QHash<QTcpSocket *, WsHandshake> m_wsHandshakes;
     QHash<QWebSocket *, QString> socketChannels;
     QHash<QString, QString> channelScreens;
     // Input a connection sent before the runtime told its screen, in order; it goes on when the screen is known.
@@ -215,6 +227,7 @@ private:
     struct WsLink
     {
         QString peer;
+        QString peerKey;
         qint64 heardMs = 0;
         qint64 pingedMs = 0;
         // While its patches are held back: when it last took bytes; -1 otherwise.
@@ -262,7 +275,7 @@ private:
     QSet<QString> m_resyncChannels;
 
     QHash<QTcpSocket *, HttpConnection> m_httpConnections;
-    // Failed logins per client address, and the addresses refused until a time.
+    // Failed logins per peer's key, and the keys refused until a time.
     QHash<QString, QList<qint64>> m_loginFailures;
     QHash<QString, qint64> m_loginBlockedUntil;
     QElapsedTimer m_clock;

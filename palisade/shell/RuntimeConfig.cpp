@@ -104,6 +104,8 @@ void readKeys(RuntimeConfig &c, const QJsonObject &root)
     if (!c.wsPortFixed)
         c.wsPort = jsonInt(network.value(QLatin1String("wsPort")), c.wsPort);
     presentText(network, "bind", c.bind, true);
+    if (network.contains(QLatin1String("hostNames")))
+        c.hostNames = keyTrimmedTexts(network, "hostNames");
     presentInt(network, "connectionsPerPeer", c.connectionsPerPeer);
     c.connectionsPerPeer = qMax(1, c.connectionsPerPeer);
     presentText(network, "writePolicy", c.writePolicy, true);
@@ -158,10 +160,11 @@ void readKeys(RuntimeConfig &c, const QJsonObject &root)
 void addRuntimeOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
-        QStringLiteral("HMI Runtime\n\nEvery server of the runtime (pack transfer, HTTP, WebSocket) listens on "
-                       "display.network.bind of runtime.json, loopback by default: that one setting opens them to "
-                       "the network. Pack uploads are authenticated with HMI_TRANSFER_KEY; without a key the pack "
-                       "transfer listens only on loopback."));
+        QStringLiteral("HMI Runtime\n\nEvery server of the runtime (pack transfer, HTTP, WebSocket, the Modbus slave "
+                       "and the OPC UA server) listens on display.network.bind of runtime.json, loopback by default: "
+                       "that one setting opens them to the network. HTTP and WebSocket answer only a Host that is an "
+                       "address they listen on, localhost or a name of display.network.hostNames. Pack uploads are "
+                       "authenticated with HMI_TRANSFER_KEY; without a key the pack transfer listens only on loopback."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("pack"), QStringLiteral("hmi-pack directory"), QStringLiteral("path")},

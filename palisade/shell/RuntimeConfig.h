@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class QCommandLineParser;
@@ -25,6 +26,8 @@ struct RuntimeConfig
     QString platform = QStringLiteral("default");
     // Every server listens on loopback unless runtime.json names another address.
     QString bind = QStringLiteral("127.0.0.1");
+    // Names besides its addresses and localhost by which browsers reach the gateway; no other Host is answered.
+    QStringList hostNames;
     int httpPort = 8080;
     int wsPort = 8081;
     // Given on the command line: no runtime.json moves them.

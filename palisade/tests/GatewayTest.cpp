@@ -6,6 +6,7 @@
 #include <palisade/entry/DataThread.h>
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/gateway/PatchBuilder.h>
+#include <palisade/shell/PeerKey.h>
 
 #include <hmi-schema/HmiSecretHash.h>
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QHostInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
+#include <sys/resource.h>
 #include <TestScreenshots.h>
 #include <algorithm>
 #include <functional>
@@ -223,7 +226,7 @@ TEST_F(Gateway, ServesTheWebFolderAndNothingOutsideIt)
         const char *type;
         QByteArray body;
     };
-    const QByteArray host = "Host: x\r\n\r\n";
+    const QByteArray host = "Host: 127.0.0.1\r\n\r\n";
     const QList<Case> cases = {
         {"GET / HTTP/1.1\r\n" + host, 200, "text/html; charset=utf-8", "<html>client</html>"},
         {"GET /index.html HTTP/1.1\r\n" + host, 200, "text/html; charset=utf-8", "<html>client</html>"},
@@ -345,7 +348,7 @@ TEST_F(Gateway, BuffersSplitRequestsAndBoundsTheirSize)
 {
     start();
     const QByteArray body = R"({"user":"op","secret":"","pin":"1234"})";
-    const QByteArray head = "post /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+    const QByteArray head = "post /api/login HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(body.size())
                             + "\r\n\r\n";
     // Head and body in two segments, and the head itself cut in two.
     const HttpAnswer split = httpExchange(port, {head.left(10), head.mid(10), body.left(5), body.mid(5)});
@@ -587,19 +590,37 @@ TEST_F(Gateway, OperationsNeedPostFromTheGatewaysOwnOrigin)
     EXPECT_EQ(unlock.channel, QStringLiteral("net"));
 }
 
+// Failed logins are limited per client, and a host with many addresses is one client: the
+// attempts from the addresses of loopback count together. A foreign page's posts are refused
+// before they count, so that it cannot lock the operator's own address out.
 TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
 {
     start();
     QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
     for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i) {
-        const HttpAnswer answer = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})");
+        const HttpAnswer foreign = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})",
+                                               "Origin: http://evil.example\r\n");
+        EXPECT_EQ(foreign.statusLine(), "HTTP/1.1 403 Error");
+        EXPECT_EQ(foreign.json().value(QStringLiteral("error")).toString(), QStringLiteral("origin not allowed"));
+    }
+    EXPECT_EQ(events.count(), 0);
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const HttpAnswer operatorLogin = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})", own);
+    EXPECT_TRUE(operatorLogin.json().value(QStringLiteral("ok")).toBool()) << operatorLogin.raw.toStdString();
+    events.clear();
+    for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i) {
+        const HttpAnswer answer = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"9999"})", QByteArray(),
+                                              QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i)));
         EXPECT_EQ(answer.code(), 200);
         EXPECT_FALSE(answer.json().value(QStringLiteral("ok")).toBool());
         EXPECT_FALSE(answer.body().contains("9999"));
     }
     EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
-    const HttpAnswer blocked = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
-    EXPECT_EQ(blocked.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many attempts"));
+    for (const char *from : {"127.0.0.1", "127.0.0.200"}) {
+        const HttpAnswer blocked = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})", QByteArray(),
+                                               QHostAddress(QLatin1String(from)));
+        EXPECT_EQ(blocked.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many attempts")) << from;
+    }
     EXPECT_EQ(httpRequest(port, "/api/transfer", "POST", R"({"password":"x"})").json().value(QStringLiteral("error")).toString(),
               QStringLiteral("too many attempts"));
     EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
@@ -607,11 +628,36 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
         EXPECT_FALSE(line.contains(QStringLiteral("9999")) || line.contains(QStringLiteral("1234"))) << line.toStdString();
 }
 
+// What the limits of a peer go by: one key for all of loopback, one for an IPv6 /64.
+TEST(PeerKey, LoopbackIsOneAndAnIPv6HostIsItsNetwork)
+{
+    const struct
+    {
+        const char *address;
+        const char *key;
+    } cases[] = {
+        {"127.0.0.1", "loopback"},
+        {"127.20.30.40", "loopback"},
+        {"::1", "loopback"},
+        {"::ffff:127.0.0.2", "loopback"},
+        {"192.0.2.7", "192.0.2.7"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:bbbb:cccc:dddd:9", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"fe80::1%lo", "fe80::/64"},
+        {"no address", "no address"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Hmi::peerKey(QLatin1String(c.address)), QLatin1String(c.key)) << c.address;
+}
+
 // What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list, the
-// trends, their exports and the data panels give its dots, as the displays draw them; the trend file
-// keeps the samples as they are.
+// trends, their exports, the data panels and the audit entry of a value a Modbus master (pymodbus)
+// was refused give its dots, as the displays draw them; the trend file keeps the samples as they are.
 TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
 {
+    const int modbusPort = freePort();
     start(QStringLiteral("{}"),
           QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]},)"
                          R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]},)"
@@ -622,7 +668,13 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
                          R"({"id":"rp","type":"RecipePanel"})"),
           {QStringLiteral(R"(trends.json={"trends":[{"id":"t1","pens":[{"var":"HMI_Level"},{"var":"HMI_A"}]}]})"),
            QStringLiteral(R"(recipes.json={"recipes":[{"id":"r","params":[{"var":"HMI_Name","value":"Zq7xW9pK"},)"
-                          R"({"var":"HMI_Level","value":73519264}]}]})")});
+                          R"({"var":"HMI_Level","value":73519264}]}]})"),
+           QStringLiteral("tags.json=")
+               + QString::fromLatin1(kTags).replace(QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal")"),
+                                                    QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal","max":1e8)")),
+           QStringLiteral(R"(services.json={"modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},)"
+                          R"("maps":[{"tag":"HMI_Level","area":"holding","address":300}]}})")
+               .arg(modbusPort)});
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     onEngine([this, now]() {
         engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("Zq7xW9pK"));
@@ -632,6 +684,29 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
         engine->queuePlcWrite(QStringLiteral("HMI_Level"), 73519265);
         engine->flushPlcWrites();
     });
+    // A typed PIN past the tag's range, as a float in two registers: refused with exception 3, and audited.
+    ASSERT_TRUE(waitFor([&]() {
+        QJsonObject report;
+        onEngine([&]() { report = engine->diagnostics(); });
+        return report.value(QStringLiteral("services")).toObject().value(QStringLiteral("modbusSlave")).toObject().value(
+            QStringLiteral("running")).toBool();
+    }));
+    const QString master = QStringLiteral(R"PY(
+import struct, sys
+from pymodbus.client import ModbusTcpClient
+c = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=5)
+c.connect()
+r = c.write_registers(300, list(struct.unpack(">HH", struct.pack(">f", 735192640.0))), slave=1)
+print(r.exception_code if r.isError() else "ok")
+c.close()
+)PY");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), master, QString::number(modbusPort)});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    if (python.exitCode() != 0 && !runPython(QStringLiteral("import pymodbus")))
+        QUORVANTIS_MISSING_PEER("python3-pymodbus is not installed");
+    ASSERT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("3")) << python.readAllStandardError().constData();
+    EXPECT_TRUE(httpRequest(port, "/api/audit?action=write_fail").body().contains("HMI_Level"));
     for (const QByteArray path : {"/api/tags", "/api/screens/Main", "/api/health", "/api/session", "/api/diag", "/api/index",
                                   "/api/alarms", "/api/alarms/history", "/api/connections", "/api/audit", "/api/audit/export",
                                   "/api/reports", "/api/trends/t1", "/api/trends/t1/export", "/api/reports/trends:t1.csv",
@@ -659,6 +734,66 @@ TEST_F(Gateway, NoQueryAnswerCarriesAPasswordInputsValue)
     EXPECT_EQ(stored, 73519264);
 }
 
+// What a password input holds is in no pack file a client gets: a recipe saved from the web keeps the
+// value it had for such a tag (the log says so) and takes the others, and tags.json's first values
+// and recipes.json's values of such tags come as their dots.
+TEST_F(Gateway, NoPackFileCarriesAPasswordInputsValue)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Name"}]},)"
+                         R"({"id":"pin","type":"Numeric","props":{"password":true},"bindings":[{"prop":"value","var":"HMI_Level"}]})"),
+          {QStringLiteral(R"(recipes.json={"recipes":[{"id":"r","params":[{"var":"HMI_Name","value":"Zq7xW9pK"},)"
+                          R"({"var":"HMI_Level","value":73519264},{"var":"HMI_A","value":1}]}]})"),
+           QStringLiteral("tags.json=")
+               + QString::fromLatin1(kTags)
+                     .replace(QStringLiteral(R"("id":"HMI_Name","type":"STRING","kind":"internal")"),
+                              QStringLiteral(R"("id":"HMI_Name","type":"STRING","kind":"internal","init":"Qm3pL8dW")"))
+                     .replace(QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal")"),
+                              QStringLiteral(R"("id":"HMI_Level","type":"REAL","kind":"internal","init":58213947)"))});
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    client.send(R"({"t":"enter","elementId":"pw","value":"Xk4vR8mT"})");
+    client.send(R"({"t":"enter","elementId":"num","value":5})");
+    ASSERT_TRUE(waitFor([&]() {
+        QString typed;
+        onEngine([&]() {
+            typed = engine->readTag(QStringLiteral("HMI_Name")).value.toString() + QLatin1Char(' ')
+                    + engine->readTag(QStringLiteral("HMI_A")).value.toString();
+        });
+        return typed == QLatin1String("Xk4vR8mT 5");
+    }));
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const HttpAnswer saved = httpRequest(port, "/api/recipes/save?id=r", "POST", "", own);
+    ASSERT_TRUE(saved.json().value(QStringLiteral("ok")).toBool()) << saved.raw.toStdString();
+    QStringList stored;
+    for (const QJsonValue &param : QJsonDocument::fromJson(readText(box.path(QStringLiteral("pack/recipes.json"))))
+                                       .object().value(QStringLiteral("recipes")).toArray().first().toObject()
+                                       .value(QStringLiteral("params")).toArray())
+        stored.append(param.toObject().value(QStringLiteral("value")).toVariant().toString());
+    EXPECT_EQ(stored, QStringList({"Zq7xW9pK", "73519264", "5"}));
+    EXPECT_TRUE(box.logged(QStringLiteral("recipe save r: HMI_Name, HMI_Level left as it was, a password input's value is not stored")));
+
+    const QString dots(8, QChar(0x2022));
+    for (const QByteArray path : {"/res/recipes.json", "/res/tags.json", "/res/screens/Main.json"}) {
+        const HttpAnswer answer = httpRequest(port, path);
+        EXPECT_EQ(answer.code(), 200) << path.toStdString();
+        for (const QByteArray secret : {"Zq7xW9pK", "7351926", "Qm3pL8dW", "5821394", "Xk4vR8mT"})
+            EXPECT_FALSE(answer.body().contains(secret)) << path.toStdString() << ": " << answer.body().toStdString();
+    }
+    QHash<QString, QJsonValue> inits;
+    for (const QJsonValue &tag : QJsonDocument::fromJson(httpRequest(port, "/res/tags.json").body()).object().value(QStringLiteral("tags")).toArray())
+        inits.insert(tag.toObject().value(QStringLiteral("id")).toString(), tag.toObject().value(QStringLiteral("init")));
+    EXPECT_EQ(inits.value(QStringLiteral("HMI_Name")).toString(), dots);
+    EXPECT_EQ(inits.value(QStringLiteral("HMI_Level")).toString(), dots);
+    EXPECT_TRUE(inits.value(QStringLiteral("HMI_A")).isUndefined());
+    const QJsonArray served = QJsonDocument::fromJson(httpRequest(port, "/res/recipes.json").body()).object().value(
+        QStringLiteral("recipes")).toArray().first().toObject().value(QStringLiteral("params")).toArray();
+    ASSERT_EQ(served.size(), 3);
+    EXPECT_EQ(served.at(0).toObject().value(QStringLiteral("value")).toString(), dots);
+    EXPECT_EQ(served.at(2).toObject().value(QStringLiteral("value")).toInt(), 5);
+}
+
 // With the pack's login required the API answers only once the network side is logged in; the page
 // and what it needs to start, the login, the session's state and the pack's settings stay open.
 TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
@@ -679,6 +814,7 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
         {"/api/diag", "GET"},        {"/api/connections", "GET"},
         {"/api/trends/t1", "GET"},   {"/api/reports/audit.csv", "GET"},  {"/api/reports", "GET"},
         {"/api/write/retry", "POST"}, {"/api/recipes/load?id=r", "POST"}, {"/api/alarms/ack?id=a", "POST"},
+        {"/res/screens/Main.json", "GET"}, {"/res/tags.json", "GET"},
     };
     const auto expectGated = [&](bool refused) {
         for (const Route &route : gated) {
@@ -692,7 +828,8 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
         }
     };
     expectGated(true);
-    for (const QByteArray open : {"/", "/api/health", "/api/session", "/api/index", "/api/theme", "/api/catalog", "/api/locales"})
+    for (const QByteArray open : {"/", "/api/health", "/api/session", "/api/index", "/api/theme", "/api/catalog", "/api/locales",
+                                  "/res/index.json"})
         EXPECT_EQ(httpRequest(port, open).code(), 200) << open.toStdString();
     EXPECT_FALSE(httpRequest(port, "/api/session").json().value(QStringLiteral("loggedIn")).toBool());
     // The health a page starts with, without the pack's place, its users and connections.
@@ -721,8 +858,9 @@ TEST_F(Gateway, WithLoginRequiredTheApiAnswersOnlyALoggedInSession)
     EXPECT_TRUE(httpRequest(port, "/api/health").json().contains(QStringLiteral("users")));
     EXPECT_EQ(httpRequest(port, "/api/screens/Main").json().value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
 
-    if (page)
+    if (page) {
         EXPECT_EQ(page->command("wait num 7.0 60000", 70000, idle), "ok");
+    }
 
     const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
     ASSERT_EQ(httpRequest(port, "/api/logout", "POST", "", own).code(), 200);
@@ -835,7 +973,7 @@ TEST_F(Gateway, EveryAnswerCarriesItsPolicyAndNoneIsOpenToOtherOrigins)
         {"/api/tags", "GET", 200, answer},
         {"/api/screens/Main", "GET", 200, answer},
         {"/api/login", "GET", 405, answer},
-        {"/api/login", "POST", 200, answer},
+        {"/api/login", "POST", 403, answer},
         {"/api/audit/export", "GET", 200, answer},
         {"/res/pic.svg", "GET", 200, picture},
         {"/res/nothing.png", "GET", 404, answer},
@@ -1418,6 +1556,96 @@ TEST_F(Gateway, AHeldButtonGoesOffHoweverTheClientLetsItGo)
     EXPECT_FALSE(output());
 }
 
+// A release is the end of a press the client made and may make: one that no hold of its channel
+// waits for, or that comes before the login, from a viewer, or for a button the client may not
+// operate (disabled, invisible, above its level), writes nothing, toggles, adds and navigates
+// nothing, and leaves on a momentary output that is no hold of its. Opening the screen runs its
+// onOpen script only for a client that may operate.
+struct ReleaseCase
+{
+    const char *name;
+    const char *runtime;
+    bool loginRequired;
+    const char *button;
+    bool pressed;
+    // The release's actions run; the onOpen script ran.
+    bool runs;
+    bool opened;
+};
+
+void PrintTo(const ReleaseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class GatewayRelease : public Gateway, public ::testing::WithParamInterface<ReleaseCase>
+{
+};
+
+TEST_P(GatewayRelease, RunsOnlyWhatTheClientMayOperate)
+{
+    const ReleaseCase &c = GetParam();
+    const QString actions = QStringLiteral(
+        R"("actions":[{"cmd":"momentary","var":"HMI_Flag"},{"event":"release","cmd":"write","var":"HMI_A","value":777},)"
+        R"({"event":"release","cmd":"toggle","var":"HMI_C"},{"event":"release","cmd":"add","var":"HMI_B"},)"
+        R"({"event":"release","cmd":"gotoScreen","screenId":"Second"}])");
+    const QString main = QStringLiteral(
+        R"(screens/Main.json={"screenId":"Main","scripts":[{"id":"o","event":"onOpen",)"
+        R"("source":"hmi.write('HMI_Level', hmi.read('HMI_Level') + 1);"}],"elements":[)"
+        R"({"id":"go","type":"Button",%1},)"
+        R"({"id":"off","type":"Button","bindings":[{"prop":"enable","var":"HMI_Name"}],%1},)"
+        R"({"id":"hid","type":"Button","bindings":[{"prop":"visible","var":"HMI_Name"}],%1},)"
+        R"({"id":"high","type":"Button","props":{"minLevel":5},%1}]})").arg(actions);
+    QStringList files{main};
+    if (c.loginRequired)
+        files.append(QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
+                         .arg(Hmi::makeSecretHash(QStringLiteral("1234"))));
+    ASSERT_NO_FATAL_FAILURE(start(QLatin1String(c.runtime), QString(), files));
+    // An output on that no hold of the client's keeps on.
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_Flag"), true); });
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    const QByteArray button = c.button;
+    if (c.pressed)
+        client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"press"})");
+    client.send(R"({"t":"momentary","elementId":")" + button + R"(","phase":"release"})");
+    // Once the gateway handed the release on, the engine has taken it before the next call.
+    ASSERT_TRUE(waitFor([&]() {
+        return std::any_of(events.cbegin(), events.cend(), [](const QList<QVariant> &args) {
+            const auto e = args.at(0).value<Hmi::UiEvent>();
+            return e.type == Hmi::UiMomentary && !e.value.toBool();
+        });
+    }));
+    QString tags;
+    bool onMain = false;
+    onEngine([&]() {
+        QStringList values;
+        for (const char *id : {"HMI_A", "HMI_B", "HMI_C", "HMI_Flag", "HMI_Level"})
+            values.append(engine->readTag(QLatin1String(id)).value.toString());
+        tags = values.join(QLatin1Char(' '));
+        onMain = engine->isScreenActive(QStringLiteral("net-1"), QStringLiteral("Main"));
+    });
+    const std::string opened = c.opened ? "1" : "0";
+    EXPECT_EQ(tags.toStdString(), (c.runs ? "777 1 1 false " : "0 0 0 true ") + opened);
+    EXPECT_EQ(onMain, !c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, GatewayRelease,
+    ::testing::Values(ReleaseCase{"before_the_login", "{}", true, "go", false, false, false},
+                      ReleaseCase{"from_an_anonymous_viewer", R"({"display":{"network":{"allowAnonymousReadonly":true}}})",
+                                  true, "go", false, false, false},
+                      ReleaseCase{"under_the_readonly_policy", R"({"display":{"network":{"writePolicy":"readonly"}}})",
+                                  false, "go", false, false, false},
+                      ReleaseCase{"of_a_disabled_button", "{}", false, "off", false, false, true},
+                      ReleaseCase{"of_an_invisible_button", "{}", false, "hid", false, false, true},
+                      ReleaseCase{"of_a_button_above_the_level", "{}", false, "high", false, false, true},
+                      ReleaseCase{"of_a_button_never_pressed", "{}", false, "go", false, false, true},
+                      ReleaseCase{"of_a_pressed_button", "{}", false, "go", true, true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)
 {
     start(QStringLiteral(R"({"display":{"network":{"writePolicy":"readonly"}}})"));
@@ -1430,6 +1658,76 @@ TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)
     int a = -1;
     onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
     EXPECT_EQ(a, 0);
+}
+
+// A page of a foreign site that its DNS name leads to the runtime names that site as Host and as its
+// origin: the runtime answers only a Host that is its address, localhost or a name runtime.json lists,
+// over HTTP (421) and over the WebSocket, where python3-websockets' entry is not taken.
+TEST_F(Gateway, OnlyTheRuntimesOwnHostNamesAreAnswered)
+{
+    start(QStringLiteral(R"({"display":{"network":{"hostNames":["panel.plant.example"]}}})"));
+    QSignalSpy events(gateway.get(), &NetGateway::uiEventRequested);
+    const QByteArray httpPort = QByteArray::number(port);
+    struct Case
+    {
+        QByteArray host;
+        QByteArray method;
+        QByteArray target;
+        int code;
+    };
+    const QList<Case> cases = {
+        {"evil.example:" + httpPort, "GET", "/api/tags", 421},
+        {"evil.example:" + httpPort, "POST", "/api/reload", 421},
+        {"evil.example", "GET", "/", 421},
+        {"localhost.evil.example:" + httpPort, "GET", "/api/tags", 421},
+        {"127.0.0.1:" + httpPort, "GET", "/api/tags", 200},
+        {"localhost:" + httpPort, "GET", "/api/tags", 200},
+        {"Panel.Plant.Example.:" + httpPort, "GET", "/", 200},
+        {QHostInfo::localHostName().toUtf8() + ':' + httpPort, "GET", "/api/tags", 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host.toStdString() + ' ' + c.target.toStdString());
+        const HttpAnswer answer = httpExchange(port, {c.method + ' ' + c.target + " HTTP/1.1\r\nHost: " + c.host
+                                                      + "\r\nOrigin: http://" + c.host + "\r\nContent-Length: 0\r\n\r\n"});
+        EXPECT_EQ(answer.code(), c.code);
+        if (c.code == 421) {
+            EXPECT_EQ(answer.body(), R"({"error":"host not allowed","ok":false})");
+        }
+    }
+    EXPECT_EQ(events.count(), 0);
+    EXPECT_TRUE(box.logged(QStringLiteral("HTTP request from 127.0.0.1 refused: host evil.example:%1 is none of the runtime's").arg(port)));
+
+    const QString script = QStringLiteral(R"PY(
+import asyncio, socket, sys, websockets
+async def main(host, port, origin):
+    sock = socket.create_connection(("127.0.0.1", int(port)))
+    try:
+        async with websockets.connect("ws://%s:%s/" % (host, port), sock=sock, origin=origin) as ws:
+            await ws.send('{"t":"enter","elementId":"num","value":4242,"screenId":"Main"}')
+            while "4242" not in await asyncio.wait_for(ws.recv(), 20):
+                pass
+            print("taken")
+    except websockets.ConnectionClosed as e:
+        print("closed", e.rcvd.code if e.rcvd else e.code)
+asyncio.run(main(*sys.argv[1:]))
+)PY");
+    const auto entry = [&](const char *host) {
+        int code = 0;
+        const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                         {QStringLiteral("-c"), script, QLatin1String(host), QString::number(gateway->wsPort()),
+                                          QStringLiteral("http://%1:%2").arg(QLatin1String(host)).arg(port)},
+                                         &code);
+        if (code != 0 && !runPython(QStringLiteral("import websockets")))
+            return QByteArray("missing");
+        int a = 0;
+        onEngine([&]() { a = engine->readTag(QStringLiteral("HMI_A")).value.toInt(); });
+        return out.trimmed() + ' ' + QByteArray::number(a);
+    };
+    const QByteArray foreign = entry("evil.example");
+    if (foreign == "missing")
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    EXPECT_EQ(foreign, "closed 1008 0");
+    EXPECT_EQ(entry("localhost"), "taken 4242");
 }
 
 TEST_F(Gateway, WebSocketRefusesForeignOrigins)
@@ -1470,14 +1768,17 @@ TEST_F(Gateway, RefusedWebSocketPeersAreLoggedWithACount)
     greedy.send(QByteArray(NetGateway::kMaxWsMessageBytes + 1, ' '));
     ASSERT_TRUE(waitFor([&]() { return greedy.closed; }));
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
+    // Refusals and closes of one peer keep their own lines, each with its reason.
     QStringList lines = peerLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("refused: origin http://evil.example is not the gateway's")));
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("closed: a message over 65536 bytes")));
     gateway.reset();
     lines = peerLines();
-    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("closed: a message over 65536 bytes (%1 more in").arg(kTries)))
-        << lines.at(1).toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(2).contains(
+        QStringLiteral("refused: origin http://evil.example is not the gateway's (%1 more in").arg(kTries - 1)))
+        << lines.at(2).toStdString();
 
     // With a short interval the count comes when the interval ends.
     Hmi::RuntimeConfig config;
@@ -1493,10 +1794,10 @@ TEST_F(Gateway, RefusedWebSocketPeersAreLoggedWithACount)
     }
     ASSERT_TRUE(waitFor([&]() {
         const QStringList now = peerLines();
-        return now.size() > 2 && now.last().contains(QStringLiteral(" more in "));
+        return now.size() > 3 && now.last().contains(QStringLiteral(" more in "));
     }, 10000)) << peerLines().join('\n').toStdString();
     int counted = 0;
-    const QStringList later = peerLines().mid(2);
+    const QStringList later = peerLines().mid(3);
     // A first line stands for one refusal, a count line for its number.
     for (const QString &line : later) {
         const int at = line.lastIndexOf(QStringLiteral(" more in "));
@@ -1829,14 +2130,17 @@ TEST_F(Gateway, AGreetingLargerThanTheBacklogBoundIsServed)
 TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
+    // The addresses of loopback are one host's.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
+        ASSERT_TRUE(idle.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i))));
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 3; }));
     for (int i = 0; i < 3; ++i) {
-        const HttpAnswer refused = httpRequest(port, "/api/health");
+        const HttpAnswer refused = httpRequest(port, "/api/health", "GET", QByteArray(), QByteArray(),
+                                               QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + 4 * i)));
         EXPECT_EQ(refused.code(), 503) << refused.raw.toStdString();
         EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(),
                   QStringLiteral("too many connections from this address"));
@@ -1854,13 +2158,15 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
         EXPECT_EQ(refused.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
         EXPECT_EQ(refused.socket.closeReason(), QStringLiteral("too many connections from this address"));
     }
+    // One line for the refused requests and one for the refused displays.
     QStringList lines;
     for (const QString &line : box.logLines()) {
-        if (line.contains(QStringLiteral("connection from 127.0.0.1 refused")))
+        if (line.contains(QStringLiteral(" refused: it holds 3 already")))
             lines.append(line);
     }
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("HTTP connection from 127.0.0.1 refused: it holds 3 already")));
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("WS connection from 127.0.0.1 refused: it holds 3 already")));
     for (const auto &display : displays) {
         EXPECT_TRUE(display->waitCount("session", 1));
         EXPECT_FALSE(display->closed);
@@ -1868,6 +2174,130 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
     EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);
+}
+
+// A peer that opens WebSocket connections and never finishes their handshakes holds at most its
+// share of them, whichever of its addresses each comes from: the next is cut at once while those
+// under way stay open, and once they are gone a display connects.
+TEST_F(Gateway, HandshakesUnderWayAreBoundedPerAddress)
+{
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
+    const auto handshakeFrom = [this](const QString &address) {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(address)));
+        socket->connectToHost(QHostAddress::LocalHost, gateway->wsPort());
+        EXPECT_TRUE(socket->waitForConnected(5000)) << address.toStdString();
+        socket->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        socket->flush();
+        return socket;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (int i = 0; i < 3; ++i)
+        stalled.push_back(handshakeFrom(QStringLiteral("127.0.0.%1").arg(2 + i)));
+    const std::unique_ptr<QTcpSocket> next = handshakeFrom(QStringLiteral("127.0.0.9"));
+    ASSERT_TRUE(waitFor([&]() { return next->state() == QAbstractSocket::UnconnectedState; }));
+    for (const auto &socket : stalled)
+        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.9 refused: 3 handshakes of it are under way already")));
+    stalled.clear();
+    WsClient display;
+    EXPECT_TRUE(waitFor([&]() {
+        display.closed = false;
+        return display.open(gateway->wsPort());
+    }));
+    EXPECT_TRUE(display.waitCount("session", 1));
+}
+
+// Each display and request holds a descriptor: the runtime takes the open file limit the system
+// allows it, started with a soft limit of 256 under a higher hard one.
+TEST(RuntimeProgram, TakesTheHardLimitOfOpenFiles)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max <= 256)
+        GTEST_SKIP() << "the hard limit of open files is " << own.rlim_max << " here";
+    LogSandbox box;
+    const QString slot = box.path(QStringLiteral("slot"));
+    QDir().mkpath(slot);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HMI_LOG"), box.logPath());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.path(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.path(QStringLiteral("config")));
+    env.insert(QStringLiteral("HMI_PACK_SLOT"), QString());
+    env.remove(QStringLiteral("HMI_PACK"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -Sn 256 && exec \"$0\" \"$@\""), QStringLiteral(PALISADE_PROGRAM),
+                   QStringLiteral("--no-local"), QStringLiteral("--no-net"), QStringLiteral("--pack"), slot,
+                   QStringLiteral("--transfer-port"), QString::number(freePort())});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Once the shell that lowered the limit has become the runtime.
+    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
+    ASSERT_TRUE(waitFor([&]() {
+        return QFileInfo(proc + QStringLiteral("exe")).symLinkTarget() == QFileInfo(QStringLiteral(PALISADE_PROGRAM)).canonicalFilePath();
+    }));
+    const QString limits = proc + QStringLiteral("limits");
+    const auto softLimit = [&limits]() {
+        for (const QString &line : QString::fromLatin1(readText(limits)).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Max open files")))
+                return line.mid(QStringLiteral("Max open files").size()).simplified().section(QLatin1Char(' '), 0, 0);
+        return QString();
+    };
+    EXPECT_TRUE(waitFor([&]() { return softLimit() == QString::number(own.rlim_max); })) << softLimit().toStdString();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+}
+
+// A display that floods refused entries is told like an outside client: one log line and one
+// audit entry per connection, tag and reason and interval, with the count, and its repeated input
+// one line per interval too.
+TEST_F(Gateway, RefusedEntriesOfADisplayAreSummarised)
+{
+    start();
+    onEngine([&]() { engine->setRefusalLogIntervalMs(300); });
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; ++i)
+        client.send(R"({"t":"enter","elementId":"sl","value":500})");
+    ASSERT_TRUE(client.waitCount("toast", kEntries));
+    const auto told = [](const QString &text) {
+        const int at = text.lastIndexOf(QStringLiteral(" more in "));
+        return at < 0 ? 1 : text.left(at).section(QLatin1Char('('), -1).toInt();
+    };
+    QVector<Hmi::AuditEntry> refused;
+    const auto auditedRefusals = [&]() {
+        QVector<Hmi::AuditEntry> audit;
+        onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
+        refused.clear();
+        int count = 0;
+        for (const Hmi::AuditEntry &e : audit)
+            if (e.action == QLatin1String("write_fail") && e.target == QLatin1String("HMI_C")) {
+                refused.append(e);
+                count += told(e.detail);
+            }
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&]() { return auditedRefusals() == kEntries; })) << auditedRefusals();
+    EXPECT_LT(refused.size(), 20);
+    const auto logged = [&](const QString &what, int *lines) {
+        int count = 0;
+        *lines = 0;
+        for (const QString &line : box.logLines())
+            if (line.contains(what)) {
+                ++*lines;
+                count += told(line);
+            }
+        return count;
+    };
+    int lines = 0;
+    EXPECT_TRUE(waitFor([&]() { return logged(QStringLiteral("write HMI_C rejected: out of range"), &lines) == kEntries; }));
+    EXPECT_LT(lines, 20);
+    EXPECT_TRUE(waitFor([&]() { return logged(QStringLiteral("ui enter ch=net-1 screen=Main element=sl value=500"), &lines) == kEntries; }));
+    EXPECT_LT(lines, 20);
 }
 
 // A WebSocket that is heard from not at all, not even by the answer every client gives to a

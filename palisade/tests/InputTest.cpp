@@ -229,9 +229,9 @@ TEST_F(Input, AClickAfterAMomentaryReleaseLeavesTheOutputOff)
         send(Hmi::UiClick, "jog", QVariant(), channel);
         EXPECT_FALSE(tag("HMI_Motor").toBool()) << channel;
     }
-    // A release on another channel does not swallow this channel's click,
-    // which pulses the output: on, then off.
-    EXPECT_TRUE(send(Hmi::UiMomentary, "jog", false, "net-1"));
+    // A release on another channel, which holds nothing, changes nothing and does not swallow this
+    // channel's click, which pulses the output: on, then off.
+    EXPECT_FALSE(send(Hmi::UiMomentary, "jog", false, "net-1"));
     EXPECT_TRUE(click("jog"));
     EXPECT_FALSE(tag("HMI_Motor").toBool());
     QStringList writes;

@@ -183,12 +183,14 @@ QByteArray HttpAnswer::header(const char *name) const
     return QByteArray();
 }
 
-HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments)
+HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments, const QHostAddress &from)
 {
     QTcpSocket socket;
     HttpAnswer answer;
     QObject::connect(&socket, &QTcpSocket::readyRead, [&]() { answer.raw += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, [&]() { answer.closed = true; });
+    if (!from.isNull() && !socket.bind(from))
+        return answer;
     socket.connectToHost(QHostAddress::LocalHost, port);
     // A refused connection ends the wait at once: nobody listens yet.
     waitFor([&]() { return socket.state() != QAbstractSocket::ConnectingState || answer.closed; }, 10000);
@@ -205,11 +207,11 @@ HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments)
 }
 
 HttpAnswer httpRequest(quint16 port, const QByteArray &target, const QByteArray &method, const QByteArray &body,
-                       const QByteArray &extra)
+                       const QByteArray &extra, const QHostAddress &from)
 {
     QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
                          + extra;
     if (!body.isEmpty())
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    return httpExchange(port, {request + "\r\n" + body});
+    return httpExchange(port, {request + "\r\n" + body}, from);
 }

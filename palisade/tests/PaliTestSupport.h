@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,11 +101,13 @@ struct HttpAnswer
 };
 
 // Sends the segments to 127.0.0.1:port one after another, each after the
-// server had a turn with the previous one, and reads until the server closes.
-HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments);
+// server had a turn with the previous one, and reads until the server closes;
+// from the loopback address given, when one is.
+HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments, const QHostAddress &from = QHostAddress());
 // One request with its Host line, the extra header lines and the body's length.
 HttpAnswer httpRequest(quint16 port, const QByteArray &target, const QByteArray &method = "GET",
-                       const QByteArray &body = QByteArray(), const QByteArray &extra = QByteArray());
+                       const QByteArray &body = QByteArray(), const QByteArray &extra = QByteArray(),
+                       const QHostAddress &from = QHostAddress());
 
 // Runs tests/data/pack_client.py against 127.0.0.1:port with the steps while
 // this thread's event loop serves; its output lines.

@@ -716,6 +716,92 @@ c.close()
     EXPECT_EQ(atStop.filter(QStringLiteral("external write HMI_REAL rejected")).size(), 2);
 }
 
+// A Modbus peer that opens a new connection for each refused write (pymodbus) is one client: its
+// refusals and its new connections are each told in a line and an audit entry per interval with
+// their count, the port of a connection only in the text, and the operator's entry stays.
+TEST_F(ServiceWrites, APeerThatConnectsAnewForEachWriteIsOneClient)
+{
+    const int port = freePort();
+    startEngine(QStringLiteral(R"({"modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},
+        "maps":[{"tag":"HMI_PCT","area":"holding","address":300}]}})")
+                    .arg(port)
+                    .toUtf8());
+    onEngine([&]() {
+        engine->setRefusalLogIntervalMs(1000);
+        engine->validatedWrite(QStringLiteral("HMI_INT"), 7);
+    });
+    constexpr int kWrites = 300;
+    const QString client = QStringLiteral(R"PY(
+import sys
+from pymodbus.client import ModbusTcpClient
+refused = 0
+for _ in range(int(sys.argv[2])):
+    c = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]), timeout=5)
+    c.connect()
+    r = c.write_register(300, 150, slave=1)
+    refused += 1 if r.isError() and r.exception_code == 3 else 0
+    c.close()
+print(refused)
+)PY");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), client, QString::number(port), QString::number(kWrites)});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.readAllStandardOutput().trimmed(), QByteArray::number(kWrites)) << python.readAllStandardError().constData();
+
+    QVector<Hmi::AuditEntry> audit;
+    const auto told = [&](const char *action) {
+        onEngine([&]() { audit = engine->history().auditEntries(0, 0, QString(), 0); });
+        int count = 0;
+        for (const Hmi::AuditEntry &e : audit)
+            if (e.action == QLatin1String(action) && e.source == QLatin1String("modbus"))
+                count += refusalsTold(e.detail);
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&] { return told("write_fail") == kWrites && told("external_write") == kWrites; }, 30000))
+        << told("write_fail") << " refusals, " << told("external_write") << " new clients";
+    EXPECT_LT(audit.size(), 30);
+    EXPECT_TRUE(std::any_of(audit.begin(), audit.end(), [](const Hmi::AuditEntry &e) {
+        return e.action == QLatin1String("write") && e.target == QLatin1String("HMI_INT") && e.detail == QLatin1String("7");
+    }));
+    const QStringList lines = box.logLines();
+    for (const QString &what : {QStringLiteral("external write HMI_PCT rejected: out of range"),
+                                QStringLiteral("external write client=127.0.0.1:")}) {
+        EXPECT_EQ(refusalsLogged(lines, what), kWrites) << what.toStdString();
+        EXPECT_LT(lines.filter(what).size(), 20) << what.toStdString();
+    }
+    thread.stop();
+}
+
+// An OPC UA client that opens a new session for each refused write (node-opcua) is one client too.
+TEST_F(ServiceWrites, AClientThatOpensASessionForEachWriteIsOneClient)
+{
+    if (!opcUaAndMqttPeers())
+        QUORVANTIS_MISSING_PEER("node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)");
+    ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
+    const int opcPort = freePort();
+    startEngine(QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
+        "listenPort":%1,"nodes":[{"tag":"HMI_REAL","access":"rw"}]}})")
+                    .arg(opcPort)
+                    .toUtf8());
+    onEngine([&]() { engine->setRefusalLogIntervalMs(600000); });
+    QJsonArray steps;
+    for (int i = 0; i < 3; ++i) {
+        steps.append(QJsonObject{{"op", "session"}});
+        steps.append(QJsonObject{{"op", "write"}, {"node", "ns=1;s=HMI_REAL"}, {"dataType", "Float"}, {"value", 2000}});
+    }
+    const QJsonArray r = runOpcUaClient(opcPort, steps);
+    ASSERT_EQ(r.size(), 6) << QJsonDocument(r).toJson().constData();
+    for (int i = 1; i < 6; i += 2)
+        EXPECT_EQ(r[i]["status"].toString(), QStringLiteral("BadOutOfRange")) << i;
+    thread.stop();
+    const QStringList lines = box.logLines();
+    for (const QString &what : {QStringLiteral("external write HMI_REAL rejected: out of range"),
+                                QStringLiteral("external write client=session-")}) {
+        EXPECT_EQ(refusalsLogged(lines, what), 3) << what.toStdString();
+        EXPECT_EQ(lines.filter(what).size(), 2) << what.toStdString();
+    }
+}
+
 // A flood of ever new keys does not grow the summary without bound: past its table, each refusal
 // is told at once, and the keys it holds are still counted.
 TEST(RefusalSummaryBound, KeysPastTheTableAreToldAtOnce)

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -340,7 +341,8 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
                     R"({"screenId":"shell","kind":"template","width":800,"height":480,"elements":[)"
                     R"({"id":"bar","type":"Rectangle","x":0,"y":0,"w":800,"h":30,"z":2}]})");
     f.canvas.selectIds({"b"});
-    QGraphicsItem *kept = f.canvas.itemById("c");
+    // Guarded: a freed item's address may be handed to the item built in its place.
+    QPointer<HmiGraphicsItem> kept;
 
     struct Edit
     {
@@ -370,7 +372,7 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
         fresh.setDocument(&f.document, &f.catalog, &testTheme(), nullptr);
         fresh.selectIds(f.canvas.selectedIds());
         EXPECT_EQ(stacking(f.canvas), stacking(fresh)) << edit.what;
-        EXPECT_EQ(f.canvas.itemById("c") == kept, edit.itemsKept) << edit.what;
+        EXPECT_EQ(kept && f.canvas.itemById("c") == kept.data(), edit.itemsKept) << edit.what;
     }
     // The selected element was renamed: nothing of it is left selected.
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());

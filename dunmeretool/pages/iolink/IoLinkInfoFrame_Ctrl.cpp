@@ -215,8 +215,9 @@ void IoLinkInfoFrame_Ctrl::retranslateFrame(int language)
                                               QT_TR_NOOP("IoLink过程数据")};
     static const char *const captionTexts[] = {
         QT_TR_NOOP("供应商ID(Hex):"), QT_TR_NOOP("设备ID(Hex):"), QT_TR_NOOP("厂商名称:"), QT_TR_NOOP("产品ID:"),
-        QT_TR_NOOP("产品文本:"), QT_TR_NOOP("固件版本:"), QT_TR_NOOP("特定于应用程序的标记:"), "Inputs(Hex):",
-        "Outputs(Hex):", QT_TR_NOOP("事件代码 (Hex):"), QT_TR_NOOP("输入长度:"), QT_TR_NOOP("输出长度:")};
+        QT_TR_NOOP("产品文本:"), QT_TR_NOOP("固件版本:"), QT_TR_NOOP("特定于应用程序的标记:"),
+        QT_TR_NOOP("输入数据 (Hex):"), QT_TR_NOOP("输出数据 (Hex):"), QT_TR_NOOP("事件代码 (Hex):"), QT_TR_NOOP("输入长度:"),
+        QT_TR_NOOP("输出长度:")};
     setWindowTitle(QStringLiteral("Frame"));
     for (int i = 0; i < boxes.size(); ++i)
         static_cast<QGroupBox *>(boxes.at(i))->setTitle(tr(groupTitles[i]));

@@ -83,6 +83,12 @@ void IoLink_Module::sendNext()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - lastSendTime < kIntervalMs || queue.isEmpty() || !boundModule)
         return;
+    // The port is the bound module's as it is now: the user may choose it after a page asked first.
+    if (worker && worker->portName != boundModule->uartcom) {
+        delete worker;
+        worker = nullptr;
+        rxBuffer.clear();
+    }
     if (!worker) {
         worker = new uartthread(boundModule->uartcom, this);
         connect(worker->serialPort, &QSerialPort::readyRead, this, &IoLink_Module::com_messageReceive);

@@ -57,15 +57,12 @@ IOutlinkForm::IOutlinkForm(QWidget *parent)
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setStyleSheet(QStringLiteral("background-color: rgb(245, 245, 245);"));
     treeWidget->setColumnCount(ColumnCount);
-    treeWidget->setHeaderLabels({tr("模块名称"), tr("槽"), tr("子槽"), tr("IP地址"), tr("输入长度"), tr("输出长度"),
-                                 tr("扫描周期")});
     treeWidget->setColumnWidth(Name, 180);
     treeWidget->setColumnWidth(Address, 130);
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     pushButton->setObjectName(QStringLiteral("pushButton"));
-    pushButton->setText(tr("扫描子模块"));
     pushButton_3->setObjectName(QStringLiteral("pushButton_3"));
-    pushButton_3->setText(tr("编辑模块"));
+    retranslatePage(0);
     auto *column = new QVBoxLayout;
     for (QPushButton *button : {pushButton, pushButton_3}) {
         button->setMinimumSize(100, 40);
@@ -86,6 +83,15 @@ IOutlinkForm::IOutlinkForm(QWidget *parent)
 }
 
 IOutlinkForm::~IOutlinkForm() { clearRecords(); }
+
+void IOutlinkForm::retranslatePage(int)
+{
+    setPageTitle(tr("级联设备"));
+    treeWidget->setHeaderLabels({tr("模块名称"), tr("槽"), tr("子槽"), tr("IP地址"), tr("输入长度"), tr("输出长度"),
+                                 tr("扫描周期")});
+    pushButton->setText(tr("扫描子模块"));
+    pushButton_3->setText(tr("编辑模块"));
+}
 
 void IOutlinkForm::clearRecords()
 {

@@ -10,7 +10,7 @@ class QPushButton;
 class QTreeWidgetItem;
 class TreeWidgetBase;
 
-// The "IoutlinkConfig" page: the remote devices a module reaches over
+// The linked devices page ("IoutlinkConfig" in a catalogue's menu): the remote devices a module reaches over
 // Ethernet, each with its sub-modules. Its share of the parameter block is
 // one 33-byte record per device, each followed by one per sub-module. On a
 // coupler the share ends where its sub-modules' parameters begin; elsewhere
@@ -23,6 +23,8 @@ public:
 
     explicit IOutlinkForm(QWidget *parent = nullptr);
     ~IOutlinkForm() override;
+
+    void retranslatePage(int language) override;
 
     QByteArray parameterData() override;
     int setParameterData(const QByteArray &bytes) override;

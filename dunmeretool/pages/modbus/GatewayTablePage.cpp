@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -37,6 +38,13 @@ void GatewayTablePage::copyLimits(menubase *page, const modulebase &entry)
     table->slotLimit = entry.maxSlotNum;
     table->inputLimit = entry.maxInputSize;
     table->outputLimit = entry.maxOutputSize;
+}
+
+void GatewayTablePage::tellRecordsLeftOut(int leftOut) const
+{
+    QMessageBox::warning(nullptr, tr("提示"),
+                         tr("参数中的记录多于槽数量 %1：前 %1 条已读入，其余 %2 条未读入").arg(slotLimit).arg(leftOut),
+                         QMessageBox::Ok);
 }
 
 QString GatewayTablePage::tableStyleSheet()

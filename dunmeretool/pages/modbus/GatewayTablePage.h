@@ -2,6 +2,7 @@
 
 #include <dunmeretool/model/menubase.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 class QCheckBox;
@@ -14,6 +15,8 @@ class QTableWidget;
 // after construction.
 class GatewayTablePage : public menubase
 {
+    Q_DECLARE_TR_FUNCTIONS(GatewayTablePage)
+
 public:
     GatewayTablePage(int columns, QWidget *parent);
 
@@ -44,6 +47,8 @@ public:
 
     // The page factory's step after attachModule.
     static void copyLimits(menubase *page, const modulebase &entry);
+    // Tells the user that a parameter block held more records than the table takes.
+    void tellRecordsLeftOut(int leftOut) const;
 
     QTableWidget *tableWidget;
     int slotLimit = 255;

@@ -255,6 +255,7 @@ int modbusconfig::setParameterData(const QByteArray &bytes)
     }
     tableWidget->setRowCount(0);
     const int end = tableShare(attachedModule, bytes);
+    const int leftOut = tableRecords(bytes.left(end)) - slotLimit;
     for (int at = 0; at + kRecordSize <= end; at += kRecordSize) {
         const auto byte = [&](int i) { return int(quint8(bytes.at(at + i))); };
         if (bytes.at(at + 2) == kSlotControlMark) {
@@ -262,11 +263,15 @@ int modbusconfig::setParameterData(const QByteArray &bytes)
             cbxSlotCtrl->setChecked(true);
             break;
         }
+        if (tableWidget->rowCount() >= slotLimit)
+            continue;
         const int row = appendRow(qMax(1, byte(1)), byte(2), byte(3) * 256 + byte(4), byte(5), 0);
         if (byte(2) == 5 || byte(2) == 6)
             spinAt(row, Length)->setEnabled(false);
     }
     recalculate();
+    if (leftOut > 0)
+        tellRecordsLeftOut(leftOut);
     return end;
 }
 
@@ -282,6 +287,13 @@ int modbusconfig::tableShare(const modulebase *, const QByteArray &bytes)
             break;
     }
     return qMin(at, int(bytes.size()));
+}
+
+int modbusconfig::tableRecords(const QByteArray &share)
+{
+    const int records = int(share.size()) / kRecordSize;
+    const bool slotControl = records > 0 && share.at((records - 1) * kRecordSize + 2) == kSlotControlMark;
+    return slotControl ? records - 1 : records;
 }
 
 void modbusconfig::show_menu()

@@ -26,6 +26,7 @@ public:
     int setParameterData(const QByteArray &bytes) override;
     // The bytes of the front of bytes that a page would take, read without a page.
     static int tableShare(const modulebase *entry, const QByteArray &bytes);
+    static int tableRecords(const QByteArray &share);
     void retranslatePage(int language) override;
 
     void recalculate();

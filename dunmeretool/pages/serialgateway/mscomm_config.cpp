@@ -28,7 +28,6 @@ constexpr int kHeaderSize = 2;
 constexpr int kRecordSize = 18;
 constexpr int kDefaultFunction = 2;  // "03 读保持寄存器"
 const char *const kTotalStyle = "background-color: rgb(255, 216, 189);";
-const char *const kOverLimitStyle = "background-color: rgb(255, 80, 80);color: rgb(255, 255, 255);";
 
 void warn(const QString &text)
 {
@@ -482,10 +481,6 @@ void mscomm_config::recalculate()
     }
     rebuildIoPoints();
     lineEdit_sumslots->setText(QString::number(rows));
-    // A block read back may hold more rows than the catalogue allows: they stay, marked.
-    const bool overLimit = rows > slotLimit;
-    lineEdit_sumslots->setStyleSheet(QLatin1String(overLimit ? kOverLimitStyle : kTotalStyle));
-    lineEdit_sumslots->setToolTip(overLimit ? tr("超出槽数量") : QString());
     lineEdit_suminsize->setText(QString::number((inputTotal + 1) & ~1));
     lineEdit_sumoutsize->setText(QString::number((outputTotal + 1) & ~1));
     if (offsets[0] > 0 && lastStarts[0] >= inputLimit)
@@ -609,12 +604,13 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
     swapcheckBox->setEnabled(status > 0 || control > 0);
     swapcheckBox->setChecked(status > 1 || control > 1);
     const int end = tableShare(attachedModule, bytes);
+    const int records = tableRecords(bytes.left(end));
     {
         const BatchEdit batch(*this);
         // The rows shown keep their editors: making and destroying a table's
         // thousands of cell editors is most of the time a read takes.
         int row = 0;
-        for (int at = kHeaderSize; at + kRecordSize <= end; at += kRecordSize, ++row) {
+        for (int at = kHeaderSize; row < qMin(records, slotLimit); at += kRecordSize, ++row) {
             if (row >= tableWidget->rowCount())
                 tableWidget->insertRow(row);
             showRecord(row, bytes, at);
@@ -624,6 +620,8 @@ int mscomm_config::setParameterData(const QByteArray &bytes)
         if (row > 0)
             tableWidget->setCurrentCell(row - 1, 0);
     }
+    if (records > slotLimit)
+        tellRecordsLeftOut(records - slotLimit);
     return end;
 }
 
@@ -712,6 +710,8 @@ int mscomm_config::tableShare(const modulebase *, const QByteArray &bytes)
         ++row;
     return qMin(at, int(bytes.size()));
 }
+
+int mscomm_config::tableRecords(const QByteArray &share) { return qMax(0, (int(share.size()) - kHeaderSize) / kRecordSize); }
 
 void mscomm_config::show_menu()
 {

@@ -70,7 +70,7 @@ TempCtrlRegDialog::TempCtrlRegDialog(bool readOnly, QWidget *parent)
     setObjectName(QStringLiteral("TempCtrlRegDialog"));
     setStyleSheet(styledDialogSheet());
     resize(160, 73);
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(tr("控制寄存器"));
     checkBox_enable->setObjectName(QStringLiteral("checkBox_enable"));
     checkBox_tune->setObjectName(QStringLiteral("checkBox_tune"));
     pushButton_close->setObjectName(QStringLiteral("pushButton_close"));

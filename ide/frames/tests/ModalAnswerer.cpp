@@ -16,14 +16,22 @@
 #include <QThread>
 #include <QTimer>
 
+namespace {
+
+// Oldest first: two answerers polling at once would each answer the same dialog.
+QList<ModalAnswerer *> liveAnswerers;
+
+} // namespace
+
 ModalAnswerer::ModalAnswerer(std::function<void(QWidget *)> handler)
     : m_handler(std::move(handler)), m_timer(new QTimer(this))
 {
+    liveAnswerers.append(this);
     connect(m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
     m_timer->start(10);
 }
 
-ModalAnswerer::~ModalAnswerer() = default;
+ModalAnswerer::~ModalAnswerer() { liveAnswerers.removeOne(this); }
 
 bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
 {
@@ -39,6 +47,8 @@ bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
 
 void ModalAnswerer::poll()
 {
+    if (liveAnswerers.isEmpty() || liveAnswerers.last() != this)
+        return;
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal) {
         m_last = nullptr;

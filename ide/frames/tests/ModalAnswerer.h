@@ -15,7 +15,8 @@ class QWidget;
 
 // Answers the modal dialogs a test provokes: while it lives, every modal
 // widget that appears is handed to the handler (by default it is closed),
-// and the texts of message boxes are recorded.
+// and the texts of message boxes are recorded. Answerers may nest (a helper's
+// inside a test's): the newest alone answers and records.
 class ModalAnswerer : public QObject
 {
 public:

@@ -127,6 +127,7 @@ TEST(DeviceListXml, CraftedFilesReadAsTheDomParserReadsThem)
         {"<a>\tx</a>", false},
         {"<a>x\r\ny</a>", false},
         {"\xEF\xBB\xBF<a/>", false},
+        {"<a>x\xEF\xBB\xBFy</a>", false},  // the DOM parser drops a U+FEFF where its reads of a file meet
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", false},
         {"<a b=\"1\" b=\"2\"/>", false},
         {"<a:b x:c=\"1\"/>", false},

@@ -28,6 +28,9 @@ struct ExternalWriteRequest
     int level = 0;
     QString source;
     QString origin;
+    // The address of the client's connection, where it has one: refusals and new clients are
+    // counted by it, whatever port each connection comes from.
+    QString peer = QString();
     // Every check and nothing written: a request of several values asks this for each first, so
     // that a refused one leaves the others unwritten too.
     bool checkOnly = false;
@@ -68,6 +71,6 @@ public:
 using ServiceLogCallback = void (*)(int level, const QString &message);
 using ServiceCreateFunction = ServicePlugin *(*)(int version, ServiceLogCallback log);
 
-constexpr int kServicePluginVersion = 1;
+constexpr int kServicePluginVersion = 2;
 
 } // namespace Hmi

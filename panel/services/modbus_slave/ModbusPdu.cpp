@@ -74,6 +74,9 @@ int requestWrite(const ModbusSlaveConfig &config, const ServiceHooks &hooks, con
     request.level = config.allowLevel;
     request.source = QStringLiteral("modbus");
     request.origin = client;
+    // A TCP client is named by its address and port, the port last.
+    if (client.contains(QLatin1Char(':')))
+        request.peer = client.left(client.lastIndexOf(QLatin1Char(':')));
     request.checkOnly = checkOnly;
     QString ignored;
     switch (ExternalWriteStatus(hooks.requestWrite(request, &ignored))) {

@@ -407,7 +407,7 @@ UA_StatusCode readNodeValue(UA_Server *, const UA_NodeId *, void *, const UA_Nod
     return UA_STATUSCODE_GOOD;
 }
 
-UA_StatusCode writeNodeValue(UA_Server *, const UA_NodeId *sessionId, void *, const UA_NodeId *, void *nodeContext,
+UA_StatusCode writeNodeValue(UA_Server *server, const UA_NodeId *sessionId, void *, const UA_NodeId *, void *nodeContext,
                              const UA_NumericRange *, const UA_DataValue *value)
 {
     OpcUaNodeContext *c = contextOf(nodeContext);
@@ -439,6 +439,7 @@ UA_StatusCode writeNodeValue(UA_Server *, const UA_NodeId *sessionId, void *, co
     request.level = w->config.allowLevel;
     request.source = QStringLiteral("opcua");
     request.origin = sessionOrigin(sessionId);
+    request.peer = QString::fromLatin1(UA_Server_sessionPeerAddress(server, sessionId));
     QString hostError;
     const int result = w->requestWrite(request, &hostError);
     if (result == int(ExternalWriteStatus::Written)) {
@@ -480,6 +481,7 @@ void OpcThread::run()
 {
     OpcUaWorkerContext &w = *ctx;
     auto fail = [&](const QString &message) {
+        logError(QStringLiteral("opcua server not started: %1").arg(message));
         {
             QMutexLocker lock(&w.status->mutex);
             w.status->error = message;
@@ -489,6 +491,9 @@ void OpcThread::run()
         activeWorkerContext = nullptr;
     };
     pinCurrentThreadOffCpu2();
+    // The transport listens on IPv4 only.
+    if (QHostAddress(w.config.listenAddress).protocol() != QAbstractSocket::IPv4Protocol)
+        return fail(QStringLiteral("listen address %1 is no IPv4 address").arg(w.config.listenAddress));
     activeWorkerContext = &w;
     w.server = UA_Server_new();
     if (!w.server)

@@ -104,7 +104,11 @@ struct UA_Server
     void endpoints(Writer &w) const;
     UaSession *sessionOf(const NodeId &token);
     void removeSession(size_t at);
+    // Room for a new session when all are taken: the oldest unactivated one goes, else the
+    // activated one whose channel is gone that was heard from least recently.
+    bool makeRoomForSession();
     void checkTimeouts(int64_t now);
+    void channelClosed(int connectionId);
 
     void getEndpoints(UaServiceCall &call);
     void findServers(UaServiceCall &call);
@@ -268,6 +272,18 @@ UA_UInt16 UA_Server_listenPort(UA_Server *server)
     return server ? server->transport.boundPort() : 0;
 }
 
+QByteArray UA_Server_sessionPeerAddress(UA_Server *server, const UA_NodeId *sessionId)
+{
+    if (!server || !sessionId)
+        return QByteArray();
+    for (const auto &s : server->sessions)
+        if (s->sessionId == *sessionId) {
+            const UaConnection *c = server->transport.connection(s->connection);
+            return c ? c->peerAddress : QByteArray();
+        }
+    return QByteArray();
+}
+
 UA_StatusCode UA_Server_run_shutdown(UA_Server *server)
 {
     if (!server)
@@ -288,11 +304,7 @@ UA_UInt16 UA_Server_run_iterate(UA_Server *server, UA_Boolean waitInternal, int 
     for (auto &s : server->sessions)
         server->subscriptions.publishStep(*s, now);
     server->checkTimeouts(now);
-    // Closed connections leave; their sessions stay until they time out.
-    server->transport.dropClosed([server](int connectionId) {
-        for (auto &s : server->sessions)
-            UaSubscriptions::forgetConnection(*s, connectionId);
-    });
+    server->transport.dropClosed([server](int connectionId) { server->channelClosed(connectionId); });
     return 20;
 }
 
@@ -459,11 +471,48 @@ void UA_Server::removeSession(size_t at)
     sessions.erase(sessions.begin() + long(at));
 }
 
+bool UA_Server::makeRoomForSession()
+{
+    const auto unactivated = std::find_if(sessions.begin(), sessions.end(), [](const auto &s) { return !s->activated; });
+    if (unactivated != sessions.end()) {
+        removeSession(size_t(unactivated - sessions.begin()));
+        return true;
+    }
+    size_t idlest = sessions.size();
+    for (size_t i = 0; i < sessions.size(); ++i)
+        if (sessions[i]->connection == UaSession::kNoConnection
+            && (idlest == sessions.size() || sessions[i]->lastActivityMs < sessions[idlest]->lastActivityMs))
+            idlest = i;
+    if (idlest == sessions.size())
+        return false;
+    removeSession(idlest);
+    return true;
+}
+
 void UA_Server::checkTimeouts(int64_t now)
 {
-    for (size_t i = sessions.size(); i-- > 0;)
-        if (now - sessions[i]->lastActivityMs > int64_t(sessions[i]->timeoutMs))
+    for (size_t i = sessions.size(); i-- > 0;) {
+        const UaSession &s = *sessions[i];
+        if (now - s.lastActivityMs > int64_t(s.timeoutMs)
+            || (!s.activated && now - s.createdMs > int64_t(config.activationTimeoutMs)))
             removeSession(i);
+    }
+}
+
+// An activated session outlives its channel until its time-out, for the client to take it over
+// on another; an unactivated one ends with it.
+void UA_Server::channelClosed(int connectionId)
+{
+    for (size_t i = sessions.size(); i-- > 0;) {
+        UaSession &s = *sessions[i];
+        UaSubscriptions::forgetConnection(s, connectionId);
+        if (s.connection != connectionId)
+            continue;
+        if (!s.activated)
+            removeSession(i);
+        else
+            s.connection = UaSession::kNoConnection;
+    }
 }
 
 void UA_Server::getEndpoints(UaServiceCall &call)
@@ -525,7 +574,7 @@ void UA_Server::createSession(UaServiceCall &call)
     if (c.secure && verify.verifyApplicationURI
         && verify.verifyApplicationURI(verify.context, &c.remoteCertificate, &clientUri) != UA_STATUSCODE_GOOD)
         return call.fault(UA_STATUSCODE_BADCERTIFICATEURIINVALID);
-    if (sessions.size() >= config.maxSessions)
+    if (sessions.size() >= config.maxSessions && !makeRoomForSession())
         return call.fault(UA_STATUSCODE_BADTOOMANYSESSIONS);
     auto s = std::make_unique<UaSession>();
     s->sessionId = NodeId::num(nextSession++, 1);
@@ -535,6 +584,8 @@ void UA_Server::createSession(UaServiceCall &call)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(s->authToken.text.data()), 4);
     s->timeoutMs = std::clamp(timeout > 0 ? timeout : 60000.0, 10000.0, 3600000.0);
     s->lastActivityMs = call.now();
+    s->createdMs = call.now();
+    s->connection = c.id;
     call.reply(464);
     w.nodeId(s->sessionId);
     w.nodeId(s->authToken);
@@ -554,7 +605,6 @@ void UA_Server::createSession(UaServiceCall &call)
     }
     w.u32(config.maxMessageSize);
     sessions.push_back(std::move(s));
-    call.connection().sessionOpened = true;
     call.finish();
 }
 
@@ -578,6 +628,9 @@ void UA_Server::activateSession(UaServiceCall &call)
     r.byteString();
     if (!r.ok())
         return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    // Its first activation comes over the channel it was created on.
+    if (!s->activated && s->connection != c.id)
+        return call.fault(UA_STATUSCODE_BADSECURECHANNELIDINVALID);
     if (c.secure && !Ua::rsaSha256Verify(c.remoteCertificate, config.serverCertificate + s->serverNonce,
                                          clientSignature))
         return call.fault(UA_STATUSCODE_BADAPPLICATIONSIGNATUREINVALID);
@@ -616,6 +669,8 @@ void UA_Server::activateSession(UaServiceCall &call)
         return call.fault(rc);
     s->activated = true;
     s->context = context;
+    s->connection = c.id;
+    call.connection().sessionActivated = true;
     call.reply(470);
     s->serverNonce = Ua::randomBytes(32);
     w.byteString(s->serverNonce);

@@ -196,9 +196,11 @@ struct UA_ServerConfig
     UA_UInt16 port = 4840;
     bool configured = false;
     uint32_t maxSessions = 100;
-    // A connection has this long to finish its Hello; at most this many connections may be
-    // open without a session, the next is refused.
+    // A connection has this long to finish its Hello, and this long from its accept to activate
+    // a session; a session this long from its creation to be activated. At most this many
+    // connections may be open without an activated session: the next closes the oldest of them.
     uint32_t helloTimeoutMs = 10000;
+    uint32_t activationTimeoutMs = 10000;
     uint32_t maxConnectionsWithoutSession = 20;
     UA_DurationRange publishingIntervalLimits{100.0, 3600.0 * 1000.0};
     UA_DurationRange samplingIntervalLimits{50.0, 24.0 * 3600.0 * 1000.0};
@@ -257,6 +259,8 @@ UA_UInt16 UA_Server_run_iterate(UA_Server *server, UA_Boolean waitInternal, int 
 UA_StatusCode UA_Server_run_shutdown(UA_Server *server);
 // The port the server listens on once started (the configured one, or the one the system gave for 0).
 UA_UInt16 UA_Server_listenPort(UA_Server *server);
+// The address of the client whose channel holds the session, empty when no channel does.
+QByteArray UA_Server_sessionPeerAddress(UA_Server *server, const UA_NodeId *sessionId);
 
 // Process one received chunk buffer as a connection would, for the decoder's fuzz target: the
 // bytes the server would send back.

@@ -59,9 +59,15 @@ struct UaPendingPublish
 
 struct UaSession
 {
+    static constexpr int kNoConnection = 0;
+
     Ua::NodeId sessionId;
     Ua::NodeId authToken;
     bool activated = false;
+    // The connection whose channel it is bound to (none once that closed), and when it was created
+    // (wall clock, ms): an unactivated session lives only within its time and its channel.
+    int connection = kNoConnection;
+    int64_t createdMs = 0;
     void *context = nullptr;
     QByteArray serverNonce;
     double timeoutMs = 60000.0;

@@ -87,15 +87,20 @@ void UaTransport::serve(int waitMs)
             if (c->fd == fds[i].fd)
                 readClient(*c);
     }
-    closeUnfinishedHellos();
+    closeUnfinished();
 }
 
-void UaTransport::closeUnfinishedHellos()
+void UaTransport::closeUnfinished()
 {
     const int64_t now = steadyMs();
-    for (auto &c : connections)
-        if (!c->hello && !c->closing && now - c->acceptedMs > int64_t(config.helloTimeoutMs))
+    for (auto &c : connections) {
+        if (c->closing || c->sessionActivated)
+            continue;
+        if (!c->hello && now - c->acceptedMs > int64_t(config.helloTimeoutMs))
             sendError(*c, UA_STATUSCODE_BADTIMEOUT, "hello not finished in time");
+        else if (now - c->acceptedMs > int64_t(config.activationTimeoutMs))
+            sendError(*c, UA_STATUSCODE_BADTIMEOUT, "no session activated in time");
+    }
 }
 
 void UaTransport::dropClosed(const std::function<void(int connectionId)> &left)
@@ -121,19 +126,28 @@ UaConnection *UaTransport::connection(int id)
 void UaTransport::acceptClients()
 {
     for (;;) {
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
         auto c = std::make_unique<UaConnection>();
         c->fd = fd;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
+            c->peerAddress = text;
         c->acceptedMs = steadyMs();
-        const auto withoutSession = std::count_if(connections.begin(), connections.end(), [](const auto &open) {
-            return !open->sessionOpened && !open->closing;
-        });
-        if (uint64_t(withoutSession) >= config.maxConnectionsWithoutSession) {
-            sendError(*c, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
-            ::close(fd);
-            continue;
+        // Connections that say nothing or never activate a session must not shut a client out:
+        // past the cap the oldest of them makes room.
+        std::vector<UaConnection *> waiting;
+        for (auto &open : connections)
+            if (!open->sessionActivated && !open->closing)
+                waiting.push_back(open.get());
+        if (!waiting.empty() && waiting.size() >= config.maxConnectionsWithoutSession) {
+            UaConnection *oldest = *std::min_element(waiting.begin(), waiting.end(), [](const auto *a, const auto *b) {
+                return a->acceptedMs < b->acceptedMs;
+            });
+            sendError(*oldest, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
         }
         c->id = nextConnection++;
         connections.push_back(std::move(c));

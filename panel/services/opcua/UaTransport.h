@@ -18,12 +18,13 @@ struct UaConnection
 {
     int fd = -1;
     int id = 0;
+    QByteArray peerAddress;
     QByteArray in;
     bool hello = false;
     bool closing = false;
-    // When it was accepted (steady clock, ms), and whether a session was created on it.
+    // When it was accepted (steady clock, ms), and whether a session was activated on it.
     int64_t acceptedMs = 0;
-    bool sessionOpened = false;
+    bool sessionActivated = false;
     uint32_t channelId = 0;
     uint32_t tokenId = 0;
     uint32_t sendSequence = 1;
@@ -74,7 +75,7 @@ public:
 
 private:
     void acceptClients();
-    void closeUnfinishedHellos();
+    void closeUnfinished();
     void readClient(UaConnection &c);
     void handleChunk(UaConnection &c, const QByteArray &chunk);
     void handleHello(UaConnection &c, Ua::Reader &r, char final);

@@ -74,12 +74,12 @@ TEST(ModbusSlavePlugin, CreatedThroughItsEntry)
     const auto create = reinterpret_cast<Hmi::ServiceCreateFunction>(library.resolve("brindle_create"));
     ASSERT_NE(create, nullptr) << library.errorString().toStdString();
 
-    EXPECT_EQ(create(2, &collect), nullptr);
+    EXPECT_EQ(create(Hmi::kServicePluginVersion + 1, &collect), nullptr);
 
     // Without a callback the lines go to standard output, one a message.
     std::unique_ptr<Hmi::ServicePlugin> quiet;
     const QByteArray out = captureStdout([&]() {
-        quiet.reset(create(1, nullptr));
+        quiet.reset(create(Hmi::kServicePluginVersion, nullptr));
         ASSERT_NE(quiet, nullptr);
         quiet->start(tcpOn(1), Hmi::ServiceHooks());
     });
@@ -107,7 +107,7 @@ TEST(ModbusSlavePlugin, CreatedThroughItsEntry)
     EXPECT_FALSE(late.waitForConnected(2000));
 
     // With a callback; a second start restarts with the second configuration.
-    std::unique_ptr<Hmi::ServicePlugin> plugin(create(1, &collect));
+    std::unique_ptr<Hmi::ServicePlugin> plugin(create(Hmi::kServicePluginVersion, &collect));
     plugin->start(tcpOn(1), Hmi::ServiceHooks());
     const int first = portOf(*plugin);
     plugin->start(tcpOn(2), Hmi::ServiceHooks());

@@ -779,7 +779,7 @@ TEST(MqttClientPlugin, CreatedThroughItsEntry)
     QLibrary library(QStringLiteral(BRINDLE_MQTT_CLIENT_PATH));
     const auto create = reinterpret_cast<Hmi::ServiceCreateFunction>(library.resolve("brindle_create"));
     ASSERT_NE(create, nullptr) << library.errorString().toStdString();
-    EXPECT_EQ(create(2, nullptr), nullptr);
+    EXPECT_EQ(create(Hmi::kServicePluginVersion + 1, nullptr), nullptr);
     std::unique_ptr<Hmi::ServicePlugin> plugin(create(Hmi::kServicePluginVersion, nullptr));
     ASSERT_NE(plugin, nullptr);
     EXPECT_TRUE(plugin->statusJson().isEmpty());

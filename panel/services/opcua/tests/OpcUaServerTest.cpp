@@ -77,7 +77,7 @@ TEST(OpcUaServerPlugin, CreatedThroughItsEntry)
     QLibrary library(QStringLiteral(BRINDLE_OPCUA_SERVER_PATH));
     const auto create = reinterpret_cast<Hmi::ServiceCreateFunction>(library.resolve("brindle_create"));
     ASSERT_NE(create, nullptr) << library.errorString().toStdString();
-    EXPECT_EQ(create(2, &collectLog), nullptr);
+    EXPECT_EQ(create(Hmi::kServicePluginVersion + 1, &collectLog), nullptr);
     std::unique_ptr<Hmi::ServicePlugin> plugin(create(Hmi::kServicePluginVersion, &collectLog));
     ASSERT_NE(plugin, nullptr);
     EXPECT_TRUE(plugin->statusJson().isEmpty());
@@ -94,6 +94,13 @@ TEST(OpcUaServerPlugin, CreatedThroughItsEntry)
     qunsetenv("HMI_PKI_DIR");
     EXPECT_TRUE(loggedLines().contains("1 opcua open to the network on 0.0.0.0: allowAnonymous, securityPolicies, "
                                        "users and readOnly protect the tags"));
+    // An address it cannot listen on is told, not left to the status alone.
+    open.opcuaServer.listenAddress = "::";
+    plugin->start(open, Hmi::ServiceHooks());
+    EXPECT_TRUE(waitFor([&] { return !plugin->statusJson().value("error").toString().isEmpty(); }, 20000));
+    plugin->stop();
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("0 opcua server not started: listen address :: is no IPv4 address")))
+        << loggedLines().join('\n').toStdString();
 }
 
 TEST_F(OpcUaService, AddressSpaceAndTagAccessThroughAClient)
@@ -324,8 +331,9 @@ TEST_F(OpcUaService, MonitoredItemsQueueTheChangesOfAPublishingInterval)
         deepest = std::max(deepest, int(all.size()));
         // The deep queue loses nothing: its values follow each other without a gap.
         for (const QJsonValue &v : all) {
-            if (previous != 0)
+            if (previous != 0) {
                 EXPECT_EQ(v["value"].toInt(), previous + 1) << trace.constData();
+            }
             previous = v["value"].toInt();
             EXPECT_EQ(v["status"].toInt() & kOverflow, 0) << trace.constData();
         }
@@ -336,8 +344,9 @@ TEST_F(OpcUaService, MonitoredItemsQueueTheChangesOfAPublishingInterval)
         EXPECT_EQ(one[0]["status"].toInt(), 0) << trace.constData();
         ASSERT_EQ(two.size(), std::min(2, int(all.size()))) << trace.constData();
         EXPECT_EQ(two.last()["value"].toInt(), newest) << trace.constData();
-        if (all.size() > 2)
+        if (all.size() > 2) {
             EXPECT_EQ(two[0]["status"].toInt() & kOverflow, kOverflow) << trace.constData();
+        }
     }
     EXPECT_GE(deepest, 3) << trace.constData();
 }

@@ -152,8 +152,9 @@ bool closedByServer(QTcpSocket &socket, QByteArray *received, int boundMs = 1500
 }
 
 // A connection that stops within its Hello is closed when its time is up. Connections without
-// a session are capped: past the cap the next is refused at once, while a client's connection
-// that holds a session is not counted and node-opcua opens a session again once they are gone.
+// an activated session are capped: past the cap the oldest of them is closed for the next, while a
+// client's connection that holds a session is not counted and node-opcua opens a session again once
+// they are gone.
 TEST(UaServerLayer, UnfinishedHellosTimeOutAndConnectionsWithoutASessionAreCapped)
 {
     SKIP_WITHOUT_CLIENT();
@@ -176,22 +177,117 @@ TEST(UaServerLayer, UnfinishedHellosTimeOutAndConnectionsWithoutASessionAreCappe
         socket.write(halfHello);
         ASSERT_TRUE(socket.waitForBytesWritten(5000));
     }
-    QTcpSocket refused;
-    refused.connectToHost(QHostAddress::LocalHost, server.port());
-    ASSERT_TRUE(refused.waitForConnected(5000));
-    QByteArray answer;
-    EXPECT_TRUE(closedByServer(refused, &answer));
-    EXPECT_EQ(errorCode(answer), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << answer.toHex().constData();
+    QTcpSocket newcomer;
+    newcomer.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(newcomer.waitForConnected(5000));
+    newcomer.write(hello());
+    ASSERT_TRUE(newcomer.waitForReadyRead(5000));
+    EXPECT_TRUE(newcomer.readAll().startsWith("ACKF"));
 
-    for (QTcpSocket &socket : stalled) {
-        QByteArray received;
-        EXPECT_TRUE(closedByServer(socket, &received));
-        EXPECT_EQ(errorCode(received), UA_STATUSCODE_BADTIMEOUT) << received.toHex().constData();
-    }
+    QByteArray oldest;
+    EXPECT_TRUE(closedByServer(stalled[0], &oldest));
+    EXPECT_EQ(errorCode(oldest), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << oldest.toHex().constData();
+    QByteArray late;
+    EXPECT_TRUE(closedByServer(stalled[1], &late));
+    EXPECT_EQ(errorCode(late), UA_STATUSCODE_BADTIMEOUT) << late.toHex().constData();
     holder.stop();
     const QJsonArray r = OpcUaTest::runClient(endpoint, {OpcUaTest::step("session")});
     ASSERT_EQ(r.size(), 1);
     EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
+}
+
+// Twenty connections that finish their Hello and then say nothing fill the cap of connections
+// without a session: node-opcua still opens a session, the oldest of them making room for it.
+TEST(UaServerLayer, ConnectionsIdleAfterTheirHelloDoNotShutAClientOut)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server;
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket &socket = *idle.back();
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(socket.waitForConnected(5000)) << i;
+        socket.write(hello());
+        ASSERT_TRUE(socket.waitForReadyRead(5000)) << i;
+        ASSERT_TRUE(socket.readAll().startsWith("ACKF")) << i;
+    }
+    const QJsonArray r = OpcUaTest::runClient(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port()),
+                                              {OpcUaTest::step("session"),
+                                               OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})});
+    ASSERT_EQ(r.size(), 2) << QJsonDocument(r).toJson().constData();
+    EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
+    EXPECT_EQ(r[1]["status"].toString(), QStringLiteral("Good"));
+    QByteArray oldest;
+    EXPECT_TRUE(closedByServer(*idle.front(), &oldest));
+    EXPECT_EQ(errorCode(oldest), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << oldest.toHex().constData();
+}
+
+// Sessions created with an hour's time-out and never activated take no slot a client needs:
+// node-opcua opens its session while they hold all of them. Nor does one outlive its channel:
+// no other channel activates it, before its own closed or after.
+TEST(UaServerLayer, UnactivatedSessionsGiveWayAndEndWithTheirChannel)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 4; });
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::unique_ptr<UaTest::TestClient>> holders;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(std::make_unique<UaTest::TestClient>());
+        ASSERT_TRUE(server.connect(*holders.back())) << i;
+        ASSERT_FALSE(UaTest::createdSessionToken(*holders.back(), 3600000).isNull()) << i;
+    }
+    const QJsonArray r = OpcUaTest::runClient(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port()),
+                                              {OpcUaTest::step("session"),
+                                               OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})});
+    ASSERT_EQ(r.size(), 2) << QJsonDocument(r).toJson().constData();
+    EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
+    EXPECT_EQ(r[1]["status"].toString(), QStringLiteral("Good"));
+
+    auto creator = std::make_unique<UaTest::TestClient>();
+    ASSERT_TRUE(server.connect(*creator));
+    const Ua::NodeId token = UaTest::createdSessionToken(*creator, 3600000);
+    ASSERT_FALSE(token.isNull());
+    UaTest::TestClient other;
+    ASSERT_TRUE(server.connect(other));
+    const UaTest::Response taken = other.call(467, UaTest::activateAnonymous(), token);
+    ASSERT_TRUE(taken.received);
+    EXPECT_EQ(taken.serviceResult, UA_STATUSCODE_BADSECURECHANNELIDINVALID);
+    creator.reset();
+    EXPECT_TRUE(waitFor([&] {
+        return other.call(467, UaTest::activateAnonymous(), token).serviceResult == UA_STATUSCODE_BADSESSIONIDINVALID;
+    }, 10000));
+}
+
+// A connection that opened its channel but activates no session is closed when its time is up,
+// and so is a session not activated in time on a channel that goes on.
+TEST(UaServerLayer, WhatIsNotActivatedInTimeIsClosed)
+{
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.activationTimeoutMs = 1500; });
+    ASSERT_NE(server.port(), 0);
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    const Ua::NodeId active = UaTest::createdSessionToken(client);
+    ASSERT_FALSE(active.isNull());
+    ASSERT_EQ(client.call(467, UaTest::activateAnonymous(), active).type, 470u);
+    const Ua::NodeId waiting = UaTest::createdSessionToken(client, 3600000);
+    ASSERT_FALSE(waiting.isNull());
+
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    UaTest::ChannelState state;
+    silent.write(hello() + UaTest::openNoneChannel(state));
+    QByteArray received;
+    EXPECT_TRUE(closedByServer(silent, &received));
+    EXPECT_TRUE(received.contains("OPNF"));
+    EXPECT_EQ(errorCode(received), UA_STATUSCODE_BADTIMEOUT) << received.toHex().constData();
+
+    const QByteArray readTime = UaTest::readCurrentTime();
+    EXPECT_TRUE(waitFor([&] { return client.call(631, readTime, waiting).serviceResult == UA_STATUSCODE_BADSESSIONIDINVALID; },
+                        10000));
+    EXPECT_EQ(client.call(631, readTime, active).type, 634u);
 }
 
 // The default judgement of client certificates: listed in "trusted", within

@@ -11,6 +11,10 @@ namespace {
 
 using Ua::NodeId;
 using Ua::Writer;
+using UaTest::activateAnonymous;
+using UaTest::createSession;
+using UaTest::readCurrentTime;
+using UaTest::serviceBody;
 
 constexpr uint32_t kServiceFault = 397;
 
@@ -23,76 +27,18 @@ struct Learned
     uint32_t sequence = 0;
 };
 
-QByteArray bytes(const std::function<void(Writer &)> &write)
-{
-    Writer w;
-    write(w);
-    return w.data;
-}
-
-QByteArray readCurrentTime()
-{
-    return bytes([](Writer &w) {
-        w.f64(0);
-        w.u32(0);
-        w.i32(1);
-        w.nodeId(NodeId::num(2258));
-        w.u32(13);
-        w.nullString();
-        w.qualifiedName(0, QByteArray());
-    });
-}
-
-QByteArray createSession()
-{
-    return bytes([](Writer &w) {
-        w.string("urn:test:client");
-        w.nullString();
-        w.localizedText(QByteArray(), QByteArray());
-        w.u32(1);
-        w.nullString();
-        w.nullString();
-        w.i32(-1);
-        w.nullString();
-        w.string("opc.tcp://127.0.0.1");
-        w.string("table");
-        w.byteString(QByteArray(32, 'n'));
-        w.byteString(QByteArray());
-        w.f64(60000);
-        w.u32(0);
-    });
-}
-
-QByteArray activateAnonymous()
-{
-    return bytes([](Writer &w) {
-        w.nullString();
-        w.byteString(QByteArray());
-        w.i32(-1);
-        w.i32(-1);
-        Writer token;
-        token.string("anonymous");
-        w.extensionObject(321, token.data);
-        w.nullString();
-        w.byteString(QByteArray());
-    });
-}
-
 // The token of a session made over the client's channel.
 NodeId sessionToken(UaTest::TestClient &client)
 {
-    const UaTest::Response created = client.call(461, createSession());
-    Ua::Reader r(created.body);
-    r.nodeId();
-    const NodeId token = r.nodeId();
-    EXPECT_TRUE(created.received && r.ok());
+    const NodeId token = UaTest::createdSessionToken(client);
+    EXPECT_FALSE(token.isNull());
     return token;
 }
 
 // A subscription publishing every 100 ms.
 QByteArray createSubscription()
 {
-    return bytes([](Writer &w) {
+    return serviceBody([](Writer &w) {
         w.f64(100);
         w.u32(1000);
         w.u32(10);
@@ -105,7 +51,7 @@ QByteArray createSubscription()
 // One reported item on the server's CurrentTime, sampled at the interval asked for.
 QByteArray createMonitoredItem(uint32_t subscription, double samplingMs)
 {
-    return bytes([&](Writer &w) {
+    return serviceBody([&](Writer &w) {
         w.u32(subscription);
         w.u32(2);
         w.i32(1);
@@ -124,7 +70,7 @@ QByteArray createMonitoredItem(uint32_t subscription, double samplingMs)
 
 QByteArray modifyMonitoredItem(uint32_t subscription, uint32_t item, double samplingMs)
 {
-    return bytes([&](Writer &w) {
+    return serviceBody([&](Writer &w) {
         w.u32(subscription);
         w.u32(2);
         w.i32(1);
@@ -154,9 +100,9 @@ struct ServiceCase
 TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
 {
     const std::vector<ServiceCase> cases = {
-        {"GetEndpoints", 428, [](const Learned &) { return bytes([](Writer &w) { w.nullString(); w.i32(-1); w.i32(-1); }); },
+        {"GetEndpoints", 428, [](const Learned &) { return serviceBody([](Writer &w) { w.nullString(); w.i32(-1); w.i32(-1); }); },
          431},
-        {"FindServers", 422, [](const Learned &) { return bytes([](Writer &w) { w.nullString(); w.i32(-1); w.i32(-1); }); },
+        {"FindServers", 422, [](const Learned &) { return serviceBody([](Writer &w) { w.nullString(); w.i32(-1); w.i32(-1); }); },
          425},
         {"CreateSession", 461, [](const Learned &) { return createSession(); }, 464, UA_STATUSCODE_GOOD,
          [](Ua::Reader &r, Learned &l) {
@@ -166,7 +112,7 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
         {"ActivateSession", 467, [](const Learned &) { return activateAnonymous(); }, 470},
         {"Browse", 527,
          [](const Learned &) {
-             return bytes([](Writer &w) {
+             return serviceBody([](Writer &w) {
                  w.nodeId(NodeId());
                  w.i64(0);
                  w.u32(0);
@@ -182,10 +128,10 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
          },
          530},
         {"BrowseNext", 533,
-         [](const Learned &) { return bytes([](Writer &w) { w.boolean(false); w.i32(1); w.byteString("none"); }); }, 536},
+         [](const Learned &) { return serviceBody([](Writer &w) { w.boolean(false); w.i32(1); w.byteString("none"); }); }, 536},
         {"TranslateBrowsePathsToNodeIds", 554,
          [](const Learned &) {
-             return bytes([](Writer &w) {
+             return serviceBody([](Writer &w) {
                  w.i32(1);
                  w.nodeId(NodeId::num(84));
                  w.i32(1);
@@ -196,14 +142,14 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
              });
          },
          557},
-        {"RegisterNodes", 560, [](const Learned &) { return bytes([](Writer &w) { w.i32(1); w.nodeId(NodeId::num(2258)); }); },
+        {"RegisterNodes", 560, [](const Learned &) { return serviceBody([](Writer &w) { w.i32(1); w.nodeId(NodeId::num(2258)); }); },
          563},
         {"UnregisterNodes", 566,
-         [](const Learned &) { return bytes([](Writer &w) { w.i32(1); w.nodeId(NodeId::num(2258)); }); }, 569},
+         [](const Learned &) { return serviceBody([](Writer &w) { w.i32(1); w.nodeId(NodeId::num(2258)); }); }, 569},
         {"Read", 631, [](const Learned &) { return readCurrentTime(); }, 634},
         {"Write", 673,
          [](const Learned &) {
-             return bytes([](Writer &w) {
+             return serviceBody([](Writer &w) {
                  w.i32(1);
                  w.nodeId(NodeId::num(2258));
                  w.u32(13);
@@ -218,7 +164,7 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
         {"CreateSubscription", 787, [](const Learned &) { return createSubscription(); }, 790, UA_STATUSCODE_GOOD, [](Ua::Reader &r, Learned &l) { l.subscription = r.u32(); }},
         {"ModifySubscription", 793,
          [](const Learned &l) {
-             return bytes([&](Writer &w) {
+             return serviceBody([&](Writer &w) {
                  w.u32(l.subscription);
                  w.f64(100);
                  w.u32(1000);
@@ -229,7 +175,7 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
          },
          796},
         {"SetPublishingMode", 799,
-         [](const Learned &l) { return bytes([&](Writer &w) { w.boolean(true); w.i32(1); w.u32(l.subscription); }); }, 802},
+         [](const Learned &l) { return serviceBody([&](Writer &w) { w.boolean(true); w.i32(1); w.u32(l.subscription); }); }, 802},
         {"CreateMonitoredItems", 751, [](const Learned &l) { return createMonitoredItem(l.subscription, 0); }, 754, UA_STATUSCODE_GOOD,
          [](Ua::Reader &r, Learned &l) {
              r.i32();
@@ -239,22 +185,22 @@ TEST(UaServiceTable, EachRequestIsAnsweredByItsService)
         {"ModifyMonitoredItems", 763, [](const Learned &l) { return modifyMonitoredItem(l.subscription, l.item, 0); },
          766},
         {"SetMonitoringMode", 769,
-         [](const Learned &l) { return bytes([&](Writer &w) { w.u32(l.subscription); w.u32(2); w.i32(1); w.u32(l.item); }); },
+         [](const Learned &l) { return serviceBody([&](Writer &w) { w.u32(l.subscription); w.u32(2); w.i32(1); w.u32(l.item); }); },
          772},
         // Answered once the subscription publishes the sampled value; Republish sends it again.
-        {"Publish", 826, [](const Learned &) { return bytes([](Writer &w) { w.i32(0); }); }, 829, UA_STATUSCODE_GOOD,
+        {"Publish", 826, [](const Learned &) { return serviceBody([](Writer &w) { w.i32(0); }); }, 829, UA_STATUSCODE_GOOD,
          [](Ua::Reader &r, Learned &l) {
              r.u32();
              if (r.i32() > 0)
                  l.sequence = r.u32();
          }},
-        {"Republish", 832, [](const Learned &l) { return bytes([&](Writer &w) { w.u32(l.subscription); w.u32(l.sequence); }); },
+        {"Republish", 832, [](const Learned &l) { return serviceBody([&](Writer &w) { w.u32(l.subscription); w.u32(l.sequence); }); },
          835},
         {"DeleteMonitoredItems", 781,
-         [](const Learned &l) { return bytes([&](Writer &w) { w.u32(l.subscription); w.i32(1); w.u32(l.item); }); }, 784},
-        {"DeleteSubscriptions", 847, [](const Learned &l) { return bytes([&](Writer &w) { w.i32(1); w.u32(l.subscription); }); },
+         [](const Learned &l) { return serviceBody([&](Writer &w) { w.u32(l.subscription); w.i32(1); w.u32(l.item); }); }, 784},
+        {"DeleteSubscriptions", 847, [](const Learned &l) { return serviceBody([&](Writer &w) { w.i32(1); w.u32(l.subscription); }); },
          850},
-        {"CloseSession", 473, [](const Learned &) { return bytes([](Writer &w) { w.boolean(true); }); }, 476},
+        {"CloseSession", 473, [](const Learned &) { return serviceBody([](Writer &w) { w.boolean(true); }); }, 476},
     };
     UaTest::ServedServer server;
     UaTest::TestClient client;

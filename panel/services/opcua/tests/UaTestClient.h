@@ -216,6 +216,73 @@ private:
     uint32_t lastHandle = 0;
 };
 
+inline QByteArray serviceBody(const std::function<void(Ua::Writer &)> &write)
+{
+    Ua::Writer w;
+    write(w);
+    return w.data;
+}
+
+// A Read request of the server's CurrentTime.
+inline QByteArray readCurrentTime()
+{
+    return serviceBody([](Ua::Writer &w) {
+        w.f64(0);
+        w.u32(0);
+        w.i32(1);
+        w.nodeId(Ua::NodeId::num(2258));
+        w.u32(13);
+        w.nullString();
+        w.qualifiedName(0, QByteArray());
+    });
+}
+
+// A CreateSession request asking for the time-out given.
+inline QByteArray createSession(double timeoutMs = 60000)
+{
+    return serviceBody([timeoutMs](Ua::Writer &w) {
+        w.string("urn:test:client");
+        w.nullString();
+        w.localizedText(QByteArray(), QByteArray());
+        w.u32(1);
+        w.nullString();
+        w.nullString();
+        w.i32(-1);
+        w.nullString();
+        w.string("opc.tcp://127.0.0.1");
+        w.string("table");
+        w.byteString(QByteArray(32, 'n'));
+        w.byteString(QByteArray());
+        w.f64(timeoutMs);
+        w.u32(0);
+    });
+}
+
+inline QByteArray activateAnonymous()
+{
+    return serviceBody([](Ua::Writer &w) {
+        w.nullString();
+        w.byteString(QByteArray());
+        w.i32(-1);
+        w.i32(-1);
+        Ua::Writer token;
+        token.string("anonymous");
+        w.extensionObject(321, token.data);
+        w.nullString();
+        w.byteString(QByteArray());
+    });
+}
+
+// The authentication token of a session made over the client's channel; null when none was made.
+inline Ua::NodeId createdSessionToken(TestClient &client, double timeoutMs = 60000)
+{
+    const Response created = client.call(461, createSession(timeoutMs));
+    Ua::Reader r(created.body);
+    r.nodeId();
+    const Ua::NodeId token = r.nodeId();
+    return created.received && created.type == 464 && r.ok() ? token : Ua::NodeId();
+}
+
 // A server with the None policy alone, served by its own loop until the end of the test.
 class ServedServer
 {
