@@ -7,9 +7,13 @@
 // same run, alternating rounds, the floor: a plain npm "ws" server in a process of its own
 // sending the gateway's own messages of that round byte for byte at the same period to as
 // many clients of the same kind. Reported: the ratios of the p95 and p50 to the floor's.
-// Beside that, the same ten clients in rounds without and then with an eleventh that did the
-// handshake and reads nothing (a plain socket with a small receive buffer): the ten's latencies,
-// the growth of the runtime's resident memory over each phase, and whether the silent one was cut.
+// Beside that, the same ten clients in phases that alternate without and with an eleventh that did
+// the handshake and reads nothing (a plain socket with a small receive buffer), each phase with it
+// lasting until the runtime cut it: the ten's latencies, the growth of the runtime's resident memory
+// in each phase over what it kept after a first round, and the cuts the runtime logged. And in rounds
+// that alternate without and with an eleventh that reads 150 kB a second (a process of its own on a
+// plain socket): the ten's latencies and the age of the state the slow one shows, from the publish to
+// its arrival there. Last, a screen of 26,000 labels served to the ten.
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
 #include "ResidentBytes.h"
@@ -32,6 +36,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTimer>
 
 #include <pthread.h>
@@ -75,9 +80,9 @@ QString tagId(int i)
     return QStringLiteral("HMI_T%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
-// A pack with one screen that shows every tag, and a probe element whose tag
-// is published in the same batch.
-bool writeBenchPack(const QString &folder, int tagCount)
+// A pack with one screen that shows every tag, each label in the style given, and a probe element
+// whose tag is published in the same batch.
+bool writeBenchPack(const QString &folder, int tagCount, const QJsonObject &style)
 {
     QJsonArray tags{QJsonObject{{QStringLiteral("id"), QStringLiteral("HMI_Probe")}, {QStringLiteral("type"), QStringLiteral("DINT")},
                                 {QStringLiteral("kind"), QStringLiteral("internal")}}};
@@ -87,9 +92,13 @@ bool writeBenchPack(const QString &folder, int tagCount)
     for (int i = 0; i < tagCount; ++i) {
         tags.append(QJsonObject{{QStringLiteral("id"), tagId(i)}, {QStringLiteral("type"), QStringLiteral("DINT")},
                                 {QStringLiteral("kind"), QStringLiteral("internal")}});
+        QJsonObject props = style;
+        props.insert(QStringLiteral("x"), (i % 100) * 8);
+        props.insert(QStringLiteral("y"), (i / 100) * 4);
+        props.insert(QStringLiteral("w"), 8);
+        props.insert(QStringLiteral("h"), 4);
         elements.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)}, {QStringLiteral("type"), QStringLiteral("Label")},
-                                    {QStringLiteral("props"), QJsonObject{{QStringLiteral("x"), (i % 100) * 8}, {QStringLiteral("y"), (i / 100) * 4},
-                                                                          {QStringLiteral("w"), 8}, {QStringLiteral("h"), 4}}},
+                                    {QStringLiteral("props"), props},
                                     {QStringLiteral("bindings"), QJsonArray{QJsonObject{{QStringLiteral("prop"), QStringLiteral("text")},
                                                                                         {QStringLiteral("var"), tagId(i)}}}}});
     }
@@ -169,8 +178,9 @@ public:
     bool allDone() const { return m_done == kClients; }
     // Per client, the cycles it saw with their arrival on the steady clock.
     const std::vector<std::vector<std::pair<int, qint64>>> &seen() const { return m_seen; }
-    // What the first client received after its greeting.
+    // What the first client received after its greeting, and its greeting.
     qint64 bytes() const { return m_bytes; }
+    qint64 greetingBytes() const { return m_greetingBytes; }
 
 private:
     void readLines(QProcess *node, int client)
@@ -183,6 +193,8 @@ private:
                 ++m_done;
             else if (words.value(0) == "bytes" && client == 0)
                 m_bytes = words.value(1).toLongLong();
+            else if (words.value(0) == "greeting" && client == 0)
+                m_greetingBytes = words.value(1).toLongLong();
             else if (words.value(0) == "seen" && words.size() == 3)
                 m_seen[client].emplace_back(words.at(1).toInt(), words.at(2).toLongLong());
         }
@@ -193,6 +205,7 @@ private:
     int m_ready = 0;
     int m_done = 0;
     qint64 m_bytes = 0;
+    qint64 m_greetingBytes = 0;
 };
 
 struct Round
@@ -201,8 +214,11 @@ struct Round
     // Cycles of 1..kCycles that a client never saw, summed over the clients.
     int skipped = 0;
     qint64 bytes = 0;
+    qint64 greetingBytes = 0;
     double cpuNs = 0;
     bool ok = false;
+    // When each cycle was published (0 where it was not).
+    std::vector<qint64> sentNs;
 };
 
 // Latencies against the time each cycle was sent (0 where it was not).
@@ -219,6 +235,8 @@ void collect(const Clients &clients, const std::vector<qint64> &sentNs, Round *r
         round->skipped += kCycles - seen;
     }
     round->bytes = clients.bytes();
+    round->greetingBytes = clients.greetingBytes();
+    round->sentNs = sentNs;
 }
 
 struct Runtime
@@ -304,11 +322,11 @@ Round floorRound(const QString &recordFile)
     return round;
 }
 
-// The most resident memory seen while it runs, sampled on this thread's event loop.
+// The most resident memory seen while it runs, sampled on this thread's event loop, over a baseline.
 class ResidentPeak
 {
 public:
-    ResidentPeak() : m_start(residentBytes()), m_peak(m_start)
+    explicit ResidentPeak(long baseline) : m_start(baseline), m_peak(residentBytes())
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this]() { m_peak = std::max(m_peak, residentBytes()); });
         m_timer.start(50);
@@ -338,12 +356,14 @@ public:
         m_gateway.reset();
         m_data.stop();
     }
-    QString start(int tags)
+    QString start(int tags, const QJsonObject &labelStyle = QJsonObject())
     {
         const QString pack = m_box.filePath(QStringLiteral("pack"));
         const QString web = m_box.filePath(QStringLiteral("web"));
-        if (!writeBenchPack(pack, tags) || !writeFile(web + QStringLiteral("/index.html"), "<html></html>"))
+        if (!writeBenchPack(pack, tags, labelStyle) || !writeFile(web + QStringLiteral("/index.html"), "<html></html>"))
             return QStringLiteral("cannot write the bench pack");
+        // The runtime's log, where its closes of clients are counted.
+        qputenv("HMI_LOG", QFile::encodeName(m_box.filePath(QStringLiteral("palisade.log"))));
         Hmi::RuntimeConfig config;
         Hmi::loadRuntimeJson(&config, QDir(pack).filePath(QStringLiteral("runtime.json")));
         config.httpPort = 0;
@@ -362,6 +382,20 @@ public:
         return QString();
     }
     QString scratch(const QString &name) const { return m_box.filePath(name); }
+    // The runtime's log lines so far that hold the text.
+    int logged(const QString &text) const
+    {
+        int count = 0;
+        for (const QString &name : {QStringLiteral("palisade.log.1"), QStringLiteral("palisade.log")}) {
+            QFile file(m_box.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QTextStream lines(&file);
+            while (!lines.atEnd())
+                count += lines.readLine().contains(text) ? 1 : 0;
+        }
+        return count;
+    }
 
     Runtime runtime;
 
@@ -429,6 +463,29 @@ void BM_GatewayAgainstFloor(benchmark::State &state)
     }
 }
 
+// The ten's round latencies of one phase.
+struct Phase
+{
+    std::vector<double> p95, p50;
+    double growthMb = 0;
+};
+
+void noteRound(Phase *phase, const Round &round)
+{
+    phase->p95.push_back(percentile(round.latenciesMs, 0.95));
+    phase->p50.push_back(percentile(round.latenciesMs, 0.50));
+}
+
+void phaseCounters(benchmark::State &state, const Phase &without, const Phase &with)
+{
+    state.counters["p95_ms_without"] = percentile(without.p95, 0.5);
+    state.counters["p95_ms_with"] = percentile(with.p95, 0.5);
+    state.counters["p50_ms_without"] = percentile(without.p50, 0.5);
+    state.counters["p50_ms_with"] = percentile(with.p50, 0.5);
+}
+
+const QString kSilentCut = QStringLiteral("WS connection from 127.0.0.1 closed: it took none of its");
+
 void BM_GatewayBesideAStalledClient(benchmark::State &state)
 {
     const int tags = int(state.range(0));
@@ -440,53 +497,187 @@ void BM_GatewayBesideAStalledClient(benchmark::State &state)
         return;
     }
     const Runtime &runtime = bench.runtime;
-    // Per phase (without, then with the silent client): the rounds' latencies and the memory's growth.
-    std::vector<double> p95[2], p50[2];
-    double growthMb[2] = {0, 0};
-    bool silentClosed = false;
+    Phase phases[2];
+    int silentOpened = 0;
     for (auto _ : state) {
         // A first round that is not counted: the memory the runtime keeps once it served the view.
         if (!gatewayRound(runtime, tags, changed, QString()).ok) {
             state.SkipWithError("a round did not finish");
             return;
         }
-        for (int phase = 0; phase < 2; ++phase) {
+        const long baseline = residentBytes();
+        // The phases alternate, each over the same baseline, so that neither reuses what the other freed.
+        for (int r = 0; r < 2 * rounds(); ++r) {
+            const int with = r % 2;
+            Phase &phase = phases[with];
             SilentWsPeer silent;
-            if (phase == 1 && !silent.open(runtime.gateway->wsPort())) {
-                state.SkipWithError("the silent client could not connect");
-                return;
+            const int cutsBefore = bench.logged(kSilentCut);
+            if (with) {
+                if (!silent.open(runtime.gateway->wsPort())) {
+                    state.SkipWithError("the silent client could not connect");
+                    return;
+                }
+                ++silentOpened;
             }
-            ResidentPeak peak;
-            for (int r = 0; r < rounds(); ++r) {
+            ResidentPeak peak(baseline);
+            // With the silent client, rounds go on until the runtime cut it (its stall limit is 15 s).
+            for (int n = 0; n == 0 || (with && bench.logged(kSilentCut) == cutsBefore && n < 12); ++n) {
                 // The clients of the round before are gone: one address holds only so many connections.
-                waitUntil([&]() { return runtime.gateway->openWsConnections() <= phase; }, 10000);
+                waitUntil([&]() { return runtime.gateway->openWsConnections() <= with; }, 10000);
                 const Round round = gatewayRound(runtime, tags, changed, QString());
                 if (!round.ok || round.latenciesMs.empty()) {
                     state.SkipWithError("a round did not finish");
                     return;
                 }
-                p95[phase].push_back(percentile(round.latenciesMs, 0.95));
-                p50[phase].push_back(percentile(round.latenciesMs, 0.50));
+                noteRound(&phase, round);
                 fprintf(stderr, "%s, round %d tags=%d changed=%d: p50 %.1f p95 %.1f ms, skipped %d, memory +%.1f MB\n",
-                        phase ? "with a silent client" : "without", r + 1, tags, changed, p50[phase].back(),
-                        p95[phase].back(), round.skipped, peak.growthMb());
+                        with ? "with a silent client" : "without", n + 1, tags, changed, phase.p50.back(), phase.p95.back(),
+                        round.skipped, peak.growthMb());
             }
-            growthMb[phase] = peak.growthMb();
-            if (phase == 1) {
-                waitUntil([&]() { return runtime.gateway->openWsConnections() <= 1; }, 10000);
-                silentClosed = runtime.gateway->openWsConnections() == 0;
-            }
+            phase.growthMb = std::max(phase.growthMb, peak.growthMb());
         }
     }
-    if (!p95[1].empty()) {
-        state.counters["p95_ms_without"] = percentile(p95[0], 0.5);
-        state.counters["p95_ms_with"] = percentile(p95[1], 0.5);
-        state.counters["p50_ms_without"] = percentile(p50[0], 0.5);
-        state.counters["p50_ms_with"] = percentile(p50[1], 0.5);
-        state.counters["rss_growth_mb_without"] = growthMb[0];
-        state.counters["rss_growth_mb_with"] = growthMb[1];
-        state.counters["silent_closed"] = silentClosed ? 1 : 0;
+    if (!phases[1].p95.empty()) {
+        phaseCounters(state, phases[0], phases[1]);
+        state.counters["rss_growth_mb_without"] = phases[0].growthMb;
+        state.counters["rss_growth_mb_with"] = phases[1].growthMb;
+        state.counters["silent_opened"] = silentOpened;
+        state.counters["silent_closed"] = bench.logged(kSilentCut);
     }
+}
+
+// The display that reads slowly (gateway_slow_reader.py): the cycles it saw, each with its arrival.
+class SlowReader
+{
+public:
+    ~SlowReader()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    // receiveBuffer: the socket's receive buffer in bytes, 0 for the kernel's own, which on loopback
+    // grows to hundreds of kilobytes.
+    bool open(quint16 port, int bytesPerSecond, int receiveBuffer)
+    {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this]() {
+            while (m_process.canReadLine()) {
+                const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+                if (words.value(0) == "ready")
+                    m_ready = true;
+                else if (words.value(0) == "done" || words.value(0) == "closed") {
+                    m_closed = words.value(0) == "closed";
+                    m_done = true;
+                }
+                else if (words.value(0) == "seen" && words.size() == 3)
+                    m_seen.emplace_back(words.at(1).toInt(), words.at(2).toLongLong());
+            }
+        });
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SLOW_READER_SCRIPT), QString::number(port),
+                                                            QString::number(bytesPerSecond), QString::number(kCycles),
+                                                            QString::number(receiveBuffer)});
+        return m_process.waitForStarted(5000) && waitUntil([this]() { return m_ready || m_done; }, 60000) && m_ready;
+    }
+    // Lets it read on until it saw the last cycle, a while at most, then asks for its report.
+    bool finish()
+    {
+        waitUntil([this]() { return m_done; }, 20000);
+        m_process.closeWriteChannel();
+        return waitUntil([this]() { return m_done; }, 10000) && !m_closed;
+    }
+    const std::vector<std::pair<int, qint64>> &seen() const { return m_seen; }
+
+private:
+    QProcess m_process;
+    std::vector<std::pair<int, qint64>> m_seen;
+    bool m_ready = false;
+    bool m_done = false;
+    bool m_closed = false;
+};
+
+void BM_GatewayBesideASlowReader(benchmark::State &state)
+{
+    const int tags = int(state.range(0));
+    const int changed = int(state.range(1));
+    const int receiveBuffer = int(state.range(2));
+    constexpr int kReaderBytesPerSecond = 150 * 1000;
+    BenchRuntime bench;
+    const QString error = bench.start(tags);
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const Runtime &runtime = bench.runtime;
+    Phase phases[2];
+    std::vector<double> ages;
+    int seen = 0;
+    int slowClosed = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < 2 * rounds(); ++r) {
+            const int with = r % 2;
+            waitUntil([&]() { return runtime.gateway->openWsConnections() == 0; }, 10000);
+            SlowReader slow;
+            if (with && !slow.open(runtime.gateway->wsPort(), kReaderBytesPerSecond, receiveBuffer)) {
+                state.SkipWithError("the slow reader could not connect");
+                return;
+            }
+            const Round round = gatewayRound(runtime, tags, changed, QString());
+            if (!round.ok || round.latenciesMs.empty()) {
+                state.SkipWithError("a round did not finish");
+                return;
+            }
+            noteRound(&phases[with], round);
+            double roundAge = 0;
+            if (with) {
+                slowClosed += slow.finish() ? 0 : 1;
+                for (const auto &entry : slow.seen()) {
+                    if (entry.first < 1 || entry.first > kCycles || round.sentNs[size_t(entry.first)] <= 0)
+                        continue;
+                    ages.push_back(double(entry.second - round.sentNs[size_t(entry.first)]) / 1e6);
+                    roundAge = std::max(roundAge, ages.back());
+                    ++seen;
+                }
+            }
+            fprintf(stderr, "%s, round %d tags=%d changed=%d: p50 %.1f p95 %.1f ms, skipped %d%s\n",
+                    with ? "beside a slow reader" : "without", r / 2 + 1, tags, changed, phases[with].p50.back(),
+                    phases[with].p95.back(), round.skipped,
+                    with ? QStringLiteral(", the slow reader's oldest state %1 ms").arg(roundAge, 0, 'f', 0).toUtf8().constData() : "");
+        }
+    }
+    if (!phases[1].p95.empty()) {
+        phaseCounters(state, phases[0], phases[1]);
+        state.counters["slow_age_p50_ms"] = percentile(ages, 0.5);
+        state.counters["slow_age_p95_ms"] = percentile(ages, 0.95);
+        state.counters["slow_age_max_ms"] = ages.empty() ? 0 : *std::max_element(ages.begin(), ages.end());
+        state.counters["slow_states_seen"] = seen;
+        state.counters["slow_closed"] = slowClosed + bench.logged(QStringLiteral("WS connection from 127.0.0.1 closed"));
+    }
+}
+
+// A screen of as many styled labels as the pack has tags, served to the ten: its greeting's size, and
+// the round's latencies once it was served.
+void BM_GatewayLargeScreen(benchmark::State &state)
+{
+    const int tags = int(state.range(0));
+    BenchRuntime bench;
+    const QString error = bench.start(tags, QJsonObject{{QStringLiteral("background"), QStringLiteral("#1E293B")},
+                                                        {QStringLiteral("color"), QStringLiteral("#F8FAFC")},
+                                                        {QStringLiteral("fontSize"), 12}, {QStringLiteral("bold"), true}});
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    Round round;
+    for (auto _ : state)
+        round = gatewayRound(bench.runtime, tags, 100, QString());
+    if (!round.ok || round.latenciesMs.empty()) {
+        state.SkipWithError("the screen was not served");
+        return;
+    }
+    state.counters["greeting_mb"] = double(round.greetingBytes) / (1024.0 * 1024.0);
+    state.counters["p95_ms"] = percentile(round.latenciesMs, 0.95);
+    state.counters["skipped_cycles"] = round.skipped;
+    state.counters["closed"] = bench.logged(QStringLiteral("WS connection from 127.0.0.1 closed"));
 }
 
 BENCHMARK(BM_GatewayAgainstFloor)
@@ -501,6 +692,15 @@ BENCHMARK(BM_GatewayBesideAStalledClient)
     ->Args({10000, 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// Patches of some 35 kB and 350 kB every 100 ms; the reader's own buffer as the kernel grows it on
+// loopback, and as large as on a network.
+BENCHMARK(BM_GatewayBesideASlowReader)
+    ->Args({10000, 100, 0})
+    ->Args({10000, 100, 128 * 1024})
+    ->Args({10000, 1000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_GatewayLargeScreen)->Arg(26000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // One client of the gateway latency benchmark, in a process of its own, as a
 // browser tab is: it parses every message and reads the probe element's value
 // from each patch. The same client reads from the gateway and from the floor.
-// Arguments: url cycles [recordFile]. Prints "ready" after the first patch (the
-// greeting), then, once the probe reached `cycles`, one line
+// Arguments: url cycles [recordFile]. Prints "greeting <bytes>" and "ready" after
+// the first patch (the greeting), then, once the probe reached `cycles`, one line
 // "seen <cycle> <arrival ns>" for each newer value it saw, "bytes <n>" (what
 // came after the greeting) and "done". With recordFile it writes every message
 // after the greeting there, one line "<cycle> <text>" each, the cycle being the
@@ -39,6 +39,7 @@ ws.on('message', (data) => {
         if (value < 0)
             return;
         greeted = true;
+        process.stdout.write(`greeting ${data.length}\n`);
         if (recordFile)
             recorded.push(`0 ${text}`);
         process.stdout.write('ready\n');

@@ -93,6 +93,9 @@ void NetGateway::onWsTcp()
             socket->deleteLater();
             continue;
         }
+        // What the kernel queues for it is kept small: a slow reader's newest state waits behind little,
+        // and what it takes is seen soon.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kWsSendBufferBytes);
         m_wsHandshakes.insert(socket, WsHandshake{key, socket->peerPort()});
         const auto forget = [this, socket]() { m_wsHandshakes.remove(socket); };
         connect(socket, &QTcpSocket::disconnected, this, forget);
@@ -159,7 +162,12 @@ void NetGateway::onWsNew()
         const QString channel = QStringLiteral("net-%1").arg(++wsCounter);
         socketChannels.insert(socket, channel);
         const qint64 now = m_clock.elapsed();
-        m_wsLinks.insert(socket, WsLink{peer, key, now, now, -1, false});
+        WsLink link;
+        link.peer = peer;
+        link.peerKey = key;
+        link.heardMs = now;
+        link.pingedMs = now;
+        m_wsLinks.insert(socket, link);
         UiEvent boot;
         boot.requestId = ++uiRequestCounter;
         boot.type = UiBoot;
@@ -176,7 +184,7 @@ void NetGateway::onWsNew()
         connect(socket, &QWebSocket::textMessageReceived, this, heard);
         connect(socket, &QWebSocket::pong, this, heard);
         connect(socket, &QWebSocket::binaryMessageReceived, this, heard);
-        connect(socket, &QWebSocket::bytesWritten, this, [this, socket]() { onWsBytesWritten(socket); });
+        connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 bytes) { onWsBytesWritten(socket, bytes); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
     }
     requestSnapshots(opened, true, true);
@@ -209,9 +217,10 @@ void NetGateway::watchWsConnections()
         if (link.closing)
             continue;
         if (link.behindSinceMs >= 0 && now - link.behindSinceMs > m_stallLimitMs) {
-            closing.append({it.key(), QStringLiteral("it took none of its %1 unsent bytes in %2 s")
+            closing.append({it.key(), QStringLiteral("it took none of its %1 unsent bytes in %2 s, %3 bytes in all before")
                                           .arg(it.key()->bytesToWrite())
-                                          .arg(m_stallLimitMs / 1000.0)});
+                                          .arg(m_stallLimitMs / 1000.0)
+                                          .arg(link.takenBytes)});
         } else if (now - link.heardMs > m_idleTimeoutMs) {
             closing.append({it.key(), QStringLiteral("nothing heard from it in %1 s").arg(m_idleTimeoutMs / 1000.0)});
         } else if (now - link.pingedMs >= m_idleTimeoutMs / 3) {
@@ -240,27 +249,36 @@ void NetGateway::closeWs(QWebSocket *socket, const QString &why)
 bool NetGateway::behind(QWebSocket *socket)
 {
     auto it = m_wsLinks.find(socket);
-    if (it == m_wsLinks.end())
+    if (it == m_wsLinks.end() || it->closing)
         return true;
-    if (it->closing)
-        return true;
-    if (it->behindSinceMs < 0 && socket->bytesToWrite() > kMaxQueuedBytes)
+    if (socket->bytesToWrite() == 0) {
+        it->behindSinceMs = -1;
+        return false;
+    }
+    if (it->behindSinceMs < 0)
         it->behindSinceMs = m_clock.elapsed();
-    return it->behindSinceMs >= 0;
+    it->missed = true;
+    return true;
 }
 
-void NetGateway::onWsBytesWritten(QWebSocket *socket)
+void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
 {
     auto it = m_wsLinks.find(socket);
-    if (it == m_wsLinks.end() || it->behindSinceMs < 0)
+    if (it == m_wsLinks.end())
         return;
-    if (socket->bytesToWrite() > kMaxQueuedBytes) {
+    it->takenBytes += bytes;
+    if (it->behindSinceMs < 0)
+        return;
+    if (socket->bytesToWrite() > 0) {
         it->behindSinceMs = m_clock.elapsed();
         return;
     }
     // Caught up: the next flush brings the newest state.
     it->behindSinceMs = -1;
-    markChannelDirty(socketChannels.value(socket));
+    if (it->missed) {
+        it->missed = false;
+        markChannelDirty(socketChannels.value(socket));
+    }
 }
 
 void NetGateway::requestSnapshots(const QStringList &channels, bool hello, bool withTags)
@@ -551,6 +569,7 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     else if (!m_liveTimer.isActive())
         m_liveTimer.start();
     const QString screenId = snapshot.screen.value(QStringLiteral("screenId")).toString();
+    const qint64 unread = socket->bytesToWrite();
     if (!hello && behind(socket)) {
         if (withTags)
             m_tagListOwed.insert(channel);
@@ -565,21 +584,24 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("configuredWritePolicy"), config.writePolicy},
                                    {t("transferUnlocked"), snapshot.sessionInfo.value(t("transferUnlocked"))},
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()},
-                                   {t("drawings"), m_drawings.keyOf(channel)}});
+                                   {t("drawings"), m_drawings.keyOf(channel)}},
+               unread);
     }
+    // The messages of one view are bound by what the client left unread before them, not by the view
+    // itself: a screen of many megabytes is served.
     if (withTags)
-        sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}});
+        sendTo(socket, QJsonObject{{t("t"), t("tags")}, {t("items"), snapshot.tags}}, unread);
     if (hello && !screenId.isEmpty())
         takeEarlyInput(channel);
     // Before the patch: the page asks for the drawings it names.
     m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;
-    deliver(socket, m_patches.message(channel, snapshot, full));
+    deliver(socket, m_patches.message(channel, snapshot, full), unread);
     // The snapshots of a batch arrive together: without this no client gets a byte before the last is served.
     socket->flush();
     QJsonObject session = snapshot.sessionInfo;
     session.insert(t("t"), t("session"));
-    sendTo(socket, session);
+    sendTo(socket, session, unread);
 }
 
 QWebSocket *NetGateway::socketOf(const QString &channel) const
@@ -591,18 +613,22 @@ QWebSocket *NetGateway::socketOf(const QString &channel) const
     return nullptr;
 }
 
-void NetGateway::sendTo(QWebSocket *socket, const QJsonObject &message)
+void NetGateway::sendTo(QWebSocket *socket, const QJsonObject &message, qint64 unread)
 {
-    deliver(socket, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    deliver(socket, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), unread);
 }
 
-void NetGateway::deliver(QWebSocket *socket, const QString &text)
+void NetGateway::deliver(QWebSocket *socket, const QString &text, qint64 unread)
 {
     const auto link = m_wsLinks.constFind(socket);
     if (link == m_wsLinks.constEnd() || link->closing)
         return;
-    if (socket->bytesToWrite() + text.size() > kMaxBacklogBytes) {
-        closeWs(socket, QStringLiteral("more than %1 bytes wait for it").arg(kMaxBacklogBytes));
+    const qint64 left = unread < 0 ? socket->bytesToWrite() : unread;
+    if (left > kMaxBacklogBytes) {
+        closeWs(socket, QStringLiteral("it left %1 bytes unread, more than %2, after taking %3 bytes")
+                            .arg(left)
+                            .arg(kMaxBacklogBytes)
+                            .arg(link->takenBytes));
         return;
     }
     socket->sendTextMessage(text);

@@ -72,7 +72,7 @@ public:
     void setPeerLogIntervalMs(int ms) { m_peerLog.setIntervalMs(ms); }
     // How long a WebSocket may be heard from not at all (no message, no answer to a ping).
     void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = qMax(1, ms); }
-    // How long a WebSocket whose patches are held back may take none of its bytes.
+    // How long a WebSocket whose patches are held back may take none of its bytes before it is cut.
     void setStallLimitMs(int ms) { m_stallLimitMs = qMax(1, ms); }
 
     // The content type of a file name by its suffix (case-sensitive).
@@ -99,10 +99,12 @@ public:
     static constexpr qint64 kLoginWindowMs = 60 * 1000;
     static constexpr int kIdleTimeoutMs = 60 * 1000;
     static constexpr int kStallLimitMs = 15 * 1000;
-    // Above this much unsent, a client's patches are held back until it took its bytes; it then
-    // gets the newest state. Above the second it is closed at once.
-    static constexpr qint64 kMaxQueuedBytes = 1024 * 1024;
+    // A client's patches are held back while what it was sent before has not all gone to its socket; once
+    // it has, the client gets the newest state. One that left more than this unread before a message is
+    // closed.
     static constexpr qint64 kMaxBacklogBytes = 8 * 1024 * 1024;
+    // What the kernel queues for one WebSocket: a slow reader's newest state waits behind no more.
+    static constexpr int kWsSendBufferBytes = 64 * 1024;
     // Inputs a connection may send before the runtime told its screen; the next are refused.
     static constexpr int kMaxEarlyMessages = 32;
     // Tag changes are coalesced for up to this long into one snapshot request.
@@ -180,18 +182,20 @@ private:
     void watchWsConnections();
     void startWsWatch();
     void closeWs(QWebSocket *socket, const QString &why);
-    // True while the client has more unsent than a patch may wait behind.
+    // True while the client's earlier messages have not all gone to its socket; the view it misses
+    // is taken again once they have.
     bool behind(QWebSocket *socket);
-    void onWsBytesWritten(QWebSocket *socket);
+    void onWsBytesWritten(QWebSocket *socket, qint64 bytes);
     bool greeted(const QString &channel) const;
     void markAllDirty();
     void startFlushTimer();
     void markChannelDirty(const QString &channel);
     // One engine call for all channels, so that channels on the same view share it.
     void requestSnapshots(const QStringList &channels, bool hello, bool withTags);
-    void sendTo(QWebSocket *socket, const QJsonObject &message);
-    // Every message to a client goes here: one that would grow its backlog past the bound closes it.
-    void deliver(QWebSocket *socket, const QString &text);
+    // unread: what the client left unread before the messages of one view, -1 for what it leaves now.
+    void sendTo(QWebSocket *socket, const QJsonObject &message, qint64 unread = -1);
+    // Every message to a client goes here: a client that left more than the bound unread is closed.
+    void deliver(QWebSocket *socket, const QString &text, qint64 unread = -1);
     void sendToChannel(const QString &channel, const QJsonObject &message);
     void broadcast(const QJsonObject &message);
     QWebSocket *socketOf(const QString &channel) const;
@@ -228,6 +232,10 @@ private:
         qint64 pingedMs = 0;
         // While its patches are held back: when it last took bytes; -1 otherwise.
         qint64 behindSinceMs = -1;
+        // A view was held back from it since it last caught up.
+        bool missed = false;
+        // The bytes it took since it connected.
+        qint64 takenBytes = 0;
         bool closing = false;
     };
     QHash<QWebSocket *, WsLink> m_wsLinks;

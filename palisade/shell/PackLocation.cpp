@@ -246,7 +246,9 @@ bool resolvePackPath(PackIndex &pack, const QString &path, QString &packRoot, QS
     if (!extractPackZip(absolute, pack.extractionFolder->path(), &root, &error))
         return false;
     packRoot = root;
-    pack.historyFolder = info.absoluteDir().filePath(QStringLiteral("data"));
+    // A slot's single HMI keeps the slot's history; zips side by side in one folder keep one each.
+    const QDir data(info.absoluteDir().filePath(QStringLiteral("data")));
+    pack.historyFolder = info.fileName() == QLatin1String("HMI") ? data.path() : data.filePath(info.completeBaseName());
     logInfo(QStringLiteral("extracted HMI zip %1").arg(absolute));
     return true;
 }

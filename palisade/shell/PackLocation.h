@@ -22,7 +22,8 @@ ZipHelper::Limits packZipLimits();
 // Turns a pack folder or HMI zip into the folder that holds "index.json";
 // a zip is extracted into the record's fresh temporary folder. The record's
 // history folder is "data" in the pack folder, or beside the zip, which
-// outlives the extraction.
+// outlives the extraction: "data" beside a slot's zip named HMI, else
+// "data/<the zip's name without its suffix>".
 bool resolvePackPath(PackIndex &pack, const QString &path, QString &packRoot, QString &error);
 bool extractPackZip(const QString &zipPath, const QString &targetFolder, QString *packRoot = nullptr,
                     QString *error = nullptr, const ZipHelper::Limits &limits = packZipLimits());

@@ -1996,6 +1996,135 @@ asyncio.run(main(int(sys.argv[1])))
     EXPECT_EQ(python.exitCode(), 0);
 }
 
+// A display that reads slowly (16 kB every tenth of a second, on a plain socket with a small receive
+// buffer) while the screen changes far faster than it reads is held back while its last patch has not
+// gone out: once told the newest value, it reads it after a few patches, not after megabytes. It takes
+// bytes all along and is never cut.
+TEST_F(Gateway, ASlowReaderIsShownTheNewestStateSoonAndIsNotCut)
+{
+    start(QStringLiteral("{}"), wideLabels());
+    gateway->setStallLimitMs(3000);
+    static const QString script = QStringLiteral(R"PY(
+import json, select, socket, sys, time
+
+port, per_tick = int(sys.argv[1]), int(sys.argv[2])
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.connect(("127.0.0.1", port))
+s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+buf = b""
+while b"\r\n\r\n" not in buf:
+    buf += s.recv(1)
+buf, taken, parts, shown = b"", 0, [], None
+
+def messages():
+    # Whole text messages in the buffer with the count of bytes taken up to their end; pings answered.
+    global buf
+    while len(buf) >= 2:
+        n, at = buf[1] & 127, 2
+        if n == 126:
+            n, at = int.from_bytes(buf[2:4], "big"), 4
+        elif n == 127:
+            n, at = int.from_bytes(buf[2:10], "big"), 10
+        if len(buf) < at + n:
+            return
+        opcode, fin, payload, end = buf[0] & 15, buf[0] & 128, buf[at:at + n], taken - len(buf) + at + n
+        buf = buf[at + n:]
+        if opcode == 9:
+            s.sendall(bytes([0x8A, 0x80 | len(payload)]) + b"\0\0\0\0" + payload)
+        elif opcode in (0, 1):
+            parts.append(payload)
+            if fin:
+                text = b"".join(parts)
+                parts.clear()
+                yield json.loads(text), len(text), end
+
+def read(limit):
+    global buf, taken
+    chunk = s.recv(limit)
+    if not chunk:
+        print(json.dumps({"closed": True}), flush=True)
+        sys.exit(0)
+    buf += chunk
+    taken += len(chunk)
+    for m, size, end in messages():
+        if m["t"] == "patch":
+            yield m, size, end
+
+greeted = False
+while not greeted:
+    for m, size, end in read(65536):
+        greeted = True
+print("greeted", flush=True)
+wanted, told_at, deadline = None, 0, None
+while True:
+    if wanted is None and select.select([sys.stdin], [], [], 0)[0]:
+        wanted, told_at, deadline = sys.stdin.readline().strip(), taken, time.monotonic() + 30
+        if shown == wanted:
+            print(json.dumps({"ahead": 0, "patch": 0}), flush=True)
+            sys.exit(0)
+    for m, size, end in read(per_tick):
+        shown = next((e.get("text") for e in m["elements"] if e["id"] == "l399"), shown)
+        if wanted is not None and shown == wanted:
+            print(json.dumps({"ahead": end - told_at, "patch": size}), flush=True)
+            sys.exit(0)
+    if deadline and time.monotonic() > deadline:
+        print(json.dumps({"ahead": taken - told_at, "patch": 0, "unseen": True}), flush=True)
+        sys.exit(0)
+    time.sleep(0.1)
+)PY");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(gateway->wsPort()),
+                                                     QStringLiteral("16000")});
+    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(python.readLine().trimmed(), "greeted") << python.readAllStandardError().toStdString();
+    // Some 15 MB of patches in three seconds, against 160 kB a second read.
+    constexpr int kChanges = 150;
+    for (int value = 1; value <= kChanges; ++value) {
+        const QString name = wideName(value);
+        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), name); });
+        spinFor(20);
+    }
+    python.write(wideName(kChanges).toUtf8() + '\n');
+    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 60000));
+    const QJsonObject result = QJsonDocument::fromJson(python.readLine()).object();
+    python.waitForFinished(10000);
+    const QString seen = QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(result.value(QStringLiteral("closed")).toBool()) << box.logLines().join('\n').toStdString();
+    EXPECT_FALSE(result.value(QStringLiteral("unseen")).toBool()) << seen.toStdString();
+    const int patch = result.value(QStringLiteral("patch")).toInt();
+    EXPECT_LT(result.value(QStringLiteral("ahead")).toInt(), 4 * std::max(patch, 100 * 1000)) << seen.toStdString();
+    EXPECT_FALSE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed"))) << box.logLines().join('\n').toStdString();
+}
+
+// A greeting of more than the bound a client may leave unread (a screen of some 11 MB) is served whole,
+// and the patches after it follow: the bound counts what the client left unread before a message.
+TEST_F(Gateway, AGreetingLargerThanTheBacklogBoundIsServed)
+{
+    QString labels;
+    const QString wide(8000, QLatin1Char('x'));
+    for (int i = 0; i < 1400; ++i)
+        labels += QStringLiteral(R"(,{"id":"w%1","type":"Label","props":{"text":"%2"}})").arg(i).arg(wide);
+    start(QStringLiteral("{}"), labels + QStringLiteral(R"(,{"id":"name","type":"Label","bindings":[{"prop":"text","var":"HMI_Name"}]})"));
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(waitFor([&]() { return client.count("session") >= 1 || client.closed; }, 60000));
+    ASSERT_FALSE(client.closed) << box.logLines().join('\n').toStdString();
+    EXPECT_GT(QJsonDocument(client.greeting()).toJson(QJsonDocument::Compact).size(), NetGateway::kMaxBacklogBytes);
+    onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), QStringLiteral("after")); });
+    const auto shownName = [&]() {
+        for (const QJsonValue &e : client.last("patch").value(QStringLiteral("elements")).toArray()) {
+            if (e.toObject().value(QStringLiteral("id")) == QStringLiteral("name"))
+                return e.toObject().value(QStringLiteral("text")).toString();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(waitFor([&]() { return shownName() == QLatin1String("after") || client.closed; }, 30000));
+    EXPECT_FALSE(client.closed) << box.logLines().join('\n').toStdString();
+    EXPECT_EQ(shownName(), QStringLiteral("after"));
+}
+
 // One address holds at most its share of each server's connections; the refusals are one
 // line per address with a count, not one per connection. Its first connections go on.
 TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)

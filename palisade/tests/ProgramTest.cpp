@@ -306,6 +306,38 @@ TEST(Program, ASlotsHistoryOutlivesItsRunAndAKilledRunsUnpackIsRemoved)
     EXPECT_TRUE(QFileInfo::exists(unnamed));
 }
 
+// Packs given as zips from one folder keep a history each; a slot's zip named HMI keeps the slot's.
+TEST(Program, ZipsFromOneFolderKeepAHistoryEach)
+{
+    LogSandbox box;
+    const QString source = box.path(QStringLiteral("src"));
+    writePack(source, {QStringLiteral("main")});
+    const QStringList items{QStringLiteral("index.json=") + QString::fromUtf8(readText(source + QStringLiteral("/index.json"))),
+                            QStringLiteral("screens/main.json=")
+                                + QString::fromUtf8(readText(source + QStringLiteral("/screens/main.json")))};
+    const QString folder = box.path(QStringLiteral("packs"));
+    QDir().mkpath(folder);
+    const struct
+    {
+        const char *zip;
+        const char *history;
+    } cases[] = {{"lineA.zip", "data/lineA"}, {"lineB.zip", "data/lineB"}, {"HMI", "data"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zip);
+        const QString zip = QDir(folder).filePath(QLatin1String(c.zip));
+        ASSERT_TRUE(writeZip(zip, items));
+        QFile::remove(box.logPath());
+        const ProgramRun run = runProgram(box, {QStringLiteral("--no-local"), QStringLiteral("--pack"), zip, QStringLiteral("--http-port"),
+                                                QString::number(freePort()), QStringLiteral("--ws-port"), QString::number(freePort()),
+                                                QStringLiteral("--transfer-port"), QString::number(freePort())},
+                                          QStringLiteral("pack ok"));
+        EXPECT_FALSE(run.finished) << run.out.toStdString();
+        const QString db = QDir(folder).filePath(QLatin1String(c.history)) + QStringLiteral("/hmi.db");
+        EXPECT_TRUE(box.logged(QStringLiteral("history sqlite %1").arg(db))) << readText(box.logPath()).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(db));
+    }
+}
+
 TEST(Program, DeviceZipBesideIndexReadsNoRuntimeJsonAtStart)
 {
     LogSandbox box;

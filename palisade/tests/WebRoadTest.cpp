@@ -371,10 +371,10 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
 
     // The popup's own button writes; its dimmed background closes it.
     EXPECT_EQ(page.command("click pop accept", 30000), "nodialog");
-    ASSERT_EQ(page.command("wait set Set 30000", 40000), "ok") << logLines(dir, "popup|P|ui ").toStdString();
-    EXPECT_EQ(page.command("click set accept", 30000), "nodialog");
+    ASSERT_EQ(page.command("wait popup-set Set 30000", 40000), "ok") << logLines(dir, "popup|P|ui ").toStdString();
+    EXPECT_EQ(page.command("click popup-set accept", 30000), "nodialog");
     EXPECT_TRUE(waitFor([&] { return reg(10) == 9; }, 20000)) << logLines(dir, "SP|ui ").toStdString();
-    ASSERT_EQ(page.command("enter psp 5", 30000), "ok");
+    ASSERT_EQ(page.command("enter popup-psp 5", 30000), "ok");
     EXPECT_TRUE(waitFor([&] { return reg(30) == 5; }, 20000)) << logLines(dir, "SP2|ui ").toStdString();
     if (!QuorvantisTest::screenshotFolder().isEmpty()) {
         const QDir shots(QuorvantisTest::screenshotFolder());
@@ -383,7 +383,7 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
                   "ok");
     }
     ASSERT_EQ(page.command("dim", 30000), "ok");
-    EXPECT_EQ(page.command("gone set 30000", 40000), "ok");
+    EXPECT_EQ(page.command("gone popup-set 30000", 40000), "ok");
 }
 
 // The real window on an X server: palisade with its local display under Xvfb

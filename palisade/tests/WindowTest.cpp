@@ -2596,6 +2596,43 @@ TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
     }
 }
 
+// A bold label is drawn bold on the page as in the window, and a text area keeps its line breaks, wraps a
+// long line at its width and draws its thin frame with round corners.
+TEST_F(RuntimeWindow, TheWebPageDrawsBoldLabelsAndTextAreasAsTheWindowDoes)
+{
+    QString why;
+    if (!WebPagePeer::available(&why))
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+    const QVector<QPair<QString, QRect>> placed = {
+        {R"("type":"Label","props":{"text":"Bold tank","bold":true,"fontSize":28})", {20, 20, 300, 60}},
+        {R"("type":"TextArea","props":{"text":"First line\nSecond line\nThird","strokeWidth":1,"fontSize":18})", {20, 120, 300, 120}},
+        {R"("type":"TextArea","props":{"text":"A long line that the text area wraps at its width","strokeWidth":2,)"
+         R"("stroke":"#F59E0B","fontSize":18})", {400, 120, 200, 120}}};
+    QStringList elements;
+    for (int n = 0; n < placed.size(); ++n) {
+        const QRect &at = placed[n].second;
+        elements.append(QStringLiteral(R"({"id":"k%1","x":%2,"y":%3,"w":%4,"h":%5,%6})")
+                            .arg(n).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(placed[n].first));
+    }
+    const int httpPort = freePort();
+    const int wsPort = freePort();
+    open({QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[%1]})")
+              .arg(elements.join(QLatin1Char(',')))},
+         QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(httpPort).arg(wsPort));
+    openPage(httpPort, wsPort);
+    if (HasFatalFailure())
+        return;
+    QImage windowPicture, pagePicture;
+    screenPictures(QStringLiteral("texts"), placed.size(), &windowPicture, &pagePicture);
+    if (HasFatalFailure())
+        return;
+    const QRgb ground = QColor(bridge->background()).rgb();
+    for (int n = 0; n < placed.size(); ++n) {
+        const QRect &at = placed[n].second;
+        EXPECT_LT(unmatchedShare(windowPicture.copy(at), pagePicture.copy(at), ground), 0.02) << "k" << n;
+    }
+}
+
 // A screen larger than the display is fitted into it whole on the page as in the window: both scale it
 // by the same share, centre it and draw each element at its scaled size.
 TEST_F(RuntimeWindow, TheWebPageFitsALargeScreenIntoTheDisplayAsTheWindowDoes)

@@ -14,8 +14,11 @@
   var dim = null;
   // The key under which the gateway gives this page's drawings.
   var drawingsKey = '';
-  // The elements shown, by id: a patch marked delta carries only those that changed.
+  // The elements shown and their nodes, by layer and id (a popup's element may have the id of one
+  // of the screen below it): a patch marked delta carries only those that changed.
   var shown = Object.create(null);
+  var nodes = Object.create(null);
+  function keyOf(e) { return (e.layer === 'popup' ? 'popup' : 'screen') + ':' + e.id; }
 
   function send(message) {
     if (socket && socket.readyState === WebSocket.OPEN)
@@ -31,24 +34,24 @@
   // A held button is pressed towards the engine until it is let go; the
   // heartbeat keeps the engine's hold watchdog from releasing it meanwhile.
   function press(e) {
-    var id = e.id;
-    if (held[id]) return;
-    held[id] = onScreenOf(e, {});
-    send(onScreenOf(e, { t: 'momentary', elementId: id, phase: 'press' }));
+    var key = keyOf(e);
+    if (held[key]) return;
+    held[key] = onScreenOf(e, { elementId: e.id });
+    send(Object.assign({ t: 'momentary', phase: 'press' }, held[key]));
     if (!heartbeat) {
       heartbeat = setInterval(function () {
-        Object.keys(held).forEach(function (key) {
-          send(Object.assign({ t: 'jogHeartbeat', elementId: key }, held[key]));
+        Object.keys(held).forEach(function (k) {
+          send(Object.assign({ t: 'jogHeartbeat' }, held[k]));
         });
       }, 300);
     }
   }
 
-  function release(id) {
-    if (!held[id]) return;
-    var where = held[id];
-    delete held[id];
-    send(Object.assign({ t: 'momentary', elementId: id, phase: 'release' }, where));
+  function release(key) {
+    if (!held[key]) return;
+    var where = held[key];
+    delete held[key];
+    send(Object.assign({ t: 'momentary', phase: 'release' }, where));
     if (Object.keys(held).length === 0) {
       clearInterval(heartbeat);
       heartbeat = 0;
@@ -121,19 +124,21 @@
   }
   function optionTexts(e) {
     var raw = e.options !== undefined ? e.options : e.items;
-    var list = [];
+    var texts = [];
     if (typeof raw === 'string') {
       raw.split(',').forEach(function (part) {
         var p = part.trim();
         if (p === '') return;
         var eq = p.indexOf('=');
-        list.push(eq >= 0 ? p.substring(eq + 1).trim() : p);
+        texts.push(eq >= 0 ? p.substring(eq + 1).trim() : p);
       });
-    } else if (raw && raw.length !== undefined) {
-      for (var i = 0; i < raw.length; ++i)
-        list.push(typeof raw[i] === 'object' ? String(raw[i].label || raw[i].text || raw[i].key || '') : String(raw[i]));
+    } else {
+      list(raw).forEach(function (option) {
+        texts.push(option !== null && typeof option === 'object' ? String(option.label || option.text || option.key || '')
+          : textOf(option, ''));
+      });
     }
-    return list;
+    return texts;
   }
   // The time as the window's clock writes it: hh:mm:ss, with the date and the weekday when asked.
   function clockText(e, now) {
@@ -175,7 +180,10 @@
     svg.appendChild(s);
     return s;
   }
-  function list(v) { return v && v.length !== undefined && typeof v !== 'string' ? v : []; }
+  // Only a real array is a list: an object with a length (say of a billion) is none.
+  function list(v) { return Array.isArray(v) ? v : []; }
+  // A list's rows as objects: a row that is none (null, a number) is an empty row.
+  function rowsOf(v) { return list(v).map(function (r) { return r !== null && typeof r === 'object' ? r : {}; }); }
 
   function drawAnalogClock(node, e, now) {
     var size = sizeOf(e), w = size.w, h = size.h;
@@ -238,7 +246,7 @@
   function drawChart(node, e) {
     var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
-    var items = list(e.chartItems);
+    var items = rowsOf(e.chartItems);
     if (items.length === 0 || w <= 0 || h <= 0) return;
     var legend = e.showLegend !== false && e.showLegend !== 'false';
     var named = { primary: '#3B82F6', warning: '#F59E0B', danger: '#EF4444', lampOn: '#22C55E' };
@@ -759,7 +767,7 @@
       return;
     }
     var recipes = e.type === 'RecipePanel';
-    var rows = (recipes ? list(e.recipes) : list(e.reports)).map(function (row) { return row || {}; });
+    var rows = rowsOf(recipes ? e.recipes : e.reports);
     var top = recipes ? 0 : 26, rowH = font + 14, listH = h - top - 1 - (recipes ? 38 : 1);
     if (!recipes)
       label(node, shows.parts[0], { left: '8px', top: 0, width: px(Math.max(0, w - 16)), height: '26px', display: 'block', lineHeight: '26px',
@@ -862,9 +870,10 @@
 
   var textPlaces = {
     Image: { justify: 'center', size: 14, colour: '#F5F5F5' }, Gif: { justify: 'center', size: 14, colour: '#F5F5F5' },
-    TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB' },
+    TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB', keepsLines: true },
     Led: { justify: 'flex-end', padding: '0 6px 0 0', colour: '#22C55E', family: 'Consolas, Monaco, monospace' },
-    Label: { padding: '0 4px', size: 16, colour: '#F5F5F5' }, EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5' }
+    Label: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true },
+    EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true }
   };
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
   var symbolKinds = { Image: 1, Gif: 1 };
@@ -961,7 +970,7 @@
       return { text: shows ? textOf(e.codeText !== undefined ? e.codeText : e.text, '') : '', fill: '' };
     }
     case 'Roller': {
-      var rows = e.optionRows && e.optionRows.length !== undefined ? e.optionRows : [];
+      var rows = rowsOf(e.optionRows);
       var selected = num(e.selectedIndex, 0);
       var label = function (i) { return i >= 0 && i < rows.length ? textOf(rows[i].label, '') : ''; };
       return { text: '', parts: [label(selected - 1), label(selected), label(selected + 1)], fill: '' };
@@ -971,19 +980,19 @@
       return { text: textOf(e.alarmText, 'No active alarms'), fill: alarms ? '#7F1D1D' : colour(e.background, '#1F2937') };
     }
     case 'RecipePanel': {
-      var recipes = e.recipes && e.recipes.length !== undefined ? e.recipes : [];
+      var recipes = rowsOf(e.recipes);
       var names = recipes.map(function (r) { return textOf(r.name, '') !== '' ? String(r.name) : textOf(r.id, ''); });
       return { text: '', fill: '', parts: (recipes.length ? names : ['No recipes']).concat(['Load', 'Save']) };
     }
     case 'ReportPanel': {
-      var reports = e.reports && e.reports.length !== undefined ? e.reports : [];
+      var reports = rowsOf(e.reports);
       return { text: '', fill: '', parts: [textOf(e.title, '') !== '' ? String(e.title) : 'Reports'].concat(reports.map(function (r) {
         return textOf(r.name, '') !== '' ? String(r.name) : textOf(r.id, '');
       })) };
     }
     case 'Table': {
       var heads = textOf(e.headers, '').trim() !== '' ? String(e.headers).split(',').map(function (h) { return h.trim(); }) : [];
-      var cells = e.rowList && e.rowList.length !== undefined ? e.rowList : null;
+      var cells = Array.isArray(e.rowList) ? e.rowList : null;
       if (!cells) {
         var raw = textOf(e.rows, '');
         cells = raw.trim() === '' ? [] : raw.split(';').map(function (line) { return line.split(','); });
@@ -993,12 +1002,12 @@
     case 'AlarmTable':
       return { text: '', fill: '', table: { title: null,
         headers: [textOf(e.colTime, 'Time'), textOf(e.colLevel, 'Level'), textOf(e.colMessage, 'Message')],
-        rows: (e.alarmRows && e.alarmRows.length !== undefined ? e.alarmRows : []).map(function (r) {
+        rows: rowsOf(e.alarmRows).map(function (r) {
           return [textOf(r.raiseText, ''), textOf(r.severity, ''), textOf(r.message, '')];
         }), empty: textOf(e.emptyText, 'No alarms') } };
     case 'AuditLog':
       return { text: '', fill: '', table: { title: textOf(e.action, '') !== '' ? 'Log: ' + e.action : 'Operation log', headers: [],
-        rows: (e.auditRows && e.auditRows.length !== undefined ? e.auditRows : []).map(function (r) {
+        rows: rowsOf(e.auditRows).map(function (r) {
           return [textOf(r.timeText, ''), textOf(r.action, ''), textOf(r.target, ''), textOf(r.detail, '')];
         }), empty: textOf(e.emptyText, 'No operations') } };
     case 'Calendar': {
@@ -1043,122 +1052,153 @@
   function render(elements, delta) {
     if (!delta) shown = Object.create(null);
     elements.forEach(function (e) {
-      shown[e.id] = e;
-      var key = 'el-' + e.id;
-      var node = document.getElementById(key);
-      var isInput = e.type === 'Numeric' || e.type === 'Input' || e.type === 'StringInput';
-      var isButton = /Button$/.test(e.type || '');
-      if (!node) {
-        node = document.createElement('div');
-        node.id = key;
-        if (isInput) {
-          var input = document.createElement('input');
-          input.addEventListener('focus', function () { editing = key; });
-          input.addEventListener('blur', function () { editing = null; });
-          input.addEventListener('keydown', function (ev) {
-            if (ev.key !== 'Enter') return;
-            var text = input.value.trim();
-            var number = Number(text);
-            var payload = node.payload || e;
-            if (confirmed(payload, 'enter'))
-              send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
-            input.blur();
-          });
-          node.appendChild(input);
-        } else if (isButton) {
-          // The latest payload decides: confirm and layer may change while the page is open.
-          var id = e.id;
-          node.addEventListener('pointerdown', function () { if (node.payload) press(node.payload); });
-          ['pointerup', 'pointerleave', 'pointercancel'].forEach(function (name) {
-            node.addEventListener(name, function () { release(id); });
-          });
-          node.addEventListener('click', function () { if (node.payload) clickElement(node.payload); });
-        }
-        screenBox.appendChild(node);
-      }
-      node.payload = e;
-      node.className = 'el' + (buttonKinds[e.type] ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
-      node.style.left = (Number(e.x) || 0) * fitX + 'px';
-      node.style.top = (Number(e.y) || 0) * fitY + 'px';
-      node.style.width = sizeOf(e).w + 'px';
-      node.style.height = sizeOf(e).h + 'px';
-      node.style.zIndex = (Number(e.z) || 0) + (e.layer === 'popup' ? 100000 : 0);
-      node.style.display = e.visible === false ? 'none' : 'flex';
-      var shows = look(e);
-      var pieces = pieceKinds[e.type];
-      if (pieces || drawnKinds[e.type]) {
-        // The drawing paints all there is: a radio button is no button face, a chart has no ground.
-        node.style.background = 'transparent';
-      } else if (isInput) {
-        node.style.background = colour(e.background, '#64748B');
-      } else if (shows.level !== undefined) {
-        // A level fills its share of the track, from the left or from the bottom.
-        var share = (shows.level * 100).toFixed(2) + '%';
-        node.style.background = 'linear-gradient(' + (shows.upright ? 'to top' : 'to right') + ', ' + shows.fill + ' ' + share
-          + ', ' + shows.track + ' ' + share + ')';
-      } else {
-        node.style.background = shows.fill || (shows.bare ? 'transparent' : e.background || '');
-      }
-      node.dataset.level = shows.level === undefined ? '' : String(shows.level);
-      // A symbol that is not active is shown faded, as in the window.
-      node.style.opacity = shows.dim ? '0.55' : '';
-      node.style.borderRadius = e.type === 'Lamp' && !shows.bare ? '9999px' : isInput ? '4px' : '';
-      // An input's frame and a lamp's rim as the window draws them.
-      var rim = isInput ? num(e.strokeWidth, e.type === 'StringInput' ? 2 : 1) : e.type === 'Lamp' && !shows.bare ? num(e.strokeWidth, 1) : 0;
-      node.style.border = rim > 0 ? rim + 'px solid ' + colour(e.stroke, isInput ? '#404040' : '#111827') : '';
-      // The text where the window's widget writes it, in its size and colour unless the element names them.
-      var place = textPlaces[e.type] || (/Symbol$/.test(e.type || '') ? textPlaces.Image : {});
-      node.style.justifyContent = place.justify || '';
-      node.style.alignItems = place.align || '';
-      node.style.padding = place.padding || '';
-      node.style.fontFamily = place.family || '';
-      node.style.color = e.color ? String(e.color) : place.colour || '';
-      node.style.fontSize = e.fontSize ? Number(e.fontSize) + 'px' : place.size ? place.size + 'px' : '';
-      node.dataset.value = shownValue(e);
-      node.dataset.fill = shows.fill;
-      node.dataset.drawn = pieces ? 'pieces' : '';
-      if (isInput) {
-        var field = node.firstChild;
-        // A password shows as the window's dots, never as its characters, also while it is typed.
-        field.type = truthy(e.password) ? 'password' : 'text';
-        field.style.textAlign = e.type === 'StringInput' || e.align === 'left' ? 'left' : e.align === 'right' ? 'right' : 'center';
-        field.style.fontSize = num(e.fontSize, 16) + 'px';
-        field.style.color = colour(e.color, '#F9FAFB');
-        if (editing !== key) field.value = shows.text;
-      } else if (drawnKinds[e.type]) {
-        drawnKinds[e.type](node, e);
-      } else if (pieces) {
-        node.textContent = '';
-        pieces(node, e, shows);
-      } else {
-        var picture = shows.picture || '';
-        var img = node.querySelector('img.picture');
-        if (!img !== (picture === '') || node.dataset.caption !== shows.text) {
-          node.textContent = shows.text;
-          node.dataset.caption = shows.text;
-          img = null;
-          if (picture !== '') {
-            img = document.createElement('img');
-            img.className = 'picture';
-            img.alt = '';
-            node.appendChild(img);
-          }
-        }
-        // A new address is loaded into the same picture, which shows the one before until then.
-        if (img && img.dataset.path !== picture) {
-          img.dataset.path = picture;
-          img.src = picture;
-          node.easeUntil = Date.now() + 600;
-        }
-        if (img) img.style.objectFit = shows.stretch ? 'fill' : 'contain';
+      if (e === null || typeof e !== 'object') return;
+      var key = keyOf(e);
+      shown[key] = e;
+      var node = nodes[key];
+      try {
+        draw(e, key, node);
+      } catch (err) {
+        // One element the page cannot draw is left empty; the others are drawn.
+        node = nodes[key];
+        if (node) node.textContent = '';
+        if (window.console) console.warn('element ' + e.id + ' not drawn: ' + err);
       }
     });
     if (delta) return;
-    Array.prototype.slice.call(screenBox.children).forEach(function (node) {
-      if (node.id !== 'popup-dim' && !shown[node.id.slice(3)]) screenBox.removeChild(node);
+    Object.keys(nodes).forEach(function (key) {
+      if (shown[key]) return;
+      nodes[key].remove();
+      delete nodes[key];
     });
-    Object.keys(held).forEach(function (id) { if (!shown[id]) release(id); });
-    showDim(elements.some(function (e) { return e.layer === 'popup'; }));
+    Object.keys(held).forEach(function (key) { if (!shown[key]) release(key); });
+    showDim(elements.some(function (e) { return e && e.layer === 'popup'; }));
+  }
+
+  function draw(e, key, node) {
+    var isInput = e.type === 'Numeric' || e.type === 'Input' || e.type === 'StringInput';
+    var isButton = /Button$/.test(e.type || '');
+    // A node is made for its kind: an element that changed its kind gets a new one.
+    if (node && node.kind !== e.type) {
+      node.remove();
+      node = null;
+    }
+    if (!node) {
+      node = document.createElement('div');
+      node.kind = e.type;
+      // The screen's elements by their id, a popup's apart from them.
+      node.id = (e.layer === 'popup' ? 'el-popup-' : 'el-') + e.id;
+      nodes[key] = node;
+      if (isInput) {
+        var input = document.createElement('input');
+        input.addEventListener('focus', function () { editing = key; });
+        input.addEventListener('blur', function () { editing = null; });
+        input.addEventListener('keydown', function (ev) {
+          if (ev.key !== 'Enter') return;
+          var text = input.value.trim();
+          var number = Number(text);
+          var payload = node.payload || e;
+          if (confirmed(payload, 'enter'))
+            send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
+          input.blur();
+        });
+        node.appendChild(input);
+      } else if (isButton) {
+        // The latest payload decides: confirm may change while the page is open.
+        node.addEventListener('pointerdown', function () { if (node.payload) press(node.payload); });
+        ['pointerup', 'pointerleave', 'pointercancel'].forEach(function (name) {
+          node.addEventListener(name, function () { release(key); });
+        });
+        node.addEventListener('click', function () { if (node.payload) clickElement(node.payload); });
+      }
+      screenBox.appendChild(node);
+    }
+    node.payload = e;
+    node.className = 'el' + (buttonKinds[e.type] ? ' button' : '') + (e.layer === 'popup' ? ' popup' : '') + (e.quality && e.quality !== 'good' ? ' bad' : '');
+    node.style.left = (Number(e.x) || 0) * fitX + 'px';
+    node.style.top = (Number(e.y) || 0) * fitY + 'px';
+    node.style.width = sizeOf(e).w + 'px';
+    node.style.height = sizeOf(e).h + 'px';
+    node.style.zIndex = (Number(e.z) || 0) + (e.layer === 'popup' ? 100000 : 0);
+    node.style.display = e.visible === false ? 'none' : 'flex';
+    var shows = look(e);
+    var pieces = pieceKinds[e.type];
+    if (pieces || drawnKinds[e.type]) {
+      // The drawing paints all there is: a radio button is no button face, a chart has no ground.
+      node.style.background = 'transparent';
+    } else if (isInput) {
+      node.style.background = colour(e.background, '#64748B');
+    } else if (shows.level !== undefined) {
+      // A level fills its share of the track, from the left or from the bottom.
+      var share = (shows.level * 100).toFixed(2) + '%';
+      node.style.background = 'linear-gradient(' + (shows.upright ? 'to top' : 'to right') + ', ' + shows.fill + ' ' + share
+        + ', ' + shows.track + ' ' + share + ')';
+    } else {
+      node.style.background = shows.fill || (shows.bare ? 'transparent' : e.background || '');
+    }
+    node.dataset.level = shows.level === undefined ? '' : String(shows.level);
+    // A symbol that is not active is shown faded, as in the window.
+    node.style.opacity = shows.dim ? '0.55' : '';
+    node.style.borderRadius = e.type === 'Lamp' && !shows.bare ? '9999px' : isInput ? '4px' : '';
+    // An input's frame and a lamp's rim as the window draws them.
+    var rim = isInput ? num(e.strokeWidth, e.type === 'StringInput' ? 2 : 1) : e.type === 'Lamp' && !shows.bare ? num(e.strokeWidth, 1) : 0;
+    node.style.border = rim > 0 ? rim + 'px solid ' + colour(e.stroke, isInput ? '#404040' : '#111827') : '';
+    // The text where the window's widget writes it, in its size and colour unless the element names them.
+    var place = textPlaces[e.type] || (/Symbol$/.test(e.type || '') ? textPlaces.Image : {});
+    node.style.justifyContent = place.justify || '';
+    node.style.alignItems = place.align || '';
+    node.style.padding = place.padding || '';
+    node.style.fontFamily = place.family || '';
+    node.style.color = e.color ? String(e.color) : place.colour || '';
+    node.style.fontSize = e.fontSize ? Number(e.fontSize) + 'px' : place.size ? place.size + 'px' : '';
+    node.style.fontWeight = place.takesBold && truthy(e.bold) ? 'bold' : '';
+    node.style.whiteSpace = place.keepsLines ? 'pre-wrap' : '';
+    node.style.overflowWrap = place.keepsLines ? 'anywhere' : '';
+    if (e.type === 'TextArea') {
+      // The window's text area: its frame of strokeWidth (none unless given) with round corners.
+      var frame = num(e.strokeWidth, 0);
+      node.style.border = frame > 0 ? frame + 'px solid ' + colour(e.stroke, '#475569') : '';
+      node.style.borderRadius = '4px';
+      node.style.background = colour(e.background, 'transparent');
+    }
+    node.dataset.value = shownValue(e);
+    node.dataset.fill = shows.fill;
+    node.dataset.drawn = pieces ? 'pieces' : '';
+    if (isInput) {
+      var field = node.firstChild;
+      // A password shows as the window's dots, never as its characters, also while it is typed.
+      field.type = truthy(e.password) ? 'password' : 'text';
+      field.style.textAlign = e.type === 'StringInput' || e.align === 'left' ? 'left' : e.align === 'right' ? 'right' : 'center';
+      field.style.fontSize = num(e.fontSize, 16) + 'px';
+      field.style.color = colour(e.color, '#F9FAFB');
+      if (editing !== key) field.value = shows.text;
+    } else if (drawnKinds[e.type]) {
+      drawnKinds[e.type](node, e);
+    } else if (pieces) {
+      node.textContent = '';
+      pieces(node, e, shows);
+    } else {
+      var picture = shows.picture || '';
+      var img = node.querySelector('img.picture');
+      if (!img !== (picture === '') || node.dataset.caption !== shows.text) {
+        node.textContent = shows.text;
+        node.dataset.caption = shows.text;
+        img = null;
+        if (picture !== '') {
+          img = document.createElement('img');
+          img.className = 'picture';
+          img.alt = '';
+          node.appendChild(img);
+        }
+      }
+      // A new address is loaded into the same picture, which shows the one before until then.
+      if (img && img.dataset.path !== picture) {
+        img.dataset.path = picture;
+        img.src = picture;
+        node.easeUntil = Date.now() + 600;
+      }
+      if (img) img.style.objectFit = shows.stretch ? 'fill' : 'contain';
+    }
   }
 
   function onMessage(event) {
@@ -1187,6 +1227,7 @@
       screenBox.textContent = '';
       dim = null;
       shown = Object.create(null);
+      nodes = Object.create(null);
     }
   }
 
@@ -1205,10 +1246,10 @@
 
   // Clocks run and pipes flow between patches, as the window's do, and moving scenes are fetched again.
   setInterval(function () {
-    Object.keys(shown).forEach(function (id) {
-      var e = shown[id];
+    Object.keys(shown).forEach(function (key) {
+      var e = shown[key];
       var node = e.type === 'Clock' || e.type === 'AnalogClock' || isScene(String(e.type || '')) || flowing(e)
-        ? document.getElementById('el-' + id) : null;
+        ? nodes[key] : null;
       if (!node) return;
       if (e.type === 'Clock') node.textContent = clockText(e, new Date());
       else if (e.type === 'Pipe') { node.textContent = ''; drawShape(node, e); }

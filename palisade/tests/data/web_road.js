@@ -1,7 +1,7 @@
 // Drives Debian's chromium, headless, through puppeteer-core for the web road
 // test: opens the runtime's page and answers one line per command line.
 //   node web_road.js            prints "READY 0" at once
-// Commands:
+// Commands (a popup's element is named popup-<elementId>):
 //   open <url>                             launches the browser and loads the page: "ok"
 //   text <elementId>                       "text <shown value>" once something shows
 //   wait <elementId> <value> <ms>          "ok" when it shows the value, else "fail <shown>"
