@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the IDE.
+# Installs what is missing, builds the programs (not the tests and benchmarks), and starts the IDE.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" installation
 build="${QUORVANTIS_BUILD_DIR:-$root/build}"
+source "$root/scripts/program-environment.sh"
 if [ -x "$build/bin/Quorvantis" ]; then
     exec "$build/bin/Quorvantis" "$@"
 fi

@@ -5,9 +5,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 build="${QUORVANTIS_BUILD_DIR:-$root/build}"
-if [ "$(id -u)" -eq 0 ]; then
-    export QTWEBENGINE_DISABLE_SANDBOX=1
-fi
+source "$root/scripts/program-environment.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # The run ends with the list of skipped tests and why each was skipped: a test whose peer or tool is

@@ -40,16 +40,18 @@ function(quorvantis_record_target name kind)
     set_property(GLOBAL PROPERTY QUORVANTIS_TARGET_${name}_DEPENDS "${ARG_DEPENDS}")
 endfunction()
 
-# quorvantis_add_library(<name> [STATIC|SHARED|OBJECT|INTERFACE] SOURCES <files...>
+# quorvantis_add_library(<name> [STATIC|SHARED|OBJECT|INTERFACE] [TEST] SOURCES <files...>
 #                        [DEPENDS <targets...>] [PRIVATE_DEPENDS <targets...>]
 #                        [HEADERS_OF <targets...>])
 # DEPENDS are used by the library's headers and passed on to its users;
 # PRIVATE_DEPENDS only by its sources. HEADERS_OF names libraries whose headers
 # are used without linking them (an OBJECT library whose objects reach the
 # program another way). OBJECT libraries are position-independent, as they are
-# compiled into shared libraries and programs alike.
+# compiled into shared libraries and programs alike. A SHARED library is part
+# of the installation (a library the programs link or a plug-in they load)
+# unless it is a TEST one, a stand-in only tests load.
 function(quorvantis_add_library name)
-    cmake_parse_arguments(ARG "STATIC;SHARED;OBJECT;INTERFACE" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS;HEADERS_OF" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC;SHARED;OBJECT;INTERFACE;TEST" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS;HEADERS_OF" ${ARGN})
     quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
     if(ARG_INTERFACE)
         add_library(${name} INTERFACE ${ARG_SOURCES})
@@ -59,6 +61,9 @@ function(quorvantis_add_library name)
         set(type STATIC)
         if(ARG_SHARED)
             set(type SHARED)
+            if(NOT ARG_TEST)
+                set_property(GLOBAL APPEND PROPERTY QUORVANTIS_INSTALLED_TARGETS ${name})
+            endif()
         elseif(ARG_OBJECT)
             set(type OBJECT)
         endif()
@@ -84,6 +89,16 @@ function(quorvantis_add_program name)
     target_include_directories(${name} PRIVATE "${root}")
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     quorvantis_record_target(${name} program SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY QUORVANTIS_INSTALLED_TARGETS ${name})
+endfunction()
+
+# The target "installation": every program with the shared libraries and
+# plug-ins they link or load, without the tests and benchmarks; run.sh builds
+# only it.
+function(quorvantis_add_installation_target)
+    get_property(targets GLOBAL PROPERTY QUORVANTIS_INSTALLED_TARGETS)
+    add_custom_target(installation)
+    add_dependencies(installation ${targets})
 endfunction()
 
 # Writes the map of every declared target and registers the check over it.

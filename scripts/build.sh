@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the whole suite into build/ (Ninja, ccache shared across clones).
+# Configures and builds the targets named, the whole suite when none is, into build/ (Ninja, ccache shared
+# across clones).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$root"
@@ -9,4 +10,4 @@ build="${QUORVANTIS_BUILD_DIR:-$root/build}"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}

@@ -232,6 +232,17 @@ bool commitSaveFile(QSaveFile &file, qint64 expectedSize, QString *error)
     return false;
 }
 
+bool syncFolder(const QString &folder, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (!synced && error)
+        *error = systemError();
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
 bool canReplaceFile(const QString &path)
 {
     const QFileInfo info(path);

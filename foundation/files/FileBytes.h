@@ -74,6 +74,9 @@ private:
 // the previous file stays. commit() alone reports success after a short
 // final write of the buffered device.
 [[nodiscard]] bool commitSaveFile(QSaveFile &file, qint64 expectedSize, QString *error = nullptr);
+// Puts the names a folder holds on the disk (fsync of the folder): after
+// files were moved or linked into it, they are there to stay only then.
+[[nodiscard]] bool syncFolder(const QString &folder, QString *error = nullptr);
 // Whether a writer that moves its finished file into place may replace the
 // one at path: there is none, or it is a file this process may write.
 [[nodiscard]] bool canReplaceFile(const QString &path);

@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
@@ -199,6 +201,48 @@ HmiManagerFrame::~HmiManagerFrame()
     screenTreeItems.clear();
 }
 
+namespace {
+
+// A page's row of buttons in a strip that scrolls sideways where the frame is
+// narrower than the row: the row never widens the frame, nor the main window
+// holding it, past the screen.
+class ButtonStrip : public QScrollArea
+{
+public:
+    explicit ButtonStrip(QHBoxLayout *row)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *content = new QWidget(this);
+        content->setLayout(row);
+        setWidget(content);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize content = widget()->sizeHint();
+        const bool scrolls = width() < widget()->minimumSizeHint().width();
+        return {content.width(), content.height() + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // Its height follows its width: the scroll bar comes and goes.
+        updateGeometry();
+    }
+};
+
+QWidget *buttonStrip(QHBoxLayout *row)
+{
+    return new ButtonStrip(row);
+}
+
+} // namespace
+
 QWidget *HmiManagerFrame::addPage(const QString &text, const QString &key)
 {
     auto *page = new QWidget(tabs);
@@ -265,7 +309,7 @@ void HmiManagerFrame::buildPages()
         screenButtons.append(rowButton(row, page, text));
         fixDefaults(screenButtons.last());
     }
-    pageLayout->addLayout(row);
+    pageLayout->addWidget(buttonStrip(row));
     connect(startupCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::onStartupChanged);
     connect(previewStartup, &QPushButton::clicked, this, &HmiManagerFrame::previewFromStartup);
     connect(screenButtons.at(0), &QPushButton::clicked, this, &HmiManagerFrame::newScreenTriggered);
@@ -291,7 +335,7 @@ void HmiManagerFrame::buildPages()
     connect(rowButton(row, page, tr("Set as default")), &QPushButton::clicked, this,
             &HmiManagerFrame::setDefaultTemplateTriggered);
     connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedTemplate);
-    pageLayout->addLayout(row);
+    pageLayout->addWidget(buttonStrip(row));
     connect(defaultTemplateCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &HmiManagerFrame::onDefaultTemplateChanged);
     connect(templateTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(templateTable); });
@@ -305,7 +349,7 @@ void HmiManagerFrame::buildPages()
     connect(rowButton(row, page, tr("New dialog")), &QPushButton::clicked, this, &HmiManagerFrame::newDialogTriggered);
     connect(rowButton(row, page, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedDialog);
     connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedDialog);
-    pageLayout->addLayout(row);
+    pageLayout->addWidget(buttonStrip(row));
     connect(dialogTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(dialogTable); });
     installGalleryViews(page, pageLayout, dialogTable, row);
 
@@ -321,7 +365,7 @@ void HmiManagerFrame::buildPages()
     pageLayout->addWidget(navTable);
     row = buttonRow();
     finishRow(page, navTable, row, false);
-    pageLayout->addLayout(row);
+    pageLayout->addWidget(buttonStrip(row));
     connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::applyNavEdits);
 
     // The list pages whose handlers come with their own parts of the designer.
@@ -332,7 +376,7 @@ void HmiManagerFrame::buildPages()
         finishRow(listPageWidget, *table, listRow, true);
         for (const QString &button : buttons)
             rowButton(listRow, listPageWidget, button);
-        pageLayout->addLayout(listRow);
+        pageLayout->addWidget(buttonStrip(listRow));
         return listPageWidget;
     };
     const QStringList exchange = {tr("Import"), tr("Export"), tr("Print"), tr("Add"), tr("Edit"), tr("Delete")};
@@ -369,7 +413,7 @@ void HmiManagerFrame::buildPages()
     finishRow(page, userTable, row, true);
     for (const QString &button : exchange)
         rowButton(row, page, button);
-    pageLayout->addLayout(row);
+    pageLayout->addWidget(buttonStrip(row));
 
     // Runtime settings.
     page = addPage(tr("Runtime"), QStringLiteral("runtime"));
@@ -434,7 +478,7 @@ void HmiManagerFrame::buildPages()
     addAiButtons(row, page, true);
     for (const QString &button : exchange)
         rowButton(row, page, button);
-    pageLayout->addLayout(row);
+    pageLayout->addWidget(buttonStrip(row));
 
     plainListPage(tr("Scripts"), QStringLiteral("scripts"), &scriptTable, {tr("Id"), tr("Description"), tr("Script")},
                   editing);
@@ -453,14 +497,14 @@ void HmiManagerFrame::buildPages()
     top->addWidget(defaultLanguageCombo, 1);
     rowButton(top, page, tr("Add language"));
     rowButton(top, page, tr("Remove language"));
-    pageLayout->addLayout(top);
+    pageLayout->addWidget(buttonStrip(top));
     localeTable = new HmiAiTable(3, page);
     pageLayout->addWidget(localeTable);
     row = buttonRow();
     finishRow(page, localeTable, row, true);
     for (const QString &button : exchange)
         rowButton(row, page, button);
-    pageLayout->addLayout(row);
+    pageLayout->addWidget(buttonStrip(row));
 
     page = plainListPage(tr("Resources"), QStringLiteral("resources"), &resourceTable,
                          {tr("Path"), tr("Kind"), tr("File size"), tr("Nodes"), tr("Used by")},
@@ -572,7 +616,7 @@ void HmiManagerFrame::installSearchBar(QHBoxLayout *row, QWidget *page, QTableWi
     record.caseButton = optionButton(QStringLiteral("Aa"), tr("Case sensitive match"));
     record.wholeWordButton = optionButton(QStringLiteral("ab|"), tr("Match whole words"));
     record.regexButton = optionButton(QStringLiteral(".*"), tr("Use regular expression"));
-    record.countLabel = new QLabel(QStringLiteral("0 of 0"), bar);
+    record.countLabel = new QLabel(tr("%1 of %2").arg(0).arg(0), bar);
     record.countLabel->setObjectName(QStringLiteral("stSearchCount"));
     record.countLabel->setFixedHeight(inner);
     record.countLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -645,13 +689,14 @@ namespace {
 void showSearchStatus(QLineEdit *edit, QLabel *count, const QList<int> &rows, int current, bool invalid)
 {
     bool notFound = false;
+    const QString none = HmiManagerFrame::tr("%1 of %2").arg(0).arg(0);
     if (invalid || edit->text().isEmpty()) {
-        count->setText(QStringLiteral("0 of 0"));
+        count->setText(none);
     } else if (!rows.isEmpty()) {
         const int shown = current < 0 || current >= rows.size() ? 1 : current + 1;
-        count->setText(QStringLiteral("%1 of %2").arg(shown).arg(rows.size()));
+        count->setText(HmiManagerFrame::tr("%1 of %2").arg(shown).arg(rows.size()));
     } else {
-        count->setText(QStringLiteral("0 of 0"));
+        count->setText(none);
         notFound = true;
     }
     edit->setProperty("st_notfound", notFound);

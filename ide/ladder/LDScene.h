@@ -303,6 +303,7 @@ private:
     bool placeTypedEntry(const InstructionEntry &entry);
     int m_loadedColumns = 0;
     QPointer<QObject> m_typingDialog; // a DialogCmdInput
+    QPointer<QObject> m_closedTypingDialog; // the last one Return closed, hidden
     int m_typedEntries = 0;
 };
 

@@ -33,7 +33,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QRubberBand>
+#include <QWindow>
 
 #include <cmath>
 
@@ -55,6 +57,12 @@ bool isLibraryBox(const Element *e)
 {
     const auto *box = dynamic_cast<const UserFunc_Element *>(e);
     return box && box->isLibraryCall();
+}
+
+void handKey(const QKeyEvent *key, QWidget *target)
+{
+    QKeyEvent handed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+    QCoreApplication::sendEvent(target, &handed);
 }
 
 // While a typed letter's instruction dialog is open, the keys the window
@@ -85,10 +93,7 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            QKeyEvent handed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                             ushort(key->count()));
-            QCoreApplication::sendEvent(m_dialog->lineEdit(), &handed);
+            handKey(static_cast<QKeyEvent *>(event), m_dialog->lineEdit());
             return true;
         }
         case QEvent::ShortcutOverride:
@@ -108,6 +113,59 @@ protected:
 private:
     DialogCmdInput *m_dialog;
     QWidget *m_editorWindow;
+};
+
+// The keys the window system still sends to a typing dialog that Return
+// closed, while it moves the focus on, go to the dialog the scene has open
+// now, or to the editor's view, where the next letter opens the next dialog.
+class LateKeys : public QObject
+{
+public:
+    LateKeys(DialogCmdInput *closed, LDScene *scene)
+        : QObject(closed)
+        , m_closed(closed)
+        , m_scene(scene)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~LateKeys() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
+            && event->type() != QEvent::ShortcutOverride)
+            return false;
+        if (!watched->isWidgetType() || !isClosedDialogs(static_cast<QWidget *>(watched)->window()))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        QWidget *target = nullptr;
+        if (DialogCmdInput *open = m_scene ? m_scene->typingDialog() : nullptr)
+            target = open->lineEdit();
+        else if (m_scene && !m_scene->views().isEmpty())
+            target = m_scene->views().first();
+        if (!target)
+            return false;
+        handKey(static_cast<QKeyEvent *>(event), target);
+        return true;
+    }
+
+private:
+    // The dialog's window or one of its own, as its line's proposals.
+    bool isClosedDialogs(const QObject *window) const
+    {
+        for (const QObject *o = window; o; o = o->parent()) {
+            if (o == m_closed)
+                return true;
+        }
+        return false;
+    }
+
+    DialogCmdInput *m_closed;
+    QPointer<LDScene> m_scene;
 };
 
 } // namespace
@@ -403,7 +461,12 @@ void LDScene::typingDialogFinished(int result)
     m_typingDialog = nullptr;
     if (!dialog)
         return;
-    dialog->deleteLater();
+    // The closed dialog stays, hidden, until the next one closes: a window
+    // that is gone would lose the keys still on their way to it.
+    if (m_closedTypingDialog)
+        m_closedTypingDialog->deleteLater();
+    m_closedTypingDialog = dialog;
+    new LateKeys(dialog, this);
     InstructionEntry entry;
     if (result == QDialog::Accepted) {
         LadderDialogs::readInstructionEntry(*dialog, &entry);

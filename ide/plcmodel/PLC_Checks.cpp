@@ -110,7 +110,7 @@ bool PLC::checkInstruction(const QString &line, QStringList &messages,
         return d->name() == mnemonic || d->name() + QLatin1Char('P') == mnemonic;
     });
     if (def == instructions.end()) {
-        messages.append(QStringLiteral("Instruction not supported"));
+        messages.append(tr("Instruction not supported"));
         return false;
     }
     const PLCFun &definition = **def;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -315,7 +316,65 @@ bool folderHoldsCopy(const QString &copy, const QString &target, const QStringLi
     return true;
 }
 
+// The folders of the project's own entries and the project folder itself, synced once the staged entries are
+// in: their names, the links to unchanged files among them, are on the disk only then.
+bool syncSavedFolders(const QString &target, const QStringList &ownNames)
+{
+    QStringList folders;
+    for (const QString &name : ownNames) {
+        const QFileInfo entry(target + QLatin1Char('/') + name);
+        if (entry.isSymLink() || !entry.isDir())
+            continue;
+        folders.append(entry.filePath());
+        QDirIterator it(entry.filePath(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            folders.append(it.next());
+    }
+    folders.append(target);
+    for (const QString &folder : qAsConst(folders)) {
+        if (!syncFolder(folder))
+            return false;
+    }
+    return true;
+}
+
+// What the project's own entries in its folder hold as last saved: about
+// the size its copy is going to have. The backups beside them are not counted.
+qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
+{
+    qint64 bytes = 0;
+    const QDir folder(save.folder);
+    for (const QString &name : save.ownNames) {
+        const QFileInfo entry(folder.filePath(name));
+        if (!entry.isDir()) {
+            bytes += entry.isFile() ? entry.size() : 0;
+            continue;
+        }
+        QDirIterator files(entry.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            bytes += files.fileInfo().size();
+        }
+    }
+    return bytes;
+}
+
 } // namespace
+
+// Memory-backed where the system has such a folder for this user or for
+// everyone with room to spare for the copy (a copy that does not fit would
+// fail the save), so that the copy costs no disk writes.
+QString ProjectMag::savedCopyParent(const FolderSave &save)
+{
+    const qint64 wanted = 2 * savedProjectBytes(save) + (qint64(64) << 20);
+    for (const QByteArray &candidate : {qgetenv("XDG_RUNTIME_DIR"), QByteArray("/dev/shm")}) {
+        const QFileInfo folder(QFile::decodeName(candidate));
+        if (!candidate.isEmpty() && folder.isDir() && folder.isWritable()
+            && QStorageInfo(folder.absoluteFilePath()).bytesAvailable() >= wanted)
+            return folder.absoluteFilePath();
+    }
+    return QDir::tempPath();
+}
 
 bool ProjectMag::swapInSavedProject(const QString &staging)
 {
@@ -341,7 +400,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                                 save.publishInfo);
-    return staged && swapInStaged(target, staging.path(), save.ownNames);
+    return staged && swapInStaged(target, staging.path(), save.ownNames) && syncSavedFolders(target, save.ownNames);
 }
 
 void ProjectMag::holdSavesUntil(const QFuture<void> &write)
@@ -363,23 +422,19 @@ bool ProjectMag::saveProject()
         ModernMessageBox::warning(nullptr, tr("Save Project"), tr("Can't create the project folder: %1").arg(target));
         return false;
     }
-    // The whole project is written beside the old one first; the old one is
-    // replaced only when the new one is complete.
-    QTemporaryDir staging(target + QStringLiteral("/.qv-saving-XXXXXX"));
-    bool ok = staging.isValid();
-    if (ok && password.isEmpty()) {
-        ok = saveProjectFile(staging.path() + QLatin1Char('/'));
-    } else if (ok) {
-        QTemporaryDir plain;
-        ok = plain.isValid() && saveProjectFile(plain.path() + QLatin1Char('/'));
-        if (ok && !compressDirectory(plain.path(), staging.path() + QStringLiteral("/prj.data"), password,
-                                     publishInfoJson())) {
-            qWarning().noquote() << "saveProjectToFold compressDirectory failed:" << target + QStringLiteral("/prj.data");
-            ok = false;
-        }
+    // The whole project is written into a private copy first, file by file
+    // without a sync each; then only the files that differ from the folder's
+    // reach the disk, beside the old ones, which are replaced only when every
+    // new one is whole.
+    const FolderSave save = folderSave();
+    QTemporaryDir copy(savedCopyParent(save) + QStringLiteral("/qv-saving-XXXXXX"));
+    bool ok = copy.isValid();
+    if (ok) {
+        const ScratchWriteScope scratch(copy.path());
+        ok = saveProjectFile(copy.path() + QLatin1Char('/'));
     }
     if (ok)
-        ok = swapInSavedProject(staging.path());
+        ok = writeSavedCopy(save, copy.path());
     if (!ok)
         warnSaveFailed();
     return ok;

@@ -210,6 +210,9 @@ public:
         QStringList ownNames;
     };
     FolderSave folderSave() const;
+    // The folder for such a copy: memory-backed where the system has one with room for it, else the
+    // usual temporary folder.
+    static QString savedCopyParent(const FolderSave &save);
     static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder);
     void holdSavesUntil(const QFuture<void> &write);
     void waitForHeldSave();

@@ -9,12 +9,10 @@
 #include <project/ProjectMag.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <future>
@@ -37,43 +35,6 @@ bool writeJsonInto(const QString &folder, const QString &entry, const QJsonObjec
 {
     const QString path = folder + QLatin1Char('/') + entry;
     return QDir().mkpath(QFileInfo(path).absolutePath()) && writeJson(path, object, format);
-}
-
-// What the project's own entries in its folder hold as last saved: about
-// the size its copy is going to have. The backups beside them are not counted.
-qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
-{
-    qint64 bytes = 0;
-    const QDir folder(save.folder);
-    for (const QString &name : save.ownNames) {
-        const QFileInfo entry(folder.filePath(name));
-        if (!entry.isDir()) {
-            bytes += entry.isFile() ? entry.size() : 0;
-            continue;
-        }
-        QDirIterator files(entry.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            files.next();
-            bytes += files.fileInfo().size();
-        }
-    }
-    return bytes;
-}
-
-// Where the copy of a snapshot is written: memory-backed where the system
-// has such a folder for this user or for everyone and it has room to spare
-// for the copy (a copy that does not fit would fail the turn's backup), so
-// that the copy costs no disk writes; otherwise the usual temporary folder.
-QString copyParentFolder(qint64 projectBytes)
-{
-    const qint64 wanted = 2 * projectBytes + (qint64(64) << 20);
-    for (const QByteArray &candidate : {qgetenv("XDG_RUNTIME_DIR"), QByteArray("/dev/shm")}) {
-        const QFileInfo folder(QFile::decodeName(candidate));
-        if (!candidate.isEmpty() && folder.isDir() && folder.isWritable()
-            && QStorageInfo(folder.absoluteFilePath()).bytesAvailable() >= wanted)
-            return folder.absoluteFilePath();
-    }
-    return QDir::tempPath();
 }
 
 } // namespace
@@ -181,7 +142,7 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
     parts.save = project->folderSave();
     parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
-    parts.copy = std::make_unique<QTemporaryDir>(copyParentFolder(savedProjectBytes(parts.save))
+    parts.copy = std::make_unique<QTemporaryDir>(ProjectMag::savedCopyParent(parts.save)
                                                  + QStringLiteral("/qv-snapshot-XXXXXX"));
     if (!parts.copy->isValid())
         return nullptr;

@@ -1765,3 +1765,85 @@ TEST_F(TypedLines, ABlockIsCalledByItsTypedName)
     typing({QStringLiteral("motor m2")}, [this] { QTest::keyClick(currentView(), Qt::Key_Return); });
     EXPECT_EQ(boxes, QStringList({"Error|Sub modules and interrupt modules  cannot call anything"}));
 }
+
+namespace {
+
+// A user typing on, one key every interval ms (0: one each turn of the event
+// loop), as the window system delivers the keys: to the window it holds to
+// have the focus, which learns of a new focus only every second key. A key
+// for a window that is gone is lost. '\n' is Return, '\v' the Down key.
+class Typist : public QObject
+{
+public:
+    Typist(const QString &keys, int interval)
+        : m_keys(keys)
+        , m_focused(QGuiApplication::focusWindow())
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { typeNext(); });
+        m_timer.start(interval);
+    }
+    bool done() const { return m_next >= m_keys.size(); }
+    int lostKeys() const { return m_lost; }
+
+private:
+    void typeNext()
+    {
+        if (done()) {
+            m_timer.stop();
+            return;
+        }
+        const QChar key = m_keys.at(m_next++);
+        int code = key.toUpper().unicode();
+        if (key == QLatin1Char('\n'))
+            code = Qt::Key_Return;
+        else if (key == QLatin1Char('\v'))
+            code = Qt::Key_Down;
+        const QString text = code == Qt::Key_Down ? QString() : QString(key == QLatin1Char('\n') ? QChar('\r') : key);
+        // The press may close its window: the release then goes nowhere, as for any window that is gone.
+        const QPointer<QWindow> window = m_focused;
+        if (!window)
+            ++m_lost;
+        else
+            QTest::sendKeyEvent(QTest::Press, window, Qt::Key(code), text, Qt::NoModifier);
+        if (window)
+            QTest::sendKeyEvent(QTest::Release, window, Qt::Key(code), text, Qt::NoModifier);
+        if (m_next % 2 == 0)
+            m_focused = QGuiApplication::focusWindow();
+    }
+
+    QString m_keys;
+    int m_next = 0;
+    int m_lost = 0;
+    QPointer<QWindow> m_focused;
+    QTimer m_timer;
+};
+
+} // namespace
+
+// Rungs typed on as a user types them: a line, Return, the next line straight
+// after, at 0 to 40 ms a key. The Return that enters a contact opens the next
+// cell's dialog, the one that enters a box or coil ends the typing and the
+// next letter opens a dialog again; the keys that the window system still
+// sends to the closed dialog or to the editor reach the dialog of their line
+// in order, and every line is placed as typed.
+TEST_F(TypedLines, KeysTypedOnAcrossTheChangeOfDialogsReachTheNextInOrder)
+{
+    for (int interval : {0, 10, 20, 40}) {
+        SCOPED_TRACE(interval);
+        editor->newProgram();
+        putIn({contact(0, 1, "X1")});
+        cursor(0, 0);
+        QWidget *window = currentView()->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        currentView()->setFocus();
+        ModalAnswerer answerer;
+        Typist typist(QStringLiteral("hline1\nadd d20 k1 d21\n\vmov d52 d53\n"), interval);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typist.done() && !sc()->typingDialog(); }, 20000));
+        EXPECT_EQ(typist.lostKeys(), 0);
+        EXPECT_EQ(answerer.texts, QStringList());
+        EXPECT_EQ(cells(), QStringList({"FB_TYPE@1,0", "FB_TYPE@1,1", "LD_TYPE@0,1", "LINE_TYPE@0,0"}));
+        EXPECT_EQ(operandsAt(1, 0), QStringLiteral("D20 K1 D21"));
+        EXPECT_EQ(operandsAt(1, 1), QStringLiteral("D52 D53"));
+    }
+}

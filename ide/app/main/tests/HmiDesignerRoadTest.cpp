@@ -31,6 +31,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -398,4 +400,58 @@ TEST_F(HmiDesignerRoad, TheScriptEditorsGutterNumbersTheLines)
                 ++grey;
     EXPECT_GT(grey, 10);
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// New project, Add Device, a double click on HMI and then on Main, in a
+// window as wide as a screen of 1600 by 900: the window keeps its width and
+// the project tree its own; the designer's rows of buttons scroll sideways
+// where the frame is narrower than they are.
+TEST_F(HmiDesignerRoad, TheWindowKeepsItsWidthAndTheTreeItsOwnWithTheDesignerOpen)
+{
+    struct BuildParts
+    {
+        BuildParts() { installBuildParts(); }
+        ~BuildParts() { uninstallBuildParts(); }
+    } parts;
+    MainWindow window;
+    window.setGeometry(0, 0, 1600, 900);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Size")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    ProjectTree *tree = window.projectTreeOfProject();
+    QCoreApplication::processEvents();
+    const int treeWidth = tree->width();
+    QTreeWidgetItem *plcNode = findItem(tree->rootItem(), QStringLiteral("PLC_0"));
+    QTreeWidgetItem *hmiNode = childNamed(plcNode, QStringLiteral("HMI"));
+    QTreeWidgetItem *mainNode = childNamed(plcNode, QStringLiteral("Main"));
+    ASSERT_TRUE(hmiNode && mainNode);
+    for (QTreeWidgetItem *node : {hmiNode, mainNode}) {
+        SCOPED_TRACE(node->text(0).toStdString());
+        emit tree->itemDoubleClicked(node, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), 1600);
+        EXPECT_EQ(tree->width(), treeWidth);
+    }
+    saveScreenshot(window, QStringLiteral("hmi-designer-and-main-in-1600.png"));
+
+    // The screens page's row in a narrower window: the frame takes the width left, the row scrolls.
+    emit tree->itemDoubleClicked(hmiNode, 0);
+    window.resize(1000, 700);
+    QCoreApplication::processEvents();
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(window.width(), 1000);
+    QPushButton *newScreen = nullptr;
+    for (QPushButton *button : frame->pageTabs()->widget(0)->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("New screen"))
+            newScreen = button;
+    }
+    ASSERT_TRUE(newScreen);
+    auto *strip = qobject_cast<QScrollArea *>(newScreen->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->horizontalScrollBar()->isVisible());
+    EXPECT_GE(strip->height(), newScreen->height() + strip->horizontalScrollBar()->height());
+    saveScreenshot(*frame, QStringLiteral("hmi-designer-screens-row-scrolls.png"));
 }

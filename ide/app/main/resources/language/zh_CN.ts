@@ -8547,6 +8547,10 @@ Do you want to reload from disk?</source>
         <translation>HMI</translation>
     </message>
     <message>
+        <source>%1 of %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
         <source>Screens</source>
         <translation>画面</translation>
     </message>
@@ -18826,6 +18830,10 @@ Line budget: %4 (last %5 lines included)
     <message>
         <source>Instruction is empty</source>
         <translation>指令为空</translation>
+    </message>
+    <message>
+        <source>Instruction not supported</source>
+        <translation>不支持的指令</translation>
     </message>
     <message>
         <source>Open failed</source>

@@ -1,0 +1,180 @@
+// Ctrl+S in the main window on a project of many blocks: what reaches the
+// disk, what a nearly full disk takes, and what a full one leaves.
+#include <app/main/MainWindow.h>
+#include <foundation/files/tests/FileFaults.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditor.h>
+#include <st/widget/StEditForm.h>
+
+#include "IdeFixture.h"
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QFile>
+#include <QStorageInfo>
+#include <QTest>
+
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kBlocks = 500;
+constexpr int kEdited = 250;
+
+// Every file below folder by its path there, with its inode: a file written anew has another one.
+std::map<QString, quint64> fileInodes(const QString &folder)
+{
+    std::map<QString, quint64> inodes;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            inodes[QDir(folder).relativeFilePath(path)] = st.st_ino;
+    }
+    return inodes;
+}
+
+QString blockName(int block)
+{
+    return QStringLiteral("Block%1").arg(block);
+}
+
+// The files of the blocks other than the edited one whose inode differs between the two listings.
+QStringList rewrittenOtherBlockFiles(const std::map<QString, quint64> &before, const std::map<QString, quint64> &after)
+{
+    QStringList rewritten;
+    for (const auto &[path, inode] : before) {
+        const QString base = QFileInfo(path).completeBaseName();
+        if (!base.startsWith(QLatin1String("Block")) || base == blockName(kEdited))
+            continue;
+        const auto now = after.find(path);
+        if (now == after.end() || now->second != inode)
+            rewritten.append(path);
+    }
+    return rewritten;
+}
+
+// Fills the disk with one file until only bytes are left.
+bool leaveFree(const QString &folder, qint64 bytes)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(1 << 16, 'f');
+    QStorageInfo disk(folder);
+    while (disk.bytesAvailable() > bytes + chunk.size()) {
+        if (filler.write(chunk) != chunk.size() || !filler.flush())
+            return false;
+        disk.refresh();
+    }
+    return true;
+}
+
+QByteArray blockFileBytes(const QString &projectFolder)
+{
+    QDirIterator it(projectFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).completeBaseName() == blockName(kEdited) && !path.endsWith(QLatin1String(".info"))) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+    }
+    return QByteArray();
+}
+
+class ProjectSaveRoad : public IdeFixture
+{
+};
+
+} // namespace
+
+// One block of 500 edited and saved with Ctrl+S: its files are written, the
+// other blocks' files stay as they are, so that a disk with room for the edit
+// but not for a second copy of the project takes the save, and the project
+// opened again shows the edit. On a disk too full for the next edit the save
+// says it failed and the block's file keeps what the last save wrote.
+TEST_F(ProjectSaveRoad, CtrlSWritesWhatChangedAndAFullDiskKeepsTheLastSave)
+{
+    SmallDisk disk(qint64(64) << 20);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER("no tmpfs could be mounted here (mounting needs root)");
+    registerLadderEditor();
+    registerStEditor();
+    MainWindow window;
+    window.resize(1100, 760);
+    window.show();
+    const QString folder = disk.filePath(QStringLiteral("Blocks")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    PLC_Project *plc =
+        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_TRUE(plc);
+    SubsManager *fbs = plc->getFBs();
+    for (int block = 0; block < kBlocks; ++block) {
+        ProgramEditorFrame *frame = fbs->newBlock(blockName(block), fbs->pathPrefix(), 1, QString());
+        ASSERT_TRUE(frame) << block;
+        frame->setProgramLines({QStringLiteral("counter := counter + %1;").arg(block)});
+    }
+    QApplication::setActiveWindow(&window);
+    ModalAnswerer answerer;
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(answerer.texts, QStringList());
+    const std::map<QString, quint64> saved = fileInodes(folder);
+    ASSERT_GT(saved.size(), size_t(kBlocks));
+
+    ProgramEditorFrame *edited = fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + blockName(kEdited));
+    ASSERT_TRUE(edited);
+    auto *editor = dynamic_cast<StEditor *>(edited->editor());
+    ASSERT_TRUE(editor);
+    window.activateFrame(edited);
+    StEditForm *body = editor->editForm();
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(body, Qt::Key_Return);
+    QTest::keyClicks(body, QStringLiteral("D0 := 7;"));
+    ASSERT_TRUE(leaveFree(disk.path(), 256 * 1024));
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answerer.texts, QStringList());
+    const std::map<QString, quint64> resaved = fileInodes(folder);
+    EXPECT_EQ(rewrittenOtherBlockFiles(saved, resaved), QStringList());
+    const QByteArray onDisk = blockFileBytes(folder);
+    EXPECT_TRUE(onDisk.contains("D0 := 7;")) << onDisk.toStdString();
+
+    // An edit larger than what the disk has left.
+    QString large;
+    for (int line = 0; large.size() < 600 * 1024; ++line)
+        large += QStringLiteral("D%1 := D%1 + 1;\n").arg(line % 8000);
+    QApplication::clipboard()->setText(large);
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answerer.texts, QStringList({"Save Project|The project could not be saved. The project folder keeps "
+                                           "its previous content."}));
+    EXPECT_EQ(blockFileBytes(folder), onDisk);
+    EXPECT_EQ(rewrittenOtherBlockFiles(saved, fileInodes(folder)), QStringList());
+
+    // Opened again, the project shows the block as the last good save wrote it.
+    ASSERT_TRUE(window.closeProject(false));
+    ASSERT_TRUE(window.openProject(folder));
+    PLC_Project *reopened = window.project()->plcs.front();
+    ProgramEditorFrame *read =
+        reopened->getFBs()->findBlockByPath(reopened->getFBs()->pathPrefix() + QLatin1Char('/') + blockName(kEdited));
+    auto *readEditor = read ? dynamic_cast<StEditor *>(read->editor()) : nullptr;
+    ASSERT_TRUE(readEditor);
+    EXPECT_TRUE(readEditor->fullSourceText().contains(QStringLiteral("D0 := 7;"))) << readEditor->fullSourceText().toStdString();
+    EXPECT_TRUE(window.closeProject(false));
+}
