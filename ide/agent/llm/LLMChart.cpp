@@ -110,7 +110,7 @@ LLMChart::LLMChart(QObject *parent)
 
 void LLMChart::setBaseUrl(const QString &url)
 {
-    m_baseUrl = url.trimmed();
+    m_baseUrl = url.trimmed().isEmpty() ? platformBaseUrl() : url.trimmed();
 }
 
 void LLMChart::setApiKey(const QString &key)

@@ -37,8 +37,9 @@ void LLMClient::setApiKey(const QString &key)
 
 void LLMClient::setBaseUrl(const QString &url)
 {
-    // An emptied address stays empty: the next request fails rather than going to the server of before.
-    m_baseUrl = url.trimmed();
+    // An emptied address is the platform's, as at the start, never the server of before: without a
+    // platform the next request fails rather than carrying the key elsewhere.
+    m_baseUrl = url.trimmed().isEmpty() ? platformBaseUrl() : url.trimmed();
     if (m_chart)
         m_chart->setBaseUrl(m_baseUrl);
 }

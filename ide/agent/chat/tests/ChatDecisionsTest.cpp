@@ -9,6 +9,7 @@
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartTurnBackup.h>
 #include <agent/context/snapshot/IdeContext.h>
+#include <agent/settings/CredentialCipher.h>
 #include <agent/chat/ForceConfirmPickWidget.h>
 #include <agent/chat/HmiSimulatePickWidget.h>
 #include <agent/chat/HmiValidationFixWidget.h>
@@ -633,7 +634,12 @@ TEST_F(ChatDecisions, StartHmiSimulationStartsPalisade)
     if (!QFileInfo(HmiManagerFrame::runtimeProgram()).isFile())
         QUORVANTIS_MISSING_PEER("palisade is not built");
     HmiDesignerOnItsOwnPort designer(box.filePath("private.ini"));
+    const QString secret = CredentialCipher::secretFilePath();
     SimulationEnvironment environment(box.filePath("sim"), idlePack(box.filePath("idle")));
+    // The simulation's configuration folder is the IDE's too from here on: the user's secret, under
+    // which the sign-in's keys are stored, goes with it.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(CredentialCipher::secretFilePath()).path()));
+    ASSERT_TRUE(QFile::copy(secret, CredentialCipher::secretFilePath()));
     MainWindow window;
     ChartSessionPane *pane = openPaneOnProject(window, {"PLC_0"});
     ASSERT_TRUE(pane);

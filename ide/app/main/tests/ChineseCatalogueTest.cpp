@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -323,5 +324,29 @@ TEST_F(ChineseCatalogue, MonitorVariablesAndPaletteGroupsAreChinese)
     for (int i = 0; i < modes->count(); ++i)
         modeTexts << modes->itemText(i);
     EXPECT_EQ(notChinese(modeTexts), QStringList()) << modeTexts.join('|').toStdString();
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The HMI designer's find bar counts its matches, and a typed line of an
+// instruction the PLC does not know is answered, in Chinese.
+TEST_F(ChineseCatalogue, TheFindBarsCountAndAnUnknownInstructionAreChinese)
+{
+    MainWindow window;
+    window.resize(1100, 700);
+    window.show();
+    const QString path = box.filePath(QStringLiteral("Find")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(window.createProject(path));
+    PLC_Project *plc =
+        window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_TRUE(plc && plc->hmiFrame());
+    const QList<QLabel *> counts = plc->hmiFrame()->findChildren<QLabel *>(QStringLiteral("stSearchCount"));
+    ASSERT_FALSE(counts.isEmpty());
+    for (const QLabel *count : counts)
+        EXPECT_EQ(count->text(), QStringLiteral("0 / 0"));
+
+    QStringList messages;
+    EXPECT_FALSE(plc->checkInstruction(QStringLiteral("FOO D0"), messages, {}, {}));
+    EXPECT_EQ(notChinese(messages), QStringList()) << messages.join('|').toStdString();
     EXPECT_TRUE(window.closeProject(false));
 }
