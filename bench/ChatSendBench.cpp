@@ -31,7 +31,6 @@
 #include <project/SubsManager.h>
 
 #include <QAction>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -201,14 +200,6 @@ double backupSeconds(ProjectMag *project, const QString &archive)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void report(benchmark::State &state, const char *name, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    state.counters[std::string(name) + "_min"] = values.front();
-    state.counters[std::string(name) + "_med"] = percentile(values, 0.5);
-    state.counters[std::string(name) + "_max"] = values.back();
-}
-
 // What the IDE's start installs before its window opens: the editors, the variable frames, the instruction
 // catalogue, the chat's IDE context and the agent's project finder. A signed-in user, whose data and settings lie
 // in the bench's box, and projects of 50 and 500 blocks written to their folders by the real editors.
@@ -233,20 +224,7 @@ struct SendRoad
         QString &folder = folders[blocks];
         if (!folder.isEmpty())
             return folder;
-        const QString path = box.filePath(QStringLiteral("project-%1").arg(blocks)) + QLatin1Char('/');
-        QDir().mkpath(path);
-        ProjectMag project;
-        project.setFolder(path);
-        PLC_Project *plc = project.addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-        SubsManager *manager = plc->getFBs();
-        for (int block = 0; block < blocks; ++block) {
-            ProgramEditorFrame *frame = manager->newBlock(QStringLiteral("Block%1").arg(block), manager->pathPrefix(), 1,
-                                                          QString());
-            if (frame)
-                frame->setProgramLines(counterBlockText(block, 60).split(QLatin1Char('\n')));
-        }
-        if (project.saveProject())
-            folder = path;
+        folder = writeCounterProject(box.filePath(QStringLiteral("project-%1").arg(blocks)) + QLatin1Char('/'), blocks);
         return folder;
     }
 
@@ -343,10 +321,10 @@ void BM_SendRounds(benchmark::State &state)
         }
     }
     for (int blocks : {50, 500}) {
-        report(state, qPrintable(QStringLiteral("first_ms_%1").arg(blocks)), first[blocks]);
-        report(state, qPrintable(QStringLiteral("pause_ms_%1").arg(blocks)), pause[blocks]);
+        reportMinMedianMax(state, qPrintable(QStringLiteral("first_ms_%1").arg(blocks)), first[blocks]);
+        reportMinMedianMax(state, qPrintable(QStringLiteral("pause_ms_%1").arg(blocks)), pause[blocks]);
     }
-    report(state, "backup_per_zip", ratio);
+    reportMinMedianMax(state, "backup_per_zip", ratio);
 }
 BENCHMARK(BM_SendRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -6,6 +6,7 @@
 // between such ticks). Rounds alternate the sizes.
 // Target: no pause over 100 ms at 50 and at 500 blocks.
 
+#include "BenchStats.h"
 #include "CounterBlocks.h"
 #include "QtBenchMain.h"
 
@@ -16,7 +17,6 @@
 #include <project/SubsManager.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,14 +36,6 @@ qint64 nowNs()
         .count();
 }
 
-void report(benchmark::State &state, const std::string &name, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    state.counters[name + "_min"] = values.front();
-    state.counters[name + "_med"] = values[values.size() / 2];
-    state.counters[name + "_max"] = values.back();
-}
-
 // The IDE's editors and catalogue as its start installs them, and saved projects of 50 and 500 blocks.
 struct SaveRoad
 {
@@ -61,20 +53,7 @@ struct SaveRoad
         QString &folder = folders[blocks];
         if (!folder.isEmpty())
             return folder;
-        const QString path = box.filePath(QStringLiteral("project-%1").arg(blocks)) + QLatin1Char('/');
-        QDir().mkpath(path);
-        ProjectMag project;
-        project.setFolder(path);
-        PLC_Project *plc = project.addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-        SubsManager *manager = plc->getFBs();
-        for (int block = 0; block < blocks; ++block) {
-            ProgramEditorFrame *frame = manager->newBlock(QStringLiteral("Block%1").arg(block), manager->pathPrefix(), 1,
-                                                          QString());
-            if (frame)
-                frame->setProgramLines(counterBlockText(block, 60).split(QLatin1Char('\n')));
-        }
-        if (project.saveProject())
-            folder = path;
+        folder = writeCounterProject(box.filePath(QStringLiteral("project-%1").arg(blocks)) + QLatin1Char('/'), blocks);
         return folder;
     }
 
@@ -146,8 +125,8 @@ void BM_SaveRounds(benchmark::State &state)
         }
     }
     for (int blocks : {50, 500}) {
-        report(state, "save_ms_" + std::to_string(blocks), save[blocks]);
-        report(state, "pause_ms_" + std::to_string(blocks), pause[blocks]);
+        reportMinMedianMax(state, "save_ms_" + std::to_string(blocks), save[blocks]);
+        reportMinMedianMax(state, "pause_ms_" + std::to_string(blocks), pause[blocks]);
     }
 }
 BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
