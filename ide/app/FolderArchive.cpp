@@ -20,12 +20,36 @@ namespace {
 
 const QString kStaleUnzipFile = QStringLiteral("/.det_unzip_tmp.zip");
 
+// What a project of the suite holds, with room to spare; the default ratio
+// bound applies as well.
+ZipHelper::Limits projectArchiveLimits()
+{
+    ZipHelper::Limits limits;
+    limits.maxEntryBytes = 64ll * 1024 * 1024;
+    limits.maxTotalBytes = 256ll * 1024 * 1024;
+    return limits;
+}
+
+// A container is read whole into memory: one larger than a whole project can
+// be packed into (its entries stored, their headers and the container's own)
+// is refused by its size before any of it is read.
+bool containerFitsAProject(const QString &archivePath, QString *error = nullptr)
+{
+    const qint64 bound = projectArchiveLimits().maxTotalBytes + (qint64(16) << 20);
+    const qint64 size = QFileInfo(archivePath).size();
+    if (size <= bound)
+        return true;
+    if (error)
+        *error = QStringLiteral("the file holds %1 MiB, more than a project's %2 MiB").arg(size >> 20).arg(bound >> 20);
+    return false;
+}
+
 // The zip bytes of a container, decrypted when a password is given.
 bool readContainerZip(const QString &archivePath, const QString &password, QByteArray &zipBytes,
                       QString *metadata = nullptr)
 {
     QByteArray bytes;
-    if (!readFileBytes(archivePath, bytes) || !bytes.startsWith(archiveMagic))
+    if (!containerFitsAProject(archivePath) || !readFileBytes(archivePath, bytes) || !bytes.startsWith(archiveMagic))
         return false;
     ArchiveContainerParts parts = parseArchiveContainer(bytes);
     if (metadata)
@@ -177,16 +201,6 @@ private:
     bool m_existed;
 };
 
-// What a project of the suite holds, with room to spare; the default ratio
-// bound applies as well.
-ZipHelper::Limits projectArchiveLimits()
-{
-    ZipHelper::Limits limits;
-    limits.maxEntryBytes = 64ll * 1024 * 1024;
-    limits.maxTotalBytes = 256ll * 1024 * 1024;
-    return limits;
-}
-
 enum class Extraction { Done, Unreadable, Refused, Cancelled };
 
 // Unreadable: no zip came out of the payload, so it needs a password or the
@@ -210,12 +224,14 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
     QByteArray zipBytes;
     ZipHelper zip;
     Extraction result = Extraction::Done;
-    if (!readContainerZip(archivePath, password, zipBytes, metadata)) {
+    if (!containerFitsAProject(archivePath, &error)) {
+        result = Extraction::Refused;
+    } else if (!readContainerZip(archivePath, password, zipBytes, metadata)) {
         result = Extraction::Unreadable;
     } else if (!zip.open(zipBytes)) {
         error = zip.errorString();
-        // A payload still enciphered is no zip at all.
-        result = zip.failedForPassword() && password.isEmpty() ? Extraction::Unreadable : Extraction::Refused;
+        // A payload still enciphered, or deciphered under a wrong password, is no zip at all.
+        result = zip.failedForPassword() ? Extraction::Unreadable : Extraction::Refused;
     } else if (!zip.checkLimits(projectArchiveLimits(), &error)) {
         // The entry count and sizes an archive declares are bounded before anything is read, so a small
         // hostile file cannot make the IDE allocate or write gigabytes.

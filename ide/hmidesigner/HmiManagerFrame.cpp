@@ -236,11 +236,6 @@ protected:
     }
 };
 
-QWidget *buttonStrip(QHBoxLayout *row)
-{
-    return new ButtonStrip(row);
-}
-
 } // namespace
 
 QWidget *HmiManagerFrame::addPage(const QString &text, const QString &key)
@@ -309,7 +304,7 @@ void HmiManagerFrame::buildPages()
         screenButtons.append(rowButton(row, page, text));
         fixDefaults(screenButtons.last());
     }
-    pageLayout->addWidget(buttonStrip(row));
+    pageLayout->addWidget(new ButtonStrip(row));
     connect(startupCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HmiManagerFrame::onStartupChanged);
     connect(previewStartup, &QPushButton::clicked, this, &HmiManagerFrame::previewFromStartup);
     connect(screenButtons.at(0), &QPushButton::clicked, this, &HmiManagerFrame::newScreenTriggered);
@@ -335,7 +330,7 @@ void HmiManagerFrame::buildPages()
     connect(rowButton(row, page, tr("Set as default")), &QPushButton::clicked, this,
             &HmiManagerFrame::setDefaultTemplateTriggered);
     connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedTemplate);
-    pageLayout->addWidget(buttonStrip(row));
+    pageLayout->addWidget(new ButtonStrip(row));
     connect(defaultTemplateCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &HmiManagerFrame::onDefaultTemplateChanged);
     connect(templateTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(templateTable); });
@@ -349,7 +344,7 @@ void HmiManagerFrame::buildPages()
     connect(rowButton(row, page, tr("New dialog")), &QPushButton::clicked, this, &HmiManagerFrame::newDialogTriggered);
     connect(rowButton(row, page, tr("Open")), &QPushButton::clicked, this, &HmiManagerFrame::openSelectedDialog);
     connect(rowButton(row, page, tr("Delete")), &QPushButton::clicked, this, &HmiManagerFrame::deleteSelectedDialog);
-    pageLayout->addWidget(buttonStrip(row));
+    pageLayout->addWidget(new ButtonStrip(row));
     connect(dialogTable, &QTableWidget::cellDoubleClicked, this, [this] { openScreenFromTable(dialogTable); });
     installGalleryViews(page, pageLayout, dialogTable, row);
 
@@ -365,7 +360,7 @@ void HmiManagerFrame::buildPages()
     pageLayout->addWidget(navTable);
     row = buttonRow();
     finishRow(page, navTable, row, false);
-    pageLayout->addWidget(buttonStrip(row));
+    pageLayout->addWidget(new ButtonStrip(row));
     connect(navTable, &QTableWidget::itemChanged, this, &HmiManagerFrame::applyNavEdits);
 
     // The list pages whose handlers come with their own parts of the designer.
@@ -376,7 +371,7 @@ void HmiManagerFrame::buildPages()
         finishRow(listPageWidget, *table, listRow, true);
         for (const QString &button : buttons)
             rowButton(listRow, listPageWidget, button);
-        pageLayout->addWidget(buttonStrip(listRow));
+        pageLayout->addWidget(new ButtonStrip(listRow));
         return listPageWidget;
     };
     const QStringList exchange = {tr("Import"), tr("Export"), tr("Print"), tr("Add"), tr("Edit"), tr("Delete")};
@@ -413,7 +408,7 @@ void HmiManagerFrame::buildPages()
     finishRow(page, userTable, row, true);
     for (const QString &button : exchange)
         rowButton(row, page, button);
-    pageLayout->addWidget(buttonStrip(row));
+    pageLayout->addWidget(new ButtonStrip(row));
 
     // Runtime settings.
     page = addPage(tr("Runtime"), QStringLiteral("runtime"));
@@ -478,7 +473,7 @@ void HmiManagerFrame::buildPages()
     addAiButtons(row, page, true);
     for (const QString &button : exchange)
         rowButton(row, page, button);
-    pageLayout->addWidget(buttonStrip(row));
+    pageLayout->addWidget(new ButtonStrip(row));
 
     plainListPage(tr("Scripts"), QStringLiteral("scripts"), &scriptTable, {tr("Id"), tr("Description"), tr("Script")},
                   editing);
@@ -497,14 +492,14 @@ void HmiManagerFrame::buildPages()
     top->addWidget(defaultLanguageCombo, 1);
     rowButton(top, page, tr("Add language"));
     rowButton(top, page, tr("Remove language"));
-    pageLayout->addWidget(buttonStrip(top));
+    pageLayout->addWidget(new ButtonStrip(top));
     localeTable = new HmiAiTable(3, page);
     pageLayout->addWidget(localeTable);
     row = buttonRow();
     finishRow(page, localeTable, row, true);
     for (const QString &button : exchange)
         rowButton(row, page, button);
-    pageLayout->addWidget(buttonStrip(row));
+    pageLayout->addWidget(new ButtonStrip(row));
 
     page = plainListPage(tr("Resources"), QStringLiteral("resources"), &resourceTable,
                          {tr("Path"), tr("Kind"), tr("File size"), tr("Nodes"), tr("Used by")},

@@ -35,7 +35,6 @@
 #include <QRegularExpression>
 #include <QPointer>
 #include <QRubberBand>
-#include <QWindow>
 
 #include <cmath>
 
@@ -116,8 +115,9 @@ private:
 };
 
 // The keys the window system still sends to a typing dialog that Return
-// closed, while it moves the focus on, go to the dialog the scene has open
-// now, or to the editor's view, where the next letter opens the next dialog.
+// closed, while it moves the focus on, go to the editor's view, where the next
+// letter opens the next dialog; once that one is open, its TypingKeys, the
+// filter installed last, hands them to it first.
 class LateKeys : public QObject
 {
 public:
@@ -142,14 +142,9 @@ protected:
             event->accept();
             return true;
         }
-        QWidget *target = nullptr;
-        if (DialogCmdInput *open = m_scene ? m_scene->typingDialog() : nullptr)
-            target = open->lineEdit();
-        else if (m_scene && !m_scene->views().isEmpty())
-            target = m_scene->views().first();
-        if (!target)
+        if (!m_scene || m_scene->views().isEmpty())
             return false;
-        handKey(static_cast<QKeyEvent *>(event), target);
+        handKey(static_cast<QKeyEvent *>(event), m_scene->views().first());
         return true;
     }
 

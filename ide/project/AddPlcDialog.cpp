@@ -6,6 +6,7 @@
 
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCEthConnect.h>
 
@@ -242,7 +243,7 @@ void addPLCDialog::accept()
         return;
     }
     // A device's name is its folder inside the project folder.
-    if (!HmiDevice::isPlainName(deviceName())) {
+    if (!isPlainFileName(deviceName())) {
         ModernMessageBox::warning(this, tr("Warning"),
                                   tr("The device name may not contain \"/\", \"\\\", \"..\" or start with \".\"."));
         return;

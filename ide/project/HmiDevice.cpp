@@ -8,7 +8,6 @@
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
-#include <foundation/files/ConfinedPath.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FolderContentFrame.h>
 #include <frames/FrameHost.h>
@@ -159,11 +158,6 @@ HmiDevice::~HmiDevice()
         delete frame;
         frame = nullptr;
     }
-}
-
-bool HmiDevice::isPlainName(const QString &text)
-{
-    return isPlainFileName(text);
 }
 
 QString HmiDevice::descriptionFile() const

@@ -53,9 +53,6 @@ public:
               unsigned productCode);
     ~HmiDevice() override;
 
-    // A device name is its HMI folder's name: no separators, no "..", no leading dot.
-    static bool isPlainName(const QString &name);
-
     void loadDescription();
     void attachToTree(ProjectTree *tree, QTreeWidgetItem *parent);
     void load(const QDomElement &device);

@@ -134,7 +134,7 @@ HmiDevice *ProjectMag::loadHmiDevice(const QDomElement &device, const QString &n
     for (int i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
         // An empty family or type only finds no description.
-        if (!HmiDevice::isPlainName(part) && (i == 0 || !part.isEmpty())) {
+        if (!isPlainFileName(part) && (i == 0 || !part.isEmpty())) {
             m_readProblems.append(tr("The HMI device element \"%1\" was left out: \"%2\" is not a plain name.")
                                       .arg(name, part));
             return nullptr;

@@ -3,6 +3,7 @@
 #include "AxisLeadScrewSlider.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <online/link/PLCConnect.h>
 #include <online/trend/MultiCurvesPlot.h>
@@ -908,7 +909,7 @@ bool axisConfigMatches(const QByteArray &hardText, int axisNumber, const QByteAr
                        bool *wellFormed)
 {
     QDomDocument document;
-    const bool parsed = document.setContent(hardText);
+    const bool parsed = setBoundedDomContent(document, hardText);
     if (wellFormed)
         *wellFormed = parsed;
     if (!parsed)

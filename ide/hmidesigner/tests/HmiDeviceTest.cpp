@@ -5,6 +5,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <app/Global.h>
+#include <foundation/files/ConfinedPath.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/HmiDevice.h>
 #include <project/ProjectTree.h>
@@ -288,8 +289,8 @@ TEST_F(HmiDeviceTest, NamesThatLeaveTheProjectFolderAreRefused)
     EXPECT_TRUE(answerer.texts.first().contains("../../x")) << answerer.texts.first().toStdString();
     EXPECT_TRUE(answerer.texts.first().contains("../Panels"));
     for (const char *name : {"a/b", "a\\b", "..", ".x", "", " x"})
-        EXPECT_FALSE(HmiDevice::isPlainName(QLatin1String(name))) << name;
-    EXPECT_TRUE(HmiDevice::isPlainName("HMI_1"));
+        EXPECT_FALSE(isPlainFileName(QLatin1String(name))) << name;
+    EXPECT_TRUE(isPlainFileName("HMI_1"));
 }
 
 TEST_F(HmiDeviceTest, AFailedHmiSaveFailsTheProjectSaveAndSaysWhy)

@@ -364,14 +364,16 @@ bool SimProcessManager::releaseInstance(const QString &plcName)
         qWarning() << "DESTROY_INSTANCE send failed for" << plcName << "(name cannot be sent)";
         return false;
     }
-    // Awaiting the answer keeps the line open until the simulator has seen whose it is.
-    if (sendControlCommand(QStringLiteral("DESTROY_INSTANCE:%1").arg(plcName), nullptr, true)) {
+    // Awaiting the answer keeps the line open until the simulator has seen whose it is; a refusal is no release.
+    QString reply;
+    if (sendControlCommand(QStringLiteral("DESTROY_INSTANCE:%1").arg(plcName), &reply, true)
+        && reply == QLatin1String("OK")) {
         qDebug() << "Released simulation instance for:" << plcName;
         // Queued, so that a release on another thread starts the timer on this object's.
         QMetaObject::invokeMethod(this, &SimProcessManager::watchForSimulatorExit, Qt::QueuedConnection);
         return true;
     }
-    qWarning() << "DESTROY_INSTANCE send failed for" << plcName;
+    qWarning() << "DESTROY_INSTANCE failed for" << plcName << reply;
     return false;
 }
 

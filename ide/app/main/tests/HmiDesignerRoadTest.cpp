@@ -402,6 +402,20 @@ TEST_F(HmiDesignerRoad, TheScriptEditorsGutterNumbersTheLines)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+namespace {
+
+// A double click on the row as the mouse gives it.
+void doubleClickRow(QTreeWidget *tree, QTreeWidgetItem *row)
+{
+    tree->scrollToItem(row);
+    const QPoint on = tree->visualItemRect(row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 // New project, Add Device, a double click on HMI and then on Main, in a
 // window as wide as a screen of 1600 by 900: the window keeps its width and
 // the project tree its own; the designer's rows of buttons scroll sideways
@@ -429,7 +443,7 @@ TEST_F(HmiDesignerRoad, TheWindowKeepsItsWidthAndTheTreeItsOwnWithTheDesignerOpe
     ASSERT_TRUE(hmiNode && mainNode);
     for (QTreeWidgetItem *node : {hmiNode, mainNode}) {
         SCOPED_TRACE(node->text(0).toStdString());
-        emit tree->itemDoubleClicked(node, 0);
+        doubleClickRow(tree, node);
         QCoreApplication::processEvents();
         EXPECT_EQ(window.width(), 1600);
         EXPECT_EQ(tree->width(), treeWidth);
@@ -437,7 +451,7 @@ TEST_F(HmiDesignerRoad, TheWindowKeepsItsWidthAndTheTreeItsOwnWithTheDesignerOpe
     saveScreenshot(window, QStringLiteral("hmi-designer-and-main-in-1600.png"));
 
     // The screens page's row in a narrower window: the frame takes the width left, the row scrolls.
-    emit tree->itemDoubleClicked(hmiNode, 0);
+    doubleClickRow(tree, hmiNode);
     window.resize(1000, 700);
     QCoreApplication::processEvents();
     auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());

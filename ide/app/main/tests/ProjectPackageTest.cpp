@@ -371,6 +371,21 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
             << c.name;
         EXPECT_FALSE(QFileInfo::exists(box.filePath("evil"))) << c.name;
     }
+
+    // A file larger than any project packs into is refused by its size before it is read (a sparse file here).
+    const QString large = craftPackage(packages + "/Large.QvProjzip", {{"PRJ/Project.xml", kProjectXml}});
+    ASSERT_FALSE(large.isEmpty());
+    ASSERT_TRUE(QFile::resize(large, 300ll << 20));
+    MainWindow window;
+    ImportScript script;
+    script.package = large;
+    ModalAnswerer answerer(script.handler());
+    trigger(window, "actionImportProjectPackage");
+    EXPECT_TRUE(answerer.texts.contains("Error|The project package was refused: the file holds 300 MiB, more than a "
+                                        "project's 272 MiB"))
+        << answerer.texts.join('\n').toStdString();
+    EXPECT_TRUE(script.metaShown.isEmpty());
+    EXPECT_EQ(window.project(), nullptr);
 }
 
 TEST_F(ProjectPackage, APackageUnpackingToFarMoreThanItsSizeIsRefused)
