@@ -1,6 +1,7 @@
 #include "ModbusSlave.h"
 
 #include <firmware/ConfigXmlDocument.h>
+#include <foundation/link/PeerAccount.h>
 #include <foundation/modbus/MbapHeader.h>
 #include <foundation/modbus/ModbusRequest.h>
 #include <firmware/MessageStore.h>
@@ -572,6 +573,17 @@ void ModbusTcpSlaveWorker::onNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket *socket = m_server->nextPendingConnection();
+        // The simulated PLC's memory is the developer's: another account of this machine reads and writes none
+        // of it, as it commands no instance. A master on another host is the user's choice of listen address.
+        const PeerAccount peer = PeerAccount::ofConnection(socket->peerAddress(), socket->peerPort(),
+                                                           socket->localAddress(), socket->localPort());
+        if (peer.kind == PeerAccount::OtherAccount) {
+            qWarning("Modbus TCP Slave: connection from %s:%d refused: %s is not the simulator's account\n",
+                     qPrintable(socket->peerAddress().toString()), int(socket->peerPort()), qPrintable(peer.text()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         m_lastActivity.insert(socket, osGetTickMs());
         m_buffers.insert(socket, QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, &ModbusTcpSlaveWorker::onReadyRead);

@@ -870,6 +870,17 @@ TEST(SimulatorModbusSlave, ListensOnTheSimulatorsAddressOnly)
                               30000))
             << answer.constData();
         EXPECT_EQ(masterExchange(c.other, slavePort), QByteArray("no connection"));
+        // Another account of this machine reads nothing at the simulator's address.
+        const QuorvantisTest::OtherAccount account;
+        if (account.available() && c.listen.isLoopback()) {
+            const QByteArray readD0 = QByteArray::fromHex("000100000006010300000001");
+            EXPECT_EQ(account.run(QStringLiteral("/usr/bin/python3"),
+                                  QuorvantisTest::peerScript("tcp", slavePort, readD0, c.listen.toString()))
+                          .trimmed(),
+                      QByteArray("closed"));
+            EXPECT_TRUE(waitUntil([&] { return sim.log().contains("is not the simulator's account"); }))
+                << sim.log().constData();
+        }
         const QByteArray warning = "Modbus TCP Slave listening on " + c.listen.toString().toUtf8() + " port "
                                    + QByteArray::number(slavePort) + ": reachable from the network";
         EXPECT_EQ(sim.log().contains(warning), !c.listen.isLoopback()) << sim.log().constData();
