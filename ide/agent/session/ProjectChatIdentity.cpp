@@ -46,6 +46,12 @@ bool writeStored(const QString &folder, const Stored &stored)
     return writeFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
+bool sameFolderOnDisk(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
 } // namespace
 
 QString ProjectChatIdentity::filePath(const QString &folder)
@@ -63,6 +69,13 @@ ProjectChatIdentity ProjectChatIdentity::resolve(const QString &folder)
     const bool known = readStored(folder, &stored);
     if (known && stored.folder == folder) {
         identity.m_id = stored.id;
+        identity.m_folders += stored.earlierFolders;
+        return identity;
+    }
+    // The same folder by another spelling (a symbolic link): its one identity stays as it is.
+    if (known && sameFolderOnDisk(stored.folder, folder)) {
+        identity.m_id = stored.id;
+        identity.m_folders.append(stored.folder);
         identity.m_folders += stored.earlierFolders;
         return identity;
     }

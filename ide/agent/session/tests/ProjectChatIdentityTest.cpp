@@ -70,6 +70,33 @@ TEST(ProjectChatIdentity, AMovedFolderKeepsItsChatsAndACopyStartsItsOwn)
     EXPECT_EQ(ProjectChatIdentity::resolve(second).id(), made.id());
 }
 
+// The same folder reached by another spelling (a symbolic link) is the same project, not a copy of it.
+TEST(ProjectChatIdentity, AFolderOpenedThroughALinkKeepsItsIdentity)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString real = QDir::cleanPath(box.filePath("Plant"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const ProjectChatIdentity made = ProjectChatIdentity::resolve(real);
+    ASSERT_FALSE(made.id().isEmpty());
+    const QString link = QDir::cleanPath(box.filePath("Plant link"));
+    ASSERT_TRUE(QFile::link(real, link));
+    QFile file(ProjectChatIdentity::filePath(real));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    const ProjectChatIdentity through = ProjectChatIdentity::resolve(link);
+    EXPECT_EQ(through.id(), made.id());
+    EXPECT_TRUE(through.owns(sessionOf(real, made.id())));
+    EXPECT_TRUE(through.owns(sessionOf(real))) << "a chat of an older version names the other spelling";
+    EXPECT_TRUE(through.owns(sessionOf(link)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the one identity of the folder is not written over";
+    file.close();
+    EXPECT_EQ(ProjectChatIdentity::resolve(real).id(), made.id());
+}
+
 TEST(ProjectChatIdentity, AFolderWhereNoIdentityCanBeWrittenTellsChatsByFolderAlone)
 {
     QTemporaryDir box;
