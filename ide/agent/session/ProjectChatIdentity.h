@@ -15,7 +15,8 @@ class ProjectChatIdentity
 {
 public:
     // The identity of the folder, written when new or moved. Without a readable and writable identity (a read-only
-    // folder) the id is empty and the chats are told by their folder alone.
+    // folder, a file there that is no identity, which is left as it is) the id is empty and the chats are told by
+    // their folder alone.
     static ProjectChatIdentity resolve(const QString &folder);
     static QString filePath(const QString &folder);
 
