@@ -8,13 +8,15 @@
 // own for them (.corvid/chat_identity.json: an id and the folder it was
 // recorded in), so that a moved or renamed folder keeps its chats; a copy
 // carries the same file, but the folder it names still exists and holds the
-// same id, so the copy takes a new identity and starts without chats. The
-// folders are given as the sessions record them ("/" separators, no trailing one).
+// same id, so the copy takes a new identity and starts without chats; the same
+// folder reached by another spelling (a symbolic link) is no copy. The folders
+// are given as the sessions record them ("/" separators, no trailing one).
 class ProjectChatIdentity
 {
 public:
     // The identity of the folder, written when new or moved. Without a readable and writable identity (a read-only
-    // folder) the id is empty and the chats are told by their folder alone.
+    // folder, a file there that is no identity, which is left as it is) the id is empty and the chats are told by
+    // their folder alone.
     static ProjectChatIdentity resolve(const QString &folder);
     static QString filePath(const QString &folder);
 

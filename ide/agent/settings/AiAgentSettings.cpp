@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 const QString platformId = QStringLiteral("platform_default");
@@ -179,12 +181,9 @@ void AiAgentSettings::load()
             if (value.isObject())
                 list.append(readModel(value.toObject()));
         }
-        // A key under the earlier, machine-only key is enciphered again at once;
-        // an older scramble waits for the next save, as it always did.
-        for (AiModelConfig &m : list) {
-            if (m.apiKeyVersion == 2)
-                rewrite = m.upgradeKeyProtection() || rewrite;
-        }
+        // A key under the earlier, machine-only key is enciphered again at once, by the save that upgrades every
+        // key; an older scramble waits for the next save, as it always did.
+        rewrite = std::any_of(list.cbegin(), list.cend(), [](const AiModelConfig &m) { return m.keyUnderEarlierKey(); });
         if (!hasId(list, platformId))
             list.prepend(platformPreset());
         if (!hasId(list, qwenId))

@@ -42,9 +42,16 @@ bool AiModelConfig::upgradeKeyProtection()
         return false;
     if (apiKeyVersion != 2)
         return setApiKey(LegacyScrambler::decode(apiKeyEnc));
+    return keyUnderEarlierKey() && setApiKey(apiKey());
+}
+
+bool AiModelConfig::keyUnderEarlierKey() const
+{
+    if (apiKeyEnc.isEmpty() || apiKeyVersion != 2 || CredentialCipher::deriveKey(keyContext(id)).isEmpty())
+        return false;
     bool underLegacyKey = false;
-    const QString plain = CredentialCipher::decryptText(apiKeyEnc, keyContext(id), &underLegacyKey);
-    return underLegacyKey && setApiKey(plain);
+    (void)CredentialCipher::decryptText(apiKeyEnc, keyContext(id), &underLegacyKey);
+    return underLegacyKey;
 }
 
 bool AiModelConfig::operator==(const AiModelConfig &o) const

@@ -28,5 +28,8 @@ struct AiModelConfig
     // key, enciphered again under the user's key when the machine allows;
     // true when the stored text changed.
     bool upgradeKeyProtection();
+    // Whether the key is a version-2 text under the earlier machine-only key
+    // that upgradeKeyProtection enciphers again: the user's key can be had.
+    bool keyUnderEarlierKey() const;
     bool operator==(const AiModelConfig &other) const;
 };

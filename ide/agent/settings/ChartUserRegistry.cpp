@@ -67,9 +67,9 @@ QString ChartUserRegistry::userDataPath() const
 {
     const bool signedIn = !m_userName.isEmpty() && !m_apiKey.isEmpty();
     const QString name = signedIn ? userFolderName(m_userName, m_apiKey) : defaultUser;
-    // The user's chats, settings and keys lie below: closed to other accounts.
+    // The root is the folder the user named, perhaps shared, and keeps its mode; the user's chats, settings and
+    // keys lie in the folder below, closed to other accounts.
     const QDir root(aiChartFolder());
-    (void)makeOwnerOnlyFolder(root.path());
     const QString path = root.filePath(name);
     // A folder of the older name moves once, so sessions and settings stay.
     const QString legacy = signedIn ? legacyFolderName(m_userName, m_apiKey) : QString();
@@ -212,13 +212,18 @@ bool ChartUserRegistry::loadSavedLogin(QString *userName, QString *apiKey, QStri
 
 void ChartUserRegistry::saveLogin(const QString &userName, const QString &apiKey, const QString &sessionCookie, int userId)
 {
+    // The login file is the owner's alone by its own mode; the folder the user named is left as it is.
     const QString folder = aiChartFolder();
-    if (!makeOwnerOnlyFolder(folder))
+    if (!QDir().mkpath(folder)) {
+        qWarning("The sign-in is not remembered: cannot create %s", qPrintable(folder));
         return;
+    }
     const QString name = userName.trimmed();
     const QString key = CredentialCipher::encryptText(apiKey, name);
-    if (key.isEmpty())
+    if (key.isEmpty()) {
+        qWarning("The sign-in is not remembered: no key to protect it with");
         return;
+    }
     QJsonObject root{{QStringLiteral("name"), name}, {QStringLiteral("enc"), 2}, {QStringLiteral("uiGeom"), key}};
     const QString cookie = sessionCookie.trimmed().isEmpty() ? QString() : CredentialCipher::encryptText(sessionCookie, name);
     if (!cookie.isEmpty())
@@ -226,7 +231,9 @@ void ChartUserRegistry::saveLogin(const QString &userName, const QString &apiKey
     if (userId > 0)
         root.insert(QStringLiteral("uid"), userId);
     const QString path = loginFilePath();
-    (void)writeOwnerOnlyFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    QString error;
+    if (!writeOwnerOnlyFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error))
+        qWarning("The sign-in is not remembered: cannot write %s: %s", qPrintable(path), qPrintable(error));
 }
 
 void ChartUserRegistry::removeSavedLogin()

@@ -4,13 +4,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
 #include <QRandomGenerator64>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
+
+#include <sys/stat.h>
 
 namespace CredentialCipher {
 namespace {
@@ -31,16 +37,62 @@ QByteArray machineId()
     return id.trimmed();
 }
 
-// The user's own random secret, made on first use in a file only the user may read.
+// What tells a secret file from the one read before: a file replaced, rewritten or opened to others is read again.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    timespec modified{};
+
+    static FileStamp of(const QString &path)
+    {
+        FileStamp stamp;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+            stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mode, st.st_uid, st.st_mtim};
+        return stamp;
+    }
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && mode == o.mode && owner == o.owner
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// The user's own random secret, made on first use in a file only the user may read. Every key derived needs it:
+// it is read once per file (tests and the simulation's environment name other configuration folders) and again
+// only when the file changed; a secret that cannot be had is tried again each time, its reason told once.
 QByteArray userSecret()
 {
     const QString path = secretFilePath();
     if (path.isEmpty())
         return QByteArray();
+    struct Known
+    {
+        QByteArray secret;
+        FileStamp stamp;
+    };
+    static QMutex mutex;
+    static QHash<QString, Known> known;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    const auto cached = known.constFind(path);
+    if (cached != known.constEnd() && cached->stamp == FileStamp::of(path))
+        return cached->secret;
     QString problem;
     const QByteArray secret = ensurePrivateSecret(path, QStringLiteral("cipher/key"), &problem);
-    if (secret.isEmpty())
-        qWarning("No credential key: %s", qPrintable(problem));
+    if (secret.isEmpty()) {
+        known.remove(path);
+        if (!told.contains(path)) {
+            told.insert(path);
+            qWarning("No credential key: %s", qPrintable(problem));
+        }
+        return secret;
+    }
+    known.insert(path, {secret, FileStamp::of(path)});
     return secret;
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 namespace {
@@ -68,6 +69,115 @@ TEST(ProjectChatIdentity, AMovedFolderKeepsItsChatsAndACopyStartsItsOwn)
     ASSERT_TRUE(copyIdentity(renamed, second));
     ASSERT_TRUE(QDir(renamed).removeRecursively());
     EXPECT_EQ(ProjectChatIdentity::resolve(second).id(), made.id());
+}
+
+// The same folder reached by another spelling (a symbolic link) is the same project, not a copy of it.
+TEST(ProjectChatIdentity, AFolderOpenedThroughALinkKeepsItsIdentity)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString real = QDir::cleanPath(box.filePath("Plant"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const ProjectChatIdentity made = ProjectChatIdentity::resolve(real);
+    ASSERT_FALSE(made.id().isEmpty());
+    const QString link = QDir::cleanPath(box.filePath("Plant link"));
+    ASSERT_TRUE(QFile::link(real, link));
+    QFile file(ProjectChatIdentity::filePath(real));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    const ProjectChatIdentity through = ProjectChatIdentity::resolve(link);
+    EXPECT_EQ(through.id(), made.id());
+    EXPECT_TRUE(through.owns(sessionOf(real, made.id())));
+    EXPECT_TRUE(through.owns(sessionOf(real))) << "a chat of an older version names the other spelling";
+    EXPECT_TRUE(through.owns(sessionOf(link)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the one identity of the folder is not written over";
+    file.close();
+    EXPECT_EQ(ProjectChatIdentity::resolve(real).id(), made.id());
+}
+
+// A project moved away from a folder that now holds another project does not take that project's chats.
+TEST(ProjectChatIdentity, AMovedFolderLeavesTheChatsOfTheProjectNowInItsOldPlace)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString first = QDir::cleanPath(box.filePath("Plant"));
+    ASSERT_TRUE(QDir().mkpath(first));
+    const ProjectChatIdentity made = ProjectChatIdentity::resolve(first);
+    const QString renamed = QDir::cleanPath(box.filePath("Plant old"));
+    ASSERT_TRUE(QDir().rename(first, renamed));
+    ASSERT_TRUE(QDir().mkpath(first));
+    const ProjectChatIdentity other = ProjectChatIdentity::resolve(first);
+    ASSERT_FALSE(other.id().isEmpty());
+    ASSERT_NE(other.id(), made.id());
+
+    const ProjectChatIdentity moved = ProjectChatIdentity::resolve(renamed);
+    EXPECT_EQ(moved.id(), made.id());
+    EXPECT_FALSE(moved.owns(sessionOf(first))) << "an older chat of the project that lives there now";
+    EXPECT_FALSE(moved.owns(sessionOf(first, other.id())));
+    EXPECT_TRUE(moved.owns(sessionOf(renamed)));
+    QFile file(ProjectChatIdentity::filePath(renamed));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QJsonDocument::fromJson(file.readAll()).object().value("earlier_folders").toArray().contains(first));
+    EXPECT_EQ(ProjectChatIdentity::resolve(first).id(), other.id());
+
+    // Where the old place holds a folder without an identity of its own, the older chats that name it are still its.
+    const QString third = QDir::cleanPath(box.filePath("Plant third"));
+    ASSERT_TRUE(QDir().rename(renamed, third));
+    ASSERT_TRUE(QDir().mkpath(renamed));
+    const ProjectChatIdentity again = ProjectChatIdentity::resolve(third);
+    EXPECT_EQ(again.id(), made.id());
+    EXPECT_TRUE(again.owns(sessionOf(renamed)));
+    EXPECT_FALSE(again.owns(sessionOf(first)));
+}
+
+// An identity file too large to be one is left as it is, and the folder's chats are told by the folder alone;
+// of the folders a project was moved from, only the newest are kept.
+TEST(ProjectChatIdentity, AnOversizedIdentityIsLeftAndEarlierFoldersAreBounded)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString folder = QDir::cleanPath(box.filePath("Plant"));
+    const QString path = ProjectChatIdentity::filePath(folder);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray huge = QJsonDocument(QJsonObject{{"id", "kept"}, {"folder", folder},
+                                                      {"earlier_folders", QJsonArray{QString(64 * 1024, 'x')}}})
+                                .toJson();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(huge), huge.size());
+    file.close();
+    const ProjectChatIdentity refused = ProjectChatIdentity::resolve(folder);
+    EXPECT_TRUE(refused.id().isEmpty());
+    EXPECT_TRUE(refused.owns(sessionOf(folder, "kept")));
+    EXPECT_FALSE(refused.owns(sessionOf(box.filePath("Other"))));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), huge) << "the file is not lost";
+    file.close();
+
+    // Moved from a folder that is gone, with a long history of earlier folders, newest first.
+    QJsonArray earlier;
+    for (int i = 0; i < 100; ++i)
+        earlier.append(QDir::cleanPath(box.filePath(QStringLiteral("gone %1").arg(i))));
+    const QString gone = QDir::cleanPath(box.filePath("gone"));
+    const QByteArray history =
+        QJsonDocument(QJsonObject{{"id", "moved-id"}, {"folder", gone}, {"earlier_folders", earlier}}).toJson();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(history), history.size());
+    file.close();
+    const ProjectChatIdentity moved = ProjectChatIdentity::resolve(folder);
+    EXPECT_EQ(moved.id(), "moved-id");
+    EXPECT_TRUE(moved.owns(sessionOf(gone)));
+    EXPECT_TRUE(moved.owns(sessionOf(earlier.at(0).toString())));
+    EXPECT_FALSE(moved.owns(sessionOf(earlier.at(99).toString())));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray kept = QJsonDocument::fromJson(file.readAll()).object().value("earlier_folders").toArray();
+    file.close();
+    EXPECT_EQ(kept.size(), 32);
+    EXPECT_EQ(kept.first().toString(), gone);
+    EXPECT_EQ(ProjectChatIdentity::resolve(folder).id(), "moved-id") << "what is written reads back";
 }
 
 TEST(ProjectChatIdentity, AFolderWhereNoIdentityCanBeWrittenTellsChatsByFolderAlone)

@@ -225,8 +225,41 @@ TEST_F(Registry, AnOlderLoginIsEncipheredAgainUnderTheUsersKey)
     }
     EXPECT_EQ(rewritten.value("uid").toInt(), 7);
     struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("ai")).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(loginFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(registry.userDataPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The AI folder the user names may be shared or a link: it keeps its mode, the user's own folder below is
+// closed to others, and the sign-in is remembered in it all the same.
+TEST_F(Registry, AConfiguredFolderKeepsItsModeAndTheSignInIsRemembered)
+{
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, open));
+    const QString link = dir.filePath("linked");
+    ASSERT_TRUE(QFile::link(shared, link));
+    for (const QString &root : {shared, link}) {
+        SCOPED_TRACE(root.toStdString());
+        (void)Global::instance()->params.setValue("AI_CHART_FOLDER", root);
+        ChartUserRegistry::removeSavedLogin();
+        ChartUserRegistry registry;
+        const QString data = registry.userDataPath();
+        ChartUserRegistry::saveLogin("alice", "sk-shared", "", 0);
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u);
+        ASSERT_EQ(::stat(QFile::encodeName(data).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(::stat(QFile::encodeName(shared + "/login_config.json").constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        QString name, key, cookie;
+        int id = 0;
+        ASSERT_TRUE(ChartUserRegistry::loadSavedLogin(&name, &key, &cookie, &id));
+        EXPECT_EQ(key, "sk-shared");
+    }
 }

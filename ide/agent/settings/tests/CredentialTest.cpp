@@ -6,6 +6,10 @@
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 namespace {
 
 // The tests run alike on machines with and without an id of their own.
@@ -37,6 +41,31 @@ QString cookieWith(const QByteArray &tail)
     cookie.replace("=", "");
     return QString::fromLatin1(cookie);
 }
+
+// The warnings holding a text, counted while it lives.
+class WarningCount
+{
+public:
+    explicit WarningCount(const QString &text) : m_previous(qInstallMessageHandler(&WarningCount::note))
+    {
+        s_text = text;
+        s_count = 0;
+    }
+    ~WarningCount() { qInstallMessageHandler(m_previous); }
+    WarningCount(const WarningCount &) = delete;
+    WarningCount &operator=(const WarningCount &) = delete;
+    int count() const { return s_count; }
+
+private:
+    static void note(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg && message.contains(s_text))
+            ++s_count;
+    }
+    static inline QString s_text;
+    static inline int s_count = 0;
+    QtMessageHandler m_previous;
+};
 
 } // namespace
 
@@ -101,6 +130,40 @@ TEST_F(Credentials, WithoutAMachineIdNothingIsProtectedOrRead)
     EXPECT_TRUE(CredentialCipher::deriveKey("alice").isEmpty());
     EXPECT_EQ(CredentialCipher::encryptText("secret", "alice"), "");
     EXPECT_EQ(CredentialCipher::decryptText(stored, "alice"), "");
+}
+
+// Every key derived needs the user's secret, kept once read: a file changed since (opened to others, made anew)
+// is read again, and a secret that cannot be had is refused each time and told once.
+TEST_F(Credentials, AChangedSecretFileIsReadAgainAndASecretThatCannotBeHadIsToldOnce)
+{
+    // A configuration folder of this test's own: a secret told of once in this process is not told of again.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const auto restore = qScopeGuard([&previous] { qputenv("XDG_CONFIG_HOME", previous); });
+    const QString path = CredentialCipher::secretFilePath();
+    ASSERT_TRUE(path.startsWith(config.path()));
+    const QByteArray key = CredentialCipher::deriveKey("alice");
+    ASSERT_EQ(key.size(), 32);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(CredentialCipher::deriveKey("alice"), key);
+
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, own | QFileDevice::ReadOther));
+    {
+        const WarningCount warnings("No credential key");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(CredentialCipher::deriveKey("alice").isEmpty()) << "a secret open to others is none";
+        EXPECT_EQ(warnings.count(), 1);
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, own));
+    EXPECT_EQ(CredentialCipher::deriveKey("alice"), key);
+
+    ASSERT_TRUE(QFile::remove(path));
+    const QByteArray fresh = CredentialCipher::deriveKey("alice");
+    EXPECT_EQ(fresh.size(), 32);
+    EXPECT_NE(fresh, key) << "a secret made anew is read anew";
 }
 
 TEST_F(Credentials, VersionOneScrambleRoundTrips)
