@@ -602,6 +602,23 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     QJsonObject session = snapshot.sessionInfo;
     session.insert(t("t"), t("session"));
     sendTo(socket, session, unread);
+    noteViewSent(socket, unread);
+}
+
+void NetGateway::noteViewSent(QWebSocket *socket, qint64 unread)
+{
+    const auto link = m_wsLinks.find(socket);
+    if (link == m_wsLinks.end() || link->closing)
+        return;
+    const qint64 queued = socket->bytesToWrite();
+    link->viewBytes = qMax<qint64>(0, queued - unread);
+    link->viewGoneAt = link->takenBytes + queued;
+}
+
+qint64 NetGateway::WsLink::backlog(qint64 unread) const
+{
+    const qint64 viewLeft = qBound<qint64>(0, viewGoneAt - takenBytes, viewBytes);
+    return qMax<qint64>(0, unread - viewLeft);
 }
 
 QWebSocket *NetGateway::socketOf(const QString &channel) const
@@ -623,7 +640,7 @@ void NetGateway::deliver(QWebSocket *socket, const QString &text, qint64 unread)
     const auto link = m_wsLinks.constFind(socket);
     if (link == m_wsLinks.constEnd() || link->closing)
         return;
-    const qint64 left = unread < 0 ? socket->bytesToWrite() : unread;
+    const qint64 left = unread < 0 ? link->backlog(socket->bytesToWrite()) : unread;
     if (left > kMaxBacklogBytes) {
         closeWs(socket, QStringLiteral("it left %1 bytes unread, more than %2, after taking %3 bytes")
                             .arg(left)
