@@ -2377,6 +2377,40 @@ TEST_F(Gateway, RefusedEntriesOfADisplayAreSummarised)
     EXPECT_LT(lines, 20);
 }
 
+// A display that floods entries of ever new values is told one line per interval too: its input
+// is counted by connection and element, not by value, so it cannot fill the table every client's
+// refusals are counted in. The summary shows the last value.
+TEST_F(Gateway, RefusedEntriesOfDistinctValuesAreOneSummary)
+{
+    start();
+    onEngine([&]() { engine->setRefusalLogIntervalMs(300); });
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; ++i)
+        client.send(QStringLiteral(R"({"t":"enter","elementId":"sl","value":%1})").arg(1000 + i).toUtf8());
+    ASSERT_TRUE(client.waitCount("toast", kEntries));
+    const auto told = [](const QString &text) {
+        const int at = text.lastIndexOf(QStringLiteral(" more in "));
+        return at < 0 ? 1 : text.left(at).section(QLatin1Char('('), -1).toInt();
+    };
+    QStringList lines;
+    const auto logged = [&]() {
+        int count = 0;
+        lines.clear();
+        for (const QString &line : box.logLines())
+            if (line.contains(QStringLiteral("ui enter ch=net-1 screen=Main element=sl value="))) {
+                lines.append(line);
+                count += told(line);
+            }
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&]() { return logged() == kEntries; })) << logged();
+    EXPECT_LT(lines.size(), 20) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("value=%1").arg(1000 + kEntries - 1))) << lines.last().toStdString();
+}
+
 // A WebSocket that is heard from not at all, not even by the answer every client gives to a
 // ping, is closed after the idle time-out, with one line for its address; a display that
 // only reads its patches and never sends anything answers the pings and stays.
