@@ -181,7 +181,8 @@ private:
     // Pings the connections, and closes those not heard from and those that take no bytes.
     void watchWsConnections();
     void startWsWatch();
-    void closeWs(QWebSocket *socket, const QString &why);
+    // kind: what the log counts the closes by, as notePeer's.
+    void closeWs(QWebSocket *socket, const QString &kind, const QString &why);
     // True while the client's earlier messages have not all gone to its socket; the view it misses
     // is taken again once they have.
     bool behind(QWebSocket *socket);
