@@ -269,7 +269,12 @@ public:
     const ServiceManager &services() const { return m_services; }
     // How long further refusals of one service client's values for a tag, for one reason, are
     // counted before their line and audit entry.
-    void setRefusalLogIntervalMs(int ms) { m_externalRefusals.setIntervalMs(ms); }
+    // And of a network display's inputs to one element.
+    void setRefusalLogIntervalMs(int ms)
+    {
+        m_externalRefusals.setIntervalMs(ms);
+        m_networkInputs.setIntervalMs(ms);
+    }
     const Navigator &navigator() const { return m_navigator; }
 
     // Operator events.
@@ -492,8 +497,10 @@ private:
     QString m_scriptOrigin;
     QHash<QString, int> m_externalWriteCounts;
     QSet<QString> m_externalWriteSources;
-    // What outside clients and network displays repeat: refusals, new clients, inputs.
+    // What outside clients and network displays repeat: refusals, new clients.
     RefusalSummary m_externalRefusals;
+    // The network displays' inputs, apart: a display's ever new element ids cannot fill the table above.
+    RefusalSummary m_networkInputs;
     HistoryStore m_history;
 
     struct ScriptErrorRecord

@@ -106,6 +106,7 @@ void Engine::stopProviders()
     m_packGeneration.fetchAndAddOrdered(1);
     flushDragAudit();
     m_externalRefusals.flush(true);
+    m_networkInputs.flush(true);
     m_providersStopped = true;
     m_tickTimer.stop();
     m_taskTimer.stop();

@@ -135,11 +135,13 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
         const QString value = secret ? QString() : e.value.toString().left(80);
         const QString line = QStringLiteral("ui %1 ch=%2 screen=%3 element=%4 value=%5")
                                  .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value);
-        // A network client that repeats one input is told in a line per interval, as its refusals are.
+        // A network client's input to one element is told in a line per interval, as its refusals are,
+        // whatever values it carries: the last is in the line.
         if (Session::sideOf(e.channel) == Session::Network)
-            m_externalRefusals.note(QStringLiteral("ui|") + line, [line](int more, int seconds) {
-                logInfo(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
-            });
+            m_networkInputs.note(QStringLiteral("%1|%2|%3|%4").arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId),
+                                 [line](int more, int seconds) {
+                                     logInfo(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+                                 });
         else
             logInfo(line);
     }

@@ -5,6 +5,7 @@
 #include <foundation/files/FileBytes.h>
 
 #include <foundation/link/LinkProtocol.h>
+#include <foundation/link/PeerAccount.h>
 #include <foundation/link/PlcFileInfo.h>
 #include <hmi-schema/HmiPrivateFolder.h>
 
@@ -236,33 +237,38 @@ QByteArray HmiFileTransfer::loadTransferKey(QString *source)
 void HmiFileTransfer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        const PeerAccount peer = PeerAccount::ofConnection(socket->peerAddress(), socket->peerPort(),
-                                                           socket->localAddress(), socket->localPort());
         // Without a key the account is all that stands between a pack (scripts,
         // native plug-ins) and the panel: only the runtime's own may send one.
-        if (m_key.isEmpty() && peer.kind != PeerAccount::ThisAccount) {
-            const QString line = QStringLiteral("FILE_TR refused client %1:%2: %3 is not the runtime's account and "
-                                                "no transfer key is set")
-                                     .arg(peerText(socket))
-                                     .arg(socket->peerPort())
-                                     .arg(peer.text());
-            // A flood of them is told once a minute with its count.
-            m_refusals.note(peer.text(), [line](int more, int seconds) {
-                logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
-            });
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        // With one it is not looked up, as it would only be named in the log.
+        QString account;
+        if (m_key.isEmpty()) {
+            const PeerAccount peer = PeerAccount::ofConnection(socket->peerAddress(), socket->peerPort(),
+                                                               socket->localAddress(), socket->localPort());
+            if (peer.kind != PeerAccount::ThisAccount) {
+                const QString line = QStringLiteral("FILE_TR refused client %1:%2: %3 is not the runtime's account and "
+                                                    "no transfer key is set")
+                                         .arg(peerText(socket))
+                                         .arg(socket->peerPort())
+                                         .arg(peer.text());
+                // A flood of them is told once a minute with its count.
+                m_refusals.note(peer.text(), [line](int more, int seconds) {
+                    logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+                });
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            account = peer.text();
         }
         if (!m_client) {
-            accept(socket, peer);
+            accept(socket, account);
         } else if (m_state == Idle) {
             logInfo(QStringLiteral("FILE_TR replaced idle client %1").arg(peerText(m_client)));
             m_client->disconnect(this);
             m_client->close();
             m_client->deleteLater();
             m_client = nullptr;
-            accept(socket, peer);
+            accept(socket, account);
         } else {
             logWarn(QStringLiteral("FILE_TR refused client %1:%2 while a transfer is active")
                         .arg(peerText(socket))
@@ -273,7 +279,7 @@ void HmiFileTransfer::onNewConnection()
     }
 }
 
-void HmiFileTransfer::accept(QTcpSocket *socket, const PeerAccount &peer)
+void HmiFileTransfer::accept(QTcpSocket *socket, const QString &account)
 {
     m_client = socket;
     m_buffer.clear();
@@ -281,10 +287,8 @@ void HmiFileTransfer::accept(QTcpSocket *socket, const PeerAccount &peer)
     quint32 words[PackUploadInfo::ChallengeSize / 4];
     QRandomGenerator::system()->fillRange(words);
     m_challenge = QByteArray(reinterpret_cast<const char *>(words), int(sizeof words));
-    logInfo(QStringLiteral("FILE_TR client %1:%2 (%3)")
-                .arg(peerText(socket))
-                .arg(socket->peerPort())
-                .arg(peer.text()));
+    const QString client = QStringLiteral("FILE_TR client %1:%2").arg(peerText(socket)).arg(socket->peerPort());
+    logInfo(account.isEmpty() ? client : QStringLiteral("%1 (%2)").arg(client, account));
     connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &HmiFileTransfer::onDisconnected);
     sendChallenge();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <foundation/link/PeerAccount.h>
 #include <palisade/shell/RefusalSummary.h>
 
 #include <QByteArray>
@@ -77,7 +76,8 @@ signals:
 
 private:
     void onNewConnection();
-    void accept(QTcpSocket *socket, const PeerAccount &peer);
+    // account: the peer's, as the log names it; empty when a key is set and it was not looked up.
+    void accept(QTcpSocket *socket, const QString &account);
     void sendChallenge();
     void onReadyRead();
     void onDisconnected();

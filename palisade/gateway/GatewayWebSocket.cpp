@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -211,37 +210,42 @@ void NetGateway::watchWsConnections()
         return;
     }
     const qint64 now = m_clock.elapsed();
-    QList<QPair<QWebSocket *, QString>> closing;
+    struct Closing
+    {
+        QWebSocket *socket;
+        QString kind;
+        QString why;
+    };
+    QList<Closing> closing;
     for (auto it = m_wsLinks.begin(); it != m_wsLinks.end(); ++it) {
         WsLink &link = it.value();
         if (link.closing)
             continue;
         if (link.behindSinceMs >= 0 && now - link.behindSinceMs > m_stallLimitMs) {
-            closing.append({it.key(), QStringLiteral("it took none of its %1 unsent bytes in %2 s, %3 bytes in all before")
-                                          .arg(it.key()->bytesToWrite())
-                                          .arg(m_stallLimitMs / 1000.0)
-                                          .arg(link.takenBytes)});
+            closing.append({it.key(), QStringLiteral("ws closed: stalled"),
+                            QStringLiteral("it took none of its %1 unsent bytes in %2 s, %3 bytes in all before")
+                                .arg(it.key()->bytesToWrite())
+                                .arg(m_stallLimitMs / 1000.0)
+                                .arg(link.takenBytes)});
         } else if (now - link.heardMs > m_idleTimeoutMs) {
-            closing.append({it.key(), QStringLiteral("nothing heard from it in %1 s").arg(m_idleTimeoutMs / 1000.0)});
+            closing.append({it.key(), QStringLiteral("ws closed: idle"),
+                            QStringLiteral("nothing heard from it in %1 s").arg(m_idleTimeoutMs / 1000.0)});
         } else if (now - link.pingedMs >= m_idleTimeoutMs / 3) {
             link.pingedMs = now;
             it.key()->ping();
         }
     }
-    for (const auto &entry : closing)
-        closeWs(entry.first, entry.second);
+    for (const Closing &entry : closing)
+        closeWs(entry.socket, entry.kind, entry.why);
 }
 
-void NetGateway::closeWs(QWebSocket *socket, const QString &why)
+void NetGateway::closeWs(QWebSocket *socket, const QString &kind, const QString &why)
 {
     auto it = m_wsLinks.find(socket);
     if (it == m_wsLinks.end() || it->closing)
         return;
     it->closing = true;
-    // One line per reason, whatever numbers it tells.
-    static const QRegularExpression number(QStringLiteral("\\d"));
-    notePeer(it->peer, QStringLiteral("ws closed: ") + why.left(why.indexOf(number)),
-             QStringLiteral("WS connection from %1 closed: %2").arg(it->peer, why));
+    notePeer(it->peer, kind, QStringLiteral("WS connection from %1 closed: %2").arg(it->peer, why));
     // A close frame would wait behind what the client does not take: the connection is cut.
     QMetaObject::invokeMethod(socket, &QWebSocket::abort, Qt::QueuedConnection);
 }
@@ -602,6 +606,23 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     QJsonObject session = snapshot.sessionInfo;
     session.insert(t("t"), t("session"));
     sendTo(socket, session, unread);
+    noteViewSent(socket, unread);
+}
+
+void NetGateway::noteViewSent(QWebSocket *socket, qint64 unread)
+{
+    const auto link = m_wsLinks.find(socket);
+    if (link == m_wsLinks.end() || link->closing)
+        return;
+    const qint64 queued = socket->bytesToWrite();
+    link->viewBytes = qMax<qint64>(0, queued - unread);
+    link->viewGoneAt = link->takenBytes + queued;
+}
+
+qint64 NetGateway::WsLink::backlog(qint64 unread) const
+{
+    const qint64 viewLeft = qBound<qint64>(0, viewGoneAt - takenBytes, viewBytes);
+    return qMax<qint64>(0, unread - viewLeft);
 }
 
 QWebSocket *NetGateway::socketOf(const QString &channel) const
@@ -623,12 +644,13 @@ void NetGateway::deliver(QWebSocket *socket, const QString &text, qint64 unread)
     const auto link = m_wsLinks.constFind(socket);
     if (link == m_wsLinks.constEnd() || link->closing)
         return;
-    const qint64 left = unread < 0 ? socket->bytesToWrite() : unread;
+    const qint64 left = unread < 0 ? link->backlog(socket->bytesToWrite()) : unread;
     if (left > kMaxBacklogBytes) {
-        closeWs(socket, QStringLiteral("it left %1 bytes unread, more than %2, after taking %3 bytes")
-                            .arg(left)
-                            .arg(kMaxBacklogBytes)
-                            .arg(link->takenBytes));
+        closeWs(socket, QStringLiteral("ws closed: backlog"),
+                QStringLiteral("it left %1 bytes unread, more than %2, after taking %3 bytes")
+                    .arg(left)
+                    .arg(kMaxBacklogBytes)
+                    .arg(link->takenBytes));
         return;
     }
     socket->sendTextMessage(text);

@@ -181,7 +181,8 @@ private:
     // Pings the connections, and closes those not heard from and those that take no bytes.
     void watchWsConnections();
     void startWsWatch();
-    void closeWs(QWebSocket *socket, const QString &why);
+    // kind: what the log counts the closes by, as notePeer's.
+    void closeWs(QWebSocket *socket, const QString &kind, const QString &why);
     // True while the client's earlier messages have not all gone to its socket; the view it misses
     // is taken again once they have.
     bool behind(QWebSocket *socket);
@@ -192,10 +193,12 @@ private:
     void markChannelDirty(const QString &channel);
     // One engine call for all channels, so that channels on the same view share it.
     void requestSnapshots(const QStringList &channels, bool hello, bool withTags);
-    // unread: what the client left unread before the messages of one view, -1 for what it leaves now.
+    // unread: what the client left unread before the messages of one view, -1 for its backlog now.
     void sendTo(QWebSocket *socket, const QJsonObject &message, qint64 unread = -1);
     // Every message to a client goes here: a client that left more than the bound unread is closed.
     void deliver(QWebSocket *socket, const QString &text, qint64 unread = -1);
+    // After the messages of one view, sent when the client left `unread` bytes unread.
+    void noteViewSent(QWebSocket *socket, qint64 unread);
     void sendToChannel(const QString &channel, const QJsonObject &message);
     void broadcast(const QJsonObject &message);
     QWebSocket *socketOf(const QString &channel) const;
@@ -236,7 +239,13 @@ private:
         bool missed = false;
         // The bytes it took since it connected.
         qint64 takenBytes = 0;
+        // Its last view: its size, and the count of bytes taken at which it has all gone.
+        qint64 viewBytes = 0;
+        qint64 viewGoneAt = 0;
         bool closing = false;
+        // What it leaves unread now, less what is left of its last view: a view larger than the
+        // bound is no backlog while it drains.
+        qint64 backlog(qint64 unread) const;
     };
     QHash<QWebSocket *, WsLink> m_wsLinks;
     QTimer m_wsWatch;

@@ -53,6 +53,19 @@ bool replaceExtractionFolder(PackIndex &pack, QString &error)
     return true;
 }
 
+// The history store's database in a history folder.
+const QString kHistoryDatabase = QStringLiteral("hmi.db");
+
+// Earlier versions kept the history of every zip of a folder in its data/: it is left where it is,
+// as several zips may share it, and told once, until the pack's own history exists.
+void warnOfEarlierHistory(const QString &earlier, const QString &zip, const QString &historyFolder)
+{
+    if (QFileInfo::exists(QDir(historyFolder).filePath(kHistoryDatabase)) || !QFileInfo::exists(earlier))
+        return;
+    logWarn(QStringLiteral("history %1 of an earlier version is not opened: pack %2 keeps its history in %3")
+                .arg(earlier, zip, historyFolder));
+}
+
 void addSeedFiles(const QString &root, const QString &folder, QList<ZipHelper::SourceFile> &files)
 {
     QDir dir(folder);
@@ -250,6 +263,8 @@ bool resolvePackPath(PackIndex &pack, const QString &path, QString &packRoot, QS
     const QDir data(info.absoluteDir().filePath(QStringLiteral("data")));
     pack.historyFolder = info.fileName() == QLatin1String("HMI") ? data.path() : data.filePath(info.completeBaseName());
     logInfo(QStringLiteral("extracted HMI zip %1").arg(absolute));
+    if (info.fileName() != QLatin1String("HMI"))
+        warnOfEarlierHistory(data.filePath(kHistoryDatabase), absolute, pack.historyFolder);
     return true;
 }
 

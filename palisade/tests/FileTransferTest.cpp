@@ -350,6 +350,9 @@ TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(readText(target), readText(pack));
     EXPECT_FALSE(box.logged(key));
+    // With a key the peer's account is not looked up: the log names the client by its address alone.
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR client 127.0.0.1:")));
+    EXPECT_FALSE(box.logged(QStringLiteral("(uid %1)").arg(::geteuid())));
 
     // Without a key nothing but loopback is served.
     HmiFileTransfer open;

@@ -2125,6 +2125,83 @@ TEST_F(Gateway, AGreetingLargerThanTheBacklogBoundIsServed)
     EXPECT_EQ(shownName(), QStringLiteral("after"));
 }
 
+// A toast to every display while a greeting larger than the bound still waits to go to a client
+// does not cut that client: what it left unread of its own view is no backlog. It reads the
+// greeting whole and the toast after it.
+TEST_F(Gateway, AToastWhileALargeGreetingDrainsIsServedAfterIt)
+{
+    QString labels;
+    const QString wide(8000, QLatin1Char('x'));
+    for (int i = 0; i < 1400; ++i)
+        labels += QStringLiteral(R"(,{"id":"w%1","type":"Label","props":{"text":"%2"}})").arg(i).arg(wide);
+    start(QStringLiteral("{}"), labels);
+    WsClient reader;
+    ASSERT_TRUE(reader.open(gateway->wsPort()));
+    ASSERT_TRUE(waitFor([&]() { return reader.count("session") >= 1 || reader.closed; }, 60000));
+    static const QString script = QStringLiteral(R"PY(
+import json, socket, sys
+
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.connect(("127.0.0.1", int(sys.argv[1])))
+s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+head = b""
+while b"\r\n\r\n" not in head:
+    head += s.recv(1)
+# The first frame is there: the whole view waits behind it. Nothing more is read until told.
+s.recv(1, socket.MSG_PEEK)
+print("queued", flush=True)
+sys.stdin.readline()
+buf, parts, kinds, taken = b"", [], [], 0
+while "toast" not in kinds:
+    try:
+        chunk = s.recv(1 << 20)
+    except ConnectionResetError:
+        chunk = b""
+    if not chunk:
+        print(json.dumps({"closed": True, "kinds": kinds, "taken": taken}), flush=True)
+        sys.exit(0)
+    buf += chunk
+    taken += len(chunk)
+    while len(buf) >= 2:
+        n, at = buf[1] & 127, 2
+        if n == 126:
+            n, at = int.from_bytes(buf[2:4], "big"), 4
+        elif n == 127:
+            n, at = int.from_bytes(buf[2:10], "big"), 10
+        if len(buf) < at + n:
+            break
+        opcode, fin, payload, buf = buf[0] & 15, buf[0] & 128, buf[at:at + n], buf[at + n:]
+        if opcode in (0, 1):
+            parts.append(payload)
+            if fin:
+                kinds.append(json.loads(b"".join(parts))["t"])
+                parts.clear()
+print(json.dumps({"closed": False, "kinds": kinds, "taken": taken}), flush=True)
+)PY");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(gateway->wsPort())});
+    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(python.readLine().trimmed(), "queued") << python.readAllStandardError().toStdString();
+    // A refused entry of the other display: its toast goes to every display.
+    reader.send(R"({"t":"enter","elementId":"sl","value":500})");
+    ASSERT_TRUE(waitFor([&]() { return reader.last("toast").contains(QStringLiteral("tag")); }));
+    python.write("read\n");
+    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 60000));
+    const QJsonObject result = QJsonDocument::fromJson(python.readLine()).object();
+    python.waitForFinished(10000);
+    const QString seen = QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(result.value(QStringLiteral("closed")).toBool()) << seen.toStdString() << '\n'
+                                                                   << box.logLines().join('\n').toStdString();
+    EXPECT_GT(result.value(QStringLiteral("taken")).toDouble(), double(NetGateway::kMaxBacklogBytes));
+    QStringList kinds;
+    for (const QJsonValue &kind : result.value(QStringLiteral("kinds")).toArray())
+        kinds.append(kind.toString());
+    EXPECT_EQ(kinds.mid(0, 5), (QStringList{"hello", "tags", "patch", "session", "toast"})) << seen.toStdString();
+    EXPECT_FALSE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed"))) << box.logLines().join('\n').toStdString();
+}
+
 // One address holds at most its share of each server's connections; the refusals are one
 // line per address with a count, not one per connection. Its first connections go on.
 TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
@@ -2298,6 +2375,40 @@ TEST_F(Gateway, RefusedEntriesOfADisplayAreSummarised)
     EXPECT_LT(lines, 20);
     EXPECT_TRUE(waitFor([&]() { return logged(QStringLiteral("ui enter ch=net-1 screen=Main element=sl value=500"), &lines) == kEntries; }));
     EXPECT_LT(lines, 20);
+}
+
+// A display that floods entries of ever new values is told one line per interval too: its input
+// is counted by connection and element, not by value, so it cannot fill the table every client's
+// refusals are counted in. The summary shows the last value.
+TEST_F(Gateway, RefusedEntriesOfDistinctValuesAreOneSummary)
+{
+    start();
+    onEngine([&]() { engine->setRefusalLogIntervalMs(300); });
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; ++i)
+        client.send(QStringLiteral(R"({"t":"enter","elementId":"sl","value":%1})").arg(1000 + i).toUtf8());
+    ASSERT_TRUE(client.waitCount("toast", kEntries));
+    const auto told = [](const QString &text) {
+        const int at = text.lastIndexOf(QStringLiteral(" more in "));
+        return at < 0 ? 1 : text.left(at).section(QLatin1Char('('), -1).toInt();
+    };
+    QStringList lines;
+    const auto logged = [&]() {
+        int count = 0;
+        lines.clear();
+        for (const QString &line : box.logLines())
+            if (line.contains(QStringLiteral("ui enter ch=net-1 screen=Main element=sl value="))) {
+                lines.append(line);
+                count += told(line);
+            }
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&]() { return logged() == kEntries; })) << logged();
+    EXPECT_LT(lines.size(), 20) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("value=%1").arg(1000 + kEntries - 1))) << lines.last().toStdString();
 }
 
 // A WebSocket that is heard from not at all, not even by the answer every client gives to a

@@ -338,6 +338,46 @@ TEST(Program, ZipsFromOneFolderKeepAHistoryEach)
     }
 }
 
+// A zip of a folder whose earlier version kept the history of its zips in data/hmi.db starts with a
+// history of its own and warns once, naming the old file and the new folder; the old file stays.
+TEST(Program, AZipWarnsOnceOfTheFoldersEarlierHistory)
+{
+    LogSandbox box;
+    const QString source = box.path(QStringLiteral("src"));
+    writePack(source, {QStringLiteral("main")});
+    const QStringList items{QStringLiteral("index.json=") + QString::fromUtf8(readText(source + QStringLiteral("/index.json"))),
+                            QStringLiteral("screens/main.json=")
+                                + QString::fromUtf8(readText(source + QStringLiteral("/screens/main.json")))};
+    const QDir folder(box.path(QStringLiteral("packs")));
+    QDir().mkpath(folder.path());
+    const QString earlier = folder.filePath(QStringLiteral("data/hmi.db"));
+    const QString ownFolder = folder.filePath(QStringLiteral("data/line"));
+    const auto run = [&](const QString &zip) {
+        QFile::remove(box.logPath());
+        const ProgramRun ran = runProgram(box, {QStringLiteral("--no-local"), QStringLiteral("--pack"), zip, QStringLiteral("--http-port"),
+                                                QString::number(freePort()), QStringLiteral("--ws-port"), QString::number(freePort()),
+                                                QStringLiteral("--transfer-port"), QString::number(freePort())},
+                                          QStringLiteral("pack ok"));
+        EXPECT_FALSE(ran.finished) << ran.out.toStdString();
+    };
+    // The slot's single HMI keeps the folder's history where every zip's was before.
+    const QString slot = folder.filePath(QStringLiteral("HMI"));
+    ASSERT_TRUE(writeZip(slot, items));
+    run(slot);
+    ASSERT_TRUE(QFileInfo::exists(earlier)) << readText(box.logPath()).toStdString();
+    EXPECT_FALSE(box.logged(QStringLiteral("of an earlier version")));
+    const QString zip = folder.filePath(QStringLiteral("line.zip"));
+    ASSERT_TRUE(writeZip(zip, items));
+    run(zip);
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("history %1 of an earlier version is not opened: pack %2 keeps its history in %3")
+                                                         .arg(earlier, zip, ownFolder)))
+        << readText(box.logPath()).toStdString();
+    EXPECT_TRUE(box.logged(QStringLiteral("history sqlite %1/hmi.db").arg(ownFolder)));
+    EXPECT_TRUE(QFileInfo::exists(earlier));
+    run(zip);
+    EXPECT_FALSE(box.logged(QStringLiteral("of an earlier version"))) << readText(box.logPath()).toStdString();
+}
+
 TEST(Program, DeviceZipBesideIndexReadsNoRuntimeJsonAtStart)
 {
     LogSandbox box;

@@ -198,7 +198,8 @@ struct UA_ServerConfig
     uint32_t maxSessions = 100;
     // A connection has this long to finish its Hello, and this long from its accept to activate
     // a session; a session this long from its creation to be activated. At most this many
-    // connections may be open without an activated session: the next closes the oldest of them.
+    // connections may be open without an activated session: the next closes the oldest of them
+    // of its own address, else of the address that holds the most.
     uint32_t helloTimeoutMs = 10000;
     uint32_t activationTimeoutMs = 10000;
     uint32_t maxConnectionsWithoutSession = 20;

@@ -9,8 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 using Ua::NodeId;
 using Ua::Reader;
@@ -137,21 +140,35 @@ void UaTransport::acceptClients()
         if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
             c->peerAddress = text;
         c->acceptedMs = steadyMs();
-        // Connections that say nothing or never activate a session must not shut a client out:
-        // past the cap the oldest of them makes room.
-        std::vector<UaConnection *> waiting;
-        for (auto &open : connections)
-            if (!open->sessionActivated && !open->closing)
-                waiting.push_back(open.get());
-        if (!waiting.empty() && waiting.size() >= config.maxConnectionsWithoutSession) {
-            UaConnection *oldest = *std::min_element(waiting.begin(), waiting.end(), [](const auto *a, const auto *b) {
-                return a->acceptedMs < b->acceptedMs;
-            });
-            sendError(*oldest, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
-        }
+        if (UaConnection *room = roomFor(c->peerAddress))
+            sendError(*room, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
         c->id = nextConnection++;
         connections.push_back(std::move(c));
     }
+}
+
+// Connections that say nothing or never activate a session must not shut a client out: past
+// the cap one of them makes room. The newcomer's own address gives it first, else the address
+// that holds the most, its oldest: a peer that floods closes its own, not another's handshake.
+UaConnection *UaTransport::roomFor(const QByteArray &address) const
+{
+    std::vector<UaConnection *> waiting;
+    QHash<QByteArray, int> held;
+    for (const auto &open : connections)
+        if (!open->sessionActivated && !open->closing) {
+            waiting.push_back(open.get());
+            ++held[open->peerAddress];
+        }
+    if (waiting.empty() || waiting.size() < config.maxConnectionsWithoutSession)
+        return nullptr;
+    const auto rank = [&](const UaConnection *c) {
+        return c->peerAddress == address ? std::numeric_limits<int>::max() : held.value(c->peerAddress);
+    };
+    return *std::min_element(waiting.begin(), waiting.end(), [&rank](const UaConnection *a, const UaConnection *b) {
+        const int ra = rank(a);
+        const int rb = rank(b);
+        return ra != rb ? ra > rb : a->acceptedMs < b->acceptedMs;
+    });
 }
 
 void UaTransport::readClient(UaConnection &c)

@@ -75,6 +75,8 @@ public:
 
 private:
     void acceptClients();
+    // The connection without a session that makes room for a newcomer from address; none below the cap.
+    UaConnection *roomFor(const QByteArray &address) const;
     void closeUnfinished();
     void readClient(UaConnection &c);
     void handleChunk(UaConnection &c, const QByteArray &chunk);

@@ -224,6 +224,45 @@ TEST(UaServerLayer, ConnectionsIdleAfterTheirHelloDoNotShutAClientOut)
     EXPECT_EQ(errorCode(oldest), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << oldest.toHex().constData();
 }
 
+// An address that floods connections without a session makes room with its own: the channel a
+// client of another address has opened stays while the flood and a third address come, and
+// the client activates its session on it.
+TEST(UaServerLayer, AFloodingAddressMakesRoomWithItsOwnConnections)
+{
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxConnectionsWithoutSession = 4; });
+    ASSERT_NE(server.port(), 0);
+    UaTest::TestClient client;
+    ASSERT_TRUE(client.connect(server.port(), QHostAddress(QStringLiteral("127.0.0.2"))));
+    const auto helloFrom = [&server](const char *address) {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(QString::fromLatin1(address))));
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        EXPECT_TRUE(socket->waitForConnected(5000)) << address;
+        socket->write(hello());
+        EXPECT_TRUE(socket->waitForReadyRead(5000)) << address;
+        EXPECT_TRUE(socket->readAll().startsWith("ACKF")) << address;
+        return socket;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 10; ++i)
+        flood.push_back(helloFrom("127.0.0.3"));
+    const std::unique_ptr<QTcpSocket> third = helloFrom("127.0.0.4");
+    // The flood's first connections made room for its later ones and for the third address.
+    QByteArray oldest;
+    EXPECT_TRUE(closedByServer(*flood.front(), &oldest));
+    EXPECT_EQ(errorCode(oldest), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << oldest.toHex().constData();
+    const Ua::NodeId token = UaTest::createdSessionToken(client);
+    ASSERT_FALSE(token.isNull());
+    EXPECT_EQ(client.call(467, UaTest::activateAnonymous(), token).type, 470u);
+    const UaTest::Response read = client.call(631, UaTest::readCurrentTime(), token);
+    EXPECT_TRUE(read.received);
+    EXPECT_EQ(read.type, 634u);
+    UaTest::ChannelState channel;
+    third->write(UaTest::openNoneChannel(channel));
+    ASSERT_TRUE(third->waitForReadyRead(5000));
+    EXPECT_TRUE(UaTest::readOpenAnswer(third->readAll(), channel));
+}
+
 // Sessions created with an hour's time-out and never activated take no slot a client needs:
 // node-opcua opens its session while they hold all of them. Nor does one outlive its channel:
 // no other channel activates it, before its own closed or after.

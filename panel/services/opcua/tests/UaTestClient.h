@@ -160,9 +160,11 @@ inline Response readResponse(const QByteArray &reply)
 class TestClient
 {
 public:
-    // Hello, Acknowledge and a None channel.
-    bool connect(quint16 port)
+    // Hello, Acknowledge and a None channel; from the loopback address given, if any.
+    bool connect(quint16 port, const QHostAddress &from = QHostAddress())
     {
+        if (!from.isNull() && !socket.bind(from))
+            return false;
         socket.connectToHost(QHostAddress::LocalHost, port);
         if (!socket.waitForConnected(5000))
             return false;
