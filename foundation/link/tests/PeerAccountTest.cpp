@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -77,4 +78,18 @@ TEST(PeerAccount, AnotherAccountsClientIsNamed)
     EXPECT_EQ(peer.kind, PeerAccount::OtherAccount);
     EXPECT_EQ(peer.uid, qint64(other.uid()));
     delete held;
+}
+
+// A run that never reached the program fails the test where it happened; a
+// program that ran and failed only gives its own output.
+TEST(OtherAccount, ARunThatDoesNotReachTheProgramFailsTheTest)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    EXPECT_NONFATAL_FAILURE(other.run(QStringLiteral("/nonexistent/program"), {}),
+                            "running /nonexistent/program as quorvantis-other: setpriv ended with 127");
+    EXPECT_TRUE(other.run(QStringLiteral("/bin/cat"), {QStringLiteral("/nonexistent/file")}).isEmpty());
+    EXPECT_EQ(other.run(QStringLiteral("/usr/bin/id"), {QStringLiteral("-u")}).trimmed(),
+              QByteArray::number(other.uid()));
 }
