@@ -7,14 +7,15 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <unistd.h>
 
 // A second account of this machine for the tests about other local users:
-// "quorvantis-other", added when it is missing (which takes root, as in CI).
-// A test without it names the reason as a missing peer.
+// "quorvantis-other", which scripts/install-deps.sh adds. Running as it takes
+// root; a test without the account or the right names the reason as a missing peer.
 namespace QuorvantisTest {
 
 class OtherAccount
@@ -22,26 +23,14 @@ class OtherAccount
 public:
     OtherAccount()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             m_problem = QStringLiteral("setpriv (util-linux) is not installed");
-            return;
-        }
-        // install-deps.sh adds it; without it, another test program may be adding it at the same moment,
-        // its useradd holding the lock that makes this one fail: look again for a while either way.
-        for (int attempt = 0; attempt < 20 && !find() && ::geteuid() == 0; ++attempt) {
-            QProcess add;
-            add.start(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
-                                                  QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
-                                                  QString::fromLatin1(name())});
-            add.waitForFinished(20000);
-            if (!find())
-                QThread::msleep(100);
-        }
-        if (!find())
-            m_problem = QStringLiteral("no account %1 and no right to add one (useradd needs root)")
-                            .arg(QString::fromLatin1(name()));
+        else if (!find())
+            m_problem = QStringLiteral("no account %1 (scripts/install-deps.sh adds it)").arg(QString::fromLatin1(name()));
         else if (m_uid == ::geteuid())
             m_problem = QStringLiteral("the tests run as %1 itself").arg(QString::fromLatin1(name()));
+        else if (::geteuid() != 0)
+            m_problem = QStringLiteral("switching to another account needs root");
     }
 
     static const char *name() { return "quorvantis-other"; }
@@ -51,6 +40,8 @@ public:
 
     // Runs program as that account; its standard output once it ended. The
     // test's own events go on meanwhile, for a server in the test's process.
+    // A run that did not switch, start the program or end in time fails the
+    // test here: its empty output would otherwise read as the program's answer.
     QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 30000) const
     {
         QProcess process;
@@ -62,14 +53,36 @@ public:
         const QDeadlineTimer deadline(timeoutMs);
         while (!process.waitForFinished(10) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (process.state() != QProcess::NotRunning) {
+        const bool ended = process.state() == QProcess::NotRunning;
+        if (!ended) {
             process.kill();
             process.waitForFinished(5000);
         }
+        const QString failure = runFailure(process, ended, timeoutMs);
+        if (!failure.isEmpty())
+            ADD_FAILURE() << "running " << program.toStdString() << " as " << name() << ": "
+                          << failure.toStdString();
         return process.readAllStandardOutput();
     }
 
 private:
+    // Why a run gave no answer of the program's own; empty when the program ran and ended.
+    static QString runFailure(QProcess &process, bool ended, int timeoutMs)
+    {
+        if (process.error() == QProcess::FailedToStart)
+            return QStringLiteral("setpriv did not start: %1").arg(process.errorString());
+        if (!ended)
+            return QStringLiteral("it did not end within %1 ms").arg(timeoutMs);
+        if (process.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("it crashed");
+        // setpriv ends with 127 when it cannot switch accounts or execute the program, 126 when it may not execute it.
+        if (process.exitCode() == 126 || process.exitCode() == 127)
+            return QStringLiteral("setpriv ended with %1: %2")
+                .arg(process.exitCode())
+                .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        return QString();
+    }
+
     bool find()
     {
         const passwd *entry = ::getpwnam(name());

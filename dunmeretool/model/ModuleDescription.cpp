@@ -4,6 +4,8 @@
 #include "module.h"
 #include "submodule.h"
 
+#include <foundation/xml/DomReader.h>
+
 #include <QCoreApplication>
 #include <QDomDocument>
 
@@ -39,7 +41,7 @@ QByteArray hexTextToBytes(const QString &hexText)
 QDomElement findModuleElement(const QByteArray &block, QDomDocument &document)
 {
     const QString tag = QStringLiteral("module");
-    if (block.isEmpty() || !document.setContent(block))
+    if (block.isEmpty() || !setBoundedDomContent(document, block))
         return {};
     const QDomElement root = document.documentElement();
     if (root.tagName() == tag)

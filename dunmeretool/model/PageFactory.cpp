@@ -32,7 +32,7 @@ const PageKind kPageKinds[] = {
     {"ModbusConfig", PageKind::Exact, &make<modbusconfig>, &GatewayTablePage::copyLimits, PageKind::TableShare,
      &modbusconfig::tableShare, false, &modbusconfig::tableRecords},
     {"EcatModbusConfig", PageKind::Exact, &make<EcatModbusConfig>, &GatewayTablePage::copyLimits,
-     PageKind::TableShare, &EcatModbusConfig::tableShare},
+     PageKind::TableShare, &EcatModbusConfig::tableShare, false, &EcatModbusConfig::tableRecords},
     {"IoutlinkConfig", PageKind::Exact, &make<IOutlinkForm>, nullptr, PageKind::TableShare,
      &IOutlinkForm::tableShare},
     {"MSCOM", PageKind::Prefix, &make<mscomm_config>, &GatewayTablePage::copyLimits, PageKind::TableShare,

@@ -206,30 +206,8 @@ int modulebase::shareLength(const QByteArray &offered) const
     return position;
 }
 
-bool modulebase::tablesOverSlots(const QByteArray &share) const
-{
-    int position = 0;
-    for (const PageKind *kind : pageKinds()) {
-        if (kind->share == PageKind::RecordShare) {
-            position += General::valuesLength(*this);
-        } else if (kind->share == PageKind::TableShare) {
-            const int taken = kind->tableShare(this, share.mid(position));
-            if (kind->tableRecords && kind->tableRecords(share.mid(position, taken)) > maxSlotNum)
-                return true;
-            position += taken;
-        }
-    }
-    return false;
-}
-
 void modulebase::takeShare(const QByteArray &offered, int length)
 {
-    if (!pagesMade() && tablesOverSlots(offered.left(length))) {
-        // Kept as it came, such a table would go down whole: its page reads what the slots take.
-        heldTables.clear();
-        holdsShare = false;
-        makePages();
-    }
     if (pagesMade()) {
         offerToPages(offered.left(length));
         return;
@@ -237,6 +215,7 @@ void modulebase::takeShare(const QByteArray &offered, int length)
     // The records take their values now, so the entry's values are right
     // whether or not its pages are ever made; each table keeps its bytes.
     heldTables.clear();
+    bool overSlots = false;
     int position = 0;
     for (const PageKind *kind : pageKinds()) {
         if (kind->share == PageKind::RecordShare) {
@@ -245,10 +224,18 @@ void modulebase::takeShare(const QByteArray &offered, int length)
         } else if (kind->share == PageKind::TableShare) {
             const int taken = kind->tableShare(this, offered.mid(position));
             heldTables.append(offered.mid(position, taken));
+            overSlots = overSlots || (kind->tableRecords && kind->tableRecords(heldTables.last()) > maxSlotNum);
             position += taken;
         }
     }
     holdsShare = !heldTables.isEmpty();
+    if (overSlots) {
+        // Kept as it came, such a table would go down whole: its page reads what the slots take.
+        heldTables.clear();
+        holdsShare = false;
+        makePages();
+        offerToPages(offered.left(length));
+    }
 }
 
 QByteArray modulebase::composedShare() const

@@ -64,7 +64,9 @@ public:
     int shareLength(const QByteArray &offered) const;
     // Gives the entry the first length bytes of offered, the block from its
     // share on: made pages read them; until then the records take their
-    // values and each table keeps its bytes as they came.
+    // values and each table keeps its bytes as they came, unless a table
+    // holds more records than the entry has slots: then the pages are made.
+    // length is at least shareLength(offered).
     void takeShare(const QByteArray &offered, int length);
     // The entry's share: its pages' bytes, or while they are not made the
     // records' values and the tables' bytes as they came.
@@ -81,8 +83,6 @@ private:
     bool made = false;
     bool scanned = false;
     QByteArray composedShare() const;
-    // Whether a table of the share holds more records than the entry has slots.
-    bool tablesOverSlots(const QByteArray &share) const;
 
     QList<QByteArray> heldTables;  // each table's bytes while the pages are not made
     bool holdsShare = false;

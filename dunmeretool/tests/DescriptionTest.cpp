@@ -126,6 +126,18 @@ TEST(ModuleElement, IsFoundWhereverTheBlockHoldsIt)
     }
 }
 
+// A host block nested deep enough to overflow the DOM parser's stack reads as
+// no description: the coupler keeps its defaults.
+TEST_F(Description, ADeeplyNestedBlockIsNoDescription)
+{
+    const QByteArray block = "<ZuDevaZevo><module name=\"deep\" ip=\"10.0.0.7\">" + QByteArray("<a>").repeated(100000)
+                             + QByteArray("</a>").repeated(100000) + "</module></ZuDevaZevo>";
+    module coupler("TR-EC16", "TR-EC16");
+    const DescriptionRead result = read(coupler, block);
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(coupler.ip, "0.0.0.0");
+}
+
 TEST_F(Description, TheConnectionFollowsTheAttributes)
 {
     const struct {

@@ -13,6 +13,7 @@
 #include <dunmeretool/model/ValueItem.h>
 #include <dunmeretool/model/modulePrms.h>
 #include <dunmeretool/model/submodule.h>
+#include <dunmeretool/pages/ecatgateway/EcatModbusConfig.h>
 #include <dunmeretool/pages/general/General.h>
 #include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
@@ -40,6 +41,7 @@ const char *const kCatalogue =
     "<menu><Page menuname=\"General\"/><Page menuname=\"MSCOM1\"/></menu></Module>"
     "<Module ModuleName=\"GW-L\"><menu><Page menuname=\"IoutlinkConfig\"/></menu></Module>"
     "<Module ModuleName=\"GW-M\" Maxslotnum=\"4\"><menu><Page menuname=\"ModbusConfig\"/></menu></Module>"
+    "<Module ModuleName=\"GW-E\" Maxslotnum=\"4\"><menu><Page menuname=\"EcatModbusConfig\"/></menu></Module>"
     "</Modules></ModuleParameter>";
 
 // One gateway row: "03" from slave 7, register 0x0102, two registers, polled every 500 ms.
@@ -138,7 +140,7 @@ TEST_F(ParameterBlockRoad, AFilledStationComesBackFromTheCouplerAsItWent)
 TEST_F(ParameterBlockRoad, ATableTakesNoMoreRecordsThanItsSlotsAndSaysHowManyItLeftOut)
 {
     folder.write("ModuleParameter/Devicestype.xml", "<Devicestype><Module Family=\"GW\"><ModuleName>GW-C</ModuleName>"
-                                                     "<ModuleName>GW-M</ModuleName></Module></Devicestype>");
+                                                     "<ModuleName>GW-M</ModuleName><ModuleName>GW-E</ModuleName></Module></Devicestype>");
     // Ten records of each table; the header and record layouts are the pages' own.
     const auto serialRecords = [](int count) {
         QByteArray block = QByteArray::fromHex("012c" "0000");
@@ -155,11 +157,20 @@ TEST_F(ParameterBlockRoad, ATableTakesNoMoreRecordsThanItsSlotsAndSaysHowManyItL
             block += QByteArray::fromHex("000103000001").replace(0, 1, QByteArray(1, char(row))).replace(4, 1, QByteArray(1, char(row)));
         return block;
     };
+    // The EtherCAT gateway's records as its page writes them, slave addresses counting from 1.
+    const auto ecatRecords = [](int count) {
+        EcatModbusConfig page;
+        for (int row = 0; row < count; ++row)
+            page.additem();
+        return page.parameterData();
+    };
     const struct {
         const char *type;
         QByteArray block;
         QByteArray kept;
-    } tables[] = {{"GW-C", serialRecords(10), serialRecords(4)}, {"GW-M", modbusRecords(10), modbusRecords(4)}};
+    } tables[] = {{"GW-C", serialRecords(10), serialRecords(4)},
+                  {"GW-M", modbusRecords(10), modbusRecords(4)},
+                  {"GW-E", ecatRecords(10), ecatRecords(4)}};
     const QString leftOut = "提示|参数中的记录多于槽数量 4：前 4 条已读入，其余 6 条未读入";
     const auto rowsOf = [](module *coupler) {
         coupler->makePages();

@@ -1,4 +1,5 @@
 // The bus's configuration file "Ferrule.xml" and the bus reset.
+#include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 
 #include <ferrule/ai/EipAiConnectionElements.h>
@@ -62,7 +63,7 @@ namespace {
 QDomElement importedRoot(QDomDocument &doc, const QByteArray &bytes)
 {
     QDomDocument inner;
-    if (bytes.isEmpty() || !inner.setContent(bytes) || inner.documentElement().isNull())
+    if (bytes.isEmpty() || !setBoundedDomContent(inner, bytes) || inner.documentElement().isNull())
         return QDomElement();
     return doc.importNode(inner.documentElement(), true).toElement();
 }
@@ -354,7 +355,7 @@ void EipConfigWidget::loadFromFold(const QString &folder)
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;
-    if (!doc.setContent(&file, &message, &line, &column)) {
+    if (!setBoundedDomContent(doc, file.readAll(), &message, &line, &column)) {
         clear();
         qWarning("loadFromFold: parse failed (%s:%d:%d) %s", qPrintable(path), line, column, qPrintable(message));
         return;

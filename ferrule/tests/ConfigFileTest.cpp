@@ -290,6 +290,34 @@ TEST_F(ConfigFile, FilesThatCannotBeReadClearTheBus)
     EXPECT_EQ(widget->nextUniqueId, 0);
 }
 
+// Nesting deep enough to overflow the DOM parser's stack is refused as an
+// unreadable file, and an embedded tool block like it is left out of the file.
+TEST_F(ConfigFile, DeeplyNestedXmlIsRefusedWithoutACrash)
+{
+    const QByteArray deep = QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+    load("<Ferrule><Devices><Device name=\"a\"/></Devices></Ferrule>");
+    ASSERT_EQ(widget->allDeviceItems().size(), 1);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    load("<Ferrule><Devices><Device name=\"a\">" + deep + "</Device></Devices></Ferrule>");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(widget->allDeviceItems().isEmpty());
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_TRUE(g_warnings.first().startsWith("loadFromFold: parse failed (" + temp.filePath("load/Ferrule.xml") + ":1:"))
+        << qPrintable(g_warnings.first());
+    EXPECT_TRUE(g_warnings.first().endsWith("elements nested deeper than 256 levels")) << qPrintable(g_warnings.first());
+
+    EipDeviceItem *d = add(*widget, "Pump", 0, 0, 0);
+    d->doReroDadidi = deep;
+    d->userParameters = "<UserParameters><P v=\"2\"/></UserParameters>";
+    widget->saveToFold(temp.filePath("deep"));
+    EipConfigWidget other;
+    other.loadFromFold(temp.filePath("deep"));
+    ASSERT_EQ(other.allDeviceItems().size(), 1);
+    EXPECT_TRUE(other.allDeviceItems().first()->doReroDadidi.isEmpty());
+    EXPECT_EQ(other.allDeviceItems().first()->userParameters, d->userParameters);
+}
+
 TEST_F(ConfigFile, AFailedWriteIsReportedAndLeavesNoTruncatedFile)
 {
     buildBus(*widget);

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QList>
+#include <QNetworkInterface>
 
+#include <algorithm>
 #include <cstring>
 
 #include <unistd.h>
@@ -37,6 +39,15 @@ bool parseEndpoint(const QByteArray &field, QHostAddress &address, quint16 &port
 bool sameAddress(const QHostAddress &a, const QHostAddress &b)
 {
     return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+// A socket of this machine sends from a loopback address or one of its interfaces' addresses.
+bool isOwnAddress(const QHostAddress &address)
+{
+    if (address.isLoopback())
+        return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::any_of(own.cbegin(), own.cend(), [&](const QHostAddress &a) { return sameAddress(a, address); });
 }
 
 struct TableRow {
@@ -114,6 +125,12 @@ PeerAccount PeerAccount::ofConnection(const QHostAddress &peer, quint16 peerPort
 
 PeerAccount PeerAccount::ofDatagram(const QHostAddress &peer, quint16 peerPort)
 {
+    // Another host's port says nothing of the sockets here, though one bound to every address may share it.
+    if (!isOwnAddress(peer)) {
+        PeerAccount account;
+        account.kind = OtherHost;
+        return account;
+    }
     // The sending socket is bound to the sender's address or to every address.
     const QList<qint64> owners = ownersIn({"/proc/net/udp", "/proc/net/udp6"}, [&](const TableRow &row) {
         return row.localPort == peerPort

@@ -22,6 +22,7 @@ struct PeerAccount
     // account: a client waits for its answer before it closes.
     [[nodiscard]] static PeerAccount ofConnection(const QHostAddress &peer, quint16 peerPort,
                                                   const QHostAddress &local, quint16 localPort);
-    // The sender of a datagram from peer:peerPort.
+    // The sender of a datagram from peer:peerPort; another host when peer is
+    // no address of this machine.
     [[nodiscard]] static PeerAccount ofDatagram(const QHostAddress &peer, quint16 peerPort);
 };

@@ -12,6 +12,7 @@
 #include "LadderProgram.h"
 #include "UserFunc_Element.h"
 
+#include <foundation/xml/DomReader.h>
 #include <plcmodel/userfunbase.h>
 #include <project/ProjectMag.h>
 
@@ -276,7 +277,7 @@ GroupCmds *LDScene::makePasteCommand(const QMimeData *data)
     if (isReadOnly() || !data || !data->hasFormat(QLatin1String(dragFormat)))
         return nullptr;
     QDomDocument document;
-    if (!document.setContent(data->data(QLatin1String(dragFormat))))
+    if (!setBoundedDomContent(document, data->data(QLatin1String(dragFormat))))
         return nullptr;
     QList<Element *> cells = readElements(document.documentElement());
     if (cells.isEmpty())

@@ -9,6 +9,7 @@
 #include "SimpleCells.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/FunTabForm.h>
@@ -522,7 +523,7 @@ void ldeditsForm::replaceNetworkOnClone()
     if (!data || !data->hasFormat(QStringLiteral("LDEIDT_CLONE")))
         return;
     QDomDocument document;
-    if (!document.setContent(data->data(QStringLiteral("LDEIDT_CLONE"))))
+    if (!setBoundedDomContent(document, data->data(QStringLiteral("LDEIDT_CLONE"))))
         return;
     const QDomElement network = document.documentElement().firstChildElement();
     if (network.isNull() || network.tagName() != QLatin1String("network")
@@ -928,7 +929,7 @@ void ldeditsForm::paste()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (data && data->hasFormat(QStringLiteral("Ai-ldeditsFormEdit"))) {
         QDomDocument document;
-        if (!document.setContent(data->data(QStringLiteral("Ai-ldeditsFormEdit"))))
+        if (!setBoundedDomContent(document, data->data(QStringLiteral("Ai-ldeditsFormEdit"))))
             return;
         const int index = m_current ? m_networks.indexOf(m_current) : m_networks.size();
         QStringList errors;

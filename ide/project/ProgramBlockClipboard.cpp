@@ -6,6 +6,7 @@
 
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
+#include <foundation/xml/DomReader.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/ProgramListing.h>
@@ -119,7 +120,7 @@ bool readProgramBlockClipboard(int *type, QString *name, QString *path)
         bytes = manifest.readAll();
     }
     QDomDocument document;
-    if (!document.setContent(bytes))
+    if (!setBoundedDomContent(document, bytes))
         return false;
     const QDomElement root = document.documentElement();
     if (root.isNull() || root.tagName() != QLatin1String("SubFunClip"))

@@ -6,6 +6,7 @@
 
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/xml/DomReader.h>
 #include <platform/xlsx/Document.h>
 #include <plcmodel/TypeLists.h>
 #include <project/UserTypeRegistration.h>
@@ -403,7 +404,7 @@ int UserTypeTreeModel::pasteRows(int row, const QString &format)
     if (!mime || !mime->hasFormat(format))
         return 0;
     QDomDocument document;
-    if (!document.setContent(mime->data(format)))
+    if (!setBoundedDomContent(document, mime->data(format)))
         return 0;
     int target = qBound(0, row, rowCount());
     int inserted = 0;

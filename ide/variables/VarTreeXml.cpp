@@ -3,6 +3,8 @@
 #include "TypeStandardItem.h"
 #include "VarTreeOps.h"
 
+#include <foundation/xml/DomReader.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -260,7 +262,7 @@ void pasteRowsFromClipboard(VarTreeModel *model, int row, const QString &format,
     if (!mime || !mime->hasFormat(format))
         return;
     QDomDocument document;
-    if (!document.setContent(mime->data(format)))
+    if (!setBoundedDomContent(document, mime->data(format)))
         return;
     int position = row;
     for (QDomElement element = document.documentElement().firstChildElement(QStringLiteral("row")); !element.isNull();

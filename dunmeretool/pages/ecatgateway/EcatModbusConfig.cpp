@@ -392,7 +392,8 @@ int EcatModbusConfig::setParameterData(const QByteArray &bytes)
                .arg(name)
                .arg(code, 0, 16)
                .arg(slotLimit));
-    for (int at = 0; at + RecordSize <= rows.size(); at += RecordSize) {
+    const int records = tableRecords(bytes);
+    for (int at = 0; at < qMin(records, slotLimit) * RecordSize; at += RecordSize) {
         const auto byte = [&](int i) { return int(quint8(rows.at(at + i))); };
         const int row = tableWidget->rowCount();
         tableWidget->insertRow(row);
@@ -424,7 +425,11 @@ int EcatModbusConfig::setParameterData(const QByteArray &bytes)
                    .arg(RecordSize)
                    .arg(tableWidget->rowCount()));
     logPrm(QStringLiteral("EcatModbusConfig filled rows=%1").arg(tableWidget->rowCount()));
+    if (records > slotLimit)
+        tellRecordsLeftOut(records - slotLimit);
     return bytes.size();
 }
 
 int EcatModbusConfig::tableShare(const modulebase *, const QByteArray &bytes) { return bytes.size(); }
+
+int EcatModbusConfig::tableRecords(const QByteArray &share) { return qMax(0, (int(share.size()) - HeaderSize) / RecordSize); }

@@ -13,7 +13,8 @@ class QTableWidget;
 
 // The command table of an EtherCAT-to-Modbus gateway with its EtherCAT
 // identity. Its share: a 16-byte header (word switches, product code and
-// name) and one 49-byte record per row; the share takes every byte it is handed.
+// name) and one 49-byte record per row; the share takes every byte it is handed,
+// the table at most one record per slot.
 class EcatModbusConfig : public GatewayTablePage
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     int setParameterData(const QByteArray &bytes) override;
     // The bytes of the front of bytes that a page would take, read without a page.
     static int tableShare(const modulebase *entry, const QByteArray &bytes);
+    // The whole records its share holds.
+    static int tableRecords(const QByteArray &share);
     void retranslatePage(int language) override;
 
     void additem();

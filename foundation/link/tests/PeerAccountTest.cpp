@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
+#include <QNetworkInterface>
 #include <QTcpSocket>
+#include <QUdpSocket>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -77,4 +80,43 @@ TEST(PeerAccount, AnotherAccountsClientIsNamed)
     EXPECT_EQ(peer.kind, PeerAccount::OtherAccount);
     EXPECT_EQ(peer.uid, qint64(other.uid()));
     delete held;
+}
+
+// A datagram's sender on this machine is found by its port; one from another
+// host is another host's even when a socket here bound to every address has
+// the same port.
+TEST(PeerAccount, ADatagramFromAnotherHostIsNotBlamedOnALocalSocketOfItsPort)
+{
+    QUdpSocket local;
+    ASSERT_TRUE(local.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+    const quint16 port = local.localPort();
+    const QHostAddress remote(QStringLiteral("192.0.2.7"));
+    ASSERT_FALSE(QNetworkInterface::allAddresses().contains(remote));
+    const PeerAccount fromRemote = PeerAccount::ofDatagram(remote, port);
+    EXPECT_EQ(fromRemote.kind, PeerAccount::OtherHost);
+    EXPECT_EQ(fromRemote.uid, -1);
+    QList<QHostAddress> senders{QHostAddress(QHostAddress::LocalHost), QHostAddress(QStringLiteral("::ffff:127.0.0.1"))};
+    for (const QHostAddress &own : QNetworkInterface::allAddresses())
+        if (own.protocol() == QAbstractSocket::IPv4Protocol && !own.isLoopback())
+            senders.append(own);
+    for (const QHostAddress &sender : senders) {
+        SCOPED_TRACE(sender.toString().toStdString());
+        const PeerAccount peer = PeerAccount::ofDatagram(sender, port);
+        EXPECT_EQ(peer.kind, PeerAccount::ThisAccount);
+        EXPECT_EQ(peer.uid, qint64(::geteuid()));
+    }
+}
+
+// A run that never reached the program fails the test where it happened; a
+// program that ran and failed only gives its own output.
+TEST(OtherAccount, ARunThatDoesNotReachTheProgramFailsTheTest)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    EXPECT_NONFATAL_FAILURE(other.run(QStringLiteral("/nonexistent/program"), {}),
+                            "running /nonexistent/program as quorvantis-other: setpriv ended with 127");
+    EXPECT_TRUE(other.run(QStringLiteral("/bin/cat"), {QStringLiteral("/nonexistent/file")}).isEmpty());
+    EXPECT_EQ(other.run(QStringLiteral("/usr/bin/id"), {QStringLiteral("-u")}).trimmed(),
+              QByteArray::number(other.uid()));
 }

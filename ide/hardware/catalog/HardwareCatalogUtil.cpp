@@ -4,11 +4,11 @@
 
 #include <agent/base/AiOutcome.h>
 #include <app/PathHelpers.h>
+#include <foundation/files/ConfinedPath.h>
 #include <plcmodel/PLC.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -36,13 +36,6 @@ QString &catalogRoot()
 QString attribute(const QDomElement &element, const char *name)
 {
     return element.attribute(QLatin1String(name)).trimmed();
-}
-
-// A family comes from the project file: only one plain folder name may lead to a catalogue.
-bool isPlainSegment(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && !name.contains(QLatin1String("..")) && !QDir::isAbsolutePath(name);
 }
 
 QString catalogPathText(const QString &family)
@@ -80,7 +73,7 @@ QHash<QString, CachedCatalog> &catalogCache()
 std::shared_ptr<Catalog> cachedCatalog(const QString &family, CatalogProblem *problem)
 {
     *problem = CatalogProblem::CannotOpen;
-    if (!isPlainSegment(family))
+    if (!isPlainFileName(family))
         return {};
     const QString path = catalogPathText(family);
     const QFileInfo info(path);
@@ -344,19 +337,15 @@ void setCatalogRoot(const QString &folder)
 QString catalogPicture(const QString &family, const QString &pixmap)
 {
     const QString file = catalogFile(family);
-    if (file.isEmpty() || !isPlainSegment(pixmap))
+    if (file.isEmpty() || !isPlainFileName(pixmap))
         return QString();
     return QFileInfo(file).absolutePath() + QLatin1Char('/') + pixmap;
 }
 
-bool isPlainFileName(const QString &name)
-{
-    return isPlainSegment(name);
-}
-
 QString catalogFile(const QString &family)
 {
-    return isPlainSegment(family) ? catalogPathText(family) : QString();
+    // A family comes from the project file: only one plain folder name may lead to a catalogue.
+    return isPlainFileName(family) ? catalogPathText(family) : QString();
 }
 
 CatalogDocument catalogDocument(const QString &family, CatalogProblem *problem)

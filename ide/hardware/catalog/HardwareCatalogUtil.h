@@ -20,8 +20,6 @@ QString catalogFile(const QString &family);
 void setCatalogRoot(const QString &folder); // empty: the installation's device list
 // A picture the catalogue names beside itself; empty for a name that is not one plain file name.
 QString catalogPicture(const QString &family, const QString &pixmap);
-// A name that stands for one file beside others: no folder part, no way up.
-bool isPlainFileName(const QString &name);
 
 enum class CatalogProblem { None, CannotOpen, InvalidXml, NoModules };
 // The parsed catalogue, shared with every other query: read it, never change it.

@@ -3,6 +3,7 @@
 #include "HscConfig.h"
 #include "SpecialFunctions.h"
 
+#include <foundation/xml/DomReader.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
@@ -160,7 +161,7 @@ void HSCForm::paste()
     if (!m_page || !data || !data->hasFormat(QLatin1String(kMime)))
         return;
     QDomDocument pasted;
-    if (!pasted.setContent(data->data(QLatin1String(kMime))))
+    if (!setBoundedDomContent(pasted, data->data(QLatin1String(kMime))))
         return;
     const QDomDocument before = m_snapshot.cloneNode(true).toDocument();
     m_initialised = false;

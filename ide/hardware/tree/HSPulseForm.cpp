@@ -4,6 +4,7 @@
 #include "HSPulseHomeForm.h"
 #include "SpecialFunctions.h"
 
+#include <foundation/xml/DomReader.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
@@ -315,7 +316,7 @@ void HSPulseForm::paste()
     if (!data || !data->hasFormat(QLatin1String(kMime)))
         return;
     QDomDocument pasted;
-    if (!pasted.setContent(data->data(QLatin1String(kMime))))
+    if (!setBoundedDomContent(pasted, data->data(QLatin1String(kMime))))
         return;
     const QDomDocument before = m_snapshot.cloneNode(true).toDocument();
     m_recording = false;

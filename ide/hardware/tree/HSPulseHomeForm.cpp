@@ -3,7 +3,7 @@
 #include "HSPulseGraphicsView.h"
 
 #include <app/PathHelpers.h>
-#include <hardware/catalog/HardwareCatalogUtil.h>
+#include <foundation/files/ConfinedPath.h>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -106,7 +106,7 @@ QList<QLabel *> HSPulseHomeForm::unitLabels() const
 QString HSPulseHomeForm::homeModePicture(const QString &modeText)
 {
     const QString file = modeText + QLatin1String(".png");
-    if (!HardwareCatalogUtil::isPlainFileName(file))
+    if (!isPlainFileName(file))
         return QString();
     return deviceImagesDir() + QLatin1Char('/') + file;
 }

@@ -162,6 +162,19 @@ TEST_F(BlockActionsTest, ClipboardManifestIsReadStrictly)
     EXPECT_EQ(project->globalInterrupts->blockList().size(), 1);
 }
 
+// The clipboard may hold anything another program put there under the
+// block's type: a manifest nested past the DOM parser's stack is refused.
+TEST_F(BlockActionsTest, ADeeplyNestedClipboardManifestIsRefused)
+{
+    putManifest("<SubFunClip programType=\"sub\" name=\"Deep\" path=\"Deep\">" + QByteArray("<a>").repeated(100000)
+                + QByteArray("</a>").repeated(100000) + "</SubFunClip>");
+    int type = 0;
+    QString name, path;
+    EXPECT_FALSE(readProgramBlockClipboard(&type, &name, &path));
+    EXPECT_EQ(type, 0);
+    EXPECT_FALSE(pasteProgramBlock(plc->getSubPrograms(), plc->getSubPrograms()->pathPrefix()));
+}
+
 TEST_F(BlockActionsTest, PastedInterruptProgramTakesTheTargetPlcsFreeNumber)
 {
     PLC_Project *other = addPlc(*project, "PLC2");

@@ -707,8 +707,6 @@ TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
     EXPECT_TRUE(sim.log().contains("IDE detached, destroying instance: \"watched\""));
 }
 
-// The IDE of the first instance goes silent just as the name is created again:
-// its detach is on its way while the second instance is made.
 // Without a runtime folder, and with the fallback in the temporary folder
 // taken by another account, the lock lies in the user's cache folder.
 TEST(ControlServer, ThePlantedRuntimeFolderOfAnotherAccountMovesTheLockToTheUsersCache)
@@ -735,6 +733,8 @@ TEST(ControlServer, ThePlantedRuntimeFolderOfAnotherAccountMovesTheLockToTheUser
     EXPECT_EQ(command(control, "SHUTDOWN\n"), "OK\n");
 }
 
+// The IDE of the first instance goes silent just as the name is created again:
+// its detach is on its way while the second instance is made.
 TEST(ControlServer, ALateDetachOfAReplacedInstanceLeavesTheNewOne)
 {
     SimServer server;

@@ -137,6 +137,9 @@ TEST_F(Catalog, FilesThatCannotServeGiveTheirTexts)
         EXPECT_EQ(error, QString(c.text).arg(kFixtures + "/" + c.family + "/ModuleParameter.xml"));
     }
     EXPECT_TRUE(HC::catalogFile("../Fix").isEmpty());
+    // A family is one plain name as every other name of the project file: no hidden entry, no blank at either end.
+    for (const char *family : {".Fix", " Fix", "Fix "})
+        EXPECT_TRUE(HC::catalogFile(family).isEmpty()) << family;
     EXPECT_EQ(HC::catalogFile("Fix"), kFixtures + "/Fix/ModuleParameter.xml");
 
     const auto gone = plc("Gone", "X1");
