@@ -2,6 +2,7 @@
 
 #include "AttachDocSidecar.h"
 
+#include <foundation/xml/DomReader.h>
 #include <foundation/zip/ZipHelper.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <platform/pdf/fpdfview.h>
@@ -285,7 +286,7 @@ QString docxBodyText(const QByteArray &documentXml, QString *error)
     QString parseError;
     int line = 0;
     int column = 0;
-    if (!document.setContent(documentXml, false, &parseError, &line, &column)) {
+    if (!setBoundedDomContent(document, documentXml, &parseError, &line, &column)) {
         setError(error,
                  QStringLiteral("Invalid docx document.xml (line %1, column %2): %3").arg(line).arg(column).arg(parseError));
         return QString();

@@ -6,6 +6,7 @@
 #include "TreeMergePasses.h"
 #include "TreePathMerge.h"
 
+#include <agent/session/ProjectChatIdentity.h>
 #include <app/FolderArchive.h>
 #include <app/Global.h>
 #include <foundation/xml/DomReader.h>
@@ -112,9 +113,10 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     const QString password = m_project->password;
     const TreePathsRecord record = readTreePathsFile(archive, password);
     if (!skipFolderCheck && !record.projectFolder.isEmpty()) {
-        // Folders that differ only in letter case are different projects here.
+        // Folders that differ only in letter case are different projects here; the folder the project was moved
+        // from is its own.
         const QString current = normalizeProjectFolder(m_project->folder);
-        if (current != record.projectFolder) {
+        if (current != record.projectFolder && !ProjectChatIdentity::resolve(current).hasBeenAt(record.projectFolder)) {
             qWarning().noquote() << "restoreWholeProjectFromArchiveFile: project_fold mismatch backup="
                                  << record.projectFolder << "current=" << current;
             return fail(text, code, QStringLiteral("project_mismatch"),

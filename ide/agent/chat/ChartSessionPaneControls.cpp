@@ -9,6 +9,7 @@
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/ProjectChatIdentity.h>
 #include <agent/settings/ChartUserRegistry.h>
 
 #include <QFrame>
@@ -40,11 +41,13 @@ bool ChartSessionPane::hasOwnBackup(const QFrame *shell) const
     if (index < 0)
         return false;
     const QJsonObject message = m_session->messages().at(index).toObject();
-    // A backup of another project folder is not this project's to go back to.
+    // A backup of another project folder is not this project's to go back to; one of the folder it was moved
+    // from is.
     const QString folder = message.value(QStringLiteral("project_backup")).toObject().value(
         QStringLiteral("project_fold")).toString();
     const QString project = openProjectFolder();
-    if (!folder.isEmpty() && !project.isEmpty() && folder != project)
+    if (!folder.isEmpty() && !project.isEmpty() && folder != project
+        && !ProjectChatIdentity::resolve(project).hasBeenAt(folder))
         return false;
     const QString sessions = m_registry ? m_registry->sessionsDirPath() : QString();
     return !ChartSessionBackup::ownRestoreArchive(message, sessions, m_sessionId).isEmpty();

@@ -5,6 +5,7 @@
 
 #include <agent/base/AiChangeSet.h>
 #include <agent/backup/BackupArchiveReads.h>
+#include <foundation/xml/DomReader.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>
@@ -142,7 +143,7 @@ void fillStPreview(StEditor *preview, IProgramEditor *live, const QString &backu
 void fillLadderPreview(ldeditsForm *preview, ldeditsForm *live, const QString &backupText)
 {
     QDomDocument document;
-    if (!preview || !live || !document.setContent(backupText))
+    if (!preview || !live || !setBoundedDomContent(document, backupText.toUtf8()))
         return;
     const QList<NetworkItem> before = backupNetworkItems(document, live, live->targetPlc());
     const QList<NetworkItem> after = currentNetworkItems(live);

@@ -24,6 +24,8 @@ public:
     // Whether the chat of a session file's content belongs here: by its project id, else (a file of an older version)
     // by the folder it names, this one or one this folder was moved from; a chat of no project belongs everywhere.
     bool owns(const QJsonObject &sessionRoot) const;
+    // Whether folder is where this project lies or lay before it was moved: its turn backups are its own.
+    bool hasBeenAt(const QString &folder) const { return m_folders.contains(folder); }
 
 private:
     QString m_id;

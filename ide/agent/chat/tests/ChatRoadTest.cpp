@@ -1667,8 +1667,20 @@ TEST_F(ChatRoadTurns, AMovedOrRenamedProjectFolderKeepsItsChats)
         auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
         ASSERT_EQ(list->count(), 1) << qPrintable(folder);
         EXPECT_EQ(reopened->sessionId(), session) << qPrintable(folder);
-        EXPECT_TRUE(userShell(reopened, "Remember the pump of line 1")) << qPrintable(folder);
+        QFrame *turn = userShell(reopened, "Remember the pump of line 1");
+        ASSERT_TRUE(turn) << qPrintable(folder);
         QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/moved-project-folder.png");
+        // The turn's backup, taken in the folder of before, is the moved project's own to go back to.
+        auto *undo = turn->findChild<QToolButton *>("ChartUserBubbleUndoBtn");
+        ASSERT_TRUE(undo && undo->isVisible()) << qPrintable(folder);
+        if (folder.endsWith("2026/line renamed")) {
+            QStringList boxes;
+            ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+            QTest::mouseClick(undo, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return boxes.size() == 2; }, 10000)) << boxes.join('\n').toStdString();
+            EXPECT_EQ(boxes.last(), "The project has been restored and later chat history and backups have been "
+                                    "cleared. You can edit this message and send again.");
+        }
         ASSERT_TRUE(window->closeProject(false));
     }
 }
