@@ -46,7 +46,6 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -332,13 +331,5 @@ BENCHMARK(BM_SendRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("chatsend"));
-    // The main window's welcome page is a web view.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    return runQtBenchmarks(argc, argv);
+    return runIdeWindowBenchmarks(argc, argv, "chatsend");
 }

@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -135,13 +134,5 @@ BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("projectsave"));
-    // The main window's welcome page is a web view.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    return runQtBenchmarks(argc, argv);
+    return runIdeWindowBenchmarks(argc, argv, "projectsave");
 }

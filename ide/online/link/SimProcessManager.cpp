@@ -3,6 +3,7 @@
 #include <foundation/cosim/CoSimLayout.h>
 
 #include <foundation/link/PlcFileInfo.h>
+#include <foundation/link/SocketTables.h>
 
 
 #include <QCoreApplication>
@@ -88,21 +89,9 @@ void disconnectSocket(QTcpSocket &socket)
 QSet<QString> listeningInodes(quint16 port)
 {
     QSet<QString> inodes;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine(); // header
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            if (fields.size() < 10 || fields.at(3) != "0A") // 0A: listening
-                continue;
-            const QByteArray local = fields.at(1);
-            const int colon = local.lastIndexOf(':');
-            bool ok = false;
-            if (colon > 0 && local.mid(colon + 1).toUInt(&ok, 16) == port && ok)
-                inodes.insert(QString::fromLatin1(fields.at(9)));
-        }
+    for (const SocketTableRow &row : tcpSocketRows()) {
+        if (row.state == kSocketListening && row.localPort == port)
+            inodes.insert(QString::fromLatin1(row.inode));
     }
     return inodes;
 }

@@ -1,0 +1,60 @@
+#include "SocketTables.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+// One endpoint of a socket table ("0100007F:1F90"): the address is printed
+// as the words of the network-order bytes in host order, the port in hex.
+bool parseEndpoint(const QByteArray &field, QHostAddress &address, quint16 &port)
+{
+    const int colon = field.indexOf(':');
+    if (colon != 8 && colon != 32)
+        return false;
+    bool ok = false;
+    port = quint16(field.mid(colon + 1).toUInt(&ok, 16));
+    if (!ok)
+        return false;
+    quint8 bytes[16];
+    for (int word = 0; word < colon / 8; ++word) {
+        const quint32 value = field.mid(word * 8, 8).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        std::memcpy(bytes + word * 4, &value, 4);
+    }
+    if (colon == 8)
+        address.setAddress(quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3]);
+    else
+        address.setAddress(bytes);
+    return true;
+}
+
+} // namespace
+
+QList<SocketTableRow> socketTableRows(std::initializer_list<const char *> tables)
+{
+    QList<SocketTableRow> rows;
+    for (const char *table : tables) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // header
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            SocketTableRow row;
+            bool stateOk = false;
+            bool uidOk = false;
+            if (fields.size() < 10 || !parseEndpoint(fields.at(1), row.local, row.localPort)
+                || !parseEndpoint(fields.at(2), row.remote, row.remotePort))
+                continue;
+            row.state = fields.at(3).toInt(&stateOk, 16);
+            row.uid = fields.at(7).toLongLong(&uidOk);
+            row.inode = fields.at(9);
+            if (stateOk && uidOk)
+                rows.append(row);
+        }
+    }
+    return rows;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+
+#include <initializer_list>
+
+// One socket of the kernel's tables of this machine (/proc/net/tcp, tcp6, udp, udp6).
+struct SocketTableRow {
+    QHostAddress local;
+    quint16 localPort = 0;
+    QHostAddress remote;
+    quint16 remotePort = 0;
+    int state = 0;       // the table's "st": 0x0A listening, 0x06 time-wait, …
+    qint64 uid = -1;     // the owning account
+    QByteArray inode;    // "0" for a socket closed already
+};
+
+inline constexpr int kSocketListening = 0x0A;
+
+// Every row of the tables named (rows it cannot read are left out; a table that cannot be opened gives none).
+[[nodiscard]] QList<SocketTableRow> socketTableRows(std::initializer_list<const char *> tables);
+[[nodiscard]] inline QList<SocketTableRow> tcpSocketRows()
+{
+    return socketTableRows({"/proc/net/tcp", "/proc/net/tcp6"});
+}
+[[nodiscard]] inline QList<SocketTableRow> udpSocketRows()
+{
+    return socketTableRows({"/proc/net/udp", "/proc/net/udp6"});
+}
