@@ -328,7 +328,10 @@ void LlmStreamReply::process()
     m_scheduled = false;
     if (isFinished() || !m_socket)
         return;
-    m_in += m_socket->read(kReadBytesPerTurn);
+    m_turnOutput = 0;
+    // A packed body unpacks to far more than it takes: what of it waits unpacked is unpacked first.
+    if (!m_inflater || m_in.size() - m_inPos < kReadBytesPerTurn)
+        m_in += m_socket->read(kReadBytesPerTurn);
     // Nothing is emitted while reading: a receiver may delete the reply.
     const bool going = parse();
     if (m_inPos == m_in.size()) {
@@ -363,7 +366,7 @@ void LlmStreamReply::process()
         fail(m_failure, m_failureText);
     } else if (!going) {
         complete();
-    } else if (m_socket && m_socket->bytesAvailable() > 0) {
+    } else if ((m_socket && m_socket->bytesAvailable() > 0) || turnShareSpent()) {
         // The rest on a later turn, and a close or an error only once it is read.
         schedule();
     } else if (m_socketError != QAbstractSocket::UnknownSocketError) {
@@ -483,41 +486,49 @@ bool LlmStreamReply::startBody()
     return m_failure == NoError;
 }
 
-void LlmStreamReply::deliver(const char *data, int size)
+bool LlmStreamReply::turnShareSpent() const
+{
+    return m_turnOutput >= kReadBytesPerTurn;
+}
+
+int LlmStreamReply::deliver(const char *data, int size)
 {
     if (size <= 0)
-        return;
+        return 0;
     if (!m_inflater) {
         m_out.append(data, size);
+        m_turnOutput += size;
         m_newOutput = true;
-        return;
+        return size;
     }
     z_stream &z = m_inflater->stream;
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
     z.avail_in = uInt(size);
     char buffer[16384];
-    while (z.avail_in > 0) {
+    // A few bytes may unpack to megabytes: past this turn's share the rest of the input waits for the next turn.
+    while (z.avail_in > 0 && !turnShareSpent()) {
         z.next_out = reinterpret_cast<Bytef *>(buffer);
         z.avail_out = sizeof(buffer);
         const int result = inflate(&z, Z_NO_FLUSH);
         const int made = int(sizeof(buffer) - z.avail_out);
         if (made > 0) {
             m_out.append(buffer, made);
+            m_turnOutput += made;
             m_newOutput = true;
             if (m_out.size() - m_outPos > kMaxUnreadBytes) {
                 setFailure(ProtocolFailure, tr("Invalid HTTP reply: unpacked past %1 bytes").arg(kMaxUnreadBytes));
-                return;
+                return size;
             }
         }
-        if (result == Z_STREAM_END)
-            break;
-        if (result != Z_OK && result != Z_BUF_ERROR) {
+        if (result != Z_OK && result != Z_BUF_ERROR && result != Z_STREAM_END) {
             setFailure(ProtocolFailure, tr("Cannot unpack the reply"));
-            return;
+            return size;
         }
-        if (result == Z_BUF_ERROR && made == 0)
-            break;
+        // Past the end of the packed stream, or with nothing more to make of it, the rest is taken as read.
+        if (result == Z_STREAM_END || (result == Z_BUF_ERROR && made == 0))
+            return size;
     }
+    return size - int(z.avail_in);
 }
 
 bool LlmStreamReply::parse()
@@ -569,15 +580,13 @@ bool LlmStreamReply::parse()
         case Phase::Body: {
             const int available = m_in.size() - m_inPos;
             if (m_framing == Framing::UntilClose) {
-                deliver(m_in.constData() + m_inPos, available);
-                m_inPos = m_in.size();
+                m_inPos += deliver(m_in.constData() + m_inPos, available);
                 return m_failure == NoError;
             }
             if (m_framing == Framing::Sized) {
-                const int take = int(qMin<qint64>(m_left, available));
-                deliver(m_in.constData() + m_inPos, take);
-                m_inPos += take;
-                m_left -= take;
+                const int taken = deliver(m_in.constData() + m_inPos, int(qMin<qint64>(m_left, available)));
+                m_inPos += taken;
+                m_left -= taken;
                 if (m_left == 0)
                     m_phase = Phase::Done;
                 else
@@ -603,10 +612,9 @@ bool LlmStreamReply::parse()
                 break;
             }
             case ChunkPart::Data: {
-                const int take = int(qMin<qint64>(m_left, available));
-                deliver(m_in.constData() + m_inPos, take);
-                m_inPos += take;
-                m_left -= take;
+                const int taken = deliver(m_in.constData() + m_inPos, int(qMin<qint64>(m_left, available)));
+                m_inPos += taken;
+                m_left -= taken;
                 if (m_left > 0)
                     return m_failure == NoError;
                 m_chunkPart = ChunkPart::DataEnd;

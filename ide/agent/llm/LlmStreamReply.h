@@ -60,7 +60,10 @@ private:
     bool linesWithinBound();
     bool headerLine(const QByteArray &line);
     bool startBody();
-    void deliver(const char *data, int size);
+    // Hands body bytes on, unpacked where the body is packed, up to this turn's share of output; how many of the
+    // bytes it took (all of them but where the share ran out).
+    int deliver(const char *data, int size);
+    bool turnShareSpent() const;
     void complete();
     // A fault found while reading, reported once the reading is done.
     void setFailure(NetworkError code, const QString &text);
@@ -74,6 +77,7 @@ private:
     QByteArray m_out;  // body bytes for readData
     int m_outPos = 0;
     bool m_newOutput = false;
+    qint64 m_turnOutput = 0;  // body bytes handed on in this turn of the event loop
     bool m_newHeaders = false;
     QString m_key;  // the server, for a kept connection
     QByteArray m_requestBytes;

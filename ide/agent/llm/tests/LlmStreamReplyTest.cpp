@@ -304,6 +304,37 @@ TEST(LlmStreamReply, RefusesAnswersItWouldHoldWithoutBound)
     EXPECT_LE(unread.bytesAvailable(), 64 * 1024 * 1024 + 16384);
 }
 
+// A packed body unpacks a bounded piece a turn too: a few kilobytes that unpack to megabytes are not all handed
+// on in one go.
+TEST(LlmStreamReply, UnpacksAPackedFloodABoundedPieceATurn)
+{
+    const QByteArray event = "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n";
+    const QByteArray text = event.repeated(8 * 1024 * 1024 / event.size());
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "sized" : "chunked");
+        const QByteArray body = packed(text, true);
+        const QByteArray framing = sized ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body
+                                         : "Transfer-Encoding: chunked\r\n\r\n" + chunked(body, 1 << 20);
+        RawServer server("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Encoding: gzip\r\n" + framing,
+                         true);
+        LlmStreamReply reply(chatRequest(server.url()), "{}");
+        QByteArray read;
+        qint64 largest = 0;
+        QObject::connect(&reply, &QNetworkReply::readyRead, [&] {
+            const QByteArray piece = reply.readAll();
+            largest = qMax<qint64>(largest, piece.size());
+            read += piece;
+        });
+        QSignalSpy finished(&reply, &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_EQ(reply.error(), QNetworkReply::NoError) << reply.errorString().toStdString();
+        read += reply.readAll();
+        EXPECT_EQ(read.size(), text.size());
+        EXPECT_TRUE(read == text);
+        EXPECT_LE(largest, 96 * 1024);
+    }
+}
+
 TEST(LlmStreamReply, ReadsOverTlsWhatTheManagerReads)
 {
     if (!QSslSocket::supportsSsl())
