@@ -253,6 +253,13 @@ PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &t
     return std::make_shared<PLC_Var>(name, varKind, type);
 }
 
+PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind)
+{
+    auto view = std::make_shared<PLC_Var>(*variable);
+    view->setTypeKind(kind);
+    return PLC_VAR_PTR(view);
+}
+
 void appendDecimal(QString &text, qint64 number)
 {
     char digits[24];

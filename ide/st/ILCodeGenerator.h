@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -35,6 +36,20 @@ namespace antlr4 {
 class BufferedTokenStream;
 class Token;
 }
+
+// One structured statement open while its body is lowered: counts the statements that enclose
+// the code being generated.
+class NestingLevel
+{
+public:
+    explicit NestingLevel(int &depth) : m_depth(depth) { ++m_depth; }
+    ~NestingLevel() { --m_depth; }
+    NestingLevel(const NestingLevel &) = delete;
+    NestingLevel &operator=(const NestingLevel &) = delete;
+
+private:
+    int &m_depth;
+};
 
 // The reference being resolved by resolveVariable: where it starts, the constant bit
 // offset and the index register accumulated so far, and the type reached.
@@ -195,6 +210,8 @@ public:
                            const PLC_VAR_PTR &target);
     bool emitArrayIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText,
                         antlr4::ParserRuleContext *ctx);
+    // The bit offset of a variable index into a DINT temporary; null after a reported failure.
+    PLC_VAR_PTR emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 size, int line);
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     bool emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
@@ -231,12 +248,21 @@ private:
     void emitCaseDispatch(const std::vector<CaseEntry> &entries, int lo, int hi, const CaseDispatch &dispatch);
     bool emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, const QString &target,
                      int line);
+    bool emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
+                          const QString &exit, int line);
+    bool emitStepSignBranch(const PLC_VAR_PTR &step, const std::function<bool()> &rising,
+                            const std::function<bool()> &falling, int line);
+    PLC_VAR_PTR forDistanceOperand(const PLC_VAR_PTR &value, bool wide, int line);
+    PLC_VAR_PTR emitForDistance(const PLC_VAR_PTR &from, const PLC_VAR_PTR &to, bool wide, int line);
+    PLC_VAR_PTR emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, int line);
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
     antlrcpp::Any combineOperands(antlr4::ParserRuleContext *ctx, const antlrcpp::Any &leftResult);
     PLC_VAR_PTR intoDeadOperand(const PLC_VAR_PTR &left, const PLC_VAR_PTR &result, int words, int flags, int lines);
     PLC_VAR_PTR timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    // An 8- or 16-bit integer operand in a DINT temporary (or a DINT constant), without a warning.
+    PLC_VAR_PTR widenedToDint(const PLC_VAR_PTR &operand, int stLine);
     PLC_VAR_PTR unsignedDivision(const QString &name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                  qint32 kind, int stLine);
     PLC_VAR_PTR sizeOrBound(STParser::PrimaryExprContext *ctx);
@@ -289,6 +315,11 @@ private:
 
     QString plcName;
     qint32 resolvedMemberKind = -1;  // memberKind of the last reference resolveVariable finished
+    // IF, CASE, FOR, WHILE and REPEAT statements enclosing the code being generated.
+    int openStatements = 0;
+    // A refused temporary: the nesting named when statements enclose it, which is what holds the
+    // registers.
+    QString temporaryShortage(const QString &what) const;
     int tempWordCursor = 812;
     int tempFlagCursor = 812;
     int tempWordMark = 812;
@@ -328,6 +359,10 @@ antlrcpp::Any makeValueResult(PLC_VAR_PTR value);
 PLC_VAR_PTR valueOfResult(const antlrcpp::Any &result);
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind);
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &type);
+// The name a call record's callee has in the text: its path's last part.
+QString calleeName(const userFunInfo &record);
+// The same storage read as another type: no code, only the operand's type changes.
+PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind);
 // The number in decimal at the end of the text, without a text of its own: IL lines are built
 // by the ten thousand.
 void appendDecimal(QString &text, qint64 number);

@@ -170,12 +170,19 @@ QString ILCodeGenerator::undeclaredNameMessage(const QString &name) const
     return notFound + tr(": declare it in the PLC's user variable table, or write a device address such as X0 or D0");
 }
 
+// The editors record a callee by its path in the project (PLC_0/FC/Add1); the text names it alone.
+QString calleeName(const userFunInfo &record)
+{
+    const int slash = record.funpath.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? record.funpath : record.funpath.mid(slash + 1);
+}
+
 bool ILCodeGenerator::fbMemberVariables(const std::shared_ptr<userFunInfo> &instance,
                                         std::vector<PLC_VAR_PTR> &variables) const
 {
     if (!project || !instance)
         return false;
-    userfunbase *block = project->findFunctionBlock(instance->funpath.split(QLatin1Char('/')).last(), false);
+    userfunbase *block = project->findFunctionBlock(calleeName(*instance), false);
     if (!block)
         return false;
     variables = block->variables();
@@ -206,7 +213,7 @@ bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, 
         }
         if (!found) {
             // A system block keeps its state in the machine's own instance data, not as numbered members.
-            if (findCatalogueDefinition(path.fbInstance->funpath.split(QLatin1Char('/')).last(),
+            if (findCatalogueDefinition(calleeName(*path.fbInstance),
                                         InstructionFamily::FunctionBlock)) {
                 reportError(QStringLiteral("Error"),
                             tr("FB member ") + member + tr(" of a system function block cannot be read by name; "
@@ -346,19 +353,9 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
             path.constOffset += (value - low) * size;
             pathText += text;
         } else {
-            PLC_VAR_PTR scaled = allocTempOfKind(PLC_TypeKind::Dint, line);
+            const PLC_VAR_PTR scaled = emitIndexOffset(index, low, size, line);
             if (!scaled)
                 return false;
-            const QString indexOperand = operandText(index, line);
-            if (low != 0) {
-                PLC_VAR_PTR rebased = allocTempOfKind(PLC_TypeKind::Dint, line);
-                if (!rebased)
-                    return false;
-                emitLine(QStringLiteral("SUB %1 K%2 %3").arg(indexOperand).arg(low).arg(rebased->address()), line);
-                emitLine(QStringLiteral("MUL %1 K%2 %3").arg(rebased->address()).arg(size).arg(scaled->address()), line);
-            } else {
-                emitLine(QStringLiteral("MUL %1 K%2 %3").arg(indexOperand).arg(size).arg(scaled->address()), line);
-            }
             if (path.indexRegister)
                 emitLine(QStringLiteral("DADD %1 %2 %1").arg(path.indexRegister->address(), scaled->address()), line);
             else
@@ -370,6 +367,53 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
     }
     pathText += QLatin1Char(']');
     return true;
+}
+
+PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 size, int line)
+{
+    const qint32 kind = effectiveTypeKind(index->dataType());
+    if (!isIntegerLike(index->dataType())) {
+        reportError(QStringLiteral("Error"),
+                    tr("Array index %1 is of type %2: an index must be an integer")
+                        .arg(index->name(), typeDisplayName(index->dataType())),
+                    line);
+        return nullptr;
+    }
+    if (kind == PLC_TypeKind::Int) {
+        // The word multiply leaves its 32-bit product in the DINT temporary.
+        PLC_VAR_PTR scaled = allocTempOfKind(PLC_TypeKind::Dint, line);
+        if (!scaled)
+            return nullptr;
+        const QString indexOperand = operandText(index, line);
+        if (low != 0) {
+            PLC_VAR_PTR rebased = allocTempOfKind(PLC_TypeKind::Dint, line);
+            if (!rebased)
+                return nullptr;
+            emitLine(QStringLiteral("SUB %1 K%2 %3").arg(indexOperand).arg(low).arg(rebased->address()), line);
+            emitLine(QStringLiteral("MUL %1 K%2 %3").arg(rebased->address()).arg(size).arg(scaled->address()), line);
+        } else {
+            emitLine(QStringLiteral("MUL %1 K%2 %3").arg(indexOperand).arg(size).arg(scaled->address()), line);
+        }
+        return scaled;
+    }
+    // Every other index is computed in 32 bits: the word multiply refuses a double word and
+    // reads an unsigned word or a byte as a signed word.
+    const bool doubleWord = kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
+    PLC_VAR_PTR offset = doubleWord ? index : widenedToDint(index, line);
+    const qint32 offsetKind = doubleWord ? kind : qint32(PLC_TypeKind::Dint);
+    auto arithmetic = [&](const char *name, qint64 constant) {
+        bool handled = false;
+        const PLC_VAR_PTR result = emitStandardCall(QLatin1String(name), {offset, makeIntConstant(constant, offsetKind)},
+                                                    line, &handled, false);
+        return handled ? result : nullptr;
+    };
+    if (offset && low != 0)
+        offset = arithmetic("SUB", low);
+    if (offset)
+        offset = arithmetic("MUL", size);
+    if (!offset)
+        reportError(QStringLiteral("Error"), tr("Array index failed"), line);
+    return offset;
 }
 
 bool ILCodeGenerator::emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx)
@@ -538,7 +582,7 @@ std::shared_ptr<userFunInfo> ILCodeGenerator::takeCallInfo(const QString &functi
 {
     for (auto it = fbInstances.begin(); it != fbInstances.end(); ++it) {
         const std::shared_ptr<userFunInfo> &record = *it;
-        if (record && !record->isFB && record->funpath.compare(functionName, Qt::CaseInsensitive) == 0) {
+        if (record && !record->isFB && calleeName(*record).compare(functionName, Qt::CaseInsensitive) == 0) {
             std::shared_ptr<userFunInfo> taken = record;
             fbInstances.erase(it);
             return taken;

@@ -17,11 +17,6 @@ namespace {
 
 const QString kError = QStringLiteral("Error");
 
-QString typeNameOf(const userFunInfo &record)
-{
-    return record.funpath.split(QLatin1Char('/')).last();
-}
-
 } // namespace
 
 std::shared_ptr<userFunInfo> ILCodeGenerator::findInstance(const QString &name) const
@@ -112,7 +107,7 @@ void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine
         reportCallTargetNotFound(name, false, stLine);
         return;
     }
-    const QString typeName = typeNameOf(*record);
+    const QString typeName = calleeName(*record);
     if (const PLCFun *definition = findCatalogueDefinition(typeName, InstructionFamily::FunctionBlock)) {
         const int instance = instanceNumber(record);
         // The machine reads one operand per parameter: inputs take their default, outputs keep their targets.
@@ -122,7 +117,7 @@ void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine
         emitLine(line, stLine);
         return;
     }
-    if (project && project->findFunctionBlock(typeNameOf(*record), false)) {
+    if (project && project->findFunctionBlock(calleeName(*record), false)) {
         const int instance = instanceNumber(record);
         TempFrameMark frame = takeFrameMark();
         emitLine(callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, 0), stLine);
@@ -139,11 +134,11 @@ userfunbase *ILCodeGenerator::startUserFbCall(const QString &name, int stLine, b
     if (!generateCode || !project)
         return nullptr;
     record = findInstance(name);
-    userfunbase *block = record ? project->findFunctionBlock(typeNameOf(*record), false) : nullptr;
+    userfunbase *block = record ? project->findFunctionBlock(calleeName(*record), false) : nullptr;
     if (!block)
         return nullptr;
     *handled = true;
-    return checkRecursiveCall(typeNameOf(*record), stLine) ? nullptr : block;
+    return checkRecursiveCall(calleeName(*record), stLine) ? nullptr : block;
 }
 
 void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArguments &inputs,
@@ -262,7 +257,7 @@ const PLCFun *ILCodeGenerator::systemFbDefinition(const QString &name, std::shar
     record = findInstance(name);
     if (!record)
         return nullptr;
-    const PLCFun *definition = findCatalogueDefinition(typeNameOf(*record), InstructionFamily::FunctionBlock);
+    const PLCFun *definition = findCatalogueDefinition(calleeName(*record), InstructionFamily::FunctionBlock);
     if (definition)
         *handled = true;
     return definition;

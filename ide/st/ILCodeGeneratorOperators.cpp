@@ -102,14 +102,6 @@ qint32 narrowUnsignedKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r)
     return kindStandardBits(b) > kindStandardBits(a) ? b : a;
 }
 
-// The same storage read as another type: no code, only the operand's type changes.
-PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind)
-{
-    auto view = std::make_shared<PLC_Var>(*variable);
-    view->setTypeKind(kind);
-    return PLC_VAR_PTR(view);
-}
-
 bool isOperatorRule(std::ptrdiff_t rule)
 {
     switch (rule) {
@@ -426,23 +418,25 @@ PLC_VAR_PTR ILCodeGenerator::timeOperation(const PLC_VAR_PTR &left, size_t op, c
     return result && !isComparison(op) ? viewAs(result, PLC_TypeKind::Time) : result;
 }
 
+PLC_VAR_PTR ILCodeGenerator::widenedToDint(const PLC_VAR_PTR &operand, int stLine)
+{
+    if (hasConstantValue(operand))
+        return makeIntConstant(constIntValue(operand), PLC_TypeKind::Dint);
+    const PLC_VAR_PTR wide = allocTempOfKind(PLC_TypeKind::Dint, stLine);
+    if (wide)
+        emitLine(buildAnyToConversion(operand->dataType(), wide->dataType(), operandText(operand, stLine),
+                                      wide->address()),
+                 stLine);
+    return wide;
+}
+
 // The catalogue divides 8- and 16-bit operands signed: unsigned ones are widened to DINT without
 // sign, divided there, and narrowed back, which is exact as the result never exceeds the dividend.
 PLC_VAR_PTR ILCodeGenerator::unsignedDivision(const QString &name, const PLC_VAR_PTR &left,
                                               const PLC_VAR_PTR &right, qint32 kind, int stLine)
 {
-    auto widened = [&](const PLC_VAR_PTR &operand) -> PLC_VAR_PTR {
-        if (hasConstantValue(operand))
-            return makeIntConstant(constIntValue(operand), PLC_TypeKind::Dint);
-        const PLC_VAR_PTR wide = allocTempOfKind(PLC_TypeKind::Dint, stLine);
-        if (wide)
-            emitLine(buildAnyToConversion(operand->dataType(), wide->dataType(), operandText(operand, stLine),
-                                          wide->address()),
-                     stLine);
-        return wide;
-    };
-    const PLC_VAR_PTR dividend = widened(left);
-    const PLC_VAR_PTR divisor = widened(right);
+    const PLC_VAR_PTR dividend = widenedToDint(left, stLine);
+    const PLC_VAR_PTR divisor = widenedToDint(right, stLine);
     if (!dividend || !divisor)
         return nullptr;
     bool handled = false;

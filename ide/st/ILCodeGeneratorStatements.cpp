@@ -327,6 +327,7 @@ bool ILCodeGenerator::isBoolCondition(const PLC_VAR_PTR &condition, const char *
 antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
 {
     const antlrcpp::Any done(nullptr);
+    const NestingLevel level(openStatements);
     if (!generateCode || !ctx)
         return done;
     const int line = sourceLine(ctx);
@@ -378,6 +379,7 @@ antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
 antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
 {
     const antlrcpp::Any done(nullptr);
+    const NestingLevel level(openStatements);
     if (!ctx || !generateCode)
         return done;
     const int line = sourceLine(ctx);
@@ -613,16 +615,14 @@ PLC_VAR_PTR ILCodeGenerator::spillForBound(const PLC_VAR_PTR &value, int line)
         return nullptr;
     if (hasConstantValue(value))
         return value;
+    // Evaluated once: a bound the body changes, or a temporary the body reuses, must not move
+    // the end of the loop.
     QString address = value->address();
     if (address.startsWith(QLatin1Char('*')))
         address.remove(0, 1);
-    PLC_VAR_PTR spill;
-    if (address.startsWith(QLatin1String("SD"), Qt::CaseInsensitive))
-        spill = allocTemp(value->dataType(), line);
-    else if (address.startsWith(QLatin1String("SM"), Qt::CaseInsensitive))
-        spill = allocTempFlag(line);
-    else
-        return value;
+    const PLC_VAR_PTR spill = address.startsWith(QLatin1String("SM"), Qt::CaseInsensitive)
+                                  ? allocTempFlag(line)
+                                  : allocTemp(value->dataType(), line);
     if (!spill) {
         reportError(kError, tr("Failed to allocate temporary register for FOR loop bound"), line);
         return nullptr;
@@ -643,6 +643,93 @@ PLC_VAR_PTR ILCodeGenerator::spillForBound(const PLC_VAR_PTR &value, int line)
     return spill;
 }
 
+namespace {
+
+bool isWordPairKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
+}
+
+} // namespace
+
+PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                                               int line)
+{
+    bool handled = false;
+    const PLC_VAR_PTR result = emitStandardCall(QString::fromLatin1(name), {left, right}, line, &handled, false);
+    if (!handled || !result)
+        reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
+    return handled ? result : nullptr;
+}
+
+// A loop value in the type its distances are counted in: DINT for the narrower control
+// variables, an unsigned double word for the 32-bit ones.
+PLC_VAR_PTR ILCodeGenerator::forDistanceOperand(const PLC_VAR_PTR &value, bool wide, int line)
+{
+    if (hasConstantValue(value))
+        return wide ? makeIntConstant(quint32(constIntValue(value)), PLC_TypeKind::Dword)
+                    : makeIntConstant(constIntValue(value), PLC_TypeKind::Dint);
+    const PLC_VAR_PTR doubleWord =
+        isWordPairKind(effectiveTypeKind(value->dataType())) ? value : widenedToDint(value, line);
+    return doubleWord ? viewAs(doubleWord, wide ? PLC_TypeKind::Dword : PLC_TypeKind::Dint) : nullptr;
+}
+
+// The distance from one value of the control variable's type to another that is not below it,
+// exact over the whole range of the type.
+PLC_VAR_PTR ILCodeGenerator::emitForDistance(const PLC_VAR_PTR &from, const PLC_VAR_PTR &to, bool wide, int line)
+{
+    const PLC_VAR_PTR a = forDistanceOperand(to, wide, line);
+    const PLC_VAR_PTR b = forDistanceOperand(from, wide, line);
+    return a && b ? emitForArithmetic("SUB", a, b, line) : nullptr;
+}
+
+// Before the increment: the pass whose counter has come within one step of the end value is
+// the last, so the counter never steps past the end and never wraps round its type's range.
+bool ILCodeGenerator::emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
+                                       const QString &exit, int line)
+{
+    qint64 stepValue = 1;
+    const bool constantStep = !step || (hasConstantValue(step) && parseIntegerLiteral(step->address(), &stepValue));
+    if (constantStep && (stepValue == 1 || stepValue == -1))
+        return emitForTest("EQ", control, last, exit, line);
+    if (!isIntegerLike(control->dataType()))
+        return true;
+    const bool wide = isWordPairKind(effectiveTypeKind(control->dataType()));
+    const qint32 distanceKind = wide ? PLC_TypeKind::Dword : PLC_TypeKind::Dint;
+    auto leaveWithin = [&](bool upwards, const PLC_VAR_PTR &magnitude) {
+        const PLC_VAR_PTR distance =
+            upwards ? emitForDistance(control, last, wide, line) : emitForDistance(last, control, wide, line);
+        return distance && magnitude && emitForTest("LT", distance, magnitude, exit, line);
+    };
+    if (constantStep)
+        return leaveWithin(stepValue > 0, makeIntConstant(stepValue < 0 ? -stepValue : stepValue, distanceKind));
+    const PLC_VAR_PTR up = forDistanceOperand(step, wide, line);
+    const PLC_VAR_PTR down = up ? emitForArithmetic("SUB", makeIntConstant(0, distanceKind), up, line) : nullptr;
+    return down && emitStepSignBranch(
+                       step, [&] { return leaveWithin(true, up); }, [&] { return leaveWithin(false, down); }, line);
+}
+
+// The code of a step whose sign is known only at run time: one part for a rising count, one
+// for a falling one.
+bool ILCodeGenerator::emitStepSignBranch(const PLC_VAR_PTR &step, const std::function<bool()> &rising,
+                                         const std::function<bool()> &falling, int line)
+{
+    const QString joined = newLabel();
+    const QString down = newLabel();
+    const PLC_VAR_PTR positive = emitForArithmetic("GT", step, makeIntConstant(0, PLC_TypeKind::Int), line);
+    if (!positive)
+        return false;
+    emitLine(QStringLiteral("JMPN %1 %2").arg(positive->address(), down), line);
+    if (!rising())
+        return false;
+    emitLine(QStringLiteral("JMP SM0 ") + joined, line);
+    emitLine(down + QLatin1Char(':'), line);
+    if (!falling())
+        return false;
+    emitLine(joined + QLatin1Char(':'), line);
+    return true;
+}
+
 bool ILCodeGenerator::emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                   const QString &target, int line)
 {
@@ -659,6 +746,7 @@ bool ILCodeGenerator::emitForTest(const char *name, const PLC_VAR_PTR &left, con
 antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
 {
     const antlrcpp::Any done(nullptr);
+    const NestingLevel level(openStatements);
     if (!ctx || !ctx->variable()) {
         reportError(kError, tr("Invalid FOR statement context, no variable defined"), 0);
         return done;
@@ -714,24 +802,10 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
         }
         if (!emitForTest(stepValue < 0 ? "LT" : "GT", control, last, exit, line))
             return closeLoop();
-    } else {
-        const QString doneLabel = newLabel();
-        const QString down = newLabel();
-        bool handled = false;
-        const PLC_VAR_PTR rising = emitStandardCall(QStringLiteral("GT"), {step, makeIntConstant(0, PLC_TypeKind::Int)},
-                                                    line, &handled, false);
-        if (!handled || !rising) {
-            reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
-            return closeLoop();
-        }
-        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), down), line);
-        if (!emitForTest("GT", control, last, exit, line))
-            return closeLoop();
-        emitLine(QStringLiteral("JMP SM0 ") + doneLabel, line);
-        emitLine(down + QLatin1Char(':'), line);
-        if (!emitForTest("LT", control, last, exit, line))
-            return closeLoop();
-        emitLine(doneLabel + QLatin1Char(':'), line);
+    } else if (!emitStepSignBranch(
+                   step, [&] { return emitForTest("GT", control, last, exit, line); },
+                   [&] { return emitForTest("LT", control, last, exit, line); }, line)) {
+        return closeLoop();
     }
 
     visitPresent(ctx->statementList());
@@ -750,10 +824,17 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
         }
         increment = operandText(addend, line);
     }
-    emitLine(QStringLiteral("%1 %2 %3 %3").arg(doubleWord ? QStringLiteral("DADD") : QStringLiteral("ADD"), increment,
-                                               counter),
-             line);
+    const QString incrementLine = QStringLiteral("%1 %2 %3 %3").arg(
+        doubleWord ? QStringLiteral("DADD") : QStringLiteral("ADD"), increment, counter);
+    // The last pass still increments, so the control variable ends one step past the end value
+    // as before; only the jump back is left out.
+    const QString lastPass = newLabel();
+    if (!emitForLeaveTest(control, last, step, lastPass, line))
+        return closeLoop();
+    emitLine(incrementLine, line);
     emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd);
+    emitLine(lastPass + QLatin1Char(':'), bodyEnd);
+    emitLine(incrementLine, line);
     emitLine(exit + QLatin1Char(':'), endLine(ctx));
     exitLabels.pop_back();
     continueLabels.pop_back();
@@ -765,6 +846,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
 antlrcpp::Any ILCodeGenerator::visitWhileStmt(STParser::WhileStmtContext *ctx)
 {
     const antlrcpp::Any done(nullptr);
+    const NestingLevel level(openStatements);
     if (!generateCode || !ctx)
         return done;
     const int line = sourceLine(ctx);
@@ -802,6 +884,7 @@ antlrcpp::Any ILCodeGenerator::visitWhileStmt(STParser::WhileStmtContext *ctx)
 antlrcpp::Any ILCodeGenerator::visitRepeatStmt(STParser::RepeatStmtContext *ctx)
 {
     const antlrcpp::Any done(nullptr);
+    const NestingLevel level(openStatements);
     if (!generateCode || !ctx)
         return done;
     const int line = sourceLine(ctx);

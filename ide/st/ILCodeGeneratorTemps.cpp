@@ -85,6 +85,16 @@ PLC_VAR_PTR ILCodeGenerator::makeTemporary(bool flag, int number, const PLC_Data
     return temporary;
 }
 
+QString ILCodeGenerator::temporaryShortage(const QString &what) const
+{
+    if (openStatements < 2)
+        return what;
+    return tr("%1: the statement lies inside %2 nested IF, CASE, FOR, WHILE or REPEAT statements, each holding "
+              "its temporaries; nest them less deeply")
+        .arg(what)
+        .arg(openStatements);
+}
+
 PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
 {
     if (!generateCode)
@@ -96,7 +106,8 @@ PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
         number = tempFlagCursor++;
     }
     if (number < 0) {
-        reportError(QStringLiteral("Error"), tr("Temporary flag register allocation out of range"), stLine);
+        reportError(QStringLiteral("Error"), temporaryShortage(tr("Temporary flag register allocation out of range")),
+                    stLine);
         return nullptr;
     }
     return makeTemporary(true, number, typeForKind(PLC_TypeKind::Bool));
@@ -141,7 +152,8 @@ PLC_VAR_PTR ILCodeGenerator::allocTempOfKind(qint32 kind, int stLine)
     const PLC_DataType type = typeForKind(kind);
     const int number = takeWords(plc, tempWordCursor, qMax(1, type.wordCount()));
     if (number < 0) {
-        reportError(QStringLiteral("Error"), tr("Temporary SD register allocation out of range"), stLine);
+        reportError(QStringLiteral("Error"), temporaryShortage(tr("Temporary SD register allocation out of range")),
+                    stLine);
         return nullptr;
     }
     return makeTemporary(false, number, type);

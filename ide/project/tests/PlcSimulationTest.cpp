@@ -67,12 +67,6 @@ private:
     int m_answer;
 };
 
-qint16 valueOf(const PLC_VAR_PTR &var)
-{
-    const QByteArray bytes = var->valueBytes();
-    return bytes.size() < 2 ? 0 : qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
-}
-
 class PlcSimulation : public ProjectFixture
 {
 protected:
@@ -159,8 +153,8 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
     StopRunButton *button = ProjectTree::runStopButton(window.tree, plc->plcTreeItem());
     ASSERT_NE(button, nullptr);
     // D1 = Twice(42) + 1.
-    ASSERT_TRUE(waitUntil([&] { return button->isChecked() && valueOf(d0) == 42 && valueOf(d1) == 85; }))
-        << "running " << button->isChecked() << ", D0 " << valueOf(d0) << ", D1 " << valueOf(d1);
+    ASSERT_TRUE(waitUntil([&] { return button->isChecked() && wordValue(d0) == 42 && wordValue(d1) == 85; }))
+        << "running " << button->isChecked() << ", D0 " << wordValue(d0) << ", D1 " << wordValue(d1);
 
     // A second start changes nothing and says why.
     EXPECT_TRUE(plc->startVirUvuulation(&error));

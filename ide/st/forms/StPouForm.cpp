@@ -13,6 +13,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
+#include <st/STErrorListener.h>
 #include <st/VarDeclarationParser.h>
 #include <variables/EditorTextCommands.h>
 #include <variables/FBVarEditForm.h>
@@ -96,7 +97,18 @@ QString StPouForm::compile(bool *failed, PLC_Project *plc)
         generator.fbInstances = host->callInfos();
         generator.setVariables(host->frameVariables());
         STParseAhead *ahead = plc->parseAhead();
-        STParseAhead::Parsed parsed = STParseAhead::parse(ahead, source, entryRule(editorMode()));
+        // The grammar's own refusals (nesting past its depth, what the editor's parser lets
+        // through) fail the block: a recovered tree is not the program the user wrote.
+        // The listener numbers code lines from the line after the one its offset names.
+        STErrorListener listener(path, m_lineOffset - 1);
+        STParseAhead::Parsed parsed = STParseAhead::parse(ahead, source, entryRule(editorMode()), &listener);
+        if (!listener.syntaxErrors.isEmpty()) {
+            for (const QString &text : qAsConst(listener.syntaxErrors))
+                reportBuildError(plc->name, path, text);
+            if (failed)
+                *failed = true;
+            return QString(QLatin1String(""));
+        }
         generator.setTokenStream(&parsed.session->tokens());
         generator.compileTree(parsed.tree);
         QString il = generator.ilText();

@@ -105,12 +105,15 @@ STParseAhead::Parsed STParseAhead::take(const QString &text, EntryRule rule)
     return parsed;
 }
 
-STParseAhead::Parsed STParseAhead::parse(STParseAhead *ahead, const QString &text, EntryRule rule)
+STParseAhead::Parsed STParseAhead::parse(STParseAhead *ahead, const QString &text, EntryRule rule,
+                                         antlr4::ANTLRErrorListener *listener)
 {
     Parsed parsed = ahead ? ahead->take(text, rule) : Parsed();
     if (!parsed) {
-        parsed.session = std::make_unique<STParseSession>(text);
+        parsed.session = std::make_unique<STParseSession>(text, listener);
         parsed.tree = rule(*parsed.session);
+        parsed.session->parser().removeErrorListeners();
+        parsed.session->lexer().removeErrorListeners();
     }
     return parsed;
 }

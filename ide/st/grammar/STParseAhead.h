@@ -47,8 +47,11 @@ public:
     // The first parse of text with rule not taken yet. One no worker has begun is made here, one
     // under way is waited for. Empty when no such parse was queued, or when it raised a message.
     Parsed take(const QString &text, EntryRule rule);
-    // The parse of text with rule: the one made ahead where ahead holds it, else one made here.
-    static Parsed parse(STParseAhead *ahead, const QString &text, EntryRule rule);
+    // The parse of text with rule: the one made ahead where ahead holds it, else one made here,
+    // whose messages the listener hears (a parse made ahead has none). The session keeps no
+    // listener afterwards.
+    static Parsed parse(STParseAhead *ahead, const QString &text, EntryRule rule,
+                        antlr4::ANTLRErrorListener *listener = nullptr);
     // Hands a session back, to be torn down on a worker; with no workers it goes here.
     void release(std::unique_ptr<STParseSession> session);
 

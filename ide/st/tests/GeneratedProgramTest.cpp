@@ -27,10 +27,10 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     ASSERT_FALSE(il.isEmpty());
     const QByteArray code = compiler.compileToCodeWords(sources);
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 26402);
-    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "ba5657676657f2c252f91ab5b73ede9c55afebf6ef1b1fa9e23412ead0bb43ed");
-    EXPECT_EQ(code.size(), 250006);
-    EXPECT_EQ(sha256(code).toStdString(), "723cc5e77befe52cbe9fff3e6713709fc06bbfb46eee707114ed4afda6a12ca4");
+    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 28002);
+    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "375be6890e762725093ef23d3666c732da89bcca7925483c5b4fba2ebe2f4100");
+    EXPECT_EQ(code.size(), 265206);
+    EXPECT_EQ(sha256(code).toStdString(), "6c960ed270bec0ac80b22c40e4184baa3c69d0874322e77d5858ebd052859073");
 
     // The resolved text, and its words assembled once more.
     QString resolved;
@@ -38,8 +38,8 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     QByteArray resolvedCode;
     ASSERT_TRUE(ILLabelResolver::resolve(compiler.plc.get(), il, &resolved, &error, &resolvedCode))
         << error.toStdString();
-    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 20202);
-    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "7d8363f33492a08cf1696cf3f603e8542ca36630938c6c2f6e61d351453eee48");
+    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 21402);
+    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "98e61bdc2031dcd27d5e8320c7e07f87cc0b13496418badb69d2e6aec2be4639");
     EXPECT_EQ(resolvedCode, code);
     QByteArray assembled;
     const IL_compiled assembler(compiler.plc.get(), resolved, assembled, false);

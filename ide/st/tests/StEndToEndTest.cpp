@@ -131,6 +131,29 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
                 "ta := T#1500ms; tb := ta + T#1s; e := 0; IF tb > T#2s THEN e := 1; END_IF; "
                 "IF ta - tb < T#0s THEN e := e + 10; END_IF; IF ta >= tb THEN e := e + 100; END_IF; "
                 "tb := tb - ta + (T#1s + T#2s);", 1, {{60, 1500}, {62, 4000}, {12, 11}}, true},
+    // FOR up to the largest or down to the smallest value of its type ends after the pass at the
+    // end value (the guard only stops a loop that would run on); the end value is read once.
+    ProgramCase{"for_up_to_the_int_maximum",
+                "a := 0; FOR i := 32760 TO 32767 DO a := a + 1; IF a > 100 THEN EXIT; END_IF; END_FOR;", 1,
+                {{0, 8}}},
+    ProgramCase{"for_down_to_the_int_minimum",
+                "a := 0; FOR i := -32760 TO -32768 BY -1 DO a := a + 1; IF a > 100 THEN EXIT; END_IF; END_FOR;", 1,
+                {{0, 9}}},
+    ProgramCase{"for_by_three_past_the_int_maximum",
+                "a := 0; FOR i := 32760 TO 32767 BY 3 DO a := a + 1; IF a > 100 THEN EXIT; END_IF; END_FOR;", 1,
+                {{0, 3}}},
+    ProgramCase{"for_by_a_variable_step_to_the_int_maximum",
+                "n := 4; a := 0; FOR i := 32760 TO 32767 BY n DO a := a + 1; IF a > 100 THEN EXIT; END_IF; "
+                "END_FOR; b := 0; n := -5; FOR i := -32760 TO -32768 BY n DO b := b + 1; IF b > 100 THEN EXIT; "
+                "END_IF; END_FOR;", 1, {{0, 2}, {1, 2}}},
+    ProgramCase{"for_reads_its_end_value_once",
+                "n := 5; a := 0; FOR i := 1 TO n DO n := 10; a := a + 1; END_FOR;", 1, {{0, 5}, {3, 6}}},
+    ProgramCase{"for_up_to_the_dint_maximum",
+                "e := 0; FOR d := 2147483640 TO 2147483647 DO e := e + 1; IF e > 100 THEN EXIT; END_IF; END_FOR;", 1,
+                {{12, 8}}, true},
+    ProgramCase{"for_down_to_the_dint_minimum_by_four",
+                "e := 0; FOR d := -2147483640 TO -2147483648 BY -4 DO e := e + 1; IF e > 100 THEN EXIT; END_IF; "
+                "END_FOR;", 1, {{12, 3}}, true},
     ProgramCase{"dint_arithmetic", "d := 100000; e := d * 3 + 7; FOR d := 1 TO 100000 BY 50000 DO e := e + 1; "
                                    "END_FOR;", 1, {{10, 100001}, {12, 300009}}, true}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 // Statements compiled to IL lines: the shapes of assignments and control flow, and their errors.
 #include "StCompileFixture.h"
 
+#include <plcmodel/PLC.h>
 #include <plcmodel/TypeTable.h>
 
 namespace {
@@ -62,19 +63,29 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "JMPN M0 Main_labels@1\nMOV 1 D0\nJMP SM0 Main_labels@0\nMain_labels@1:\n"
                   "JMPN M1 Main_labels@2\nMOV 2 D0\nJMP SM0 Main_labels@0\nMain_labels@2:\nMOV 3 D0\nMain_labels@0:",
                   ""},
-    StatementCase{"for_without_by_tests_gt_and_adds_one", "FOR i := 1 TO c DO a := i; END_FOR;",
-                  "MOV 1 D6\nMain_labels@0:\nGT@(id:1026) D6 D4 SM812\nJMP SM812 Main_labels@1\nMOV D6 D0\n"
-                  "Main_labels@2:\nADD 1 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@1:",
+    // The end value is read once, before the loop; the pass that reaches it is the last, and its
+    // increment still runs.
+    StatementCase{"for_without_by_reads_its_end_once_and_leaves_at_it", "FOR i := 1 TO c DO a := i; END_FOR;",
+                  "MOV D4 SD812\nMOV 1 D6\nMain_labels@0:\nGT@(id:1026) D6 SD812 SM812\nJMP SM812 Main_labels@1\n"
+                  "MOV D6 D0\nMain_labels@2:\nEQ@(id:1034) D6 SD812 SM812\nJMP SM812 Main_labels@3\nADD 1 D6 D6\n"
+                  "JMP SM0 Main_labels@0\nMain_labels@3:\nADD 1 D6 D6\nMain_labels@1:",
                   ""},
+    // A step other than 1 leaves when the distance left, counted without sign, is below it.
     StatementCase{"for_dint_negative_step", "FOR d := 10 TO 0 BY -2 DO ; END_FOR;",
                   "DMOV 10 D10\nMain_labels@0:\nLT@(id:1025) D10 0 SM812\nJMP SM812 Main_labels@1\n"
-                  "Main_labels@2:\nDADD K-2 D10 D10\nJMP SM0 Main_labels@0\nMain_labels@1:",
+                  "Main_labels@2:\nSUB@(id:59) D10 K0 SD812\nLT@(id:37418) SD812 K2 SM813\nJMP SM813 Main_labels@3\n"
+                  "DADD K-2 D10 D10\nJMP SM0 Main_labels@0\nMain_labels@3:\nDADD K-2 D10 D10\nMain_labels@1:",
                   ""},
     StatementCase{"for_variable_step_tests_its_sign", "FOR i := 0 TO 9 BY c DO ; END_FOR;",
-                  "MOV 0 D6\nMain_labels@0:\nGT@(id:1026) D4 K0 SM812\nJMPN SM812 Main_labels@4\n"
+                  "MOV D4 SD812\nMOV 0 D6\nMain_labels@0:\nGT@(id:1026) SD812 K0 SM812\nJMPN SM812 Main_labels@4\n"
                   "GT@(id:1026) D6 9 SM813\nJMP SM813 Main_labels@1\nJMP SM0 Main_labels@3\nMain_labels@4:\n"
                   "LT@(id:1024) D6 9 SM814\nJMP SM814 Main_labels@1\nMain_labels@3:\nMain_labels@2:\n"
-                  "ADD D4 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@1:",
+                  "ANYTO 8 10 SD812 SD813\nSUB@(id:59) K0 SD813 SD815\nGT@(id:1026) SD812 K0 SM815\n"
+                  "JMPN SM815 Main_labels@7\nANYTO 8 10 D6 SD817\nSUB@(id:59) K9 SD817 SD819\n"
+                  "LT@(id:1025) SD819 SD813 SM816\nJMP SM816 Main_labels@5\nJMP SM0 Main_labels@6\nMain_labels@7:\n"
+                  "ANYTO 8 10 D6 SD821\nSUB@(id:59) SD821 K9 SD823\nLT@(id:1025) SD823 SD815 SM817\n"
+                  "JMP SM817 Main_labels@5\nMain_labels@6:\nADD SD812 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@5:\n"
+                  "ADD SD812 D6 D6\nMain_labels@1:",
                   ""},
     StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "MOV 0 D6\nMain_labels@0:",
                   "Error: FOR step must not be zero line: 1"},
@@ -234,4 +245,32 @@ TEST_F(CatalogueTest, ForbiddenAssignmentsAreErrors)
     addMotorInstance(st);
     EXPECT_TRUE(st.compile("m1.IN1 := 5; a := TRUE; a := FOUR + m1.Q; y := x; m1(IN1 := FOUR, Q => a);"))
         << st.errors.join('\n').toStdString();
+}
+
+// Statements nested so deeply that the PLC's temporaries run out say that the nesting is why.
+TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
+{
+    struct Case
+    {
+        const char *name;
+        const char *open;
+        const char *close;
+    };
+    const Case cases[] = {
+        {"IF", "IF a > 0 THEN ", "END_IF; "},
+        {"CASE", "CASE a + b OF 1: ", "END_CASE; "},
+        {"FOR", "FOR i := 1 TO a + b DO ", "END_FOR; "},
+    };
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plc->resetTempAllocation();
+        StCompile st(kGlobals, plc.get());
+        const int depth = 999;
+        EXPECT_FALSE(st.compile(QString::fromLatin1(c.open).repeated(depth) + QStringLiteral("a := 1; ")
+                                + QString::fromLatin1(c.close).repeated(depth)));
+        ASSERT_FALSE(st.errors.isEmpty());
+        EXPECT_TRUE(st.errors.first().contains(QStringLiteral("nested IF, CASE, FOR, WHILE or REPEAT statements")))
+            << st.errors.first().toStdString();
+    }
 }

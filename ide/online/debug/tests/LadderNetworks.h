@@ -142,6 +142,13 @@ inline PLC_VAR_PTR reader(PLC_Project *plc, const char *address, int kind)
     return var;
 }
 
+// The 16-bit value a reader holds; 0 before its first answer.
+inline qint16 wordValue(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return bytes.size() < 2 ? 0 : qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
+}
+
 inline bool bitOn(const PLC_VAR_PTR &var)
 {
     const QByteArray bytes = var->valueBytes();

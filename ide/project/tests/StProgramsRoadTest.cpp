@@ -1,0 +1,177 @@
+// Structured Text blocks as users write them, typed into the real editors, built by the IDE's
+// build and run by "Start simulation" on the real QuorvantisSIM: what the grammar refuses fails
+// the build at the block's line, and what builds runs as written, its values read back from the
+// simulated PLC.
+#include "OnlineTestSupport.h"
+#include "ProjectFixture.h"
+
+#include <ladder/ldeditsForm.h>
+#include <online/debug/tests/LadderNetworks.h>
+#include <st/forms/StEditor.h>
+
+#include <foundation/widgets/ModernMessageBox.h>
+#include <frames/ProgramEditorFrame.h>
+#include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
+
+#include <PrintQt.h>
+
+#include <map>
+
+namespace {
+
+class StProgramsRoad : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        registerLadderEditor();
+        registerStEditor();
+    }
+};
+
+// Text nested past the grammar's depth is refused by the build, which names the block's line and
+// fails; "Start simulation" then asks before it runs an empty program.
+TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ProgramEditorFrame *deep = addBlock(plc->getFBs(), QStringLiteral("Deep"), 1);
+    ASSERT_TRUE(deep);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(deep, plc->mainFrame(), 0, QStringLiteral("b := a;")));
+    struct Case
+    {
+        const char *name;
+        QString nest;
+    };
+    const Case cases[] = {
+        {"1001 brackets", QStringLiteral("b := ") + QString("(").repeated(1001) + "a" + QString(")").repeated(1001)
+                              + ";"},
+        {"5000 IF", QString("IF a > 0 THEN ").repeated(5000) + "b := 1; " + QString("END_IF; ").repeated(5000)},
+        {"1001 CASE", QString("CASE a OF 1: ").repeated(1001) + "b := 1; " + QString("END_CASE; ").repeated(1001)},
+        {"10000 FOR", QString("FOR b := 1 TO 2 DO ").repeated(10000) + "a := 1; "
+                          + QString("END_FOR; ").repeated(10000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeStBlock(deep, kFb1Declarations, QStringLiteral("b := 0;\n") + c.nest));
+        QStringList texts;
+        {
+            BuildMessageCapture capture(&texts, nullptr);
+            EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+        }
+        const QString all = texts.join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral("nesting deeper than 1000 levels"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("PLC_0/FB/Deep:  Program Edit line:2 :"))) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("Build end step"))) << all.toStdString();
+    }
+
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
+    });
+    QString error;
+    EXPECT_FALSE(plc->startVirUvuulation(&error));
+    EXPECT_EQ(answerer.texts, QStringList({"Simulation|The program is empty or has compilation errors! Do you need "
+                                           "to continue the simulation?"}));
+    EXPECT_FALSE(plc->online);
+}
+
+// One block with a variable index of every integer type, loops to the ends of their types and a
+// call of a function of the same PLC, positional and named: the simulated PLC computes what the
+// text says.
+TEST_F(StProgramsRoad, IndexesLoopsAndFunctionCallsRunAsWritten)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+
+    ProgramEditorFrame *add1 = addBlock(plc->getFCs(), QStringLiteral("Add1"), 1);
+    ASSERT_TRUE(add1);
+    auto *function = dynamic_cast<StEditor *>(add1->editor());
+    ASSERT_TRUE(function);
+    function->setReturnType(PLC_TypeKind::Int);
+    ASSERT_TRUE(writeStBlock(add1, QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR"), QStringLiteral("Add1 := x + 1;")));
+
+    // Results go to D100 on: for index type n, D(100 + n) is the element written through the
+    // index and read back by its number, D(120 + n) the element written by its number and read
+    // through the index, D(140 + n) the last element, which nothing writes.
+    const QStringList indexTypes = {"SINT", "USINT", "BYTE", "INT", "UINT", "WORD", "DINT", "UDINT", "DWORD"};
+    QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    arr : ARRAY[0..10] OF INT;\n"
+                                                              "    low : ARRAY[1..10] OF INT;\n"
+                                                              "    count : INT;\n    n : INT;\n"
+                                                              "    wide : DINT;\n");
+    QString body;
+    std::map<int, qint16> expected;
+    for (int t = 0; t < indexTypes.size(); ++t) {
+        const QString k = QStringLiteral("idx%1").arg(t);
+        declarations += QStringLiteral("    %1 : %2;\n").arg(k, indexTypes.at(t));
+        body += QStringLiteral("%1 := 3; arr[%1] := %2; D%3 := arr[3]; arr[3] := 0;\n").arg(k).arg(300 + t).arg(100 + t);
+        body += QStringLiteral("arr[5] := %1; %2 := 5; D%3 := arr[%2]; arr[5] := 0;\n").arg(500 + t).arg(k).arg(120 + t);
+        body += QStringLiteral("D%1 := arr[10];\n").arg(140 + t);
+        expected[100 + t] = qint16(300 + t);
+        expected[120 + t] = qint16(500 + t);
+        expected[140 + t] = 0;
+    }
+    declarations += QStringLiteral("END_VAR");
+    body += QStringLiteral("idx6 := 4; low[idx6] := 44; D160 := low[4];\n");
+    expected[160] = 44;
+    // Loops up to the largest and down to the smallest value of their types; the guards only stop
+    // a loop that would run on.
+    body += QStringLiteral("D170 := 0; FOR count := 32760 TO 32767 DO D170 := D170 + 1; "
+                           "IF D170 > 100 THEN EXIT; END_IF; END_FOR;\n"
+                           "D171 := 0; FOR count := -32760 TO -32768 BY -1 DO D171 := D171 + 1; "
+                           "IF D171 > 100 THEN EXIT; END_IF; END_FOR;\n"
+                           "D172 := 0; FOR wide := 2147483640 TO 2147483647 BY 2 DO D172 := D172 + 1; "
+                           "IF D172 > 100 THEN EXIT; END_IF; END_FOR;\n"
+                           "n := 5; D173 := 0; FOR count := 1 TO n DO n := 10; D173 := D173 + 1; END_FOR;\n");
+    expected[170] = 8;
+    expected[171] = 9;
+    expected[172] = 4;
+    expected[173] = 5;
+    body += QStringLiteral("D180 := Add1(5); D181 := Add1(x := a); b := Add1(Add1(a));");
+    expected[180] = 6;
+    expected[181] = 43;
+    expected[1] = 44;
+
+    ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 1, body, declarations));
+
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
+    EXPECT_TRUE(build.join('\n').startsWith(QStringLiteral("Info:Build end step: "))) << build.join('\n').toStdString();
+
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    std::map<int, PLC_VAR_PTR> read;
+    for (const auto &[reg, value] : expected) {
+        PLC_VAR_PTR var = reader(plc, QStringLiteral("D%1").arg(reg).toLatin1().constData(), PLC_TypeKind::Int);
+        read[reg] = var;
+        watches.push_back(std::make_unique<WatchFrame>(plc, var));
+        window.open.append(watches.back().get());
+    }
+    auto mismatches = [&] {
+        QStringList wrong;
+        for (const auto &[reg, value] : expected) {
+            if (wordValue(read[reg]) != value)
+                wrong << QStringLiteral("D%1 = %2, not %3").arg(reg).arg(wordValue(read[reg])).arg(value);
+        }
+        return wrong;
+    };
+    StopRunButton *button = ProjectTree::runStopButton(window.tree, plc->plcTreeItem());
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return button->isChecked() && mismatches().isEmpty(); }))
+        << mismatches().join(", ").toStdString();
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
+} // namespace
