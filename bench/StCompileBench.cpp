@@ -6,6 +6,8 @@
 #include <st/tests/GeneratedProgram.h>
 #include <plcmodel/InstructionCatalogue.h>
 #include <st/ILLabelResolver.h>
+#include <st/VarDeclarationParser.h>
+#include <plcmodel/BlockTable.h>
 #include <quillon/IL_compiled.h>
 
 #include <QFile>
@@ -223,6 +225,28 @@ BENCHMARK_DEFINE_F(StCompileBench, LongElsifChainToCodeWords)(benchmark::State &
 }
 BENCHMARK_REGISTER_F(StCompileBench, LongElsifChainToCodeWords)
     ->Arg(kLargestElsifChain)->Unit(benchmark::kMillisecond);
+
+// A block's declarations read as the editor reads them before each build: as many variables as
+// users declare, and the ten times more past the block's limit, which are refused at once. The
+// time grows with the number of declarations, not with its square.
+BENCHMARK_DEFINE_F(StCompileBench, ManyDeclarationsRead)(benchmark::State &state)
+{
+    QString text = QStringLiteral("VAR\n");
+    for (int n = 0; n < int(state.range(0)); ++n)
+        text += QStringLiteral("    v%1 : INT;\n").arg(n);
+    text += QStringLiteral("END_VAR");
+    BlockTable project;
+    for (auto _ : state) {
+        std::vector<PLC_VAR_PTR> variables;
+        std::vector<ExtraVarEntry> extra;
+        QString error;
+        parseVarDeclarationText(&project, text, QStringLiteral("PLC_0/FB/Many"), variables, extra, &error, 3);
+        benchmark::DoNotOptimize(variables.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK_REGISTER_F(StCompileBench, ManyDeclarationsRead)
+    ->Arg(1000)->Arg(5000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -31,9 +31,22 @@ void ILCodeGenerator::setVariables(std::vector<PLC_VAR_PTR> variables)
         auto copy = std::make_shared<PLC_Var>(*variable);
         if (copy->address().isEmpty() || copy->address() == QLatin1String("<??\?>"))
             copy->setAddress(QStringLiteral("#%1").arg(copy->id()));
-        variableList.push_back(std::move(copy));
+        addVariable(std::move(copy));
     }
     variables.clear();
+}
+
+void ILCodeGenerator::addVariable(PLC_VAR_PTR variable)
+{
+    const QString key = variable->name().toUpper();
+    if (!variablesByName.contains(key))
+        variablesByName.insert(key, variable);
+    variableList.push_back(std::move(variable));
+}
+
+PLC_VAR_PTR ILCodeGenerator::blockVariableNamed(const QString &name) const
+{
+    return variablesByName.value(name.toUpper());
 }
 
 void ILCodeGenerator::setDiagnosticsMode(bool on)

@@ -342,11 +342,18 @@ private:
     int variableCounter = 0;
     int nextInstanceId = 1;
     int retainMode = 0;
+    // The VAR block being read and the variable kind its keywords give.
+    std::pair<STParser::VarBlockContext *, qint32> blockKind{nullptr, -1};
     QString pouPath;
     QString pouName;
     PLC *plc;
     ProjectLookup *project;
     std::vector<PLC_VAR_PTR> variableList;
+    // The first variable of each name, by its name in upper case: a block of many variables
+    // resolves each reference at once.
+    QHash<QString, PLC_VAR_PTR> variablesByName;
+    void addVariable(PLC_VAR_PTR variable);
+    PLC_VAR_PTR blockVariableNamed(const QString &name) const;
     std::list<TypeMemberRecord> structMemberList;
     antlr4::BufferedTokenStream *tokenStream = nullptr;
     std::map<QString, std::pair<QString, QString>> userTypeDecls;

@@ -133,13 +133,11 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
 
 bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
 {
-    for (const PLC_VAR_PTR &variable : variableList) {
-        if (variable && variable->name().compare(name, Qt::CaseInsensitive) == 0) {
-            path.base = variable;
-            path.type = variable->dataType();
-            path.indirect = path.type.kind() == PLC_TypeKind::Pointer || path.type.kind() == PLC_TypeKind::Reference;
-            return true;
-        }
+    if (const PLC_VAR_PTR variable = blockVariableNamed(name)) {
+        path.base = variable;
+        path.type = variable->dataType();
+        path.indirect = path.type.kind() == PLC_TypeKind::Pointer || path.type.kind() == PLC_TypeKind::Reference;
+        return true;
     }
     for (const std::shared_ptr<userFunInfo> &instance : fbInstances) {
         if (instance && instance->instname.compare(name, Qt::CaseInsensitive) == 0) {

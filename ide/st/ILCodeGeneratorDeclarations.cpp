@@ -16,10 +16,12 @@
 namespace {
 
 constexpr int kMaxStringLength = 128;
+// A block's variables are addressed "#0" to "#999".
+constexpr int kMostBlockVariables = 1000;
 
-qint32 varKindOfBlock(STParser::VarDeclContext *decl)
+// Each keyword test walks the block's children: a block of many declarations is read once.
+qint32 varKindOfBlock(STParser::VarBlockContext *block)
 {
-    auto *block = dynamic_cast<STParser::VarBlockContext *>(decl->parent);
     if (!block)
         return PLC_VarKind::Unknown;
     if (block->VAR() && block->CONSTANT())
@@ -121,9 +123,12 @@ QString ILCodeGenerator::declarationComment(antlr4::ParserRuleContext *ctx) cons
 antlrcpp::Any ILCodeGenerator::visitVarBlock(STParser::VarBlockContext *ctx)
 {
     const int saved = retainMode;
+    const std::pair<STParser::VarBlockContext *, qint32> savedKind = blockKind;
     retainMode = ctx->RETAIN() ? 1 : ctx->NON_RETAIN() ? 2 : 0;
+    blockKind = {ctx, varKindOfBlock(ctx)};
     antlrcpp::Any result = visitChildren(ctx);
     retainMode = saved;
+    blockKind = savedKind;
     return result;
 }
 
@@ -238,16 +243,17 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     QStringList names;
     for (antlr4::tree::TerminalNode *id : identifiers) {
         const QString name = textOf(id);
-        const bool declared = names.contains(name)
-            || std::any_of(variableList.begin(), variableList.end(),
-                           [&name](const PLC_VAR_PTR &v) { return v && v->name() == name; });
+        const PLC_VAR_PTR earlier = blockVariableNamed(name);
+        const bool declared = names.contains(name) || (earlier && earlier->name() == name);
         if (declared)
             reportError(QStringLiteral("Error"), tr("Variable %1 is defined more than once").arg(name), line);
         else
             names << name;
     }
 
-    const qint32 kind = varKindOfBlock(ctx);
+    const qint32 kind = ctx->parent == blockKind.first
+                            ? blockKind.second
+                            : varKindOfBlock(dynamic_cast<STParser::VarBlockContext *>(ctx->parent));
     const bool retain = ctx->RETAIN() || (retainMode == 1 && !ctx->NON_RETAIN());
 
     if ((programType == 3 || programType == 4) && type.isValid() && isHardwareRefType(type)
@@ -285,6 +291,16 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
                         line);
             continue;
         }
+        // Past the limit the numbers no longer fit the operand that addresses a block's variable;
+        // a function's return value takes the number after its declared variables.
+        const int most = programType == 4 ? kMostBlockVariables - 1 : kMostBlockVariables;
+        if (programType != 2 && variableCounter >= most) {
+            if (variableCounter++ == most)
+                reportError(QStringLiteral("Error"),
+                            tr("Variable %1 is one too many: a block declares at most %2 variables").arg(name).arg(most),
+                            line);
+            continue;
+        }
         PLC_VAR_PTR variable = newPlcVar(name, kind);
         variable->setDataType(type);
         variable->setNvm(retain);
@@ -300,7 +316,7 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
                 variable->setInitialValueText(initialText);
         }
         variable->setComment(comment);
-        variableList.push_back(std::move(variable));
+        addVariable(std::move(variable));
     }
     return visitChildren(ctx);
 }

@@ -565,10 +565,8 @@ antlrcpp::Any ILCodeGenerator::visitCaseLabelItem(STParser::CaseLabelItemContext
         return visit(ctx->typedLiteral());
     if (antlr4::tree::TerminalNode *id = ctx->ID()) {
         const QString name = QString::fromStdString(id->getText());
-        for (const PLC_VAR_PTR &variable : variableList) {
-            if (variable && variable->name().compare(name, Qt::CaseInsensitive) == 0)
-                return makeValueResult(variable);
-        }
+        if (const PLC_VAR_PTR variable = blockVariableNamed(name))
+            return makeValueResult(variable);
         reportError(kError, tr("Unresolved case label ") + name + tr(" (use TypeName#Value for qualified enum)"), line);
         return makeValueResult(makeIntConstant(0, PLC_TypeKind::Int));
     }

@@ -175,3 +175,50 @@ TEST_F(StProgramsRoad, IndexesLoopsAndFunctionCallsRunAsWritten)
 }
 
 } // namespace
+
+namespace {
+
+// Declarations the reader refuses fail the build with the reader's reason, not with a "not
+// found" at every use of what they declare.
+TEST_F(StProgramsRoad, RefusedDeclarationsFailTheBuildWithTheirReason)
+{
+    QString many = kFb1Declarations + QStringLiteral("\nVAR\n");
+    for (int n = 0; n < 1000; ++n)
+        many += QStringLiteral("    v%1 : INT;\n").arg(n);
+    many += QStringLiteral("END_VAR");
+    struct Case
+    {
+        const char *name;
+        QString declarations;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"1002 variables", many, QStringLiteral("Variable v998 is one too many: a block declares at most 1000 variables")},
+        {"STRING[255]", kFb1Declarations + QStringLiteral("\nVAR\n    s : STRING[255];\nEND_VAR"),
+         QStringLiteral("STRING length must be between 1 and")},
+        {"70000 elements", kFb1Declarations + QStringLiteral("\nVAR\n    big : ARRAY[0..69999] OF BOOL;\nEND_VAR"),
+         QStringLiteral("has more than")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(int(&c - cases)));
+        ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Many"), 1);
+        ASSERT_TRUE(block);
+        ASSERT_TRUE(writeStFunctionBlockCalledFromMain(block, plc->mainFrame(), 0, QStringLiteral("b := a;")));
+        auto *editor = dynamic_cast<StEditor *>(block->editor());
+        ASSERT_TRUE(editor);
+        editor->varEditForm()->setDeclarationText(c.declarations);
+        editor->editForm()->setTextSilently(QStringLiteral("b := a;\nv998 := 1; s := 'x'; big[1] := TRUE;"));
+        QStringList texts;
+        {
+            BuildMessageCapture capture(&texts, nullptr);
+            EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+        }
+        const QString all = texts.join('\n');
+        EXPECT_TRUE(all.contains(c.reason)) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("not found"))) << all.toStdString();
+        project->removePlc(plc);
+    }
+}
+
+} // namespace

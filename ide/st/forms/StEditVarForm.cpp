@@ -75,6 +75,7 @@ bool StEditVarForm::parseDeclarations(bool force)
         return false;
     parsedVariables.clear();
     parsedExtraEntries.clear();
+    m_refusal.clear();
     if (editorMode() != 7)
         return false;
     const QString text = toPlainText();
@@ -92,9 +93,9 @@ bool StEditVarForm::parseDeclarations(bool force)
         dirty = false;
         return true;
     }
+    m_refusal = error.isEmpty() ? tr("Unknown parsing error occurred") : error;
     emit StatusBarManager::instance()->statusBarMessageChanged(
-        error.isEmpty() ? tr("Unknown parsing error occurred") : tr("variable section parsing error: %1").arg(error),
-        kStatusMs);
+        error.isEmpty() ? m_refusal : tr("variable section parsing error: %1").arg(error), kStatusMs);
     return false;
 }
 

@@ -22,6 +22,8 @@ public:
 
     bool parseDeclarations(bool force);
     bool parsedDeclarations(std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra) const;
+    // Why the last parse refused the declarations; empty after one that took them.
+    const QString &refusal() const { return m_refusal; }
     void insertDeclarationLine(const QString &name, const QString &type, const QString &comment);
     QTimer *parseDelayTimer() const { return parseTimer; }
     bool isDirty() const { return dirty; }
@@ -46,4 +48,5 @@ private:
     qint64 lastEditMs;
     int parsedRevision = -1;
     bool dirty = true;
+    QString m_refusal;
 };

@@ -88,6 +88,15 @@ QString StPouForm::compile(bool *failed, PLC_Project *plc)
         }
         return QString();
     }
+    // Declarations the reader refused fail the block with the reader's reasons: without them every
+    // use of a refused variable would be reported as not found.
+    if (FBVarEditForm *panel = host->varEditForm(); panel && !panel->textForm()->refusal().isEmpty()) {
+        if (failed)
+            *failed = true;
+        for (const QString &line : panel->textForm()->refusal().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            reportBuildError(plc->name, path, line.startsWith(QLatin1String("Error")) ? line : tr("Error: ") + line);
+        return QString();
+    }
     const QString source = fullSourceText();
     if (source.isEmpty())
         return QString();
