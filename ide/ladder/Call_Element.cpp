@@ -22,9 +22,20 @@ QString Call_Element::functionName() const
 
 bool Call_Element::checkOperands(PLC *plc)
 {
+    const QString where = QStringLiteral(" %1 row:%2 col:%3").arg(networkLabel()).arg(row).arg(col);
+    if (calleePath.isEmpty()) {
+        // A CALL read from IL names its target by the operand it was written with.
+        const QString target = cmd.operands.isEmpty() ? QString() : cmd.operands.first();
+        reportDiagnostic(11, QStringLiteral("error"),
+                         QStringLiteral("Error:")
+                             + QCoreApplication::translate("Element", "CALL %1 calls no subroutine of this PLC.%2")
+                                   .arg(target.isEmpty() ? QCoreApplication::translate("Element", "without a target")
+                                                         : target,
+                                        where));
+        return false;
+    }
     const int pointer = plc ? plc->subroutinePointer(calleePath) : -1;
     if (pointer < 0) {
-        const QString where = QStringLiteral(" %1 row:%2 col:%3").arg(networkLabel()).arg(row).arg(col);
         reportDiagnostic(11, QStringLiteral("error"),
                          QStringLiteral("Error:")
                              + QCoreApplication::translate("Element",

@@ -710,3 +710,15 @@ TEST_F(IlImport, UserDecidesOnUnsupportedAndFaultyLines)
     EXPECT_EQ(blockNames(plc->getSubPrograms()), (QStringList{"SubFun_1", "SubFun_2"})) << "only the second import ran";
 }
 
+
+// A CALL of a subprogram the listing does not hold fails the build with the pointer it names.
+TEST_F(IlImport, ACallOfAMissingSubprogramNamesIt)
+{
+    ModalAnswerer answerer;
+    QStringList lines{"LD X0", "CALL P5", "LD X1", "OUT Y1"};
+    plc->import(lines);
+    EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    const QString all = texts.join('\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("CALL P5"))) << all.toStdString() << "\n" << answerer.texts.join('\n').toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("the  library"))) << all.toStdString();
+}

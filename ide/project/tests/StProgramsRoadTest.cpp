@@ -80,10 +80,10 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
     EXPECT_FALSE(plc->online);
 }
 
-// One block with a variable index of every integer type, loops to the ends of their types and a
-// call of a function of the same PLC, positional and named: the simulated PLC computes what the
-// text says.
-TEST_F(StProgramsRoad, IndexesLoopsAndFunctionCallsRunAsWritten)
+// One block with a variable index of every integer type, loops to the ends of their types, a
+// label and its GOTO, and calls of a function of the same PLC, positional and named: the
+// simulated PLC computes what the text says.
+TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
 {
     IdeSimulator sim;
     PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
@@ -133,6 +133,9 @@ TEST_F(StProgramsRoad, IndexesLoopsAndFunctionCallsRunAsWritten)
     expected[171] = 9;
     expected[172] = 4;
     expected[173] = 5;
+    // A label of the text and the GOTO that jumps back to it.
+    body += QStringLiteral("D175 := 0;\nagain:\nD175 := D175 + 1; IF D175 < 3 THEN GOTO again; END_IF;\n");
+    expected[175] = 3;
     body += QStringLiteral("D180 := Add1(5); D181 := Add1(x := a); b := Add1(Add1(a));");
     expected[180] = 6;
     expected[181] = 43;

@@ -14,6 +14,19 @@ bool isJumpLine(const QString &trimmed)
     return trimmed.startsWith(QLatin1String("JMP"), Qt::CaseInsensitive);
 }
 
+// A label the text places itself ("again:"), for its GOTO statements.
+bool isUserLabelLine(const QString &trimmed)
+{
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*:$"));
+    return label.match(trimmed).hasMatch();
+}
+
+// Labels are names of the text, which ignores case.
+QString labelKey(const QString &name)
+{
+    return name.toUpper();
+}
+
 } // namespace
 
 StBuildPath::StBuildPath(PLC *plc, const QString &plcName, const QString &blockPath)
@@ -96,11 +109,15 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
         const QString t = lines[i].trimmed();
         if (t.isEmpty())
             continue;
-        if (t.startsWith(m_prefix, Qt::CaseInsensitive)) {
+        if (t.startsWith(m_prefix, Qt::CaseInsensitive) || isUserLabelLine(t)) {
             QString name = t.section(QLatin1Char(' '), 0, 0);
             if (name.endsWith(QLatin1Char(':')))
                 name.chop(1);
-            labels.insert(name, sum);
+            if (labels.contains(labelKey(name))) {
+                ok = false;
+                reportBuildError(m_plcName, m_blockPath, tr("Error: Label %1 is placed more than once").arg(name));
+            }
+            labels.insert(labelKey(name), sum);
             lines[i] = QString();
             continue;
         }
@@ -127,7 +144,7 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
             reportBuildError(m_plcName, m_blockPath, tr("Error: Invalid JMP syntax: %1").arg(t));
             continue;
         }
-        const auto label = labels.constFind(parts[2]);
+        const auto label = labels.constFind(labelKey(parts[2]));
         if (label == labels.constEnd()) {
             ok = false;
             reportBuildError(m_plcName, m_blockPath, tr("Error: Jump label not found: %1").arg(parts[2]));
