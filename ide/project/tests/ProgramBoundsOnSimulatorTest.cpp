@@ -6,6 +6,7 @@
 
 #include <online/debug/tests/LadderNetworks.h>
 
+#include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC_TypeKind.h>
@@ -13,6 +14,8 @@
 #include <project/PLC_Project.h>
 
 #include <QFile>
+
+#include <PrintQt.h>
 
 namespace {
 
@@ -37,6 +40,21 @@ protected:
         registerLadderEditor();
         registerStEditor();
     }
+    void TearDown() override
+    {
+        window.reset();
+        sim.reset();
+        ProjectFixture::TearDown();
+    }
+
+    // The real simulator, its log in `log`, and the main window the PLCs report to.
+    bool simulated()
+    {
+        sim = std::make_unique<IdeSimulator>();
+        log = temp.filePath(QStringLiteral("sim.log"));
+        window = std::make_unique<StandInMainWindow>(project.get());
+        return sim->simulator.installed && sim->simulator.keepLog(log);
+    }
 
     // "Start simulation" of the PLC: build, download, run; the texts of every
     // box it showed and the build's lines in `shown`.
@@ -51,6 +69,10 @@ protected:
             *shown << error;
         return started;
     }
+
+    std::unique_ptr<IdeSimulator> sim;
+    QString log;
+    std::unique_ptr<StandInMainWindow> window;
 };
 
 } // namespace
@@ -60,11 +82,7 @@ protected:
 // the array behind arr keeps its values.
 TEST_F(ProgramBoundsOnSimulator, AnIndexPastItsArrayIsAnOperandErrorAndTheSimulatorRunsOn)
 {
-    IdeSimulator sim;
-    ASSERT_TRUE(sim.simulator.installed);
-    const QString log = temp.filePath(QStringLiteral("sim.log"));
-    ASSERT_TRUE(sim.simulator.keepLog(log));
-    StandInMainWindow window(project.get());
+    ASSERT_TRUE(simulated());
     PLC_Project *plc0 = addPlc(*project, QStringLiteral("PLC_0"));
     PLC_Project *plc1 = addPlc(*project, QStringLiteral("PLC_1"));
     ProgramEditorFrame *fill = addBlock(plc0->getFBs(), QStringLiteral("Fill"), 1);
@@ -89,7 +107,7 @@ TEST_F(ProgramBoundsOnSimulator, AnIndexPastItsArrayIsAnOperandErrorAndTheSimula
     const PLC_VAR_PTR moved = reader(plc1, "D0", PLC_TypeKind::Int);
     WatchFrame watchB(plc0, b), watchBit(plc0, errorBit), watchCode(plc0, errorCode), watchRun(plc0, running0),
         watchMoved(plc1, moved);
-    window.open = {&watchB, &watchBit, &watchCode, &watchRun, &watchMoved};
+    window->open = {&watchB, &watchBit, &watchCode, &watchRun, &watchMoved};
     EXPECT_TRUE(waitUntil([&] {
         return bitOn(errorBit) && wordOf(errorCode) == 6706 && bitOn(running0) && wordOf(b) == 100
                && wordOf(moved) == 42;
@@ -102,4 +120,81 @@ TEST_F(ProgramBoundsOnSimulator, AnIndexPastItsArrayIsAnOperandErrorAndTheSimula
     EXPECT_TRUE(plc1->online);
     plc0->onPLCCloseConnest(false);
     plc1->onPLCCloseConnest(false);
+}
+
+// A program past the code buffer of the QV110 (25,603 code words): the build
+// refuses it naming both sizes; built for a description that does not name
+// the buffer, the simulated PLC refuses the file and the start says so.
+TEST_F(ProgramBoundsOnSimulator, CodeLargerThanTheCodeBufferIsRefusedByTheBuildAndByThePlc)
+{
+    ASSERT_TRUE(simulated());
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ASSERT_EQ(plc->codeWordCapacity, 25603);
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Long"), 1);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(block, plc->mainFrame(), 0,
+                                                   QStringLiteral("b := b + a;\n").repeated(5000)));
+
+    QStringList build;
+    {
+        BuildMessageCapture capture(&build, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    const QStringList refusals = build.filter(QStringLiteral("Error:The program takes "));
+    ASSERT_EQ(refusals.size(), 1) << build.join('\n').toStdString();
+    EXPECT_TRUE(refusals.first().endsWith(QStringLiteral(" code words; the PLC's code buffer holds 25603.")))
+        << refusals.first().toStdString();
+    EXPECT_TRUE(plc->codeWords.isEmpty());
+
+    plc->codeWordCapacity = 0;
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
+    });
+    QString error;
+    EXPECT_FALSE(plc->startVirUvuulation(&error));
+    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation",
+                                           "Waiting|Simulation error:Don't load program code file"}));
+    EXPECT_FALSE(plc->online);
+}
+
+// Data past the variable area of the QV110 (98,304 bytes): the build adds up
+// the blocks' data and refuses it naming both sizes; built for a description
+// that does not name the area, the PLC fails every scan with the operand
+// error, which its log names once and not once a scan.
+TEST_F(ProgramBoundsOnSimulator, DataLargerThanTheVariableAreaIsRefusedAndItsErrorIsNotLoggedEveryScan)
+{
+    ASSERT_TRUE(simulated());
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ASSERT_EQ(plc->variableAreaBytes, 98304);
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Large"), 1);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        block, plc->mainFrame(), 0, QStringLiteral("big[a] := a;\nb := big[a] + 1;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    big : ARRAY[0..60000] OF INT;\nEND_VAR")));
+    // 120,002 bytes of big and 2 of a and of b, each in 8 bytes at least; D10 counts the scans.
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
+                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+
+    QStringList build;
+    {
+        BuildMessageCapture capture(&build, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    EXPECT_TRUE(build.contains(
+        QStringLiteral("Error:The blocks' data takes 120024 bytes; the PLC's variable area holds 98304.")))
+        << build.join('\n').toStdString();
+
+    plc->variableAreaBytes = 0;
+    QStringList shown;
+    ASSERT_TRUE(start(plc, &shown)) << shown.join('\n').toStdString();
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR errorCode = reader(plc, "SD67", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchCode(plc, errorCode);
+    window->open = {&watchScans, &watchCode};
+    ASSERT_TRUE(waitUntil([&] { return wordOf(errorCode) == 6706 && wordOf(scans) >= 300; }))
+        << "SD67 " << wordOf(errorCode) << ", D10 " << wordOf(scans);
+    plc->onPLCCloseConnest(false);
+    const QByteArray lines = textOf(log);
+    EXPECT_EQ(lines.count("6706: Operation_Error"), 1) << lines.right(2000).toStdString();
 }
