@@ -163,6 +163,9 @@ void PLC::readDeviceResources(const DeviceListXmlElement &device)
             mapYStart = limitedMapStart(decimalAttribute(e, "YStart", mapYStart), QStringLiteral("Y"));
             mapMStart = limitedMapStart(decimalAttribute(e, "MStart", mapMStart), QStringLiteral("M"));
             mapDStart = limitedMapStart(decimalAttribute(e, "DStart", mapDStart), QStringLiteral("D"));
+        } else if (tag == QLatin1String("ProgramMemory")) {
+            codeWordCapacity = std::max(0, decimalAttribute(e, "CodeWords", 0));
+            variableAreaBytes = std::max(0, decimalAttribute(e, "VariableBytes", 0));
         } else {
             auto *a = new DeviceArea;
             a->name = tag;

@@ -194,6 +194,10 @@ public:
     // the project. Without it only this PLC's own name counts.
     std::function<QStringList()> projectPlcNames;
     QString assemblyErrors;  // of the last assembly, one line each
+    // What the controller holds of a program: its code buffer in code words
+    // and its variable area in bytes; 0 where the description does not say.
+    int codeWordCapacity = 0;
+    int variableAreaBytes = 0;
 
 private:
     void loadDeviceDescription();

@@ -229,6 +229,11 @@ public:
     // Build: the PLC's programs joined into one IL text and assembled.
     // Empty on success, else the failure text.
     Q_INVOKABLE QString convert();
+    // The bytes of the variable area the last build's block instances take in the PLC.
+    qint64 programDataBytes() const;
+    // Why the last build's code or data does not fit the target PLC, naming
+    // both sizes; empty when it fits.
+    QString targetCapacityError() const;
     // While a build runs, the parses its text blocks queued ahead; null otherwise.
     STParseAhead *parseAhead() const { return m_parseAhead; }
     std::vector<FunctionBlockCallPathPtr> collectCallInstances(QString *error);

@@ -84,7 +84,48 @@ bool fieldbusChecksFailed(PLC_Project *plc)
     return failed;
 }
 
+// The bytes of the variable area a block's variables take in the simulated
+// PLC, once per instance: each variable with a value of its own (not an
+// in-out, which refers to its caller's) in a block of 8 bytes at least.
+qint64 blockDataBytes(const userfunbase *block)
+{
+    qint64 bytes = 0;
+    for (const PLC_VAR_PTR &var : block->variables()) {
+        const int kind = var ? var->kind() : -1;
+        if (kind != PLC_VarKind::Input && kind != PLC_VarKind::Output && kind != PLC_VarKind::Static
+            && kind != PLC_VarKind::Temp && kind != PLC_VarKind::ReturnValue)
+            continue;
+        bytes += (qint64(var->dataType().byteSize()) + 7) & ~qint64(7);
+    }
+    return bytes;
+}
+
 } // namespace
+
+qint64 PLC_Project::programDataBytes() const
+{
+    qint64 bytes = 0;
+    for (const FunctionBlockCallPathPtr &instance : fbInstances) {
+        if (const userfunbase *block = project ? project->findProgramBlock(instance->blockPath) : nullptr)
+            bytes += blockDataBytes(block);
+    }
+    for (const QString &path : fcBlockNames) {
+        if (const userfunbase *block = project ? project->findProgramBlock(path) : nullptr)
+            bytes += blockDataBytes(block);
+    }
+    return bytes;
+}
+
+QString PLC_Project::targetCapacityError() const
+{
+    const qint64 words = codeWords.size() / 2;
+    if (codeWordCapacity > 0 && words > codeWordCapacity)
+        return tr("The program takes %1 code words; the PLC's code buffer holds %2.").arg(words).arg(codeWordCapacity);
+    const qint64 data = programDataBytes();
+    if (variableAreaBytes > 0 && data > variableAreaBytes)
+        return tr("The blocks' data takes %1 bytes; the PLC's variable area holds %2.").arg(data).arg(variableAreaBytes);
+    return QString();
+}
 
 QString PLC_Project::convert()
 {
@@ -194,6 +235,13 @@ QString PLC_Project::convert()
     if (!assemble(ilText)) {
         for (const QString &line : assemblyErrors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             report(QStringLiteral("Error:") + line);
+        codeWords.clear();
+        report(noCode);
+        return failedText;
+    }
+    const QString tooLarge = targetCapacityError();
+    if (!tooLarge.isEmpty()) {
+        report(QStringLiteral("Error:") + tooLarge);
         codeWords.clear();
         report(noCode);
         return failedText;

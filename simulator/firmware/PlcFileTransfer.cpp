@@ -5,6 +5,7 @@
 #include "PlcLinkHandler.h"
 
 #include <foundation/files/FileBytes.h>
+#include <vm/core/PlcInstanceContext.h>
 
 #include <foundation/link/LinkReplyWriter.h>
 
@@ -78,6 +79,18 @@ QString hostPathOf(const QByteArray &name)
     return info.absoluteFilePath();
 }
 
+// A program larger than the code buffer could never be loaded: it is
+// refused before its first byte, so the download fails where it is made.
+bool fitsItsPlace(const QByteArray &name, quint32 size)
+{
+    constexpr quint32 kCodeBytes = quint32(PlcInstanceContext::kCodeWords) * 2;
+    if (name != "APP" || size <= kCodeBytes)
+        return true;
+    qWarning("The program of %u bytes does not fit the code buffer of %u bytes (%d code words)\n", size, kCodeBytes,
+             PlcInstanceContext::kCodeWords);
+    return false;
+}
+
 // The u8 result of a reply of that form, or 0 for a payload reply.
 quint8 replyResult(const quint8 *p, int length)
 {
@@ -137,6 +150,8 @@ int PlcFileTransfer::downloadPrepare(quint8 *p, quint32 n)
                       : "File overwrite permission denied: permission or write password mismatch\n");
         return result(p, quint8(access));
     }
+    if (!fitsItsPlace(name, request.size))
+        return result(p, ResultFileWriteFailed);
     StoredFileInfo stored;
     if (verifyStoredFile(name.constData(), &stored) && request.hasDigest()
         && request.size == stored.size && request.flags == stored.flags

@@ -51,6 +51,17 @@ void forcedStateChange(VmContext &ctx, quint32 oldState, quint32 newState)
     notifyStateListeners(ctx, newState);
 }
 
+void logOperationError(int code, int repeats)
+{
+    if (repeats == 0) {
+        qCritical("%d: Operation_Error\n", code);
+        diagnosisLog("%d: Operation_Error\n", code);
+        return;
+    }
+    qCritical("%d: Operation_Error, %d times more\n", code, repeats);
+    diagnosisLog("%d: Operation_Error, %d times more\n", code, repeats);
+}
+
 } // namespace
 
 void setState(VmContext &ctx, quint32 newState)
@@ -150,10 +161,37 @@ void recordScanTime(quint16 ms)
         plcWriteU16(Device::sdOffset(Device::SD_ScanMaximum), ms);
 }
 
+RepeatedErrorLog::Lines RepeatedErrorLog::report(quint16 code, quint32 nowMs)
+{
+    Lines lines;
+    if (!m_any || code != m_code) {
+        if (m_repeats > 0) {
+            lines.endedCode = m_code;
+            lines.endedRepeats = m_repeats;
+        }
+        m_any = true;
+        m_code = code;
+        m_repeats = 0;
+        m_sinceMs = nowMs;
+        lines.first = true;
+        return lines;
+    }
+    ++m_repeats;
+    if (nowMs - m_sinceMs >= kIntervalMs) {
+        lines.repeats = m_repeats;
+        m_repeats = 0;
+        m_sinceMs = nowMs;
+    }
+    return lines;
+}
+
 void FirmwareHost::operationError(VmContext &ctx, quint16 errorBit, quint16 code, quint32 oldState)
 {
-    qCritical("%d: Operation_Error\n", int(code));
-    diagnosisLog("%d: Operation_Error\n", int(code));
+    const RepeatedErrorLog::Lines lines = m_errorLog.report(code, tickMs());
+    if (lines.endedCode >= 0)
+        logOperationError(lines.endedCode, lines.endedRepeats);
+    if (lines.first || lines.repeats > 0)
+        logOperationError(code, lines.repeats);
     if (code & VmError::Fatal)
         forcedStateChange(ctx, oldState, PlcStop);
     else if (errorBit != Device::SM_OperandError)

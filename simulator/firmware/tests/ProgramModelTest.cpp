@@ -25,7 +25,9 @@ TEST_F(FirmwareTest, DescriptorsAreInternedAndCounted)
     releaseVarDescriptor(c);
 }
 
-TEST_F(FirmwareTest, VariablesPastThePoolComeFromTheInstanceHeap)
+// The program writes in the instance memory: a variable object past the
+// pool (pointers of the host) stays out of it.
+TEST_F(FirmwareTest, VariablesPastThePoolStayOutOfTheInstanceMemory)
 {
     VarDescriptor *d = internVarDescriptor(IecKind::Byte, 8, false, 3, nullptr, false);
     std::vector<ProgramVariable *> variables;
@@ -43,8 +45,7 @@ TEST_F(FirmwareTest, VariablesPastThePoolComeFromTheInstanceHeap)
     ProgramVariable *extra = createProgramVariable(d);
     ASSERT_NE(extra, nullptr);
     EXPECT_TRUE(extra->fromHeap);
-    EXPECT_TRUE(plcIsInstanceMemory(extra));
-    EXPECT_GT(heapBlocks(), before);
+    EXPECT_FALSE(plcIsInstanceMemory(extra));
     releaseProgramVariable(extra);
     EXPECT_EQ(heapBlocks(), before);
     for (ProgramVariable *v : variables)

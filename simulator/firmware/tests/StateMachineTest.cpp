@@ -68,6 +68,35 @@ TEST_F(FirmwareTest, MissingHandlerPausesAndRunClearsTheErrorBit)
     EXPECT_FALSE(updateErrorSummary());
 }
 
+// An error of every scan is logged when it first comes and then once an
+// interval with the count of its repeats; another code ends the count.
+TEST(RepeatedErrorLogTest, LogsTheFirstReportAndThenTheCountOnceAnInterval)
+{
+    struct Report {
+        quint16 code;
+        quint32 ms;
+        int endedCode;
+        int endedRepeats;
+        bool first;
+        int repeats;
+    };
+    const quint32 later = RepeatedErrorLog::kIntervalMs;
+    const Report reports[] = {
+        {6706, 100, -1, 0, true, 0},       {6706, 102, -1, 0, false, 0},     {6706, 104, -1, 0, false, 0},
+        {6706, 100 + later, -1, 0, false, 3}, {6706, 101 + later, -1, 0, false, 0}, {6702, 102 + later, 6706, 1, true, 0},
+        {6702, 103 + later, -1, 0, false, 0},
+    };
+    RepeatedErrorLog log;
+    for (const Report &r : reports) {
+        SCOPED_TRACE(testing::Message() << r.code << " at " << r.ms);
+        const RepeatedErrorLog::Lines lines = log.report(r.code, r.ms);
+        EXPECT_EQ(lines.endedCode, r.endedCode);
+        EXPECT_EQ(lines.endedRepeats, r.endedRepeats);
+        EXPECT_EQ(lines.first, r.first);
+        EXPECT_EQ(lines.repeats, r.repeats);
+    }
+}
+
 struct ErrorCase {
     const char *name;
     quint16 bit;

@@ -1,8 +1,12 @@
 #include "Addresses.h"
 
 #include <vm/block/BlockElements.h>
+#include <vm/program/InstanceMemory.h>
 
 namespace {
+
+// A pointer value outside the instance memory.
+constexpr quint32 kNowhere = 0xFFFFFFFFu;
 
 // A location's pointer value: its byte offset in instance memory times 8.
 quint32 pointerValueOf(const void *p) { return quint32(vmImageOffset(p)) * 8; }
@@ -14,6 +18,20 @@ void addressOf(VmContext &ctx, quint16)
     if (!vmCheckDestination(ctx, slots[1].value, 1) || !vmCheckDestination(ctx, slots[0].value, 1))
         return;
     (void)vmStoreWord32(ctx, slots[1].value, pointerValueOf(slots[0].value));
+}
+
+// Whether the pointer value stays inside the program value `base` lies in;
+// a base outside the variable area (a device) bounds nothing.
+bool staysInItsValue(const void *base, quint32 pointer)
+{
+    const quint8 *begin = nullptr;
+    const quint8 *end = nullptr;
+    if (vmImageOffset(base) < Device::kImageSize)
+        return true;
+    if (!heapValueBounds(base, &begin, &end))
+        return false;
+    const quint64 byte = pointer / 8;
+    return byte >= quint64(vmImageOffset(begin)) && byte < quint64(vmImageOffset(end));
 }
 
 quint16 nextKind(const VmContext &ctx)
@@ -58,7 +76,15 @@ void loadEffectiveAddress(VmContext &ctx, quint16)
         vmReportOperandError(ctx);
         return;
     }
-    (void)vmStoreWord32(ctx, dest.value, pointerValueOf(base) + offset);
+    const quint32 pointer = pointerValueOf(base) + offset;
+    if (!staysInItsValue(base, pointer)) {
+        // An index past its array: the pointer left behind points nowhere,
+        // so the write through it is refused as well.
+        vmReportOperandError(ctx);
+        (void)vmStoreWord32(ctx, dest.value, kNowhere);
+        return;
+    }
+    (void)vmStoreWord32(ctx, dest.value, pointer);
 }
 
 void copyBytesByPointer(VmContext &ctx, quint16)

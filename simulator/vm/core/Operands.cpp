@@ -2,6 +2,8 @@
 
 #include "VariableOperands.h"
 
+#include <vm/program/InstanceMemory.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -252,13 +254,18 @@ int regionEnd(int d)
     return Device::kImageSize;
 }
 
+// In the variable area a write stays inside the one value it starts in: a
+// pointer past an array never reaches the values behind it.
 bool destinationFits(const void *p, int extraWords)
 {
     if (!vmInInstanceMemory(p))
         return false;
     const int d = int(static_cast<const quint8 *>(p) - vmImage());
-    if (d >= Device::kImageSize)
-        return vmInInstanceMemory(p, 2 * extraWords + 2);
+    if (d >= Device::kImageSize) {
+        const quint8 *begin = nullptr;
+        const quint8 *end = nullptr;
+        return heapValueBounds(p, &begin, &end) && static_cast<const quint8 *>(p) + 2 * extraWords + 2 <= end;
+    }
     return d + 2 * extraWords < regionEnd(d);
 }
 

@@ -7,9 +7,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,19 +24,21 @@ PlcInstanceContext *context()
     return PlcInstanceContext::current();
 }
 
-struct BlockHead {
-    BlockHead *next;
-    BlockHead *previous;
-    quint64 size;
-    quint32 free;
-    quint32 reserved;
+// The instance heap hands out blocks of the variable area; its bookkeeping
+// (free lists, block heads) stays in host memory, where no program write
+// through a pointer reaches it. A region block still leaves the room of its
+// head in front of it, so that the blocks lie where they always did.
+constexpr quint64 kBlockHeadBytes = 32;
+
+struct RegionBlock {
+    quint64 size;  // bytes after the head
+    bool free;
 };
-static_assert(sizeof(BlockHead) == 32, "first-fit block head is 32 bytes");
 
 struct Pool {
     quint8 *start = nullptr;
     quint8 *end = nullptr;
-    void *freeList = nullptr;
+    std::vector<quint8 *> freeBlocks;  // the next block to take last
     quint16 blockCount = 0;
     quint16 inUse = 0;
     int blockSize = 0;
@@ -42,6 +47,10 @@ struct Pool {
 constexpr int kPoolSizes[6] = {8, 16, 24, 32, 48, 64};
 constexpr int kPoolBlocks[6] = {240, 240, 180, 180, 120, 120};
 
+// Values are told apart in units of 8 bytes, the alignment of every block.
+constexpr int kValueUnit = 8;
+constexpr int kValueUnits = (kMemorySize - Device::kVariableAreaOffset) / kValueUnit;
+
 // The heap lives inside one instance memory; its bookkeeping is keyed by that memory.
 struct InstanceHeap {
     bool initialised = false;
@@ -49,13 +58,18 @@ struct InstanceHeap {
     QMutex mutex;
     quint64 bytesInUse = 0;
     Pool pools[6];
-    BlockHead *head = nullptr;
+    std::map<quint8 *, RegionBlock> region;  // by head position
     quint8 *regionStart = nullptr;
     quint64 regionSize = 0;
+    // Per unit of the variable area: the start and end offsets in the memory
+    // of the value handed out there (start << 32 | end, the length made
+    // even), 0 where none is.
+    std::unique_ptr<std::atomic<quint64>[]> values{new std::atomic<quint64>[kValueUnits]()};
 };
 
 QMutex g_registryMutex;
 std::map<const quint8 *, std::unique_ptr<InstanceHeap>> g_heaps;
+std::atomic<quint64> g_releases{0};
 
 InstanceHeap &heapOf(const quint8 *memory)
 {
@@ -66,20 +80,60 @@ InstanceHeap &heapOf(const quint8 *memory)
     return *slot;
 }
 
-void *popPool(Pool &pool)
+// The heap of that memory without taking the registry's lock on every
+// write check: the thread remembers the last one until a heap is released.
+InstanceHeap *knownHeapOf(const quint8 *memory)
 {
-    void *block = pool.freeList;
-    if (!block)
+    struct Known {
+        const quint8 *memory = nullptr;
+        InstanceHeap *heap = nullptr;
+        quint64 releases = 0;
+    };
+    thread_local Known known;
+    const quint64 releases = g_releases.load(std::memory_order_acquire);
+    if (known.memory != memory || known.releases != releases) {
+        QMutexLocker lock(&g_registryMutex);
+        const auto it = g_heaps.find(memory);
+        known = Known{memory, it == g_heaps.end() ? nullptr : it->second.get(), releases};
+    }
+    return known.heap;
+}
+
+int valueUnit(const quint8 *memory, const quint8 *p)
+{
+    return int(p - memory - Device::kVariableAreaOffset) / kValueUnit;
+}
+
+void markValue(InstanceHeap &heap, const quint8 *memory, const quint8 *block, quint64 size)
+{
+    const quint64 start = quint64(block - memory);
+    const quint64 end = start + ((size + 1) & ~quint64(1));
+    const quint64 bounds = start << 32 | end;
+    for (int unit = valueUnit(memory, block); unit < kValueUnits && unit <= valueUnit(memory, memory + end - 1); ++unit)
+        heap.values[unit].store(bounds, std::memory_order_relaxed);
+}
+
+void unmarkValue(InstanceHeap &heap, const quint8 *memory, const quint8 *block)
+{
+    int unit = valueUnit(memory, block);
+    const quint64 bounds = heap.values[unit].load(std::memory_order_relaxed);
+    while (unit < kValueUnits && bounds != 0 && heap.values[unit].load(std::memory_order_relaxed) == bounds)
+        heap.values[unit++].store(0, std::memory_order_relaxed);
+}
+
+quint8 *popPool(Pool &pool)
+{
+    if (pool.freeBlocks.empty())
         return nullptr;
-    std::memcpy(&pool.freeList, block, sizeof(void *));
+    quint8 *block = pool.freeBlocks.back();
+    pool.freeBlocks.pop_back();
     ++pool.inUse;
     return block;
 }
 
-void pushPool(Pool &pool, void *block)
+void pushPool(Pool &pool, quint8 *block)
 {
-    std::memcpy(block, &pool.freeList, sizeof(void *));
-    pool.freeList = block;
+    pool.freeBlocks.push_back(block);
     if (pool.inUse > 0)
         --pool.inUse;
 }
@@ -88,6 +142,8 @@ void layOut(InstanceHeap &heap, quint8 *memory)
 {
     std::memset(memory, 0, kMemorySize);
     heap.bytesInUse = 0;
+    for (int unit = 0; unit < kValueUnits; ++unit)
+        heap.values[unit].store(0, std::memory_order_relaxed);
     quint8 *p = memory + Device::kVariableAreaOffset;
     for (int i = 0; i < 6; ++i) {
         Pool &pool = heap.pools[i];
@@ -96,20 +152,15 @@ void layOut(InstanceHeap &heap, quint8 *memory)
         pool.blockCount = quint16(kPoolBlocks[i]);
         pool.start = p;
         pool.end = p + kPoolSizes[i] * kPoolBlocks[i];
-        for (int b = kPoolBlocks[i] - 1; b >= 0; --b) {
-            void *block = p + b * kPoolSizes[i];
-            std::memcpy(block, &pool.freeList, sizeof(void *));
-            pool.freeList = block;
-        }
+        for (int b = kPoolBlocks[i] - 1; b >= 0; --b)
+            pool.freeBlocks.push_back(p + b * kPoolSizes[i]);
         p = pool.end;
     }
     heap.regionStart = p;
     heap.regionSize = quint64(memory + kMemorySize - p);
-    heap.head = nullptr;
-    if (heap.regionSize > sizeof(BlockHead)) {
-        heap.head = reinterpret_cast<BlockHead *>(p);
-        *heap.head = BlockHead{nullptr, nullptr, heap.regionSize - sizeof(BlockHead), 1, 0};
-    }
+    heap.region.clear();
+    if (heap.regionSize > kBlockHeadBytes)
+        heap.region.emplace(p, RegionBlock{heap.regionSize - kBlockHeadBytes, true});
     heap.initialised = true;
 }
 
@@ -124,33 +175,30 @@ InstanceHeap &currentHeap()
     return heap;
 }
 
-void *firstFit(InstanceHeap &heap, quint64 size)
+quint8 *firstFit(InstanceHeap &heap, quint64 size)
 {
-    for (BlockHead *block = heap.head; block; block = block->next) {
-        if (!block->free || block->size < size)
+    for (auto it = heap.region.begin(); it != heap.region.end(); ++it) {
+        RegionBlock &block = it->second;
+        if (!block.free || block.size < size)
             continue;
-        if (block->size - size > 40) {
-            auto *rest = reinterpret_cast<BlockHead *>(reinterpret_cast<quint8 *>(block + 1) + size);
-            *rest = BlockHead{block->next, block, block->size - size - sizeof(BlockHead), 1, 0};
-            if (block->next)
-                block->next->previous = rest;
-            block->next = rest;
-            block->size = size;
+        if (block.size - size > 40) {
+            heap.region.emplace_hint(std::next(it), it->first + kBlockHeadBytes + size,
+                                     RegionBlock{block.size - size - kBlockHeadBytes, true});
+            block.size = size;
         }
-        block->free = 0;
-        heap.bytesInUse += block->size;
-        return block + 1;
+        block.free = false;
+        heap.bytesInUse += block.size;
+        return it->first + kBlockHeadBytes;
     }
     return nullptr;
 }
 
-void mergeWithNext(BlockHead *block)
+// Merges the block after `it` into it.
+void mergeWithNext(std::map<quint8 *, RegionBlock> &region, std::map<quint8 *, RegionBlock>::iterator it)
 {
-    BlockHead *next = block->next;
-    block->size += next->size + sizeof(BlockHead);
-    block->next = next->next;
-    if (next->next)
-        next->next->previous = block;
+    const auto next = std::next(it);
+    it->second.size += next->second.size + kBlockHeadBytes;
+    region.erase(next);
 }
 
 bool inMemory(quint64 byte)
@@ -298,20 +346,24 @@ void *heapAlloc(std::size_t size)
         return nullptr;
     InstanceHeap &heap = currentHeap();
     QMutexLocker lock(&heap.mutex);
-    quint64 request = (quint64(size) + 7) & ~quint64(7);
+    const quint64 request = (quint64(size) + 7) & ~quint64(7);
+    quint8 *block = nullptr;
     if (size <= 64) {
         for (Pool &pool : heap.pools) {
             if (pool.blockSize < int(size))
                 continue;
-            if (void *block = popPool(pool))
-                return block;
+            block = popPool(pool);
             break;
         }
     }
-    if (void *block = firstFit(heap, request))
-        return block;
-    heap.allocationFailed = true;
-    return nullptr;
+    if (!block)
+        block = firstFit(heap, request);
+    if (!block) {
+        heap.allocationFailed = true;
+        return nullptr;
+    }
+    markValue(heap, plcBitMemory(), block, size);
+    return block;
 }
 
 void heapFree(void *pointer)
@@ -325,35 +377,52 @@ void heapFree(void *pointer)
     auto *p = static_cast<quint8 *>(pointer);
     for (Pool &pool : heap.pools) {
         if (p >= pool.start && p < pool.end) {
+            if ((p - pool.start) % pool.blockSize != 0
+                || std::find(pool.freeBlocks.begin(), pool.freeBlocks.end(), p) != pool.freeBlocks.end())
+                return;
+            unmarkValue(heap, plcBitMemory(), p);
             pushPool(pool, p);
             return;
         }
     }
-    auto *block = reinterpret_cast<BlockHead *>(p) - 1;
-    const auto *blockBytes = reinterpret_cast<const quint8 *>(block);
-    if (blockBytes < heap.regionStart || blockBytes + sizeof(BlockHead) > heap.regionStart + heap.regionSize)
+    if (p < heap.regionStart + kBlockHeadBytes)
         return;
-    bool known = false;
-    for (BlockHead *b = heap.head; b; b = b->next) {
-        if (b == block) {
-            known = true;
-            break;
-        }
-    }
-    if (!known || block->free)
+    const auto it = heap.region.find(p - kBlockHeadBytes);
+    if (it == heap.region.end() || it->second.free)
         return;
-    block->free = 1;
-    heap.bytesInUse -= block->size;
-    if (block->next && block->next->free)
-        mergeWithNext(block);
-    if (block->previous && block->previous->free)
-        mergeWithNext(block->previous);
+    unmarkValue(heap, plcBitMemory(), p);
+    it->second.free = true;
+    heap.bytesInUse -= it->second.size;
+    if (std::next(it) != heap.region.end() && std::next(it)->second.free)
+        mergeWithNext(heap.region, it);
+    if (it != heap.region.begin() && std::prev(it)->second.free)
+        mergeWithNext(heap.region, std::prev(it));
 }
 
 void heapRelease(const quint8 *memory)
 {
     QMutexLocker lock(&g_registryMutex);
     g_heaps.erase(memory);
+    g_releases.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool heapValueBounds(const void *pointer, const quint8 **begin, const quint8 **end)
+{
+    const quint8 *memory = plcBitMemory();
+    const auto *p = static_cast<const quint8 *>(pointer);
+    if (p < memory + Device::kVariableAreaOffset || p >= memory + kMemorySize)
+        return false;
+    const InstanceHeap *heap = knownHeapOf(memory);
+    if (!heap)
+        return false;
+    const quint64 bounds = heap->values[valueUnit(memory, p)].load(std::memory_order_relaxed);
+    const quint8 *first = memory + (bounds >> 32);
+    const quint8 *last = memory + (bounds & 0xFFFFFFFFu);
+    if (bounds == 0 || p < first || p >= last)
+        return false;
+    *begin = first;
+    *end = last;
+    return true;
 }
 
 InstanceHeapStats heapStats()
@@ -365,11 +434,11 @@ InstanceHeapStats heapStats()
     stats.allocationFailed = heap.allocationFailed;
     for (int i = 0; i < 6; ++i)
         stats.poolBlocksInUse[i] = heap.pools[i].inUse;
-    for (BlockHead *b = heap.head; b; b = b->next) {
+    for (const auto &entry : heap.region) {
         ++stats.regionBlocks;
-        if (b->free) {
+        if (entry.second.free) {
             ++stats.regionFreeBlocks;
-            stats.largestFreeBlock = qMax(stats.largestFreeBlock, b->size);
+            stats.largestFreeBlock = qMax(stats.largestFreeBlock, entry.second.size);
         }
     }
     return stats;

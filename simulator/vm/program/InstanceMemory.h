@@ -31,6 +31,10 @@ void *heapAlloc(std::size_t size);
 void heapFree(void *pointer);
 // Drops the heap bookkeeping of an instance memory that is about to go away.
 void heapRelease(const quint8 *memory);
+// The value handed out by the heap of the current instance memory that holds
+// `pointer`: its first byte and its end (the length made even); false where
+// no value holds it.
+bool heapValueBounds(const void *pointer, const quint8 **begin, const quint8 **end);
 
 // Test and diagnosis view of the heap of the current instance memory.
 struct InstanceHeapStats {

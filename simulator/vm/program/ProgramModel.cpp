@@ -1,10 +1,6 @@
 #include "ProgramModel.h"
 
-#include "InstanceMemory.h"
-
 #include <vm/core/VmContext.h>
-
-#include <new>
 
 namespace {
 
@@ -98,10 +94,7 @@ FbInstance *findGroup(const VmContext &ctx, int number)
 
 PouNode *createPouNode(FbInstance *record, const QVector<quint16> &path)
 {
-    void *block = heapAlloc(sizeof(PouNode));
-    if (!block)
-        return nullptr;
-    auto *node = new (block) PouNode;
+    auto *node = new PouNode;
     node->path = path;
     node->instanceInUse = record;
     node->typeInstance = record;
@@ -208,8 +201,7 @@ void releaseProgramModel(VmContext &ctx)
     ctx.programVariables.clear();
     for (PouNode *node : ctx.pouNodes) {
         releaseRecord(node->ownedInstance);
-        node->~PouNode();
-        heapFree(node);
+        delete node;
     }
     ctx.pouNodes.clear();
     ctx.pous.fill(nullptr);

@@ -40,7 +40,6 @@ FbDefinition *defineFbType(VmContext &ctx, const QByteArray &name, int number);
 FbInstance *createFbInstanceRecord(VmContext &ctx, int typeNumber, int instanceNumber);
 FbInstance *findOrCreateGroup(VmContext &ctx, const QByteArray &name, int number);
 FbInstance *findGroup(const VmContext &ctx, int number);
-// The node lives in instance memory; none when the instance heap is full.
 PouNode *createPouNode(FbInstance *record, const QVector<quint16> &path);
 void linkPouNodes(VmContext &ctx);
 

@@ -15,12 +15,12 @@
 namespace {
 
 // A process-wide pool of object slots; when all are taken, objects come from
-// the instance heap so that they still lie in instance memory.
+// the host's heap. Never from the instance heap: the program writes there.
 template <typename T, int N>
 class SlotPool
 {
 public:
-    T *take(bool *fromHeap)
+    T *take(bool *overflow)
     {
         for (int i = 0; i < N; ++i) {
             const int slot = (m_last + 1 + i) % N;
@@ -28,22 +28,21 @@ public:
                 m_used[slot] = true;
                 m_last = slot;
                 ++m_inUse;
-                *fromHeap = false;
+                *overflow = false;
                 return new (&m_storage[slot]) T();
             }
         }
-        void *block = heapAlloc(sizeof(T));
-        *fromHeap = block != nullptr;
-        return block ? new (block) T() : nullptr;
+        *overflow = true;
+        return new T();
     }
 
-    void give(T *object, bool fromHeap)
+    void give(T *object, bool overflow)
     {
-        object->~T();
-        if (fromHeap) {
-            heapFree(object);
+        if (overflow) {
+            delete object;
             return;
         }
+        object->~T();
         const auto *slot = reinterpret_cast<Storage *>(object);
         const int index = int(slot - m_storage);
         if (index >= 0 && index < N && m_used[index]) {

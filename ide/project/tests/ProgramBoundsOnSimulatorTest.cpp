@@ -1,0 +1,200 @@
+// Programs that ask more of the simulated PLC than it holds, taken through the
+// IDE's build and "Start simulation" on the real QuorvantisSIM: an index past
+// its array, code and data larger than the PLC.
+#include "OnlineTestSupport.h"
+#include "ProjectFixture.h"
+
+#include <online/debug/tests/LadderNetworks.h>
+
+#include <foundation/widgets/ModernMessageBox.h>
+#include <frames/ProgramEditorFrame.h>
+#include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+
+#include <QFile>
+
+#include <PrintQt.h>
+
+namespace {
+
+qint32 wordOf(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return bytes.size() < 2 ? -100000 : qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
+}
+
+QByteArray textOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ProgramBoundsOnSimulator : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        registerLadderEditor();
+        registerStEditor();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        sim.reset();
+        ProjectFixture::TearDown();
+    }
+
+    // The real simulator, its log in `log`, and the main window the PLCs report to.
+    bool simulated()
+    {
+        sim = std::make_unique<IdeSimulator>();
+        log = temp.filePath(QStringLiteral("sim.log"));
+        window = std::make_unique<StandInMainWindow>(project.get());
+        return sim->simulator.installed && sim->simulator.keepLog(log);
+    }
+
+    // "Start simulation" of the PLC: build, download, run; the texts of every
+    // box it showed and the build's lines in `shown`.
+    bool start(PLC_Project *plc, QStringList *shown)
+    {
+        BuildMessageCapture capture(shown, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        const bool started = plc->startVirUvuulation(&error);
+        *shown << answerer.texts;
+        if (!error.isEmpty())
+            *shown << error;
+        return started;
+    }
+
+    std::unique_ptr<IdeSimulator> sim;
+    QString log;
+    std::unique_ptr<StandInMainWindow> window;
+};
+
+} // namespace
+
+// FOR k := 11 TO 8000 DO arr[k] := -1 in a block of PLC_0, beside PLC_1 in
+// the same simulator: both PLCs run on, PLC_0 reports the operand error and
+// the array behind arr keeps its values.
+TEST_F(ProgramBoundsOnSimulator, AnIndexPastItsArrayIsAnOperandErrorAndTheSimulatorRunsOn)
+{
+    ASSERT_TRUE(simulated());
+    PLC_Project *plc0 = addPlc(*project, QStringLiteral("PLC_0"));
+    PLC_Project *plc1 = addPlc(*project, QStringLiteral("PLC_1"));
+    ProgramEditorFrame *fill = addBlock(plc0->getFBs(), QStringLiteral("Fill"), 1);
+    ASSERT_TRUE(fill);
+    // b = behind[3] + 100 + a: 100 + a while nothing wrote behind arr.
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        fill, plc0->mainFrame(), 0,
+        QStringLiteral("FOR k := 11 TO 8000 DO\n    arr[k] := -1;\nEND_FOR;\nb := behind[3] + 100 + a;"),
+        kFb1Declarations
+            + QStringLiteral("\nVAR\n    arr : ARRAY[0..10] OF INT;\n    behind : ARRAY[0..10] OF INT;\n"
+                             "    k : INT;\nEND_VAR")));
+    ASSERT_TRUE(writeMoveToD0(plc1, 42));
+
+    QStringList shown;
+    ASSERT_TRUE(start(plc0, &shown)) << shown.join('\n').toStdString();
+    ASSERT_TRUE(start(plc1, &shown)) << shown.join('\n').toStdString();
+
+    const PLC_VAR_PTR b = reader(plc0, "D1", PLC_TypeKind::Int);
+    const PLC_VAR_PTR errorBit = reader(plc0, "SM67", PLC_TypeKind::Bool);
+    const PLC_VAR_PTR errorCode = reader(plc0, "SD67", PLC_TypeKind::Int);
+    const PLC_VAR_PTR running0 = reader(plc0, "SM0", PLC_TypeKind::Bool);
+    const PLC_VAR_PTR moved = reader(plc1, "D0", PLC_TypeKind::Int);
+    WatchFrame watchB(plc0, b), watchBit(plc0, errorBit), watchCode(plc0, errorCode), watchRun(plc0, running0),
+        watchMoved(plc1, moved);
+    window->open = {&watchB, &watchBit, &watchCode, &watchRun, &watchMoved};
+    EXPECT_TRUE(waitUntil([&] {
+        return bitOn(errorBit) && wordOf(errorCode) == 6706 && bitOn(running0) && wordOf(b) == 100
+               && wordOf(moved) == 42;
+    })) << "SM67 " << bitOn(errorBit) << ", SD67 " << wordOf(errorCode) << ", SM0 " << bitOn(running0) << ", D1 "
+        << wordOf(b) << ", PLC_1 D0 " << wordOf(moved) << "\n"
+        << textOf(log).right(3000).toStdString();
+
+    // Both stay online and go on answering.
+    EXPECT_TRUE(plc0->online);
+    EXPECT_TRUE(plc1->online);
+    plc0->onPLCCloseConnest(false);
+    plc1->onPLCCloseConnest(false);
+}
+
+// A program past the code buffer of the QV110 (25,603 code words): the build
+// refuses it naming both sizes; built for a description that does not name
+// the buffer, the simulated PLC refuses the file and the start says so.
+TEST_F(ProgramBoundsOnSimulator, CodeLargerThanTheCodeBufferIsRefusedByTheBuildAndByThePlc)
+{
+    ASSERT_TRUE(simulated());
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ASSERT_EQ(plc->codeWordCapacity, 25603);
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Long"), 1);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(block, plc->mainFrame(), 0,
+                                                   QStringLiteral("b := b + a;\n").repeated(5000)));
+
+    QStringList build;
+    {
+        BuildMessageCapture capture(&build, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    const QStringList refusals = build.filter(QStringLiteral("Error:The program takes "));
+    ASSERT_EQ(refusals.size(), 1) << build.join('\n').toStdString();
+    EXPECT_TRUE(refusals.first().endsWith(QStringLiteral(" code words; the PLC's code buffer holds 25603.")))
+        << refusals.first().toStdString();
+    EXPECT_TRUE(plc->codeWords.isEmpty());
+
+    plc->codeWordCapacity = 0;
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
+    });
+    QString error;
+    EXPECT_FALSE(plc->startVirUvuulation(&error));
+    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation",
+                                           "Waiting|Simulation error:Don't load program code file"}));
+    EXPECT_FALSE(plc->online);
+}
+
+// Data past the variable area of the QV110 (98,304 bytes): the build adds up
+// the blocks' data and refuses it naming both sizes; built for a description
+// that does not name the area, the PLC fails every scan with the operand
+// error, which its log names once and not once a scan.
+TEST_F(ProgramBoundsOnSimulator, DataLargerThanTheVariableAreaIsRefusedAndItsErrorIsNotLoggedEveryScan)
+{
+    ASSERT_TRUE(simulated());
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ASSERT_EQ(plc->variableAreaBytes, 98304);
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Large"), 1);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        block, plc->mainFrame(), 0, QStringLiteral("big[a] := a;\nb := big[a] + 1;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    big : ARRAY[0..60000] OF INT;\nEND_VAR")));
+    // 120,002 bytes of big and 2 of a and of b, each in 8 bytes at least; D10 counts the scans.
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
+                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+
+    QStringList build;
+    {
+        BuildMessageCapture capture(&build, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    EXPECT_TRUE(build.contains(
+        QStringLiteral("Error:The blocks' data takes 120024 bytes; the PLC's variable area holds 98304.")))
+        << build.join('\n').toStdString();
+
+    plc->variableAreaBytes = 0;
+    QStringList shown;
+    ASSERT_TRUE(start(plc, &shown)) << shown.join('\n').toStdString();
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR errorCode = reader(plc, "SD67", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchCode(plc, errorCode);
+    window->open = {&watchScans, &watchCode};
+    ASSERT_TRUE(waitUntil([&] { return wordOf(errorCode) == 6706 && wordOf(scans) >= 300; }))
+        << "SD67 " << wordOf(errorCode) << ", D10 " << wordOf(scans);
+    plc->onPLCCloseConnest(false);
+    const QByteArray lines = textOf(log);
+    EXPECT_EQ(lines.count("6706: Operation_Error"), 1) << lines.right(2000).toStdString();
+}
