@@ -183,6 +183,47 @@ TEST_F(ProjectSaveRoad, CtrlSWritesWhatChangedAndAFullDiskKeepsTheLastSave)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A project another writer saved (a model without a window, as the tools and an older IDE write), opened in
+// the window and saved with Ctrl+S without an edit: no file is written again, each reads as it was. Opened
+// and saved again, the same.
+TEST_F(ProjectSaveRoad, CtrlSOfAnUnchangedProjectRewritesNoFile)
+{
+    installBuildParts();
+    const QString folder = box.filePath(QStringLiteral("written-elsewhere")) + QLatin1Char('/');
+    {
+        ProjectMag writer;
+        writer.setFolder(folder);
+        PLC_Project *plc = writer.addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        SubsManager *fbs = plc->getFBs();
+        for (int block = 0; block < 6; ++block) {
+            ProgramEditorFrame *frame = fbs->newBlock(blockName(block), fbs->pathPrefix(), block % 2, QString());
+            ASSERT_TRUE(frame);
+            if (block % 2)
+                frame->setProgramLines({QStringLiteral("FUNCTION_BLOCK %1").arg(blockName(block)),
+                                        QStringLiteral("    counter%1 := counter%1 + 1;").arg(block),
+                                        QStringLiteral("END_FUNCTION_BLOCK")});
+        }
+        ASSERT_TRUE(writer.saveProject());
+    }
+    const std::map<QString, quint64> written = fileInodes(folder);
+    for (int pass = 0; pass < 2; ++pass) {
+        MainWindow window;
+        window.resize(1100, 760);
+        ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        QStringList rewritten;
+        for (const auto &[path, inode] : fileInodes(folder)) {
+            const auto before = written.find(path);
+            if (before == written.end() || before->second != inode)
+                rewritten.append(path);
+        }
+        EXPECT_EQ(rewritten, QStringList()) << "pass " << pass;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PLC_0/FB/Block0_var.st")));
+    uninstallBuildParts();
+}
+
 namespace {
 
 const char kKillFolder[] = "QUORVANTIS_TEST_SAVE_FOLDER";
