@@ -119,6 +119,11 @@ QString systemError()
 
 } // namespace
 
+QByteArray textFileBytes(const QString &text)
+{
+    return (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n')).toUtf8();
+}
+
 bool HeldScratchFiles::writeAll(QString *error) const
 {
     for (const auto &file : m_files) {

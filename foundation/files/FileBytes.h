@@ -15,6 +15,9 @@ class QSaveFile;
 // destroys the previous file. A failed write names its reason in error.
 [[nodiscard]] bool readFileBytes(const QString &path, QByteArray &bytes);
 [[nodiscard]] bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// The UTF-8 bytes of a text file holding text: it ends with one line break,
+// which a text read back from such a file already has.
+[[nodiscard]] QByteArray textFileBytes(const QString &text);
 // The bytes of scratch files kept in memory, to be written on another thread.
 class HeldScratchFiles
 {

@@ -134,10 +134,13 @@ QString PLC_Project::writeProgCfg()
     writer.writeEndElement();
     writer.writeEndDocument();
 
-    // A copy for the user to look at; a failure is reported, the download goes on.
-    const QString copy = QDir::current().filePath(QStringLiteral("ProgCfg.xml"));
+    // A copy for the user to look at, in the PLC's folder of the project; a failure is reported, the
+    // download goes on. A protected project keeps nothing of its PLCs in the clear beside its archive.
+    if (!project || !project->password.isEmpty())
+        return text;
+    const QString copy = project->folder + name + QStringLiteral("/ProgCfg.xml");
     QString reason;
-    if (!writeFileBytes(copy, withoutStationKeys(text).toUtf8(), &reason)) {
+    if (!QDir().mkpath(project->folder + name) || !writeFileBytes(copy, withoutStationKeys(text).toUtf8(), &reason)) {
         reportBuildError(name, m_mainFrame ? m_mainFrame->fullPath(true) : name,
                          QStringLiteral("Warning:") + tr("The program configuration copy %1 could not be written: %2")
                                                           .arg(QDir::toNativeSeparators(copy), reason));

@@ -3,9 +3,11 @@
 #include "HmiDevice.h"
 #include "PLC_Project.h"
 #include "PasswordDialogs.h"
+#include "ProjectSaveSwap.h"
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
@@ -67,6 +69,9 @@ void ProjectMag::setPublishInfoJson(const QString &text)
 bool ProjectMag::openProject(const QString &projectFolder)
 {
     const QString target = withSlash(projectFolder);
+    if (ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target)))
+        ModernMessageBox::information(nullptr, tr("Open Project"),
+                                      tr("The last save of this project was interrupted; it was completed now."));
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     const bool opened = openProjectFolder(target, temporaryPath);
@@ -169,57 +174,121 @@ bool writeThroughLink(const QString &staged, const QString &linked)
     return true;
 }
 
-// Moves the project's own entries aside, the staged ones in, and drops the
-// old ones only when every move succeeded; otherwise everything goes back.
-// An entry that is a link to a folder or file is kept: what was staged for it
-// is written where it points.
-bool swapInStaged(const QString &target, const QString &staging, const QStringList &ownNames)
+// The files below the folder below of root, by their paths below root.
+QSet<QString> filesBelow(const QString &root, const QString &below)
 {
-    QTemporaryDir aside(target + QStringLiteral("/.qv-previous-XXXXXX"));
-    if (!aside.isValid())
-        return false;
-    QStringList movedAside;
-    QStringList movedIn;
-    auto rollBack = [&] {
-        for (const QString &name : movedIn)
-            QDir().rename(target + QLatin1Char('/') + name, staging + QLatin1Char('/') + name);
-        for (const QString &name : movedAside)
-            QDir().rename(aside.path() + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
-        return false;
-    };
-    QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QStringList linked;
-    for (const QString &name : qAsConst(staged)) {
+    QSet<QString> files;
+    const QDir base(root);
+    QDirIterator it(base.filePath(below), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(base.relativeFilePath(it.next()));
+    return files;
+}
+
+// The top-level links of the project folder among names that lead to a
+// folder or file inside it: what was staged for them is written where they
+// point. A link out of the folder (or into nothing) is no part of the project
+// and is replaced like any entry; its names land in replacedLinks.
+QStringList linksFollowed(const QString &target, const QStringList &names, QStringList *replacedLinks)
+{
+    QStringList followed;
+    for (const QString &name : names) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
-        if (!entry.isSymLink() || !entry.exists())
+        if (!entry.isSymLink())
             continue;
+        if (entry.exists() && isInsideFolder(target, entry.canonicalFilePath()))
+            followed.append(name);
+        else if (replacedLinks)
+            replacedLinks->append(name);
+    }
+    return followed;
+}
+
+// One entry the save does not write, put into the staging folder as it is: the same file by a second name
+// (a link, a FIFO or any other special file as well), a copy where the disk allows no second name.
+bool carryEntry(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray destination = QFile::encodeName(to);
+    if (::link(source.constData(), destination.constData()) == 0)
+        return true;
+    const QFileInfo entry(from);
+    if (entry.isSymLink())
+        return QFile::link(entry.symLinkTarget(), to);
+    return entry.isFile() && QFile::copy(from, to);
+}
+
+// Whatever the project's own folders hold that this save does not write and
+// no earlier one wrote (the user's notes, documents and pictures, a package's
+// extra entries, the files of a block that could not be read) is carried into
+// the staged folders, so that the swap drops only what the project wrote.
+bool carryOverUnwritten(const QString &target, const QString &staging, const QStringList &names,
+                        const QSet<QString> &ownFiles)
+{
+    const QDir root(target);
+    for (const QString &name : names) {
+        const QFileInfo top(target + QLatin1Char('/') + name);
+        if (top.isSymLink() || !top.isDir())
+            continue;
+        QDirIterator it(top.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            const QString staged = staging + QLatin1Char('/') + relative;
+            const QFileInfo info = it.fileInfo();
+            const QFileInfo stagedInfo(staged);
+            if (stagedInfo.exists() || stagedInfo.isSymLink())
+                continue;
+            if (info.isDir() && !info.isSymLink()) {
+                if (!QDir().mkpath(staged))
+                    return false;
+                continue;
+            }
+            if (ownFiles.contains(relative))
+                continue;
+            if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !carryEntry(path, staged))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The staged folders, synced before they take the project's place: their names, the links to unchanged and
+// carried files among them, are on the disk only then.
+bool syncStagedFolders(const QString &staging)
+{
+    QStringList folders{staging};
+    QDirIterator it(staging, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    for (const QString &folder : qAsConst(folders)) {
+        if (!syncFolder(folder))
+            return false;
+    }
+    return true;
+}
+
+bool swapInStaged(const QString &target, const QString &staging, const QStringList &ownNames,
+                  const QSet<QString> &ownFiles, QStringList *replacedLinks = nullptr)
+{
+    QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList linked = linksFollowed(target, staged, replacedLinks);
+    for (const QString &name : linked) {
+        const QFileInfo entry(target + QLatin1Char('/') + name);
         if (!writeThroughLink(staging + QLatin1Char('/') + name, entry.canonicalFilePath()))
             return false;
-        linked.append(name);
+        QDir(staging + QLatin1Char('/') + name).removeRecursively();
+        QFile::remove(staging + QLatin1Char('/') + name);
     }
-    for (const QString &name : qAsConst(linked))
-        staged.removeAll(name);
     // A staged entry also replaces a folder left by a device the project no longer has.
     QStringList replaced = ownNames + staged;
     replaced.removeDuplicates();
-    for (const QString &name : qAsConst(linked))
+    for (const QString &name : linked)
         replaced.removeAll(name);
-    for (const QString &name : qAsConst(replaced)) {
-        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-            continue;
-        const QFileInfo entry(target + QLatin1Char('/') + name);
-        if (!entry.exists() && !entry.isSymLink())
-            continue;
-        if (!QDir().rename(entry.filePath(), aside.path() + QLatin1Char('/') + name))
-            return rollBack();
-        movedAside.append(name);
-    }
-    for (const QString &name : staged) {
-        if (!QDir().rename(staging + QLatin1Char('/') + name, target + QLatin1Char('/') + name))
-            return rollBack();
-        movedIn.append(name);
-    }
-    return true;
+    return carryOverUnwritten(target, staging, replaced, ownFiles) && syncStagedFolders(staging)
+           && ProjectSaveSwap::swapIn(target, staging, replaced);
 }
 
 // A file of the copy whose bytes the project folder already holds is linked
@@ -289,8 +358,10 @@ bool listOwnFiles(const QString &root, const QStringList &names, QStringList *fi
     return true;
 }
 
-// Whether the project folder already holds exactly the copy: then a save changes nothing.
-bool folderHoldsCopy(const QString &copy, const QString &target, const QStringList &ownNames)
+// Whether the project folder already holds exactly the copy, beside the files a save carries over: then a
+// save changes nothing.
+bool folderHoldsCopy(const QString &copy, const QString &target, const QStringList &ownNames,
+                     const QSet<QString> &ownFiles)
 {
     const QStringList top = QDir(copy).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     QStringList names = ownNames + top;
@@ -299,10 +370,16 @@ bool folderHoldsCopy(const QString &copy, const QString &target, const QStringLi
     QStringList held;
     if (!listOwnFiles(copy, top, &copied) || !listOwnFiles(target, names, &held))
         return false;
-    copied.sort();
-    held.sort();
-    if (copied != held)
-        return false;
+    const QSet<QString> copiedSet(copied.cbegin(), copied.cend());
+    const QSet<QString> heldSet(held.cbegin(), held.cend());
+    for (const QString &file : qAsConst(held)) {
+        if (!copiedSet.contains(file) && ownFiles.contains(file))
+            return false;
+    }
+    for (const QString &file : qAsConst(copied)) {
+        if (!heldSet.contains(file))
+            return false;
+    }
     for (const QString &file : qAsConst(copied)) {
         if (file.endsWith(QLatin1Char('/')))
             continue;
@@ -311,28 +388,6 @@ bool folderHoldsCopy(const QString &copy, const QString &target, const QStringLi
         if (QFileInfo(copy + QLatin1Char('/') + file).size() != QFileInfo(target + QLatin1Char('/') + file).size()
             || !readFileBytes(copy + QLatin1Char('/') + file, ours)
             || !readFileBytes(target + QLatin1Char('/') + file, theirs) || ours != theirs)
-            return false;
-    }
-    return true;
-}
-
-// The folders of the project's own entries and the project folder itself, synced once the staged entries are
-// in: their names, the links to unchanged files among them, are on the disk only then.
-bool syncSavedFolders(const QString &target, const QStringList &ownNames)
-{
-    QStringList folders;
-    for (const QString &name : ownNames) {
-        const QFileInfo entry(target + QLatin1Char('/') + name);
-        if (entry.isSymLink() || !entry.isDir())
-            continue;
-        folders.append(entry.filePath());
-        QDirIterator it(entry.filePath(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            folders.append(it.next());
-    }
-    folders.append(target);
-    for (const QString &folder : qAsConst(folders)) {
-        if (!syncFolder(folder))
             return false;
     }
     return true;
@@ -367,31 +422,48 @@ qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
 QString ProjectMag::savedCopyParent(const FolderSave &save)
 {
     const qint64 wanted = 2 * savedProjectBytes(save) + (qint64(64) << 20);
-    for (const QByteArray &candidate : {qgetenv("XDG_RUNTIME_DIR"), QByteArray("/dev/shm")}) {
-        const QFileInfo folder(QFile::decodeName(candidate));
-        if (!candidate.isEmpty() && folder.isDir() && folder.isWritable()
+    const QStringList candidates = savedCopyFolders();
+    for (int i = 0; i + 1 < candidates.size(); ++i) {
+        const QFileInfo folder(candidates.at(i));
+        if (folder.isDir() && folder.isWritable()
             && QStorageInfo(folder.absoluteFilePath()).bytesAvailable() >= wanted)
             return folder.absoluteFilePath();
     }
-    return QDir::tempPath();
+    return candidates.last();
+}
+
+QStringList ProjectMag::savedCopyFolders()
+{
+    QStringList folders;
+    for (const QByteArray &candidate : {qgetenv("XDG_RUNTIME_DIR"), QByteArray("/dev/shm")}) {
+        if (!candidate.isEmpty())
+            folders.append(QFile::decodeName(candidate));
+    }
+    folders.append(QDir::tempPath());
+    return folders;
+}
+
+void ProjectMag::sweepLeftSavedCopies()
+{
+    ProjectSaveSwap::sweepLeftCopies(savedCopyFolders());
 }
 
 bool ProjectMag::swapInSavedProject(const QString &staging)
 {
-    return swapInStaged(withoutSlash(folder), staging, ownEntryNames());
+    return swapInStaged(withoutSlash(folder), staging, ownEntryNames(), m_ownFiles);
 }
 
 ProjectMag::FolderSave ProjectMag::folderSave() const
 {
-    return {folder, password, publishInfoJson(), ownEntryNames()};
+    return {folder, password, publishInfoJson(), ownEntryNames(), m_ownFiles};
 }
 
-bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder)
+bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder, QStringList *replacedLinks)
 {
     const QString target = withoutSlash(save.folder);
     if (!QDir().mkpath(target))
         return false;
-    if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames))
+    if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles))
         return true;
     QTemporaryDir staging(target + QStringLiteral("/.qv-saving-XXXXXX"));
     if (!staging.isValid())
@@ -400,7 +472,15 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                                 save.publishInfo);
-    return staged && swapInStaged(target, staging.path(), save.ownNames) && syncSavedFolders(target, save.ownNames);
+    // A protected project's plain files go as well: what the copy holds is in its archive now.
+    return staged
+           && swapInStaged(target, staging.path(), save.ownNames, save.ownFiles + filesBelow(copyFolder, QString()),
+                           replacedLinks);
+}
+
+void ProjectMag::noteOwnFiles(const QString &root, const QString &below)
+{
+    m_ownFiles.unite(filesBelow(root, below));
 }
 
 void ProjectMag::holdSavesUntil(const QFuture<void> &write)
@@ -427,17 +507,26 @@ bool ProjectMag::saveProject()
     // reach the disk, beside the old ones, which are replaced only when every
     // new one is whole.
     const FolderSave save = folderSave();
-    QTemporaryDir copy(savedCopyParent(save) + QStringLiteral("/qv-saving-XXXXXX"));
+    QTemporaryDir copy(ProjectSaveSwap::copyTemplate(savedCopyParent(save), QStringLiteral("saving")));
     bool ok = copy.isValid();
     if (ok) {
         const ScratchWriteScope scratch(copy.path());
         ok = saveProjectFile(copy.path() + QLatin1Char('/'));
     }
+    QStringList replacedLinks;
     if (ok)
-        ok = writeSavedCopy(save, copy.path());
-    if (!ok)
+        ok = writeSavedCopy(save, copy.path(), &replacedLinks);
+    if (!ok) {
         warnSaveFailed();
-    return ok;
+        return false;
+    }
+    noteOwnFiles(copy.path(), QString());
+    for (const QString &name : qAsConst(replacedLinks))
+        ModernMessageBox::information(nullptr, tr("Save Project"),
+                                      tr("\"%1\" of the project folder was a link that leads out of it; the project's "
+                                         "own folder was written in its place.")
+                                          .arg(name));
+    return true;
 }
 
 void ProjectMag::warnSaveFailed()

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -58,7 +59,34 @@ bool ProjectMag::openProjectFile(const QString &path)
         return false;
     }
     readProject(root);
+    noteFilesRead();
     return true;
+}
+
+void ProjectMag::noteFilesRead()
+{
+    m_ownFiles.clear();
+    m_ownFiles.insert(QStringLiteral("PRJ/Project.xml"));
+    const QDir base(folder);
+    for (ProgramEditorFrame *frame : programFrames()) {
+        // Its info file, its program in its language and its variables; a file that only begins with the
+        // block's name is not the block's.
+        m_ownFiles.insert(frame->fullPath(true) + QStringLiteral(".info"));
+        m_ownFiles.insert(frame->filePath());
+        const QString variables = QFileInfo(frame->filePath()).completeBaseName() + QStringLiteral("_var.");
+        for (const QString &file : frame->programFiles(folder)) {
+            if (QFileInfo(file).fileName().startsWith(variables))
+                m_ownFiles.insert(base.relativeFilePath(file));
+        }
+    }
+    // An HMI's folder is its designer's: it writes all of it at every save.
+    QStringList hmiFolders;
+    for (HmiDevice *device : hmiDevices)
+        hmiFolders.append(device->name);
+    for (PLC_Project *plc : plcs)
+        hmiFolders.append(plc->name + QStringLiteral("/HMI"));
+    for (const QString &hmi : qAsConst(hmiFolders))
+        noteOwnFiles(folder, hmi);
 }
 
 bool ProjectMag::readProject(const QDomElement &root)

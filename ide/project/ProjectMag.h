@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -208,12 +209,22 @@ public:
         QString password;
         QString publishInfo;
         QStringList ownNames;
+        // The files below the own entries the project read or wrote, by their path there: a save drops
+        // those it does not write again and carries every other file over.
+        QSet<QString> ownFiles;
     };
     FolderSave folderSave() const;
     // The folder for such a copy: memory-backed where the system has one with room for it, else the
     // usual temporary folder.
     static QString savedCopyParent(const FolderSave &save);
-    static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder);
+    // Every folder such a copy may lie in, the usual temporary folder last.
+    static QStringList savedCopyFolders();
+    // Removes the copies of this user's saves whose IDE is gone (killed, crashed) from those folders.
+    static void sweepLeftSavedCopies();
+    // A top-level link of the folder that leads out of it is replaced by a real folder; its name lands in
+    // replacedLinks.
+    static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder,
+                               QStringList *replacedLinks = nullptr);
     void holdSavesUntil(const QFuture<void> &write);
     void waitForHeldSave();
     static void warnSaveFailed();
@@ -241,6 +252,10 @@ public:
 
 private:
     QStringList ownEntryNames() const;
+    // Every file below the folder below of root is one of the project's own, by its path below root.
+    void noteOwnFiles(const QString &root, const QString &below);
+    // The project's own files of the folder just read: the project file, the blocks' files and the HMIs'.
+    void noteFilesRead();
     // The one message that names every entry left out while the project was read.
     void showReadProblems() const;
     QFuture<void> m_heldSave;
@@ -261,4 +276,5 @@ private:
     bool m_ownsCatalogue = false;
     bool m_reading = false;
     QStringList m_readProblems;
+    QSet<QString> m_ownFiles;
 };

@@ -101,7 +101,7 @@ ProgramEditorFrame *SubsManager::findBlock(const QString &folderPath, const QStr
 
 bool SubsManager::hasBlockPath(const QString &path) const
 {
-    return m_blocks.count(path) != 0;
+    return m_blocks.count(path) != 0 || m_unreadBlocks.contains(path, Qt::CaseInsensitive);
 }
 
 QStringList SubsManager::pathsOfName(const QString &name) const
@@ -294,6 +294,7 @@ QStringList SubsManager::openBlocks(const QDomNode &node)
     ProjectMag *project = projectMag();
     const QString projectFolder = project ? project->folder : QString();
     int index = 0;
+    QStringList listed;
     for (QDomElement entry = node.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
         if (entry.tagName() != QLatin1String("SubFun"))
             continue;
@@ -317,6 +318,18 @@ QStringList SubsManager::openBlocks(const QDomNode &node)
             problems.append(tr("The block \"%1\" was left out: \"%2\" is not a plain name.").arg(path, *odd));
             continue;
         }
+        // Blocks are one key in any letter case, while the files of two such entries are two blocks on
+        // most disks: the second is kept as listed, its files as they are.
+        const auto sameButCase = std::find_if(listed.cbegin(), listed.cend(), [&path](const QString &earlier) {
+            return earlier != path && earlier.compare(path, Qt::CaseInsensitive) == 0;
+        });
+        if (sameButCase != listed.cend()) {
+            problems.append(tr("The block \"%1\" was left out: its name differs from \"%2\" only by letter case.")
+                                .arg(path, *sameButCase));
+            keepUnreadBlock(path);
+            continue;
+        }
+        listed.append(path);
         const QString name = lastPathPart(path);
         if (ProgramEditorFrame *present = findBlockByPath(path)) {
             if (blockFilesUnchanged(present, projectFolder + path + QStringLiteral(".info")))
@@ -327,12 +340,32 @@ QStringList SubsManager::openBlocks(const QDomNode &node)
             problems.append(tr("The block \"%1\" is listed twice and was read once.").arg(path));
             continue;
         }
-        if (!frame->loadFromFile(projectFolder, ProgramEditorFrame::LoadFailure::LeftToCaller))
+        if (!frame->loadFromFile(projectFolder, ProgramEditorFrame::LoadFailure::LeftToCaller)) {
+            // Not an empty block in its place: a save would write that over the files it could not read.
             problems.append(tr("The files of the block \"%1\" could not be read.").arg(path));
+            removeBlock(frame);
+            keepUnreadBlock(path);
+            continue;
+        }
         if (m_plc)
             m_plc->attachProgramEditorFrameDebug(frame);
     }
     return problems;
+}
+
+void SubsManager::keepUnreadBlock(const QString &path)
+{
+    if (!m_unreadBlocks.contains(path))
+        m_unreadBlocks.append(path);
+}
+
+void SubsManager::appendUnreadEntries(QDomDocument *document, QDomElement &node) const
+{
+    for (const QString &path : m_unreadBlocks) {
+        QDomElement element = document->createElement(QStringLiteral("SubFun"));
+        element.setAttribute(QStringLiteral("file"), path);
+        node.appendChild(element);
+    }
 }
 
 bool SubsManager::saveBlocks(QDomDocument *document, QDomElement &node, const QString &folder)
@@ -352,6 +385,7 @@ bool SubsManager::saveBlocks(QDomDocument *document, QDomElement &node, const QS
         if (!frame->saveToFolder(folder, false))
             ok = false;
     }
+    appendUnreadEntries(document, node);
     return ok;
 }
 
@@ -407,6 +441,7 @@ void SubsManager::clearBlocks()
         entry.second->deleteLater();
     }
     m_blocks.clear();
+    m_unreadBlocks.clear();
     m_emptyFolders.clear();
     emit blocksChanged();
     emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());

@@ -77,7 +77,10 @@ public:
     QString uniqueBlockName(const QString &folderPath, const QString &name) const;
 
     // The manager's "SubFun" entries of the project file. Reading skips a
-    // broken entry and reads on; each problem is one text of the result.
+    // broken entry and reads on; each problem is one text of the result. A
+    // block whose files could not be read, or whose path differs from an
+    // earlier entry's only by letter case, stays out of the manager: its entry
+    // is written back as it was and its files are never written.
     QStringList openBlocks(const QDomNode &node);
     // Writes the entries and the block files; false when a block could not be saved.
     bool saveBlocks(QDomDocument *document, QDomElement &node, const QString &folder);
@@ -168,6 +171,8 @@ signals:
 
 private:
     bool insertBlock(ProgramEditorFrame *frame);
+    void keepUnreadBlock(const QString &path);
+    void appendUnreadEntries(QDomDocument *document, QDomElement &node) const;
     bool nameTaken(ProgramEditorFrame *frame) const;
     void notifyInterruptsChanged() const;
 
@@ -180,6 +185,8 @@ private:
 
     std::map<QString, ProgramEditorFrame *, CaseInsensitiveLess> m_blocks;
     QStringList m_emptyFolders;
+    // The listed paths of blocks left out at reading.
+    QStringList m_unreadBlocks;
     PLC_Project *m_plc = nullptr;
     ProjectMag *m_project = nullptr;
     QPointer<QTreeWidget> m_tree;

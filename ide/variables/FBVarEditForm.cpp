@@ -374,7 +374,7 @@ bool FBVarEditForm::save(const QString &folder, const QString &baseName)
     }
     // Written whole or not at all: a failed write keeps the previous declarations.
     const QString textPath = base + QStringLiteral("_var.st");
-    if (!writeFileBytes(textPath, (m_textForm->textOrTemplate() + QLatin1Char('\n')).toUtf8())) {
+    if (!writeFileBytes(textPath, textFileBytes(m_textForm->textOrTemplate()))) {
         refuse(textPath);
         return false;
     }

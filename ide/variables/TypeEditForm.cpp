@@ -235,9 +235,7 @@ bool TypeEditForm::exportStFile(const QString &folder, QString *error)
         loadTextFromTable();
         m_text->blockSignals(blocked);
     }
-    QString text = m_text->textOrTemplate();
-    if (!text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
+    const QString text = m_text->textOrTemplate();
     const QString path = UserTypeForm::typeFilePath(folder, typeName());
     auto fail = [&](const QString &message) {
         if (error)
@@ -248,7 +246,7 @@ bool TypeEditForm::exportStFile(const QString &folder, QString *error)
         return fail(tr("The type name \"%1\" cannot name a file.").arg(typeName()));
     if (!QDir().mkpath(folder))
         return fail(tr("Cannot create the folder %1").arg(folder));
-    if (!writeFileBytes(path, text.toUtf8()))
+    if (!writeFileBytes(path, textFileBytes(text)))
         return fail(tr("Cannot write the file %1").arg(path));
     return true;
 }

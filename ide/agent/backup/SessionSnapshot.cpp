@@ -7,6 +7,7 @@
 #include <app/FolderArchive.h>
 #include <foundation/files/FileBytes.h>
 #include <project/ProjectMag.h>
+#include <project/ProjectSaveSwap.h>
 
 #include <QDir>
 #include <QFile>
@@ -142,8 +143,8 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
     parts.save = project->folderSave();
     parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
-    parts.copy = std::make_unique<QTemporaryDir>(ProjectMag::savedCopyParent(parts.save)
-                                                 + QStringLiteral("/qv-snapshot-XXXXXX"));
+    parts.copy = std::make_unique<QTemporaryDir>(
+        ProjectSaveSwap::copyTemplate(ProjectMag::savedCopyParent(parts.save), QStringLiteral("snapshot")));
     if (!parts.copy->isValid())
         return nullptr;
     bool saved = false;

@@ -30,6 +30,7 @@
 #include <project/IdePlcServices.h>
 #include <plcmodel/InstructionCatalogue.h>
 #include <project/ProgramBlockClipboard.h>
+#include <project/ProjectMag.h>
 #include <st/forms/StEditor.h>
 #include <variables/LadderVarPanelForm.h>
 #include <variables/VariableFrames.h>
@@ -207,6 +208,8 @@ int runIde(int &argc, char **argv)
         qWarning().noquote() << "The link scrambler key setting is not valid; the built-in key stays.";
 
     clearProgramBlockClipboard();
+    // The private copies of saves a kill or a crash cut short.
+    ProjectMag::sweepLeftSavedCopies();
 
     for (const QString &problem : installIdeEditors())
         qWarning().noquote() << problem;

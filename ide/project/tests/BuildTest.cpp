@@ -23,6 +23,7 @@
 #include <project/SubsManager.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QAbstractButton>
 #include <QRegularExpression>
@@ -459,21 +460,27 @@ const char *const kDeclaration = "<?xml version=\"1.0\"?>";
 
 } // namespace
 
-// The program configuration written from the build's results; its copy goes to the working folder.
+// The program configuration written from the build's results; its copy goes to the PLC's folder of the
+// project, never to the working folder.
 class ProgCfg : public PlcBuild
 {
 protected:
     void SetUp() override
     {
         PlcBuild::SetUp();
+        ASSERT_TRUE(working.isValid());
         m_savedFolder = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(temp.path()));
+        ASSERT_TRUE(QDir::setCurrent(working.path()));
     }
     void TearDown() override
     {
         QDir::setCurrent(m_savedFolder);
+        EXPECT_EQ(QDir(working.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         PlcBuild::TearDown();
     }
+    QString copyPath() const { return temp.filePath(QStringLiteral("PLC_0/ProgCfg.xml")); }
+
+    QTemporaryDir working;
 
 private:
     QString m_savedFolder;
@@ -485,10 +492,17 @@ TEST_F(ProgCfg, WithoutCallsConfigMainAndPeerExchangeOnly)
     ASSERT_EQ(plc->convert(), QString());
     const QString text = plc->writeProgCfg();
     EXPECT_EQ(text, QString(kDeclaration) + "<ProgCfg><Config/><MAIN/><PS v=\"1\" en=\"0\" st=\"1\"/></ProgCfg>\n");
-    QFile copy(temp.filePath("ProgCfg.xml"));
+    QFile copy(copyPath());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), text.toUtf8());
     EXPECT_TRUE(texts.filter("Warning").isEmpty());
+}
+
+TEST_F(ProgCfg, AProtectedProjectKeepsNoCopyInTheClear)
+{
+    project->password = QStringLiteral("s3cret-pass");
+    EXPECT_TRUE(plc->writeProgCfg().startsWith(kDeclaration));
+    EXPECT_FALSE(QFile::exists(copyPath()));
 }
 
 TEST_F(ProgCfg, GlobalsSectionsInstancesAndBlocks)
@@ -554,7 +568,8 @@ TEST_F(ProgCfg, BlockDeletedAfterTheBuildIsLeftOutWithAMessage)
 
 TEST_F(ProgCfg, CopyThatCannotBeWrittenIsReported)
 {
-    const QString copy = temp.filePath("ProgCfg.xml");
+    const QString copy = copyPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
     struct Case
     {
         const char *name;
@@ -564,7 +579,7 @@ TEST_F(ProgCfg, CopyThatCannotBeWrittenIsReported)
     const Case cases[] = {
         {"a folder in its place",
          [&] {
-             EXPECT_TRUE(QDir(temp.path()).mkdir("ProgCfg.xml"));
+             EXPECT_TRUE(QDir().mkdir(copy));
              const QString text = plc->writeProgCfg();
              QDir(copy).removeRecursively();
              return text;

@@ -47,6 +47,15 @@ void showStatus(const QString &text)
     emit StatusBarManager::instance()->statusBarMessageChanged(text, kStatusMs);
 }
 
+QString withoutTrailingBlanks(QString text)
+{
+    int end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 } // namespace
 
 StPouForm::StPouForm(int mode, QWidget *parent, StFormHost *formHost) : StEditForm(mode, parent), host(formHost) {}
@@ -57,16 +66,12 @@ QString StPouForm::fullSourceText() const
 {
     if (!host)
         return QString();
-    QString text = headerLine() + host->declarationText() + betweenText();
+    // Reading the file back ends the declarations at their last END_VAR and trims the body: the
+    // text ends each where a reread one ends, so an unedited block saves as it was read (the
+    // declaration table writes blank lines after its last section, its text form none).
+    QString text = headerLine() + withoutTrailingBlanks(host->declarationText()) + betweenText();
     m_lineOffset = text.count(QLatin1Char('\n'));
-    // Reading the file back trims the body: the text it holds ends where a reread body ends,
-    // so an unedited block saves as it was read.
-    QString body = toPlainText();
-    int end = body.size();
-    while (end > 0 && body.at(end - 1).isSpace())
-        --end;
-    body.truncate(end);
-    return text + body + endLine();
+    return text + withoutTrailingBlanks(toPlainText()) + endLine();
 }
 
 QString StPouForm::compile(bool *failed, PLC_Project *plc)

@@ -3,6 +3,7 @@
 #include <app/DigestHelpers.h>
 #include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
+#include <project/SubsManager.h>
 
 #include "IdeFixture.h"
 
@@ -11,6 +12,8 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
@@ -63,16 +66,7 @@ protected:
     {
         IdeFixture::SetUp();
         m_template = box.filePath(QStringLiteral("template"));
-        MainWindow window;
-        ASSERT_TRUE(QDir().mkpath(m_template));
-        ASSERT_TRUE(window.createProject(m_template + QLatin1Char('/')));
-        ProjectMag *project = window.project();
-        PLC_Project *plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
-        ASSERT_TRUE(project->globalFBs->newBlock(QStringLiteral("GMotor"), project->globalFBs->pathPrefix(), 0, QString()));
-        ASSERT_TRUE(plc->getFBs()->newBlock(QStringLiteral("PMotor"), plc->getFBs()->pathPrefix(), 0, QString()));
-        ASSERT_TRUE(project->saveProject());
-        ASSERT_TRUE(window.closeProject(false));
-        ASSERT_TRUE(QFile::exists(m_template + QStringLiteral("/GLOBAL/FB/GMotor.info")));
+        ASSERT_TRUE(saveMotorProject(m_template));
     }
 
     // A copy of the template project in a folder of the box, its Project.xml text with each replacement made.
@@ -89,28 +83,6 @@ protected:
         }
         EXPECT_TRUE(writeFileBytes(xml, text));
         return folder;
-    }
-
-    // File > Open with the folder chosen in its dialog; the texts of the message boxes shown meanwhile.
-    static QStringList openThroughMenu(MainWindow &window, const QString &folder)
-    {
-        ModalAnswerer answerer([&folder](QWidget *modal) {
-            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-                files->setDirectory(folder);
-                static_cast<QDialog *>(files)->accept();
-                return;
-            }
-            modal->close();
-        });
-        window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
-        return answerer.texts;
-    }
-
-    static QStringList saveThroughMenu(MainWindow &window)
-    {
-        ModalAnswerer answerer;
-        window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
-        return answerer.texts;
     }
 
     QString m_template;
@@ -233,6 +205,143 @@ TEST_F(HostileProject, ABlockFileNamingMoreKeyRoundsThanItsWriterUsesIsLeftOut)
         ASSERT_TRUE(window.project()) << c.name;
         EXPECT_TRUE(window.closeProject(false));
         ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
+// Files a user keeps in the project's own folders, of any kind, stay through Open and Ctrl+S; the files of a
+// block the user deleted go.
+TEST_F(HostileProject, CtrlSKeepsTheFilesTheProjectDoesNotWrite)
+{
+    const QString folder = copyOfTemplate(QStringLiteral("kept"));
+    const QMap<QString, QByteArray> kept = {
+        {"PLC_0/notes.txt", "wiring of the second cabinet\n"},
+        {"GLOBAL/docs/manual.pdf", "%PDF-1.4 a manual"},
+        {"PRJ/img/logo.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + "a logo"},
+        {"PLC_0/FB/PMotor.txt", "the motor's notes, beside its block"},
+        {"GLOBAL/FB/.hidden", "a hidden file"},
+    };
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + it.key()).path()));
+        ASSERT_TRUE(writeFileBytes(folder + QLatin1Char('/') + it.key(), it.value()));
+    }
+    const QString fifo = folder + QStringLiteral("/GLOBAL/docs/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("manual.pdf"), folder + QStringLiteral("/GLOBAL/docs/latest.pdf")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/PLC_0/empty")));
+
+    MainWindow window;
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(QStringLiteral("PLC_0/FB/PMotor"))));
+    for (int save = 0; save < 2; ++save) {
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << save;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            QByteArray bytes;
+            EXPECT_TRUE(readFileBytes(folder + QLatin1Char('/') + it.key(), bytes) && bytes == it.value())
+                << it.key().toStdString() << " after save " << save;
+        }
+        struct stat status {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/GLOBAL/docs/latest.pdf")).symLinkTarget(),
+                  folder + QStringLiteral("/GLOBAL/docs/manual.pdf"));
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/PLC_0/empty")).isDir());
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/PMotor.info")));
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/GLOBAL/FB/GMotor.info")));
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A block whose files could not be read is no empty block of the project: Ctrl+S neither writes nor
+// removes any of its files, and the project file keeps naming it, so the next open tries it again.
+TEST_F(HostileProject, ABlockWhoseFilesCouldNotBeReadKeepsThemThroughCtrlS)
+{
+    const QString unread = R"(The files of the block "%1" could not be read.)";
+    const QString byCase = R"(The block "%1" was left out: its name differs from "%2" only by letter case.)";
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, QString>> replacements;
+        QByteArray info; // empty: no info file
+        QStringList problems;
+    };
+    const QString listed = QStringLiteral(R"(<SubFun file="GLOBAL/FB/GMotor"/>)");
+    const QList<Case> cases = {
+        {"a damaged info file", {}, "<root IrqId=\"0\" Language=", {unread.arg("GLOBAL/FB/GMotor")}},
+        {"no info file", {}, QByteArray(), {unread.arg("GLOBAL/FB/GMotor")}},
+        {"a list naming the block in other letter case first",
+         {{listed, QStringLiteral(R"(<SubFun file="GLOBAL/FB/gmotor"/>)") + listed}},
+         "keep",
+         {unread.arg("GLOBAL/FB/gmotor"), byCase.arg("GLOBAL/FB/GMotor", "GLOBAL/FB/gmotor")}},
+    };
+    for (const Case &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("unread"), c.replacements);
+        const QString info = folder + QStringLiteral("/GLOBAL/FB/GMotor.info");
+        if (c.info.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(info));
+        } else if (c.info != "keep") {
+            ASSERT_TRUE(writeFileBytes(info, c.info));
+        }
+        ASSERT_TRUE(writeFileBytes(folder + QStringLiteral("/GLOBAL/FB/GMotor.st"),
+                                   "FUNCTION_BLOCK GMotor\n(* written by hand *)\nEND_FUNCTION_BLOCK\n"));
+        const QMap<QString, QString> before = filesBelow(folder + QStringLiteral("/GLOBAL"), QString());
+        QStringList shown;
+        for (const QString &problem : c.problems)
+            shown.append(problem);
+        for (int pass = 0; pass < 2; ++pass) {
+            MainWindow window;
+            EXPECT_EQ(openThroughMenu(window, folder), QStringList{"Warning|" + shown.join(QLatin1Char('\n'))})
+                << c.name << " open " << pass;
+            ASSERT_TRUE(window.project()) << c.name;
+            EXPECT_EQ(window.project()->globalFBs->blockList().size(), 0) << c.name;
+            EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+            EXPECT_EQ(filesBelow(folder + QStringLiteral("/GLOBAL"), QString()), before) << c.name << " save " << pass;
+            EXPECT_TRUE(window.closeProject(false));
+        }
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
+// A PLC folder that is a link: followed where it leads to a folder of the project, replaced by a real folder
+// (and said so) where it leads out, so that a save writes nothing out there.
+TEST_F(HostileProject, ATopLevelLinkIsFollowedOnlyInsideTheProjectFolder)
+{
+    const QString shelf = box.filePath(QStringLiteral("linkshelf"));
+    const QString outside = shelf + QStringLiteral("/victim/PLC_0");
+    const QString replaced = QStringLiteral("Save Project|\"PLC_0\" of the project folder was a link that leads out of "
+                                            "it; the project's own folder was written in its place.");
+    struct Case
+    {
+        const char *name;
+        QString linked; // where PLC_0 is moved and linked to
+        bool followed;
+    };
+    const QList<Case> cases = {
+        {"a link out of the project", outside, false},
+        {"a link to a folder of the project", shelf + QStringLiteral("/received/store/PLC_0"), true},
+    };
+    for (const Case &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("linkshelf/received"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.linked).path()));
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PLC_0"), c.linked));
+        ASSERT_TRUE(QFile::link(c.linked, folder + QStringLiteral("/PLC_0")));
+        const QMap<QString, QString> before = filesBelow(c.linked, QString());
+        MainWindow window;
+        EXPECT_EQ(openThroughMenu(window, folder), QStringList()) << c.name;
+        ASSERT_TRUE(window.project()) << c.name;
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Created"), fbs->pathPrefix(), 1, QString())) << c.name;
+        EXPECT_EQ(saveWithCtrlS(window), c.followed ? QStringList() : QStringList{replaced}) << c.name;
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/PLC_0")).isSymLink(), c.followed) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Created.info"))) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/PMotor.info"))) << c.name;
+        EXPECT_EQ(QFileInfo::exists(c.linked + QStringLiteral("/FB/Created.info")), c.followed) << c.name;
+        if (!c.followed) {
+            EXPECT_EQ(filesBelow(c.linked, QString()), before) << c.name;
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        ASSERT_TRUE(QDir(shelf).removeRecursively());
     }
 }
 

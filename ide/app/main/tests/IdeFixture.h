@@ -11,6 +11,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <project/SubsManager.h>
 #include <st/forms/StEditor.h>
 #include <variables/LadderVarPanelForm.h>
 #include <variables/VariableFrames.h>
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -93,6 +95,53 @@ inline QAction *menuEntry(const QMainWindow &window, const QString &title, const
             return entry;
     }
     return nullptr;
+}
+
+// A project saved in folder: PLC_0 (a QV110) with the block PMotor, and GMotor in the global library.
+inline bool saveMotorProject(const QString &folder)
+{
+    MainWindow window;
+    if (!QDir().mkpath(folder) || !window.createProject(folder + QLatin1Char('/')))
+        return false;
+    ProjectMag *project = window.project();
+    PLC_Project *plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    return project->globalFBs->newBlock(QStringLiteral("GMotor"), project->globalFBs->pathPrefix(), 0, QString())
+           && plc->getFBs()->newBlock(QStringLiteral("PMotor"), plc->getFBs()->pathPrefix(), 0, QString())
+           && project->saveProject() && window.closeProject(false)
+           && QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GMotor.info"));
+}
+
+// File > Open with the folder chosen in its dialog; the texts of the message boxes shown meanwhile.
+inline QStringList openThroughMenu(MainWindow &window, const QString &folder)
+{
+    ModalAnswerer answerer([&folder](QWidget *modal) {
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            files->setDirectory(folder);
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
+        modal->close();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+    return answerer.texts;
+}
+
+inline QStringList saveThroughMenu(MainWindow &window)
+{
+    ModalAnswerer answerer;
+    window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
+    return answerer.texts;
+}
+
+// Ctrl+S pressed on the active window; the texts of the message boxes shown meanwhile.
+inline QStringList saveWithCtrlS(MainWindow &window)
+{
+    ModalAnswerer answerer;
+    if (!window.isVisible())
+        window.show();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    return answerer.texts;
 }
 
 // The settings file of the test lies in a temporary folder with an empty

@@ -1,11 +1,13 @@
 // Ctrl+S in the main window on a project of many blocks: what reaches the
 // disk, what a nearly full disk takes, and what a full one leaves.
+#include <app/FolderOps.h>
 #include <app/main/MainWindow.h>
 #include <foundation/files/tests/FileFaults.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ProjectSaveSwap.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditor.h>
 #include <st/widget/StEditForm.h>
@@ -20,9 +22,11 @@
 #include <QClipboard>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTest>
 
+#include <csignal>
 #include <map>
 #include <sys/stat.h>
 
@@ -177,4 +181,139 @@ TEST_F(ProjectSaveRoad, CtrlSWritesWhatChangedAndAFullDiskKeepsTheLastSave)
     ASSERT_TRUE(readEditor);
     EXPECT_TRUE(readEditor->fullSourceText().contains(QStringLiteral("D0 := 7;"))) << readEditor->fullSourceText().toStdString();
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// A project another writer saved (a model without a window, as the tools and an older IDE write), opened in
+// the window and saved with Ctrl+S without an edit: no file is written again, each reads as it was. Opened
+// and saved again, the same.
+TEST_F(ProjectSaveRoad, CtrlSOfAnUnchangedProjectRewritesNoFile)
+{
+    installBuildParts();
+    const QString folder = box.filePath(QStringLiteral("written-elsewhere")) + QLatin1Char('/');
+    {
+        ProjectMag writer;
+        writer.setFolder(folder);
+        PLC_Project *plc = writer.addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        SubsManager *fbs = plc->getFBs();
+        for (int block = 0; block < 6; ++block) {
+            ProgramEditorFrame *frame = fbs->newBlock(blockName(block), fbs->pathPrefix(), block % 2, QString());
+            ASSERT_TRUE(frame);
+            if (block % 2)
+                frame->setProgramLines({QStringLiteral("FUNCTION_BLOCK %1").arg(blockName(block)),
+                                        QStringLiteral("    counter%1 := counter%1 + 1;").arg(block),
+                                        QStringLiteral("END_FUNCTION_BLOCK")});
+        }
+        ASSERT_TRUE(writer.saveProject());
+    }
+    const std::map<QString, quint64> written = fileInodes(folder);
+    for (int pass = 0; pass < 2; ++pass) {
+        MainWindow window;
+        window.resize(1100, 760);
+        ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        QStringList rewritten;
+        for (const auto &[path, inode] : fileInodes(folder)) {
+            const auto before = written.find(path);
+            if (before == written.end() || before->second != inode)
+                rewritten.append(path);
+        }
+        EXPECT_EQ(rewritten, QStringList()) << "pass " << pass;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PLC_0/FB/Block0_var.st")));
+    uninstallBuildParts();
+}
+
+namespace {
+
+const char kKillFolder[] = "QUORVANTIS_TEST_SAVE_FOLDER";
+const char kKillStep[] = "QUORVANTIS_TEST_SAVE_KILL_STEP";
+
+// The entries of the project folder the IDE's saves name with a leading ".qv-".
+QStringList saveLeftovers(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".qv-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// Run as a child by the test below: opens the project, adds a block to the PLC and one to the global
+// library and presses Ctrl+S, killed at the step of the save's swap it is told.
+TEST_F(ProjectSaveRoad, DISABLED_ChildSavesAnEditAndIsKilledAtAStep)
+{
+    const QString folder = qEnvironmentVariable(kKillFolder);
+    const int killStep = qEnvironmentVariableIntValue(kKillStep);
+    ASSERT_FALSE(folder.isEmpty());
+    registerLadderEditor();
+    registerStEditor();
+    ProjectSaveSwap::setStepHook([killStep](int step) {
+        if (step == killStep)
+            ::raise(SIGKILL);
+    });
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ProjectMag *project = window.project();
+    ASSERT_TRUE(project);
+    SubsManager *fbs = project->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(project->globalFBs->newBlock(QStringLiteral("GAdded"), project->globalFBs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    ProjectSaveSwap::setStepHook({});
+}
+
+// Ctrl+S killed at each step of its swap: the folder opens at once with either the project as it was or as
+// the save wrote it (the open completes the save and says so), and no leftover of the save stays in it.
+TEST_F(ProjectSaveRoad, ASaveKilledAtEachStepOfItsSwapLeavesAWholeProject)
+{
+    registerLadderEditor();
+    registerStEditor();
+    const QString original = box.filePath(QStringLiteral("original"));
+    ASSERT_TRUE(saveMotorProject(original));
+    const QString runtime = box.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    int kills = 0;
+    bool finished = false;
+    for (int step = 0; step < 40 && !finished; ++step) {
+        const QString folder = box.filePath(QStringLiteral("killed-%1").arg(step));
+        ASSERT_TRUE(copyFolderFiles(original, folder));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKillFolder), folder + QLatin1Char('/'));
+        env.insert(QString::fromLatin1(kKillStep), QString::number(step));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=ProjectSaveRoad.DISABLED_ChildSavesAnEditAndIsKilledAtAStep")});
+        ASSERT_TRUE(child.waitForFinished(120000)) << step;
+        const QByteArray output = child.readAll();
+        const bool killed = child.exitStatus() == QProcess::CrashExit;
+        if (!killed) {
+            ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+            finished = true;
+        }
+        kills += killed ? 1 : 0;
+
+        MainWindow window;
+        const QStringList told = openThroughMenu(window, folder);
+        ASSERT_TRUE(window.project()) << "killed at step " << step;
+        // Before the journal the folder holds the old project, from it on the new one.
+        const bool saved = !killed || step > 0;
+        const QStringList completed{"Open Project|The last save of this project was interrupted; it was completed now."};
+        EXPECT_EQ(told, killed && saved ? completed : QStringList()) << "killed at step " << step;
+        ProjectMag *project = window.project();
+        EXPECT_EQ(project->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Added")) != nullptr, saved)
+            << "killed at step " << step;
+        EXPECT_EQ(project->globalFBs->findBlockByPath(QStringLiteral("GLOBAL/FB/GAdded")) != nullptr, saved)
+            << "killed at step " << step;
+        EXPECT_TRUE(project->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/PMotor")));
+        EXPECT_TRUE(project->globalFBs->findBlockByPath(QStringLiteral("GLOBAL/FB/GMotor")));
+        EXPECT_EQ(saveLeftovers(folder), QStringList()) << "killed at step " << step;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    EXPECT_TRUE(finished);
+    // The journal, each of the renames of at least the project file's and the two block folders, the end.
+    EXPECT_GE(kills, 8);
 }

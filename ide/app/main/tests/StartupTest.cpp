@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -100,6 +102,40 @@ TEST(IdeProgram, StartsOffscreenAndEndsCleanlyOnTermination)
 
 // The build's program folder is laid out as an installation: the IDE started from it loads every
 // fieldbus plug-in of its plug-in folder, and the PLC node offers the EtherNet/IP master.
+// The private copies of saves live in the runtime folder, else the temporary one; those whose IDE was killed
+// go at the next start, those of a running IDE and other folders stay.
+TEST(IdeProgram, StartSweepsTheCopiesOfSavesAKilledIdeLeft)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString runtime = box.filePath(QStringLiteral("run"));
+    const QString shared = box.filePath(QStringLiteral("tmp"));
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const QString dead = QString::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    const QString live = QString::number(QCoreApplication::applicationPid());
+    const QStringList swept = {runtime + "/qv-saving-" + dead + "-aB3dE9/PRJ/Project.xml",
+                               runtime + "/qv-snapshot-" + dead + "-Zz81Qa/PLC_0/Main.xml",
+                               runtime + "/qv-saving-xY12ab/PRJ/Project.xml", // an older IDE's name
+                               shared + "/qv-saving-" + dead + "-Qw12Er/PRJ/Project.xml"};
+    const QStringList kept = {runtime + "/qv-saving-" + live + "-Ab12Cd/PRJ/Project.xml",
+                              runtime + "/qv-notes/a.txt", shared + "/qv-saving-report.txt"};
+    for (const QString &file : swept + kept)
+        ASSERT_TRUE(makeFile(file)) << file.toStdString();
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess ide;
+    QByteArray output = startIde(ide, box.path(), runtime, shared, QStringLiteral(QUORVANTIS_PROGRAM));
+    ASSERT_TRUE(output.contains("main window shown")) << output.constData();
+    output += endIde(ide);
+    for (const QString &file : swept)
+        EXPECT_FALSE(QDir(QFileInfo(file).path()).exists()) << file.toStdString();
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
 TEST(IdeProgram, LoadsEveryFieldbusPlugInOfItsProgramFolder)
 {
     const QDir folder(QFileInfo(QStringLiteral(QUORVANTIS_PROGRAM)).absolutePath() +

@@ -4,6 +4,7 @@
 
 #include <project/SubsManager.h>
 
+#include <foundation/files/FileBytes.h>
 #include <frames/VarPanelSplitter.h>
 #include <ladder/userFunInfo.h>
 #include <plcmodel/TypeTable.h>
@@ -117,8 +118,9 @@ TEST_F(StEditorTest, FunctionBlockFileHasNoBomEndsWithItsEndLineAndReopensTheSam
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("FUNCTION_BLOCK FB1\n")) << bytes.toStdString();
-    EXPECT_EQ(bytes, (editor->fullSourceText() + QLatin1Char('\n')).toUtf8());
-    EXPECT_TRUE(bytes.contains("\nEND_FUNCTION_BLOCK\n"));
+    EXPECT_EQ(QString::fromUtf8(bytes).trimmed(), editor->fullSourceText().trimmed());
+    // One line break at the end: read back and saved again, the file keeps its length.
+    EXPECT_TRUE(bytes.endsWith("\nEND_FUNCTION_BLOCK\n")) << bytes.toStdString();
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 
     editor->clear();
@@ -129,6 +131,10 @@ TEST_F(StEditorTest, FunctionBlockFileHasNoBomEndsWithItsEndLineAndReopensTheSam
     ASSERT_EQ(vars.size(), 2u);
     EXPECT_EQ(vars[0]->name(), QStringLiteral("a"));
     EXPECT_EQ(vars[1]->kind(), PLC_VarKind::Output);
+    editor->save(path, false);
+    QByteArray again;
+    ASSERT_TRUE(readFileBytes(path, again));
+    EXPECT_EQ(again, bytes);
 }
 
 TEST_F(StEditorTest, FailedSaveIsReportedAndKeepsTheFileOnDisk)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The last step of a project folder's save: the staged top-level entries
+// (".qv-saving-XXXXXX") take the place of the old ones, which go aside
+// (".qv-previous-XXXXXX") and are dropped at the end. Before the first rename
+// a journal in the aside folder names every move; it goes last. A save killed
+// between the two is completed by the next open from the journal, so the
+// folder is read with either its old or its new entries, never a mix.
+namespace ProjectSaveSwap {
+
+// Moves aside every entry of replaced the folder holds, and every entry of
+// staging in; on a failed rename everything goes back and false is returned.
+[[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced);
+
+// What the saves of this folder left behind, made whole: an interrupted swap
+// is completed, stagings and old sides are removed. True when a save was
+// completed here.
+bool finishInterruptedSaves(const QString &target);
+
+// Called before each step of a swap (the journal written, each rename, the
+// journal removed) with its number from 0: the tests stop a save there.
+using StepHook = std::function<void(int step)>;
+void setStepHook(StepHook hook);
+
+// The folder template of a save's private copy below parent ("saving" or
+// "snapshot"): it names the process, so that a later start can tell a copy
+// a killed IDE left from one a running IDE still writes.
+QString copyTemplate(const QString &parent, const QString &kind);
+// Removes this user's copies below the parents whose process is gone.
+void sweepLeftCopies(const QStringList &parents);
+
+} // namespace ProjectSaveSwap
