@@ -238,10 +238,7 @@ bool dhcpDialog::refuseIncompleteRows()
 void dhcpDialog::storeAssignments()
 {
     serverEntries.clear();
-    QDir().mkpath(QFileInfo(toolUserSettingsFile()).absolutePath());
-    QSettings settings(toolUserSettingsFile(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("DHCP"));
-    settings.remove(QString());
+    QList<QPair<QString, QString>> assignments;
     for (int row = 0; row < tableWidget->rowCount(); ++row) {
         auto *macEditor = qobject_cast<MACDialog *>(tableWidget->cellWidget(row, 0));
         auto *ipEditor = qobject_cast<IPAddress *>(tableWidget->cellWidget(row, 1));
@@ -251,9 +248,15 @@ void dhcpDialog::storeAssignments()
             serverEntries += QStringLiteral("[%1]\n").arg(mac);
         if (!ip.isEmpty())
             serverEntries += QStringLiteral("IP=%1\n").arg(ip);
-        settings.setValue(QString(mac).replace(QLatin1Char(':'), QLatin1Char('_')), ip);
+        assignments.append({QString(mac).replace(QLatin1Char(':'), QLatin1Char('_')), ip});
     }
-    settings.endGroup();
+    editToolSettings([&assignments](QSettings &settings) {
+        settings.beginGroup(QStringLiteral("DHCP"));
+        settings.remove(QString());
+        for (const auto &assignment : qAsConst(assignments))
+            settings.setValue(assignment.first, assignment.second);
+        settings.endGroup();
+    });
 }
 
 void dhcpDialog::on_LoadFileButton_clicked()

@@ -1,11 +1,13 @@
 #include "ToolSettings.h"
 
 #include <dunmeretool/shell/ToolState.h>
+#include <foundation/files/FileBytes.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -40,11 +42,26 @@ bool writeToolSetting(const QString &group, const QString &key, const QString &v
 {
     if (key.isEmpty())
         return false;
+    return editToolSettings([&](QSettings &settings) { settings.setValue(settingKey(group, key), value); });
+}
+
+bool editToolSettings(const std::function<void(QSettings &settings)> &edit)
+{
     const QString file = toolUserSettingsFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    const QTemporaryDir scratch;
+    if (!scratch.isValid() || !QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(settingKey(group, key), value);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const QString copy = scratch.filePath(QStringLiteral("usrconf.ini"));
+    QByteArray bytes;
+    if (QFileInfo::exists(file) && (!readFileBytes(file, bytes) || !writeFileBytes(copy, bytes)))
+        return false;
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        edit(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+    bytes.clear();
+    return (!QFileInfo::exists(copy) || readFileBytes(copy, bytes)) && writeFileBytes(file, bytes);
 }

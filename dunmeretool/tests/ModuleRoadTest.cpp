@@ -18,6 +18,7 @@
 #include <dunmeretool/shell/TreeWidgetBase.h>
 #include <dunmeretool/shell/MainWindow.h>
 #include <dunmeretool/shell/ToolState.h>
+#include <foundation/files/FileBytes.h>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,35 @@ void downloadTo127002(QDialog *dialog)
     EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
     EXPECT_EQ(stateOf(dialog->findChild<QTableWidget *>("tableWidget"), "127.0.0.2"), "下载成功");
     closeWithTitleBar(dialog);
+}
+
+// A kill between QSettings creating "usrconf.ini.lock" and writing its owner leaves the lock empty: the scan
+// range chosen next is kept at once, without waiting the lock out.
+TEST(ToolSettingsRoad, TheScanRangeIsKeptBesideAnEmptyLockAKillLeft)
+{
+    ToolFolder folder;
+    ASSERT_TRUE(writeToolSetting("scanip", "StartIP", "127.0.0.1"));
+    const QString lock = toolUserSettingsFile() + ".lock";
+    ASSERT_TRUE(writeFileBytes(lock, QByteArray()));
+    MainWindow window;
+    window.setLanguage(0);
+    window.show();
+    ModalScript modals;
+    modals.onDialog = [](QDialog *dialog) {
+        if (auto *scan = qobject_cast<SCANDialog *>(dialog))
+            scan->setScanRange("10.0.0.2", "10.0.0.9");
+        closeWithTitleBar(dialog);
+    };
+    clickButton(&window, "scanmodule");
+    QString start;
+    QString end;
+    EXPECT_TRUE(readToolSetting("scanip", "StartIP", start));
+    EXPECT_TRUE(readToolSetting("scanip", "EndIP", end));
+    EXPECT_EQ(start, "10.0.0.2");
+    EXPECT_EQ(end, "10.0.0.9");
+    QByteArray left;
+    EXPECT_TRUE(readFileBytes(lock, left)) << "the lock was waited out and taken over";
+    EXPECT_TRUE(left.isEmpty());
 }
 
 class ModuleRoad : public ::testing::Test

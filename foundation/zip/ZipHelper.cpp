@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -28,6 +29,39 @@ time_t fixedEntryTime()
 QString libzipText(zip_error_t *error)
 {
     return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+quint64 littleEndian(const QByteArray &bytes, qint64 at, int size)
+{
+    quint64 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(int(at + i)));
+    return value;
+}
+
+// The number of entries the archive's end record (or its Zip64 form) declares; -1 without one.
+qint64 declaredEntryCount(const QByteArray &bytes)
+{
+    constexpr int kEndSize = 22;
+    constexpr int kLocatorSize = 20;
+    constexpr int kZip64EndSize = 56;
+    const qint64 lowest = qMax<qint64>(0, bytes.size() - kEndSize - 0xffff);
+    for (qint64 at = bytes.size() - kEndSize; at >= lowest; --at) {
+        if (littleEndian(bytes, at, 4) != 0x06054b50)
+            continue;
+        const quint64 count = qMax(littleEndian(bytes, at + 8, 2), littleEndian(bytes, at + 10, 2));
+        const qint64 locator = at - kLocatorSize;
+        if (count != 0xffff || locator < 0 || littleEndian(bytes, locator, 4) != 0x07064b50)
+            return qint64(count);
+        const quint64 end64 = littleEndian(bytes, locator + 8, 8);
+        if (bytes.size() < kZip64EndSize || end64 > quint64(bytes.size() - kZip64EndSize)
+            || littleEndian(bytes, qint64(end64), 4) != 0x06064b50)
+            return qint64(count);
+        return qint64(qMin<quint64>(qMax(littleEndian(bytes, qint64(end64) + 24, 8),
+                                         littleEndian(bytes, qint64(end64) + 32, 8)),
+                                    quint64(INT64_MAX)));
+    }
+    return -1;
 }
 
 constexpr quint32 kUnixTypeMask = 0170000;
@@ -107,9 +141,15 @@ ZipHelper::~ZipHelper()
     close();
 }
 
-bool ZipHelper::open(const QByteArray &zipBytes)
+bool ZipHelper::open(const QByteArray &zipBytes, int maxEntries)
 {
     close();
+    // libzip reads the whole directory on opening: a million small entries take seconds and hundreds of MiB.
+    const qint64 declared = declaredEntryCount(zipBytes);
+    if (declared > maxEntries) {
+        setError(ZIP_ER_INCONS, QStringLiteral("%1 entries, more than %2").arg(declared).arg(maxEntries));
+        return false;
+    }
     m_bytes = zipBytes;
     zip_error_t error;
     zip_error_init(&error);
@@ -120,7 +160,9 @@ bool ZipHelper::open(const QByteArray &zipBytes)
         if (source)
             zip_source_free(source);
         const int code = zip_error_code_zip(&error);
-        setError(code, code == ZIP_ER_EXISTS ? QStringLiteral("two entries have the same name") : libzipText(&error));
+        setError(code, code == ZIP_ER_EXISTS ? QStringLiteral("two entries have the same name")
+                       : code == ZIP_ER_OK   ? QStringLiteral("no zip archive")
+                                             : libzipText(&error));
         zip_error_fini(&error);
         m_bytes.clear();
         return false;
@@ -198,14 +240,25 @@ int ZipHelper::findEntry(const QString &name) const
 
 qint64 ZipHelper::entrySize(int index) const
 {
+    return declaredSize(index, false);
+}
+
+qint64 ZipHelper::entryPackedSize(int index) const
+{
+    return declaredSize(index, true);
+}
+
+qint64 ZipHelper::declaredSize(int index, bool packed) const
+{
     if (!m_archive || index < 0)
         return -1;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
-        || stat.size > zip_uint64_t(INT64_MAX))
+    const zip_uint64_t field = packed ? ZIP_STAT_COMP_SIZE : ZIP_STAT_SIZE;
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & field))
         return -1;
-    return qint64(stat.size);
+    const zip_uint64_t value = packed ? stat.comp_size : stat.size;
+    return value > zip_uint64_t(INT64_MAX) ? -1 : qint64(value);
 }
 
 QString ZipHelper::safeEntryName(int index) const
@@ -230,10 +283,13 @@ bool ZipHelper::checkLimits(const Limits &limits, QString *error) const
             *error = text;
         return false;
     };
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     const int count = entryCount();
     if (count > limits.maxEntries)
         return fail(QStringLiteral("%1 entries, more than %2").arg(count).arg(limits.maxEntries));
     qint64 total = 0;
+    // Filler packed into one entry beside incompressible bytes keeps the whole archive's ratio low.
+    QString overpacked;
     for (int i = 0; i < count; ++i) {
         const qint64 size = entrySize(i);
         if (size < 0)
@@ -241,6 +297,14 @@ bool ZipHelper::checkLimits(const Limits &limits, QString *error) const
         if (size > limits.maxEntryBytes)
             return fail(QStringLiteral("entry %1 unpacks to %2 bytes, more than %3")
                             .arg(entryName(i)).arg(size).arg(limits.maxEntryBytes));
+        const int depth = entryName(i).split(separators, Qt::SkipEmptyParts).size();
+        if (depth > limits.maxEntryDepth)
+            return fail(QStringLiteral("entry %1 lies %2 levels deep, more than %3")
+                            .arg(entryName(i)).arg(depth).arg(limits.maxEntryDepth));
+        const qint64 packedEntry = qMax<qint64>(1, entryPackedSize(i));
+        if (overpacked.isEmpty() && size > limits.ratioFloorBytes && size / packedEntry > limits.maxRatio)
+            overpacked = QStringLiteral("entry %1 of %2 bytes unpacks to %3 bytes, more than %4 times its size")
+                             .arg(entryName(i)).arg(packedEntry).arg(size).arg(limits.maxRatio);
         total += size;
         if (total > limits.maxTotalBytes)
             return fail(QStringLiteral("archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
@@ -249,7 +313,7 @@ bool ZipHelper::checkLimits(const Limits &limits, QString *error) const
     if (total > limits.ratioFloorBytes && total / packed > limits.maxRatio)
         return fail(QStringLiteral("archive of %1 bytes unpacks to %2 bytes, more than %3 times its size")
                         .arg(packed).arg(total).arg(limits.maxRatio));
-    return true;
+    return overpacked.isEmpty() || fail(overpacked);
 }
 
 bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password, const ReadProgress &progress)
@@ -298,7 +362,12 @@ bool ZipHelper::readEntry(int index, QByteArray &data, const QString &password, 
     char probe = 0;
     const bool complete = total == zip_int64_t(stat.size) && zip_fread(file, &probe, 1) == 0;
     if (!complete) {
-        setError(zip_error_code_zip(zip_file_get_error(file)), QString::fromLocal8Bit(zip_file_strerror(file)));
+        const int code = zip_error_code_zip(zip_file_get_error(file));
+        // A stream that ends early or runs on is no error to libzip.
+        if (code == ZIP_ER_OK)
+            setError(ZIP_ER_INCONS, QStringLiteral("the entry does not hold the %1 bytes it declares").arg(stat.size));
+        else
+            setError(code, QString::fromLocal8Bit(zip_file_strerror(file)));
         zip_fclose(file);
         data.clear();
         return false;

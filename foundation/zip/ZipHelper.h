@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <climits>
 #include <functional>
 
 struct zip;
@@ -33,7 +34,9 @@ public:
     ZipHelper(const ZipHelper &) = delete;
     ZipHelper &operator=(const ZipHelper &) = delete;
 
-    [[nodiscard]] bool open(const QByteArray &zipBytes);
+    // Refuses, before its directory is read, an archive whose end record
+    // declares more than maxEntries entries.
+    [[nodiscard]] bool open(const QByteArray &zipBytes, int maxEntries = INT_MAX);
     void close();
 
     int entryCount() const;
@@ -44,17 +47,21 @@ public:
     int findEntry(const QString &name) const;
     // The unpacked size the archive declares for the entry; -1 when unknown.
     qint64 entrySize(int index) const;
+    // The size the entry takes in the archive; -1 when unknown.
+    qint64 entryPackedSize(int index) const;
     // The entry name as a clean relative path, or empty when it may not be
     // written: links, absolute names, drive names and names leaving the folder.
     QString safeEntryName(int index) const;
 
-    // Bounds checked before any entry is read: the number of entries, the
-    // unpacked size of each and of all together, and past a floor, how many
-    // times the archive's own size all entries unpack to (a small archive of
-    // highly compressed filler would otherwise fill the disk).
+    // Bounds checked before any entry is read: the number of entries, how
+    // deep a name lies, the unpacked size of each and of all together, and
+    // past a floor, how many times its packed size an entry unpacks to and
+    // the archive's own size all entries unpack to (a small archive of highly
+    // compressed filler would otherwise fill the disk).
     struct Limits
     {
         int maxEntries = 10000;
+        int maxEntryDepth = 32;
         qint64 maxEntryBytes = 256ll * 1024 * 1024;
         qint64 maxTotalBytes = 1024ll * 1024 * 1024;
         qint64 maxRatio = 100;
@@ -77,6 +84,7 @@ public:
 
 private:
     bool entryAttributes(int index, quint8 &opsys, quint32 &attributes) const;
+    qint64 declaredSize(int index, bool packed) const;
     void setError(int code, const QString &text);
 
     QByteArray m_bytes; // libzip reads from this buffer while the archive is open

@@ -14,6 +14,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -87,9 +89,51 @@ struct ArchiveEntry
     bool folder;
 };
 
-// Writes the chosen entries under the target folder, all or nothing.
+// Makes each folder once: the many entries of a deep tree ask for the same folders again and again.
+class FolderMaker
+{
+public:
+    bool make(const QString &folder)
+    {
+        if (m_made.contains(folder))
+            return true;
+        if (!QDir().mkpath(folder))
+            return false;
+        m_made.insert(folder);
+        return true;
+    }
+
+private:
+    QSet<QString> m_made;
+};
+
+// Whether a folder of the target can hold what is placed there: none yet or a real folder, resolving inside
+// the target. Each folder is judged once, not once for every entry in it.
+class PlaceableFolders
+{
+public:
+    explicit PlaceableFolders(const QString &root) : m_root(root) {}
+    bool holds(const QString &folder)
+    {
+        const auto known = m_judged.constFind(folder);
+        if (known != m_judged.constEnd())
+            return *known;
+        const QFileInfo info(folder);
+        const bool placeable = (!info.exists() || info.isDir()) && resolvesInside(folder, m_root);
+        m_judged.insert(folder, placeable);
+        return placeable;
+    }
+
+private:
+    QString m_root;
+    QHash<QString, bool> m_judged;
+};
+
+// Writes the chosen entries under the target folder, all or nothing; cancelled tells whether the progress
+// stopped it.
 bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &targetFolder, const QString &password,
-                    QString &error, const ExtractionProgress &progress = ExtractionProgress())
+                    QString &error, const ExtractionProgress &progress = ExtractionProgress(),
+                    bool *cancelled = nullptr)
 {
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     if (root.isEmpty()) {
@@ -109,9 +153,16 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
         }
         entries.append({index, name, folder});
     }
-    qint64 total = 0;
+    ExtractionStep step;
+    step.entries = entries.size();
     for (const ArchiveEntry &entry : qAsConst(entries))
-        total += entry.folder ? 0 : qMax<qint64>(0, zip.entrySize(entry.index));
+        step.bytes += entry.folder ? 0 : qMax<qint64>(0, zip.entrySize(entry.index));
+    const auto goOn = [&progress, &step, cancelled] {
+        const bool going = !progress || progress(step);
+        if (!going && cancelled)
+            *cancelled = true;
+        return going;
+    };
 
     // Staged inside the target so that moving into place is a rename on one
     // file system; the hidden name keeps it out of every folder listing.
@@ -121,56 +172,71 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
         return false;
     }
     const QString stageRoot = QFileInfo(staging.path()).canonicalFilePath();
-    qint64 done = 0;
-    const auto readProgress = [&](qint64 read) { return progress(done + read, total); };
-    for (const ArchiveEntry &entry : qAsConst(entries)) {
-        const QString staged = stageRoot + QLatin1Char('/') + entry.name;
-        if (!isInside(staged, stageRoot)) {
-            error = QStringLiteral("refused entry \"%1\"").arg(entry.name);
-            return false;
-        }
-        if (entry.folder) {
-            if (!QDir().mkpath(staged)) {
-                error = QStringLiteral("cannot create %1").arg(entry.name);
+    {
+        // Nobody reads the staged copy before it is whole: its files are written in place, not each synced.
+        const ScratchWriteScope scratch(stageRoot);
+        FolderMaker stagedFolders;
+        for (const ArchiveEntry &entry : qAsConst(entries)) {
+            const QString staged = stageRoot + QLatin1Char('/') + entry.name;
+            if (!isInside(staged, stageRoot)) {
+                error = QStringLiteral("refused entry \"%1\"").arg(entry.name);
                 return false;
             }
-            continue;
-        }
-        QByteArray data;
-        if (!zip.readEntry(entry.index, data, password,
-                           progress ? ZipHelper::ReadProgress(readProgress) : ZipHelper::ReadProgress())) {
-            error = QStringLiteral("%1: %2").arg(entry.name, zip.errorString());
-            return false;
-        }
-        done += data.size();
-        if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !writeFileBytes(staged, data)) {
-            error = QStringLiteral("cannot write %1").arg(entry.name);
-            return false;
+            if (entry.folder) {
+                if (!stagedFolders.make(staged)) {
+                    error = QStringLiteral("cannot create %1").arg(entry.name);
+                    return false;
+                }
+            } else {
+                QByteArray data;
+                const qint64 before = step.bytesDone;
+                const auto readProgress = [&](qint64 read) {
+                    step.bytesDone = before + read;
+                    return goOn();
+                };
+                if (!zip.readEntry(entry.index, data, password,
+                                   progress ? ZipHelper::ReadProgress(readProgress) : ZipHelper::ReadProgress())) {
+                    error = QStringLiteral("%1: %2").arg(entry.name, zip.errorString());
+                    return false;
+                }
+                step.bytesDone = before + data.size();
+                if (!stagedFolders.make(QFileInfo(staged).absolutePath()) || !writeFileBytes(staged, data)) {
+                    error = QStringLiteral("cannot write %1").arg(entry.name);
+                    return false;
+                }
+            }
+            ++step.entriesDone;
+            if (!goOn()) {
+                error = QStringLiteral("cancelled");
+                return false;
+            }
         }
     }
 
     // Nothing in the target is touched before every destination is known to
     // be a file or folder that can be made inside it.
+    PlaceableFolders placeable(root);
     for (const ArchiveEntry &entry : qAsConst(entries)) {
         const QString destination = root + QLatin1Char('/') + entry.name;
-        const QFileInfo info(destination);
-        const bool fits = entry.folder ? (!info.exists() || info.isDir()) && resolvesInside(destination, root)
-                                       : !info.isDir() && resolvesInside(info.absolutePath(), root);
+        const bool fits = entry.folder ? placeable.holds(destination)
+                                       : !QFileInfo(destination).isDir()
+                                             && placeable.holds(QFileInfo(destination).absolutePath());
         if (!fits) {
             error = QStringLiteral("cannot place %1").arg(entry.name);
             return false;
         }
     }
+    FolderMaker destinationFolders;
     for (const ArchiveEntry &entry : qAsConst(entries)) {
         const QString destination = root + QLatin1Char('/') + entry.name;
         if (entry.folder) {
-            if (!QDir().mkpath(destination)) {
+            if (!destinationFolders.make(destination)) {
                 error = QStringLiteral("cannot create %1").arg(entry.name);
                 return false;
             }
             continue;
         }
-        QDir().mkpath(QFileInfo(destination).absolutePath());
+        destinationFolders.make(QFileInfo(destination).absolutePath());
         QFile::remove(destination);
         if (!QFile::rename(stageRoot + QLatin1Char('/') + entry.name, destination)) {
             error = QStringLiteral("cannot place %1").arg(entry.name);
@@ -228,7 +294,7 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
         result = Extraction::Refused;
     } else if (!readContainerZip(archivePath, password, zipBytes, metadata)) {
         result = Extraction::Unreadable;
-    } else if (!zip.open(zipBytes)) {
+    } else if (!zip.open(zipBytes, projectArchiveLimits().maxEntries)) {
         error = zip.errorString();
         // A payload still enciphered, or deciphered under a wrong password, is no zip at all.
         result = zip.failedForPassword() ? Extraction::Unreadable : Extraction::Refused;
@@ -240,10 +306,11 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
         QList<int> all;
         for (int i = 0; i < zip.entryCount(); ++i)
             all.append(i);
-        if (!extractEntries(zip, all, target, password, error, progress)) {
-            result = zip.errorCode() == ZipHelper::kCancelled ? Extraction::Cancelled
-                     : zip.failedForPassword()                 ? Extraction::Unreadable
-                                                               : Extraction::Refused;
+        bool cancelled = false;
+        if (!extractEntries(zip, all, target, password, error, progress, &cancelled)) {
+            result = cancelled                 ? Extraction::Cancelled
+                     : zip.failedForPassword() ? Extraction::Unreadable
+                                               : Extraction::Refused;
             qDebug().noquote() << "extractAndClean save_all failed, err =" << error << ", zip =" << archivePath
                                << ", target =" << target;
         }
@@ -338,7 +405,7 @@ bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QS
     bool ok = !targetFolder.isEmpty() && folder.create();
     if (!ok)
         problem = QStringLiteral("cannot create %1").arg(targetFolder);
-    if (ok && !zip.open(zipBytes)) {
+    if (ok && !zip.open(zipBytes, ZipHelper::Limits().maxEntries)) {
         problem = zip.errorString();
         ok = false;
     }

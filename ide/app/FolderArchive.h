@@ -7,8 +7,16 @@
 
 #include <functional>
 
-// Told how many of all the bytes to unpack are unpacked; false cancels.
-using ExtractionProgress = std::function<bool(qint64 done, qint64 total)>;
+// How far an unpacking is, in entries and in bytes.
+struct ExtractionStep
+{
+    int entriesDone = 0;
+    int entries = 0;
+    qint64 bytesDone = 0;
+    qint64 bytes = 0;
+};
+// Told after each entry and each piece of a large one; false cancels.
+using ExtractionProgress = std::function<bool(const ExtractionStep &step)>;
 
 // Folders as zip archives, and zip archives as the payload of the archive
 // container. An empty password means a plain payload.

@@ -49,8 +49,15 @@ bool ProjectMag::openProjectFile(const QString &path)
         return false;
     }
     QDomDocument document;
-    if (!setBoundedDomContent(document, file.readAll())) {
-        showError(tr("Open file format error"));
+    QString reason;
+    int line = 0;
+    int column = 0;
+    if (!setBoundedDomContent(document, file.readAll(), &reason, &line, &column)) {
+        showError(tr("Open file format error: %1 (line %2, column %3: %4)")
+                      .arg(QDir::toNativeSeparators(path))
+                      .arg(line)
+                      .arg(column)
+                      .arg(reason));
         return false;
     }
     const QDomElement root = document.documentElement();

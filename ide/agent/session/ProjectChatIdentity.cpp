@@ -3,17 +3,20 @@
 #include "AgentSession.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/LinkFreeFile.h>
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QSysInfo>
 #include <QUuid>
 
 namespace {
 
+const QString kIdentityFile = QStringLiteral(".corvid/chat_identity.json");
 // An identity is an id and a few folder names: a larger file is none, and is left as it is.
 constexpr qint64 kMaxIdentityBytes = 16 * 1024;
 // The newest folders a project was moved from; older chats of older places drop out.
@@ -24,23 +27,35 @@ struct Stored
     QString id;
     QString folder;
     QStringList earlierFolders;
+    QString seal;
 };
+
+// What ties an identity to this machine: a copy from elsewhere cannot carry it, so it starts its own chats and
+// claims no folder of this machine as one it was moved from.
+QString sealOf(const Stored &stored)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, QSysInfo::machineUniqueId());
+    mac.addData(QByteArrayLiteral("chat identity"));
+    for (const QString &part : QStringList{stored.id, stored.folder} + stored.earlierFolders)
+        mac.addData('\0' + part.toUtf8());
+    return QString::fromLatin1(mac.result().toHex());
+}
 
 enum class Reading { Absent, Unreadable, Read };
 
 Reading readStored(const QString &folder, Stored *stored)
 {
-    QFile file(ProjectChatIdentity::filePath(folder));
-    if (!file.exists())
-        return Reading::Absent;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxIdentityBytes)
-        bytes = file.read(kMaxIdentityBytes + 1);
-    if (bytes.isEmpty() || bytes.size() > kMaxIdentityBytes || file.error() != QFileDevice::NoError)
+    const LinkFreeRead read =
+        readLinkFreeFile(folder, kIdentityFile, kMaxIdentityBytes, &bytes);
+    if (read == LinkFreeRead::Absent)
+        return Reading::Absent;
+    if (read == LinkFreeRead::Refused || bytes.isEmpty())
         return Reading::Unreadable;
     const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     stored->id = root.value(QStringLiteral("id")).toString().trimmed();
     stored->folder = root.value(QStringLiteral("folder")).toString().trimmed();
+    stored->seal = root.value(QStringLiteral("seal")).toString();
     stored->earlierFolders.clear();
     for (const QJsonValue &earlier : root.value(QStringLiteral("earlier_folders")).toArray()) {
         if (stored->earlierFolders.size() == kMaxEarlierFolders)
@@ -57,16 +72,18 @@ bool writeStored(const QString &folder, const Stored &stored)
     if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
     // The oldest earlier folders give way until the file reads back.
-    QStringList earlier = stored.earlierFolders.mid(0, kMaxEarlierFolders);
+    Stored sealed = stored;
+    sealed.earlierFolders = stored.earlierFolders.mid(0, kMaxEarlierFolders);
     QByteArray bytes;
     forever {
-        const QJsonObject root{{QStringLiteral("id"), stored.id},
-                               {QStringLiteral("folder"), stored.folder},
-                               {QStringLiteral("earlier_folders"), QJsonArray::fromStringList(earlier)}};
+        const QJsonObject root{{QStringLiteral("id"), sealed.id},
+                               {QStringLiteral("folder"), sealed.folder},
+                               {QStringLiteral("earlier_folders"), QJsonArray::fromStringList(sealed.earlierFolders)},
+                               {QStringLiteral("seal"), sealOf(sealed)}};
         bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-        if (bytes.size() <= kMaxIdentityBytes || earlier.isEmpty())
+        if (bytes.size() <= kMaxIdentityBytes || sealed.earlierFolders.isEmpty())
             break;
-        earlier.removeLast();
+        sealed.earlierFolders.removeLast();
     }
     return bytes.size() <= kMaxIdentityBytes && writeFileBytes(path, bytes);
 }
@@ -81,7 +98,7 @@ bool sameFolderOnDisk(const QString &a, const QString &b)
 
 QString ProjectChatIdentity::filePath(const QString &folder)
 {
-    return QDir(folder).filePath(QStringLiteral(".corvid/chat_identity.json"));
+    return QDir(folder).filePath(kIdentityFile);
 }
 
 ProjectChatIdentity ProjectChatIdentity::resolve(const QString &folder)
@@ -97,16 +114,19 @@ ProjectChatIdentity ProjectChatIdentity::resolve(const QString &folder)
                              << ProjectChatIdentity::filePath(folder);
         return identity;
     }
-    const bool known = reading == Reading::Read;
-    if (known && stored.folder == folder) {
+    // Only an identity this machine wrote is taken as it is; one written elsewhere is a copy's.
+    const bool known = reading == Reading::Read && stored.seal == sealOf(stored);
+    // The same folder, also by another spelling (a symbolic link): its one identity stays. A file of an older
+    // version, which wrote no seal, keeps its id there, but not the folders it names as earlier ones.
+    const bool olderVersion = reading == Reading::Read && stored.seal.isEmpty();
+    if ((known || olderVersion) && (stored.folder == folder || sameFolderOnDisk(stored.folder, folder))) {
+        if (!known) {
+            stored.earlierFolders.clear();
+            writeStored(folder, stored);  // sealed from now on where the folder can be written
+        }
         identity.m_id = stored.id;
-        identity.m_folders += stored.earlierFolders;
-        return identity;
-    }
-    // The same folder by another spelling (a symbolic link): its one identity stays as it is.
-    if (known && sameFolderOnDisk(stored.folder, folder)) {
-        identity.m_id = stored.id;
-        identity.m_folders.append(stored.folder);
+        if (stored.folder != folder)
+            identity.m_folders.append(stored.folder);
         identity.m_folders += stored.earlierFolders;
         return identity;
     }

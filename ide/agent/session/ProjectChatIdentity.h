@@ -9,8 +9,11 @@
 // recorded in), so that a moved or renamed folder keeps its chats; a copy
 // carries the same file, but the folder it names still exists and holds the
 // same id, so the copy takes a new identity and starts without chats; the same
-// folder reached by another spelling (a symbolic link) is no copy. The folders
-// are given as the sessions record them ("/" separators, no trailing one).
+// folder reached by another spelling (a symbolic link) is no copy. An identity
+// is sealed with this machine's id: one written on another machine is a copy's
+// and names no earlier folder of this one. A linked .corvid or identity file,
+// or one that is no regular file, is left unread. The folders are given as the
+// sessions record them ("/" separators, no trailing one).
 class ProjectChatIdentity
 {
 public:

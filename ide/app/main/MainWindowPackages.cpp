@@ -23,6 +23,7 @@ const char *const kPackageFilter = QT_TRANSLATE_NOOP("MainWindow", "Project Pack
 const QString kPackageExtension = QStringLiteral(".QvProjzip");
 constexpr int kProgressSteps = 1000;
 constexpr qint64 kProgressShownFrom = 4ll * 1024 * 1024;
+constexpr int kProgressShownFromEntries = 1000;
 
 struct PublishInfo
 {
@@ -138,10 +139,13 @@ void MainWindow::on_actionImportProjectPackage_triggered()
     progressDialog.setMinimumDuration(0);
     progressDialog.setAutoReset(false);
     progressDialog.reset();
-    const ExtractionProgress progress = [&progressDialog](qint64 done, qint64 total) {
-        if (total < kProgressShownFrom)
+    const ExtractionProgress progress = [&progressDialog](const ExtractionStep &step) {
+        if (step.bytes < kProgressShownFrom && step.entries < kProgressShownFromEntries)
             return true;
-        progressDialog.setValue(int(done * kProgressSteps / total));
+        // Many small entries take their time as a few large ones do: both shares count.
+        const double entries = step.entries > 0 ? double(step.entriesDone) / step.entries : 1.0;
+        const double bytes = step.bytes > 0 ? double(step.bytesDone) / step.bytes : 1.0;
+        progressDialog.setValue(int((entries + bytes) / 2 * kProgressSteps));
         return !progressDialog.wasCanceled();
     };
     const auto check = [&](const QString &password) {

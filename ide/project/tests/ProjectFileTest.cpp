@@ -239,17 +239,18 @@ TEST_F(ProjectFile, SmallAndUnusualProjectFiles)
     ASSERT_EQ(opened->hmiDevices.size(), 1u);
     EXPECT_EQ(opened->hmiDevices.front()->productCode, 0u);
 
-    struct BrokenCase { const char *content; const char *message; };
+    struct BrokenCase { const char *content; QString message; };
     const BrokenCase broken[] = {
         {"<root><devices/></root>", "Error|Open file format error"},
-        {"<root><project_info>", "Error|Open file format error"},
+        {"<root><project_info>", "Error|Open file format error: " + QDir::toNativeSeparators(temp.filePath("PRJ/Project.xml"))
+                                     + " (line 1, column 21: unexpected end of file)"},
     };
     for (const BrokenCase &c : broken) {
         writeAll(temp.filePath("PRJ/Project.xml"), c.content);
         ModalAnswerer answerer;
         auto failed = newProject();
         EXPECT_FALSE(failed->openProject(temp.path()));
-        EXPECT_EQ(answerer.texts, QStringList({c.message}));
+        EXPECT_EQ(answerer.texts, QStringList({c.message})) << answerer.texts.join('\n').toStdString();
     }
     QDir(temp.filePath("PRJ")).removeRecursively();
     ModalAnswerer answerer;

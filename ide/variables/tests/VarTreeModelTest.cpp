@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QTest>
 
 namespace K = PLC_TypeKind;
 
@@ -251,6 +252,20 @@ TEST_F(VarTableTest, CopiedMemberRowPastesAsATopLevelRowOfTheMemberType)
     // Another table's format does not paste.
     pasteRowsFromClipboard(model, 2, QStringLiteral("FBVarTreeModel"), QModelIndex());
     EXPECT_EQ(model->rowCount(), 2);
+}
+
+TEST_F(VarTableTest, ARowWhoseCommentHoldsAManualLineBreakIsCopiedAndPastedByKeys)
+{
+    // U+000B is the manual line break of texts copied from word processors.
+    const QString comment = QStringLiteral("first line") + QChar(0x0b) + QStringLiteral("second line");
+    addVar(QStringLiteral("note"), QStringLiteral("D0"), PLC_DataType(K::Int));
+    model->setData(cell(0, model->descriptionTitle), comment);
+    view->show();
+    selectRows({0});
+    QTest::keyClick(view->viewport(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(view->viewport(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(columnTexts(model->descriptionTitle), (QStringList{comment, comment}));
 }
 
 TEST_F(VarTableTest, AutoNumberingAndPlainEditsOfAddresses)

@@ -23,6 +23,7 @@
 #include <agent/tools/tests/AiTextBlock.h>
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
+#include <foundation/files/tests/FifoWatch.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -54,6 +55,8 @@
 #include <QUuid>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -476,6 +479,20 @@ protected:
         dialog = triggerAiAction(*window);
         ChartSessionPane *pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
         return pane && waitFor([pane] { return !pane->historyLoading; }, 5000) ? pane : nullptr;
+    }
+    // The session of a new project's chat after one turn answered "Noted.", the project closed; empty on failure.
+    QString sessionOfOneNotedTurn(const QString &folderName, const QString &text)
+    {
+        ChartSessionPane *pane = openChat(folderName);
+        if (!pane || !server.push(streamed({"Noted."}, 0)))
+            return QString();
+        QTest::keyClicks(pane->composer(), text);
+        sendWithEnter(pane);
+        const bool answered = waitFor([pane] { return !pane->agentChart()->isBusy() && !pane->session()->messages().isEmpty()
+                                                   && pane->session()->messages().last().toObject().value("role").toString()
+                                                          == "assistant"; }, 20000);
+        const QString session = pane->sessionId();
+        return answered && window->closeProject(false) ? session : QString();
     }
     // The project in the folder opened again after it was closed, and its chat.
     ChartSessionPane *reopenChat(const QString &folder)
@@ -1643,18 +1660,50 @@ TEST_F(ChatRoadTurns, ACopyOfTheProjectFolderHasAChatOfItsOwn)
     EXPECT_EQ(dialog->findChild<QListWidget *>("ChartSessionHistoryList")->count(), 1);
 }
 
+// A received folder's .corvid holding a FIFO, or linked to another project's, neither holds the chat nor takes
+// that project's chats: the received project starts its own, and the other keeps its history.
+TEST_F(ChatRoadTurns, AnIdentityThatIsAFifoOrALinkLeavesTheChatAnsweringAndTheOtherProjectItsChats)
+{
+    const QString session = sessionOfOneNotedTurn("line", "Remember the pump of line 1");
+    ASSERT_FALSE(session.isEmpty());
+    const QString original = QDir::cleanPath(projectFolder);
+
+    const QList<QPair<const char *, std::function<bool(const QString &corvid)>>> plants = {
+        {"a FIFO", [](const QString &corvid) {
+             QFile::remove(corvid + "/chat_identity.json");
+             return QDir().mkpath(corvid) && ::mkfifo(QFile::encodeName(corvid + "/chat_identity.json").constData(), 0600) == 0;
+         }},
+        {"a link to the other project's .corvid", [&original](const QString &corvid) {
+             return QDir(corvid).removeRecursively() && QFile::link(original + "/.corvid", corvid);
+         }},
+    };
+    for (const auto &plant : plants) {
+        const QString received = box.filePath("received");
+        ASSERT_TRUE(copyFolderFiles(original, received));
+        ASSERT_TRUE(plant.second(received + "/.corvid")) << plant.first;
+        FifoWatch watch(received + "/.corvid/chat_identity.json");
+        ChartSessionPane *inReceived = reopenChat(received + QLatin1Char('/'));
+        EXPECT_FALSE(watch.stop()) << plant.first << ": the chat waited on the identity file";
+        ASSERT_TRUE(inReceived) << plant.first;
+        auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+        ASSERT_EQ(list->count(), 1) << plant.first;
+        EXPECT_EQ(list->item(0)->text(), "New chat") << plant.first;
+        EXPECT_NE(inReceived->sessionId(), session) << plant.first;
+        ASSERT_TRUE(window->closeProject(false));
+
+        ChartSessionPane *back = reopenChat(original + QLatin1Char('/'));
+        ASSERT_TRUE(back) << plant.first;
+        EXPECT_EQ(back->sessionId(), session) << plant.first;
+        EXPECT_TRUE(userShell(back, "Remember the pump of line 1")) << plant.first;
+        ASSERT_TRUE(window->closeProject(false));
+        ASSERT_TRUE(QDir(received).removeRecursively());
+    }
+}
+
 TEST_F(ChatRoadTurns, AMovedOrRenamedProjectFolderKeepsItsChats)
 {
-    ChartSessionPane *pane = openChat("line");
-    ASSERT_TRUE(pane);
-    ASSERT_TRUE(server.push(streamed({"Noted."}, 0)));
-    QTest::keyClicks(pane->composer(), "Remember the pump of line 1");
-    sendWithEnter(pane);
-    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy() && !pane->session()->messages().isEmpty()
-                                      && pane->session()->messages().last().toObject().value("role").toString()
-                                             == "assistant"; }, 20000));
-    const QString session = pane->sessionId();
-    ASSERT_TRUE(window->closeProject(false));
+    const QString session = sessionOfOneNotedTurn("line", "Remember the pump of line 1");
+    ASSERT_FALSE(session.isEmpty());
 
     // Renamed in place, then moved into another folder.
     QString folder = QDir::cleanPath(projectFolder);

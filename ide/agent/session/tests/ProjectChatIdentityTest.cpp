@@ -1,6 +1,7 @@
 // The identity a project folder keeps for its chats, over real folders: moved
 // or renamed it keeps its chats, a copy starts its own.
 #include <agent/session/ProjectChatIdentity.h>
+#include <foundation/files/tests/FifoWatch.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,27 +163,29 @@ TEST(ProjectChatIdentity, AnOversizedIdentityIsLeftAndEarlierFoldersAreBounded)
     EXPECT_EQ(file.readAll(), huge) << "the file is not lost";
     file.close();
 
-    // Moved from a folder that is gone, with a long history of earlier folders, newest first.
-    QJsonArray earlier;
-    for (int i = 0; i < 100; ++i)
-        earlier.append(QDir::cleanPath(box.filePath(QStringLiteral("gone %1").arg(i))));
-    const QString gone = QDir::cleanPath(box.filePath("gone"));
-    const QByteArray history =
-        QJsonDocument(QJsonObject{{"id", "moved-id"}, {"folder", gone}, {"earlier_folders", earlier}}).toJson();
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(history), history.size());
-    file.close();
+    // Moved from folder to folder on this machine: a long history of earlier folders, newest first.
+    ASSERT_TRUE(QFile::remove(path));
+    QStringList places;
+    for (int i = 0; i < 100; ++i) {
+        places.prepend(QDir::cleanPath(box.filePath(QStringLiteral("gone %1").arg(i))));
+        ASSERT_TRUE(places.size() == 1 ? QDir().rename(folder, places.first())
+                                       : QDir().rename(places.at(1), places.first()));
+        ASSERT_FALSE(ProjectChatIdentity::resolve(places.first()).id().isEmpty());
+    }
+    const QString gone = places.first();
+    const QString movedId = ProjectChatIdentity::resolve(gone).id();
+    ASSERT_TRUE(QDir().rename(gone, folder));
     const ProjectChatIdentity moved = ProjectChatIdentity::resolve(folder);
-    EXPECT_EQ(moved.id(), "moved-id");
+    EXPECT_EQ(moved.id(), movedId);
     EXPECT_TRUE(moved.owns(sessionOf(gone)));
-    EXPECT_TRUE(moved.owns(sessionOf(earlier.at(0).toString())));
-    EXPECT_FALSE(moved.owns(sessionOf(earlier.at(99).toString())));
+    EXPECT_TRUE(moved.owns(sessionOf(places.at(1))));
+    EXPECT_FALSE(moved.owns(sessionOf(places.last())));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray kept = QJsonDocument::fromJson(file.readAll()).object().value("earlier_folders").toArray();
     file.close();
     EXPECT_EQ(kept.size(), 32);
     EXPECT_EQ(kept.first().toString(), gone);
-    EXPECT_EQ(ProjectChatIdentity::resolve(folder).id(), "moved-id") << "what is written reads back";
+    EXPECT_EQ(ProjectChatIdentity::resolve(folder).id(), movedId) << "what is written reads back";
 }
 
 TEST(ProjectChatIdentity, AFolderWhereNoIdentityCanBeWrittenTellsChatsByFolderAlone)
@@ -194,4 +202,103 @@ TEST(ProjectChatIdentity, AFolderWhereNoIdentityCanBeWrittenTellsChatsByFolderAl
     EXPECT_TRUE(identity.id().isEmpty());
     EXPECT_TRUE(identity.owns(sessionOf(folder, "some-id")));
     EXPECT_FALSE(identity.owns(sessionOf(box.filePath("Other"))));
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A received folder's .corvid may be a link out, or hold a FIFO or a link to another project's identity: none is
+// read, waited on or written through, and the folder's chats are told by the folder alone.
+TEST(ProjectChatIdentity, ALinkedOrSpecialIdentityFileIsLeftUnread)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString other = QDir::cleanPath(box.filePath("Other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QString otherId = ProjectChatIdentity::resolve(other).id();
+    const QByteArray otherFile = fileBytes(ProjectChatIdentity::filePath(other));
+    ASSERT_FALSE(otherFile.isEmpty());
+    const QString outside = QDir::cleanPath(box.filePath("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &corvid)> plant;
+    };
+    const QList<Case> cases = {
+        {"a FIFO", [](const QString &corvid) {
+             return QDir().mkpath(corvid) && ::mkfifo(QFile::encodeName(corvid + "/chat_identity.json"), 0600) == 0;
+         }},
+        {"a .corvid linked to a folder outside", [&](const QString &corvid) { return QFile::link(outside, corvid); }},
+        {"a link to another project's identity", [&](const QString &corvid) {
+             return QDir().mkpath(corvid) && QFile::link(ProjectChatIdentity::filePath(other), corvid + "/chat_identity.json");
+         }},
+    };
+    for (const Case &c : cases) {
+        const QString folder = QDir::cleanPath(box.filePath("Received"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(c.plant(folder + "/.corvid")) << c.name;
+        FifoWatch watch(folder + "/.corvid/chat_identity.json");
+        const ProjectChatIdentity identity = ProjectChatIdentity::resolve(folder);
+        EXPECT_FALSE(watch.stop()) << c.name << ": the identity was waited on";
+        EXPECT_TRUE(identity.id().isEmpty()) << c.name;
+        EXPECT_FALSE(identity.owns(sessionOf(other, otherId))) << c.name;
+        EXPECT_TRUE(identity.owns(sessionOf(folder))) << c.name;
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << c.name;
+        EXPECT_EQ(fileBytes(ProjectChatIdentity::filePath(other)), otherFile) << c.name;
+        const QFileInfo planted(folder + (c.name == cases.at(1).name ? "/.corvid" : "/.corvid/chat_identity.json"));
+        EXPECT_TRUE(planted.isSymLink() || !planted.isFile()) << c.name << ": left as it is";
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    EXPECT_EQ(ProjectChatIdentity::resolve(other).id(), otherId);
+}
+
+// Copies received from another machine carry its identity: each starts its own chats here, and the folders the
+// file names as earlier ones claim nothing. A file of an older version keeps its id in its own folder.
+TEST(ProjectChatIdentity, AnIdentityWrittenOnAnotherMachineIsACopys)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    const QString victim = QDir::cleanPath(box.filePath("Victim"));
+    const auto plant = [](const QString &folder, const QJsonObject &root) {
+        const QString path = ProjectChatIdentity::filePath(folder);
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+            && file.write(QJsonDocument(root).toJson()) > 0;
+    };
+    const QJsonObject elsewhere{{"id", "from-elsewhere"}, {"folder", "/elsewhere/Plant"},
+                                {"earlier_folders", QJsonArray{victim}}, {"seal", QString(64, 'a')}};
+    const QString first = QDir::cleanPath(box.filePath("Plant A"));
+    const QString second = QDir::cleanPath(box.filePath("Plant B"));
+    ASSERT_TRUE(plant(first, elsewhere));
+    ASSERT_TRUE(plant(second, elsewhere));
+    const ProjectChatIdentity a = ProjectChatIdentity::resolve(first);
+    const ProjectChatIdentity b = ProjectChatIdentity::resolve(second);
+    EXPECT_FALSE(a.id().isEmpty());
+    EXPECT_NE(a.id(), "from-elsewhere");
+    EXPECT_NE(b.id(), a.id());
+    EXPECT_FALSE(a.owns(sessionOf(second, b.id())));
+    EXPECT_FALSE(a.hasBeenAt(victim));
+    EXPECT_FALSE(a.owns(sessionOf(victim)));
+    EXPECT_EQ(ProjectChatIdentity::resolve(first).id(), a.id()) << "its own from now on";
+
+    const QString older = QDir::cleanPath(box.filePath("Plant older"));
+    ASSERT_TRUE(plant(older, {{"id", "older-id"}, {"folder", older}, {"earlier_folders", QJsonArray{victim}}}));
+    const ProjectChatIdentity kept = ProjectChatIdentity::resolve(older);
+    EXPECT_EQ(kept.id(), "older-id");
+    EXPECT_FALSE(kept.hasBeenAt(victim));
+    const QString renamed = QDir::cleanPath(box.filePath("Plant older renamed"));
+    ASSERT_TRUE(QDir().rename(older, renamed));
+    const ProjectChatIdentity moved = ProjectChatIdentity::resolve(renamed);
+    EXPECT_EQ(moved.id(), "older-id") << "sealed when it was read in its own folder";
+    EXPECT_TRUE(moved.hasBeenAt(older));
+    EXPECT_FALSE(moved.hasBeenAt(victim));
 }

@@ -7,6 +7,7 @@
 
 #include "IdeFixture.h"
 
+#include <PrintQt.h>
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -136,7 +137,11 @@ TEST_F(HostileProject, DeeplyNestedFilesAreRefusedAsFormatErrors)
     {
         const QString folder = copyOfTemplate(QStringLiteral("deep-project"), {{QStringLiteral("<project_info"), deep + QStringLiteral("<project_info")}});
         MainWindow window;
-        EXPECT_EQ(openThroughMenu(window, folder), QStringList{"Error|Open file format error"});
+        const QStringList opened = openThroughMenu(window, folder);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.first().startsWith("Error|Open file format error: " + folder + "/PRJ/Project.xml (line "))
+            << opened.first().toStdString();
+        EXPECT_TRUE(opened.first().endsWith(": elements nested deeper than 256 levels)")) << opened.first().toStdString();
         EXPECT_FALSE(window.project());
     }
     {
@@ -148,6 +153,51 @@ TEST_F(HostileProject, DeeplyNestedFilesAreRefusedAsFormatErrors)
         ASSERT_TRUE(window.project());
         EXPECT_TRUE(window.closeProject(false));
     }
+}
+
+TEST_F(HostileProject, ProjectFilesTheDomReadsOpenAsBeforeAndARefusalSaysWhereAndWhy)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray from;
+        QByteArray to;
+        QString comment;
+    };
+    const QList<Case> cases = {
+        {"a manual line break", "<project_info>", "<project_info><comment>one\x0btwo</comment>",
+         QStringLiteral("one") + QChar(0x0b) + QStringLiteral("two")},
+        {"a byte that is not UTF-8", "<project_info>", "<project_info><comment>one \xff two</comment>",
+         QStringLiteral("one ") + QChar(QChar::ReplacementCharacter) + QStringLiteral(" two")},
+        {"an undeclared entity", "<project_info>", "<project_info><comment>one &nbsp; two</comment>",
+         QStringLiteral("one  two")},
+        {"a duplicate attribute", "<project_info>", "<project_info note=\"1\" note=\"2\"><comment>one</comment>",
+         QStringLiteral("one")},
+        {"XML 1.1", "<?xml version=\"1.0\"", "<?xml version=\"1.1\"", QString()},
+        {"an unknown encoding name", "encoding=\"UTF-8\"", "encoding=\"bogus\"", QString()},
+    };
+    for (const Case &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("readable"));
+        const QString xml = folder + QStringLiteral("/PRJ/Project.xml");
+        QByteArray text;
+        ASSERT_TRUE(readFileBytes(xml, text));
+        ASSERT_TRUE(text.contains(c.from)) << c.name;
+        ASSERT_TRUE(writeFileBytes(xml, text.replace(c.from, c.to)));
+        MainWindow window;
+        const QStringList opened = openThroughMenu(window, folder);
+        EXPECT_TRUE(opened.isEmpty()) << c.name << ": " << opened.join('\n').toStdString();
+        ASSERT_TRUE(window.project()) << c.name;
+        EXPECT_EQ(window.project()->comment, c.comment) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    const QString folder = copyOfTemplate(QStringLiteral("cut"));
+    const QString xml = folder + QStringLiteral("/PRJ/Project.xml");
+    ASSERT_TRUE(writeFileBytes(xml, "<?xml version=\"1.0\"?>\n<root>\n<project_info>\n"));
+    MainWindow window;
+    EXPECT_EQ(openThroughMenu(window, folder),
+              QStringList{"Error|Open file format error: " + xml + " (line 4, column 1: unexpected end of file)"});
+    EXPECT_FALSE(window.project());
 }
 
 TEST_F(HostileProject, ManyMissingBlocksAreNamedInTheOneSummary)

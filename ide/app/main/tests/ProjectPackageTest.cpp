@@ -29,6 +29,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDataStream>
 
 namespace {
 
@@ -129,18 +130,19 @@ void trigger(MainWindow &window, const char *action)
     window.findChild<QAction *>(QLatin1String(action))->trigger();
 }
 
-// One entry of a zip written by another program: text, that many zero bytes, or a symbolic link.
+// One entry of a zip written by another program: text, that many zero or random bytes, or a symbolic link.
 struct ZipEntry
 {
     ZipEntry(const QString &entryName, const QByteArray &entryText = {}, qint64 zeroBytes = 0,
-             const QString &linkTarget = {})
-        : name(entryName), text(entryText), zeros(zeroBytes), link(linkTarget)
+             const QString &linkTarget = {}, qint64 randomBytes = 0)
+        : name(entryName), text(entryText), zeros(zeroBytes), link(linkTarget), random(randomBytes)
     {
     }
     QString name;
     QByteArray text;
     qint64 zeros;
     QString link;
+    qint64 random;
 };
 
 // A package around a zip that Python's zipfile writes with the entries deflated, as any zip tool may;
@@ -148,7 +150,7 @@ struct ZipEntry
 QString craftPackage(const QString &file, const QList<ZipEntry> &entries)
 {
     static const char *script = R"(
-import json, sys, warnings, zipfile
+import json, os, sys, warnings, zipfile
 warnings.simplefilter("ignore")
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     for e in json.load(sys.stdin):
@@ -159,12 +161,14 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
             info.external_attr = 0o120777 << 16
             z.writestr(info, e["link"])
         else:
-            z.writestr(info, bytes(e["zeros"]) if e["zeros"] else e["text"].encode())
+            z.writestr(info, bytes(e["zeros"]) if e["zeros"] else os.urandom(e["random"]) if e["random"]
+                       else e["text"].encode())
 )";
     QJsonArray list;
     for (const ZipEntry &entry : entries)
         list.append(QJsonObject{{"name", entry.name}, {"text", QString::fromUtf8(entry.text)},
-                                {"zeros", double(entry.zeros)}, {"link", entry.link}});
+                                {"zeros", double(entry.zeros)}, {"link", entry.link},
+                                {"random", double(entry.random)}});
     const QString zipPath = file + QStringLiteral(".zip");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), zipPath});
@@ -349,6 +353,8 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
         {"a symbolic link", {"PRJ/passwords", {}, 0, "/etc/passwd"}, R"(refused entry "PRJ/passwords")"},
         {"a second entry of one name", {"PRJ/Project.xml", kProjectXml}, "two entries have the same name"},
         {"a file where a folder is", {"PRJ/Project.xml/inner", "x"}, "cannot write PRJ/Project.xml/inner"},
+        {"an entry 40 folders deep", {"PRJ/" + QString("d/").repeated(39) + "x", "x"},
+         "entry PRJ/" + QString("d/").repeated(39) + "x lies 41 levels deep, more than 32"},
     };
     for (const Case &c : cases) {
         const QString package = craftPackage(packages + "/Plant.QvProjzip", {{"PRJ/Project.xml", kProjectXml}, c.entry});
@@ -388,37 +394,81 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
     EXPECT_EQ(window.project(), nullptr);
 }
 
+// The zip of nothing but an end record (in its Zip64 form) that declares a million entries.
+QByteArray endRecordOfAMillionEntries()
+{
+    QByteArray zip;
+    QDataStream out(&zip, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    // The Zip64 end record: its size, versions, disks, the entries on this disk and in all, the directory's size
+    // and place.
+    out << quint32(0x06064b50) << quint64(44) << quint16(45) << quint16(45) << quint32(0) << quint32(0)
+        << quint64(1000000) << quint64(1000000) << quint64(0) << quint64(0);
+    // Its locator: the disk, its place, the number of disks.
+    out << quint32(0x07064b50) << quint32(0) << quint64(0) << quint32(1);
+    // The end record, every field of it handed to the Zip64 one.
+    out << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(0xffff) << quint16(0xffff)
+        << quint32(0xffffffff) << quint32(0xffffffff) << quint16(0);
+    return zip;
+}
+
 TEST_F(ProjectPackage, APackageUnpackingToFarMoreThanItsSizeIsRefused)
 {
     const QString packages = mkdir("bomb");
-    const QString package = craftPackage(packages + "/Plant.QvProjzip",
-                                         {{"PRJ/Project.xml", kProjectXml},
-                                          {"PRJ/fill1.bin", {}, 40ll << 20},
-                                          {"PRJ/fill2.bin", {}, 40ll << 20}});
-    if (package.isEmpty())
-        GTEST_SKIP() << "/usr/bin/python3 cannot be run";
-    const qint64 size = QFileInfo(package).size();
-    MainWindow window;
-    ImportScript script;
-    script.package = package;
-    ModalAnswerer answerer(script.handler());
-    trigger(window, "actionImportProjectPackage");
-    const qint64 zipSize = size - archiveMagic.size();
-    EXPECT_TRUE(answerer.texts.contains(QStringLiteral("Error|The project package was refused: archive of %1 bytes "
-                                                       "unpacks to %2 bytes, more than 100 times its size")
-                                            .arg(zipSize)
-                                            .arg((80ll << 20) + kProjectXml.size())))
-        << answerer.texts.join(" / ").toStdString();
-    EXPECT_EQ(window.project(), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(packages + "/Plant"));
+    struct Case
+    {
+        const char *name;
+        QList<ZipEntry> entries;  // none: the end record of a million entries
+        QString opening;          // of the refusal, "%1" the zip's size
+        QString ending;
+    };
+    const QList<Case> cases = {
+        {"filler", {{"PRJ/Project.xml", kProjectXml}, {"PRJ/fill1.bin", {}, 40ll << 20}, {"PRJ/fill2.bin", {}, 40ll << 20}},
+         "archive of %1 bytes unpacks to " + QString::number((80ll << 20) + kProjectXml.size())
+             + " bytes, more than 100 times its size",
+         QString()},
+        // The whole archive unpacks to 21 times its size.
+        {"filler beside random bytes",
+         {{"PRJ/Project.xml", kProjectXml}, {"PRJ/noise.bin", {}, 0, {}, 1ll << 20}, {"PRJ/fill.bin", {}, 20ll << 20}},
+         "entry PRJ/fill.bin of ", " bytes unpacks to 20971520 bytes, more than 100 times its size"},
+        {"a million entries", {}, "1000000 entries, more than 10000", QString()},
+    };
+    for (const Case &c : cases) {
+        const QString file = packages + "/Plant.QvProjzip";
+        if (c.entries.isEmpty())
+            ASSERT_TRUE(writeFileBytes(file, buildArchiveContainer(endRecordOfAMillionEntries(), QByteArray())));
+        else if (craftPackage(file, c.entries).isEmpty())
+            GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+        const qint64 zipSize = QFileInfo(file).size() - archiveMagic.size();
+        MainWindow window;
+        ImportScript script;
+        script.package = file;
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionImportProjectPackage");
+        const QString opening = "Error|The project package was refused: " + c.opening.arg(zipSize);
+        const QStringList refused = answerer.texts.filter("Error|");
+        ASSERT_EQ(refused.size(), 1) << c.name << ": " << answerer.texts.join(" / ").toStdString();
+        EXPECT_TRUE(refused.first().startsWith(opening) && refused.first().endsWith(c.ending))
+            << c.name << ": " << refused.first().toStdString();
+        EXPECT_EQ(window.project(), nullptr) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(packages + "/Plant")) << c.name;
+    }
 }
 
-// A package that takes a moment shows its unpacking; Cancel stops it and leaves no folder.
+// A package that takes a moment, by its bytes or by its many small entries, shows its unpacking; Cancel stops it
+// and leaves no folder.
 TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
 {
-    const QString packages = mkdir("large");
-    const QString package = craftPackage(packages + "/Plant.QvProjzip",
-                                         {{"PRJ/Project.xml", kProjectXml}, {"PRJ/image.bmp", {}, 12ll << 20}});
+    QList<ZipEntry> manySmall{{"PRJ/Project.xml", kProjectXml}};
+    for (int i = 0; i < 2000; ++i)
+        manySmall.append({QStringLiteral("GLOBAL/docs/part%1/note%2.txt").arg(i / 100).arg(i), "x"});
+    const QList<QPair<QString, QList<ZipEntry>>> kinds = {
+        {"large", {{"PRJ/Project.xml", kProjectXml}, {"PRJ/image.bmp", {}, 12ll << 20}}},
+        {"many", manySmall},
+    };
+    for (const auto &kind : kinds) {
+    const QString packages = mkdir(kind.first);
+    const QString package = craftPackage(packages + "/Plant.QvProjzip", kind.second);
     if (package.isEmpty())
         GTEST_SKIP() << "/usr/bin/python3 cannot be run";
     for (const bool cancel : {true, false}) {
@@ -454,9 +504,13 @@ TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
         EXPECT_EQ(QFileInfo::exists(packages + "/Plant"), !cancel);
         EXPECT_EQ(answerer.texts.filter("Error|"), QStringList());
         if (!cancel) {
-            EXPECT_EQ(QFileInfo(packages + "/Plant/PRJ/image.bmp").size(), 12ll << 20);
+            if (kind.first == "large")
+                EXPECT_EQ(QFileInfo(packages + "/Plant/PRJ/image.bmp").size(), 12ll << 20);
+            else
+                EXPECT_TRUE(QFileInfo::exists(packages + "/Plant/GLOBAL/docs/part19/note1999.txt"));
             EXPECT_TRUE(window.closeProject(false));
         }
+    }
     }
 }
 

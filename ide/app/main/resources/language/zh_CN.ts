@@ -6322,6 +6322,10 @@ What would you like to do?</source>
         <translation>打开的文件格式错误</translation>
     </message>
     <message>
+        <source>Open file format error: %1 (line %2, column %3: %4)</source>
+        <translation>打开的文件格式错误：%1（第 %2 行，第 %3 列：%4）</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
