@@ -124,8 +124,10 @@ SecretRead readOrMakeSecret(const QString &path)
     read.secret = ensurePrivateSecret(path, name, &read.problem);
     if (!read.problem.isEmpty())
         read.notice.clear();
-    else
+    else if (present)
         qWarning("Credential key: %s", qPrintable(read.notice));
+    else
+        qInfo("Credential key: %s", qPrintable(read.notice));
     return read;
 }
 
