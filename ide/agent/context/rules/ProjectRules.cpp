@@ -12,8 +12,12 @@ void gatherFolder(const QDir &root, const QString &relative, ProjectRules &rules
     const QDir dir(root.filePath(relative));
     if (!dir.exists())
         return;
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.mdc"), QStringLiteral("*.md")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    // A link would put a file from outside the project (a key, another project's text) into what the model is sent.
+    const QString inside = root.canonicalPath() + QLatin1Char('/');
+    if (!dir.canonicalPath().startsWith(inside))
+        return;
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.mdc"), QStringLiteral("*.md")},
+                                                  QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     QStringList texts;
     int total = rules.text.toUtf8().size();
     for (const QFileInfo &info : files) {

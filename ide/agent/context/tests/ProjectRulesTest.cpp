@@ -60,3 +60,20 @@ TEST(ProjectRules, EachFileAndAllOfThemAreBounded)
     EXPECT_TRUE(rules.text.contains("[a-long.md]\n" + QString(ProjectRules::maxFileBytes, 'a') + "\n\n---"));
     EXPECT_TRUE(rules.text.endsWith("[d.md]\nshort"));
 }
+
+// Rules are the project's own files: a link in a rules folder, or a rules folder that is a link, reads nothing from
+// outside the project.
+TEST(ProjectRules, LinksReadNothingFromOutsideTheProject)
+{
+    QTemporaryDir outside;
+    put(outside.filePath("secret.md"), "a key of the user");
+    put(outside.filePath("rules/other.md"), "another project's rule");
+    QTemporaryDir dir;
+    put(dir.filePath(".corvid/rules/own.md"), "own rule");
+    ASSERT_TRUE(QFile::link(outside.filePath("secret.md"), dir.filePath(".corvid/rules/style.md")));
+    QDir().mkpath(dir.filePath(".cursor"));
+    ASSERT_TRUE(QFile::link(outside.filePath("rules"), dir.filePath(".cursor/rules")));
+    const ProjectRules rules = gatherProjectRules(dir.path());
+    EXPECT_EQ(rules.text, "[own.md]\nown rule");
+    EXPECT_EQ(rules.files, QStringList{".corvid/rules/own.md"});
+}

@@ -568,13 +568,13 @@ TEST_F(SettingsDialog, KeysThatNoLongerReadAreNamedAndADamagedKeyFileIsKeptAside
 }
 
 // A key file that is refused says why, in the note and when a key is entered: a link (to another account's file),
-// a file of another account, a key folder of another account.
+// a file of another account, a key folder of another account, a folder in the key file's place.
 TEST_F(SettingsDialog, ARefusedKeyFileIsNamedWithItsOwnReason)
 {
     const QuorvantisTest::OtherAccount other;
     if (!other.available())
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
-    enum Refusal { Link, OtherOwner, OtherFolder };
+    enum Refusal { Link, OtherOwner, OtherFolder, NotAFile };
     struct Case
     {
         const char *name;
@@ -585,6 +585,7 @@ TEST_F(SettingsDialog, ARefusedKeyFileIsNamedWithItsOwnReason)
         {"link", Link, "is a link, not a file of the user's own"},
         {"another account's file", OtherOwner, "belongs to another account"},
         {"another account's folder", OtherFolder, "is not a folder of this user"},
+        {"a folder in its place", NotAFile, "is not a file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -608,6 +609,10 @@ TEST_F(SettingsDialog, ARefusedKeyFileIsNamedWithItsOwnReason)
         case OtherFolder:
             ASSERT_TRUE(QFile::remove(keyFile));
             ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), other.uid(), other.uid()), 0);
+            break;
+        case NotAFile:
+            ASSERT_TRUE(QFile::remove(keyFile));
+            ASSERT_TRUE(QDir().mkdir(keyFile));
             break;
         }
 
