@@ -5,6 +5,7 @@
 #include <agent/settings/AiAgentSettingsDialog.h>
 #include <agent/settings/CredentialCipher.h>
 #include <app/Global.h>
+#include <foundation/files/FileBytes.h>
 #include <frames/tests/ModalAnswerer.h>
 
 #include <MissingPeer.h>
@@ -493,17 +494,8 @@ private:
 
 QByteArray fileText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeOwnerOnly(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QByteArray bytes;
+    return readFileBytes(path, bytes) ? bytes : QByteArray();
 }
 
 } // namespace
@@ -536,7 +528,7 @@ TEST_F(SettingsDialog, KeysThatNoLongerReadAreNamedAndADamagedKeyFileIsKeptAside
         if (c.keyFile.isEmpty())
             ASSERT_TRUE(QFile::remove(keyFile));
         else
-            writeOwnerOnly(keyFile, c.keyFile);
+            ASSERT_TRUE(writeOwnerOnlyFileBytes(keyFile, c.keyFile));
 
         AiAgentSettingsDialog dialog(&settings, "", nullptr);
         dialog.show();
@@ -597,7 +589,7 @@ TEST_F(SettingsDialog, ARefusedKeyFileIsNamedWithItsOwnReason)
         switch (c.refusal) {
         case Link: {
             const QString elsewhere = config.filePath("others-credentials.ini");
-            writeOwnerOnly(elsewhere, before);
+            ASSERT_TRUE(writeOwnerOnlyFileBytes(elsewhere, before));
             ASSERT_EQ(::chown(QFile::encodeName(elsewhere).constData(), other.uid(), other.uid()), 0);
             ASSERT_TRUE(QFile::remove(keyFile));
             ASSERT_TRUE(QFile::link(elsewhere, keyFile));
