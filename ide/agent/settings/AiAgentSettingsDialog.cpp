@@ -319,6 +319,8 @@ QWidget *AiAgentSettingsDialog::buildAgentTab()
     m_projectRulesBox = new QCheckBox(tr("Auto-mount project .corvid/rules / .cursor/rules"), plugins);
     m_projectRulesBox->setObjectName(QStringLiteral("projectRulesBox"));
     m_projectRulesBox->setChecked(true);
+    m_projectRulesBox->setToolTip(tr("A project's rules are used only once you accepted them for that project in the "
+                                     "chat; a changed rule file needs a new acceptance."));
     form->addRow(m_projectRulesBox);
     m_trustedBox = new QCheckBox(tr("Load only trusted MCP plugins"), plugins);
     m_trustedBox->setObjectName(QStringLiteral("trustedBox"));

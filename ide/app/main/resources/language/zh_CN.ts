@@ -4418,6 +4418,10 @@ The assistant uses the models of your own: open Settings in the account menu, ad
 <context>
     <name>AiAgentSettingsDialog</name>
     <message>
+        <source>A project&apos;s rules are used only once you accepted them for that project in the chat; a changed rule file needs a new acceptance.</source>
+        <translation>项目的规则只有在您于对话中为该项目接受后才会使用；规则文件有更改时需要重新接受。</translation>
+    </message>
+    <message>
         <source>they were stored on another machine or under another key file</source>
         <translation>它们是在另一台机器上或在另一个密钥文件下保存的</translation>
     </message>
