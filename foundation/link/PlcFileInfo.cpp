@@ -112,12 +112,28 @@ QString readPrivateSetting(const QString &path, const QString &name, QString *pr
         return QString();
     const QFileDevice::Permissions others =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    if (info.isSymLink() || !info.isFile() || info.ownerId() != ::getuid() || (info.permissions() & others)) {
+    QString refusal;
+    if (info.isSymLink())
+        refusal = QStringLiteral("%1 is a link, not a file of the user's own").arg(path);
+    else if (!info.isFile())
+        refusal = QStringLiteral("%1 is not a file").arg(path);
+    else if (info.ownerId() != ::getuid())
+        refusal = QStringLiteral("%1 belongs to another account").arg(path);
+    else if (info.permissions() & others)
+        refusal = QStringLiteral("%1 is not the user's own or open to others").arg(path);
+    else if (QFile file(path); !file.open(QIODevice::ReadOnly))
+        refusal = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    if (!refusal.isEmpty()) {
         if (problem)
-            *problem = QStringLiteral("%1 is not the user's own or open to others").arg(path);
+            *problem = refusal;
         return QString();
     }
     const QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        if (problem)
+            *problem = QStringLiteral("cannot read %1").arg(path);
+        return QString();
+    }
     return settings.value(name).toString();
 }
 

@@ -92,7 +92,23 @@ bool RetainedImage::persist()
     data.append(reinterpret_cast<const char *>(&m_bytesInUse), 4);
     data.append(m_signature.leftJustified(16, '\0', true));
     data.append(m_image);
-    return writeFileBytes(fsResolvePath(kFileName), data);
+    QString error;
+    const bool kept = writeFileBytes(fsResolvePath(kFileName), data, &error);
+    noteKept(kept, error);
+    return kept;
+}
+
+// A write that fails goes on being tried at every persist; the user is told once when retained values stop being
+// kept (a crash then brings back older ones) and once when they are kept again.
+void RetainedImage::noteKept(bool kept, const QString &error)
+{
+    if (kept == !m_notKept)
+        return;
+    m_notKept = !kept;
+    const QByteArray line = kept ? QByteArrayLiteral("RETAIN: retained values are kept again")
+                                 : "RETAIN: retained values are no longer kept (" + error.toUtf8() + ')';
+    qCritical("%s", line.constData());
+    diagnosisLog("%s", line.constData());
 }
 
 quint32 RetainedImage::assignStorage(VmContext &ctx)

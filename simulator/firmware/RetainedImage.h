@@ -20,7 +20,9 @@ public:
     // Reads the image file of the calling thread's file root; a missing or
     // damaged file leaves the image invalid.
     void load();
-    // Writes the image file; false when it cannot be written.
+    // Writes the image file; false when it cannot be written. The first
+    // failure and the first success after failures are logged and put in the
+    // diagnosis buffer.
     [[nodiscard]] bool persist();
 
     bool isValid() const { return m_valid; }
@@ -36,11 +38,13 @@ public:
 
 private:
     QByteArray layoutSignature(VmContext &ctx) const;
+    void noteKept(bool kept, const QString &error);
 
     QByteArray m_image;
     QByteArray m_signature;
     quint32 m_bytesInUse = 0;
     bool m_valid = false;
     bool m_loadedValues = false;
+    bool m_notKept = false;
     QByteArray m_loadedSignature;
 };

@@ -1,5 +1,7 @@
 #include "ChartSessionPane.h"
 
+#include "ChartProjectRulesBar.h"
+
 #include "ChartComposerInputShell.h"
 #include "ChartLiveTurnView.h"
 #include "ChartPathTokens.h"
@@ -17,6 +19,8 @@
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/McpPluginRegistry.h>
 #include <agent/tools/ToolExecutor.h>
+#include <agent/tools/ToolUtil.h>
+#include <project/ProjectMag.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +36,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +117,9 @@ ChartSessionPane::ChartSessionPane(ChartUserRegistry *registry, const QString &s
     outerLayout->setSpacing(0);
     outerLayout->addWidget(m_inputShell);
     layout->addWidget(m_list, 1);
+    m_rulesBar = new ChartProjectRulesBar(this);
+    layout->addWidget(m_rulesBar, 0);
+    layout->addWidget(buildSaveFailureBar(), 0);
     layout->addWidget(outer, 0);
     buildLoadingOverlay();
     auto *copy = new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -194,7 +202,38 @@ void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
     if (registry) {
         connect(registry, &ChartUserRegistry::userContextChanged, this, [this] { applyProviderSettings(); });
         connect(registry, &ChartUserRegistry::settingsChanged, this, &ChartSessionPane::applyUserSettings);
+        connect(registry, &ChartUserRegistry::settingsChanged, this, &ChartSessionPane::refreshProjectRules);
     }
+    connect(this, &ChartSessionPane::historyLoadFinished, this, &ChartSessionPane::refreshProjectRules);
+}
+
+void ChartSessionPane::refreshProjectRules()
+{
+    const ProjectMag *project = m_agentChart && m_agentChart->toolExecutor()
+                                    ? ToolUtil::projectMag(m_agentChart->toolExecutor()->toolContext())
+                                    : nullptr;
+    m_rulesBar->refresh(project ? project->folder : QString(), m_registry ? m_registry->aiSettings() : nullptr);
+}
+
+// Said once when the chat stops being saved, gone with the next save that succeeds; each change is saved again.
+QLabel *ChartSessionPane::buildSaveFailureBar()
+{
+    m_saveFailureBar = new QLabel(this);
+    m_saveFailureBar->setObjectName(QStringLiteral("sessionSaveFailureBar"));
+    m_saveFailureBar->setWordWrap(true);
+    m_saveFailureBar->setStyleSheet(
+        QStringLiteral("background: #fef2f2; color: #b91c1c; border-top: 1px solid #fecaca; padding: 6px 10px;"));
+    m_saveFailureBar->hide();
+    connect(m_session, &AgentSession::autoSaveFailed, this, [this](const QString &path) {
+        if (!m_saveFailureBar->isHidden())
+            return;
+        m_saveFailureBar->setText(tr("This chat cannot be saved to %1 (the disk may be full or read-only). It is kept "
+                                     "in this window only and saved again with each change.")
+                                      .arg(QDir::toNativeSeparators(path)));
+        m_saveFailureBar->show();
+    });
+    connect(m_session, &AgentSession::autoSaved, m_saveFailureBar, &QWidget::hide);
+    return m_saveFailureBar;
 }
 
 void ChartSessionPane::buildConversationList()

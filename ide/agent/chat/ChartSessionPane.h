@@ -25,6 +25,7 @@ class ChartUserRegistry;
 class QAbstractScrollArea;
 class QCheckBox;
 class QComboBox;
+class ChartProjectRulesBar;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -165,6 +166,8 @@ protected:
 private:
     void createSessionAndAgent(ChartUserRegistry *registry);
     void buildConversationList();
+    QLabel *buildSaveFailureBar();
+    void refreshProjectRules();
     void buildComposer();
     void buildComposerActionRow(QLayout *row);
     void buildLoadingOverlay();
@@ -303,6 +306,8 @@ private:
     QCheckBox *m_auditCheck = nullptr;
     QToolButton *m_actionButton = nullptr;
     QWidget *m_loadingOverlay = nullptr;
+    QLabel *m_saveFailureBar = nullptr;
+    ChartProjectRulesBar *m_rulesBar = nullptr;
     QLabel *m_spinner = nullptr;
 
     // The row of a turn that waits for the user's answer, continued by the next send.

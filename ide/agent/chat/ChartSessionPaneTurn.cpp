@@ -364,8 +364,7 @@ void ChartSessionPane::onAutoTitle(const QString &title)
     m_hasRealTitle = true;
     m_title = title.trimmed();
     m_session->setTitle(m_title);
-    if (m_session->autoSave())
-        m_session->save();
+    m_session->autoSaveNow();
     emit titleChanged(m_title);
 }
 
@@ -420,13 +419,14 @@ void ChartSessionPane::onSendClicked()
     }
     if (agentReady)
         applyProviderSettings();
+    // The rules the turn's instructions take, as they are now.
+    refreshProjectRules();
     if (!m_hasRealTitle) {
         const QString title = displayText.left(titleLength).trimmed();
         if (!title.isEmpty()) {
             m_title = title;
             m_session->setTitle(title);
-            if (m_session->autoSave())
-                m_session->save();
+            m_session->autoSaveNow();
             emit titleChanged(title);
         }
         m_autoTitlePending = agentReady;

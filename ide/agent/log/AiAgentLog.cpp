@@ -2,6 +2,7 @@
 
 #include <foundation/files/FileBytes.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -33,6 +35,9 @@ int debugLogLevel()
 }
 
 
+constexpr qint64 globalLogBytes = 8 << 20;
+constexpr qint64 conversationLogBytes = 4 << 20;
+
 struct LogFile
 {
     std::unique_ptr<QFile> file;
@@ -51,6 +56,10 @@ struct LogFile
 struct ConversationLog
 {
     LogFile log;
+    // What this file already holds of the requests: the messages each channel sent last and the tool lists by
+    // digest, so that a request is written as what it adds.
+    std::map<QString, QJsonArray> sentMessages;
+    QSet<QString> loggedTools;
     int seq = 0;
     int turnCounter = 0;
     QString turnId;
@@ -97,8 +106,22 @@ bool makePrivateFolder(const QString &path)
     return makeOwnerOnlyFolder(path);
 }
 
-bool openLog(LogFile &log, const QString &path)
+// A log that reached its bound moves to "<name>.1", the older one going, and the next entry begins a new file: each
+// log and its older copy stay within about twice the bound.
+bool rotatedWhenFull(LogFile &log, const QString &path, qint64 bound)
 {
+    if (!log.isOpen() || log.file->size() < bound)
+        return false;
+    log.close();
+    const QString older = path + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(path, older);
+    return true;
+}
+
+bool openLog(LogFile &log, const QString &path, qint64 bound = globalLogBytes)
+{
+    rotatedWhenFull(log, path, bound);
     if (log.isOpen())
         return true;
     if (!makePrivateFolder(QFileInfo(path).path()))
@@ -228,14 +251,21 @@ QString conversationPath(const QString &root, const QString &id)
     return baseFolder() + QStringLiteral("/logs/conversations/") + id + QStringLiteral(".log");
 }
 
-// Takes the lock itself; every conversation line goes through here.
-void appendConversationEvent(const QString &id, QJsonObject entry)
+// The open log of the conversation, under the lock the caller holds; null when it cannot be opened. A file begun
+// anew holds whole requests again.
+ConversationLog *openConversation(State &s, const QString &id)
 {
-    State &s = state();
-    QMutexLocker lock(&s.mutex);
     ConversationLog &conversation = s.conversations[id];
-    if (!openLog(conversation.log, conversationPath(s.conversationLogRoot, id)))
-        return;
+    const QString path = conversationPath(s.conversationLogRoot, id);
+    if (rotatedWhenFull(conversation.log, path, conversationLogBytes)) {
+        conversation.sentMessages.clear();
+        conversation.loggedTools.clear();
+    }
+    return openLog(conversation.log, path, conversationLogBytes) ? &conversation : nullptr;
+}
+
+void writeConversationEntry(ConversationLog &conversation, const QString &id, QJsonObject entry)
+{
     if (!entry.contains(QStringLiteral("ts")))
         entry.insert(QStringLiteral("ts"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     entry.insert(QStringLiteral("session_id"), id);
@@ -245,6 +275,56 @@ void appendConversationEvent(const QString &id, QJsonObject entry)
     QTextStream &out = *conversation.log.stream;
     out << QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)) << '\n';
     out.flush();
+}
+
+// Takes the lock itself; every conversation line goes through here.
+void appendConversationEvent(const QString &id, const QJsonObject &entry)
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (ConversationLog *conversation = openConversation(s, id))
+        writeConversationEntry(*conversation, id, entry);
+}
+
+// A request as what it adds to the file: the messages after those its channel sent before (all of them when the
+// history was rewritten), and its tools once per list, named by their digest afterwards. A request carries the whole
+// conversation so far; written whole, the log would grow with the square of the conversation.
+void appendRequestEvent(const QString &id, QJsonObject entry, QJsonObject body)
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    ConversationLog *conversation = openConversation(s, id);
+    if (!conversation)
+        return;
+    const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
+    QJsonArray &sent = conversation->sentMessages[entry.value(QStringLiteral("channel")).toString()];
+    int from = 0;
+    while (from < sent.size() && from < messages.size() && sent.at(from) == messages.at(from))
+        ++from;
+    if (from < sent.size())
+        from = 0;
+    if (body.contains(QStringLiteral("messages"))) {
+        QJsonArray added;
+        for (int i = from; i < messages.size(); ++i)
+            added.append(messages.at(i));
+        body.insert(QStringLiteral("messages"), added);
+        entry.insert(QStringLiteral("messages_total"), messages.size());
+        if (from > 0)
+            entry.insert(QStringLiteral("messages_from"), from);
+    }
+    sent = messages;
+    const QJsonArray tools = body.value(QStringLiteral("tools")).toArray();
+    if (!tools.isEmpty()) {
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(QJsonDocument(tools).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256).toHex());
+        entry.insert(QStringLiteral("tools_sha256"), digest);
+        if (conversation->loggedTools.contains(digest))
+            body.remove(QStringLiteral("tools"));
+        else
+            conversation->loggedTools.insert(digest);
+    }
+    entry.insert(QStringLiteral("body"), body);
+    writeConversationEntry(*conversation, id, entry);
 }
 
 QString indented(const QJsonValue &value)
@@ -559,14 +639,13 @@ void logRequest(const QString &channel, const QString &url, const QJsonObject &r
     if (!blank(conversationId)) {
         QJsonObject entry{{QStringLiteral("type"), QStringLiteral("request")},
                           {QStringLiteral("channel"), channel},
-                          {QStringLiteral("url"), url},
-                          {QStringLiteral("body"), body}};
+                          {QStringLiteral("url"), url}};
         const QString purpose = purposeOf(meta);
         if (!purpose.isEmpty())
             entry.insert(QStringLiteral("purpose"), purpose);
         if (!meta.trimmed().isEmpty())
             entry.insert(QStringLiteral("meta"), meta.trimmed());
-        appendConversationEvent(conversationId.trimmed(), entry);
+        appendRequestEvent(conversationId.trimmed(), entry, body);
     }
     const int level = debugLogLevel();
     if (level <= 0)
@@ -684,7 +763,7 @@ void logMutation(const QString &toolName, const QString &rawArguments, const QSt
     const QString body = formatMutationArgs(toolName, arguments) + QStringLiteral("\n\n[result]\n%1").arg(redactPinsInText(result));
     State &s = state();
     QMutexLocker lock(&s.mutex);
-    if (!openLog(s.mutation, baseFolder() + QStringLiteral("/logs/llm_mutation.log")))
+    if (!openLog(s.mutation, mutationLogPath()))
         return;
     QTextStream &out = *s.mutation.stream;
     out << header << '\n' << body << '\n' << "---\n";
@@ -701,6 +780,11 @@ void setConversationLogRoot(const QString &folder)
 QString debugLogPath()
 {
     return baseFolder() + QStringLiteral("/logs/ai_agent_debug.log");
+}
+
+QString mutationLogPath()
+{
+    return baseFolder() + QStringLiteral("/logs/llm_mutation.log");
 }
 
 void shutdown()

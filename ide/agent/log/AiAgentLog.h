@@ -8,7 +8,8 @@
 // that changes the project) and one JSON-lines file per conversation. Files
 // open on their first entry, stay open until shutdown and are flushed after
 // every entry; the folders are the owner's alone, as they hold project
-// content. The logs are never given an API key or a request header, and the
+// content. A conversation's log holds each model request as what it adds to
+// the requests before it; every log moves to "<name>.1" at its bound. The logs are never given an API key or a request header, and the
 // value of every "pin" member of a tool call's arguments is written as "***".
 namespace AiAgentLog {
 
@@ -32,6 +33,7 @@ void logMutation(const QString &toolName, const QString &arguments, const QStrin
 // Conversation files opened afterwards go to root/<conversation id>/.
 void setConversationLogRoot(const QString &folder);
 QString debugLogPath();
+QString mutationLogPath();
 // Closes every log; sequence numbers and turn counters start again.
 void shutdown();
 

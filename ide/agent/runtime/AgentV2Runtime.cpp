@@ -15,6 +15,7 @@
 #include <agent/tools/ToolRegistry.h>
 #include <agent/tools/ToolUtil.h>
 #include <agent/routing/SkillLoader.h>
+#include <project/ProjectMag.h>
 
 namespace AgentV2 {
 
@@ -216,9 +217,9 @@ void AgentV2Runtime::prepareTurn(const AiAgentSettings *settings, int mode)
     options.includeMatchedSkills = true;
     ProjectMag *project = ToolUtil::projectMag(toolContext());
     if (settings->loadProjectRules() && project) {
-        const QString rules = loadProjectRules(project);
-        if (!rules.trimmed().isEmpty())
-            options.projectRules = rules;
+        const ProjectRules rules = gatherProjectRules(project->folder);
+        if (!rules.isEmpty() && settings->projectRulesAccepted(rules.folder, rules.digest))
+            options.projectRules = rules.text;
     }
     options.customRules = settings->customRules().trimmed();
     m_assembler->setOptions(options);

@@ -81,8 +81,10 @@ void AgentSession::autoSaveNow()
     if (!m_autoSave || m_storageFile.trimmed().isEmpty())
         return;
     QString error;
-    if (save(&error))
+    if (save(&error)) {
+        emit autoSaved();
         return;
+    }
     AiAgentLog::lifecycle(QStringLiteral("session_autosave_failed"),
                           QStringLiteral("session=%1\nfile=%2\nerror=%3").arg(m_id, m_storageFile, error));
     emit autoSaveFailed(m_storageFile, error);

@@ -83,13 +83,16 @@ public:
     bool fromJson(const QJsonObject &root, QString *error = nullptr);
     QJsonObject toJson() const;
 
+    // With auto-save on, saves now: autoSaved or autoSaveFailed tells how it went.
+    void autoSaveNow();
+
 signals:
     void busyChanged(bool busy);
     // An automatic save failed: the change is only in memory.
     void autoSaveFailed(const QString &path, const QString &error);
+    void autoSaved();
 
 private:
-    void autoSaveNow();
     void renumberUserTurns();
 
     int m_nextUserTurn = 1;

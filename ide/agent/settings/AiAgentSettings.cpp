@@ -1,5 +1,6 @@
 #include "AiAgentSettings.h"
 
+#include <agent/context/rules/ProjectRules.h>
 #include <agent/llm/LlmModels.h>
 #include <foundation/files/FileBytes.h>
 
@@ -10,10 +11,35 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString platformId = QStringLiteral("platform_default");
+const QString fileKey = QStringLiteral("file");
+const QString folderKey = QStringLiteral("folder");
+
+// Approvals by digest, each naming what it approves under nameKey.
+QList<AiManifestApproval> readApprovals(const QJsonArray &array, const QString &nameKey)
+{
+    QList<AiManifestApproval> approvals;
+    for (const QJsonValue &value : array) {
+        const QJsonObject approval = value.toObject();
+        const QString digest = approval.value(QStringLiteral("sha256")).toString().trimmed().toLower();
+        if (!digest.isEmpty())
+            approvals.append({approval.value(nameKey).toString().trimmed(), digest});
+    }
+    return approvals;
+}
+
+QJsonArray writeApprovals(const QList<AiManifestApproval> &approvals, const QString &nameKey)
+{
+    QJsonArray array;
+    for (const AiManifestApproval &a : approvals)
+        array.append(QJsonObject{{nameKey, a.file}, {QStringLiteral("sha256"), a.sha256}});
+    return array;
+}
+
 const QString qwenId = QStringLiteral("qwen_default");
 
 double numberOr(const QJsonValue &value)
@@ -138,6 +164,7 @@ void AiAgentSettings::resetToDefaults()
     m_semanticAuditEnabled = false;
     m_mcpCallTimeoutSec = 120;
     m_approvedManifests.clear();
+    m_acceptedProjectRules.clear();
     m_models = {platformPreset(), qwenPreset()};
 }
 
@@ -210,12 +237,8 @@ void AiAgentSettings::load()
             m_skills.append({value.toObject().value(QStringLiteral("name")).toString().trimmed(),
                              value.toObject().value(QStringLiteral("content")).toString()});
     }
-    for (const QJsonValue &value : root.value(QStringLiteral("mcp_approved_manifests")).toArray()) {
-        const QJsonObject approval = value.toObject();
-        const QString digest = approval.value(QStringLiteral("sha256")).toString().trimmed().toLower();
-        if (!digest.isEmpty())
-            m_approvedManifests.append({approval.value(QStringLiteral("file")).toString().trimmed(), digest});
-    }
+    m_approvedManifests = readApprovals(root.value(QStringLiteral("mcp_approved_manifests")).toArray(), fileKey);
+    m_acceptedProjectRules = readApprovals(root.value(QStringLiteral("project_rules_accepted")).toArray(), folderKey);
     if (rewrite)
         (void)save();
 }
@@ -232,9 +255,6 @@ bool AiAgentSettings::save()
     }
     for (const AiSkillEntry &s : qAsConst(m_skills))
         skills.append(QJsonObject{{QStringLiteral("name"), s.name}, {QStringLiteral("content"), s.content}});
-    QJsonArray approvals;
-    for (const AiManifestApproval &a : qAsConst(m_approvedManifests))
-        approvals.append(QJsonObject{{QStringLiteral("file"), a.file}, {QStringLiteral("sha256"), a.sha256}});
     const QJsonObject root{{QStringLiteral("active_model_id"), m_activeModelId},
                            {QStringLiteral("custom_rules"), m_customRules},
                            {QStringLiteral("mcp_plugins_enabled"), m_mcpPluginsEnabled},
@@ -247,7 +267,8 @@ bool AiAgentSettings::save()
                            {QStringLiteral("mcp_call_timeout_sec"), m_mcpCallTimeoutSec},
                            {QStringLiteral("models"), models},
                            {QStringLiteral("skills"), skills},
-                           {QStringLiteral("mcp_approved_manifests"), approvals}};
+                           {QStringLiteral("mcp_approved_manifests"), writeApprovals(m_approvedManifests, fileKey)},
+                           {QStringLiteral("project_rules_accepted"), writeApprovals(m_acceptedProjectRules, folderKey)}};
     if (!writeOwnerOnlyFileBytes(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented)))
         return false;
     reloadOthersOfTheFile();
@@ -319,6 +340,33 @@ void AiAgentSettings::setApprovedManifests(const QList<AiManifestApproval> &appr
         return;
     m_approvedManifests = approvals;
     emit settingsChanged();
+}
+
+bool AiAgentSettings::acceptProjectRules(const QString &folder, const QString &digest)
+{
+    const QString key = projectRulesFolderKey(folder);
+    if (key.isEmpty() || digest.trimmed().isEmpty())
+        return false;
+    QList<AiManifestApproval> accepted;
+    for (const AiManifestApproval &entry : qAsConst(m_acceptedProjectRules)) {
+        if (entry.file != key)
+            accepted.append(entry);
+    }
+    accepted.append({key, digest.trimmed().toLower()});
+    // An acceptance that is not kept is none: the rules stay unused.
+    const QList<AiManifestApproval> before = std::exchange(m_acceptedProjectRules, accepted);
+    if (!save()) {
+        m_acceptedProjectRules = before;
+        return false;
+    }
+    emit settingsChanged();
+    return true;
+}
+
+bool AiAgentSettings::projectRulesAccepted(const QString &folder, const QString &digest) const
+{
+    const AiManifestApproval wanted{projectRulesFolderKey(folder), digest.trimmed().toLower()};
+    return !wanted.file.isEmpty() && !wanted.sha256.isEmpty() && m_acceptedProjectRules.contains(wanted);
 }
 
 QStringList AiAgentSettings::approvedManifestDigests() const

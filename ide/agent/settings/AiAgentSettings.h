@@ -51,6 +51,10 @@ public:
     int mcpCallTimeoutSec() const { return m_mcpCallTimeoutSec; }
     // The MCP plug-in manifests the user approved ("mcp_approved_manifests").
     void setApprovedManifests(const QList<AiManifestApproval> &approvals);
+    // The rules of a project folder the user accepted, by their digest ("project_rules_accepted"): one entry a
+    // folder, replaced by the next acceptance; saved at once.
+    [[nodiscard]] bool acceptProjectRules(const QString &folder, const QString &digest);
+    bool projectRulesAccepted(const QString &folder, const QString &digest) const;
 
     // The active model's endpoint for the signed-in account's key (empty
     // when nobody is signed in).
@@ -100,4 +104,5 @@ private:
     bool m_semanticAuditEnabled = false;
     int m_mcpCallTimeoutSec = 120;
     QList<AiManifestApproval> m_approvedManifests;
+    QList<AiManifestApproval> m_acceptedProjectRules; // file: the project folder
 };

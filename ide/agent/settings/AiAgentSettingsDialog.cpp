@@ -142,6 +142,12 @@ QWidget *AiAgentSettingsDialog::buildModelsTab()
     m_planningNote->setObjectName(QStringLiteral("planningNote"));
     m_planningNote->hide();
     layout->addWidget(m_planningNote);
+    m_unreadableKeysNote = new QLabel(page);
+    m_unreadableKeysNote->setObjectName(QStringLiteral("unreadableKeysNote"));
+    m_unreadableKeysNote->setWordWrap(true);
+    m_unreadableKeysNote->setStyleSheet(QStringLiteral("color: #b91c1c;"));
+    m_unreadableKeysNote->hide();
+    layout->addWidget(m_unreadableKeysNote);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(12);
@@ -313,6 +319,8 @@ QWidget *AiAgentSettingsDialog::buildAgentTab()
     m_projectRulesBox = new QCheckBox(tr("Auto-mount project .corvid/rules / .cursor/rules"), plugins);
     m_projectRulesBox->setObjectName(QStringLiteral("projectRulesBox"));
     m_projectRulesBox->setChecked(true);
+    m_projectRulesBox->setToolTip(tr("A project's rules are used only once you accepted them for that project in the "
+                                     "chat; a changed rule file needs a new acceptance."));
     form->addRow(m_projectRulesBox);
     m_trustedBox = new QCheckBox(tr("Load only trusted MCP plugins"), plugins);
     m_trustedBox->setObjectName(QStringLiteral("trustedBox"));
@@ -402,6 +410,32 @@ void AiAgentSettingsDialog::loadFromSettings()
     if (m_skillList->count() > 0)
         m_skillList->setCurrentRow(0);
     updatePlanningNote();
+    updateUnreadableKeysNote();
+}
+
+bool AiAgentSettingsDialog::keyUnreadable(const AiModelConfig &model)
+{
+    return !model.useLoginKey && !model.apiKeyEnc.isEmpty() && model.apiKey().isEmpty();
+}
+
+void AiAgentSettingsDialog::updateUnreadableKeysNote()
+{
+    QStringList names;
+    for (const AiModelConfig &m : qAsConst(m_models)) {
+        if (keyUnreadable(m))
+            names.append(QStringLiteral("\"%1\"").arg(m.name));
+    }
+    if (names.isEmpty()) {
+        m_unreadableKeysNote->hide();
+        return;
+    }
+    const QString trouble = CredentialCipher::keyFileTrouble();
+    const QString why = trouble.isEmpty()
+        ? tr("they were stored on another machine or under another key file")
+        : trouble;
+    m_unreadableKeysNote->setText(
+        tr("The stored API keys of %1 cannot be read here (%2). Enter them again.").arg(names.join(QStringLiteral(", ")), why));
+    m_unreadableKeysNote->show();
 }
 
 void AiAgentSettingsDialog::rebuildActiveModelCombo()
@@ -459,7 +493,8 @@ void AiAgentSettingsDialog::showModel(const AiModelConfig &model)
             m_apiKeyEdit->setEnabled(false);
         } else {
             m_apiKeyEdit->setEnabled(true);
-            m_apiKeyEdit->setPlaceholderText(QString());
+            m_apiKeyEdit->setPlaceholderText(keyUnreadable(model) ? tr("The stored key cannot be read: enter it again")
+                                                                  : QString());
             m_apiKeyEdit->setText(model.apiKey());
         }
         const bool thinking = isDeepSeekFamilyModel(model.modelId);
@@ -515,17 +550,19 @@ bool AiAgentSettingsDialog::commitModelEdits()
                                               .arg(m.name),
                                           QMessageBox::Ok);
             } else if (!m.setApiKey(typed)) {
-                ModernMessageBox::warning(this, tr("AI Settings"),
-                                          tr("This machine has no machine id to protect the API key with, so the key "
-                                             "of \"%1\" was not stored.")
-                                              .arg(m.name),
-                                          QMessageBox::Ok);
+                const QString text = CredentialCipher::machineIdAvailable()
+                    ? tr("The API key of \"%1\" was not stored: %2.").arg(m.name, CredentialCipher::keyFileTrouble())
+                    : tr("This machine has no machine id to protect the API key with, so the key of \"%1\" was not "
+                         "stored.")
+                          .arg(m.name);
+                ModernMessageBox::warning(this, tr("AI Settings"), text, QMessageBox::Ok);
             }
         }
     }
     m_models[m_currentModel] = m;
     if (QListWidgetItem *item = m_modelList->item(m_currentModel))
         item->setText(m.name);
+    updateUnreadableKeysNote();
     return keyTaken;
 }
 

@@ -73,6 +73,9 @@ private:
     // Without a cloud platform the platform entry serves nothing: a model that answered its test replaces it.
     void activateTestedModelWhereNothingServes();
     void updatePlanningNote();
+    // Names the models whose stored key cannot be read here, with the key file's trouble.
+    void updateUnreadableKeysNote();
+    static bool keyUnreadable(const AiModelConfig &model);
     void rebuildManifestList();
     void onApproveManifest();
     void onRevokeManifest();
@@ -100,6 +103,7 @@ private:
     QPushButton *m_testButton = nullptr;
     QLabel *m_testStatus = nullptr;
     QLabel *m_planningNote = nullptr;
+    QLabel *m_unreadableKeysNote = nullptr;
     QPlainTextEdit *m_rulesEdit = nullptr;
     QListWidget *m_skillList = nullptr;
     QLineEdit *m_skillName = nullptr;

@@ -3,8 +3,10 @@
 #include <foundation/link/PlcFileInfo.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMessageAuthenticationCode>
 #include <QMutex>
@@ -15,6 +17,10 @@
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -62,6 +68,88 @@ struct FileStamp
     }
 };
 
+// The secret as ensurePrivateSecret writes it; anything else is a damaged file.
+bool isSecretText(const QByteArray &text)
+{
+    constexpr int secretDigits = 64;
+    if (text.size() != secretDigits)
+        return false;
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+// Every text stored under the secret of a damaged file is lost with it: the file is moved aside, not overwritten,
+// so that nothing is destroyed that a repaired copy could still read. The problem, empty when it was moved.
+QString keepDamagedAside(const QString &path, QString *keptAs)
+{
+    *keptAs = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(*keptAs).constData()) != 0)
+        return QStringLiteral("cannot move the damaged %1 aside: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
+}
+
+struct SecretRead
+{
+    QByteArray secret;
+    QString problem; // why no secret can be had
+    QString notice;  // what became of a missing or damaged file
+};
+
+SecretRead readOrMakeSecret(const QString &path)
+{
+    const QString name = QStringLiteral("cipher/key");
+    SecretRead read;
+    const bool present = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    const QByteArray stored = readPrivateSetting(path, name, &read.problem).toUtf8();
+    if (!read.problem.isEmpty())
+        return read;
+    if (present && isSecretText(stored)) {
+        read.secret = stored;
+        return read;
+    }
+    if (present) {
+        QString keptAs;
+        read.problem = keepDamagedAside(path, &keptAs);
+        if (!read.problem.isEmpty())
+            return read;
+        read.notice = QStringLiteral("the key file %1 was damaged; it was kept as %2 and a new one was made")
+                          .arg(path, keptAs);
+    } else {
+        read.notice = QStringLiteral("the key file %1 was missing and a new one was made").arg(path);
+    }
+    read.secret = ensurePrivateSecret(path, name, &read.problem);
+    if (!read.problem.isEmpty())
+        read.notice.clear();
+    else if (present)
+        qWarning("Credential key: %s", qPrintable(read.notice));
+    else
+        qInfo("Credential key: %s", qPrintable(read.notice));
+    return read;
+}
+
+struct SecretCache
+{
+    struct Known
+    {
+        QByteArray secret;
+        FileStamp stamp;
+    };
+    QMutex mutex;
+    QHash<QString, Known> known;
+    QHash<QString, QString> troubles;
+    QSet<QString> told;
+};
+
+SecretCache &secretCache()
+{
+    static SecretCache cache;
+    return cache;
+}
+
 // The user's own random secret, made on first use in a file only the user may read. Every key derived needs it:
 // it is read once per file (tests and the simulation's environment name other configuration folders) and again
 // only when the file changed; a secret that cannot be had is tried again each time, its reason told once.
@@ -70,30 +158,28 @@ QByteArray userSecret()
     const QString path = secretFilePath();
     if (path.isEmpty())
         return QByteArray();
-    struct Known
-    {
-        QByteArray secret;
-        FileStamp stamp;
-    };
-    static QMutex mutex;
-    static QHash<QString, Known> known;
-    static QSet<QString> told;
-    const QMutexLocker lock(&mutex);
-    const auto cached = known.constFind(path);
-    if (cached != known.constEnd() && cached->stamp == FileStamp::of(path))
+    SecretCache &cache = secretCache();
+    const QMutexLocker lock(&cache.mutex);
+    const auto cached = cache.known.constFind(path);
+    if (cached != cache.known.constEnd() && cached->stamp == FileStamp::of(path))
         return cached->secret;
-    QString problem;
-    const QByteArray secret = ensurePrivateSecret(path, QStringLiteral("cipher/key"), &problem);
-    if (secret.isEmpty()) {
-        known.remove(path);
-        if (!told.contains(path)) {
-            told.insert(path);
-            qWarning("No credential key: %s", qPrintable(problem));
+    const SecretRead read = readOrMakeSecret(path);
+    if (read.secret.isEmpty()) {
+        cache.known.remove(path);
+        cache.troubles.insert(path, read.problem);
+        if (!cache.told.contains(path)) {
+            cache.told.insert(path);
+            qWarning("No credential key: %s", qPrintable(read.problem));
         }
-        return secret;
+        return read.secret;
     }
-    known.insert(path, {secret, FileStamp::of(path)});
-    return secret;
+    cache.told.remove(path);
+    if (read.notice.isEmpty())
+        cache.troubles.remove(path);
+    else
+        cache.troubles.insert(path, read.notice);
+    cache.known.insert(path, {read.secret, FileStamp::of(path)});
+    return read.secret;
 }
 
 } // namespace
@@ -232,6 +318,16 @@ QString decryptText(const QString &stored, const QString &context, bool *underLe
     if (underLegacyKey)
         *underLegacyKey = true;
     return QString::fromUtf8(legacy);
+}
+
+QString keyFileTrouble()
+{
+    if (!machineIdAvailable())
+        return QStringLiteral("this machine has no machine id");
+    (void)userSecret();
+    SecretCache &cache = secretCache();
+    const QMutexLocker lock(&cache.mutex);
+    return cache.troubles.value(secretFilePath());
 }
 
 QString secretFilePath()

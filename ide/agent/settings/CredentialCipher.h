@@ -17,6 +17,9 @@ QByteArray deriveKey(const QString &context);
 // The key of earlier versions, made from the machine id and a constant alone:
 // what they stored is still read, and then enciphered again under deriveKey.
 QByteArray deriveLegacyKey(const QString &context);
+// Why keys stored before may not read here, empty when nothing is known against them: the key file's refusal
+// (a link, another account's, unreadable), a missing or damaged key file made anew, or no machine id.
+QString keyFileTrouble();
 // The file of the user's secret: "Quorvantis/credentials.ini" in the user's configuration folder.
 QString secretFilePath();
 QString encryptBytes(const QByteArray &plain, const QByteArray &key);

@@ -9,6 +9,8 @@
 
 #include <foundation/files/tests/FileFaults.h>
 
+#include <MissingPeer.h>
+
 #include <QLoggingCategory>
 
 #include <atomic>
@@ -421,4 +423,50 @@ TEST_F(FirmwareTest, AFullDiskKeepsTheStoredFileAndReportsTheFailure)
     ASSERT_EQ(resultOf(request(Link::FileDownloadStart, replacement)), int(Link::ResultOk));
     EXPECT_EQ(resultOf(request(Link::FileDownloadComplete, {})), int(Link::ResultOk));
     EXPECT_TRUE(storeDeviceFile("APP", replacement));
+}
+
+// Retained values that can no longer be written (a full disk, a read-only instance folder) are told once in the
+// PLC's diagnosis, the file keeping the values written last; every persist tries again, and the first that
+// succeeds is told too.
+TEST_F(FirmwareTest, RetainedValuesThatCannotBeKeptAreToldOnceAndTriedAgain)
+{
+    RetainedImage image;
+    ASSERT_TRUE(image.persist());
+    const auto fileBytes = [this] {
+        QFile file(path(RetainedImage::kFileName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto told = [this](const char *text) { return diagnosis().filter(QLatin1String(text)).size(); };
+    enum Fault { FullDisk, ReadOnlyInstanceFolder };
+    int round = 0;
+    for (const Fault fault : {FullDisk, ReadOnlyInstanceFolder}) {
+        SCOPED_TRACE(fault == FullDisk ? "full disk" : "read-only instance folder");
+        ++round;
+        const QByteArray before = fileBytes();
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            std::unique_ptr<ReadOnlyFolder> readOnly;
+            if (fault == FullDisk) {
+                full = std::make_unique<FileSizeLimit>(64);
+            } else {
+                readOnly = std::make_unique<ReadOnlyFolder>(path(""));
+                if (!readOnly->mounted())
+                    QUORVANTIS_MISSING_PEER("a read-only bind mount (it needs root)");
+            }
+            if (round % 2)
+                plcBitSet(Device::SM_Running);
+            else
+                plcBitReset(Device::SM_Running);
+            image.save(*ctx);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE(image.persist());
+            EXPECT_EQ(told("RETAIN: retained values are no longer kept ("), round);
+            EXPECT_EQ(fileBytes(), before);
+        }
+        EXPECT_EQ(told("RETAIN: retained values are kept again"), round - 1);
+        EXPECT_TRUE(image.persist());
+        EXPECT_TRUE(image.persist());
+        EXPECT_EQ(told("RETAIN: retained values are kept again"), round);
+        EXPECT_NE(fileBytes(), before);
+    }
 }

@@ -20,7 +20,9 @@
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 
+#include <MissingPeer.h>
 #include <PrintQt.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <TestScreenshots.h>
 
 #include <QCheckBox>
@@ -37,7 +39,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -179,6 +180,24 @@ TEST_F(SessionListTest, RowsAddedBeforeTheListHasAWidthAre40By40UntilTheFirstLay
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(list->item(row)->sizeHint(), QSize(list->viewport()->width(), 40));
 }
+
+// An installation that names a cloud platform, for the scope's life: who has not signed in meets the sign-in gate.
+class NamedPlatform
+{
+public:
+    NamedPlatform() : m_saved(AiServiceSettings::current())
+    {
+        AiServiceSettings service = m_saved;
+        service.platformBaseUrl = "http://127.0.0.1:9/platform";
+        AiServiceSettings::setCurrent(service);
+    }
+    ~NamedPlatform() { AiServiceSettings::setCurrent(m_saved); }
+    NamedPlatform(const NamedPlatform &) = delete;
+    NamedPlatform &operator=(const NamedPlatform &) = delete;
+
+private:
+    AiServiceSettings m_saved;
+};
 
 class PaneTest : public ChatFixture
 {
@@ -345,12 +364,7 @@ TEST_F(PaneTest, APulseDeadlineArmedInsideANestedLoopRunsAfterIt)
 
 TEST_F(PaneTest, NotSignedInTheMessageIsStoredWithTheNoticeAndNothingIsArchived)
 {
-    // An installation that names a cloud platform: who has not signed in meets the sign-in gate.
-    const AiServiceSettings savedService = AiServiceSettings::current();
-    AiServiceSettings service = savedService;
-    service.platformBaseUrl = "http://127.0.0.1:9/platform";
-    AiServiceSettings::setCurrent(service);
-    const auto restoreService = qScopeGuard([&] { AiServiceSettings::setCurrent(savedService); });
+    const NamedPlatform platform;
     ChartSessionPane pane(registry.get(), "pane-guest", "New chat");
     pane.resize(700, 500);
     pane.show();
@@ -454,6 +468,79 @@ TEST_F(PaneTest, AFailedProjectBackupIsSaidInTheTurnWhichStillRuns)
     EXPECT_FALSE(user.value("user_backup_id").toString().isEmpty());
     EXPECT_TRUE(busy.wait(2000) || !busy.isEmpty()) << "the agent got the turn";
     QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/backup-failed.png");
+}
+
+// A chat that can no longer be saved (a full disk, a read-only folder) says so once in a bar of the pane, the file
+// keeping what it held; every change is saved again, and the first save that succeeds takes the bar away.
+TEST_F(PaneTest, AChatThatCannotBeSavedSaysSoOnceAndIsSavedAgainLater)
+{
+    const NamedPlatform platform;
+    enum Fault { FullDisk, ReadOnlySessionFolder };
+    for (const Fault fault : {FullDisk, ReadOnlySessionFolder}) {
+        SCOPED_TRACE(fault == FullDisk ? "full disk" : "read-only folder");
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ChartSessionPane pane(registry.get(), id, "New chat");
+        pane.resize(700, 500);
+        pane.show();
+        ASSERT_TRUE(waitForHistory(&pane));
+        QLabel *bar = pane.findChild<QLabel *>("sessionSaveFailureBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isVisible());
+        const auto send = [&pane](const QString &text) {
+            QTest::keyClicks(pane.composer(), text);
+            QTest::keyClick(pane.composer(), Qt::Key_Return);
+        };
+        send("The first message is saved");
+        const QString path = ChartSessionBackup::sessionFilePath(registry->sessionsDirPath(), id);
+        const auto fileText = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        ASSERT_TRUE(fileText().contains("The first message is saved"));
+        const QByteArray before = fileText();
+        int shown = 0;
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            std::unique_ptr<ReadOnlyFolder> readOnly;
+            if (fault == FullDisk) {
+                full = std::make_unique<FileSizeLimit>(before.size() + 64);
+            } else {
+                readOnly = std::make_unique<ReadOnlyFolder>(QFileInfo(path).path());
+                if (!readOnly->mounted())
+                    QUORVANTIS_MISSING_PEER("a read-only bind mount (it needs root)");
+            }
+            send("A second message that is too long for what is left of the disk, " + QString(200, 'x'));
+            EXPECT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->text(), QStringLiteral("This chat cannot be saved to %1 (the disk may be full or read-only). "
+                                                  "It is kept in this window only and saved again with each change.")
+                                       .arg(path));
+            const QString firstText = bar->text();
+            QSignalSpy saves(pane.session(), &AgentSession::autoSaveFailed);
+            struct ShowCount : QObject
+            {
+                int *count;
+                explicit ShowCount(int *c) : count(c) {}
+                bool eventFilter(QObject *, QEvent *event) override
+                {
+                    if (event->type() == QEvent::Show)
+                        ++*count;
+                    return false;
+                }
+            } counter(&shown);
+            bar->installEventFilter(&counter);
+            send("A third message, " + QString(200, 'y'));
+            bar->removeEventFilter(&counter);
+            EXPECT_GT(saves.count(), 0) << "each change is tried";
+            EXPECT_EQ(shown, 0) << "told once";
+            EXPECT_EQ(bar->text(), firstText);
+            EXPECT_EQ(fileText(), before) << "the file keeps what it held";
+        }
+        send("A fourth message");
+        EXPECT_FALSE(bar->isVisible());
+        const QByteArray after = fileText();
+        for (const char *text : {"A second message", "A third message", "A fourth message"})
+            EXPECT_TRUE(after.contains(text)) << text;
+    }
 }
 
 TEST_F(PaneTest, TheLoadingOverlayCoversOnlyAPaneOfAtLeast40By40)

@@ -265,3 +265,109 @@ TEST_F(AgentLog, APinGivenToAToolIsNeverWritten)
     EXPECT_EQ(got[0].value("args").toObject().value("content").toObject().value("users").toArray().at(0)
                   .toObject().value("name").toString(), "op");
 }
+
+namespace {
+
+QJsonObject message(const char *role, const QString &content)
+{
+    return {{"role", QString::fromLatin1(role)}, {"content", content}};
+}
+
+QJsonArray someTools(int count)
+{
+    QJsonArray tools;
+    for (int i = 0; i < count; ++i)
+        tools.append(QJsonObject{{"type", "function"},
+                                 {"function", QJsonObject{{"name", QStringLiteral("Tool%1").arg(i)},
+                                                          {"description", QString(400, QChar('d'))},
+                                                          {"parameters", QJsonObject{{"type", "object"}}}}}});
+    return tools;
+}
+
+qint64 sizeOf(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
+} // namespace
+
+// A request carries the conversation so far; its line holds what it adds: the messages after those its channel sent
+// before, the tools once with their digest after. A history that was rewritten is written whole again.
+TEST_F(AgentLog, ARequestIsLoggedAsWhatItAdds)
+{
+    const QJsonArray tools = someTools(3);
+    QJsonArray messages{message("system", "You are the assistant."), message("user", "first")};
+    const auto request = [&](const char *channel, const QJsonArray &sent) {
+        AiAgentLog::logRequest(channel, "http://x", {{"model", "m"}, {"messages", sent}, {"tools", tools}}, "", "d1");
+    };
+    request("MainLLM", messages);
+    messages.append(message("assistant", "one"));
+    messages.append(message("user", "second"));
+    request("MainLLM", messages);
+    request("AuxLLM", QJsonArray{message("user", "summarise")});
+    const QJsonArray rewritten{message("system", "You are the assistant."), message("user", "summary of it all")};
+    request("MainLLM", rewritten);
+
+    const QList<QJsonObject> got = lines("d1");
+    ASSERT_EQ(got.size(), 4);
+    const QString digest = got[0].value("tools_sha256").toString();
+    EXPECT_EQ(digest.size(), 64);
+    EXPECT_EQ(got[0].value("body").toObject(),
+              (QJsonObject{{"model", "m"}, {"messages", QJsonArray{messages.at(0), messages.at(1)}}, {"tools", tools}}));
+    EXPECT_FALSE(got[0].contains("messages_from"));
+    EXPECT_EQ(got[0].value("messages_total").toInt(), 2);
+
+    EXPECT_EQ(got[1].value("body").toObject(),
+              (QJsonObject{{"model", "m"}, {"messages", QJsonArray{messages.at(2), messages.at(3)}}}));
+    EXPECT_EQ(got[1].value("messages_from").toInt(), 2);
+    EXPECT_EQ(got[1].value("messages_total").toInt(), 4);
+    EXPECT_EQ(got[1].value("tools_sha256").toString(), digest);
+
+    EXPECT_EQ(got[2].value("body").toObject().value("messages").toArray().size(), 1) << "each channel on its own";
+    EXPECT_FALSE(got[2].value("body").toObject().contains("tools")) << "the same tools, once a conversation";
+
+    EXPECT_EQ(got[3].value("body").toObject().value("messages").toArray(), rewritten);
+    EXPECT_FALSE(got[3].contains("messages_from"));
+}
+
+// A conversation of many turns leaves a log that grows with the conversation, not with its square.
+TEST_F(AgentLog, AConversationsLogGrowsWithTheConversation)
+{
+    QJsonArray messages{message("system", QString(4000, QChar('s')))};
+    qint64 textBytes = 4000;
+    for (int turn = 0; turn < 60; ++turn) {
+        const QString user = QStringLiteral("question %1 ").arg(turn) + QString(1500, QChar('u'));
+        messages.append(message("user", user));
+        AiAgentLog::logRequest("MainLLM", "http://x", {{"messages", messages}, {"tools", someTools(20)}}, "", "d2");
+        const QString reply = QStringLiteral("answer %1 ").arg(turn) + QString(1500, QChar('a'));
+        messages.append(message("assistant", reply));
+        textBytes += user.size() + reply.size();
+    }
+    EXPECT_LT(sizeOf(conversationFile("d2")), 2 * textBytes + 64 * 1024)
+        << "log " << sizeOf(conversationFile("d2")) << " bytes for " << textBytes << " bytes of text";
+}
+
+// Every log moves to "<name>.1" at its bound and begins anew; the conversation's new file holds whole requests.
+TEST_F(AgentLog, EachLogMovesAsideAtItsBound)
+{
+    const QString big(256 * 1024, QChar('x'));
+    for (int i = 0; i < 40; ++i) {
+        AiAgentLog::lifecycle("big", big);
+        AiAgentLog::logMutation("Write", QStringLiteral(R"({"path":"PLC0/Main","content":"%1"})").arg(big), "ok", "c");
+        AiAgentLog::logToolCall("Read", "{}", big, 1, "r", "", "d3");
+    }
+    QJsonArray messages{message("user", "after the move")};
+    AiAgentLog::logRequest("MainLLM", "http://x", {{"messages", messages}}, "", "d3");
+    AiAgentLog::shutdown();
+    for (const QString &path : {AiAgentLog::debugLogPath(), AiAgentLog::mutationLogPath(), conversationFile("d3")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(path + ".1"));
+        EXPECT_FALSE(QFileInfo::exists(path + ".2"));
+        EXPECT_LE(sizeOf(path), 9 << 20);
+        EXPECT_LE(sizeOf(path + ".1"), 9 << 20);
+        EXPECT_GT(sizeOf(path), 0);
+    }
+    const QList<QJsonObject> got = lines("d3");
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got.last().value("body").toObject().value("messages").toArray(), messages);
+}

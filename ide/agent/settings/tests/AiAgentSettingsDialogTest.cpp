@@ -5,8 +5,11 @@
 #include <agent/settings/AiAgentSettingsDialog.h>
 #include <agent/settings/CredentialCipher.h>
 #include <app/Global.h>
+#include <foundation/files/FileBytes.h>
 #include <frames/tests/ModalAnswerer.h>
 
+#include <MissingPeer.h>
+#include <OtherAccount.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTabBar>
@@ -30,6 +34,8 @@
 #include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
+
+#include <unistd.h>
 
 namespace {
 
@@ -464,6 +470,164 @@ TEST_F(SettingsDialog, AKeyWithAControlCharacterIsRefusedWithItsReason)
     click(child<QPushButton>(dialog, "okButton"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(storedKey(1), "sk-left-right");
+}
+
+namespace {
+
+// A configuration folder of the test's own, so that the key file of one case is not the next one's.
+class OwnKeyFolder
+{
+public:
+    OwnKeyFolder() : m_previous(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.path()));
+    }
+    ~OwnKeyFolder() { qputenv("XDG_CONFIG_HOME", m_previous); }
+    OwnKeyFolder(const OwnKeyFolder &) = delete;
+    OwnKeyFolder &operator=(const OwnKeyFolder &) = delete;
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_previous;
+};
+
+QByteArray fileText(const QString &path)
+{
+    QByteArray bytes;
+    return readFileBytes(path, bytes) ? bytes : QByteArray();
+}
+
+} // namespace
+
+// A key file that is missing or damaged (half a key, one character, no hex, an empty value) is never taken as it
+// stands nor overwritten: a damaged one is kept aside, a new one made, and AI Settings names the keys that must be
+// entered again; a key entered then is stored and read back.
+TEST_F(SettingsDialog, KeysThatNoLongerReadAreNamedAndADamagedKeyFileIsKeptAside)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray keyFile; // empty: the file is deleted
+        const char *said;
+    };
+    const Case cases[] = {
+        {"missing", {}, "was missing and a new one was made"},
+        {"half a key", "[cipher]\nkey=0123456789abcdef0123456789abcdef\n", "was damaged"},
+        {"one character", "[cipher]\nkey=a\n", "was damaged"},
+        {"not hex", "[cipher]\nkey=" + QByteArray(64, 'z') + "\n", "was damaged"},
+        {"empty value", "[cipher]\nkey=\n", "was damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnKeyFolder config;
+        store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-before")});
+        const QString keyFile = CredentialCipher::secretFilePath();
+        ASSERT_TRUE(keyFile.startsWith(config.filePath("")));
+        ASSERT_EQ(storedKey(1), "sk-before");
+        if (c.keyFile.isEmpty())
+            ASSERT_TRUE(QFile::remove(keyFile));
+        else
+            ASSERT_TRUE(writeOwnerOnlyFileBytes(keyFile, c.keyFile));
+
+        AiAgentSettingsDialog dialog(&settings, "", nullptr);
+        dialog.show();
+        QLabel *note = child<QLabel>(dialog, "unreadableKeysNote");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().startsWith("The stored API keys of \"mine\" cannot be read here")) << note->text().toStdString();
+        EXPECT_TRUE(note->text().contains(c.said)) << note->text().toStdString();
+        EXPECT_TRUE(note->text().endsWith("Enter them again.")) << note->text().toStdString();
+        saveShot(dialog, QStringLiteral("unreadable-keys-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        if (!c.keyFile.isEmpty()) {
+            const QStringList kept = QDir(QFileInfo(keyFile).path()).entryList({"credentials.ini.damaged-*"});
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(fileText(QFileInfo(keyFile).dir().filePath(kept.first())), c.keyFile);
+        }
+        const QByteArray made = fileText(keyFile);
+        EXPECT_TRUE(QRegularExpression("^\\[cipher\\]\nkey=[0-9a-f]{64}\n$").match(QString::fromLatin1(made)).hasMatch())
+            << made.constData();
+
+        selectRow(dialog, 1);
+        QLineEdit *key = child<QLineEdit>(dialog, "apiKeyEdit");
+        EXPECT_EQ(key->text(), "");
+        EXPECT_EQ(key->placeholderText(), "The stored key cannot be read: enter it again");
+        QTest::keyClicks(key, "sk-after");
+        click(child<QPushButton>(dialog, "okButton"));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(storedKey(1), "sk-after");
+        EXPECT_EQ(fileText(keyFile), made) << "the new key file stays";
+    }
+}
+
+// A key file that is refused says why, in the note and when a key is entered: a link (to another account's file),
+// a file of another account, a key folder of another account, a folder in the key file's place.
+TEST_F(SettingsDialog, ARefusedKeyFileIsNamedWithItsOwnReason)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    enum Refusal { Link, OtherOwner, OtherFolder, NotAFile };
+    struct Case
+    {
+        const char *name;
+        Refusal refusal;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"link", Link, "is a link, not a file of the user's own"},
+        {"another account's file", OtherOwner, "belongs to another account"},
+        {"another account's folder", OtherFolder, "is not a folder of this user"},
+        {"a folder in its place", NotAFile, "is not a file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnKeyFolder config;
+        store({AiAgentSettings::platformPreset(), custom("mine", "gpt-x", "sk-before")});
+        const QString keyFile = CredentialCipher::secretFilePath();
+        const QByteArray before = fileText(keyFile);
+        const QString folder = QFileInfo(keyFile).path();
+        switch (c.refusal) {
+        case Link: {
+            const QString elsewhere = config.filePath("others-credentials.ini");
+            ASSERT_TRUE(writeOwnerOnlyFileBytes(elsewhere, before));
+            ASSERT_EQ(::chown(QFile::encodeName(elsewhere).constData(), other.uid(), other.uid()), 0);
+            ASSERT_TRUE(QFile::remove(keyFile));
+            ASSERT_TRUE(QFile::link(elsewhere, keyFile));
+            break;
+        }
+        case OtherOwner:
+            ASSERT_EQ(::chown(QFile::encodeName(keyFile).constData(), other.uid(), other.uid()), 0);
+            break;
+        case OtherFolder:
+            ASSERT_TRUE(QFile::remove(keyFile));
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), other.uid(), other.uid()), 0);
+            break;
+        case NotAFile:
+            ASSERT_TRUE(QFile::remove(keyFile));
+            ASSERT_TRUE(QDir().mkdir(keyFile));
+            break;
+        }
+
+        AiAgentSettingsDialog dialog(&settings, "", nullptr);
+        dialog.show();
+        QLabel *note = child<QLabel>(dialog, "unreadableKeysNote");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains(c.said)) << note->text().toStdString();
+        EXPECT_TRUE(note->text().endsWith("Enter them again.")) << note->text().toStdString();
+        selectRow(dialog, 1);
+        QTest::keyClicks(child<QLineEdit>(dialog, "apiKeyEdit"), "sk-after");
+        ModalAnswerer answerer;
+        click(child<QPushButton>(dialog, "okButton"));
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_TRUE(answerer.texts.first().startsWith("AI Settings|The API key of \"mine\" was not stored: "))
+            << answerer.texts.first().toStdString();
+        EXPECT_TRUE(answerer.texts.first().contains(c.said)) << answerer.texts.first().toStdString();
+        EXPECT_FALSE(fileText(settings.filePath()).contains("sk-after"));
+        if (c.refusal == OtherOwner) {
+            EXPECT_EQ(fileText(keyFile), before) << "a refused file is left as it is";
+        }
+        (void)::chown(QFile::encodeName(folder).constData(), ::getuid(), ::getgid());
+    }
 }
 
 TEST_F(SettingsDialog, TheUserApprovesAManifestAsItIsNow)

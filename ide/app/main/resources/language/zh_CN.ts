@@ -2658,6 +2658,10 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>This chat cannot be saved to %1 (the disk may be full or read-only). It is kept in this window only and saved again with each change.</source>
+        <translation>无法将此对话保存到 %1（磁盘可能已满或为只读）。它仅保留在此窗口中，每次更改时都会再次尝试保存。</translation>
+    </message>
+    <message>
         <source>The backup was taken of another project folder and is not restored into this one.
 %1</source>
         <translation>该备份取自另一个工程文件夹，不会恢复到本工程中。
@@ -4413,6 +4417,26 @@ The assistant uses the models of your own: open Settings in the account menu, ad
 </context>
 <context>
     <name>AiAgentSettingsDialog</name>
+    <message>
+        <source>A project&apos;s rules are used only once you accepted them for that project in the chat; a changed rule file needs a new acceptance.</source>
+        <translation>项目的规则只有在您于对话中为该项目接受后才会使用；规则文件有更改时需要重新接受。</translation>
+    </message>
+    <message>
+        <source>they were stored on another machine or under another key file</source>
+        <translation>它们是在另一台机器上或在另一个密钥文件下保存的</translation>
+    </message>
+    <message>
+        <source>The stored API keys of %1 cannot be read here (%2). Enter them again.</source>
+        <translation>无法在此读取 %1 已保存的 API 密钥（%2）。请重新输入。</translation>
+    </message>
+    <message>
+        <source>The stored key cannot be read: enter it again</source>
+        <translation>无法读取已保存的密钥：请重新输入</translation>
+    </message>
+    <message>
+        <source>The API key of &quot;%1&quot; was not stored: %2.</source>
+        <translation>未保存“%1”的 API 密钥：%2。</translation>
+    </message>
     <message>
         <source>The manifest names nothing this IDE can start or call.</source>
         <translation>该清单未指定本 IDE 可以启动或调用的内容。</translation>
@@ -24367,6 +24391,57 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>Invalid HTTP reply: unpacked past %1 bytes</source>
         <translation>无效的 HTTP 应答：解压后超过 %1 字节</translation>
+    </message>
+</context>
+<context>
+    <name>ChartProjectRulesBar</name>
+    <message>
+        <source>Accept rules</source>
+        <translation>接受规则</translation>
+    </message>
+    <message>
+        <source>Project rules in force: %1.</source>
+        <translation>生效的项目规则：%1。</translation>
+    </message>
+    <message>
+        <source>This project brings rules for the assistant (%1). They are not used until you accept them.</source>
+        <translation>此项目带有助手规则（%1）。在您接受之前不会使用它们。</translation>
+    </message>
+    <message>
+        <source>Cut at %1 KB: %2.</source>
+        <translation>截断于 %1 KB：%2。</translation>
+    </message>
+    <message>
+        <source>Left out beyond %1 KB in all: %2.</source>
+        <translation>超出总计 %1 KB 而未使用：%2。</translation>
+    </message>
+    <message>
+        <source>Let the assistant follow the rules of the project %1?
+
+%2
+
+They go into its instructions with every message of this project, also in Agent mode, where it changes the project with its tools.
+
+SHA-256 of the rules: %3
+
+A change to the rules needs a new acceptance.</source>
+        <translation>让助手遵循项目 %1 的规则吗？
+
+%2
+
+这些规则会随此项目的每条消息进入助手的指令，在 Agent 模式下也是如此，此时助手会用其工具修改项目。
+
+规则的 SHA-256：%3
+
+规则有任何更改都需要重新接受。</translation>
+    </message>
+    <message>
+        <source>Accept project rules</source>
+        <translation>接受项目规则</translation>
+    </message>
+    <message>
+        <source>The acceptance could not be saved in the AI settings; the rules stay unused.</source>
+        <translation>无法在 AI 设置中保存此接受；这些规则仍不会使用。</translation>
     </message>
 </context>
 </TS>
