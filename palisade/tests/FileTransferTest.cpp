@@ -7,6 +7,7 @@
 #include <foundation/files/tests/FileFaults.h>
 #include <foundation/link/LinkProtocol.h>
 
+#include <HeldLoopbackConnections.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 
@@ -417,6 +418,22 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral("(uid %1)").arg(::geteuid())));
     EXPECT_EQ(readText(target), readText(pack));
+}
+
+// A busy machine's thousands of sockets keep no upload of the runtime's own account out.
+TEST_F(Transfer, TheRuntimesOwnAccountSendsOnABusyMachine)
+{
+    const QuorvantisTest::HeldLoopbackConnections busy(5000);
+    ASSERT_TRUE(busy.problem().isEmpty()) << busy.problem().toStdString();
+    for (int upload = 0; upload < 10; ++upload) {
+        SCOPED_TRACE(upload);
+        const QString sent = upload % 2 ? other : pack;
+        const QStringList out = runClient(port, {connect(), info(sent), recv(), sendFile(sent), frame(0x24), recv()});
+        ASSERT_FALSE(out.isEmpty());
+        EXPECT_EQ(out.last(), ackHex(0x24, 0));
+        EXPECT_EQ(readText(target), readText(sent));
+    }
+    EXPECT_FALSE(box.logged(QStringLiteral("is not the runtime's account")));
 }
 
 TEST_F(Transfer, StalledSenderIsCutOff)
