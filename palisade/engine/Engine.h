@@ -329,6 +329,8 @@ signals:
     void alarmsChanged();
     void alarmStrobe();
     void recipesChanged();
+    // A save of a persistent recipe that did not reach the disk: every display tells it.
+    void recipeNotSaved(QString recipeId, QString reason);
     void dataQueryFinished(Hmi::DataQueryResult result);
 
 private:
