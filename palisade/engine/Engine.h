@@ -334,6 +334,9 @@ signals:
     void dataQueryFinished(Hmi::DataQueryResult result);
 
 private:
+    // The system alarm of a history that is not recorded, raised and cleared with it.
+    static constexpr const char *kHistoryAlarmId = "system.history";
+    void showHistoryRecording();
     QString effectiveHome() const;
     const QString &currentChannel() const;
     void removeFonts(const QVector<int> &ids);
