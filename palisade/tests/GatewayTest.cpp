@@ -739,6 +739,29 @@ c.close()
 // What a password input holds is in no pack file a client gets: a recipe saved from the web keeps the
 // value it had for such a tag (the log says so) and takes the others, and tags.json's first values
 // and recipes.json's values of such tags come as their dots.
+// A screen file is served as the screen views show it: without the actions
+// and scripts that run on the runtime, however its path is written.
+TEST_F(Gateway, ScreenFilesAreServedWithoutActionsAndScripts)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},)"
+                         R"("actions":[{"cmd":"write","var":"HMI_Name","value":"Wq8zT4nR"}]})"));
+    const QString screen = box.path(QStringLiteral("pack/screens/Main.json"));
+    QJsonObject file = QJsonDocument::fromJson(readText(screen)).object();
+    file.insert(QStringLiteral("scripts"), QJsonArray{QJsonObject{{"id", "s"}, {"event", "onOpen"}, {"source", "Pv5yK2m"}}});
+    writeText(screen, QJsonDocument(file).toJson());
+    for (const QByteArray path : {"/res/screens/Main.json", "/res/screens/./Main.json"}) {
+        SCOPED_TRACE(path.toStdString());
+        const HttpAnswer answer = httpRequest(port, path);
+        ASSERT_EQ(answer.code(), 200) << answer.raw.toStdString();
+        for (const QByteArray hidden : {"Wq8zT4nR", "Pv5yK2m", "\"actions\"", "\"scripts\"", "onClick"})
+            EXPECT_FALSE(answer.body().contains(hidden)) << hidden.toStdString();
+        const QJsonArray elements = answer.json().value(QStringLiteral("elements")).toArray();
+        ASSERT_FALSE(elements.isEmpty());
+        EXPECT_EQ(elements.first().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("num"));
+    }
+}
+
 // A recipe save that cannot be written into a read-only pack folder is answered
 // as a failure, and every display is told, whoever asked for it.
 TEST_F(Gateway, ARecipeSaveNotOnDiskFailsAndEveryDisplayIsTold)
