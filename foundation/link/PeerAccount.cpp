@@ -1,5 +1,6 @@
 #include "PeerAccount.h"
 
+#include "SocketDiagnostics.h"
 #include "SocketTables.h"
 
 #include <QList>
@@ -46,6 +47,7 @@ PeerAccount fromOwners(const QList<qint64> &owners, const QHostAddress &peer)
         account.kind = peer.isLoopback() ? PeerAccount::OtherAccount : PeerAccount::OtherHost;
         return account;
     }
+    account.socketFound = true;
     account.uid = owners.first();
     account.kind = PeerAccount::ThisAccount;
     for (qint64 uid : owners) {
@@ -63,17 +65,23 @@ QString PeerAccount::text() const
 {
     if (kind == OtherHost)
         return QStringLiteral("another host");
-    return uid < 0 ? QStringLiteral("an unknown account") : QStringLiteral("uid %1").arg(uid);
+    if (uid >= 0)
+        return QStringLiteral("uid %1").arg(uid);
+    return socketFound ? QStringLiteral("an unknown account (its socket is closed already)")
+                       : QStringLiteral("an unknown account (no socket of this machine has that end)");
 }
 
 PeerAccount PeerAccount::ofConnection(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
                                       quint16 localPort)
 {
-    const QList<qint64> owners = ownersIn(tcpSocketRows(), [&](const SocketTableRow &row) {
+    const auto isPeer = [&](const SocketTableRow &row) {
         return row.localPort == peerPort && row.remotePort == localPort && sameAddress(row.local, peer)
                && sameAddress(row.remote, local);
-    });
-    return fromOwners(owners, peer);
+    };
+    // The kernel is asked for the one socket; its tables, read whole, are the way of a kernel that does not answer.
+    if (const std::optional<SocketTableRow> row = tcpSocketRow(peer, peerPort, local, localPort))
+        return fromOwners(ownersIn(QList<SocketTableRow>{*row}, isPeer), peer);
+    return fromOwners(ownersIn(tcpSocketRows(), isPeer), peer);
 }
 
 PeerAccount PeerAccount::ofDatagram(const QHostAddress &peer, quint16 peerPort)

@@ -13,8 +13,10 @@ struct PeerAccount
     Kind kind = OtherAccount;
     // The owner of the peer's socket; -1 when it is on another host or could not be found.
     qint64 uid = -1;
+    // Whether the kernel knows the peer's socket, open or closed already.
+    bool socketFound = false;
 
-    // "uid 1000", "an unknown account" or "another host".
+    // "uid 1000", "another host", or an unknown account with the reason it is not known.
     [[nodiscard]] QString text() const;
 
     // The peer of a TCP connection whose two ends are given. A loopback peer

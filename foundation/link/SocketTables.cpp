@@ -1,6 +1,6 @@
 #include "SocketTables.h"
 
-#include <QFile>
+#include <foundation/files/FileBytes.h>
 
 #include <cstring>
 
@@ -37,12 +37,13 @@ QList<SocketTableRow> socketTableRows(std::initializer_list<const char *> tables
 {
     QList<SocketTableRow> rows;
     for (const char *table : tables) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
+        // A table of /proc has no size: it is read whole, to its end, as one may hold tens of thousands of rows.
+        QByteArray text;
+        if (!readFileBytes(QString::fromLatin1(table), text))
             continue;
-        file.readLine(); // header
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+        const QList<QByteArray> lines = text.split('\n');
+        for (int at = 1; at < lines.size(); ++at) { // line 0 is the header
+            const QList<QByteArray> fields = lines.at(at).simplified().split(' ');
             SocketTableRow row;
             bool stateOk = false;
             bool uidOk = false;

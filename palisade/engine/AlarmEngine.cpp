@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace Hmi {
 
 AlarmEngine::AlarmEngine(QObject *parent)
@@ -145,6 +147,39 @@ bool AlarmEngine::acknowledge(const QString &id, const QString &userId)
         return true;
     }
     return false;
+}
+
+void AlarmEngine::setSystemAlarm(const QString &id, const QString &message, bool holds)
+{
+    const auto found =
+        std::find_if(active.begin(), active.end(), [&](const AlarmRecord &r) { return r.id == id; });
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (holds && found != active.end()) {
+        if (found->message == message)
+            return;
+        found->message = message;
+    } else if (holds) {
+        AlarmRecord r;
+        r.id = id;
+        r.message = message;
+        r.severity = QStringLiteral("alarm");
+        r.group = QStringLiteral("system");
+        r.state = QStringLiteral("active");
+        r.raiseMs = now;
+        active.append(r);
+        logWarn(QStringLiteral("alarm raise %1 severity=%2 message=%3").arg(id, r.severity, message));
+        emit alarmRaised(id, false);
+    } else if (found != active.end()) {
+        AlarmRecord done = *found;
+        done.clearMs = now;
+        done.state = QStringLiteral("gone");
+        active.erase(found);
+        logInfo(QStringLiteral("alarm clear %1").arg(id));
+        moveToHistory(done);
+    } else {
+        return;
+    }
+    emit alarmsChanged();
 }
 
 void AlarmEngine::moveToHistory(const AlarmRecord &record)

@@ -24,6 +24,9 @@ public:
     void loadHistory();
     void evaluate(const TagBus *bus);
     bool acknowledge(const QString &id, const QString &userId);
+    // A condition of the runtime itself, not of the pack's alarms (its history not recorded, …): active while
+    // it holds, with the message given; gone into the history when it ends.
+    void setSystemAlarm(const QString &id, const QString &message, bool holds);
     QJsonArray activeJson() const;
     QVector<AlarmRecord> historyQuery(const QString &severities, const QString &group) const;
     QJsonArray historyJson(const QString &severities, const QString &group) const;

@@ -69,6 +69,10 @@ Engine::Engine(QObject *parent)
         emit popupChanged(channel, popupId);
     });
     connect(&m_tickTimer, &QTimer::timeout, this, &Engine::onTick);
+    // Told once the write that changed it is done, so that no pass over the alarms sees its list change.
+    m_history.recordingChanged = [this]() {
+        QMetaObject::invokeMethod(this, [this]() { showHistoryRecording(); }, Qt::QueuedConnection);
+    };
     connect(&m_dragAuditTimer, &QTimer::timeout, this, &Engine::flushDragAudit);
     bindActionRunner();
     qRegisterMetaType<Hmi::DataQuery>("Hmi::DataQuery");
@@ -284,8 +288,16 @@ void Engine::onTick()
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     m_trends.tick(&m_tagBus, now);
+    m_history.retryIfDue();
     holdWatchdog(now);
     flushPlcWrites();
+}
+
+void Engine::showHistoryRecording()
+{
+    m_alarms.setSystemAlarm(QString::fromLatin1(kHistoryAlarmId),
+                            QStringLiteral("History not recorded: %1").arg(m_history.notRecordingReason()),
+                            !m_history.recording());
 }
 
 QJsonObject Engine::infoJson() const

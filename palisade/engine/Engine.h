@@ -329,9 +329,14 @@ signals:
     void alarmsChanged();
     void alarmStrobe();
     void recipesChanged();
+    // A save of a persistent recipe that did not reach the disk: every display tells it.
+    void recipeNotSaved(QString recipeId, QString reason);
     void dataQueryFinished(Hmi::DataQueryResult result);
 
 private:
+    // The system alarm of a history that is not recorded, raised and cleared with it.
+    static constexpr const char *kHistoryAlarmId = "system.history";
+    void showHistoryRecording();
     QString effectiveHome() const;
     const QString &currentChannel() const;
     void removeFonts(const QVector<int> &ids);

@@ -493,6 +493,10 @@ QJsonObject Engine::diagnostics() const
                               {QStringLiteral("connections"), m_provider ? m_provider->connectionStatus() : QJsonArray()},
                               {QStringLiteral("channels"), channels}});
     report.insert(QStringLiteral("services"), m_services.statusJson(m_externalWriteCounts));
+    report.insert(QStringLiteral("history"),
+                  QJsonObject{{QStringLiteral("recording"), m_history.recording()},
+                              {QStringLiteral("problem"), m_history.notRecordingReason()},
+                              {QStringLiteral("unwrittenAuditRows"), m_history.unwrittenAuditRows()}});
     return report;
 }
 

@@ -112,6 +112,35 @@ void hidePackValues(QJsonObject &document, bool tagFile, const std::function<voi
     document.insert(listKey, list);
 }
 
+// A screen file as a display is given it: what runs on the runtime (its actions and scripts, which may
+// hold a literal for a password input's tag) stays there, as the screen views leave it out.
+QByteArray screenFileAsShown(const QByteArray &bytes, QString *error)
+{
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+    if (!parsed.isObject()) {
+        *error = QStringLiteral("asset not readable");
+        return QByteArray();
+    }
+    QJsonObject screen = parsed.object();
+    screen.remove(QLatin1String("scripts"));
+    QJsonArray elements = screen.value(QLatin1String("elements")).toArray();
+    for (int i = 0; i < elements.size(); ++i) {
+        QJsonObject element = elements.at(i).toObject();
+        element.remove(QLatin1String("actions"));
+        element.remove(QLatin1String("scripts"));
+        elements.replace(i, element);
+    }
+    if (screen.contains(QLatin1String("elements")))
+        screen.insert(QLatin1String("elements"), elements);
+    return QJsonDocument(screen).toJson(QJsonDocument::Indented);
+}
+
+bool isScreenFile(const QString &path)
+{
+    return path.startsWith(QLatin1String("screens/"), Qt::CaseInsensitive)
+           && path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 void Engine::executeDataQuery(const DataQuery &query)
@@ -331,6 +360,8 @@ QByteArray Engine::readPackResource(const QString &target, bool beforeLogin, QSt
         return QByteArray();
     }
     const QByteArray bytes = f.readAll();
+    if (isScreenFile(asked) || isScreenFile(real))
+        return screenFileAsShown(bytes, error);
     const auto named = [&](const char *name) {
         return asked.compare(QLatin1String(name), Qt::CaseInsensitive) == 0
                || real.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;

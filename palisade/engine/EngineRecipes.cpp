@@ -46,6 +46,8 @@ bool Engine::saveRecipe(const QString &id, QString *error)
         return false;
     }
     RecipeDef &recipe = const_cast<RecipeDef &>(*found);
+    const QVector<RecipeParam> savedParams = recipe.params;
+    const QString savedCurrent = m_pack.currentRecipeId;
     // What a password input holds is kept in no file, as the audit and the trends keep none of it.
     QStringList secret;
     for (RecipeParam &param : recipe.params) {
@@ -60,13 +62,16 @@ bool Engine::saveRecipe(const QString &id, QString *error)
         logInfo(QStringLiteral("recipe save %1: %2 left as it was, a password input's value is not stored")
                     .arg(recipe.id, secret.join(QStringLiteral(", "))));
     m_pack.currentRecipeId = recipe.id;
-    if (recipe.persist) {
-        QString writeError;
-        if (!writeRecipes(m_pack, &writeError)) {
-            logWarn(writeError);
-            if (error)
-                *error = writeError;
-        }
+    QString writeError;
+    if (recipe.persist && !writeRecipes(m_pack, &writeError)) {
+        // What is not on disk is not kept either: a later load, like a restart, gives the values on disk.
+        recipe.params = savedParams;
+        m_pack.currentRecipeId = savedCurrent;
+        logWarn(QStringLiteral("recipe save %1 failed: %2").arg(recipe.id, writeError));
+        if (error)
+            *error = writeError;
+        emit recipeNotSaved(recipe.id, writeError);
+        return false;
     }
     emit recipesChanged();
     logInfo(QStringLiteral("recipe save %1").arg(recipe.id));

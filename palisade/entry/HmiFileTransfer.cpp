@@ -17,6 +17,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+
 
 using namespace Hmi;
 
@@ -40,6 +44,15 @@ QString hex2(quint8 v)
 QString peerText(const QTcpSocket *socket)
 {
     return socket->peerAddress().toString();
+}
+
+// Whether the peer closed its end, though the event loop has not yet told it: a client that reconnects at once
+// finds its old connection gone.
+bool hasClosed(const QTcpSocket *socket)
+{
+    char byte = 0;
+    const ssize_t n = ::recv(int(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
 }
 
 } // namespace
@@ -251,28 +264,33 @@ void HmiFileTransfer::onNewConnection()
                                          .arg(socket->peerPort())
                                          .arg(peer.text());
                 // A flood of them is told once a minute with its count.
-                m_refusals.note(peer.text(), [line](int more, int seconds) {
-                    logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
-                });
+                warnRefusal(QStringLiteral("account"), socket->peerAddress(), line);
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
             account = peer.text();
         }
+        // A client that went quiet for its stall time gives way; a younger one is still about to send (it may be
+        // the IDE between its connect and its record) and the newcomer is refused.
+        if (m_client && m_state == Idle && hasClosed(m_client))
+            onDisconnected();
         if (!m_client) {
             accept(socket, account);
-        } else if (m_state == Idle) {
-            logInfo(QStringLiteral("FILE_TR replaced idle client %1").arg(peerText(m_client)));
+        } else if (m_state == Idle && m_clientActivity.hasExpired(m_stallTimer.interval())) {
+            warnRefusal(QStringLiteral("idle"), QStringLiteral("FILE_TR replaced idle client %1").arg(peerText(m_client)));
             m_client->disconnect(this);
             m_client->close();
             m_client->deleteLater();
             m_client = nullptr;
             accept(socket, account);
         } else {
-            logWarn(QStringLiteral("FILE_TR refused client %1:%2 while a transfer is active")
-                        .arg(peerText(socket))
-                        .arg(socket->peerPort()));
+            warnRefusal(QStringLiteral("busy"), socket->peerAddress(),
+                        QStringLiteral("FILE_TR refused client %1:%2 while %3 is served")
+                            .arg(peerText(socket))
+                            .arg(socket->peerPort())
+                            .arg(m_state == Idle ? QStringLiteral("a client that connected lately")
+                                                 : QStringLiteral("a transfer is active")));
             socket->close();
             socket->deleteLater();
         }
@@ -283,21 +301,66 @@ void HmiFileTransfer::accept(QTcpSocket *socket, const QString &account)
 {
     m_client = socket;
     m_buffer.clear();
+    m_taken = 0;
+    m_clientActivity.start();
+    // Qt reads no more of the socket than a turn takes: the rest waits in the kernel, and the sender with it.
+    socket->setReadBufferSize(kReadPerTurn);
     resetTransfer();
+    newChallenge();
+    const QString client = QStringLiteral("FILE_TR client %1:%2").arg(peerText(socket)).arg(socket->peerPort());
+    logInfo(account.isEmpty() ? client : QStringLiteral("%1 (%2)").arg(client, account));
+    connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::takeFrames);
+    connect(socket, &QTcpSocket::disconnected, this, &HmiFileTransfer::onDisconnected);
+    sendChallenge();
+}
+
+void HmiFileTransfer::newChallenge()
+{
     quint32 words[PackUploadInfo::ChallengeSize / 4];
     QRandomGenerator::system()->fillRange(words);
     m_challenge = QByteArray(reinterpret_cast<const char *>(words), int(sizeof words));
-    const QString client = QStringLiteral("FILE_TR client %1:%2").arg(peerText(socket)).arg(socket->peerPort());
-    logInfo(account.isEmpty() ? client : QStringLiteral("%1 (%2)").arg(client, account));
-    connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &HmiFileTransfer::onDisconnected);
-    sendChallenge();
+    m_challengeAge.start();
+    m_challengeAnswered = false;
+    m_challengeSpent = false;
 }
 
 void HmiFileTransfer::sendChallenge()
 {
     m_client->write(linkFrameEncode(Link::FileClass, Link::FileTransferChallenge, m_challenge));
-    m_client->flush();
+}
+
+bool HmiFileTransfer::challengeUsable() const
+{
+    return !m_challengeSpent && !m_challengeAge.hasExpired(m_stallTimer.interval());
+}
+
+// A request is answered once for each challenge; a spent or expired one is renewed first. Asking again for the
+// same one serves nothing but to load the runtime: the connection is closed.
+void HmiFileTransfer::answerChallengeRequest()
+{
+    if (m_challengeAnswered && challengeUsable()) {
+        warnRefusal(QStringLiteral("challenge"),
+                    QStringLiteral("FILE_TR client %1 asked again for its challenge, connection closed")
+                        .arg(peerText(m_client)));
+        m_client->disconnectFromHost();
+        return;
+    }
+    if (!challengeUsable())
+        newChallenge();
+    m_challengeAnswered = true;
+    sendChallenge();
+}
+
+void HmiFileTransfer::warnRefusal(const QString &kind, const QHostAddress &address, const QString &line)
+{
+    m_refusals.note(kind + QLatin1Char(' ') + address.toString(), [line](int more, int seconds) {
+        logWarn(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+    });
+}
+
+void HmiFileTransfer::warnRefusal(const QString &kind, const QString &line)
+{
+    warnRefusal(kind, m_client ? m_client->peerAddress() : QHostAddress(), line);
 }
 
 void HmiFileTransfer::queueWriter(std::function<void(PackWriter &)> job)
@@ -324,44 +387,70 @@ void HmiFileTransfer::resetTransfer()
     m_stallTimer.stop();
 }
 
-void HmiFileTransfer::onReadyRead()
+void HmiFileTransfer::queueTurn()
 {
-    if (!m_client)
+    if (m_turnQueued)
         return;
-    m_buffer.append(m_client->readAll());
-    while (m_buffer.size() >= kLinkFrameOverhead) {
-        const auto *p = reinterpret_cast<const quint8 *>(m_buffer.constData());
+    m_turnQueued = true;
+    QMetaObject::invokeMethod(this, &HmiFileTransfer::takeFrames, Qt::QueuedConnection);
+}
+
+// One turn: a bounded read and at most kFramesPerTurn frames, taken at an offset into the buffer that is cut
+// once at the end; what is left is taken on a later turn, after the event loop has served the rest.
+void HmiFileTransfer::takeFrames()
+{
+    m_turnQueued = false;
+    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_buffer.size() - m_taken < kReadPerTurn)
+        m_buffer.append(m_client->read(kReadPerTurn));
+    int frames = 0;
+    while (frames < kFramesPerTurn && m_buffer.size() - m_taken >= kLinkFrameOverhead) {
+        const auto *p = reinterpret_cast<const quint8 *>(m_buffer.constData()) + m_taken;
         if (p[0] != kLinkSync || p[1] != Link::FileClass) {
-            logWarn(QStringLiteral("FILE_TR bad frame header head=0x%1 cmd=0x%2 buffered=%3")
-                        .arg(hex2(p[0]), hex2(p[1]))
-                        .arg(m_buffer.size()));
+            warnRefusal(QStringLiteral("header"), QStringLiteral("FILE_TR bad frame header head=0x%1 cmd=0x%2 buffered=%3")
+                                                      .arg(hex2(p[0]), hex2(p[1]))
+                                                      .arg(m_buffer.size() - m_taken));
+            m_buffer.clear();
+            m_taken = 0;
             m_client->disconnectFromHost();
             return;
         }
         const quint16 sub = linkBe16(p + 2);
         const quint32 length = linkBe32(p + 4);
         if (length > kMaxSize) {
-            logWarn(QStringLiteral("FILE_TR payload length %1 exceeds limit").arg(length));
+            warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR payload length %1 exceeds limit").arg(length));
             sendAck(sub, 1);
             resetTransfer();
             m_buffer.clear();
+            m_taken = 0;
             return;
         }
         const qint64 frameLength = qint64(length) + kLinkFrameOverhead;
-        if (m_buffer.size() < frameLength)
-            return;
-        const QByteArray frame = m_buffer.left(int(frameLength));
-        m_buffer.remove(0, int(frameLength));
-        if (!linkFrameCheck(reinterpret_cast<const quint8 *>(frame.constData()), frame.size())) {
-            logWarn(QStringLiteral("FILE_TR checksum failed sub=0x%1 bytes=%2").arg(hex4(sub)).arg(frame.size()));
+        if (m_buffer.size() - m_taken < frameLength)
+            break;
+        const int at = m_taken;
+        m_taken += int(frameLength);
+        ++frames;
+        m_clientActivity.start();
+        if (!linkFrameCheck(p, int(frameLength))) {
+            warnRefusal(QStringLiteral("checksum"), QStringLiteral("FILE_TR checksum failed sub=0x%1 bytes=%2")
+                                                        .arg(hex4(sub))
+                                                        .arg(frameLength));
             sendAck(sub, 1);
             resetTransfer();
             continue;
         }
-        handleFrame(sub, frame.mid(kLinkHeaderSize, int(length)));
-        if (!m_client)
+        handleFrame(sub, m_buffer.mid(at + kLinkHeaderSize, int(length)));
+        if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
             return;
     }
+    m_buffer.remove(0, m_taken);
+    m_taken = 0;
+    // Every answer of the turn goes out in one write.
+    m_client->flush();
+    if (frames == kFramesPerTurn || m_client->bytesAvailable() > 0)
+        queueTurn();
 }
 
 void HmiFileTransfer::sendAck(quint16 sub, quint8 status)
@@ -369,9 +458,6 @@ void HmiFileTransfer::sendAck(quint16 sub, quint8 status)
     if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
         return;
     m_client->write(linkFrameEncode(Link::FileClass, sub, QByteArray(1, char(status))));
-    m_client->flush();
-    if (status != 0)
-        logWarn(QStringLiteral("FILE_TR ack sub=0x%1 status=%2").arg(hex4(sub)).arg(status));
 }
 
 void HmiFileTransfer::refuse(quint16 sub)
@@ -388,7 +474,7 @@ void HmiFileTransfer::refuse(quint16 sub)
 void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
 {
     if (sub == Link::FileTransferChallenge) {
-        sendChallenge();
+        answerChallengeRequest();
         return;
     }
     // A sender that stops mid-transfer would otherwise lock every later one out.
@@ -399,7 +485,7 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
             ++m_deferredEnds;
             logInfo(QStringLiteral("FILE_TR end repeated while saving, ack deferred payload=%1").arg(payload.size()));
         } else {
-            logWarn(QStringLiteral("FILE_TR busy saving, sub=0x%1 rejected").arg(hex4(sub)));
+            warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR busy saving, sub=0x%1 rejected").arg(hex4(sub)));
             sendAck(sub, 1);
         }
         return;
@@ -411,7 +497,7 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
     case kStart:
         if (m_state == Announced || m_state == Receiving) {
             if (quint32(payload.size()) > m_size) {
-                logWarn(QStringLiteral("FILE_TR start overflows expected=%1 add=%2").arg(m_size).arg(payload.size()));
+                warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR start overflows expected=%1 add=%2").arg(m_size).arg(payload.size()));
                 refuse(sub);
                 break;
             }
@@ -427,14 +513,14 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
             logInfo(QStringLiteral("FILE_TR received %1/%2").arg(m_received).arg(m_size));
             sendAck(sub, 0);
         } else {
-            logWarn(QStringLiteral("FILE_TR start rejected in state=%1").arg(int(m_state)));
+            warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR start rejected in state=%1").arg(int(m_state)));
             refuse(sub);
         }
         break;
     case kData:
         if (m_state == Receiving) {
             if (quint64(m_received) + quint64(payload.size()) > m_size) {
-                logWarn(QStringLiteral("FILE_TR chunk overflows expected=%1 received=%2 add=%3")
+                warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR chunk overflows expected=%1 received=%2 add=%3")
                             .arg(m_size)
                             .arg(m_received)
                             .arg(payload.size()));
@@ -448,7 +534,7 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
                 logInfo(QStringLiteral("FILE_TR received %1/%2").arg(m_received).arg(m_size));
             sendAck(sub, 0);
         } else {
-            logWarn(QStringLiteral("FILE_TR data rejected in state=%1 received=%2").arg(int(m_state)).arg(m_received));
+            warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR data rejected in state=%1 received=%2").arg(int(m_state)).arg(m_received));
             refuse(sub);
         }
         break;
@@ -476,7 +562,7 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
                     Qt::QueuedConnection);
             });
         } else {
-            logWarn(QStringLiteral("FILE_TR end rejected state=%1 payload=%2 received=%3 expected=%4")
+            warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR end rejected state=%1 payload=%2 received=%3 expected=%4")
                         .arg(int(m_state))
                         .arg(payload.size())
                         .arg(m_received)
@@ -485,7 +571,7 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
         }
         break;
     default:
-        logWarn(QStringLiteral("FILE_TR unsupported sub=0x%1 payload=%2").arg(hex4(sub)).arg(payload.size()));
+        warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR unsupported sub=0x%1 payload=%2").arg(hex4(sub)).arg(payload.size()));
         refuse(sub);
         break;
     }
@@ -508,16 +594,25 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
         reason = QStringLiteral("encryption is not supported");
     else if (!m_key.isEmpty() && !info.authenticates(m_key))
         reason = QStringLiteral("authentication failed");
+    // With a key the digest is always checked: the authenticator covers it.
+    const bool check = (info.attributes & PackUploadInfo::AttrMd5) || !m_key.isEmpty();
+    // The record of the upload under way, sent again, starts it anew; any other signed record needs a challenge
+    // of its own, one that is young.
+    const bool repeated = (m_state == Announced || m_state == Receiving) && info.size == m_size
+                          && info.md5 == m_md5 && check == m_checkMd5;
+    if (reason.isEmpty() && !m_key.isEmpty() && !repeated) {
+        if (m_challengeSpent)
+            reason = QStringLiteral("its challenge signed an earlier record");
+        else if (!challengeUsable())
+            reason = QStringLiteral("its challenge expired");
+    }
     if (!reason.isEmpty()) {
-        logWarn(QStringLiteral("FILE_TR info rejected: %1").arg(reason));
+        warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR info rejected: %1").arg(reason));
         sendAck(kInfo, 1);
         resetTransfer();
         return;
     }
-    // With a key the digest is always checked: the authenticator covers it.
-    const bool check = (info.attributes & PackUploadInfo::AttrMd5) || !m_key.isEmpty();
-    if ((m_state == Announced || m_state == Receiving) && info.size == m_size && info.md5 == m_md5
-        && check == m_checkMd5) {
+    if (repeated) {
         m_state = Announced;
         m_received = 0;
         m_stallTimer.start();
@@ -526,6 +621,8 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
         return;
     }
     queueAbortIfReceived();
+    if (!m_key.isEmpty())
+        m_challengeSpent = true;
     m_size = info.size;
     m_md5 = info.md5;
     m_checkMd5 = check;
@@ -567,7 +664,7 @@ void HmiFileTransfer::onStalled()
 {
     if (!m_client || m_state == Idle || m_state == Saving)
         return;
-    logWarn(QStringLiteral("FILE_TR client %1 sent nothing for %2 s in state=%3, transfer reset")
+    warnRefusal(QStringLiteral("idle"), QStringLiteral("FILE_TR client %1 sent nothing for %2 s in state=%3, transfer reset")
                 .arg(peerText(m_client))
                 .arg(m_stallTimer.interval() / 1000.0)
                 .arg(int(m_state)));
@@ -578,7 +675,7 @@ void HmiFileTransfer::onStalled()
 void HmiFileTransfer::onDisconnected()
 {
     if (m_state != Idle)
-        logWarn(QStringLiteral("FILE_TR client disconnected during transfer received=%1 expected=%2")
+        warnRefusal(QStringLiteral("dropped"), QStringLiteral("FILE_TR client disconnected during transfer received=%1 expected=%2")
                     .arg(m_received)
                     .arg(m_size));
     else
@@ -592,6 +689,7 @@ void HmiFileTransfer::onDisconnected()
     m_deferredEnds = 0;
     m_saved = false;
     m_buffer.clear();
+    m_taken = 0;
     if (m_client) {
         m_client->disconnect(this);
         m_client->deleteLater();

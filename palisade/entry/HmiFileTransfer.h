@@ -21,8 +21,9 @@ class QThread;
 // The runtime's pack transfer server ("FILE_TR"): one client at a time sends
 // the file "HMI" in link frames of the file class; a writer thread writes and
 // hashes it into a save file that replaces the target in one step. Each client
-// gets a fresh random challenge, which the authenticator of its upload covers.
-// Without a transfer key only the runtime's own account may send.
+// gets a fresh random challenge, which the authenticator of one upload covers;
+// a challenge is spent by the record it signed and expires with the stall
+// time. Without a transfer key only the runtime's own account may send.
 class HmiFileTransfer : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
 
     static constexpr quint32 kMaxSize = 67108864;
     static constexpr int kStallTimeoutMs = 30000;
+    // What one turn of the event loop takes of a client: a sender without end holds nothing else up.
+    static constexpr int kFramesPerTurn = 64;
+    static constexpr int kReadPerTurn = 256 * 1024;
 
     // Touched only on the writer thread.
     class PackWriter
@@ -61,6 +65,8 @@ public:
     // The key that uploads are authenticated with; empty for none.
     void setTransferKey(const QByteArray &key);
     void setStallTimeoutMs(int ms);
+    // How long repeated refusals of one address and kind are counted before they are told again.
+    void setRefusalIntervalMs(int ms) { m_refusals.setIntervalMs(ms); }
     bool listen(int port, QString *error = nullptr);
     bool isListening() const;
     quint16 serverPort() const;
@@ -79,7 +85,14 @@ private:
     // account: the peer's, as the log names it; empty when a key is set and it was not looked up.
     void accept(QTcpSocket *socket, const QString &account);
     void sendChallenge();
-    void onReadyRead();
+    void newChallenge();
+    void answerChallengeRequest();
+    bool challengeUsable() const;
+    void takeFrames();
+    void queueTurn();
+    // A warning that repeats per address and kind ("checksum", "record", "idle", …) is told once an interval.
+    void warnRefusal(const QString &kind, const QHostAddress &address, const QString &line);
+    void warnRefusal(const QString &kind, const QString &line);
     void onDisconnected();
     void onStalled();
     void resetTransfer();
@@ -96,10 +109,16 @@ private:
     QString m_bindText = QStringLiteral("127.0.0.1");
     QByteArray m_key;
     QByteArray m_challenge;
+    QElapsedTimer m_challengeAge;
+    bool m_challengeAnswered = false;
+    bool m_challengeSpent = false;
     Hmi::RefusalSummary m_refusals;
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_client = nullptr;
     QByteArray m_buffer;
+    int m_taken = 0; // bytes of m_buffer whose frames were handled this turn
+    bool m_turnQueued = false;
+    QElapsedTimer m_clientActivity;
     quint32 m_size = 0;
     QByteArray m_md5;
     bool m_checkMd5 = false;

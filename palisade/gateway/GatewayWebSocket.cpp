@@ -56,6 +56,11 @@ void NetGateway::connectEngineSignals()
     connect(hmi, &Engine::alarmStrobe, this, [this]() { broadcast(QJsonObject{{t("t"), t("strobe")}}); });
     connect(hmi, &Engine::packReloaded, this, &NetGateway::onPackReloaded);
     connect(hmi, &Engine::screenChanged, this, &NetGateway::onScreen);
+    connect(hmi, &Engine::recipeNotSaved, this, [this](const QString &recipeId, const QString &reason) {
+        broadcast(QJsonObject{{t("t"), t("toast")},
+                              {t("text"), QStringLiteral("Recipe %1 not saved: %2").arg(recipeId, reason)},
+                              {t("offline"), false}});
+    });
 }
 
 bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const

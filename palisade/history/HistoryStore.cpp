@@ -104,18 +104,19 @@ QJsonObject sampleToJson(const QString &trendId, const QString &tagId, qint64 ts
 }
 
 // Written under a temporary name and renamed, so a crash or a full disk
-// leaves the previous file whole.
-void saveJsonFile(const QString &path, const QByteArray &bytes)
+// leaves the previous file whole; the reason when it could not be written.
+QString saveJsonFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file, bytes.size()))
-        logWarn(QStringLiteral("history write failed %1: %2").arg(path, file.errorString()));
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return QString();
 }
 
-void saveJsonObjectFile(const QString &path, const char *listKey, const QJsonArray &list)
+QString saveJsonObjectFile(const QString &path, const char *listKey, const QJsonArray &list)
 {
     const QJsonObject root{{QStringLiteral("schemaVersion"), 1}, {QLatin1String(listKey), list}};
-    saveJsonFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
+    return saveJsonFile(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 QList<QJsonObject> readJsonLines(const QString &path, bool *opened)
@@ -216,11 +217,16 @@ bool HistoryStore::open(const QString &path, QString *error)
     if (!makeOwnerOnlyFolder(folder, &problem))
         logWarn(QStringLiteral("history folder %1 not closed to others: %2").arg(folder, problem));
     const QString databasePath = QDir(folder).filePath(QStringLiteral("hmi.db"));
-    if (openSqlite(databasePath, error)) {
+    if (openSqlite(databasePath, connectionName, error)) {
         isOpen = true;
         usesSqlite = true;
-        migrateAlarmJson(filePath("alarm_history.json"));
         logInfo(QStringLiteral("history sqlite %1").arg(databasePath));
+        // A database that opens but takes no writes (a read-only folder, a full disk) is read, and tried again.
+        QString problem;
+        if (!probeWrite(connectionName, &problem))
+            writeFailed(problem);
+        else
+            migrateAlarmJson(filePath("alarm_history.json"));
         return true;
     }
     usesSqlite = false;
@@ -233,7 +239,7 @@ bool HistoryStore::open(const QString &path, QString *error)
     return true;
 }
 
-bool HistoryStore::openSqlite(const QString &path, QString *error)
+bool HistoryStore::openSqlite(const QString &path, const QString &name, QString *error)
 {
     if (g_sqliteDisabled || !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         if (error)
@@ -247,7 +253,7 @@ bool HistoryStore::openSqlite(const QString &path, QString *error)
         logWarn(QStringLiteral("history database %1 not closed to others: %2").arg(path, problem));
     database.close();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         bool ok = db.open();
         if (!ok && error)
@@ -275,24 +281,151 @@ bool HistoryStore::openSqlite(const QString &path, QString *error)
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase::removeDatabase(name);
     return false;
+}
+
+// A write that changes nothing: the database's own version number set to what it is.
+bool HistoryStore::probeWrite(const QString &name, QString *error)
+{
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    const bool ok = query.exec(QStringLiteral("PRAGMA user_version")) && query.next()
+                    && query.exec(QStringLiteral("PRAGMA user_version = %1").arg(query.value(0).toLongLong()));
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
+
+// The database opened again under a new connection, which replaces the old one only once it takes a write:
+// until then the rows written before stay readable.
+bool HistoryStore::reopenSqlite(QString *error)
+{
+    const QString name = QStringLiteral("hmihist_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    if (!openSqlite(filePath("hmi.db"), name, error))
+        return false;
+    if (!probeWrite(name, error)) {
+        removeConnection(name);
+        return false;
+    }
+    removeConnection(connectionName);
+    connectionName = name;
+    usesSqlite = true;
+    m_trendRows.clear();
+    return true;
+}
+
+void HistoryStore::removeConnection(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 void HistoryStore::close()
 {
-    if (QSqlDatabase::contains(connectionName)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(connectionName);
-    }
+    removeConnection(connectionName);
     isOpen = false;
     usesSqlite = false;
     alarms.clear();
-    auditLog.clear();    m_trendRows.clear();
+    auditLog.clear();
+    m_trendRows.clear();
+    m_unwrittenAudit.clear();
+    m_droppedAudit = 0;
+    if (!m_notRecording.isEmpty()) {
+        m_notRecording.clear();
+        if (recordingChanged)
+            recordingChanged();
+    }
+}
+
+void HistoryStore::writeFailed(const QString &reason)
+{
+    m_sinceFailure.start();
+    if (!m_notRecording.isEmpty()) {
+        m_retryMs = qMin(2 * m_retryMs, kLastRetryMs);
+        return;
+    }
+    m_retryMs = kFirstRetryMs;
+    m_notRecording = reason.isEmpty() ? QStringLiteral("a write failed") : reason;
+    logError(QStringLiteral("history not recorded in %1: %2").arg(folder, m_notRecording));
+    if (recordingChanged)
+        recordingChanged();
+}
+
+void HistoryStore::writeSucceeded()
+{
+    if (m_notRecording.isEmpty())
+        return;
+    m_notRecording.clear();
+    logInfo(QStringLiteral("history recorded again in %1%2")
+                .arg(folder,
+                     m_droppedAudit > 0 ? QStringLiteral(", %1 audit rows were lost").arg(m_droppedAudit) : QString()));
+    m_droppedAudit = 0;
+    if (recordingChanged)
+        recordingChanged();
+}
+
+bool HistoryStore::takesWrites()
+{
+    retryIfDue();
+    return recording();
+}
+
+void HistoryStore::retryIfDue()
+{
+    if (recording() || !isOpen || !m_sinceFailure.hasExpired(m_retryMs))
+        return;
+    QString problem;
+    // The JSON files stand in for a database that could not be opened at the start: it is tried first.
+    if (reopenSqlite(&problem)) {
+        while (!m_unwrittenAudit.isEmpty() && insertAudit(m_unwrittenAudit.first(), &problem))
+            m_unwrittenAudit.removeFirst();
+        if (m_unwrittenAudit.isEmpty()) {
+            applyAuditRetention();
+            writeSucceeded();
+            return;
+        }
+    } else if (!usesSqlite) {
+        problem = writeAuditFile();
+        if (problem.isEmpty())
+            problem = writeAlarmFile();
+        if (problem.isEmpty()) {
+            m_unwrittenAudit.clear();
+            writeSucceeded();
+            return;
+        }
+    }
+    writeFailed(problem);
+}
+
+void HistoryStore::keepUnwritten(const AuditEntry &entry)
+{
+    // Bounded as the trail itself is: past it the oldest unwritten rows go, and are counted.
+    m_unwrittenAudit.append(entry);
+    if (m_unwrittenAudit.size() > auditCapacity) {
+        m_unwrittenAudit.removeFirst();
+        ++m_droppedAudit;
+    }
+}
+
+bool HistoryStore::insertAudit(const AuditEntry &e, QString *error)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    query.prepare(QStringLiteral("INSERT INTO audit_log(ts_ms,user_id,level,action,target,detail,channel,source) "
+                                 "VALUES(?,?,?,?,?,?,?,?)"));
+    for (const QVariant &v : {QVariant(e.tsMs), QVariant(e.userId), QVariant(e.level), QVariant(e.action),
+                              QVariant(e.target), QVariant(e.detail), QVariant(e.channel), QVariant(e.source)})
+        query.addBindValue(v);
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
 }
 
 void HistoryStore::loadJsonFiles()
@@ -361,24 +494,24 @@ void HistoryStore::applyAuditRetention()
         auditLog.remove(0, auditLog.size() - auditCapacity);
 }
 
-void HistoryStore::writeAlarmFile() const
+QString HistoryStore::writeAlarmFile() const
 {
     if (!isOpen && folder.isEmpty())
-        return;
+        return QString();
     QJsonArray list;
     for (const AlarmRecord &r : alarms)
         list.append(alarmRecordToJson(r));
-    saveJsonObjectFile(filePath("alarm_history.json"), "history", list);
+    return saveJsonObjectFile(filePath("alarm_history.json"), "history", list);
 }
 
-void HistoryStore::writeAuditFile() const
+QString HistoryStore::writeAuditFile() const
 {
     if (!isOpen && folder.isEmpty())
-        return;
+        return QString();
     QJsonArray list;
     for (const AuditEntry &e : auditLog)
         list.append(auditEntryToJson(e));
-    saveJsonObjectFile(filePath("audit.json"), "events", list);
+    return saveJsonObjectFile(filePath("audit.json"), "events", list);
 }
 
 void HistoryStore::appendAlarm(const AlarmRecord &r)
@@ -386,9 +519,15 @@ void HistoryStore::appendAlarm(const AlarmRecord &r)
     if (!usesSqlite) {
         alarms.append(r);
         applyAlarmRetention();
-        writeAlarmFile();
+        if (takesWrites()) {
+            const QString problem = writeAlarmFile();
+            if (!problem.isEmpty())
+                writeFailed(problem);
+        }
         return;
     }
+    if (!takesWrites())
+        return;
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     query.prepare(QStringLiteral("INSERT INTO alarm_history(id,message,severity,state,grp,raise_ms,ack_ms,clear_ms,"
                                  "ack_user) VALUES(?,?,?,?,?,?,?,?,?)"));
@@ -396,29 +535,40 @@ void HistoryStore::appendAlarm(const AlarmRecord &r)
                               QVariant(r.group), QVariant(r.raiseMs), QVariant(r.ackMs), QVariant(r.clearMs),
                               QVariant(r.ackUser)})
         query.addBindValue(v);
-    if (!query.exec())
-        logWarn(QStringLiteral("alarm insert: %1").arg(query.lastError().text()));
+    if (!query.exec()) {
+        writeFailed(QStringLiteral("alarm insert: %1").arg(query.lastError().text()));
+        return;
+    }
     applyAlarmRetention();
 }
 
 void HistoryStore::appendAudit(const AuditEntry &e)
 {
     if (persistAudit && usesSqlite) {
-        QSqlQuery query(QSqlDatabase::database(connectionName, false));
-        query.prepare(QStringLiteral("INSERT INTO audit_log(ts_ms,user_id,level,action,target,detail,channel,source) "
-                                     "VALUES(?,?,?,?,?,?,?,?)"));
-        for (const QVariant &v : {QVariant(e.tsMs), QVariant(e.userId), QVariant(e.level), QVariant(e.action),
-                                  QVariant(e.target), QVariant(e.detail), QVariant(e.channel), QVariant(e.source)})
-            query.addBindValue(v);
-        if (!query.exec())
-            logWarn(QStringLiteral("audit insert: %1").arg(query.lastError().text()));
+        QString problem;
+        if (!takesWrites()) {
+            keepUnwritten(e);
+            return;
+        }
+        if (!insertAudit(e, &problem)) {
+            keepUnwritten(e);
+            writeFailed(QStringLiteral("audit insert: %1").arg(problem));
+            return;
+        }
         applyAuditRetention();
         return;
     }
     auditLog.append(e);
     applyAuditRetention();
-    if (persistAudit)
-        writeAuditFile();
+    if (!persistAudit)
+        return;
+    // The trail in memory holds the row; the next whole write of the file takes it along.
+    const QString problem = takesWrites() ? writeAuditFile() : QStringLiteral("not recording");
+    if (!problem.isEmpty()) {
+        keepUnwritten(e);
+        if (recording())
+            writeFailed(problem);
+    }
 }
 
 void HistoryStore::appendTrendSample(const QString &trendId, const QString &tagId, qint64 tsMs, double value)
@@ -426,7 +576,7 @@ void HistoryStore::appendTrendSample(const QString &trendId, const QString &tagI
     appendTrendTick({TrendSample{trendId, tagId, tsMs, value}}, {});
 }
 
-void HistoryStore::appendTrendLines(const QVector<TrendSample> &samples) const
+QString HistoryStore::appendTrendLines(const QVector<TrendSample> &samples) const
 {
     QByteArray lines;
     for (const TrendSample &s : samples) {
@@ -434,16 +584,24 @@ void HistoryStore::appendTrendLines(const QVector<TrendSample> &samples) const
             lines += QJsonDocument(sampleToJson(s.trendId, s.tagId, s.tsMs, s.value)).toJson(QJsonDocument::Compact) + '\n';
     }
     if (lines.isEmpty())
-        return;
+        return QString();
     QFile file(filePath("trends.jsonl"));
-    if (!file.open(QIODevice::Append) || file.write(lines) != lines.size())
-        logWarn(QStringLiteral("history write failed %1: %2").arg(file.fileName(), file.errorString()));
+    if (!file.open(QIODevice::Append) || file.write(lines) != lines.size() || !file.flush())
+        return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+    return QString();
 }
 
 void HistoryStore::appendTrendTick(const QVector<TrendSample> &samples, const QVector<TrendRetention> &retention)
 {
+    // While the store takes no writes a tick's samples are not kept: trends are sampled again.
+    if (!takesWrites())
+        return;
     if (!usesSqlite) {
-        appendTrendLines(samples);
+        const QString problem = appendTrendLines(samples);
+        if (!problem.isEmpty()) {
+            writeFailed(problem);
+            return;
+        }
         for (const TrendRetention &r : retention)
             pruneTrend(r.trendId, r.keep);
         return;
@@ -460,8 +618,12 @@ void HistoryStore::appendTrendTick(const QVector<TrendSample> &samples, const QV
         insert.bindValue(2, s.tsMs);
         insert.bindValue(3, s.value);
         if (!insert.exec()) {
-            logWarn(QStringLiteral("trend insert: %1").arg(insert.lastError().text()));
-            continue;
+            const QString problem = QStringLiteral("trend insert: %1").arg(insert.lastError().text());
+            if (transaction)
+                db.rollback();
+            m_trendRows.clear();
+            writeFailed(problem);
+            return;
         }
         const auto rows = m_trendRows.find(s.trendId);
         if (rows != m_trendRows.end())
@@ -470,9 +632,10 @@ void HistoryStore::appendTrendTick(const QVector<TrendSample> &samples, const QV
     for (const TrendRetention &r : retention)
         pruneTrend(r.trendId, r.keep);
     if (transaction && !db.commit()) {
-        logWarn(QStringLiteral("trend insert: %1").arg(db.lastError().text()));
+        const QString problem = QStringLiteral("trend insert: %1").arg(db.lastError().text());
         db.rollback();
         m_trendRows.clear();
+        writeFailed(problem);
     }
 }
 
@@ -527,23 +690,31 @@ void HistoryStore::pruneTrend(const QString &trendId, int keep)
         own.removeFirst();
     for (const QJsonObject &o : qAsConst(own))
         bytes += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
-    saveJsonFile(filePath("trends.jsonl"), bytes);
+    const QString problem = saveJsonFile(filePath("trends.jsonl"), bytes);
+    if (!problem.isEmpty())
+        writeFailed(problem);
 }
 
 void HistoryStore::setAlarmCapacity(int n)
 {
     alarmCapacity = n > 0 ? n : 500;
     applyAlarmRetention();
-    if (!usesSqlite)
-        writeAlarmFile();
+    if (!usesSqlite && recording()) {
+        const QString problem = writeAlarmFile();
+        if (!problem.isEmpty())
+            writeFailed(problem);
+    }
 }
 
 void HistoryStore::setAuditCapacity(int n)
 {
     auditCapacity = n > 0 ? n : 3600;
     applyAuditRetention();
-    if (!usesSqlite)
-        writeAuditFile();
+    if (!usesSqlite && recording()) {
+        const QString problem = writeAuditFile();
+        if (!problem.isEmpty())
+            writeFailed(problem);
+    }
 }
 
 QVector<AlarmRecord> HistoryStore::alarmHistory(const QString &severities, const QString &group, int limit) const

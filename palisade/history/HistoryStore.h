@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
@@ -60,7 +61,10 @@ QJsonObject alarmRecordToJson(const AlarmRecord &record);
 
 // The alarm history, audit trail and trend samples of the loaded pack: one
 // SQLite database "hmi.db" in the history folder, or three JSON files there
-// when SQLite cannot be used. Engine thread only.
+// when SQLite cannot be used. A write that fails (a full disk, a folder made
+// read-only) stops the recording until the store is opened again, tried with
+// a growing pause; the audit rows it could not write meanwhile are kept, a
+// bounded number, and written then. Engine thread only.
 class HistoryStore
 {
 public:
@@ -71,6 +75,17 @@ public:
 
     bool open(const QString &folder, QString *error = nullptr);
     void close();
+
+    // Whether what is appended reaches the disk; the reason when it does not.
+    bool recording() const { return m_notRecording.isEmpty(); }
+    QString notRecordingReason() const { return m_notRecording; }
+    int unwrittenAuditRows() const { return m_unwrittenAudit.size(); }
+    // Opens the store again when its pause after a failed write is over.
+    void retryIfDue();
+    // Called when recording stops or starts again.
+    std::function<void()> recordingChanged;
+    static constexpr int kFirstRetryMs = 1000;
+    static constexpr int kLastRetryMs = 60000;
 
     void appendAlarm(const AlarmRecord &record);
     void appendAudit(const AuditEntry &entry);
@@ -106,20 +121,36 @@ public:
     static void setSqliteDisabledForTests(bool disabled);
 
 private:
-    bool openSqlite(const QString &path, QString *error);
+    bool openSqlite(const QString &path, const QString &name, QString *error);
+    static bool probeWrite(const QString &name, QString *error);
+    bool reopenSqlite(QString *error);
+    void removeConnection(const QString &name);
+    bool takesWrites();
+    // A write failed: recording stops with its reason, and the store is tried again after a pause.
+    void writeFailed(const QString &reason);
+    void writeSucceeded();
+    void keepUnwritten(const AuditEntry &entry);
+    bool insertAudit(const AuditEntry &entry, QString *error);
     void loadJsonFiles();
     void migrateAlarmJson(const QString &path);
     void applyAlarmRetention();
     void applyAuditRetention();
-    void writeAlarmFile() const;
-    void writeAuditFile() const;
+    // The JSON files written whole; the reason when one could not be.
+    QString writeAlarmFile() const;
+    QString writeAuditFile() const;
     QString filePath(const char *name) const;
-    void appendTrendLines(const QVector<TrendSample> &samples) const;
+    QString appendTrendLines(const QVector<TrendSample> &samples) const;
     qint64 trendRowCount(const QString &trendId);
 
     // Rows of each trend in the database, counted once after the open and kept
     // up by the inserts and prunes, so a prune deletes only the surplus.
     QHash<QString, qint64> m_trendRows;
+
+    QString m_notRecording;
+    QVector<AuditEntry> m_unwrittenAudit;
+    int m_droppedAudit = 0;
+    int m_retryMs = 0;
+    QElapsedTimer m_sinceFailure;
 };
 
 // One CSV field: quoted when it holds a comma, a double quote or a line feed.

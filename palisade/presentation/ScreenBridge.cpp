@@ -72,6 +72,9 @@ ScreenBridge::ScreenBridge(QObject *engine, const RuntimeConfig &config, bool re
     connect(hmi, &Engine::tagsChanged, this, &ScreenBridge::onTagsChanged, Qt::QueuedConnection);
     connect(hmi, &Engine::alarmsChanged, this, &ScreenBridge::requestSnapshot, Qt::QueuedConnection);
     connect(hmi, &Engine::recipesChanged, this, &ScreenBridge::requestSnapshot, Qt::QueuedConnection);
+    connect(hmi, &Engine::recipeNotSaved, this, [this](const QString &recipeId, const QString &reason) {
+        showToast(tr("Recipe %1 not saved: %2").arg(recipeId, reason));
+    }, Qt::QueuedConnection);
     connect(hmi, &Engine::sessionChanged, this, [this]() {
         emit sessionChanged();
         requestSnapshot();

@@ -225,9 +225,11 @@ bool writeRecipes(const PackIndex &pack, QString *error)
         root.insert(QStringLiteral("currentRecipeId"), pack.currentRecipeId);
     root.insert(QStringLiteral("recipes"), recipes);
 
-    if (!writeFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
+    QString reason;
+    if (!writeFileBytes(path, QJsonDocument(root).toJson(QJsonDocument::Indented), &reason)) {
         if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
+            *error = reason.isEmpty() ? QStringLiteral("cannot write %1").arg(path)
+                                      : QStringLiteral("cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <foundation/files/tests/FileFaults.h>
 #include <foundation/link/LinkProtocol.h>
 
+#include <HeldLoopbackConnections.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 
@@ -176,6 +177,8 @@ TEST_F(Transfer, DigestDecidesOnlyWhenAnnounced)
 
 TEST_F(Transfer, RefusalsTable)
 {
+    // Each case's refusal is told, not counted with the one of the case before.
+    server.setRefusalIntervalMs(1);
     struct Case
     {
         const char *name;
@@ -305,6 +308,7 @@ TEST_F(Transfer, FramesAcrossReads)
 
 TEST_F(Transfer, OneClientAtATime)
 {
+    server.setRefusalIntervalMs(1);
     QSignalSpy ready(&server, &HmiFileTransfer::packReady);
     // A second client during a transfer is closed; the first goes on.
     QStringList out = runClient(port, {connect("a"), info(pack), recv(), connect("b"), QJsonObject{{"closed", true}},
@@ -314,9 +318,16 @@ TEST_F(Transfer, OneClientAtATime)
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR refused client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral("while a transfer is active")));
 
-    // A second client of an idle one replaces it.
-    out = runClient(port, {connect("a"), connect("b"), info(other), recv(), QJsonObject{{"use", "a"}},
-                           QJsonObject{{"closed", true}}});
+    // A second client of a client that connected lately is closed: the first is about to send.
+    out = runClient(port, {connect("a"), connect("b"), QJsonObject{{"closed", true}}, QJsonObject{{"use", "a"}},
+                           info(other), recv()});
+    EXPECT_EQ(out, QStringList({QStringLiteral("closed"), ackHex(0x21, 0)}));
+    EXPECT_TRUE(box.logged(QStringLiteral("while a client that connected lately is served")));
+
+    // A second client of one that stayed idle for its stall time replaces it.
+    server.setStallTimeoutMs(200);
+    out = runClient(port, {connect("a"), QJsonObject{{"sleep", 400}}, connect("b"), info(other), recv(),
+                           QJsonObject{{"use", "a"}}, QJsonObject{{"closed", true}}});
     EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed")}));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR replaced idle client 127.0.0.1")));
 
@@ -334,6 +345,7 @@ TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
     keyed.setTransferKey(key.toUtf8());
     const int keyedPort = freePort();
     ASSERT_TRUE(keyed.listen(keyedPort));
+    keyed.setRefusalIntervalMs(1);
     QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
     const QString wrong = QStringLiteral("00112233445566778899aabbccddeeff");
     const QStringList out = runClient(
@@ -341,7 +353,8 @@ TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
         {connect(), info(pack), recv(), info(pack, 2, QStringLiteral("another key")), recv(),
          // Signed, but without the digest flag and with a wrong digest: the digest is checked all the same.
          infoWith({{"file", pack}, {"md5", wrong}, {"attr", 0}, {"key", key}}), recv(), sendFile(pack), frame(0x24),
-         recv(), info(pack, 2, key), recv(), sendFile(pack), frame(0x24), recv()});
+         // The signed record spent its challenge: the next upload asks for a new one.
+         recv(), QJsonObject{{"challenge", true}}, info(pack, 2, key), recv(), sendFile(pack), frame(0x24), recv()});
     EXPECT_EQ(out, QStringList({ackHex(0x21, 1), ackHex(0x21, 1), ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
                                 ackHex(0x24, 1), ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
                                 ackHex(0x24, 0)}));
@@ -377,14 +390,72 @@ TEST_F(Transfer, ARecordedUploadIsRefusedOnAnotherConnection)
     QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
     const QStringList out =
         runClient(keyedPort, {connect("a"), info(pack, 2, key), recv(), sendFile(pack), frame(0x24), recv(),
-                              connect("b"), info(other, 2, key), recv(), sendFile(other), frame(0x24), recv(),
-                              connect("c"), QJsonObject{{"replay", "a"}}});
+                              QJsonObject{{"close", true}}, connect("b"), info(other, 2, key), recv(), sendFile(other),
+                              frame(0x24), recv(), QJsonObject{{"close", true}}, connect("c"),
+                              QJsonObject{{"replay", "a"}}});
     EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), ackHex(0x24, 0), ackHex(0x21, 0),
                                 QStringLiteral("file acks=2 bad=0"), ackHex(0x24, 0),
                                 QStringLiteral("replay frames=5 bad=5")}));
     EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR info rejected: authentication failed")), 1);
     EXPECT_EQ(ready.count(), 2);
     EXPECT_EQ(readText(target), readText(other));
+}
+
+// A signed record is good for one upload: sent again on its own connection it
+// is refused, and a challenge left unused for the stall time expires; a new
+// one is had for the asking.
+TEST_F(Transfer, AChallengeSignsOneRecordAndExpires)
+{
+    const QString key = QStringLiteral("k3y-for-the-test");
+    HmiFileTransfer keyed;
+    keyed.setTargetPath(target);
+    keyed.setTransferKey(key.toUtf8());
+    keyed.setRefusalIntervalMs(1);
+    const int keyedPort = freePort();
+    ASSERT_TRUE(keyed.listen(keyedPort));
+    QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
+    QStringList out = runClient(keyedPort, {connect("a"), info(pack, 2, key), recv(), sendFile(pack), frame(0x24),
+                                            recv(), QJsonObject{{"replay", "a"}}});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), ackHex(0x24, 0),
+                                QStringLiteral("replay frames=5 bad=5")}));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info rejected: its challenge signed an earlier record")));
+    EXPECT_EQ(ready.count(), 1);
+
+    keyed.setStallTimeoutMs(200);
+    out = runClient(keyedPort, {connect(), QJsonObject{{"sleep", 400}}, info(other, 2, key), recv(),
+                                QJsonObject{{"challenge", true}}, info(other, 2, key), recv(), sendFile(other),
+                                frame(0x24), recv()});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 1), ackHex(0x21, 0), QStringLiteral("file acks=2 bad=0"),
+                                ackHex(0x24, 0)}));
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info rejected: its challenge expired")));
+    EXPECT_EQ(ready.count(), 2);
+    EXPECT_EQ(readText(target), readText(other));
+}
+
+// A peer asking for challenges without end gets one answer and is closed; one
+// sending frames that fail their check is told once with a count, not a line a frame.
+TEST_F(Transfer, FloodsOfOneConnectionAreCutOrSummarised)
+{
+    QByteArray requests;
+    for (int i = 0; i < 1000; ++i)
+        requests += linkFrameEncode(Link::FileClass, Link::FileTransferChallenge, QByteArray());
+    EXPECT_EQ(runClient(port, {connect(), QJsonObject{{"raw", QString::fromLatin1(requests.toHex())}},
+                               QJsonObject{{"closed", true}}}),
+              QStringList{QStringLiteral("closed")});
+    EXPECT_EQ(countLines(box, QStringLiteral("asked again for its challenge, connection closed")), 1);
+
+    QByteArray bad;
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray one = linkFrameEncode(Link::FileClass, Link::FileDownloadData, QByteArray(1, 'x'));
+        one[one.size() - 1] = char(one.at(one.size() - 1) ^ 0x01);
+        bad += one;
+    }
+    const QStringList out = runClient(port, {connect(), QJsonObject{{"raw", QString::fromLatin1(bad.toHex())}},
+                                             recv(2000)});
+    EXPECT_EQ(out.size(), 2000);
+    EXPECT_EQ(out.count(ackHex(0x23, 1)), 2000);
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR checksum failed")), 1);
+    EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR ack sub=")), 0);
 }
 
 // Without a key another account of this machine sends nothing; the log names it.
@@ -417,6 +488,22 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral("(uid %1)").arg(::geteuid())));
     EXPECT_EQ(readText(target), readText(pack));
+}
+
+// A busy machine's thousands of sockets keep no upload of the runtime's own account out.
+TEST_F(Transfer, TheRuntimesOwnAccountSendsOnABusyMachine)
+{
+    const QuorvantisTest::HeldLoopbackConnections busy(5000);
+    ASSERT_TRUE(busy.problem().isEmpty()) << busy.problem().toStdString();
+    for (int upload = 0; upload < 10; ++upload) {
+        SCOPED_TRACE(upload);
+        const QString sent = upload % 2 ? other : pack;
+        const QStringList out = runClient(port, {connect(), info(sent), recv(), sendFile(sent), frame(0x24), recv()});
+        ASSERT_FALSE(out.isEmpty());
+        EXPECT_EQ(out.last(), ackHex(0x24, 0));
+        EXPECT_EQ(readText(target), readText(sent));
+    }
+    EXPECT_FALSE(box.logged(QStringLiteral("is not the runtime's account")));
 }
 
 TEST_F(Transfer, StalledSenderIsCutOff)

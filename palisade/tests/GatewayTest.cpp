@@ -10,6 +10,8 @@
 
 #include <hmi-schema/HmiSecretHash.h>
 
+#include <foundation/files/tests/FileFaults.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -737,6 +739,69 @@ c.close()
 // What a password input holds is in no pack file a client gets: a recipe saved from the web keeps the
 // value it had for such a tag (the log says so) and takes the others, and tags.json's first values
 // and recipes.json's values of such tags come as their dots.
+// A screen file is served as the screen views show it: without the actions
+// and scripts that run on the runtime, however its path is written.
+TEST_F(Gateway, ScreenFilesAreServedWithoutActionsAndScripts)
+{
+    start(QStringLiteral("{}"),
+          QStringLiteral(R"(,{"id":"pw","type":"StringInput","props":{"password":true},)"
+                         R"("actions":[{"cmd":"write","var":"HMI_Name","value":"Wq8zT4nR"}]})"));
+    const QString screen = box.path(QStringLiteral("pack/screens/Main.json"));
+    QJsonObject file = QJsonDocument::fromJson(readText(screen)).object();
+    file.insert(QStringLiteral("scripts"), QJsonArray{QJsonObject{{"id", "s"}, {"event", "onOpen"}, {"source", "Pv5yK2m"}}});
+    writeText(screen, QJsonDocument(file).toJson());
+    for (const QByteArray path : {"/res/screens/Main.json", "/res/screens/./Main.json"}) {
+        SCOPED_TRACE(path.toStdString());
+        const HttpAnswer answer = httpRequest(port, path);
+        ASSERT_EQ(answer.code(), 200) << answer.raw.toStdString();
+        for (const QByteArray hidden : {"Wq8zT4nR", "Pv5yK2m", "\"actions\"", "\"scripts\"", "onClick"})
+            EXPECT_FALSE(answer.body().contains(hidden)) << hidden.toStdString();
+        const QJsonArray elements = answer.json().value(QStringLiteral("elements")).toArray();
+        ASSERT_FALSE(elements.isEmpty());
+        EXPECT_EQ(elements.first().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("num"));
+    }
+}
+
+// A recipe save that cannot be written into a read-only pack folder is answered
+// as a failure, and every display is told, whoever asked for it.
+TEST_F(Gateway, ARecipeSaveNotOnDiskFailsAndEveryDisplayIsTold)
+{
+    start(QStringLiteral("{}"), QString(),
+          {QStringLiteral(R"(recipes.json={"recipes":[{"id":"r","params":[{"var":"HMI_A","value":1}]}]})")});
+    const QString file = box.path(QStringLiteral("pack/recipes.json"));
+    const QByteArray before = readText(file);
+    const ReadOnlyFolder readOnly(box.path(QStringLiteral("pack")));
+    if (!readOnly.mounted())
+        QUORVANTIS_MISSING_PEER("a read-only bind mount (mounting needs root)");
+    WsClient asking;
+    WsClient watching;
+    ASSERT_TRUE(asking.open(gateway->wsPort()));
+    ASSERT_TRUE(watching.open(gateway->wsPort()));
+    ASSERT_TRUE(asking.waitCount("session", 1));
+    ASSERT_TRUE(watching.waitCount("session", 1));
+    const auto toldNotSaved = [](const WsClient &client, int times) {
+        return waitFor([&]() {
+            int told = 0;
+            for (const QJsonObject &m : client.messages)
+                told += m.value(QStringLiteral("t")).toString() == QLatin1String("toast")
+                        && m.value(QStringLiteral("text")).toString().startsWith(QLatin1String("Recipe r not saved: cannot write "));
+            return told >= times;
+        });
+    };
+    const QByteArray own = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    const HttpAnswer saved = httpRequest(port, "/api/recipes/save?id=r", "POST", "", own);
+    EXPECT_EQ(saved.code(), 200);
+    EXPECT_FALSE(saved.json().value(QStringLiteral("ok")).toBool(true)) << saved.raw.toStdString();
+    EXPECT_TRUE(saved.json().value(QStringLiteral("error")).toString().startsWith(QStringLiteral("cannot write ")))
+        << saved.raw.toStdString();
+    EXPECT_TRUE(toldNotSaved(asking, 1));
+    EXPECT_TRUE(toldNotSaved(watching, 1));
+    asking.send(R"({"t":"recipe","op":"save","id":"r"})");
+    EXPECT_TRUE(toldNotSaved(asking, 2));
+    EXPECT_TRUE(toldNotSaved(watching, 2));
+    EXPECT_EQ(readText(file), before);
+}
+
 TEST_F(Gateway, NoPackFileCarriesAPasswordInputsValue)
 {
     start(QStringLiteral("{}"),

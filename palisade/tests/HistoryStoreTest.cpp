@@ -1,5 +1,6 @@
 #include "PaliTestSupport.h"
 
+#include <palisade/engine/Engine.h>
 #include <palisade/history/HistoryStore.h>
 #include <palisade/history/TrendSampler.h>
 #include <palisade/shell/PackIndex.h>
@@ -13,13 +14,18 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QThread>
+
+#include <foundation/files/tests/FileFaults.h>
 
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -261,7 +267,8 @@ TEST(HistoryStore, FailedFileWritesAreReportedAndKeepTheOldFile)
     // A folder in the way of the temporary file: the commit cannot happen.
     QDir().mkpath(data + QStringLiteral("/alarm_history.json"));
     store.appendAlarm(alarm("a", 1));
-    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("history write failed %1").arg(data + QStringLiteral("/alarm_history.json"))));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("history not recorded in %1: %1/alarm_history.json").arg(data)));
+    EXPECT_FALSE(store.recording());
     EXPECT_EQ(readText(data + QStringLiteral("/audit.json")), before);
 }
 
@@ -395,4 +402,141 @@ TEST(HistoryStore, ACrashLosesNoCommittedTick)
     EXPECT_EQ(pragma.value(0).toString(), QStringLiteral("wal"));
     ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA synchronous")) && pragma.next());
     EXPECT_EQ(pragma.value(0).toInt(), 1);
+}
+
+namespace {
+
+// Calls retryIfDue until the store records again, or the bound runs out.
+bool recordsAgain(HistoryStore &store)
+{
+    return waitFor([&]() {
+        store.retryIfDue();
+        return store.recording();
+    }, 20000);
+}
+
+} // namespace
+
+// A store that takes no writes (a read-only folder from the start, a disk that
+// fills) keeps the audit rows it could not write and writes them once it takes
+// writes again; the rows written before stay whole.
+TEST(HistoryStore, RecordingStopsOnAFaultAndResumesWithTheUnwrittenAudit)
+{
+    LogSandbox box;
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QUORVANTIS_MISSING_PEER("sqlite3 (Debian package sqlite3)");
+    SmallDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER("a small disk (mounting a tmpfs needs root)");
+    struct Case {
+        const char *name;
+        std::function<void(const QString &folder)> fault;
+        std::function<void()> mend;
+    };
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    const QString filler = disk.filePath(QStringLiteral("filler"));
+    const Case cases[] = {
+        {"a read-only folder", [&](const QString &folder) { readOnly = std::make_unique<ReadOnlyFolder>(folder); },
+         [&]() { readOnly.reset(); }},
+        {"a full disk",
+         [&](const QString &) {
+             QFile fill(filler);
+             ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+             const QByteArray block(4096, 'x');
+             for (int i = 0; i < 1024 && fill.write(block) == block.size() && fill.flush(); ++i) {
+             }
+         },
+         [&]() { QFile::remove(filler); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString data = disk.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        {
+            HistoryStore before;
+            ASSERT_TRUE(before.open(data));
+            before.persistAudit = true;
+            for (int i = 0; i < 5; ++i)
+                before.appendAudit(entry(i + 1, "earlier", "write"));
+            before.appendAlarm(alarm("kept", 1));
+        }
+        c.fault(data);
+        HistoryStore store;
+        int changes = 0;
+        store.recordingChanged = [&]() { ++changes; };
+        ASSERT_TRUE(store.open(data));
+        store.persistAudit = true;
+        for (int i = 0; i < 40; ++i) {
+            store.appendAudit(entry(100 + i, "op", "enter"));
+            store.appendTrendSample(QStringLiteral("tr"), QStringLiteral("t"), 100 + i, i);
+        }
+        EXPECT_FALSE(store.recording());
+        EXPECT_FALSE(store.notRecordingReason().isEmpty());
+        EXPECT_EQ(store.unwrittenAuditRows(), 40);
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(box.loggedAt(QStringLiteral("error"), QStringLiteral("history not recorded in %1").arg(data)));
+        c.mend();
+        ASSERT_TRUE(recordsAgain(store));
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(store.unwrittenAuditRows(), 0);
+        const QString db = data + QStringLiteral("/hmi.db");
+        EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(1) FROM audit_log WHERE user_id='op'")), QStringLiteral("40"));
+        EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(1) FROM audit_log WHERE user_id='earlier'")), QStringLiteral("5"));
+        EXPECT_EQ(sqlite(db, QStringLiteral("SELECT id FROM alarm_history")), QStringLiteral("kept"));
+        EXPECT_EQ(sqlite(db, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        store.appendAudit(entry(200, "op", "after"));
+        EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(1) FROM audit_log WHERE action='after'")), QStringLiteral("1"));
+    }
+}
+
+// While its history is not recorded the runtime says so in its diagnostics
+// and with a system alarm on its displays, until the store takes writes again.
+TEST(HistoryStore, TheEngineShowsAHistoryThatIsNotRecorded)
+{
+    LogSandbox box;
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {QStringLiteral("main")},
+              {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_A","type":"INT","kind":"internal"}]})"),
+               QStringLiteral(R"(recipes.json={"recipes":[{"id":"r","params":[{"var":"HMI_A","value":1}]}]})"),
+               QStringLiteral(R"(runtime.json={"persistLogs":true})")});
+    QDir().mkpath(pack + QStringLiteral("/data"));
+    auto readOnly = std::make_unique<ReadOnlyFolder>(pack + QStringLiteral("/data"));
+    if (!readOnly->mounted())
+        QUORVANTIS_MISSING_PEER("a read-only bind mount (mounting needs root)");
+    Hmi::Engine engine;
+    Hmi::RuntimeConfig config;
+    Hmi::loadRuntimeJson(&config, pack + QStringLiteral("/runtime.json"));
+    engine.applyConfig(config);
+    QString error;
+    ASSERT_TRUE(engine.load(pack, QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error)) << error.toStdString();
+    ASSERT_TRUE(engine.startProviders());
+    engine.setCurrentChannel(QStringLiteral("local"));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(engine.loadRecipe(QStringLiteral("r")));
+    const auto historyAlarm = [&]() {
+        for (const Hmi::AlarmRecord &r : engine.alarms().active)
+            if (r.id == QLatin1String("system.history"))
+                return r.message;
+        return QString();
+    };
+    EXPECT_TRUE(waitFor([&]() { return historyAlarm().startsWith(QLatin1String("History not recorded: ")); }));
+    QJsonObject history = engine.diagnostics().value(QStringLiteral("history")).toObject();
+    EXPECT_FALSE(history.value(QStringLiteral("recording")).toBool(true));
+    EXPECT_FALSE(history.value(QStringLiteral("problem")).toString().isEmpty());
+    // Each load is audited with its writes; every row is held.
+    const int audited = engine.history().auditEntries(0, 0, QString(), 0).size();
+    EXPECT_GE(audited, 20);
+    EXPECT_EQ(history.value(QStringLiteral("unwrittenAuditRows")).toInt(), audited);
+
+    readOnly.reset();
+    EXPECT_TRUE(waitFor([&]() { return historyAlarm().isEmpty(); }, 20000));
+    history = engine.diagnostics().value(QStringLiteral("history")).toObject();
+    EXPECT_TRUE(history.value(QStringLiteral("recording")).toBool());
+    EXPECT_EQ(history.value(QStringLiteral("unwrittenAuditRows")).toInt(), 0);
+    int loads = 0;
+    const QVector<AuditEntry> written = engine.history().auditEntries(0, 0, QString(), 0);
+    for (const AuditEntry &e : written)
+        loads += e.action == QLatin1String("recipe_load");
+    EXPECT_EQ(loads, 20);
+    EXPECT_EQ(written.size(), audited);
+    engine.stopProviders();
 }

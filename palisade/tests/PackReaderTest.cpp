@@ -389,7 +389,7 @@ TEST(PackReaders, RecipesAreWrittenBackKeepingOtherKeys)
 
     pack.root = box.path(QStringLiteral("no/such/folder"));
     EXPECT_FALSE(Hmi::writeRecipes(pack, &error));
-    EXPECT_EQ(error, QStringLiteral("cannot write %1/recipes.json").arg(pack.root));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("cannot write %1/recipes.json: ").arg(pack.root))) << error.toStdString();
 }
 
 TEST(PackReaders, ThemeAndCatalogue)

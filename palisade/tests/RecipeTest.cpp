@@ -2,11 +2,18 @@
 
 #include <palisade/engine/Engine.h>
 
+#include <foundation/files/tests/FileFaults.h>
+
+#include <MissingPeer.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using Hmi::Engine;
 
@@ -20,9 +27,10 @@ QString builtinRes()
 class Recipes : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { openPack(box.path(QStringLiteral("pack"))); }
+    void openPack(const QString &folder)
     {
-        pack = box.path(QStringLiteral("pack"));
+        pack = folder;
         writePack(pack, {QStringLiteral("main")},
                   {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Sugar","type":"INT","kind":"internal"},)"
                                   R"({"id":"HMI_Fixed","type":"INT","kind":"internal","rw":"r"},)"
@@ -89,12 +97,65 @@ TEST_F(Recipes, SavesInMemoryAndToTheFile)
     EXPECT_TRUE(readText(file).contains("\"currentRecipeId\": \"kept\""));
     EXPECT_EQ(engine.pack().findRecipe(QStringLiteral("kept"))->params.first().value.toInt(), 5);
 
-    // A file that cannot be replaced: the save still holds in memory.
-    ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(QDir().mkpath(file));
-    engine.tagBus().set(QStringLiteral("HMI_S_Batch"), 8, QStringLiteral("good"), QStringLiteral("net-1"));
-    EXPECT_TRUE(engine.saveRecipe(QStringLiteral("kept"), &error));
-    EXPECT_EQ(error, QStringLiteral("cannot write %1").arg(file));
-    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("cannot write %1").arg(file)));
-    EXPECT_EQ(engine.pack().findRecipe(QStringLiteral("kept"))->params.first().value.toInt(), 8);
+}
+
+// A save that does not reach the disk fails with its reason, is told to the
+// displays, and keeps in memory what is on disk: a later load gives the old values.
+TEST_F(Recipes, ASaveThatIsNotOnDiskFailsAndKeepsTheValuesOnDisk)
+{
+    SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER("a small disk (mounting a tmpfs needs root)");
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<ReadOnlyFolder>(const QString &file)> fault;
+    };
+    const Case cases[] = {
+        {"a full disk",
+         [&](const QString &) {
+             QFile filler(disk.filePath(QStringLiteral("filler")));
+             EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
+             const QByteArray block(4096, 'x');
+             for (int i = 0; i < 1024 && filler.write(block) == block.size() && filler.flush(); ++i) {
+             }
+             return nullptr;
+         }},
+        {"a read-only pack folder",
+         [&](const QString &) {
+             auto readOnly = std::make_unique<ReadOnlyFolder>(pack);
+             EXPECT_TRUE(readOnly->mounted());
+             return readOnly;
+         }},
+        {"a folder in the file's place",
+         [&](const QString &file) {
+             EXPECT_TRUE(QFile::remove(file));
+             EXPECT_TRUE(QDir().mkpath(file));
+             return nullptr;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.stopProviders();
+        QDir(disk.filePath(QStringLiteral("pack"))).removeRecursively();
+        QFile::remove(disk.filePath(QStringLiteral("filler")));
+        openPack(disk.filePath(QStringLiteral("pack")));
+        const QString file = pack + QStringLiteral("/recipes.json");
+        const QByteArray before = readText(file);
+        const auto fault = c.fault(file);
+        QSignalSpy notSaved(&engine, &Engine::recipeNotSaved);
+        engine.tagBus().set(QStringLiteral("HMI_S_Batch"), 8, QStringLiteral("good"), QStringLiteral("local"));
+        QString error;
+        EXPECT_FALSE(engine.saveRecipe(QStringLiteral("kept"), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("cannot write %1: ").arg(file))) << error.toStdString();
+        ASSERT_EQ(notSaved.size(), 1);
+        EXPECT_EQ(notSaved.at(0).at(0).toString(), QStringLiteral("kept"));
+        EXPECT_EQ(notSaved.at(0).at(1).toString(), error);
+        EXPECT_EQ(engine.pack().currentRecipeId, QStringLiteral("first"));
+        EXPECT_EQ(engine.pack().findRecipe(QStringLiteral("kept"))->params.first().value.toInt(), 0);
+        if (QFileInfo(file).isFile()) {
+            EXPECT_EQ(readText(file), before);
+        }
+        EXPECT_TRUE(engine.loadRecipe(QStringLiteral("kept")));
+        EXPECT_EQ(engine.readTag(QStringLiteral("HMI_S_Batch")).value.toInt(), 0);
+    }
 }

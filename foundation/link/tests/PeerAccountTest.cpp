@@ -1,5 +1,6 @@
 #include <foundation/link/PeerAccount.h>
 
+#include <HeldLoopbackConnections.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 
@@ -57,6 +58,38 @@ TEST(PeerAccount, ThisAccountsClientsAreItsOwnOverEveryAddressForm)
         EXPECT_EQ(peer.uid, qint64(::geteuid()));
         EXPECT_EQ(peer.text(), QStringLiteral("uid %1").arg(::geteuid()));
     }
+}
+
+// On a busy machine the kernel's tables hold tens of thousands of rows; each
+// client of this account is still found as its own, wherever its row lies.
+TEST(PeerAccount, ThisAccountsClientsAreFoundAmongThousandsOfSockets)
+{
+    const QuorvantisTest::HeldLoopbackConnections busy(5000);
+    ASSERT_TRUE(busy.problem().isEmpty()) << busy.problem().toStdString();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        ASSERT_TRUE(client.waitForConnected(10000));
+        const PeerAccount peer = firstPeer(server);
+        EXPECT_EQ(peer.kind, PeerAccount::ThisAccount);
+        EXPECT_EQ(peer.uid, qint64(::geteuid()));
+    }
+}
+
+// A loopback peer the kernel knows no socket of is another account, and the
+// log names why it is not known.
+TEST(PeerAccount, APeerWithoutASocketIsToldAsNotFound)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const PeerAccount peer = PeerAccount::ofConnection(QHostAddress::LocalHost, 1, QHostAddress::LocalHost,
+                                                       server.serverPort());
+    EXPECT_EQ(peer.kind, PeerAccount::OtherAccount);
+    EXPECT_FALSE(peer.socketFound);
+    EXPECT_EQ(peer.text(), QStringLiteral("an unknown account (no socket of this machine has that end)"));
 }
 
 TEST(PeerAccount, AnotherAccountsClientIsNamed)

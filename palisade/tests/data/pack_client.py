@@ -12,6 +12,8 @@ Usage: pack_client.py PORT STEPS_JSON. Each step is an object:
   {"closed": true}                   read until the peer closes; print "closed"
   {"close": true}                    close the current socket
   {"replay": name}                   send every frame sent on that socket again, each awaiting its acknowledgement
+  {"challenge": true}                ask for a challenge and sign what follows with the one answered
+  {"sleep": ms}                      wait that long
 Prints one line per acknowledgement read ("ack <hex>"), "file acks=<n> bad=<n>" for a whole file and
 "replay frames=<n> bad=<n>" for a replay. The runtime's challenge frames are kept, not printed: a key signs
 the information with the challenge of its connection.
@@ -22,6 +24,7 @@ import json
 import socket
 import struct
 import sys
+import time
 
 
 def frame(sub, payload, badcheck=False):
@@ -139,6 +142,12 @@ def main():
                 if ack is None or ack[8] != 0:
                     bad += 1
             print("replay frames=%d bad=%d" % (len(recorded), bad), flush=True)
+        elif "challenge" in step:
+            cur.send(frame(CHALLENGE, b""), record=False)
+            cur.challenge = None
+            cur.wait_challenge()
+        elif "sleep" in step:
+            time.sleep(step["sleep"] / 1000.0)
         elif "recv" in step:
             for _ in range(step["recv"]):
                 ack = cur.read_ack()

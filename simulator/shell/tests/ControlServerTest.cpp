@@ -8,6 +8,7 @@
 #include <shell/PLCInstance.h>
 #include <shell/SimServer.h>
 
+#include <HeldLoopbackConnections.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 #include <gtest/gtest.h>
@@ -691,6 +692,29 @@ TEST_F(ControlServerTest, AnotherAccountIsRefusedOnEveryPort)
     ASSERT_TRUE(udp.bind(QHostAddress(QHostAddress::LocalHost), 0));
     EXPECT_EQ(exchangeDatagram(udp, port, state, 10000).size(), 11);
     EXPECT_EQ(command(control, "DESTROY_INSTANCE:guarded\n"), "OK\n");
+}
+
+// A busy machine's thousands of sockets keep none of the user's own
+// connections out of the control or the data port.
+TEST_F(ControlServerTest, TheUsersOwnConnectionsAreTakenOnABusyMachine)
+{
+    const QuorvantisTest::HeldLoopbackConnections busy(5000);
+    ASSERT_TRUE(busy.problem().isEmpty()) << busy.problem().toStdString();
+    const quint16 port = dataPortOf(command(control, "CREATE_INSTANCE:busy:0\n"));
+    ASSERT_NE(port, 0);
+    const QByteArray state = LinkClient::frame(1, 0x05, {});
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        QTcpSocket another;
+        another.connectToHost(QHostAddress::LocalHost, sim.controlPort);
+        ASSERT_TRUE(another.waitForConnected(10000));
+        EXPECT_EQ(command(another, "DESTROY_INSTANCE:never-made\n"), "OK\n");
+        TcpLink link;
+        ASSERT_TRUE(link.open(port));
+        EXPECT_EQ(link.send(state).result(), quint8(PlcStop));
+    }
+    EXPECT_FALSE(sim.log().contains("is not the simulator's account"));
+    EXPECT_EQ(command(control, "DESTROY_INSTANCE:busy\n"), "OK\n");
 }
 
 TEST_F(ControlServerTest, AnIdeThatStopsMonitoringLosesItsInstance)
