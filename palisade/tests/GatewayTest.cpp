@@ -732,6 +732,15 @@ c.close()
     double stored = 0;
     onEngine([this, &stored]() { stored = engine->history().trendSamples(QStringLiteral("t1"), 0, 0).first().value; });
     EXPECT_EQ(stored, 73519264);
+    // However many digits the PIN has, its dots do not tell.
+    for (const int pin : {7, 4711, 123456}) {
+        onEngine([this, pin]() { engine->tagBus().set(QStringLiteral("HMI_Level"), pin); });
+        for (const QJsonValue &item : httpRequest(port, "/api/tags").json().value(QStringLiteral("items")).toArray()) {
+            if (item.toObject().value(QStringLiteral("id")).toString() == QLatin1String("HMI_Level")) {
+                EXPECT_EQ(item.toObject().value(QStringLiteral("v")).toString(), dots) << pin;
+            }
+        }
+    }
 }
 
 // What a password input holds is in no pack file a client gets: a recipe saved from the web keeps the
@@ -1693,6 +1702,13 @@ TEST_F(Gateway, OnlyTheRuntimesOwnHostNamesAreAnswered)
         if (c.code == 421) {
             EXPECT_EQ(answer.body(), R"({"error":"host not allowed","ok":false})");
         }
+    }
+    // A proxy may take the first and the runtime the last of two: neither is taken.
+    for (const QByteArray hosts : {"Host: 127.0.0.1\r\nHost: evil.example", "Host: evil.example\r\nHost: 127.0.0.1"}) {
+        SCOPED_TRACE(hosts.toStdString());
+        const HttpAnswer answer = httpExchange(port, {"POST /api/reload HTTP/1.1\r\n" + hosts + "\r\nContent-Length: 0\r\n\r\n"});
+        EXPECT_EQ(answer.code(), 400);
+        EXPECT_EQ(answer.body(), R"({"error":"more than one Host header","ok":false})");
     }
     EXPECT_EQ(events.count(), 0);
     EXPECT_TRUE(box.logged(QStringLiteral("HTTP request from 127.0.0.1 refused: host evil.example:%1 is none of the runtime's").arg(port)));
