@@ -80,7 +80,7 @@ QVariant passwordDots(const QString &type, const QVariant &value)
     const QString characters = value.isNull() ? QString() : value.toString();
     if (characters.isEmpty())
         return value;
-    const int dots = type == QLatin1String("StringInput") ? (characters.size() <= 8 ? 8 : 16) : qMin(12, characters.size());
+    const int dots = type == QLatin1String("StringInput") && characters.size() > 8 ? 16 : 8;
     return QString(dots, QChar(0x2022));
 }
 

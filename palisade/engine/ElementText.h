@@ -40,8 +40,8 @@ struct ElementTexts
 // Whether the view is a password input, whose value the displays draw as dots.
 bool isPasswordInput(const QVariantMap &view);
 // What a display is given of a password input's value: the dots it draws for an input of
-// this type (StringInput: 8, or 16 past eight characters; Numeric and Input: one per
-// character, at most 12), never the characters. An empty or absent value stays as it is.
+// this type (StringInput: 8, or 16 past eight characters; Numeric and Input: 8, so that a PIN's
+// digits are not counted), never the characters. An empty or absent value stays as it is.
 QVariant passwordDots(const QString &type, const QVariant &value);
 // The view as a display may see it: a password input's "value" and "text" become its dots.
 QVariantMap displayedView(const QVariantMap &view);

@@ -57,6 +57,16 @@ bool GatewayHosts::allows(const QString &host, const QHostAddress &local) const
     });
 }
 
+bool GatewayHosts::allowsOrigin(const QString &origin, const QHostAddress &local) const
+{
+    if (origin.isEmpty())
+        return true;
+    const QUrl url(origin, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    return allows(url.host(), local);
+}
+
 QString GatewayHosts::nameOf(const QByteArray &header)
 {
     QUrl url;

@@ -17,6 +17,9 @@ public:
 
     // `host` is the Host's name without its port; `local` the address the connection came in on.
     bool allows(const QString &host, const QHostAddress &local) const;
+    // An Origin header's value: an http or https page of a host the gateway answers, whatever its port,
+    // since a reverse proxy serves the page on a port of its own. Programs that are no browser send none.
+    bool allowsOrigin(const QString &origin, const QHostAddress &local) const;
     // The name of a Host header's value; empty for one that names none.
     static QString nameOf(const QByteArray &header);
 

@@ -68,22 +68,6 @@ QJsonObject screenForDisplays(const QVariantMap &screen)
 
 } // namespace
 
-bool NetGateway::sameOrigin(const HttpRequest &request) const
-{
-    const QByteArray origin = request.headers.value("origin");
-    if (origin.isEmpty())
-        return true;
-    const QUrl url(QString::fromLatin1(origin));
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    const QString host = QString::fromLatin1(request.headers.value("host"));
-    const QUrl own(QStringLiteral("http://") + host);
-    if (host.isEmpty() || !own.isValid())
-        return false;
-    return url.host().compare(own.host(), Qt::CaseInsensitive) == 0
-           && url.port(80) == own.port(80);
-}
-
 bool NetGateway::loginBlocked(const QString &peer)
 {
     const QString key = peerKey(peer);
@@ -127,6 +111,9 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
     }
     auto starts = [&p](const char *prefix) { return p.startsWith(QLatin1String(prefix)); };
     auto rest = [&p](const char *prefix) { return p.mid(int(qstrlen(prefix))); };
+    auto ownOrigin = [&]() {
+        return m_hosts.allowsOrigin(QString::fromLatin1(r.headers.value("origin")), socket->localAddress());
+    };
     // Operations change the runtime's state: a plain link or a foreign page
     // must not trigger them.
     auto operationAllowed = [&]() {
@@ -134,7 +121,7 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
             respondError(socket, 405, QStringLiteral("POST required"));
             return false;
         }
-        if (!sameOrigin(r)) {
+        if (!ownOrigin()) {
             respondError(socket, 403, QStringLiteral("origin not allowed"));
             return false;
         }
@@ -176,7 +163,7 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
             return;
         }
         // A foreign page's attempts would count against the operator's own address.
-        if (!sameOrigin(r)) {
+        if (!ownOrigin()) {
             respondError(socket, 403, QStringLiteral("origin not allowed"));
             return;
         }

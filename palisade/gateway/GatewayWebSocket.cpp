@@ -63,19 +63,6 @@ void NetGateway::connectEngineSignals()
     });
 }
 
-bool NetGateway::wsOriginAllowed(const QWebSocket *socket) const
-{
-    const QString origin = socket->origin();
-    // Programs that are no browser send no origin.
-    if (origin.isEmpty())
-        return true;
-    const QUrl url(origin);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    const QUrl request = socket->requestUrl();
-    return url.host().compare(request.host(), Qt::CaseInsensitive) == 0 && url.port(80) == httpPort();
-}
-
 void NetGateway::notePeer(const QString &peer, const QString &kind, const QString &line)
 {
     m_peerLog.note(peerKey(peer) + QLatin1Char('|') + kind, [line](int more, int seconds) {
@@ -88,19 +75,24 @@ void NetGateway::onWsTcp()
     while (QTcpSocket *socket = wsListener->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
         const QString key = peerKey(peer);
-        if (wsHandshakesOf(key) >= config.connectionsPerPeer) {
-            notePeer(peer, QStringLiteral("ws refused: handshakes"),
-                     QStringLiteral("WS connection from %1 refused: %2 handshakes of it are under way already")
-                         .arg(peer)
-                         .arg(config.connectionsPerPeer));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+        // A peer's oldest handshake gives way: one that keeps its handshakes open does not keep a new
+        // display of its address out.
+        if (wsHandshakesOf(key) >= config.connectionsPerPeer)
+            dropHandshake(oldestHandshakeOf(key), QStringLiteral("ws closed: handshake given way"),
+                          QStringLiteral("its address opened a newer one while %1 were under way")
+                              .arg(config.connectionsPerPeer));
         // What the kernel queues for it is kept small: a slow reader's newest state waits behind little,
         // and what it takes is seen soon.
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kWsSendBufferBytes);
-        m_wsHandshakes.insert(socket, WsHandshake{key, socket->peerPort()});
+        // The WebSocket server's own handshake time-out holds only for the connections it accepts itself.
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket]() {
+            dropHandshake(socket, QStringLiteral("ws closed: handshake time-out"),
+                          QStringLiteral("its handshake was not done in %1 s").arg(m_handshakeTimeoutMs / 1000.0));
+        });
+        deadline->start(m_handshakeTimeoutMs);
+        m_wsHandshakes.insert(socket, WsHandshake{peer, key, socket->peerPort(), ++m_handshakeCounter, deadline});
         const auto forget = [this, socket]() { m_wsHandshakes.remove(socket); };
         connect(socket, &QTcpSocket::disconnected, this, forget);
         connect(socket, &QObject::destroyed, this, forget);
@@ -114,6 +106,32 @@ int NetGateway::wsHandshakesOf(const QString &key) const
                              [&key](const WsHandshake &handshake) { return handshake.peerKey == key; }));
 }
 
+QTcpSocket *NetGateway::oldestHandshakeOf(const QString &key) const
+{
+    QTcpSocket *oldest = nullptr;
+    quint64 order = 0;
+    for (auto it = m_wsHandshakes.cbegin(); it != m_wsHandshakes.cend(); ++it) {
+        if (it->peerKey == key && (!oldest || it->accepted < order)) {
+            oldest = it.key();
+            order = it->accepted;
+        }
+    }
+    return oldest;
+}
+
+void NetGateway::dropHandshake(QTcpSocket *socket, const QString &kind, const QString &why)
+{
+    const auto it = m_wsHandshakes.constFind(socket);
+    if (it == m_wsHandshakes.constEnd())
+        return;
+    const WsHandshake handshake = it.value();
+    m_wsHandshakes.erase(it);
+    notePeer(handshake.peer, kind,
+             QStringLiteral("WS connection from %1 closed before its handshake was done: %2").arg(handshake.peer, why));
+    // The WebSocket server deletes it once it is disconnected.
+    socket->abort();
+}
+
 void NetGateway::onWsNew()
 {
     QStringList opened;
@@ -123,6 +141,7 @@ void NetGateway::onWsNew()
         // Its handshake is done: it counts as a connection now.
         for (auto it = m_wsHandshakes.begin(); it != m_wsHandshakes.end(); ++it) {
             if (it->port == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress()) {
+                delete it->deadline;
                 m_wsHandshakes.erase(it);
                 break;
             }
@@ -135,7 +154,7 @@ void NetGateway::onWsNew()
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("host not allowed"));
             continue;
         }
-        if (!wsOriginAllowed(socket)) {
+        if (!m_hosts.allowsOrigin(socket->origin(), socket->localAddress())) {
             notePeer(peer, QStringLiteral("ws refused: origin"),
                      QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
                          .arg(peer, socket->origin()));

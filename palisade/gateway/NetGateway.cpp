@@ -288,6 +288,12 @@ bool NetGateway::parseRequest(const QByteArray &bytes, HttpRequest *request, boo
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
+        // Which of two would be the host a proxy and the gateway each take is not known.
+        if (name == "host" && request->headers.contains(name)) {
+            *complete = true;
+            *error = QStringLiteral("more than one Host header");
+            return false;
+        }
         request->headers.insert(name, value);
         if (name == "content-length") {
             bool ok = false;

@@ -74,6 +74,8 @@ public:
     void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = qMax(1, ms); }
     // How long a WebSocket whose patches are held back may take none of its bytes before it is cut.
     void setStallLimitMs(int ms) { m_stallLimitMs = qMax(1, ms); }
+    // How long a connection of the WebSocket port may take to finish its handshake.
+    void setHandshakeTimeoutMs(int ms) { m_handshakeTimeoutMs = qMax(1, ms); }
 
     // The content type of a file name by its suffix (case-sensitive).
     static QString contentTypeFor(const QString &fileName);
@@ -99,6 +101,7 @@ public:
     static constexpr qint64 kLoginWindowMs = 60 * 1000;
     static constexpr int kIdleTimeoutMs = 60 * 1000;
     static constexpr int kStallLimitMs = 15 * 1000;
+    static constexpr int kHandshakeTimeoutMs = 10 * 1000;
     // A client's patches are held back while what it was sent before has not all gone to its socket; once
     // it has, the client gets the newest state. One that left more than this unread before a message is
     // closed.
@@ -155,7 +158,6 @@ private:
                    const QStringList &params);
     void sendEvent(QTcpSocket *socket, const HttpRequest &request, UiEventType type, const QString &elementId,
                    const QVariant &value);
-    bool sameOrigin(const HttpRequest &request) const;
     bool loginBlocked(const QString &peer);
     void noteLoginResult(const QString &peer, bool ok);
     static void respond(QIODevice *socket, int code, const QString &type, const QByteArray &body,
@@ -168,7 +170,6 @@ private:
     // WebSocket side.
     void onWsMessage(QWebSocket *socket, const QString &text);
     void onWsClosed(QWebSocket *socket);
-    bool wsOriginAllowed(const QWebSocket *socket) const;
     // A refused or closed connection, or a refused input: the first of its kind (what and why) from
     // its peer in an interval is logged at once, the rest are counted into one line when it ends.
     void notePeer(const QString &peer, const QString &kind, const QString &line);
@@ -176,6 +177,9 @@ private:
     int httpConnectionsOf(const QString &key) const;
     int wsConnectionsOf(const QString &key) const;
     int wsHandshakesOf(const QString &key) const;
+    QTcpSocket *oldestHandshakeOf(const QString &key) const;
+    // Cuts a connection whose handshake is under way; kind and why as closeWs's.
+    void dropHandshake(QTcpSocket *socket, const QString &kind, const QString &why);
     void holdEarlyInput(QWebSocket *socket, const QString &channel, const QString &text);
     void takeEarlyInput(const QString &channel);
     // Pings the connections, and closes those not heard from and those that take no bytes.
@@ -216,13 +220,18 @@ private:
     QTcpServer *httpServer = nullptr;
     QTcpServer *wsListener = nullptr;
     QWebSocketServer *wsServer = nullptr;
-    // Connections of the WebSocket port whose handshake is under way: their peer's key and port.
+    // Connections of the WebSocket port whose handshake is under way: their peer, its key and port, the
+    // order of their accept and the timer that cuts them when they take too long.
     struct WsHandshake
     {
+        QString peer;
         QString peerKey;
         quint16 port = 0;
+        quint64 accepted = 0;
+        QTimer *deadline = nullptr;
     };
     QHash<QTcpSocket *, WsHandshake> m_wsHandshakes;
+    quint64 m_handshakeCounter = 0;
     QHash<QWebSocket *, QString> socketChannels;
     QHash<QString, QString> channelScreens;
     // Input a connection sent before the runtime told its screen, in order; it goes on when the screen is known.
@@ -251,6 +260,7 @@ private:
     QTimer m_wsWatch;
     int m_idleTimeoutMs = kIdleTimeoutMs;
     int m_stallLimitMs = kStallLimitMs;
+    int m_handshakeTimeoutMs = kHandshakeTimeoutMs;
     int wsCounter = 0;
     quint64 uiRequestCounter = 0;
     quint64 snapshotRequestCounter = 0;

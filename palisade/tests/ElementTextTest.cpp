@@ -81,8 +81,9 @@ TEST(ElementTexts, APasswordInputsValueIsWrittenAsItsDots)
         {"three characters", {{"type", "StringInput"}, {"password", "true"}, {"value", "abc"}}, dot.repeated(8)},
         {"nine characters", {{"type", "StringInput"}, {"password", 1}, {"value", "Zq7xW9pKv"}}, dot.repeated(16)},
         {"an empty text", {{"type", "StringInput"}, {"password", true}, {"value", ""}}, ""},
-        {"a numeric PIN", {{"type", "Numeric"}, {"password", true}, {"value", 4711}}, dot.repeated(4)},
-        {"a long number", {{"type", "Input"}, {"password", true}, {"value", "12345678901234"}}, dot.repeated(12)},
+        {"a numeric PIN", {{"type", "Numeric"}, {"password", true}, {"value", 4711}}, dot.repeated(8)},
+        {"a one-digit PIN", {{"type", "Numeric"}, {"password", true}, {"value", 0}}, dot.repeated(8)},
+        {"a long number", {{"type", "Input"}, {"password", true}, {"value", "12345678901234"}}, dot.repeated(8)},
         {"no password", {{"type", "StringInput"}, {"password", false}, {"value", "open"}}, "open"},
         {"not an input", {{"type", "Label"}, {"password", true}, {"value", "shown"}}, "shown"},
     };

@@ -734,6 +734,15 @@ c.close()
     double stored = 0;
     onEngine([this, &stored]() { stored = engine->history().trendSamples(QStringLiteral("t1"), 0, 0).first().value; });
     EXPECT_EQ(stored, 73519264);
+    // However many digits the PIN has, its dots do not tell.
+    for (const int pin : {7, 4711, 123456}) {
+        onEngine([this, pin]() { engine->tagBus().set(QStringLiteral("HMI_Level"), pin); });
+        for (const QJsonValue &item : httpRequest(port, "/api/tags").json().value(QStringLiteral("items")).toArray()) {
+            if (item.toObject().value(QStringLiteral("id")).toString() == QLatin1String("HMI_Level")) {
+                EXPECT_EQ(item.toObject().value(QStringLiteral("v")).toString(), dots) << pin;
+            }
+        }
+    }
 }
 
 // What a password input holds is in no pack file a client gets: a recipe saved from the web keeps the
@@ -1759,6 +1768,13 @@ TEST_F(Gateway, OnlyTheRuntimesOwnHostNamesAreAnswered)
             EXPECT_EQ(answer.body(), R"({"error":"host not allowed","ok":false})");
         }
     }
+    // A proxy may take the first and the runtime the last of two: neither is taken.
+    for (const QByteArray hosts : {"Host: 127.0.0.1\r\nHost: evil.example", "Host: evil.example\r\nHost: 127.0.0.1"}) {
+        SCOPED_TRACE(hosts.toStdString());
+        const HttpAnswer answer = httpExchange(port, {"POST /api/reload HTTP/1.1\r\n" + hosts + "\r\nContent-Length: 0\r\n\r\n"});
+        EXPECT_EQ(answer.code(), 400);
+        EXPECT_EQ(answer.body(), R"({"error":"more than one Host header","ok":false})");
+    }
     EXPECT_EQ(events.count(), 0);
     EXPECT_TRUE(box.logged(QStringLiteral("HTTP request from 127.0.0.1 refused: host evil.example:%1 is none of the runtime's").arg(port)));
 
@@ -1806,6 +1822,43 @@ TEST_F(Gateway, WebSocketRefusesForeignOrigins)
     ASSERT_TRUE(own.open(gateway->wsPort()));
     ASSERT_TRUE(own.waitCount("hello", 1));
     EXPECT_EQ(own.messages.at(0).value(QStringLiteral("session")).toString(), QStringLiteral("net-1"));
+}
+
+// Behind a reverse proxy the page comes from the proxy's port: an origin of a host the runtime answers is
+// its own whatever its port, and the WebSocket and the login judge it alike.
+TEST_F(Gateway, AnOriginOfTheRuntimesHostsIsItsOwnWhateverItsPort)
+{
+    start(QStringLiteral(R"({"display":{"network":{"hostNames":["panel.plant.example"]}}})"));
+    struct Case
+    {
+        QString origin;
+        bool own;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("https://panel.plant.example"), true},
+        {QStringLiteral("http://panel.plant.example:8443"), true},
+        {QStringLiteral("http://localhost:3000"), true},
+        {QStringLiteral("http://127.0.0.1:%1").arg(port), true},
+        {QStringLiteral("http://127.0.0.1:1"), true},
+        {QStringLiteral("https://evil.example:%1").arg(port), false},
+        {QStringLiteral("http://panel.plant.example.evil.example"), false},
+        {QStringLiteral("null"), false},
+        {QStringLiteral("ftp://127.0.0.1"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.origin.toStdString());
+        WsClient display(c.origin);
+        display.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+        ASSERT_TRUE(waitFor([&]() { return display.count("hello") > 0 || display.closed; }));
+        EXPECT_EQ(display.count("hello") > 0, c.own);
+        if (!c.own) {
+            EXPECT_EQ(display.socket.closeReason(), QStringLiteral("origin not allowed"));
+        }
+        const HttpAnswer login = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})",
+                                             "Origin: " + c.origin.toUtf8() + "\r\n");
+        EXPECT_EQ(login.code(), c.own ? 200 : 403) << login.raw.toStdString();
+        EXPECT_EQ(login.json().value(QStringLiteral("ok")).toBool(), c.own);
+    }
 }
 
 // A peer that is refused again and again gets one log line and a count, not a line
@@ -2318,36 +2371,96 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);
 }
 
-// A peer that opens WebSocket connections and never finishes their handshakes holds at most its
-// share of them, whichever of its addresses each comes from: the next is cut at once while those
-// under way stay open, and once they are gone a display connects.
-TEST_F(Gateway, HandshakesUnderWayAreBoundedPerAddress)
+namespace {
+
+// A WebSocket connection from `address` that sends `bytes` and never closes, as a stalled or hostile
+// peer's would.
+std::unique_ptr<QTcpSocket> stalledHandshake(quint16 wsPort, const QByteArray &bytes,
+                                             const QString &address = QStringLiteral("127.0.0.1"))
 {
-    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
-    const auto handshakeFrom = [this](const QString &address) {
-        auto socket = std::make_unique<QTcpSocket>();
-        EXPECT_TRUE(socket->bind(QHostAddress(address)));
-        socket->connectToHost(QHostAddress::LocalHost, gateway->wsPort());
-        EXPECT_TRUE(socket->waitForConnected(5000)) << address.toStdString();
-        socket->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-        socket->flush();
-        return socket;
+    auto socket = std::make_unique<QTcpSocket>();
+    EXPECT_TRUE(socket->bind(QHostAddress(address)));
+    socket->connectToHost(QHostAddress::LocalHost, wsPort);
+    EXPECT_TRUE(socket->waitForConnected(5000)) << address.toStdString();
+    socket->write(bytes);
+    socket->flush();
+    return socket;
+}
+
+int stillOpen(const std::vector<std::unique_ptr<QTcpSocket>> &sockets)
+{
+    return int(std::count_if(sockets.cbegin(), sockets.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
+        return socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+// A display that connects with python3-websockets and prints the kind of its first message.
+QByteArray pythonDisplayGreeting(quint16 wsPort, bool *missing)
+{
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, websockets
+async def main(url):
+    async with websockets.connect(url) as ws:
+        print(json.loads(await asyncio.wait_for(ws.recv(), 10))["t"])
+asyncio.run(main(sys.argv[1]))
+)PY");
+    int code = 0;
+    const QByteArray out = runWebSocketScript(script, wsPort, &code, missing);
+    return out.trimmed();
+}
+
+} // namespace
+
+// Connections of the WebSocket port that never finish their handshake (silent, half a request, lines
+// ended by LF alone, binary, a TLS greeting) are cut after the handshake time-out, though they never close.
+TEST_F(Gateway, HandshakesThatAreNeverDoneAreCutAfterTheirTimeOut)
+{
+    start();
+    gateway->setHandshakeTimeoutMs(1500);
+    const QList<QByteArray> payloads = {
+        QByteArray(),
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+        "GET / HTTP/1.1\nHost: 127.0.0.1\nUpgrade: websocket\nConnection: Upgrade\n\n",
+        QByteArray("\x00\xff\x13\x37\x00\x01\x02\x03", 8),
+        QByteArray("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03", 11),
     };
     std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (int round = 0; round < 3; ++round) {
+        for (const QByteArray &bytes : payloads)
+            stalled.push_back(stalledHandshake(gateway->wsPort(), bytes));
+    }
+    EXPECT_TRUE(waitFor([&]() { return stillOpen(stalled) == 0; })) << stillOpen(stalled) << " still open";
+    EXPECT_TRUE(box.logged(QStringLiteral(
+        "WS connection from 127.0.0.1 closed before its handshake was done: its handshake was not done in 1.5 s")));
+    bool missing = false;
+    const QByteArray greeting = pythonDisplayGreeting(gateway->wsPort(), &missing);
+    if (missing)
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    EXPECT_EQ(greeting, "hello");
+}
+
+// A peer that opens WebSocket connections and never finishes their handshakes holds at most its
+// share of them, whichever of its addresses each comes from: a newcomer makes the oldest give way,
+// so a display of the same peer connects while the rest stay open.
+TEST_F(Gateway, TheOldestHandshakeOfAPeerGivesWayToANewcomer)
+{
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
+    const QByteArray half = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
     for (int i = 0; i < 3; ++i)
-        stalled.push_back(handshakeFrom(QStringLiteral("127.0.0.%1").arg(2 + i)));
-    const std::unique_ptr<QTcpSocket> next = handshakeFrom(QStringLiteral("127.0.0.9"));
-    ASSERT_TRUE(waitFor([&]() { return next->state() == QAbstractSocket::UnconnectedState; }));
-    for (const auto &socket : stalled)
-        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
-    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.9 refused: 3 handshakes of it are under way already")));
-    stalled.clear();
-    WsClient display;
-    EXPECT_TRUE(waitFor([&]() {
-        display.closed = false;
-        return display.open(gateway->wsPort());
-    }));
-    EXPECT_TRUE(display.waitCount("session", 1));
+        stalled.push_back(stalledHandshake(gateway->wsPort(), half, QStringLiteral("127.0.0.%1").arg(2 + i)));
+    stalled.push_back(stalledHandshake(gateway->wsPort(), half, QStringLiteral("127.0.0.9")));
+    ASSERT_TRUE(waitFor([&]() { return stalled.front()->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(stillOpen(stalled), 3);
+    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.2 closed before its handshake was done: "
+                                          "its address opened a newer one while 3 were under way")));
+    bool missing = false;
+    const QByteArray greeting = pythonDisplayGreeting(gateway->wsPort(), &missing);
+    if (missing)
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    EXPECT_EQ(greeting, "hello");
+    EXPECT_TRUE(waitFor([&]() { return stillOpen(stalled) == 2; }));
+    EXPECT_EQ(stalled.back()->state(), QAbstractSocket::ConnectedState);
 }
 
 // Each display and request holds a descriptor: the runtime takes the open file limit the system

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -27,9 +28,10 @@ namespace Hmi {
 namespace {
 
 constexpr int kCommandQueueLimit = 64;
-// The ids of commands dropped from a full queue that wait for their own "queue full" answer;
-// one beyond them is answered only by the result without an id.
-constexpr int kDroppedIdLimit = 1024;
+// The ids of commands dropped from a full queue that wait for their own "queue full" answer, and
+// the longest id kept for it; one beyond them is answered only by the result without an id.
+constexpr int kDroppedIdLimit = 4096;
+constexpr int kAnsweredIdLength = 256;
 // The worker samples at least this often, for commands and the connection state.
 constexpr int kPollMs = 50;
 // The send queue holds this many intervals' messages of every tag before it refuses more.
@@ -86,6 +88,8 @@ struct MqttWorkerState
     QMutex queueMutex;
     QList<QByteArray> commands;
     QStringList droppedIds;
+    // The worker's answers to commands that the send queue has not taken yet, oldest first.
+    std::deque<QByteArray> owedResults;
 
     QByteArray address, clientId, username, password;
     QByteArray statusTopic, tagsTopic, commandTopic, resultTopic;
@@ -116,6 +120,7 @@ struct MqttWorkerState
         QMutexLocker lock(&queueMutex);
         commands.clear();
         droppedIds.clear();
+        owedResults.clear();
     }
     // The connection-lost side of both loss callbacks; the status mutex is held while logging.
     void markLost(const QString &text, bool counted, const QString &logLine)
@@ -162,7 +167,7 @@ int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_me
             w->queueOverflow = true;
             MqttCommand dropped;
             MqttPayloadBuilder::parseCommand(payload, &dropped);
-            if (!dropped.id.isEmpty() && w->droppedIds.size() < kDroppedIdLimit)
+            if (!dropped.id.isEmpty() && dropped.id.size() <= kAnsweredIdLength && w->droppedIds.size() < kDroppedIdLimit)
                 w->droppedIds.append(dropped.id);
         }
     }
@@ -482,6 +487,9 @@ private:
     void onConnectedEvent();
     void handleCommands();
     void answerDroppedCommands();
+    // A command's answer waits while the send queue is full instead of being lost.
+    void answer(const QString &id, bool ok, const QString &error);
+    void sendOwedResults();
     void sampleTags();
     void publishTags(qint64 now);
     void shutdown();
@@ -557,9 +565,21 @@ void MqttThread::answerDroppedCommands()
     }
     const QString full = QStringLiteral("queue full");
     for (const QString &id : qAsConst(ids))
-        publish(w->resultTopic, MqttPayloadBuilder::commandResult(id, false, full), w->config.qos, false);
-    publish(w->resultTopic, MqttPayloadBuilder::commandResult(QString(), false, full), w->config.qos, false);
+        answer(id, false, full);
+    answer(QString(), false, full);
     w->countError(QStringLiteral("command queue full"));
+}
+
+void MqttThread::answer(const QString &id, bool ok, const QString &error)
+{
+    w->owedResults.push_back(MqttPayloadBuilder::commandResult(id, ok, error));
+}
+
+void MqttThread::sendOwedResults()
+{
+    while (!w->owedResults.empty() && w->connected
+           && link->enqueue(w->resultTopic, w->owedResults.front(), w->config.qos, false))
+        w->owedResults.pop_front();
 }
 
 void MqttThread::handleCommands()
@@ -605,7 +625,7 @@ void MqttThread::handleCommands()
                 }
             }
         }
-        publish(w->resultTopic, MqttPayloadBuilder::commandResult(command.id, ok, error), w->config.qos, false);
+        answer(command.id, ok, error);
         w->countRequest(ok, error);
     }
 }
@@ -763,14 +783,16 @@ void MqttThread::run()
             onConnectedEvent();
             delaySec = 1;
         }
-        if (w->queueOverflow.exchange(false))
+        // New answers are made once the earlier ones went to the send queue: what waits stays bounded.
+        if (w->owedResults.size() < size_t(kDroppedIdLimit) && w->queueOverflow.exchange(false))
             answerDroppedCommands();
         if (!w->connected && !w->connecting && now >= nextAttemptMs) {
             w->connecting = true;
             link->requestConnect();
         }
-        if (w->connected)
+        if (w->connected && w->owedResults.size() < size_t(kCommandQueueLimit))
             handleCommands();
+        sendOwedResults();
         sampleTags();
         publishTags(now);
         link->flush();

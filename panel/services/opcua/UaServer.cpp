@@ -104,9 +104,14 @@ struct UA_Server
     void endpoints(Writer &w) const;
     UaSession *sessionOf(const NodeId &token);
     void removeSession(size_t at);
-    // Room for a new session when all are taken: the oldest unactivated one goes, else the
-    // activated one whose channel is gone that was heard from least recently.
-    bool makeRoomForSession();
+    // Tells the transport whether the connection holds an activated session.
+    void noteSessionsOf(int connectionId);
+    // Whether a session may be created on c, making room when all are taken. A connection may have one
+    // session waiting for its activation, an address as many as connections may wait without a session.
+    // Room is made by the oldest unactivated session past its grace, else by the activated one idle
+    // longest whose channel is gone or that was not heard from in the idle time; a session within its
+    // grace, whose ActivateSession is on its way, never gives way.
+    bool makeRoomForSession(const UaConnection &c, int64_t now);
     void checkTimeouts(int64_t now);
     void channelClosed(int connectionId);
 
@@ -466,26 +471,60 @@ UaSession *UA_Server::sessionOf(const NodeId &token)
 void UA_Server::removeSession(size_t at)
 {
     UaSession &s = *sessions[at];
+    const int connection = s.connection;
     if (config.accessControl.closeSession)
         config.accessControl.closeSession(this, &config.accessControl, &s.sessionId, s.context);
     sessions.erase(sessions.begin() + long(at));
+    noteSessionsOf(connection);
 }
 
-bool UA_Server::makeRoomForSession()
+void UA_Server::noteSessionsOf(int connectionId)
 {
-    const auto unactivated = std::find_if(sessions.begin(), sessions.end(), [](const auto &s) { return !s->activated; });
-    if (unactivated != sessions.end()) {
-        removeSession(size_t(unactivated - sessions.begin()));
-        return true;
+    UaConnection *c = transport.connection(connectionId);
+    if (!c)
+        return;
+    UaTransport::setHoldsSession(*c, std::any_of(sessions.begin(), sessions.end(), [connectionId](const auto &s) {
+                                     return s->activated && s->connection == connectionId;
+                                 }));
+}
+
+bool UA_Server::makeRoomForSession(const UaConnection &c, int64_t now)
+{
+    size_t ofConnection = 0;
+    size_t ofAddress = 0;
+    for (const auto &s : sessions) {
+        if (s->activated)
+            continue;
+        const UaConnection *holder = transport.connection(s->connection);
+        ofConnection += s->connection == c.id ? 1 : 0;
+        ofAddress += holder && holder->peerAddress == c.peerAddress ? 1 : 0;
     }
-    size_t idlest = sessions.size();
-    for (size_t i = 0; i < sessions.size(); ++i)
-        if (sessions[i]->connection == UaSession::kNoConnection
-            && (idlest == sessions.size() || sessions[i]->lastActivityMs < sessions[idlest]->lastActivityMs))
-            idlest = i;
-    if (idlest == sessions.size())
+    if (ofConnection > 0 || ofAddress >= config.maxConnectionsWithoutSession)
         return false;
-    removeSession(idlest);
+    if (sessions.size() < config.maxSessions)
+        return true;
+    // Unactivated ones past the grace first, then idle activated ones; the oldest of each first.
+    const auto givesWay = [&](const UaSession &s) {
+        if (!s.activated)
+            return now - s.createdMs >= int64_t(config.activationGraceMs) ? 2 : 0;
+        return s.connection == UaSession::kNoConnection
+                       || (s.publishes.empty() && now - s.lastActivityMs >= int64_t(config.idleSessionGivesWayMs))
+                   ? 1
+                   : 0;
+    };
+    const auto since = [](const UaSession &s) { return s.activated ? s.lastActivityMs : s.createdMs; };
+    size_t chosen = sessions.size();
+    int chosenRank = 0;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        const int rank = givesWay(*sessions[i]);
+        if (rank > chosenRank || (rank > 0 && rank == chosenRank && since(*sessions[i]) < since(*sessions[chosen]))) {
+            chosen = i;
+            chosenRank = rank;
+        }
+    }
+    if (chosen == sessions.size())
+        return false;
+    removeSession(chosen);
     return true;
 }
 
@@ -574,7 +613,7 @@ void UA_Server::createSession(UaServiceCall &call)
     if (c.secure && verify.verifyApplicationURI
         && verify.verifyApplicationURI(verify.context, &c.remoteCertificate, &clientUri) != UA_STATUSCODE_GOOD)
         return call.fault(UA_STATUSCODE_BADCERTIFICATEURIINVALID);
-    if (sessions.size() >= config.maxSessions && !makeRoomForSession())
+    if (!makeRoomForSession(c, call.now()))
         return call.fault(UA_STATUSCODE_BADTOOMANYSESSIONS);
     auto s = std::make_unique<UaSession>();
     s->sessionId = NodeId::num(nextSession++, 1);
@@ -667,10 +706,12 @@ void UA_Server::activateSession(UaServiceCall &call)
                                  : UA_STATUSCODE_BADINTERNALERROR;
     if (rc != UA_STATUSCODE_GOOD)
         return call.fault(rc);
+    const int previous = s->connection;
     s->activated = true;
     s->context = context;
     s->connection = c.id;
-    call.connection().sessionActivated = true;
+    noteSessionsOf(previous);
+    UaTransport::setHoldsSession(call.connection(), true);
     call.reply(470);
     s->serverNonce = Ua::randomBytes(32);
     w.byteString(s->serverNonce);

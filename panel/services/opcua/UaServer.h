@@ -196,13 +196,17 @@ struct UA_ServerConfig
     UA_UInt16 port = 4840;
     bool configured = false;
     uint32_t maxSessions = 100;
-    // A connection has this long to finish its Hello, and this long from its accept to activate
-    // a session; a session this long from its creation to be activated. At most this many
-    // connections may be open without an activated session: the next closes the oldest of them
-    // of its own address, else of the address that holds the most.
+    // A connection has this long to finish its Hello, and this long from its accept (or from the end
+    // of the last activated session it held) to activate one; a session this long from its creation
+    // to be activated. At most this many connections may be open without an activated session: the
+    // next closes one whose handshake came least far, of the address that holds the most, its oldest.
     uint32_t helloTimeoutMs = 10000;
     uint32_t activationTimeoutMs = 10000;
     uint32_t maxConnectionsWithoutSession = 20;
+    // When all sessions are taken, a new one takes the place of an unactivated one older than the
+    // grace, or of an activated one not heard from in the idle time.
+    uint32_t activationGraceMs = 2000;
+    uint32_t idleSessionGivesWayMs = 60000;
     UA_DurationRange publishingIntervalLimits{100.0, 3600.0 * 1000.0};
     UA_DurationRange samplingIntervalLimits{50.0, 24.0 * 3600.0 * 1000.0};
     uint32_t maxMessageSize = 16 * 1024 * 1024;

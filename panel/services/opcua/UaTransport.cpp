@@ -148,12 +148,11 @@ void UaTransport::acceptClients()
 }
 
 // Connections that say nothing or never activate a session must not shut a client out: past
-// the cap one of them makes room. The newcomer's own address gives it first, else the address
-// that holds the most, its oldest: a peer that floods closes its own, not another's handshake.
+// the cap one of them makes room.
 UaConnection *UaTransport::roomFor(const QByteArray &address) const
 {
     std::vector<UaConnection *> waiting;
-    QHash<QByteArray, int> held;
+    QHash<QByteArray, int> held{{address, 1}};
     for (const auto &open : connections)
         if (!open->sessionActivated && !open->closing) {
             waiting.push_back(open.get());
@@ -161,14 +160,22 @@ UaConnection *UaTransport::roomFor(const QByteArray &address) const
         }
     if (waiting.empty() || waiting.size() < config.maxConnectionsWithoutSession)
         return nullptr;
-    const auto rank = [&](const UaConnection *c) {
-        return c->peerAddress == address ? std::numeric_limits<int>::max() : held.value(c->peerAddress);
-    };
-    return *std::min_element(waiting.begin(), waiting.end(), [&rank](const UaConnection *a, const UaConnection *b) {
-        const int ra = rank(a);
-        const int rb = rank(b);
-        return ra != rb ? ra > rb : a->acceptedMs < b->acceptedMs;
+    // Hello, then its secure channel: a client's handshake that got further stays.
+    const auto stage = [](const UaConnection *c) { return !c->hello ? 0 : c->channelId == 0 ? 1 : 2; };
+    return *std::min_element(waiting.begin(), waiting.end(), [&](const UaConnection *a, const UaConnection *b) {
+        if (stage(a) != stage(b))
+            return stage(a) < stage(b);
+        const int ha = held.value(a->peerAddress);
+        const int hb = held.value(b->peerAddress);
+        return ha != hb ? ha > hb : a->acceptedMs < b->acceptedMs;
     });
+}
+
+void UaTransport::setHoldsSession(UaConnection &c, bool holds)
+{
+    if (c.sessionActivated && !holds)
+        c.acceptedMs = steadyMs();
+    c.sessionActivated = holds;
 }
 
 void UaTransport::readClient(UaConnection &c)

@@ -22,7 +22,8 @@ struct UaConnection
     QByteArray in;
     bool hello = false;
     bool closing = false;
-    // When it was accepted (steady clock, ms), and whether a session was activated on it.
+    // When it was accepted (steady clock, ms) or last lost the activated session it held, and whether
+    // it holds one now: one that holds none is timed out and counted against the cap.
     int64_t acceptedMs = 0;
     bool sessionActivated = false;
     uint32_t channelId = 0;
@@ -72,10 +73,14 @@ public:
     void sendMessage(UaConnection &c, uint32_t requestId, const QByteArray &body);
     // An ERR message, then the connection closes.
     void sendError(UaConnection &c, UA_StatusCode code, const QByteArray &reason);
+    // Whether an activated session is bound to the connection; once none is, its time starts again.
+    static void setHoldsSession(UaConnection &c, bool holds);
 
 private:
     void acceptClients();
     // The connection without a session that makes room for a newcomer from address; none below the cap.
+    // The one whose handshake came least far gives way, of the address that holds the most (the
+    // newcomer counted), its oldest: a peer that floods closes its own, not another's handshake.
     UaConnection *roomFor(const QByteArray &address) const;
     void closeUnfinished();
     void readClient(UaConnection &c);

@@ -905,9 +905,12 @@ TEST(SimulatorModbusSlave, ListensOnTheSimulatorsAddressOnly)
             EXPECT_TRUE(waitUntil([&] { return sim.log().contains("is not the simulator's account"); }))
                 << sim.log().constData();
         }
-        const QByteArray warning = "Modbus TCP Slave listening on " + c.listen.toString().toUtf8() + " port "
-                                   + QByteArray::number(slavePort) + ": reachable from the network";
-        EXPECT_EQ(sim.log().contains(warning), !c.listen.isLoopback()) << sim.log().constData();
+        const QByteArray listening = "Modbus TCP Slave listening on " + c.listen.toString().toUtf8() + " port "
+                                     + QByteArray::number(slavePort);
+        // The plain line comes after the warning, when there is one.
+        EXPECT_TRUE(waitUntil([&] { return sim.log().contains(listening + '\n'); })) << sim.log().constData();
+        EXPECT_EQ(sim.log().contains(listening + ": reachable from the network"), !c.listen.isLoopback())
+            << sim.log().constData();
         command(control, "SHUTDOWN\n");
         EXPECT_TRUE(sim.waitForExit(10000));
     }

@@ -112,6 +112,7 @@ public:
                           "log_type all\nlog_dest file " + dir.filePath("broker.log").toUtf8() + "\n";
         if (::geteuid() == 0)
             text += "user root\n";
+        text += extraSettings;
         text += "listener " + QByteArray::number(port) + " 127.0.0.1\n";
         if (withTls)
             text += "listener " + QByteArray::number(tlsPort) + " 127.0.0.1\ncafile " + dir.filePath("ca.pem").toUtf8()
@@ -180,6 +181,8 @@ public:
     int tlsPort = 0;
     // The names the TLS listener's certificate is made for.
     QByteArray serverNames = "DNS:localhost,IP:127.0.0.1";
+    // Lines added to the broker's configuration, each ended by a newline.
+    QByteArray extraSettings;
 
 private:
     QTemporaryDir dir;

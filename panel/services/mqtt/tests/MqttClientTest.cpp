@@ -118,6 +118,23 @@ QStringList results(Subscriber &sub, const QString &prefix)
     return out;
 }
 
+// Commands writing 1 to T1 under the ids prefix0 to prefix(count-1), one message each at QoS 1 from
+// mosquitto_pub; true once it has published them all.
+bool publishWrites(const MosquittoBroker &broker, const char *topicPrefix, const char *idPrefix, int count)
+{
+    QFile lines(broker.folder() + "/commands.txt");
+    if (!lines.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < count; ++i)
+        lines.write(QByteArray(R"({"id":")") + idPrefix + QByteArray::number(i) + R"(","tag":"T1","value":1})" + "\n");
+    lines.close();
+    QProcess feeder;
+    feeder.setStandardInputFile(lines.fileName());
+    feeder.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(broker.port), "-t",
+                                   QLatin1String(topicPrefix) + QStringLiteral("/cmd/write"), "-q", "1", "-l", "-i", "feeder"});
+    return feeder.waitForFinished(15000) && feeder.exitCode() == 0;
+}
+
 #define SKIP_WITHOUT_BROKER()                                                                                   \
     if (!MosquittoBroker::missing().isEmpty())                                                                  \
         QUORVANTIS_MISSING_PEER(MosquittoBroker::missing().toStdString());
@@ -205,6 +222,43 @@ TEST(MqttClient, CommandsDisabledSubscribeNothing)
     EXPECT_EQ(host.writeCount(), 0);
 }
 
+// A burst of 2,000 commands, QoS 1, far more than the queue holds: each hears once under its own id,
+// carried out or refused as "queue full". The broker queues them all for the panel (it drops past a
+// thousand by default, however fast a client reads).
+TEST(MqttClient, EveryCommandOfABurstHearsUnderItsOwnId)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    broker.extraSettings = "max_queued_messages 0\n";
+    ASSERT_TRUE(broker.start(false));
+    FakeHost host;
+    Hmi::MqttClient client;
+    client.start(clientConfig(broker.port, "hmi/p9", "panel-p9"), host.hooks());
+    ASSERT_TRUE(connected(client));
+    Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, "hmi/p9/cmd/result"));
+    constexpr int kBurst = 2000;
+    ASSERT_TRUE(publishWrites(broker, "hmi/p9", "b", kBurst));
+    // How many answers each id of the burst heard.
+    const auto answers = [&] {
+        QHash<QString, int> byId;
+        for (const QString &answer : results(sub, "hmi/p9"))
+            ++byId[QJsonDocument::fromJson(answer.toUtf8()).object().value("id").toString()];
+        return byId;
+    };
+    const auto unanswered = [&] {
+        const QHash<QString, int> heard = answers();
+        int none = 0;
+        for (int i = 0; i < kBurst; ++i)
+            none += heard.value(QStringLiteral("b%1").arg(i)) == 0 ? 1 : 0;
+        return none;
+    };
+    EXPECT_TRUE(waitUntil([&] { return unanswered() == 0; }, 30000)) << unanswered() << " without an answer";
+    const QHash<QString, int> heard = answers();
+    for (int i = 0; i < kBurst; ++i)
+        EXPECT_LE(heard.value(QStringLiteral("b%1").arg(i)), 1) << i;
+}
+
 TEST(MqttClient, FullQueueAnswersEveryDroppedCommandByItsIdAndDropsAreDiscarded)
 {
     SKIP_WITHOUT_BROKER();
@@ -225,16 +279,7 @@ TEST(MqttClient, FullQueueAnswersEveryDroppedCommandByItsIdAndDropsAreDiscarded)
         QMutexLocker lock(&host.mutex);
         return host.inWrite;
     }));
-    QFile lines(broker.folder() + "/commands.txt");
-    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 100; ++i)
-        lines.write(QByteArray(R"({"id":"r)") + QByteArray::number(i) + R"(","tag":"T1","value":1})" + "\n");
-    lines.close();
-    QProcess feeder;
-    feeder.setStandardInputFile(lines.fileName());
-    feeder.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(broker.port), "-t", "hmi/p3/cmd/write",
-                                   "-q", "1", "-l", "-i", "feeder"});
-    ASSERT_TRUE(feeder.waitForFinished(15000));
+    ASSERT_TRUE(publishWrites(broker, "hmi/p3", "r", 100));
     // The broker has sent all 100 once the client acknowledged them.
     ASSERT_TRUE(waitUntil([&] { return broker.brokerLog().count("Received PUBACK from panel-p3") >= 100; }));
     host.release();

@@ -10,6 +10,10 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using UaTest::chunk;
@@ -151,6 +155,17 @@ bool closedByServer(QTcpSocket &socket, QByteArray *received, int boundMs = 1500
     return socket.state() != QAbstractSocket::ConnectedState;
 }
 
+// node-opcua opens a session and reads the server's time.
+void expectNodeOpcuaReads(quint16 port)
+{
+    const QJsonArray r = OpcUaTest::runClient(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(port),
+                                              {OpcUaTest::step("session"),
+                                               OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})});
+    ASSERT_EQ(r.size(), 2) << QJsonDocument(r).toJson().constData();
+    EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
+    EXPECT_EQ(r[1]["status"].toString(), QStringLiteral("Good"));
+}
+
 // A connection that stops within its Hello is closed when its time is up. Connections without
 // an activated session are capped: past the cap the oldest of them is closed for the next, while a
 // client's connection that holds a session is not counted and node-opcua opens a session again once
@@ -213,12 +228,7 @@ TEST(UaServerLayer, ConnectionsIdleAfterTheirHelloDoNotShutAClientOut)
         ASSERT_TRUE(socket.waitForReadyRead(5000)) << i;
         ASSERT_TRUE(socket.readAll().startsWith("ACKF")) << i;
     }
-    const QJsonArray r = OpcUaTest::runClient(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port()),
-                                              {OpcUaTest::step("session"),
-                                               OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})});
-    ASSERT_EQ(r.size(), 2) << QJsonDocument(r).toJson().constData();
-    EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
-    EXPECT_EQ(r[1]["status"].toString(), QStringLiteral("Good"));
+    expectNodeOpcuaReads(server.port());
     QByteArray oldest;
     EXPECT_TRUE(closedByServer(*idle.front(), &oldest));
     EXPECT_EQ(errorCode(oldest), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << oldest.toHex().constData();
@@ -263,13 +273,17 @@ TEST(UaServerLayer, AFloodingAddressMakesRoomWithItsOwnConnections)
     EXPECT_TRUE(UaTest::readOpenAnswer(third->readAll(), channel));
 }
 
-// Sessions created with an hour's time-out and never activated take no slot a client needs:
-// node-opcua opens its session while they hold all of them. Nor does one outlive its channel:
+// Sessions created with an hour's time-out and never activated take no slot a client needs past
+// their grace: node-opcua opens its session while they hold all of them. Nor does one outlive its channel:
 // no other channel activates it, before its own closed or after.
 TEST(UaServerLayer, UnactivatedSessionsGiveWayAndEndWithTheirChannel)
 {
     SKIP_WITHOUT_CLIENT();
-    UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 4; });
+    constexpr int kGraceMs = 200;
+    UaTest::ServedServer server([](UA_ServerConfig &c) {
+        c.maxSessions = 4;
+        c.activationGraceMs = kGraceMs;
+    });
     ASSERT_NE(server.port(), 0);
     std::vector<std::unique_ptr<UaTest::TestClient>> holders;
     for (int i = 0; i < 4; ++i) {
@@ -277,12 +291,9 @@ TEST(UaServerLayer, UnactivatedSessionsGiveWayAndEndWithTheirChannel)
         ASSERT_TRUE(server.connect(*holders.back())) << i;
         ASSERT_FALSE(UaTest::createdSessionToken(*holders.back(), 3600000).isNull()) << i;
     }
-    const QJsonArray r = OpcUaTest::runClient(QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port()),
-                                              {OpcUaTest::step("session"),
-                                               OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})});
-    ASSERT_EQ(r.size(), 2) << QJsonDocument(r).toJson().constData();
-    EXPECT_TRUE(r[0]["ok"].toBool()) << QJsonDocument(r).toJson().constData();
-    EXPECT_EQ(r[1]["status"].toString(), QStringLiteral("Good"));
+    // Within their grace they would wait for an ActivateSession on its way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kGraceMs));
+    expectNodeOpcuaReads(server.port());
 
     auto creator = std::make_unique<UaTest::TestClient>();
     ASSERT_TRUE(server.connect(*creator));
@@ -297,6 +308,143 @@ TEST(UaServerLayer, UnactivatedSessionsGiveWayAndEndWithTheirChannel)
     EXPECT_TRUE(waitFor([&] {
         return other.call(467, UaTest::activateAnonymous(), token).serviceResult == UA_STATUSCODE_BADSESSIONIDINVALID;
     }, 10000));
+}
+
+namespace {
+
+QByteArray closeSessionRequest()
+{
+    return UaTest::serviceBody([](Ua::Writer &w) { w.boolean(true); });
+}
+
+// A session made and activated over the client's channel; its token, null when either failed.
+Ua::NodeId activatedSessionToken(UaTest::TestClient &client, double timeoutMs = 60000)
+{
+    const Ua::NodeId token = UaTest::createdSessionToken(client, timeoutMs);
+    if (token.isNull() || client.call(467, UaTest::activateAnonymous(), token).type != 470u)
+        return Ua::NodeId();
+    return token;
+}
+
+std::unique_ptr<QTcpSocket> helloFrom(quint16 port, const char *address)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    EXPECT_TRUE(socket->bind(QHostAddress(QString::fromLatin1(address))));
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(socket->waitForConnected(5000)) << address;
+    socket->write(hello());
+    EXPECT_TRUE(socket->waitForBytesWritten(5000)) << address;
+    return socket;
+}
+
+} // namespace
+
+// Sixteen connections that make sessions without end hold one each that waits for its activation,
+// and node-opcua's own session, made amid them, is still there when its ActivateSession comes.
+TEST(UaServerLayer, ACreateSessionFloodLeavesAClientsSessionToItsActivation)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 24; });
+    ASSERT_NE(server.port(), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> refusedAgain{0};
+    std::thread flood([&] {
+        std::vector<std::unique_ptr<UaTest::TestClient>> clients;
+        for (int i = 0; i < 16; ++i) {
+            clients.push_back(std::make_unique<UaTest::TestClient>());
+            if (!clients.back()->connect(server.port()))
+                return;
+        }
+        while (!stop)
+            for (auto &client : clients)
+                if (client->call(461, UaTest::createSession(3600000)).serviceResult == UA_STATUSCODE_BADTOOMANYSESSIONS)
+                    ++refusedAgain;
+    });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        expectNodeOpcuaReads(server.port());
+    }
+    stop = true;
+    flood.join();
+    EXPECT_GT(refusedAgain.load(), 0);
+}
+
+// Sessions activated and then idle with an hour's time-out, their sockets held, give way to a new
+// client once all are taken, the longest idle first; the others stay.
+TEST(UaServerLayer, IdleActivatedSessionsGiveWayToANewClient)
+{
+    SKIP_WITHOUT_CLIENT();
+    constexpr int kIdleMs = 300;
+    UaTest::ServedServer server([](UA_ServerConfig &c) {
+        c.maxSessions = 4;
+        c.idleSessionGivesWayMs = kIdleMs;
+    });
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::unique_ptr<UaTest::TestClient>> holders;
+    std::vector<Ua::NodeId> tokens;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(std::make_unique<UaTest::TestClient>());
+        ASSERT_TRUE(server.connect(*holders.back())) << i;
+        tokens.push_back(activatedSessionToken(*holders.back(), 3600000));
+        ASSERT_FALSE(tokens.back().isNull()) << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs));
+    // The last stays busy.
+    ASSERT_EQ(holders.back()->call(631, UaTest::readCurrentTime(), tokens.back()).type, 634u);
+    expectNodeOpcuaReads(server.port());
+    EXPECT_EQ(holders.front()->call(631, UaTest::readCurrentTime(), tokens.front()).serviceResult,
+              UA_STATUSCODE_BADSESSIONIDINVALID);
+    EXPECT_EQ(holders.back()->call(631, UaTest::readCurrentTime(), tokens.back()).type, 634u);
+}
+
+// A connection whose session was closed holds none: it is timed out again, as one that never had one.
+TEST(UaServerLayer, AConnectionWhoseSessionClosedIsTimedOutAgain)
+{
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.activationTimeoutMs = 1500; });
+    ASSERT_NE(server.port(), 0);
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    const Ua::NodeId token = activatedSessionToken(client);
+    ASSERT_FALSE(token.isNull());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    ASSERT_EQ(client.call(631, UaTest::readCurrentTime(), token).type, 634u);
+    ASSERT_EQ(client.call(473, closeSessionRequest(), token).type, 476u);
+    EXPECT_TRUE(waitFor([&] { return !client.call(631, UaTest::readCurrentTime()).received; }, 10000));
+}
+
+// Hellos that fill the cap of connections without a session, from a client's own address and from
+// another, close neither the channel that client opened before its session nor a node-opcua session
+// activated meanwhile: the client activates its own and node-opcua reads.
+TEST(UaServerLayer, AClientsHandshakeAndAnActivatedSessionStayWhileHellosFillTheCap)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxConnectionsWithoutSession = 4; });
+    ASSERT_NE(server.port(), 0);
+    const QString endpoint = QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port());
+    NodePeer holder;
+    const QJsonObject plan{{"url", endpoint},
+                           {"steps", QJsonArray{OpcUaTest::step("session"), OpcUaTest::step("hold"),
+                                                OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})}}};
+    ASSERT_TRUE(holder.start(OpcUaTest::clientScript(), {QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))}))
+        << holder.startFailure().toStdString();
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 12; ++i) {
+        flood.push_back(helloFrom(server.port(), "127.0.0.1"));
+        flood.push_back(helloFrom(server.port(), "127.0.0.2"));
+    }
+    QByteArray oldest;
+    EXPECT_TRUE(closedByServer(*flood.front(), &oldest));
+    EXPECT_EQ(errorCode(oldest), UA_STATUSCODE_BADTCPSERVERTOOBUSY) << oldest.toHex().constData();
+    const Ua::NodeId token = activatedSessionToken(client);
+    ASSERT_FALSE(token.isNull());
+    EXPECT_EQ(client.call(631, UaTest::readCurrentTime(), token).type, 634u);
+    const QByteArray result = holder.command("go", 30000);
+    ASSERT_TRUE(result.startsWith("RESULT ")) << result.constData();
+    const QJsonArray r = QJsonDocument::fromJson(result.mid(7)).array();
+    ASSERT_EQ(r.size(), 3) << result.constData();
+    EXPECT_EQ(r[2]["status"].toString(), QStringLiteral("Good")) << result.constData();
 }
 
 // A connection that opened its channel but activates no session is closed when its time is up,
