@@ -133,7 +133,7 @@ TEST_F(PromptAssemblerTest, SectionsComeInTheirOrderSeparatedByBlankLines)
 TEST_F(PromptAssemblerTest, TheProjectRulesAndTheCustomRulesWhenSwitchedOn)
 {
     ASSERT_TRUE(writeFile(temp.filePath(".corvid/rules/naming.md"), "FB names start with FB_.\n"));
-    const QString rules = loadProjectRules(project.get());
+    const QString rules = gatherProjectRules(project->folder).text;
     ASSERT_TRUE(rules.contains("FB names start with FB_.")) << qPrintable(rules);
     SkillRouteResult route;
     route.matched_skill_ids = QStringList{"st-edit"};
