@@ -81,7 +81,7 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
 }
 
 // One block with a variable index of every integer type, loops to the ends of their types, a
-// label and its GOTO, and calls of a function of the same PLC, positional and named: the
+// REAL constant with an exponent, a label and its GOTO, and calls of a function of the same PLC, positional and named: the
 // simulated PLC computes what the text says.
 TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
 {
@@ -104,7 +104,7 @@ TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
     QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    arr : ARRAY[0..10] OF INT;\n"
                                                               "    low : ARRAY[1..10] OF INT;\n"
                                                               "    count : INT;\n    n : INT;\n"
-                                                              "    wide : DINT;\n");
+                                                              "    wide : DINT;\n    rr : REAL;\n");
     QString body;
     std::map<int, qint16> expected;
     for (int t = 0; t < indexTypes.size(); ++t) {
@@ -133,6 +133,9 @@ TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
     expected[171] = 9;
     expected[172] = 4;
     expected[173] = 5;
+    // A REAL constant in the exponent form.
+    body += QStringLiteral("rr := 2.0; rr := rr + -1.0E38; D176 := 0; IF rr < -9.0E37 THEN D176 := 1; END_IF;\n");
+    expected[176] = 1;
     // A label of the text and the GOTO that jumps back to it.
     body += QStringLiteral("D175 := 0;\nagain:\nD175 := D175 + 1; IF D175 < 3 THEN GOTO again; END_IF;\n");
     expected[175] = 3;
@@ -221,6 +224,35 @@ TEST_F(StProgramsRoad, RefusedDeclarationsFailTheBuildWithTheirReason)
         EXPECT_TRUE(all.contains(c.reason)) << all.toStdString();
         EXPECT_FALSE(all.contains(QStringLiteral("not found"))) << all.toStdString();
         project->removePlc(plc);
+    }
+}
+
+// What no operator or constant of the PLC can take is said once, in the terms of the text.
+TEST_F(StProgramsRoad, OperandsThePlcCannotTakeAreNamedOnce)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Wide"), 1);
+    ASSERT_TRUE(block);
+    const QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    l : LINT;\n    lr : LREAL;\n"
+                                                                   "    t : TIME;\nEND_VAR");
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(block, plc->mainFrame(), 0, QStringLiteral("b := a;"), declarations));
+    const std::pair<const char *, const char *> cases[] = {
+        {"l := l + 1;", "The operator ADD has no 64-bit form: l is LINT; compute in DINT, UDINT or REAL"},
+        {"lr := lr * 2.0;", "The operator MUL has no 64-bit form: lr is LREAL; compute in DINT, UDINT or REAL"},
+        {"t := T#-1ms;", "TIME constant T#-1ms is negative: the PLC takes TIME constants from T#0ms up"},
+    };
+    for (const auto &[code, message] : cases) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(writeStBlock(block, declarations, QStringLiteral("b := a;\n") + QString::fromLatin1(code)));
+        QStringList texts;
+        {
+            BuildMessageCapture capture(&texts, nullptr);
+            EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+        }
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first(), QStringLiteral("Error: %1 Program Edit line:2").arg(QString::fromLatin1(message)))
+            << texts.join('\n').toStdString();
+        EXPECT_LE(texts.size(), 3) << texts.join('\n').toStdString();
     }
 }
 
