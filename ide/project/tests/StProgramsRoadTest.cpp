@@ -192,6 +192,10 @@ TEST_F(StProgramsRoad, RefusedDeclarationsFailTheBuildWithTheirReason)
     for (int n = 0; n < 1000; ++n)
         many += QStringLiteral("    v%1 : INT;\n").arg(n);
     many += QStringLiteral("END_VAR");
+    QString timers = kFb1Declarations + QStringLiteral("\nVAR\n");
+    for (int n = 0; n < 256; ++n)
+        timers += QStringLiteral("    t%1 : TON;\n").arg(n);
+    timers += QStringLiteral("END_VAR");
     struct Case
     {
         const char *name;
@@ -199,6 +203,8 @@ TEST_F(StProgramsRoad, RefusedDeclarationsFailTheBuildWithTheirReason)
         QString reason;
     };
     const Case cases[] = {
+        {"256 instances", timers,
+         QStringLiteral("Instance t255 is one too many: a block holds at most 255 function block instances")},
         {"1002 variables", many, QStringLiteral("Variable v998 is one too many: a block declares at most 1000 variables")},
         {"STRING[255]", kFb1Declarations + QStringLiteral("\nVAR\n    s : STRING[255];\nEND_VAR"),
          QStringLiteral("STRING length must be between 1 and")},
