@@ -262,4 +262,31 @@ TEST_F(StProgramsRoad, OperandsThePlcCannotTakeAreNamedOnce)
     }
 }
 
+// A chain of branches longer than a jump reaches is one message at the statement's line, not
+// one a jump of the chain.
+TEST_F(StProgramsRoad, AChainPastTheJumpsReachIsNamedOnceAtItsLine)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Chain"), 1);
+    ASSERT_TRUE(block);
+    QString body = QStringLiteral("b := 0;\nIF a = 0 THEN\n    b := 0;\n");
+    for (int i = 1; i < 1500; ++i)
+        body += QStringLiteral("ELSIF a = %1 THEN\n    b := %1;\n").arg(i);
+    body += QStringLiteral("END_IF;");
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(block, plc->mainFrame(), 0, body));
+    QStringList texts;
+    {
+        BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.size(), 2) << texts.mid(0, 5).join('\n').toStdString();
+    // The first branch's jump to the end of the chain is the first too long.
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Error: A jump of "))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith(QStringLiteral(" code words is past the machine's reach (a jump reaches up to "
+                                                      "32767 code words forward and 32768 back): split the statement "
+                                                      "into smaller ones Program Edit line:3")))
+        << texts.first().toStdString();
+}
+
 } // namespace
