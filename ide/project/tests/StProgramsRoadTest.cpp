@@ -46,14 +46,21 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
     {
         const char *name;
         QString nest;
+        const char *reason;
     };
+    const char *const tooDeep = "nesting deeper than 1000 levels";
     const Case cases[] = {
         {"1001 brackets", QStringLiteral("b := ") + QString("(").repeated(1001) + "a" + QString(")").repeated(1001)
-                              + ";"},
-        {"5000 IF", QString("IF a > 0 THEN ").repeated(5000) + "b := 1; " + QString("END_IF; ").repeated(5000)},
-        {"1001 CASE", QString("CASE a OF 1: ").repeated(1001) + "b := 1; " + QString("END_CASE; ").repeated(1001)},
-        {"10000 FOR", QString("FOR b := 1 TO 2 DO ").repeated(10000) + "a := 1; "
-                          + QString("END_FOR; ").repeated(10000)},
+                              + ";", tooDeep},
+        {"5000 IF", QString("IF a > 0 THEN ").repeated(5000) + "b := 1; " + QString("END_IF; ").repeated(5000),
+         tooDeep},
+        {"1001 CASE", QString("CASE a OF 1: ").repeated(1001) + "b := 1; " + QString("END_CASE; ").repeated(1001),
+         tooDeep},
+        {"10000 FOR", QString("FOR b := 1 TO 2 DO ").repeated(10000) + "a := 1; " + QString("END_FOR; ").repeated(10000),
+         tooDeep},
+        // Within the grammar's depth, but past the PLC's temporaries.
+        {"999 IF", QString("IF a > 0 THEN ").repeated(999) + "b := 1; " + QString("END_IF; ").repeated(999),
+         "nested IF, CASE, FOR, WHILE or REPEAT statements, each holding its temporaries; nest them less deeply"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,8 +71,8 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
             EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
         }
         const QString all = texts.join('\n');
-        EXPECT_TRUE(all.contains(QStringLiteral("nesting deeper than 1000 levels"))) << all.toStdString();
-        EXPECT_TRUE(all.contains(QStringLiteral("PLC_0/FB/Deep:  Program Edit line:2 :"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QString::fromLatin1(c.reason))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:2"))) << all.toStdString();
         EXPECT_FALSE(all.contains(QStringLiteral("Build end step"))) << all.toStdString();
     }
 
