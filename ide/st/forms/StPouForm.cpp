@@ -94,7 +94,8 @@ QString StPouForm::compile(bool *failed, PLC_Project *plc)
         if (failed)
             *failed = true;
         for (const QString &line : panel->textForm()->refusal().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            reportBuildError(plc->name, path, line.startsWith(QLatin1String("Error")) ? line : tr("Error: ") + line);
+            reportBuildError(plc->name, path,
+                             line.startsWith(QLatin1String("Error")) ? line : QStringLiteral("Error: ") + line);
         return QString();
     }
     const QString source = fullSourceText();
