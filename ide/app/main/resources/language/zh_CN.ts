@@ -14540,8 +14540,8 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
-        <source>Array index %1 is of type %2: an index must be an integer</source>
-        <translation>数组下标 %1 的类型为 %2：下标必须是整数</translation>
+        <source>Array index %1 is of type %2: an index must be an integer of at most 32 bits</source>
+        <translation>数组下标 %1 的类型为 %2：下标必须是不超过 32 位的整数</translation>
     </message>
     <message>
         <source>%1: the statement lies inside %2 nested IF, CASE, FOR, WHILE or REPEAT statements, each holding its temporaries; nest them less deeply</source>
