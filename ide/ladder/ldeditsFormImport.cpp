@@ -262,8 +262,13 @@ QList<Element *> ldeditsForm::cellsFromIl(const QStringList &lines)
             continue;
         }
         if (!cell && m == QLatin1String("CALL")) {
-            cell = new Call_Element(0, 0, 3);
-            cell->setOperands(operands);
+            auto *call = new Call_Element(0, 0, 3);
+            // The importer names a subprogram it has made by the block's path.
+            if (operands.size() == 1 && operands.first().contains(QLatin1Char('/')))
+                call->calleePath = operands.first();
+            else
+                call->setOperands(operands);
+            cell = call;
         }
         if (!cell) {
             QStringList kept = operands;

@@ -238,6 +238,9 @@ void PLC_Project::import(QStringList &lines)
     if (!beforeFirstLabel.isEmpty() && !subPrograms.empty())
         subPrograms.begin()->second = beforeFirstLabel + subPrograms.begin()->second;
 
+    // Every label's block is made first, so that a CALL of any of them, from Main or from another
+    // subprogram, names the block it calls.
+    std::map<int, ProgramEditorFrame *> blocks;
     for (const auto &entry : subPrograms) {
         const QString blockName = QStringLiteral("SubFun_%1").arg(entry.first);
         ProgramEditorFrame *block =
@@ -246,9 +249,22 @@ void PLC_Project::import(QStringList &lines)
         if (!block)
             continue;
         attachProgramEditorFrameDebug(block);
-        block->setProgramLines(entry.second);
+        blocks[entry.first] = block;
     }
-    m_mainFrame->setProgramLines(mainPart);
+    auto withCalleePaths = [&blocks](QStringList lines) {
+        for (QString &line : lines) {
+            const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (parts.size() != 2 || parts.first() != QLatin1String("CALL"))
+                continue;
+            const auto callee = blocks.find(subProgramLabel(parts.last()));
+            if (callee != blocks.end())
+                line = QStringLiteral("CALL ") + callee->second->fullPath(true);
+        }
+        return lines;
+    };
+    for (const auto &[label, block] : blocks)
+        block->setProgramLines(withCalleePaths(subPrograms[label]));
+    m_mainFrame->setProgramLines(withCalleePaths(mainPart));
 }
 
 void PLC_Project::importUploadedConfig(const QString &folder)

@@ -357,6 +357,7 @@ private:
     std::list<TypeMemberRecord> structMemberList;
     antlr4::BufferedTokenStream *tokenStream = nullptr;
     std::map<QString, std::pair<QString, QString>> userTypeDecls;
+    bool instanceLimitReported = false;
     QStringList errorLines;
     QStringList ilLines;
 };

@@ -370,9 +370,10 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
 PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 size, int line)
 {
     const qint32 kind = effectiveTypeKind(index->dataType());
-    if (!isIntegerLike(index->dataType())) {
+    if (!isIntegerLike(index->dataType()) || kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint
+        || kind == PLC_TypeKind::Lword) {
         reportError(QStringLiteral("Error"),
-                    tr("Array index %1 is of type %2: an index must be an integer")
+                    tr("Array index %1 is of type %2: an index must be an integer of at most 32 bits")
                         .arg(index->name(), typeDisplayName(index->dataType())),
                     line);
         return nullptr;

@@ -18,6 +18,7 @@ namespace {
 constexpr int kMaxStringLength = 128;
 // A block's variables are addressed "#0" to "#999".
 constexpr int kMostBlockVariables = 1000;
+constexpr size_t kMostBlockInstances = 255;
 
 // Each keyword test walks the block's children: a block of many declarations is read once.
 qint32 varKindOfBlock(STParser::VarBlockContext *block)
@@ -234,8 +235,21 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         identifiers = ctx->identifierList()->ID();
     if (userType) {
         const QString typeText = textOf(ctx->dataTypeSpec());
-        for (antlr4::tree::TerminalNode *id : identifiers)
-            userTypeDecls[textOf(id)] = {typeText, comment};
+        for (antlr4::tree::TerminalNode *id : identifiers) {
+            const QString name = textOf(id);
+            // Instances are numbered 1 to 255 in the operand that addresses their members.
+            if (programType != 2 && !userTypeDecls.count(name) && userTypeDecls.size() >= kMostBlockInstances) {
+                if (!instanceLimitReported)
+                    reportError(QStringLiteral("Error"),
+                                tr("Instance %1 is one too many: a block holds at most %2 function block instances")
+                                    .arg(name)
+                                    .arg(kMostBlockInstances),
+                                line);
+                instanceLimitReported = true;
+                continue;
+            }
+            userTypeDecls[name] = {typeText, comment};
+        }
         return visitChildren(ctx);
     }
 

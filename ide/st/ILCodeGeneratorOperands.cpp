@@ -59,6 +59,13 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
                         tr("Constant value %1 is out of range for target type TIME").arg(text), sourceLine(ctx));
             return makeValueResult(nullptr);
         }
+        // The PLC reads TIME constants from T#0ms up.
+        if (text.section(QLatin1Char('#'), 1).trimmed().startsWith(QLatin1Char('-'))) {
+            reportError(QStringLiteral("Error"),
+                        tr("TIME constant %1 is negative: the PLC takes TIME constants from T#0ms up").arg(text),
+                        sourceLine(ctx));
+            return makeValueResult(nullptr);
+        }
         return typed(text, PLC_TypeKind::Time);
     }
     if (ctx->DATE_LITERAL())

@@ -50,6 +50,12 @@ qint32 arithmeticKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r, qint64 value)
     return PLC_TypeKind::Usint;
 }
 
+bool isSixtyFourBitKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint || kind == PLC_TypeKind::Lword
+           || kind == PLC_TypeKind::Lreal;
+}
+
 bool isSignedKind(qint32 kind)
 {
     return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint
@@ -384,6 +390,18 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         return makeValueResult(nullptr);
     }
 
+    // The catalogue has no overload of any operator for 64-bit operands: one message says so
+    // instead of one refusal per overload tried.
+    for (const PLC_VAR_PTR &operand : {left, right}) {
+        if (isSixtyFourBitKind(effectiveTypeKind(operand->dataType()))) {
+            reportError(kError,
+                        tr("The operator %1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL")
+                            .arg(name, operand->name().isEmpty() ? operand->address() : operand->name(),
+                                 typeDisplayName(operand->dataType())),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+    }
     bool handled = false;
     const PLC_VAR_PTR result = emitStandardCall(name, {left, right}, stLine, &handled, false);
     if (handled && result)

@@ -43,8 +43,11 @@ QString afterPrefix(const QString &text, std::initializer_list<const char *> pre
 QString realLiteralText(double value)
 {
     QString text = QString::number(value, 'g', 15);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')))
-        text += QLatin1String(".0");
+    // The assembler reads a REAL constant by its decimal point, also in the exponent form (1.0e+38).
+    if (!text.contains(QLatin1Char('.'))) {
+        const int exponent = text.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+        text.insert(exponent < 0 ? text.size() : exponent, QLatin1String(".0"));
+    }
     return text;
 }
 

@@ -737,3 +737,16 @@ TEST_F(IlImport, ACallOfAMissingSubprogramNamesIt)
     EXPECT_TRUE(all.contains(QStringLiteral("CALL P5"))) << all.toStdString() << "\n" << answerer.texts.join('\n').toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("the  library"))) << all.toStdString();
 }
+
+// A CALL of a subprogram the listing holds, from Main and from another subprogram, builds into
+// calls of the imported blocks.
+TEST_F(IlImport, CallsOfImportedSubprogramsBuild)
+{
+    ModalAnswerer answerer;
+    QStringList lines{"LD X0", "CALL P3", "FEND", "P3", "LD X1", "CALL P1", "SRET", "P1", "LD X2", "OUT Y2", "SRET"};
+    plc->import(lines);
+    EXPECT_EQ(answerer.dialogs, 0) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+    EXPECT_EQ(plc->subroutinePointers.size(), 2u);
+    EXPECT_TRUE(plc->ilText.contains(QStringLiteral("CALL P"))) << plc->ilText.toStdString();
+}

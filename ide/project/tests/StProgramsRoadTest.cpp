@@ -46,14 +46,21 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
     {
         const char *name;
         QString nest;
+        const char *reason;
     };
+    const char *const tooDeep = "nesting deeper than 1000 levels";
     const Case cases[] = {
         {"1001 brackets", QStringLiteral("b := ") + QString("(").repeated(1001) + "a" + QString(")").repeated(1001)
-                              + ";"},
-        {"5000 IF", QString("IF a > 0 THEN ").repeated(5000) + "b := 1; " + QString("END_IF; ").repeated(5000)},
-        {"1001 CASE", QString("CASE a OF 1: ").repeated(1001) + "b := 1; " + QString("END_CASE; ").repeated(1001)},
-        {"10000 FOR", QString("FOR b := 1 TO 2 DO ").repeated(10000) + "a := 1; "
-                          + QString("END_FOR; ").repeated(10000)},
+                              + ";", tooDeep},
+        {"5000 IF", QString("IF a > 0 THEN ").repeated(5000) + "b := 1; " + QString("END_IF; ").repeated(5000),
+         tooDeep},
+        {"1001 CASE", QString("CASE a OF 1: ").repeated(1001) + "b := 1; " + QString("END_CASE; ").repeated(1001),
+         tooDeep},
+        {"10000 FOR", QString("FOR b := 1 TO 2 DO ").repeated(10000) + "a := 1; " + QString("END_FOR; ").repeated(10000),
+         tooDeep},
+        // Within the grammar's depth, but past the PLC's temporaries.
+        {"999 IF", QString("IF a > 0 THEN ").repeated(999) + "b := 1; " + QString("END_IF; ").repeated(999),
+         "nested IF, CASE, FOR, WHILE or REPEAT statements, each holding its temporaries; nest them less deeply"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,8 +71,8 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
             EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
         }
         const QString all = texts.join('\n');
-        EXPECT_TRUE(all.contains(QStringLiteral("nesting deeper than 1000 levels"))) << all.toStdString();
-        EXPECT_TRUE(all.contains(QStringLiteral("PLC_0/FB/Deep:  Program Edit line:2 :"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QString::fromLatin1(c.reason))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral(" Program Edit line:2"))) << all.toStdString();
         EXPECT_FALSE(all.contains(QStringLiteral("Build end step"))) << all.toStdString();
     }
 
@@ -81,7 +88,7 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
 }
 
 // One block with a variable index of every integer type, loops to the ends of their types, a
-// label and its GOTO, and calls of a function of the same PLC, positional and named: the
+// REAL constant with an exponent, a label and its GOTO, and calls of a function of the same PLC, positional and named: the
 // simulated PLC computes what the text says.
 TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
 {
@@ -104,7 +111,7 @@ TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
     QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    arr : ARRAY[0..10] OF INT;\n"
                                                               "    low : ARRAY[1..10] OF INT;\n"
                                                               "    count : INT;\n    n : INT;\n"
-                                                              "    wide : DINT;\n");
+                                                              "    wide : DINT;\n    rr : REAL;\n");
     QString body;
     std::map<int, qint16> expected;
     for (int t = 0; t < indexTypes.size(); ++t) {
@@ -133,6 +140,9 @@ TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
     expected[171] = 9;
     expected[172] = 4;
     expected[173] = 5;
+    // A REAL constant in the exponent form.
+    body += QStringLiteral("rr := 2.0; rr := rr + -1.0E38; D176 := 0; IF rr < -9.0E37 THEN D176 := 1; END_IF;\n");
+    expected[176] = 1;
     // A label of the text and the GOTO that jumps back to it.
     body += QStringLiteral("D175 := 0;\nagain:\nD175 := D175 + 1; IF D175 < 3 THEN GOTO again; END_IF;\n");
     expected[175] = 3;
@@ -189,6 +199,10 @@ TEST_F(StProgramsRoad, RefusedDeclarationsFailTheBuildWithTheirReason)
     for (int n = 0; n < 1000; ++n)
         many += QStringLiteral("    v%1 : INT;\n").arg(n);
     many += QStringLiteral("END_VAR");
+    QString timers = kFb1Declarations + QStringLiteral("\nVAR\n");
+    for (int n = 0; n < 256; ++n)
+        timers += QStringLiteral("    t%1 : TON;\n").arg(n);
+    timers += QStringLiteral("END_VAR");
     struct Case
     {
         const char *name;
@@ -196,6 +210,8 @@ TEST_F(StProgramsRoad, RefusedDeclarationsFailTheBuildWithTheirReason)
         QString reason;
     };
     const Case cases[] = {
+        {"256 instances", timers,
+         QStringLiteral("Instance t255 is one too many: a block holds at most 255 function block instances")},
         {"1002 variables", many, QStringLiteral("Variable v998 is one too many: a block declares at most 1000 variables")},
         {"STRING[255]", kFb1Declarations + QStringLiteral("\nVAR\n    s : STRING[255];\nEND_VAR"),
          QStringLiteral("STRING length must be between 1 and")},
@@ -222,6 +238,62 @@ TEST_F(StProgramsRoad, RefusedDeclarationsFailTheBuildWithTheirReason)
         EXPECT_FALSE(all.contains(QStringLiteral("not found"))) << all.toStdString();
         project->removePlc(plc);
     }
+}
+
+// What no operator or constant of the PLC can take is said once, in the terms of the text.
+TEST_F(StProgramsRoad, OperandsThePlcCannotTakeAreNamedOnce)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Wide"), 1);
+    ASSERT_TRUE(block);
+    const QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    l : LINT;\n    lr : LREAL;\n"
+                                                                   "    t : TIME;\nEND_VAR");
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(block, plc->mainFrame(), 0, QStringLiteral("b := a;"), declarations));
+    const std::pair<const char *, const char *> cases[] = {
+        {"l := l + 1;", "The operator ADD has no 64-bit form: l is LINT; compute in DINT, UDINT or REAL"},
+        {"lr := lr * 2.0;", "The operator MUL has no 64-bit form: lr is LREAL; compute in DINT, UDINT or REAL"},
+        {"t := T#-1ms;", "TIME constant T#-1ms is negative: the PLC takes TIME constants from T#0ms up"},
+    };
+    for (const auto &[code, message] : cases) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(writeStBlock(block, declarations, QStringLiteral("b := a;\n") + QString::fromLatin1(code)));
+        QStringList texts;
+        {
+            BuildMessageCapture capture(&texts, nullptr);
+            EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+        }
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first(), QStringLiteral("Error: %1 Program Edit line:2").arg(QString::fromLatin1(message)))
+            << texts.join('\n').toStdString();
+        EXPECT_LE(texts.size(), 3) << texts.join('\n').toStdString();
+    }
+}
+
+// A chain of branches longer than a jump reaches is one message at the statement's line, not
+// one a jump of the chain.
+TEST_F(StProgramsRoad, AChainPastTheJumpsReachIsNamedOnceAtItsLine)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Chain"), 1);
+    ASSERT_TRUE(block);
+    QString body = QStringLiteral("b := 0;\nIF a = 0 THEN\n    b := 0;\n");
+    for (int i = 1; i < 1500; ++i)
+        body += QStringLiteral("ELSIF a = %1 THEN\n    b := %1;\n").arg(i);
+    body += QStringLiteral("END_IF;");
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(block, plc->mainFrame(), 0, body));
+    QStringList texts;
+    {
+        BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.size(), 2) << texts.mid(0, 5).join('\n').toStdString();
+    // The first branch's jump to the end of the chain is the first too long.
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Error: A jump of "))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith(QStringLiteral(" code words is past the machine's reach (a jump reaches up to "
+                                                      "32767 code words forward and 32768 back): split the statement "
+                                                      "into smaller ones Program Edit line:3")))
+        << texts.first().toStdString();
 }
 
 } // namespace

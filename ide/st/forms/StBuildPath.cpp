@@ -9,6 +9,10 @@
 
 namespace {
 
+// The machine's jump skips a signed 16-bit number of code words.
+constexpr int kFarthestForward = 32767;
+constexpr int kFarthestBack = -32768;
+
 bool isJumpLine(const QString &trimmed)
 {
     return trimmed.startsWith(QLatin1String("JMP"), Qt::CaseInsensitive);
@@ -134,6 +138,8 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
         end[size_t(i)] = sum;
     }
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    int firstFar = -1;  // the first jump past the machine's reach, and how far it would go
+    int farOffset = 0;
     for (int i = 0; i < count; ++i) {
         const QString t = lines[i].trimmed();
         if (t.isEmpty() || !isJumpLine(t))
@@ -150,7 +156,16 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
             reportBuildError(m_plcName, m_blockPath, tr("Error: Jump label not found: %1").arg(parts[2]));
             continue;
         }
-        lines[i] = QStringLiteral("%1 %2  %3").arg(parts[0], parts[1]).arg(label.value() - end[size_t(i)]);
+        const int offset = label.value() - end[size_t(i)];
+        if (offset < kFarthestBack || offset > kFarthestForward) {
+            ok = false;
+            if (firstFar < 0) {
+                firstFar = i;
+                farOffset = offset;
+            }
+            continue;
+        }
+        lines[i] = QStringLiteral("%1 %2  %3").arg(parts[0], parts[1]).arg(offset);
     }
     m_addresses.clear();
     // Source lines by IL line, so the backward pass finds each line's source at once.
@@ -159,6 +174,15 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
         for (int il : entry.second)
             if (il >= 1 && il <= count && sourceOf[size_t(il)] < 0)
                 sourceOf[size_t(il)] = entry.first;
+    // One message for the statement: every jump of a long chain past the reach would give one.
+    if (firstFar >= 0)
+        reportBuildError(m_plcName, m_blockPath,
+                         tr("Error: A jump of %1 code words is past the machine's reach (a jump reaches up to %2 code "
+                            "words forward and %3 back): split the statement into smaller ones Program Edit line:%4")
+                             .arg(farOffset)
+                             .arg(kFarthestForward)
+                             .arg(-kFarthestBack)
+                             .arg(sourceOf[size_t(firstFar) + 1]));
     for (int q = count - 1; q >= 0; --q) {
         if (lines[q].trimmed().isEmpty()) {
             lines.removeAt(q);

@@ -99,7 +99,8 @@ QString StPouForm::compile(bool *failed, PLC_Project *plc)
         if (failed)
             *failed = true;
         for (const QString &line : panel->textForm()->refusal().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            reportBuildError(plc->name, path, line.startsWith(QLatin1String("Error")) ? line : tr("Error: ") + line);
+            reportBuildError(plc->name, path,
+                             line.startsWith(QLatin1String("Error")) ? line : QStringLiteral("Error: ") + line);
         return QString();
     }
     const QString source = fullSourceText();
@@ -179,8 +180,16 @@ StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
         generator.programType = editorMode();
         generator.fbInstances = host->callInfos();
         generator.setVariables(editorMode() == 3 ? host->frameVariables() : host->hostPanelVariables());
-        STParseSession session(source);
+        // What the grammar refuses (nesting past its depth) is a finding as the build's is; lines
+        // count in the whole text, as the generator's do here.
+        STErrorListener listener(host->blockPath(), -1);
+        listener.diagnosticsMode = true;
+        STParseSession session(source, &listener);
         antlr4::tree::ParseTree *tree = entryRule(editorMode())(session);
+        if (!listener.syntaxErrors.isEmpty()) {
+            result.messages << listener.syntaxErrors;
+            return result;
+        }
         generator.setTokenStream(&session.tokens());
         generator.compileTree(tree);
         result.diagnostics = generator.diagnostics;

@@ -287,7 +287,9 @@ TEST(GeneratorConstants, OperandTextsOfConstants)
     EXPECT_EQ(makeConstantFromText("TRUE", PLC_TypeKind::Bool)->address(), "1");
     EXPECT_EQ(makeIntConstant(3, PLC_TypeKind::Real)->address(), "3.0");
     EXPECT_EQ(realLiteralText(0.1), "0.1");
-    EXPECT_EQ(realLiteralText(1e20), "1e+20");
+    // The exponent form keeps a decimal point, which the assembler reads a REAL constant by.
+    EXPECT_EQ(realLiteralText(1e20), "1.0e+20");
+    EXPECT_EQ(realLiteralText(-1e38), "-1.0e+38");
     EXPECT_EQ(makeRealConstant(2.5, PLC_TypeKind::Real)->kind(), PLC_VarKind::Constant);
 
     const char *texts[] = {"10", "K10", "H1F", "2.5"};

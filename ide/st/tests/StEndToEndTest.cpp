@@ -154,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
     ProgramCase{"for_down_to_the_dint_minimum_by_four",
                 "e := 0; FOR d := -2147483640 TO -2147483648 BY -4 DO e := e + 1; IF e > 100 THEN EXIT; END_IF; "
                 "END_FOR;", 1, {{12, 3}}, true},
+    // A distance past 2^31 is counted without sign.
+    ProgramCase{"for_across_the_whole_dint_range",
+                "e := 0; FOR d := -2000000000 TO 2000000000 BY 1000000000 DO e := e + 1; IF e > 100 THEN EXIT; "
+                "END_IF; END_FOR;", 1, {{12, 5}, {10, -1294967296}}, true},
     ProgramCase{"dint_arithmetic", "d := 100000; e := d * 3 + 7; FOR d := 1 TO 100000 BY 50000 DO e := e + 1; "
                                    "END_FOR;", 1, {{10, 100001}, {12, 300009}}, true}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -20,7 +20,8 @@ const char *const kPrograms[] = {
     "REPEAT\nb:=b*2;\nUNTIL b>=100\nEND_REPEAT;",
     "CASE a OF\n1,2: b:=1;\n3..5: b:=2;\nELSE\nb:=0;\nEND_CASE;",
     "a := MAX(b, c); a := MAX(IN1:=b,IN2:=c);",
-    "tm:=T#1h30m; tm:=TIME#-5ms; r:=1.5E-3*r; a:=16#FF-2#1010; (* note:=1 *)\nx:=a<=b OR y;",
+    // A sign inside a typed literal; the PLC takes no negative TIME constant.
+    "tm:=T#1h30m; tm:=TIME#5ms; a:=INT#-5; r:=1.5E-3*r; a:=16#FF-2#1010; (* note:=1 *)\nx:=a<=b OR y;",
     "(* a multi-line\n   comment, x:=1 *) a:=1;\nb:=a/2; // a//b",
     "GOTO done; a := 1; done: b := 2;",
     "a:=INT#5-b; r:=REAL#1.5E-3-r;",

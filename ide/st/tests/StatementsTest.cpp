@@ -274,3 +274,24 @@ TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
             << st.errors.first().toStdString();
     }
 }
+
+// An index that is no integer of at most 32 bits is refused by name instead of addressing
+// whatever its bits give.
+TEST_F(CatalogueTest, IndexesMustBeIntegersOfAtMost32Bits)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"a := arr[r];", "REAL"},
+        {"a := arr[big];", "LINT"},
+        {"arr[x] := 1;", "BOOL"},
+    };
+    for (const auto &[code, type] : cases) {
+        StCompile st(kGlobals);
+        EXPECT_FALSE(st.compile(QString::fromLatin1(code))) << code;
+        ASSERT_FALSE(st.errors.isEmpty()) << code;
+        const QString name = QString::fromLatin1(code).section('[', 1).section(']', 0, 0);
+        EXPECT_EQ(st.errors.first(), QStringLiteral("Error: Array index %1 is of type %2: an index must be an integer "
+                                                    "of at most 32 bits line: 1")
+                                         .arg(name, QString::fromLatin1(type)))
+            << code;
+    }
+}

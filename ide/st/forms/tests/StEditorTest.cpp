@@ -220,6 +220,22 @@ TEST_F(StEditorTest, SyntaxErrorsFailTheBuildWithTheirLocation)
     EXPECT_TRUE(env->messages.first().contains(QStringLiteral(" Variable Edit line:2"))) << env->messages.first().toStdString();
 }
 
+// Text nested past the grammar's depth is a finding of the block's diagnostics, at its line.
+TEST_F(StEditorTest, NestingPastTheGrammarsDepthIsADiagnostic)
+{
+    StEditor *editor = env->addBlock(3, QStringLiteral("FB1"));
+    editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n x : INT;\nEND_VAR"));
+    setBody(editor, QStringLiteral("x := 1;\nx := ") + QString("(").repeated(1001) + "1" + QString(")").repeated(1001)
+                        + ";");
+    const StCompileDiagnostics found = editor->compileDiagnostics(env->plc);
+    ASSERT_EQ(found.messages.size(), 1) << found.messages.join('\n').toStdString();
+    EXPECT_TRUE(found.messages.first().startsWith(QStringLiteral("Syntax error at line %1, column ")
+                                                      .arg(editor->editForm()->lineOffset() + 2)))
+        << found.messages.first().toStdString();
+    EXPECT_TRUE(found.messages.first().endsWith(QStringLiteral("nesting deeper than 1000 levels")))
+        << found.messages.first().toStdString();
+}
+
 TEST_F(StEditorTest, ProgramHasNoPanel)
 {
     StEditor *editor = env->addBlock(1, QStringLiteral("Main"));

@@ -29,10 +29,12 @@ protected:
 };
 
 // FB1 (b := a * 2 + 1, 0 above 100, unless another body is given) called from the ladder Main
-// with a on D0 and b on D1; the PLC is not built yet.
+// with a on D0 and b on D1; the PLC is not built yet. Its declarations are read as the build
+// reads them: refused ones when declared is false.
 ProgramEditorFrame *placeFb1InMain(StFormsEnv &env, const QString &locals = QString(),
                                    const QString &body = QStringLiteral(
-                                       "IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"))
+                                       "IF a > 100 THEN\n    b := 0;\nELSE\n    b := a * 2 + 1;\nEND_IF;"),
+                                   bool declared = true)
 {
     StEditor *fb = env.addBlock(3, QStringLiteral("FB1"));
     EXPECT_NE(fb, nullptr);
@@ -40,7 +42,7 @@ ProgramEditorFrame *placeFb1InMain(StFormsEnv &env, const QString &locals = QStr
         return nullptr;
     fb->varEditForm()->setDeclarationText(
         QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR") + locals);
-    EXPECT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true));
+    EXPECT_EQ(fb->varEditForm()->textForm()->parseDeclarations(true), declared);
     fb->editForm()->setTextSilently(body);
     ProgramEditorFrame *fbFrame = StFormsEnv::frameOf(fb);
 
@@ -96,6 +98,7 @@ TEST_F(StProjectBuild, ABlockPastTheCodeWordsLimitsIsRefusedNamingTheLimit)
         QString locals;
         QString body;
         const char *limit;
+        bool declared;
     } cases[] = {
         {"260 instances", [] {
              QString locals = QStringLiteral("\nVAR\n");
@@ -109,7 +112,7 @@ TEST_F(StProjectBuild, ABlockPastTheCodeWordsLimitsIsRefusedNamingTheLimit)
                  body += QStringLiteral("b := b + t%1.q;\n").arg(i);
              return body;
          }(),
-         "(function block instances and their members are numbered up to 255)"},
+         "Instance t256 is one too many: a block holds at most 255 function block instances", false},
         {"1500 branches", QString(),
          [] {
              QString body = QStringLiteral("IF a = 0 THEN\n    b := 0;\n");
@@ -117,7 +120,7 @@ TEST_F(StProjectBuild, ABlockPastTheCodeWordsLimitsIsRefusedNamingTheLimit)
                  body += QStringLiteral("ELSIF a = %1 THEN\n    b := %1;\n").arg(i);
              return body + QStringLiteral("END_IF;");
          }(),
-         "(a jump reaches up to 32767 code words forward and 32768 back)"},
+         "(a jump reaches up to 32767 code words forward and 32768 back)", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,7 +131,7 @@ TEST_F(StProjectBuild, ABlockPastTheCodeWordsLimitsIsRefusedNamingTheLimit)
         used->varEditForm()->setDeclarationText(QStringLiteral("VAR_OUTPUT\n    q : INT;\nEND_VAR"));
         ASSERT_TRUE(used->varEditForm()->textForm()->parseDeclarations(true));
         used->editForm()->setTextSilently(QStringLiteral("q := 1;"));
-        ASSERT_NE(placeFb1InMain(*env, c.locals, c.body), nullptr);
+        ASSERT_NE(placeFb1InMain(*env, c.locals, c.body, c.declared), nullptr);
         env->messages.clear();
         EXPECT_NE(env->plc->convert(), QString());
         const QString shown = env->messages.join('\n');

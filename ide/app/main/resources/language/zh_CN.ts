@@ -10648,6 +10648,14 @@ Saving now writes this HMI over that folder. Save anyway?</source>
 <context>
     <name>Element</name>
     <message>
+        <source>CALL %1 calls no subroutine of this PLC.%2</source>
+        <translation>CALL %1 未调用本 PLC 的任何子程序。%2</translation>
+    </message>
+    <message>
+        <source>without a target</source>
+        <translation>无目标</translation>
+    </message>
+    <message>
         <source>OUT T or OUT C  operands is less than 2 %1</source>
         <translation>OUT T 或 OUT C 的操作数少于 2 个 %1</translation>
     </message>
@@ -14559,6 +14567,30 @@ Description: %2</source>
 </context>
 <context>
     <name>ILCodeGenerator</name>
+    <message>
+        <source>Array index %1 is of type %2: an index must be an integer of at most 32 bits</source>
+        <translation>数组下标 %1 的类型为 %2：下标必须是不超过 32 位的整数</translation>
+    </message>
+    <message>
+        <source>%1: the statement lies inside %2 nested IF, CASE, FOR, WHILE or REPEAT statements, each holding its temporaries; nest them less deeply</source>
+        <translation>%1：该语句位于 %2 层嵌套的 IF、CASE、FOR、WHILE 或 REPEAT 语句之内，每层都占用临时寄存器；请减少嵌套层数</translation>
+    </message>
+    <message>
+        <source>Variable %1 is one too many: a block declares at most %2 variables</source>
+        <translation>变量 %1 超出上限：一个块最多声明 %2 个变量</translation>
+    </message>
+    <message>
+        <source>Instance %1 is one too many: a block holds at most %2 function block instances</source>
+        <translation>实例 %1 超出上限：一个块最多包含 %2 个功能块实例</translation>
+    </message>
+    <message>
+        <source>The operator %1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL</source>
+        <translation>运算符 %1 没有 64 位形式：%2 的类型为 %3；请用 DINT、UDINT 或 REAL 计算</translation>
+    </message>
+    <message>
+        <source>TIME constant %1 is negative: the PLC takes TIME constants from T#0ms up</source>
+        <translation>TIME 常量 %1 为负数：PLC 只接受 T#0ms 及以上的 TIME 常量</translation>
+    </message>
     <message>
         <source> (conflicts with </source>
         <translation> (冲突对象：</translation>
@@ -19392,6 +19424,14 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
 </context>
 <context>
     <name>StBuildPath</name>
+    <message>
+        <source>Error: Label %1 is placed more than once</source>
+        <translation>错误：标签 %1 被放置了不止一次</translation>
+    </message>
+    <message>
+        <source>Error: A jump of %1 code words is past the machine's reach (a jump reaches up to %2 code words forward and %3 back): split the statement into smaller ones Program Edit line:%4</source>
+        <translation>错误：%1 个代码字的跳转超出了机器的跳转范围（跳转最多向前 %2 个代码字、向后 %3 个代码字）：请把该语句拆分为较小的语句 Program Edit line:%4</translation>
+    </message>
     <message>
         <source>Error: Invalid JMP syntax: %1</source>
         <translation>错误：JMP 语法无效：%1</translation>
