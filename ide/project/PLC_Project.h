@@ -99,6 +99,8 @@ public:
     ShadowManager *shadowManager() const { return m_shadowManager; }
     ShadowManager *ensureShadowManager();
     Q_INVOKABLE QList<Framebase *> getInqrFrames() const;
+    // The frames that go into monitor mode while the PLC is online.
+    QList<Framebase *> monitoredFrames() const;
     Q_INVOKABLE QStringList getInqrNames() const;
     quint16 irqIdOfName(const QString &name) const;
     QString irqNameOfId(quint16 id) const;

@@ -252,6 +252,26 @@ QTreeWidgetItem *PLC_Project::plcTreeItem() const
     return nullptr;
 }
 
+QList<Framebase *> PLC_Project::monitoredFrames() const
+{
+    QList<Framebase *> list = frames();
+    const auto add = [&list](Framebase *frame) {
+        if (frame && !list.contains(frame))
+            list.append(frame);
+    };
+    // Every block that can hold a breakpoint, with its Step and Go on: the
+    // PLC's own and the library blocks its last build called.
+    for (ProgramEditorFrame *block : programBlockFrames())
+        add(block);
+    for (const std::vector<QString> *names : {&fbBlockNames, &fcBlockNames}) {
+        for (const QString &path : *names)
+            add(dynamic_cast<ProgramEditorFrame *>(project ? project->findProgramBlock(path) : nullptr));
+    }
+    for (Framebase *frame : getInqrFrames())
+        add(frame);
+    return list;
+}
+
 void PLC_Project::openconnect()
 {
     m_lastRebuildNs = 0;
@@ -264,11 +284,7 @@ void PLC_Project::openconnect()
     online = true;
     simulating = activeLink && activeLink->connectionKind() == 3;
     setTreeOnline(true);
-    for (Framebase *frame : frames())
-        frame->setMonitor(true);
-    for (ProgramEditorFrame *block : m_subPrograms->blockList())
-        block->setMonitor(true);
-    for (Framebase *frame : getInqrFrames())
+    for (Framebase *frame : monitoredFrames())
         frame->setMonitor(true);
     if (m_debugger)
         m_debugger->setDebugging(true);
@@ -296,6 +312,11 @@ void PLC_Project::startMonitorThread()
                 [this](int step) {
                     if (m_debugger)
                         m_debugger->onBreakpointsHit(uint(step));
+                }),
+        connect(worker, &MonitorWorker::sigNotHalted, this,
+                [this] {
+                    if (m_debugger)
+                        m_debugger->onNotHalted();
                 }),
         connect(worker, &MonitorWorker::sigMonitorMessage, this,
                 [this](const QString &text) {
@@ -371,11 +392,7 @@ void PLC_Project::closeconnect()
         m_request = PLCMonitorVariants();
     }
     if (wasOnline) {
-        for (Framebase *frame : frames())
-            frame->setMonitor(false);
-        for (ProgramEditorFrame *block : m_subPrograms->blockList())
-            block->setMonitor(false);
-        for (Framebase *frame : getInqrFrames())
+        for (Framebase *frame : monitoredFrames())
             frame->setMonitor(false);
     }
     setTreeOnline(false);

@@ -751,6 +751,9 @@ top:
     if (breakpoints && breakpoints->isActive()) {
         ctx.accumulator = acc;
         ctx.codePointer = pc;
+        // A scan held at a breakpoint that a stop let go ends where it was held.
+        if (ctx.scanBreak.requested())
+            return;
         ctx.breakpointEngine->checkPosition(ctx.positionOf(pc));
         acc = ctx.accumulator;
     }
