@@ -6,6 +6,7 @@
 #include "FunctionBlockCallPath.h"
 #include "PlcDebugger.h"
 #include "RunControlResult.h"
+#include "UnendedScanWatch.h"
 #include "SubsManager.h"
 
 #include <foundation/link/PLCRunState.h>
@@ -417,6 +418,7 @@ private:
     QList<QMetaObject::Connection> m_workerConnections;
     qint64 m_lastRebuildNs = 0;
     std::function<qint64()> m_monitorClock;
+    UnendedScanWatch m_scanWatch;
     PLCMonitorVariants m_request;
     QMutex m_requestMutex;
 };

@@ -59,6 +59,13 @@ bool bitZero(const PLC_VAR_PTR &var)
     return !bytes.isEmpty() && (quint8(bytes.at(0)) & 1);
 }
 
+// A word the monitor read, or -1 before its first reading.
+int wordValue(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var ? var->valueBytes() : QByteArray();
+    return bytes.size() < 2 ? -1 : int(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
+}
+
 qint64 monotonicNs()
 {
     static QElapsedTimer clock = [] {
@@ -282,6 +289,7 @@ void PLC_Project::openconnect()
         killTimer(monitorTimerId);
     monitorTimerId = startTimer(monitorRefreshInterval, Qt::CoarseTimer);
     online = true;
+    m_scanWatch = UnendedScanWatch();
     simulating = activeLink && activeLink->connectionKind() == 3;
     setTreeOnline(true);
     for (Framebase *frame : monitoredFrames())
@@ -459,8 +467,14 @@ void PLC_Project::timerEvent(QTimerEvent *event)
     emit Global::instance()->sigBroadcastMsg(BroadcastMonitorValuesRefreshed, QVariant::fromValue(m_request.vars));
     for (Framebase *frame : refreshed)
         frame->refreshMonitorView(&m_request.vars);
-    if (QTreeWidgetItem *node = plcTreeItem())
-        node->setText(2, QStringLiteral("%1ms").arg(sd10Var ? sd10Var->valueText(0) : QString()));
+    const int scanMs = wordValue(sd10Var);
+    if (scanMs >= 0)
+        m_scanWatch.observe(scanMs, now / 1000000);
+    if (QTreeWidgetItem *node = plcTreeItem()) {
+        const QString scanText = sd10Var ? sd10Var->valueText(0) : QString();
+        node->setText(2, m_scanWatch.unended() ? tr("%1ms, scan not ended").arg(scanText)
+                                                : QStringLiteral("%1ms").arg(scanText));
+    }
     showRunStates();
 }
 

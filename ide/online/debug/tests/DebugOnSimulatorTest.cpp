@@ -76,6 +76,20 @@ protected:
         return simulator->simulator.installed;
     }
 
+    // FB1 with that body called from Main, whose second network counts the
+    // scans in D10, and "Start simulation"; null when a step failed.
+    ProgramEditorFrame *startedWithScanCount(const QString &body)
+    {
+        ProgramEditorFrame *frame = addBlock(plc->getFBs(), "FB1", 1);
+        QString shown;
+        const bool ready = writeStFunctionBlockCalledFromMain(frame, plc->mainFrame(), 0, body)
+                           && rung(ladderOf(plc->mainFrame()), 1,
+                                   {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)})
+                           && started(&shown);
+        EXPECT_TRUE(ready) << shown.toStdString();
+        return ready ? frame : nullptr;
+    }
+
     // "Start simulation" of PLC_0; what the build and the boxes said in `shown` when it failed.
     bool started(QString *shown)
     {
@@ -204,23 +218,14 @@ TEST_F(DebugOnSimulator, ABlocksOwnStepAndGoOnResumeThePlcAndStopEndsAPause)
 {
     registerStEditor();
     ASSERT_TRUE(simulatedPlc());
-    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
-    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(fbFrame, plc->mainFrame(), 0,
-                                                   QStringLiteral("b := a + 1;\nb := b * 2;\nb := b - 1;")));
+    ProgramEditorFrame *fbFrame = startedWithScanCount(QStringLiteral("b := a + 1;\nb := b * 2;\nb := b - 1;"));
+    ASSERT_TRUE(fbFrame);
     auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
-    // D10 counts Main's scans.
-    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
-                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
-    QString shown;
-    ASSERT_TRUE(started(&shown)) << shown.toStdString();
     const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
     const PLC_VAR_PTR running = reader(plc, "SM0", PLC_TypeKind::Bool);
     WatchFrame watchScans(plc, scans), watchRunning(plc, running);
     window->open = {&watchScans, &watchRunning};
-    const auto scanCount = [&scans] {
-        const QByteArray bytes = scans->valueBytes();
-        return bytes.size() < 2 ? -1 : int(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
-    };
+    const auto scanCount = [&scans] { return wordOf(scans); };
     // The tool bar the main window shows above the block's editor.
     auto *toolBar = fbFrame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar"));
     ASSERT_TRUE(toolBar);
@@ -258,6 +263,41 @@ TEST_F(DebugOnSimulator, ABlocksOwnStepAndGoOnResumeThePlcAndStopEndsAPause)
     EXPECT_TRUE(waitUntil([&] { return !stopRun->isChecked() && !bitOn(running); }))
         << "button " << stopRun->isChecked() << ", SM0 " << bitOn(running);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
+// WHILE D50 = 0 in a block keeps the PLC in one scan: the tree and the status
+// line show the scan that has not ended with its running time, and a value
+// forced from the IDE reaches the loop through the scan break.
+TEST_F(DebugOnSimulator, AnEndlessScanIsShownAndAForcedValueReachesIt)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d50 = reader(plc, "D50", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchB(plc, b), watchD50(plc, d50);
+    window->open = {&watchScans, &watchB, &watchD50};
+    const auto status = [this] {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    };
+    const auto treeText = [this] { return plc->plcTreeItem()->text(2); };
+    ASSERT_TRUE(waitUntil([&] {
+        return status().startsWith(QLatin1String("Run, scan not ended for "))
+               && treeText().endsWith(QLatin1String("ms, scan not ended"));
+    })) << status().toStdString() << " | " << treeText().toStdString();
+    const int held = wordOf(scans);
+
+    RegForcewidget popup(d50, "D50");
+    popup.valueEdit()->setValueText("1");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil(
+        [&] { return wordOf(b) == 7 && wordOf(scans) > held + 10 && status() == QLatin1String("Run"); }))
+        << "D1 " << wordOf(b) << ", D10 " << wordOf(scans) << " held at " << held << ", " << status().toStdString();
+    EXPECT_FALSE(treeText().contains(QLatin1String("not ended"))) << treeText().toStdString();
     plc->onPLCCloseConnest(false);
 }
 

@@ -142,6 +142,13 @@ inline PLC_VAR_PTR reader(PLC_Project *plc, const char *address, int kind)
     return var;
 }
 
+// A word the monitor read, or -1 before its first reading.
+inline int wordOf(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return bytes.size() < 2 ? -1 : int(qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8));
+}
+
 inline bool bitOn(const PLC_VAR_PTR &var)
 {
     const QByteArray bytes = var->valueBytes();
