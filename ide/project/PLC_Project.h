@@ -6,6 +6,7 @@
 #include "FunctionBlockCallPath.h"
 #include "PlcDebugger.h"
 #include "RunControlResult.h"
+#include "UnendedScanWatch.h"
 #include "SubsManager.h"
 
 #include <foundation/link/PLCRunState.h>
@@ -99,6 +100,8 @@ public:
     ShadowManager *shadowManager() const { return m_shadowManager; }
     ShadowManager *ensureShadowManager();
     Q_INVOKABLE QList<Framebase *> getInqrFrames() const;
+    // The frames that go into monitor mode while the PLC is online.
+    QList<Framebase *> monitoredFrames() const;
     Q_INVOKABLE QStringList getInqrNames() const;
     quint16 irqIdOfName(const QString &name) const;
     QString irqNameOfId(quint16 id) const;
@@ -415,6 +418,7 @@ private:
     QList<QMetaObject::Connection> m_workerConnections;
     qint64 m_lastRebuildNs = 0;
     std::function<qint64()> m_monitorClock;
+    UnendedScanWatch m_scanWatch;
     PLCMonitorVariants m_request;
     QMutex m_requestMutex;
 };

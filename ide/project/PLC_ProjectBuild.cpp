@@ -123,7 +123,9 @@ QString PLC_Project::targetCapacityError() const
         return tr("The program takes %1 code words; the PLC's code buffer holds %2.").arg(words).arg(codeWordCapacity);
     const qint64 data = programDataBytes();
     if (variableAreaBytes > 0 && data > variableAreaBytes)
-        return tr("The blocks' data takes %1 bytes; the PLC's variable area holds %2.").arg(data).arg(variableAreaBytes);
+        return tr("The blocks' data takes %1 bytes; the PLC's variable area holds %2.")
+            .arg(data)
+            .arg(variableAreaBytes);
     return QString();
 }
 

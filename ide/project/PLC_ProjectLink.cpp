@@ -55,6 +55,9 @@ void PLC_Project::statusTextAndColor(QString *text, QColor *color) const
     if (online && reportedError) {
         state = tr("Error");
         shade = Qt::red;
+    } else if (online && reportedRunning && m_scanWatch.unended()) {
+        state = tr("Run, scan not ended for %1 ms").arg(m_scanWatch.scanMs());
+        shade = Qt::darkYellow;
     } else if (online) {
         state = reportedRunning ? tr("Run") : tr("Stop");
         shade = reportedRunning ? Qt::darkGreen : Qt::darkRed;

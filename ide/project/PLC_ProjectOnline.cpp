@@ -59,6 +59,13 @@ bool bitZero(const PLC_VAR_PTR &var)
     return !bytes.isEmpty() && (quint8(bytes.at(0)) & 1);
 }
 
+// A word the monitor read, or -1 before its first reading.
+int wordValue(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var ? var->valueBytes() : QByteArray();
+    return bytes.size() < 2 ? -1 : int(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
+}
+
 qint64 monotonicNs()
 {
     static QElapsedTimer clock = [] {
@@ -252,6 +259,26 @@ QTreeWidgetItem *PLC_Project::plcTreeItem() const
     return nullptr;
 }
 
+QList<Framebase *> PLC_Project::monitoredFrames() const
+{
+    QList<Framebase *> list = frames();
+    const auto add = [&list](Framebase *frame) {
+        if (frame && !list.contains(frame))
+            list.append(frame);
+    };
+    // Every block that can hold a breakpoint, with its Step and Go on: the
+    // PLC's own and the library blocks its last build called.
+    for (ProgramEditorFrame *block : programBlockFrames())
+        add(block);
+    for (const std::vector<QString> *names : {&fbBlockNames, &fcBlockNames}) {
+        for (const QString &path : *names)
+            add(dynamic_cast<ProgramEditorFrame *>(project ? project->findProgramBlock(path) : nullptr));
+    }
+    for (Framebase *frame : getInqrFrames())
+        add(frame);
+    return list;
+}
+
 void PLC_Project::openconnect()
 {
     m_lastRebuildNs = 0;
@@ -262,13 +289,10 @@ void PLC_Project::openconnect()
         killTimer(monitorTimerId);
     monitorTimerId = startTimer(monitorRefreshInterval, Qt::CoarseTimer);
     online = true;
+    m_scanWatch = UnendedScanWatch();
     simulating = activeLink && activeLink->connectionKind() == 3;
     setTreeOnline(true);
-    for (Framebase *frame : frames())
-        frame->setMonitor(true);
-    for (ProgramEditorFrame *block : m_subPrograms->blockList())
-        block->setMonitor(true);
-    for (Framebase *frame : getInqrFrames())
+    for (Framebase *frame : monitoredFrames())
         frame->setMonitor(true);
     if (m_debugger)
         m_debugger->setDebugging(true);
@@ -296,6 +320,11 @@ void PLC_Project::startMonitorThread()
                 [this](int step) {
                     if (m_debugger)
                         m_debugger->onBreakpointsHit(uint(step));
+                }),
+        connect(worker, &MonitorWorker::sigNotHalted, this,
+                [this] {
+                    if (m_debugger)
+                        m_debugger->onNotHalted();
                 }),
         connect(worker, &MonitorWorker::sigMonitorMessage, this,
                 [this](const QString &text) {
@@ -371,11 +400,7 @@ void PLC_Project::closeconnect()
         m_request = PLCMonitorVariants();
     }
     if (wasOnline) {
-        for (Framebase *frame : frames())
-            frame->setMonitor(false);
-        for (ProgramEditorFrame *block : m_subPrograms->blockList())
-            block->setMonitor(false);
-        for (Framebase *frame : getInqrFrames())
+        for (Framebase *frame : monitoredFrames())
             frame->setMonitor(false);
     }
     setTreeOnline(false);
@@ -442,8 +467,14 @@ void PLC_Project::timerEvent(QTimerEvent *event)
     emit Global::instance()->sigBroadcastMsg(BroadcastMonitorValuesRefreshed, QVariant::fromValue(m_request.vars));
     for (Framebase *frame : refreshed)
         frame->refreshMonitorView(&m_request.vars);
-    if (QTreeWidgetItem *node = plcTreeItem())
-        node->setText(2, QStringLiteral("%1ms").arg(sd10Var ? sd10Var->valueText(0) : QString()));
+    const int scanMs = wordValue(sd10Var);
+    if (scanMs >= 0)
+        m_scanWatch.observe(scanMs, now / 1000000);
+    if (QTreeWidgetItem *node = plcTreeItem()) {
+        const QString scanText = sd10Var ? sd10Var->valueText(0) : QString();
+        node->setText(2, m_scanWatch.unended() ? tr("%1ms, scan not ended").arg(scanText)
+                                                : QStringLiteral("%1ms").arg(scanText));
+    }
     showRunStates();
 }
 

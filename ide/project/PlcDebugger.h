@@ -26,6 +26,8 @@ public:
     // The link can no longer take commands (its monitor thread ended): nothing more is sent over it.
     virtual void forgetLink() = 0;
     virtual void onBreakpointsHit(uint step) = 0;
+    // The PLC reports that it runs, held nowhere: a halt shown before is over.
+    virtual void onNotHalted() = 0;
     // The frame whose editor shows where the PLC halted; null when it runs.
     virtual ProgramEditorFrame *markedFrame() const { return nullptr; }
     // Asks the user for a conditional breakpoint over these variables; false when cancelled.

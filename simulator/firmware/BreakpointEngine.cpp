@@ -70,9 +70,16 @@ void BreakpointEngine::pauseHere(quint32)
     // The paused scan holds up its run step, where the software timers fire:
     // they are served from here, so that the monitor watchdog can still end a
     // pause whose debugger has gone.
-    while (!osSemaphoreAcquireFor(m_resume, kPausedTimerPollMs))
+    while (!osSemaphoreAcquireFor(m_resume, kPausedTimerPollMs)) {
+        if (m_scanBreak && m_scanBreak->requested())
+            break;
         osTimerProcess();
+    }
     OsMutexLocker lock(m_mutex);
+    // A resume given while the break ended the pause is taken back, so
+    // that it does not end the next pause at once.
+    if (m_resumeGiven)
+        (void)osSemaphoreAcquireFor(m_resume, 0);
     m_paused = 0;
     m_pausedPosition = -1;
     if (m_current) {
@@ -224,6 +231,12 @@ void BreakpointEngine::setResumeStampTarget(quint32 *target)
 {
     OsMutexLocker lock(m_mutex);
     m_resumeStamp = target;
+}
+
+void BreakpointEngine::setScanBreak(const ScanBreak *scanBreak)
+{
+    OsMutexLocker lock(m_mutex);
+    m_scanBreak = scanBreak;
 }
 
 int BreakpointEngine::breakpointCount() const

@@ -53,6 +53,8 @@ public:
 
     // Receives osGetTickMs at every resume, so that a pause is not scan time.
     void setResumeStampTarget(quint32 *target);
+    // A break of the scan (a stop, a download) ends a pause as a resume does.
+    void setScanBreak(const ScanBreak *scanBreak);
     int breakpointCount() const;
 
 private:
@@ -69,4 +71,5 @@ private:
     quint8 m_stepOutPending = 0;
     bool m_resumeGiven = false;
     quint32 *m_resumeStamp = nullptr;
+    const ScanBreak *m_scanBreak = nullptr;
 };

@@ -98,8 +98,25 @@ void PlcLinkHandler::setDetachCallback(DetachCallback callback, void *context)
 
 void PlcLinkHandler::deferToRunStep(std::function<void()> work)
 {
-    OsMutexLocker lock(m_pendingMutex);
-    m_pending.append(std::move(work));
+    {
+        OsMutexLocker lock(m_pendingMutex);
+        m_pending.append(std::move(work));
+    }
+    m_context.scanBreak.offerWork();
+}
+
+void PlcLinkHandler::showScanInProgress()
+{
+    const quint32 running = quint32(osGetTickMs()) - m_context.lastStepMs;
+    const BreakpointEngine *breakpoints = engine();
+    const bool paused = breakpoints && breakpoints->pauseState().paused;
+    if (m_context.state != PlcRun || running < ScanBreak::kLongScanMs || paused)
+        return;
+    const quint16 ms = quint16(qMin<quint32>(running, 65535));
+    if (ms > plcReadU16(Device::sdOffset(Device::SD_ScanCurrent)))
+        plcWriteU16(Device::sdOffset(Device::SD_ScanCurrent), ms);
+    if (ms > plcReadU16(Device::sdOffset(Device::SD_ScanMaximum)))
+        plcWriteU16(Device::sdOffset(Device::SD_ScanMaximum), ms);
 }
 
 void PlcLinkHandler::applyPendingWrites()
@@ -131,7 +148,10 @@ int PlcLinkHandler::dispatch(quint8 *command, quint32 count)
     case CmdRunControl: length = runControl(command, count); break;
     case CmdReadState: length = lengthMatches(command, count) ? readState(command) : -1; break;
     case CmdConfigureMonitor: length = configureMonitor(command, count); break;
-    case CmdReadMonitor: length = lengthMatches(command, count) ? readMonitor(command) : -1; break;
+    case CmdReadMonitor:
+        showScanInProgress();
+        length = lengthMatches(command, count) ? readMonitor(command) : -1;
+        break;
     case CmdWriteRegisters: length = writeRegister(command, count); break;
     case CmdReadRegisters: length = readRegister(command, count); break;
     case CmdWriteFbValues: length = writeFbVariable(command, count); break;

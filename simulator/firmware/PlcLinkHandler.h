@@ -45,6 +45,9 @@ public:
     quint32 downloadPendingCount = 0;
 
 private:
+    // A scan running for long (an endless loop) is the current scan: the
+    // monitor reads its running time in SD10 (and SD12) while it lasts.
+    void showScanInProgress();
     int clearOrComplete(quint8 *command, quint32 count);
     int readInfo(quint8 *command);
     int runControl(quint8 *command, quint32 count);

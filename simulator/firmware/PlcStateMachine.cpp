@@ -9,6 +9,7 @@
 
 #include <vm/core/Interpreter.h>
 #include <vm/core/Operands.h>
+#include <vm/flow/ProgramFlow.h>
 
 #include <QtDebug>
 
@@ -100,6 +101,8 @@ void runStep(VmContext &ctx, quint32 state)
             plcBitSet(Device::SM_FirstScan);
             plcBitReset(Device::SM_NotFirstScan);
         }
+        // The last scan may have ended at a break inside a block.
+        vmCloseOpenCalls(ctx);
         vmRunScan(ctx, ctx.programBegin);
         ctx.scanEndMs = quint32(osGetTickMs());
         ctx.firstScanDone = 1;

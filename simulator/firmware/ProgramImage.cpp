@@ -100,8 +100,10 @@ void loadProgramAtStart(VmContext &ctx)
         ctx.setProgram(ctx.programBufferA);
         ctx.codePointer = ctx.programBufferA;
     }
-    if (auto *engine = dynamic_cast<BreakpointEngine *>(ctx.breakpointEngine.get()))
+    if (auto *engine = dynamic_cast<BreakpointEngine *>(ctx.breakpointEngine.get())) {
         engine->setResumeStampTarget(&ctx.lastStepMs);
+        engine->setScanBreak(&ctx.scanBreak);
+    }
 }
 
 bool reloadProgram(VmContext &ctx)

@@ -457,6 +457,14 @@ void BreakpointManager::onBreakpointsHit(uint step)
     }
 }
 
+void BreakpointManager::onNotHalted()
+{
+    // A halt reported by a reply on its way when the PLC was let go would
+    // otherwise stay marked.
+    if (m_debugging)
+        clearMarker();
+}
+
 // ---- panel requests
 
 BreakpointEntry *BreakpointManager::entryById(int id)

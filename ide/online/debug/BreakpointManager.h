@@ -55,6 +55,7 @@ signals:
 
 public slots:
     void onBreakpointsHit(uint step) override;
+    void onNotHalted() override;
     bool askConditionalBreakpoint(const std::vector<PLC_VAR_PTR> &vars, BreakpointEntry &entry) override;
     void onModifyBreakpointsResult(int ret) { (void)ret; }
 

@@ -234,6 +234,8 @@ void MonitorWorker::doMonitoring()
         if (reply.size() >= HeaderSize) {
             if (reply.at(0) != 0)
                 emit sigBreakpointsHit(int(qFromBigEndian<quint32>(reply.constData() + 1)));
+            else
+                emit sigNotHalted();
             QByteArray data = reply.mid(HeaderSize);
             (void)(parseBoolValues(data) && (m_activeWords.empty() || parseWordValues(data))
                    && (m_fcInstances.empty() || parseInstanceValues(data, m_fcInstances))

@@ -42,6 +42,8 @@ public slots:
 signals:
     void monitoringFinished();
     void sigBreakpointsHit(int step);
+    // A reply of the PLC running, held at no breakpoint.
+    void sigNotHalted();
     // A text for the user's message window: variables that cannot be monitored, once a set.
     void sigMonitorMessage(const QString &text);
 

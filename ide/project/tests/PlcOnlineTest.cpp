@@ -13,6 +13,7 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
+#include <project/UnendedScanWatch.h>
 #include <project/ProjectTree.h>
 
 #include <foundation/link/LinkProtocol.h>
@@ -301,3 +302,35 @@ TEST_F(PlcOnline, ASessionEndsWhenTheDeviceStopsAnswering)
 }
 
 } // namespace
+
+// The current scan time read at each refresh: one that grows with the clock
+// is a scan that has not ended; long scans that end, or a reading that stops
+// coming, are not.
+TEST(UnendedScanWatchTest, AScanTimeGrowingWithTheClockIsAScanThatHasNotEnded)
+{
+    struct Reading {
+        int scanMs;
+        qint64 nowMs;
+        bool unended;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Reading> readings;
+    };
+    const Case cases[] = {
+        {"an endless loop", {{1200, 0, false}, {1400, 200, true}, {1400, 300, true}, {1600, 400, true}}},
+        {"short scans", {{2, 0, false}, {3, 200, false}, {2, 400, false}}},
+        {"long scans that end", {{1500, 0, false}, {1510, 200, false}, {1490, 400, false}, {1500, 600, false}}},
+        {"the loop ends", {{1200, 0, false}, {1400, 200, true}, {3, 400, false}}},
+        {"no more readings", {{1200, 0, false}, {1400, 200, true}, {1400, 2201, false}}},
+        {"past the largest time", {{65000, 0, false}, {65535, 500, true}, {65535, 60000, true}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnendedScanWatch watch;
+        for (const Reading &r : c.readings) {
+            watch.observe(r.scanMs, r.nowMs);
+            EXPECT_EQ(watch.unended(), r.unended) << r.scanMs << " at " << r.nowMs;
+        }
+    }
+}

@@ -19,12 +19,6 @@
 
 namespace {
 
-qint32 wordOf(const PLC_VAR_PTR &var)
-{
-    const QByteArray bytes = var->valueBytes();
-    return bytes.size() < 2 ? -100000 : qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
-}
-
 QByteArray textOf(const QString &path)
 {
     QFile file(path);

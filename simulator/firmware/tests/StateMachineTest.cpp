@@ -82,8 +82,12 @@ TEST(RepeatedErrorLogTest, LogsTheFirstReportAndThenTheCountOnceAnInterval)
     };
     const quint32 later = RepeatedErrorLog::kIntervalMs;
     const Report reports[] = {
-        {6706, 100, -1, 0, true, 0},       {6706, 102, -1, 0, false, 0},     {6706, 104, -1, 0, false, 0},
-        {6706, 100 + later, -1, 0, false, 3}, {6706, 101 + later, -1, 0, false, 0}, {6702, 102 + later, 6706, 1, true, 0},
+        {6706, 100, -1, 0, true, 0},
+        {6706, 102, -1, 0, false, 0},
+        {6706, 104, -1, 0, false, 0},
+        {6706, 100 + later, -1, 0, false, 3},
+        {6706, 101 + later, -1, 0, false, 0},
+        {6702, 102 + later, 6706, 1, true, 0},
         {6702, 103 + later, -1, 0, false, 0},
     };
     RepeatedErrorLog log;

@@ -33,6 +33,12 @@ inline void runEntry(VmContext &ctx, const OpcodeEntry &e, quint16 word)
         vmSkipInstruction(ctx, e.traits);
 }
 
+// Whether the scan has run long enough to break for the link's waiting work.
+Q_NEVER_INLINE bool longScanHasWork(const VmContext &ctx)
+{
+    return ctx.scanBreak.workWaiting() && ctx.host && ctx.host->tickMs() - ctx.lastStepMs >= ScanBreak::kLongScanMs;
+}
+
 // The count operand at codePointer, consumed; 0 at the end of the program.
 int takeCount(VmContext &ctx)
 {
@@ -751,6 +757,9 @@ top:
     if (breakpoints && breakpoints->isActive()) {
         ctx.accumulator = acc;
         ctx.codePointer = pc;
+        // A scan held at a breakpoint that a stop let go ends where it was held.
+        if (ctx.scanBreak.requested())
+            return;
         ctx.breakpointEngine->checkPosition(ctx.positionOf(pc));
         acc = ctx.accumulator;
     }
@@ -835,7 +844,7 @@ checks:
     }
     if (untilBreakCheck == 0) {
         untilBreakCheck = ScanBreak::kInterval;
-        if (ctx.scanBreak.requested()) {
+        if (ctx.scanBreak.requested() || longScanHasWork(ctx)) {
             ctx.accumulator = acc;
             ctx.codePointer = pc;
             return;

@@ -130,6 +130,10 @@ class ScanBreak
 {
 public:
     static constexpr unsigned kInterval = 4096;
+    // A scan that has run this long without ending breaks for the work of
+    // the link waiting for the next run step (a write, a force), and the
+    // monitor reads its running time as the current scan time.
+    static constexpr quint32 kLongScanMs = 250;
 
     void request()
     {
@@ -140,7 +144,14 @@ public:
         m_wake.notify_all();
     }
     bool requested() const { return m_requested.load(std::memory_order_acquire); }
-    void clear() { m_requested.store(false, std::memory_order_release); }
+    // Work waits for the next run step: only a long scan breaks for it.
+    void offerWork() { m_workWaiting.store(true, std::memory_order_release); }
+    bool workWaiting() const { return m_workWaiting.load(std::memory_order_acquire); }
+    void clear()
+    {
+        m_requested.store(false, std::memory_order_release);
+        m_workWaiting.store(false, std::memory_order_release);
+    }
     // Sleeps `ms` milliseconds or until a request; true when requested.
     bool sleepFor(unsigned ms)
     {
@@ -150,6 +161,7 @@ public:
 
 private:
     std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_workWaiting{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
 };

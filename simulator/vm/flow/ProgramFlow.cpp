@@ -133,6 +133,13 @@ void vmPushCallFrame(VmContext &ctx, const quint16 *returnPointer)
     stack[0] = {returnPointer, ctx.accumulator};
 }
 
+void vmCloseOpenCalls(VmContext &ctx)
+{
+    ctx.callStack.fill(CallFrame());
+    ctx.currentPou = 0;
+    vmResetLocals(ctx);
+}
+
 bool vmPopCallFrame(VmContext &ctx)
 {
     auto &stack = ctx.callStack;

@@ -91,11 +91,13 @@ InstanceHeap *knownHeapOf(const quint8 *memory)
     };
     thread_local Known known;
     const quint64 releases = g_releases.load(std::memory_order_acquire);
-    if (known.memory != memory || known.releases != releases) {
-        QMutexLocker lock(&g_registryMutex);
-        const auto it = g_heaps.find(memory);
-        known = Known{memory, it == g_heaps.end() ? nullptr : it->second.get(), releases};
-    }
+    if (known.heap && known.memory == memory && known.releases == releases)
+        return known.heap;
+    QMutexLocker lock(&g_registryMutex);
+    const auto it = g_heaps.find(memory);
+    if (it == g_heaps.end())
+        return nullptr;  // not remembered: the heap may be made later
+    known = Known{memory, it->second.get(), releases};
     return known.heap;
 }
 

@@ -26,9 +26,11 @@
 #include <ladder/ldeditsForm.h>
 #include <online/link/PLCConnect.h>
 #include <plcmodel/PLCConstValueEdit.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/FBVarMonitorForm.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
@@ -44,6 +46,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 #include <PrintQt.h>
 
@@ -71,6 +74,32 @@ protected:
         plc = addPlc(*project, QStringLiteral("PLC_0"));
         window = std::make_unique<StandInMainWindow>(project.get());
         return simulator->simulator.installed;
+    }
+
+    // FB1 with that body called from Main, whose second network counts the
+    // scans in D10, and "Start simulation"; null when a step failed.
+    ProgramEditorFrame *startedWithScanCount(const QString &body)
+    {
+        ProgramEditorFrame *frame = addBlock(plc->getFBs(), "FB1", 1);
+        QString shown;
+        const bool ready = writeStFunctionBlockCalledFromMain(frame, plc->mainFrame(), 0, body)
+                           && rung(ladderOf(plc->mainFrame()), 1,
+                                   {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)})
+                           && started(&shown);
+        EXPECT_TRUE(ready) << shown.toStdString();
+        return ready ? frame : nullptr;
+    }
+
+    // "Start simulation" of PLC_0; what the build and the boxes said in `shown` when it failed.
+    bool started(QString *shown)
+    {
+        QStringList build;
+        BuildMessageCapture capture(&build, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        const bool ok = plc->startVirUvuulation(&error);
+        *shown = (QStringList(error) + answerer.texts + build).join(QLatin1Char('\n'));
+        return ok;
     }
 
     std::shared_ptr<userFunInfo> addStFunctionBlock(PLC_Project *plc, ProgramEditorFrame **frame)
@@ -179,6 +208,96 @@ TEST_F(DebugOnSimulator, HaltsAtAStructuredTextLine)
     text->toggleBreakpointAtLine(4);
     fbFrame->onDebugStepRunAction();
     ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() <= 0; }));
+    plc->onPLCCloseConnest(false);
+}
+
+// A breakpoint in FB1's own editor: the Step and Go on of that editor's debug
+// tool bar, pressed as the user does, step the halted PLC and let it run on;
+// the tree's Stop ends a PLC held at a breakpoint.
+TEST_F(DebugOnSimulator, ABlocksOwnStepAndGoOnResumeThePlcAndStopEndsAPause)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *fbFrame = startedWithScanCount(QStringLiteral("b := a + 1;\nb := b * 2;\nb := b - 1;"));
+    ASSERT_TRUE(fbFrame);
+    auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR running = reader(plc, "SM0", PLC_TypeKind::Bool);
+    WatchFrame watchScans(plc, scans), watchRunning(plc, running);
+    window->open = {&watchScans, &watchRunning};
+    const auto scanCount = [&scans] { return wordOf(scans); };
+    // The tool bar the main window shows above the block's editor.
+    auto *toolBar = fbFrame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar"));
+    ASSERT_TRUE(toolBar);
+    toolBar->show();
+    const auto press = [toolBar](const char *text) {
+        for (QAction *action : toolBar->actions()) {
+            QWidget *button = toolBar->widgetForAction(action);
+            if (action->text() == QLatin1String(text) && button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return action->isEnabled();
+            }
+        }
+        return false;
+    };
+
+    StEditForm *text = fb->editForm();
+    text->setBreakpointGutterVisible(true);
+    text->toggleBreakpointAtLine(1);
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1; })) << fb->currentStepLine();
+    const int held = scanCount();
+    EXPECT_TRUE(press("Step"));
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 2; })) << fb->currentStepLine();
+
+    text->toggleBreakpointAtLine(1);
+    EXPECT_TRUE(press("Go on"));
+    EXPECT_TRUE(waitUntil([&] { return fb->currentStepLine() <= 0 && scanCount() > held + 10; }))
+        << "line " << fb->currentStepLine() << ", D10 " << scanCount() << " held at " << held;
+
+    text->toggleBreakpointAtLine(1);
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1; })) << fb->currentStepLine();
+    StopRunButton *stopRun = ProjectTree::runStopButton(window->tree, plc->plcTreeItem());
+    ASSERT_TRUE(stopRun && stopRun->isChecked());
+    ModalAnswerer boxes;
+    QTest::mouseClick(stopRun, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !stopRun->isChecked() && !bitOn(running); }))
+        << "button " << stopRun->isChecked() << ", SM0 " << bitOn(running);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
+// WHILE D50 = 0 in a block keeps the PLC in one scan: the tree and the status
+// line show the scan that has not ended with its running time, and a value
+// forced from the IDE reaches the loop through the scan break.
+TEST_F(DebugOnSimulator, AnEndlessScanIsShownAndAForcedValueReachesIt)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d50 = reader(plc, "D50", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchB(plc, b), watchD50(plc, d50);
+    window->open = {&watchScans, &watchB, &watchD50};
+    const auto status = [this] {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    };
+    const auto treeText = [this] { return plc->plcTreeItem()->text(2); };
+    ASSERT_TRUE(waitUntil([&] {
+        return status().startsWith(QLatin1String("Run, scan not ended for "))
+               && treeText().endsWith(QLatin1String("ms, scan not ended"));
+    })) << status().toStdString() << " | " << treeText().toStdString();
+    const int held = wordOf(scans);
+
+    RegForcewidget popup(d50, "D50");
+    popup.valueEdit()->setValueText("1");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil(
+        [&] { return wordOf(b) == 7 && wordOf(scans) > held + 10 && status() == QLatin1String("Run"); }))
+        << "D1 " << wordOf(b) << ", D10 " << wordOf(scans) << " held at " << held << ", " << status().toStdString();
+    EXPECT_FALSE(treeText().contains(QLatin1String("not ended"))) << treeText().toStdString();
     plc->onPLCCloseConnest(false);
 }
 

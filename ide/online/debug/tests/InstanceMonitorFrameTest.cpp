@@ -50,6 +50,7 @@ struct RecordingDebugger : PlcDebugger
     void setDebugging(bool) override {}
     void forgetLink() override {}
     void onBreakpointsHit(uint) override {}
+    void onNotHalted() override {}
 
     QMap<QString, QList<BreakpointEntry>> lists;
     QStringList removed;

@@ -142,11 +142,17 @@ inline PLC_VAR_PTR reader(PLC_Project *plc, const char *address, int kind)
     return var;
 }
 
+// A word the monitor read, or -1 before its first reading.
+inline int wordOf(const PLC_VAR_PTR &var)
+{
+    const QByteArray bytes = var->valueBytes();
+    return bytes.size() < 2 ? -1 : int(qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8));
+}
+
 // The 16-bit value a reader holds; 0 before its first answer.
 inline qint16 wordValue(const PLC_VAR_PTR &var)
 {
-    const QByteArray bytes = var->valueBytes();
-    return bytes.size() < 2 ? 0 : qint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8);
+    return var->valueBytes().size() < 2 ? 0 : qint16(wordOf(var));
 }
 
 inline bool bitOn(const PLC_VAR_PTR &var)
