@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElementHost.h"
+#include "TypingKeyboardHold.h"
 
 #include <QGraphicsScene>
 #include <QKeySequence>
@@ -304,6 +305,7 @@ private:
     int m_loadedColumns = 0;
     QPointer<QObject> m_typingDialog; // a DialogCmdInput
     QPointer<QObject> m_closedTypingDialog; // the last one Return closed, hidden
+    TypingKeyboardHold m_keyboardHold;
     int m_typedEntries = 0;
 };
 
