@@ -15,6 +15,8 @@
 #include "IdeFixture.h"
 #include "Screenshot.h"
 
+#include <MissingPeer.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -353,7 +355,7 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
     for (const Case &c : cases) {
         const QString package = craftPackage(packages + "/Plant.QvProjzip", {{"PRJ/Project.xml", kProjectXml}, c.entry});
         if (package.isEmpty())
-            GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+            QUORVANTIS_MISSING_PEER("/usr/bin/python3 cannot be run (python3)");
         MainWindow window;
         ImportScript script;
         script.package = package;
@@ -396,7 +398,7 @@ TEST_F(ProjectPackage, APackageUnpackingToFarMoreThanItsSizeIsRefused)
                                           {"PRJ/fill1.bin", {}, 40ll << 20},
                                           {"PRJ/fill2.bin", {}, 40ll << 20}});
     if (package.isEmpty())
-        GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+        QUORVANTIS_MISSING_PEER("/usr/bin/python3 cannot be run (python3)");
     const qint64 size = QFileInfo(package).size();
     MainWindow window;
     ImportScript script;
@@ -420,7 +422,7 @@ TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
     const QString package = craftPackage(packages + "/Plant.QvProjzip",
                                          {{"PRJ/Project.xml", kProjectXml}, {"PRJ/image.bmp", {}, 12ll << 20}});
     if (package.isEmpty())
-        GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+        QUORVANTIS_MISSING_PEER("/usr/bin/python3 cannot be run (python3)");
     for (const bool cancel : {true, false}) {
         QStringList shown;
         // The dialog is answered as it shows, from inside the unpacking.
