@@ -17,6 +17,11 @@ if(QUORVANTIS_ASAN)
         QUORVANTIS_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/scripts/asan-odr-suppressions.txt")
 endif()
 
+# An X server of a test's own, or the one its program runs on, with a window manager and xdotool on it.
+add_library(quorvantis_xdisplay_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.h ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.cpp)
+target_include_directories(quorvantis_xdisplay_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quorvantis_xdisplay_testsupport PUBLIC Qt5::Gui)
+
 # quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB])
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for
 # programs whose tests lay out one shared folder beside the program. XVFB runs

@@ -454,6 +454,12 @@ void DialogCmdInput::accept()
     QDialog::accept();
 }
 
+void DialogCmdInput::done(int result)
+{
+    emit aboutToClose();
+    QDialog::done(result);
+}
+
 void DialogCmdInput::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -78,6 +78,12 @@ public:
     QString rowValueText(int row, const QString &kind) const;
     bool applyRow(int row);
 
+    void done(int result) override;
+
+signals:
+    // The dialog is about to close (and hide), with its entry accepted or not.
+    void aboutToClose();
+
 public slots:
     void accept() override;
     void on_comboBox_ld_activated(int index);

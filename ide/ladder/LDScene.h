@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElementHost.h"
+#include "TypingKeyboardHold.h"
 
 #include <QGraphicsScene>
 #include <QKeySequence>
@@ -301,9 +302,12 @@ private:
     void typingDialogFinished(int result);
     // Places one typed entry and moves on to the next cell; false when the typing ends there.
     bool placeTypedEntry(const InstructionEntry &entry);
+    // Widens the network to the columns the cells take beyond this installation's setting.
+    void keepColumnsOf(const QList<Element *> &cells);
     int m_loadedColumns = 0;
     QPointer<QObject> m_typingDialog; // a DialogCmdInput
     QPointer<QObject> m_closedTypingDialog; // the last one Return closed, hidden
+    TypingKeyboardHold m_keyboardHold;
     int m_typedEntries = 0;
 };
 

@@ -65,9 +65,10 @@ void handKey(const QKeyEvent *key, QWidget *target)
 }
 
 // While a typed letter's instruction dialog is open, the keys the window
-// system still sends to the editor's window, or to a window that has gone
-// (the dialog the last Return closed), go into the dialog's line in the order
-// they come, and the editor's window takes no clicks. A modal dialog would
+// system still sends to the editor's window, to a window that has gone (the
+// dialog the last Return closed) or to the dialog before its line has the
+// focus, go into the dialog's line in the order they come, and the editor's
+// window takes no clicks. A modal dialog would
 // drop those keys: a window it blocks gets no input at all.
 class TypingKeys : public QObject
 {
@@ -87,7 +88,11 @@ protected:
         if (!watched->isWidgetType())
             return false;
         QWidget *window = static_cast<QWidget *>(watched)->window();
-        if (window == m_dialog || (window != m_editorWindow && window->isVisible()))
+        // Keys for the dialog itself come while it has no focus widget yet (as it
+        // comes up, or as the line's proposals close): they are the line's too.
+        if (window == m_dialog && (watched != m_dialog || !event->spontaneous()))
+            return false;
+        if (window != m_dialog && window != m_editorWindow && window->isVisible())
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -439,9 +444,12 @@ void LDScene::openTypingDialog(const QString &preset)
     m_typingDialog = dialog;
     connect(dialog, &QDialog::finished, this, &LDScene::typingDialogFinished);
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    // Held before the dialog hides, for the keys typed on while the focus moves to the next window.
+    connect(dialog, &DialogCmdInput::aboutToClose, this, [this] { m_keyboardHold.hold(typingWindow()); });
     new TypingKeys(dialog, typingWindow());
     dialog->show();
     dialog->activateWindow();
+    m_keyboardHold.hold(typingWindow());
 }
 
 QWidget *LDScene::typingWindow() const

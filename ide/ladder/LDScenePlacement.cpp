@@ -22,11 +22,19 @@ bool claimsRowToTheRight(const Element *e)
 
 } // namespace
 
+void LDScene::keepColumnsOf(const QList<Element *> &cells)
+{
+    for (const Element *e : cells)
+        m_loadedColumns = std::max(m_loadedColumns, e->col + e->widthCells);
+}
+
 void LDScene::loadElements(const QList<Element *> &elements)
 {
     const QList<Element *> old = elementList;
     for (Element *e : old)
         removeElement(e);
+    // An imported rung longer than this installation's setting keeps all its cells, as a loaded one does.
+    keepColumnsOf(elements);
     for (Element *e : elements) {
         const bool dropped = (e->type == VLINE_TYPE && e->col == 0) || e->type == INVENT_TYPE || e->type == MPP_TYPE
                              || e->type == MPS_TYPE;

@@ -246,8 +246,7 @@ bool LDScene::readNetwork(const QDomElement &network, QString *error)
                           cells);
     }
     // A network saved with more columns than this installation's setting keeps them all.
-    for (const Element *e : cells)
-        m_loadedColumns = std::max(m_loadedColumns, e->col + e->widthCells);
+    keepColumnsOf(cells);
     if (!cells.isEmpty())
         placeElements(cells, cells.first()->row, cells.first()->col);
     if (undoStack)

@@ -590,6 +590,12 @@ void ldeditsForm::selectNetworkCell(LDEditbaseForm *network, int row, int column
     if (!network)
         return;
     LDScene *scene = network->ldScene();
+    // The keys follow the cursor into another network: they reach only the
+    // scene of the view that has the focus.
+    QWidget *focused = QApplication::focusWidget();
+    QGraphicsView *view = network->view();
+    if (view && focused && focused != view && qobject_cast<QGraphicsView *>(focused) && isAncestorOf(focused))
+        view->setFocus();
     scene->setFocus();
     scene->moveCursor(row, column);
     if (selectCell)

@@ -2,12 +2,28 @@
 
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
 
 #include <app/PathHelpers.h>
 #include <plcmodel/PlcHostServices.h>
 #include <plcmodel/InstructionCatalogue.h>
 
 #include <QCoreApplication>
+#include <QTest>
+
+bool typingEnded(const ldeditsForm *editor)
+{
+    return QTest::qWaitFor(
+        [editor] {
+            for (LDEditbaseForm *network : editor->networkList()) {
+                if (network->ldScene()->typingDialog())
+                    return false;
+            }
+            return true;
+        },
+        10000);
+}
 
 void LadderFixture::SetUp()
 {

@@ -14,6 +14,11 @@
 #include <memory>
 #include <vector>
 
+class ldeditsForm;
+
+// Waits until the instruction dialogs a typed letter opened in the editor are closed.
+bool typingEnded(const ldeditsForm *editor);
+
 // The owner of a test network: the installed PLC, a function block's
 // interface variables and the build messages it receives.
 class TestOwner : public LDSceneOwner

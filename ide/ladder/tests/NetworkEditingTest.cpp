@@ -1519,19 +1519,7 @@ protected:
         EXPECT_TRUE(waitForTyping());
         boxes = answerer.texts;
     }
-    // The instruction dialogs a typed letter opened are answered and closed.
-    bool waitForTyping() const
-    {
-        return QTest::qWaitFor(
-            [this] {
-                for (LDEditbaseForm *network : editor->networkList()) {
-                    if (network->ldScene()->typingDialog())
-                        return false;
-                }
-                return true;
-            },
-            10000);
-    }
+    bool waitForTyping() const { return typingEnded(editor); }
 
     QStringList shown;
     QStringList boxes;

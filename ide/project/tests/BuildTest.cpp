@@ -658,6 +658,29 @@ TEST_F(IlImport, SubProgramsByLabelAndTheIlViewShowsTheLines)
     EXPECT_FALSE(failed);
 }
 
+// A listing with more contacts in series than the editor's columns is laid out
+// whole, the rung as wide as it needs, and the build takes every contact.
+TEST_F(IlImport, ARungLongerThanTheColumnsIsKeptWholeAndBuilds)
+{
+    for (const int contacts : {15, 16, 24}) {
+        SCOPED_TRACE(contacts);
+        QStringList lines{"LD X0"};
+        for (int i = 1; i < contacts; ++i)
+            lines << QStringLiteral("AND M%1").arg(i);
+        lines << "OUT Y0";
+        const QString series = lines.join(QLatin1Char('\r')) + QLatin1Char('\r');
+        lines << "LD X1" << "OUT Y1";
+        ModalAnswerer answerer;
+        plc->import(lines);
+        EXPECT_EQ(answerer.dialogs, 0) << answerer.texts.join('\n').toStdString();
+        texts.clear();
+        EXPECT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
+        const QString built = mainIl();
+        EXPECT_TRUE(built.contains(series)) << built.toStdString();
+        EXPECT_TRUE(built.contains("LD X1\rOUT Y1\r")) << built.toStdString();
+    }
+}
+
 // "Import CSV File": the open tabs close, the chosen listing becomes Main's program and Main is shown.
 TEST_F(IlImport, TheCsvEntryClosesTheTabsImportsTheListingAndShowsMain)
 {

@@ -207,6 +207,8 @@ TEST_F(PlcOnline, AValueNoFrameCarriesIsNotMonitoredAndToldOnce)
 
     ASSERT_TRUE(waitUntil([&] { return table->valueText(0) == "not monitored"; }));
     ASSERT_TRUE(waitUntil([&] { return d0->valueText(0) == "7"; })) << d0->valueText(0).toStdString();
+    // The message comes by its own road; it may follow the values.
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).at(0).toString(), "Wide1");
     const QString text = messages.at(0).at(2).toString();

@@ -48,7 +48,7 @@
 #include <variables/VariableFrames.h>
 
 #include "IdeFixture.h"
-#include "XvfbDisplay.h"
+#include <XvfbDisplay.h>
 
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>

@@ -15,6 +15,8 @@
 #include "IdeFixture.h"
 #include "Screenshot.h"
 
+#include <MissingPeer.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -359,7 +361,7 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
     for (const Case &c : cases) {
         const QString package = craftPackage(packages + "/Plant.QvProjzip", {{"PRJ/Project.xml", kProjectXml}, c.entry});
         if (package.isEmpty())
-            GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+            QUORVANTIS_MISSING_PEER("/usr/bin/python3 cannot be run (python3)");
         MainWindow window;
         ImportScript script;
         script.package = package;
@@ -438,7 +440,7 @@ TEST_F(ProjectPackage, APackageUnpackingToFarMoreThanItsSizeIsRefused)
         if (c.entries.isEmpty())
             ASSERT_TRUE(writeFileBytes(file, buildArchiveContainer(endRecordOfAMillionEntries(), QByteArray())));
         else if (craftPackage(file, c.entries).isEmpty())
-            GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+            QUORVANTIS_MISSING_PEER("/usr/bin/python3 cannot be run (python3)");
         const qint64 zipSize = QFileInfo(file).size() - archiveMagic.size();
         MainWindow window;
         ImportScript script;
@@ -470,7 +472,7 @@ TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
     const QString packages = mkdir(kind.first);
     const QString package = craftPackage(packages + "/Plant.QvProjzip", kind.second);
     if (package.isEmpty())
-        GTEST_SKIP() << "/usr/bin/python3 cannot be run";
+        QUORVANTIS_MISSING_PEER("/usr/bin/python3 cannot be run (python3)");
     for (const bool cancel : {true, false}) {
         QStringList shown;
         // The dialog is answered as it shows, from inside the unpacking.

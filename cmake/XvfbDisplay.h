@@ -7,7 +7,8 @@
 
 // An X server of the test's own (Xvfb) for programs that the IDE starts, so
 // that their windows take real input (xdotool) and can be looked at: the
-// screen is read from the frame buffer file Xvfb keeps in a folder.
+// screen is read from the frame buffer file Xvfb keeps in a folder. Or the
+// display the test program itself runs on (xvfb-run's), for its own windows.
 class XvfbDisplay
 {
 public:
@@ -16,6 +17,9 @@ public:
     // A free display number, a screen of that size and its frame buffer in the
     // folder; false with failure() when Xvfb is missing or does not come up.
     bool start(const QString &folder, int width = 1280, int height = 800);
+    // The display of this program's own windows, without a server of its own
+    // (no frame buffer to grab); false with failure() when it runs on none.
+    bool useOwnDisplay();
     // A window manager on the display (openbox), as a desktop has one.
     bool startWindowManager();
     QString name() const { return QStringLiteral(":%1").arg(m_number); }

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtEndian>
 
@@ -76,6 +78,18 @@ bool XvfbDisplay::start(const QString &folder, int width, int height)
     }
     m_failure = QStringLiteral("no X display could be started: ") + QString::fromUtf8(m_server.readAllStandardError());
     return false;
+}
+
+bool XvfbDisplay::useOwnDisplay()
+{
+    static const QRegularExpression local(QStringLiteral("^:(\\d+)(\\.\\d+)?$"));
+    const QRegularExpressionMatch match = local.match(qEnvironmentVariable("DISPLAY"));
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !match.hasMatch()) {
+        m_failure = QStringLiteral("the test program runs on no X display (xvfb-run, from xvfb)");
+        return false;
+    }
+    m_number = match.captured(1).toInt();
+    return true;
 }
 
 bool XvfbDisplay::startWindowManager()

@@ -1,0 +1,168 @@
+// Rungs typed through the X server into the editor's real window, on a
+// desktop with a window manager (openbox) that gives each instruction dialog
+// the focus as it opens and takes it back as it closes.
+#include "LadderFixture.h"
+
+#include <frames/ProgramEditorFrame.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+
+#include <MissingPeer.h>
+#include <PrintQt.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <XvfbDisplay.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A rung of two lines: a contact in column 0, Return, and the line of its output straight after.
+struct TypedRung
+{
+    const char *contact;
+    const char *output;
+    const char *instruction;
+    const char *operands;
+};
+
+const TypedRung kRungs[] = {
+    {"ld x1", "out m40", "OUT", "M40"},
+    {"ld x2", "add d20 k1 d21", "ADD", "D20 K1 D21"},
+    {"ldi x3", "out y14", "OUT", "Y14"},
+    {"ld m1", "mov k100 d50", "MOV", "K100 D50"},
+    {"ld x5", "mov d52 d53", "MOV", "D52 D53"},
+    {"ldi m7", "out m41", "OUT", "M41"},
+    {"ld x7", "add d30 d31 d32", "ADD", "D30 D31 D32"},
+    {"ld x10", "mov k7 d31", "MOV", "K7 D31"},
+};
+
+// The X key names of a typed line and the Return that ends it.
+QStringList lineKeys(const char *line)
+{
+    QStringList names;
+    for (const char c : QByteArray(line))
+        names << (c == ' ' ? QStringLiteral("space") : QString(QLatin1Char(c)));
+    return names << QStringLiteral("Return");
+}
+
+class TypedRungsAtADesktop : public LadderFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        display = new XvfbDisplay;
+        if (display->useOwnDisplay() && display->startWindowManager())
+            return;
+        failure = display->failure();
+        delete display;
+        display = nullptr;
+    }
+    static void TearDownTestSuite()
+    {
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!display)
+            QUORVANTIS_MISSING_PEER(failure.toStdString());
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QUORVANTIS_MISSING_PEER("xdotool is not installed (scripts/debian-packages.txt)");
+        LadderFixture::SetUp();
+        registerLadderEditor();
+        project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        project->setFolder(folder.path());
+        PLC_Project *plcProject =
+            project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        ASSERT_NE(plcProject, nullptr);
+        frame = plcProject->mainFrame();
+        editor = dynamic_cast<ldeditsForm *>(frame->editor());
+        ASSERT_NE(editor, nullptr);
+        frame->resize(1000, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+    void TearDown() override
+    {
+        project.reset();
+        LadderFixture::TearDown();
+    }
+    LDEditbaseForm *net(int position) const { return editor->networkList().at(position - 1); }
+
+    // Types the keys through the X server into the window that has the focus, one every interval ms.
+    bool typeThroughTheServer(const QStringList &keys, int interval)
+    {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display->name());
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"),
+                      QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(interval)}
+                          + keys);
+        // The keys are taken while xdotool types them.
+        const bool typed = QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 120000);
+        if (!typed)
+            xdotool.kill();
+        xdotool.waitForFinished(5000);
+        return typed && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ProjectMag> project;
+    ProgramEditorFrame *frame = nullptr;
+    ldeditsForm *editor = nullptr;
+    static XvfbDisplay *display;
+    static QString failure;
+};
+
+XvfbDisplay *TypedRungsAtADesktop::display = nullptr;
+QString TypedRungsAtADesktop::failure;
+
+// Rung after rung typed at 20, 40 and 80 ms a key: the contact's Return opens
+// the dialog of the next cell while the window manager moves the focus, the
+// output's Return closes it, and Down goes on to the next network. Every key
+// reaches the line it was typed for, in order, and every rung is placed as typed.
+TEST_F(TypedRungsAtADesktop, EveryRungIsPlacedAsTyped)
+{
+    for (const int interval : {20, 40, 80}) {
+        SCOPED_TRACE(interval);
+        editor->newProgram();
+        while (editor->networkList().size() < int(std::size(kRungs)))
+            editor->insertNetworkForm(editor->newNetworkWidget(), editor->networkList().size(), false);
+        editor->selectNetworkCell(net(1), 0, 0, false);
+        QWidget *window = frame->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        editor->currentNetwork()->view()->setFocus();
+        // Down and Left go on to the first cell of the next network.
+        QStringList keys;
+        for (const TypedRung &rung : kRungs)
+            keys << lineKeys(rung.contact) << lineKeys(rung.output) << QStringLiteral("Down") << QStringLiteral("Left");
+        ModalAnswerer answerer;
+        ASSERT_TRUE(typeThroughTheServer(keys, interval));
+        EXPECT_TRUE(typingEnded(editor));
+        EXPECT_EQ(answerer.texts, QStringList());
+        for (int i = 0; i < int(std::size(kRungs)); ++i) {
+            const TypedRung &rung = kRungs[i];
+            SCOPED_TRACE(rung.output);
+            LDScene *scene = net(i + 1)->ldScene();
+            const Element *contact = scene->elementAt(0, 0);
+            const Element *output = scene->elementAt(1, 0);
+            ASSERT_NE(contact, nullptr) << layout(scene).join(' ').toStdString();
+            ASSERT_NE(output, nullptr) << layout(scene).join(' ').toStdString();
+            EXPECT_EQ(contact->instruction() + QLatin1Char(' ') + contact->operands().join(QLatin1Char(' ')),
+                      QString::fromLatin1(rung.contact).toUpper());
+            EXPECT_EQ(output->instruction(), QString::fromLatin1(rung.instruction));
+            EXPECT_EQ(output->operands().join(QLatin1Char(' ')), QString::fromLatin1(rung.operands));
+            EXPECT_EQ(layout(scene).size(), 2) << layout(scene).join(' ').toStdString();
+        }
+    }
+}
+
+} // namespace
