@@ -16,6 +16,7 @@
 #include <MissingPeer.h>
 #include <PrintQt.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -92,6 +93,8 @@ TEST_F(LinkedDeviceScan, ANewDeviceComesWithItsSubmodulesAndStaysNewUntilCommitt
     ASSERT_EQ(row(0)->childCount(), 2);
     EXPECT_EQ(texts(row(0)->child(0)), (QStringList{"SVY-8DI", "1", "1", "", "0", "0", ""}));
     EXPECT_EQ(texts(row(0)->child(1)), (QStringList{"SVY-8DO", "1", "2", "", "0", "0", ""}));
+    ASSERT_TRUE(pumpUntil([this] { return page->label_count->text() == "1 个设备，2 个子模块"; }))
+        << page->label_count->text().toStdString();
     saveScreenshot(page.get(), "linkeddevices-scan");
 
     // The range left in the dialog is the next scan's range.
@@ -143,6 +146,29 @@ TEST_F(LinkedDeviceScan, AScanMeetingNoListedDeviceMarksEveryRowMissing)
     EXPECT_EQ(iconOf(row(0)), "-.png");
     EXPECT_EQ(iconOf(row(1)), "-.png");
     EXPECT_EQ(row(0)->childCount(), 0);
+}
+
+// The block a coupler's scan brings back may list thousands of devices: the page says how many it shows.
+TEST(LinkedDeviceCount, ThousandsOfRecordsAreShownWithTheirNumber)
+{
+    ToolFolder folder;
+    module coupler{"TR-EC16", "TR-EC16"};
+    IOutlinkForm page;
+    page.attachModule(&coupler);
+    page.show();
+    // Devices alternate between two slots; every tenth has a sub-module of its slot.
+    QByteArray block;
+    for (int i = 0; i < 5000; ++i) {
+        block += record("SVY-EC8", {10, 0, i >> 8, i & 0xff}, 1 + i % 2, 0);
+        if (i % 10 == 0)
+            block += record("SVY-8DI", {}, 1 + i % 2, 1);
+    }
+    EXPECT_EQ(page.setParameterData(block), block.size());
+    ASSERT_EQ(page.treeWidget->topLevelItemCount(), 5000);
+    EXPECT_TRUE(pumpUntil([&page] { return page.label_count->text() == "5000 个设备，500 个子模块"; }))
+        << page.label_count->text().toStdString();
+    page.treeWidget->clear();
+    EXPECT_TRUE(pumpUntil([&page] { return page.label_count->text() == "0 个设备，0 个子模块"; }));
 }
 
 } // namespace

@@ -294,7 +294,8 @@ TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
         const char *context;
         const char *source;
         const char *shown;
-    } later[] = {{"Weigh_Form", "连接成功", "Connected"},
+    } later[] = {{"Weigh_Form", "断开连接", "Disconnect"},
+                 {"weighing_Factory_calibForm", "断开连接", "Disconnect"},
                  {"weighing_Factory_calibForm", "重新连接", "Reconnect"},
                  {"weighing_Factory_calibForm", "1KG输入启动", "1KG Input On"},
                  {"weighingconfig", "保存标定%1 失败", "Saving calibration %1 failed"},
@@ -435,8 +436,8 @@ TEST_F(TreeEditing, PagesAndTheInformationPanelShowTextsOfTheirLanguage)
         QStringList ioLink;
     } cases[] = {
         {0, "添加主模块", "级联设备", {"输入(字节)", "输出(字节)", "参数(字节)"}, {"输入数据 (Hex):", "输出数据 (Hex):"}},
-        {1, "Add Master Module", "Linked Devices", {"In bytes", "Out bytes", "Param bytes"},
-         {"Input Data(Hex):", "Output Data(Hex):"}},
+        {1, "Add Master Module", "Linked Devices", {"I_SIZE(byte)", "O_Size(byte)", "C_Size(byte)"},
+         {"Inputs(Hex):", "Outputs(Hex):"}},
     };
     for (const auto &c : cases) {
         window = std::make_unique<MainWindow>();

@@ -392,6 +392,10 @@
 <context>
     <name>IOutlinkForm</name>
     <message>
+        <source>%1 个设备，%2 个子模块</source>
+        <translation>%1 devices, %2 sub-modules</translation>
+    </message>
+    <message>
         <source>模块名称</source>
         <translation>Module Name</translation>
     </message>
@@ -820,15 +824,15 @@
     </message>
     <message>
         <source>输入(字节)</source>
-        <translation>In bytes</translation>
+        <translation>I_SIZE(byte)</translation>
     </message>
     <message>
         <source>输出(字节)</source>
-        <translation>Out bytes</translation>
+        <translation>O_Size(byte)</translation>
     </message>
     <message>
         <source>参数(字节)</source>
-        <translation>Param bytes</translation>
+        <translation>C_Size(byte)</translation>
     </message>
 </context>
 <context>
@@ -955,11 +959,11 @@
     </message>
     <message>
         <source>输入数据 (Hex):</source>
-        <translation>Input Data(Hex):</translation>
+        <translation>Inputs(Hex):</translation>
     </message>
     <message>
         <source>输出数据 (Hex):</source>
-        <translation>Output Data(Hex):</translation>
+        <translation>Outputs(Hex):</translation>
     </message>
 </context>
 <context>
@@ -2547,8 +2551,8 @@ Continue?</translation>
         <translation>Weighing</translation>
     </message>
     <message>
-        <source>连接成功</source>
-        <translation>Connected</translation>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
     </message>
     <message>
         <source>通道%1</source>
@@ -2574,8 +2578,8 @@ Continue?</translation>
         <translation>Connect</translation>
     </message>
     <message>
-        <source>连接成功</source>
-        <translation>Connected</translation>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
     </message>
     <message>
         <source>原始重量（KG）</source>

@@ -381,6 +381,10 @@
 <context>
     <name>IOutlinkForm</name>
     <message>
+        <source>%1 个设备，%2 个子模块</source>
+        <translation>%1 个设备，%2 个子模块</translation>
+    </message>
+    <message>
         <source>模块名称</source>
         <translation>模块名称</translation>
     </message>
@@ -2457,8 +2461,8 @@
         <translation>称重配置</translation>
     </message>
     <message>
-        <source>连接成功</source>
-        <translation>连接成功</translation>
+        <source>断开连接</source>
+        <translation>断开连接</translation>
     </message>
     <message>
         <source>通道%1</source>
@@ -2625,8 +2629,8 @@
         <translation>连接</translation>
     </message>
     <message>
-        <source>连接成功</source>
-        <translation>连接成功</translation>
+        <source>断开连接</source>
+        <translation>断开连接</translation>
     </message>
     <message>
         <source>原始重量（KG）</source>

@@ -15,10 +15,12 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -50,7 +52,8 @@ QString storedAddress(const char *key, const QString &fallback)
 } // namespace
 
 IOutlinkForm::IOutlinkForm(QWidget *parent)
-    : menubase(parent), treeWidget(new TreeWidgetBase), pushButton(new QPushButton), pushButton_3(new QPushButton)
+    : menubase(parent), treeWidget(new TreeWidgetBase), pushButton(new QPushButton), pushButton_3(new QPushButton),
+      label_count(new QLabel), countTimer(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Form"));
     resize(1026, 508);
@@ -62,6 +65,14 @@ IOutlinkForm::IOutlinkForm(QWidget *parent)
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton_3->setObjectName(QStringLiteral("pushButton_3"));
+    label_count->setObjectName(QStringLiteral("label_count"));
+    countTimer->setSingleShot(true);
+    countTimer->setInterval(0);
+    connect(countTimer, &QTimer::timeout, this, &IOutlinkForm::showCount);
+    QAbstractItemModel *rows = treeWidget->model();
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(rows, change, countTimer, qOverload<>(&QTimer::start));
+    connect(rows, &QAbstractItemModel::modelReset, countTimer, qOverload<>(&QTimer::start));
     retranslatePage(0);
     auto *column = new QVBoxLayout;
     for (QPushButton *button : {pushButton, pushButton_3}) {
@@ -69,8 +80,11 @@ IOutlinkForm::IOutlinkForm(QWidget *parent)
         column->addWidget(button);
     }
     column->addStretch();
+    auto *list = new QVBoxLayout;
+    list->addWidget(treeWidget, 1);
+    list->addWidget(label_count);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(treeWidget, 1);
+    layout->addLayout(list, 1);
     layout->addLayout(column);
 
     connect(treeWidget, &QWidget::customContextMenuRequested, this, &IOutlinkForm::show_menu);
@@ -91,6 +105,15 @@ void IOutlinkForm::retranslatePage(int)
                                  tr("扫描周期")});
     pushButton->setText(tr("扫描子模块"));
     pushButton_3->setText(tr("编辑模块"));
+    showCount();
+}
+
+void IOutlinkForm::showCount()
+{
+    int submodules = 0;
+    for (int i = 0; i < treeWidget->topLevelItemCount(); ++i)
+        submodules += treeWidget->topLevelItem(i)->childCount();
+    label_count->setText(tr("%1 个设备，%2 个子模块").arg(treeWidget->topLevelItemCount()).arg(submodules));
 }
 
 void IOutlinkForm::clearRecords()

@@ -6,7 +6,9 @@
 
 #include <QObject>
 
+class QLabel;
 class QPushButton;
+class QTimer;
 class QTreeWidgetItem;
 class TreeWidgetBase;
 
@@ -41,6 +43,8 @@ public:
     TreeWidgetBase *treeWidget;
     QPushButton *pushButton;
     QPushButton *pushButton_3;
+    // How many devices and sub-modules the list holds: a scan or a block may bring thousands.
+    QLabel *label_count;
     RemoteDeviceCatalogue catalogue;
 
 public slots:
@@ -58,6 +62,7 @@ private:
     void on_pushButton_clicked();
     void on_pushButton_3_clicked();
     void loadDeviceList();
+    void showCount();
     void commitRows();
     void clearRecords();
     QByteArray recordBytes(const QTreeWidgetItem *row, bool device) const;
@@ -70,4 +75,6 @@ private:
     // Both are kept until the rows are committed or replaced.
     QList<moduleslot *> records;
     QList<moduleslot *> madeRecords;
+    // Counts once after a run of row changes rather than at each of thousands.
+    QTimer *countTimer;
 };

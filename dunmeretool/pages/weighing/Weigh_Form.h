@@ -1,12 +1,13 @@
 #pragma once
 
+#include "WeighSerialLink.h"
+
 #include <dunmeretool/model/menubase.h>
 
 #include <QMap>
 
 class QPushButton;
 class QTabWidget;
-class WeighSerialLink;
 class weighingconfig;
 
 // The weighing module's configuration page ("WEIGT"): a tab per channel and
@@ -43,7 +44,7 @@ private slots:
 
 private:
     void connectModule();
-    void disconnectModule();
+    void disconnectModule(WeighSerialLink::End end);
     void setPanelsEnabled(bool enabled);
     QByteArray liveDataRequest() const;
 

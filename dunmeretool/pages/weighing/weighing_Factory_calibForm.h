@@ -1,10 +1,11 @@
 #pragma once
 
+#include "WeighSerialLink.h"
+
 #include <dunmeretool/model/menubase.h>
 
 class QLineEdit;
 class QPushButton;
-class WeighSerialLink;
 
 // The factory calibration of a weighing module's two channels ("Factory_WEIGT"):
 // the raw weights every 100 ms and, per channel, four input steps, a finish and a reset.
@@ -62,7 +63,7 @@ private:
     void setStepsUsable(bool connected);
     void showRawWeights(const QByteArray &data);
     void connectModule();
-    void disconnectModule();
+    void disconnectModule(WeighSerialLink::End end);
 
     WeighSerialLink *link;
     int pollTimer = -1;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -146,6 +148,19 @@ TEST_F(SettingsDialog, InChineseEveryTabSpeaksChinese)
         texts << tabs->tabText(i);
     EXPECT_EQ(texts, (QStringList{QString::fromUtf8("\u6a21\u578b"), QString::fromUtf8("\u89c4\u5219"),
                                   QString::fromUtf8("\u6280\u80fd"), QString::fromUtf8("\u667a\u80fd\u4f53")}));
+    // The skills are called so in every text of the dialog, its notes, buttons and hints too.
+    QStringList shown;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        shown << label->text();
+    for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        shown << button->text();
+    for (const QGroupBox *group : dialog.findChildren<QGroupBox *>())
+        shown << group->title();
+    for (const QTextEdit *edit : dialog.findChildren<QTextEdit *>())
+        shown << edit->placeholderText();
+    for (const QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+        shown << edit->placeholderText();
+    EXPECT_EQ(shown.filter("Skill"), QStringList());
     saveShot(dialog, "ai-settings-chinese.png");
 }
 

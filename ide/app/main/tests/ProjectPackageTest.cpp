@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QDataStream>
+#include <QtEndian>
 
 namespace {
 
@@ -378,6 +379,34 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
                   QStringList{"Plant.QvProjzip"})
             << c.name;
         EXPECT_FALSE(QFileInfo::exists(box.filePath("evil"))) << c.name;
+    }
+
+    // An entry that ends before the size its headers declare is refused with that reason, not libzip's "No error".
+    {
+        const QString shortened = craftPackage(packages + "/Short.QvProjzip",
+                                               {{"PRJ/Project.xml", kProjectXml}, {"PRJ/data.bin", QByteArray(1000, 'x')}});
+        ASSERT_FALSE(shortened.isEmpty());
+        QByteArray container;
+        ASSERT_TRUE(readFileBytes(shortened, container));
+        QByteArray zip = parseArchiveContainer(container).payload;
+        // The unpacked size stands at offset 22 of the local header and 24 of the directory entry.
+        for (const auto &header : {qMakePair(QByteArray("PK\x03\x04"), 22), qMakePair(QByteArray("PK\x01\x02"), 24)}) {
+            const int nameOffset = header.first.at(2) == 3 ? 30 : 46;
+            for (int at = zip.indexOf(header.first); at >= 0; at = zip.indexOf(header.first, at + 4)) {
+                if (zip.mid(at + nameOffset, 12) == "PRJ/data.bin")
+                    qToLittleEndian<quint32>(2000, zip.data() + at + header.second);
+            }
+        }
+        ASSERT_TRUE(writeFileBytes(shortened, buildArchiveContainer(zip, QByteArray())));
+        MainWindow window;
+        ImportScript script;
+        script.package = shortened;
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionImportProjectPackage");
+        EXPECT_EQ(answerer.texts.filter("Error|"),
+                  QStringList{"Error|The project package was refused: PRJ/data.bin: the entry does not hold the 2000 "
+                              "bytes it declares"});
+        EXPECT_EQ(window.project(), nullptr);
     }
 
     // A file larger than any project packs into is refused by its size before it is read (a sparse file here).

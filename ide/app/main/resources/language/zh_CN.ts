@@ -4599,7 +4599,7 @@ A change to the manifest needs a new approval.</source>
     </message>
     <message>
         <source>Load Skills on demand by intent (not full text in system)</source>
-        <translation>按意图按需加载 Skills（不把全文放入系统提示词）</translation>
+        <translation>按意图按需加载技能（不把全文放入系统提示词）</translation>
     </message>
     <message>
         <source>Load only trusted MCP plugins</source>
@@ -4631,7 +4631,7 @@ A change to the manifest needs a new approval.</source>
     </message>
     <message>
         <source>New Skill</source>
-        <translation>新建 Skill</translation>
+        <translation>新建技能</translation>
     </message>
     <message>
         <source>New model</source>
@@ -4699,11 +4699,11 @@ A change to the manifest needs a new approval.</source>
     </message>
     <message>
         <source>Skill description or steps…</source>
-        <translation>Skill 描述或步骤…</translation>
+        <translation>技能描述或步骤…</translation>
     </message>
     <message>
         <source>Skill details</source>
-        <translation>Skill 详情</translation>
+        <translation>技能详情</translation>
     </message>
     <message>
         <source>Skills</source>
@@ -4723,7 +4723,7 @@ A change to the manifest needs a new approval.</source>
     </message>
     <message>
         <source>Temperature/Top P apply in non-thinking mode; DeepSeek thinking mode ignores them. Skills without execution_tier default to normal (large model); only easy/hard need explicit tags.</source>
-        <translation>温度/Top P 仅在非思考模式下生效；DeepSeek 思考模式会忽略它们。未设置 execution_tier 的 Skill 默认为 normal（大模型）；只有 easy/hard 需要显式标注。</translation>
+        <translation>温度/Top P 仅在非思考模式下生效；DeepSeek 思考模式会忽略它们。未设置 execution_tier 的技能默认为 normal（大模型）；只有 easy/hard 需要显式标注。</translation>
     </message>
     <message>
         <source>Test cancelled or timed out.</source>
