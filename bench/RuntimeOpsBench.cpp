@@ -10,6 +10,9 @@
 #include <palisade/history/HistoryStore.h>
 #include <palisade/history/TrendSampler.h>
 #include <palisade/shell/PackIndex.h>
+#include <palisade/shell/PackLocation.h>
+
+#include <foundation/zip/ZipHelper.h>
 #include <palisade/tagbus/TagBus.h>
 
 #include <benchmark/benchmark.h>
@@ -174,6 +177,40 @@ void BM_AlarmEvaluation(benchmark::State &state)
     benchmark::DoNotOptimize(alarms.active.size());
 }
 BENCHMARK(BM_AlarmEvaluation)->Unit(benchmark::kMicrosecond);
+
+// The unpacking of a pack zip of range(0) small entries into a fresh folder, as a run does with its
+// pack: the time per entry stays the same however many entries there are.
+void BM_PackZipUnpack(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    QTemporaryDir dir;
+    QList<ZipHelper::SourceFile> files;
+    const QString sources = dir.filePath(QStringLiteral("sources"));
+    writeFile(sources + QStringLiteral("/index.json"), R"({"schemaVersion":1,"screens":[]})");
+    files.append({QStringLiteral("index.json"), sources + QStringLiteral("/index.json")});
+    for (int i = 1; i < entries; ++i) {
+        const QString name = QStringLiteral("images/%1/%2.svg").arg(i % 100).arg(i);
+        writeFile(sources + QLatin1Char('/') + name, "<svg/>");
+        files.append({name, sources + QLatin1Char('/') + name});
+    }
+    const QString zip = dir.filePath(QStringLiteral("pack.zip"));
+    if (!ZipHelper::writeArchive(zip, files, QString())) {
+        state.SkipWithError("the zip could not be written");
+        return;
+    }
+    ZipHelper::Limits limits;
+    limits.maxEntries = entries;
+    int round = 0;
+    for (auto _ : state) {
+        QString error;
+        if (!Hmi::extractPackZip(zip, dir.filePath(QStringLiteral("out%1").arg(round++)), nullptr, &error, limits)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+    }
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_PackZipUnpack)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

@@ -84,6 +84,16 @@ PeerAccount PeerAccount::ofConnection(const QHostAddress &peer, quint16 peerPort
     return fromOwners(ownersIn(tcpSocketRows(), isPeer), peer);
 }
 
+QString PeerAccount::loopbackText(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
+                                  quint16 localPort)
+{
+    bool v4 = false;
+    const QHostAddress plain(peer.toIPv4Address(&v4));
+    if (!(v4 ? plain : peer).isLoopback())
+        return QString();
+    return ofConnection(peer, peerPort, local, localPort).text();
+}
+
 PeerAccount PeerAccount::ofDatagram(const QHostAddress &peer, quint16 peerPort)
 {
     // Another host's port says nothing of the sockets here, though one bound to every address may share it.

@@ -24,6 +24,10 @@ struct PeerAccount
     // account: a client waits for its answer before it closes.
     [[nodiscard]] static PeerAccount ofConnection(const QHostAddress &peer, quint16 peerPort,
                                                   const QHostAddress &local, quint16 localPort);
+    // The account of a connection's peer that came over loopback, as a log line names who operates
+    // ("uid 1000"); empty for a peer on another address, which may be another host.
+    [[nodiscard]] static QString loopbackText(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
+                                              quint16 localPort);
     // The sender of a datagram from peer:peerPort; another host when peer is
     // no address of this machine.
     [[nodiscard]] static PeerAccount ofDatagram(const QHostAddress &peer, quint16 peerPort);

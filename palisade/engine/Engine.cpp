@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QHostAddress>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -230,7 +231,22 @@ bool Engine::load(const QString &packPath, const QString &builtinResDir, QString
                 .arg(m_pack.screens.size())
                 .arg(m_pack.startupScreenId, effectiveHome())
                 .arg(m_session.requireLogin ? 1 : 0));
+    tellLoopbackOpenToEveryAccount();
     return true;
+}
+
+// A display in another local account (a kiosk browser) may be intended, but it should be known: as a network
+// bind is told, so is a loopback bind that every account of this machine may operate without a login.
+void Engine::tellLoopbackOpenToEveryAccount()
+{
+    const bool loopback = m_config.bind.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                          || QHostAddress(m_config.bind).isLoopback();
+    if (m_toldLoopbackOpen || !m_config.networkEnabled || !loopback || m_session.requireLogin)
+        return;
+    m_toldLoopbackOpen = true;
+    logWarn(QStringLiteral("network display on loopback %1 without a required login: every account of this machine "
+                           "may operate the panel")
+                .arg(m_config.bind));
 }
 
 QString Engine::effectiveHome() const

@@ -337,6 +337,7 @@ private:
     // The system alarm of a history that is not recorded, raised and cleared with it.
     static constexpr const char *kHistoryAlarmId = "system.history";
     void showHistoryRecording();
+    void tellLoopbackOpenToEveryAccount();
     QString effectiveHome() const;
     const QString &currentChannel() const;
     void removeFonts(const QVector<int> &ids);
@@ -427,6 +428,7 @@ private:
     TagTable m_tagDefs;
     ConnectionTable m_connectionDefs;
     QTimer m_tickTimer;
+    bool m_toldLoopbackOpen = false;
     QTimer m_taskTimer;
     QTimer m_dragAuditTimer;
     QString m_packPath;

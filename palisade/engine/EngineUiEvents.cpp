@@ -34,6 +34,29 @@ bool openBeforeLogin(const UiEvent &event)
     }
 }
 
+// The operations carried out here rather than through the queue of inputs, which logs its own.
+bool operatesOutsideTheQueue(int type)
+{
+    switch (type) {
+    case UiRecipeLoad:
+    case UiRecipeSave:
+    case UiReport:
+    case UiLogout:
+    case UiLogoutBoot:
+    case UiReload:
+    case UiReloadFrom:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// " by uid 1000" for an event that came over loopback from an account of this machine.
+QString byAccount(const UiEvent &event)
+{
+    return event.account.isEmpty() ? QString() : QStringLiteral(" by ") + event.account;
+}
+
 } // namespace
 
 void Engine::enqueueUiEvent(const UiEvent &event)
@@ -48,6 +71,9 @@ void Engine::enqueueUiEvent(const UiEvent &event)
     } else if (!openBeforeLogin(event) && loginMissing(event.channel)) {
         errorText = kLoginRequiredError;
     } else {
+        if (!event.account.isEmpty() && operatesOutsideTheQueue(event.type))
+            logInfo(QStringLiteral("ui %1 ch=%2 id=%3").arg(uiEventTypeName(event.type), event.channel, event.elementId)
+                    + byAccount(event));
         switch (event.type) {
         case UiLogin: {
             m_currentChannel = event.channel;
@@ -134,7 +160,8 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
                             || (e.type == UiEnter && findElement(e.screenId, e.elementId, &element) && isPasswordElement(element));
         const QString value = secret ? QString() : e.value.toString().left(80);
         const QString line = QStringLiteral("ui %1 ch=%2 screen=%3 element=%4 value=%5")
-                                 .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value);
+                                 .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value)
+                             + byAccount(e);
         // A network client's input to one element is told in a line per interval, as its refusals are,
         // whatever values it carries: the last is in the line.
         if (Session::sideOf(e.channel) == Session::Network)

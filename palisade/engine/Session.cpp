@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include <palisade/shell/PackJson.h>
 #include <palisade/shell/RuntimeConfig.h>
 #include <palisade/shell/RuntimeLog.h>
 
@@ -45,16 +46,13 @@ void Session::applyRuntimeSettings(const RuntimeConfig &config)
 bool Session::loadUsers(const QString &path)
 {
     users.clear();
-    QFile file(path);
-    QJsonDocument doc;
-    if (file.open(QIODevice::ReadOnly))
-        doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject()) {
+    QJsonValue doc;
+    if (!readJsonFile(path, doc) || !doc.isObject()) {
         checkLoginConfig();
         emit sessionChanged();
         return false;
     }
-    const QJsonObject root = doc.object();
+    const QJsonObject root = doc.toObject();
     const QJsonObject settings = root.value(QLatin1String("settings")).toObject();
     if (settings.value(QLatin1String("requireLogin")).isBool())
         requireLogin = settings.value(QLatin1String("requireLogin")).toBool();

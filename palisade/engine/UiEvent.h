@@ -44,6 +44,9 @@ struct UiEvent
     QString elementId;
     QVariant value;
     bool confirmed = false;
+    // The account of this machine the event came from over loopback ("uid 1000"), as the log names who
+    // operates; empty for the local panel and for a peer on another host.
+    QString account;
 };
 
 // The kind's name in log lines; "event" for a code outside the table.

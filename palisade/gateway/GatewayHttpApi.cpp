@@ -6,6 +6,9 @@
 #include <palisade/engine/ElementText.h>
 #include <palisade/engine/Session.h>
 #include <palisade/shell/PeerKey.h>
+
+#include <foundation/link/PeerAccount.h>
+
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
@@ -293,6 +296,8 @@ void NetGateway::sendEvent(QTcpSocket *socket, const HttpRequest &request, UiEve
     event.channel = QStringLiteral("net");
     event.elementId = elementId;
     event.value = value;
+    event.account = PeerAccount::loopbackText(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                                              socket->localPort());
     pendingUiEvents.insert(event.requestId, PendingHttp{socket, request.peer, int(type)});
     emit uiEventRequested(event);
 }

@@ -6,6 +6,9 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/shell/PeerKey.h>
+
+#include <foundation/link/PeerAccount.h>
+
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QJsonArray>
@@ -397,6 +400,8 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
         return;
     }
     e.requestId = ++uiRequestCounter;
+    e.account = PeerAccount::loopbackText(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                                          socket->localPort());
     emit uiEventRequested(e);
 }
 

@@ -1,5 +1,7 @@
 #include "PackJson.h"
 
+#include "RuntimeLog.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,18 +38,58 @@ QVariant jsonToVariant(const QJsonValue &value)
     }
 }
 
+namespace {
+
+// The objects and arrays the text opens, outside its strings: a count of the parsed document's size taken in
+// one pass over the bytes, before any of it is built.
+int containerCount(const QByteArray &text, int bound)
+{
+    int count = 0;
+    bool inString = false;
+    for (int i = 0; i < text.size() && count <= bound; ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 bool readJsonFile(const QString &path, QJsonValue &document)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    document = QJsonValue(QJsonValue::Undefined);
+    if (file.size() > kMaxPackJsonBytes) {
+        logWarn(QStringLiteral("pack file %1 refused: %2 bytes, more than %3")
+                    .arg(path).arg(file.size()).arg(kMaxPackJsonBytes));
+        return true;
+    }
+    const QByteArray text = file.read(kMaxPackJsonBytes + 1);
+    if (text.size() > kMaxPackJsonBytes) {
+        logWarn(QStringLiteral("pack file %1 refused: more than %2 bytes").arg(path).arg(kMaxPackJsonBytes));
+        return true;
+    }
+    if (containerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers) {
+        logWarn(QStringLiteral("pack file %1 refused: more than %2 objects and arrays")
+                    .arg(path).arg(kMaxPackJsonContainers));
+        return true;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isObject())
         document = doc.object();
     else if (doc.isArray())
         document = doc.array();
-    else
-        document = QJsonValue(QJsonValue::Undefined);
     return true;
 }
 

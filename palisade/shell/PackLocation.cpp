@@ -172,6 +172,9 @@ bool extractPackZip(const QString &zipPath, const QString &targetFolder, QString
         return setError(error, QStringLiteral("HMI zip %1 refused: %2").arg(zipPath, limitError));
 
     const QDir target(targetFolder);
+    // The folder is this run's own and nobody reads it before the pack is whole: each file goes straight into
+    // place, without a temporary file, a rename and a sync of its own, so the time grows with the entries alone.
+    const ScratchWriteScope scratch(targetFolder);
     int written = 0;
     for (int i = 0; i < zip.entryCount(); ++i) {
         const QString raw = zip.entryName(i);

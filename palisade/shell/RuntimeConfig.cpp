@@ -1,5 +1,7 @@
 #include "RuntimeConfig.h"
 
+#include "PackJson.h"
+
 #include "RuntimeLog.h"
 
 #include <hmi-schema/HmiJsonRead.h>
@@ -229,18 +231,17 @@ void loadRuntimeJson(RuntimeConfig *config, const QString &path)
 {
     if (!config || !QFile::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QJsonValue doc;
+    if (!readJsonFile(path, doc)) {
         logWarn(QStringLiteral("cannot read %1").arg(path));
         return;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     if (!doc.isObject()) {
         logWarn(QStringLiteral("invalid runtime.json"));
         return;
     }
     RuntimeConfig &c = *config;
-    readKeys(c, doc.object());
+    readKeys(c, doc.toObject());
     if (c.historyLocale.isEmpty() || c.historyLocale.compare(QLatin1String("startup"), Qt::CaseInsensitive) == 0)
         c.historyLocale = c.operatorLocale;
     if (c.kiosk)

@@ -84,6 +84,12 @@ bool parseScreen(const QJsonObject &o, ScreenDef *screen, QString *error)
         return false;
     }
     const QJsonArray elements = o.value(QLatin1String("elements")).toArray();
+    if (elements.size() > kMaxScreenElements) {
+        if (error)
+            *error = QStringLiteral("screen %1 has %2 elements, more than %3")
+                         .arg(s.screenId).arg(elements.size()).arg(kMaxScreenElements);
+        return false;
+    }
     for (const QJsonValue &value : elements) {
         Element e = parseElement(value.toObject());
         if (isValidId(e.id) && !e.type.isEmpty())

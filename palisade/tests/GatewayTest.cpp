@@ -33,12 +33,15 @@
 
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
+#include <OtherAccount.h>
 #include <sys/resource.h>
 #include <TestScreenshots.h>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using Hmi::NetGateway;
 
@@ -748,6 +751,37 @@ c.close()
 // What a password input holds is in no pack file a client gets: a recipe saved from the web keeps the
 // value it had for such a tag (the log says so) and takes the others, and tags.json's first values
 // and recipes.json's values of such tags come as their dots.
+// On loopback without a required login every account of the machine may
+// operate the panel: the log says so at the start, and names the account of
+// each operation that comes over loopback.
+TEST_F(Gateway, LoopbackOperationsNameTheirAccount)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    start();
+    EXPECT_EQ(box.logLines().filter(QStringLiteral("network display on loopback 127.0.0.1 without a required login: "
+                                                   "every account of this machine may operate the panel")).size(), 1);
+    WsClient client;
+    ASSERT_TRUE(client.open(gateway->wsPort()));
+    ASSERT_TRUE(client.waitCount("session", 1));
+    client.send(R"({"t":"enter","elementId":"num","value":5})");
+    const QString own = QStringLiteral(" by uid %1").arg(::geteuid());
+    EXPECT_TRUE(waitFor([&]() {
+        return !box.logLines().filter(QStringLiteral("ui enter ch=net-")).filter(QStringLiteral("element=num value=5") + own).isEmpty();
+    }));
+    const QByteArray reload = "POST /api/reload HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                              + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    EXPECT_TRUE(other.run(QStringLiteral("/usr/bin/python3"), QuorvantisTest::peerScript("tcp", quint16(port), reload))
+                    .startsWith(QByteArray("485454502f312e3120323030")))
+        << "HTTP/1.1 200";
+    EXPECT_TRUE(waitFor([&]() {
+        return box.logged(QStringLiteral("ui reload ch=net id= by uid %1").arg(other.uid()));
+    }));
+    // A reload tells it no more than once.
+    EXPECT_EQ(box.logLines().filter(QStringLiteral("every account of this machine may operate the panel")).size(), 1);
+}
+
 // A screen file is served as the screen views show it: without the actions
 // and scripts that run on the runtime, however its path is written.
 TEST_F(Gateway, ScreenFilesAreServedWithoutActionsAndScripts)

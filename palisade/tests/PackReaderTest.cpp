@@ -79,6 +79,52 @@ TEST(PackReaders, IndexTable)
     EXPECT_EQ(error, QStringLiteral("missing index.json in %1").arg(box.path(QStringLiteral("none"))));
 }
 
+// A pack's JSON file past its bounds is refused before it is parsed, and a
+// screen of more elements than a screen may hold after, with the reason.
+TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
+{
+    QByteArray manyElements = R"({"screenId":"Main","elements":[)";
+    for (int i = 0; i <= Hmi::kMaxScreenElements; ++i)
+        manyElements += (i ? "," : "") + QByteArray(R"({"id":"e)") + QByteArray::number(i) + R"(","type":"Label"})";
+    manyElements += "]}";
+    QByteArray manyArrays = R"({"screenId":"Main","elements":[],"filler":[)";
+    for (int i = 0; i <= Hmi::kMaxPackJsonContainers; ++i)
+        manyArrays += i ? ",[]" : "[]";
+    manyArrays += "]}";
+    const QByteArray large = R"({"screenId":"Main","elements":[]})" + QByteArray(int(Hmi::kMaxPackJsonBytes), ' ');
+    struct Case {
+        const char *name;
+        QByteArray screen;
+        QString error;
+        QString logged; // after "pack file <path> "
+    };
+    const Case cases[] = {
+        {"too many elements", manyElements,
+         QStringLiteral("screen Main has %1 elements, more than %2").arg(Hmi::kMaxScreenElements + 1).arg(Hmi::kMaxScreenElements),
+         QString()},
+        {"too many objects and arrays", manyArrays, QStringLiteral("invalid screen JSON %1"),
+         QStringLiteral("refused: more than %1 objects and arrays").arg(Hmi::kMaxPackJsonContainers)},
+        {"too many bytes", large, QStringLiteral("invalid screen JSON %1"),
+         QStringLiteral("refused: %1 bytes, more than %2").arg(large.size()).arg(Hmi::kMaxPackJsonBytes)},
+    };
+    LogSandbox box;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = box.path(QStringLiteral("p%1").arg(n++));
+        writePack(root, {QStringLiteral("Main")});
+        const QString file = QDir(root).absoluteFilePath(QStringLiteral("screens/Main.json"));
+        writeText(file, c.screen);
+        Hmi::PackIndex pack;
+        QString error;
+        EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
+        EXPECT_EQ(error, c.error.contains(QLatin1String("%1")) ? c.error.arg(file) : c.error);
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("pack file %1 ").arg(file) + c.logged));
+        }
+    }
+}
+
 TEST(PackReaders, ScreensLevelsAndStartup)
 {
     LogSandbox box;

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
+#include <OtherAccount.h>
 
 #include <thread>
 
@@ -454,6 +455,32 @@ TEST_F(ServiceWrites, ModbusSlaveServesThePackWithMbpoll)
     EXPECT_FALSE(QJsonDocument(report).toJson().contains("pw-Secret-77"));
     thread.stop();
     EXPECT_FALSE(readText(box.logPath()).contains("pw-Secret-77"));
+}
+
+// A Modbus write from another account of this machine is logged with that account.
+TEST_F(ServiceWrites, ALoopbackModbusWriteNamesItsAccount)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const int port = freePort();
+    startEngine(QStringLiteral(R"({"modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%1},
+        "maps":[{"tag":"T1","area":"holding","address":100,"type":"INT16"}]}})").arg(port).toUtf8());
+    ASSERT_TRUE(waitFor([&]() {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return probe.waitForConnected(200);
+    }));
+    // Write single register 100 := 7, unit 1.
+    const QByteArray write = QByteArray::fromHex("000100000006010600640007");
+    EXPECT_TRUE(other.run(QStringLiteral("/usr/bin/python3"), QuorvantisTest::peerScript("tcp", quint16(port), write))
+                    .startsWith(write.toHex()));
+    EXPECT_EQ(valueOf("T1"), 7);
+    EXPECT_TRUE(waitFor([&]() {
+        return !box.logLines().filter(QStringLiteral("external write client=127.0.0.1:"))
+                    .filter(QStringLiteral(" (uid %1) service=modbus tag=T1 ok=1").arg(other.uid())).isEmpty();
+    }));
+    thread.stop();
 }
 
 TEST_F(ServiceWrites, OpcUaAndMqttServeThePack)

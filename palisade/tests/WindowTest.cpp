@@ -32,6 +32,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <foundation/files/tests/FileFaults.h>
+
 #include <MissingPeer.h>
 #include <TestScreenshots.h>
 #include <algorithm>
@@ -1979,6 +1981,29 @@ TEST_F(RuntimeWindow, TheRecipePanelLoadsWhatIsTapped)
         save(QLatin1String("recipe-") + QLatin1String(r.row));
         bridge->dismissToast();
     }
+}
+
+// The Save button of the recipe panel on a pack folder that takes no writes:
+// the panel tells that the recipe was not saved, and why.
+TEST_F(RuntimeWindow, TheRecipePanelTellsASaveThatIsNotOnDisk)
+{
+    open({QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_Sugar","type":"INT","kind":"internal"}]})"),
+          QStringLiteral(R"(recipes.json={"recipes":[{"id":"first","name":"First","params":[{"var":"HMI_Sugar","value":1}]}]})"),
+          QStringLiteral(R"(screens/Main.json={"screenId":"Main","width":800,"height":480,"elements":[)"
+                         R"({"id":"rp","type":"RecipePanel","x":20,"y":20,"w":300,"h":220}]})")});
+    if (HasFatalFailure())
+        return;
+    const ReadOnlyFolder readOnly(box.path(QStringLiteral("pack")));
+    if (!readOnly.mounted())
+        QUORVANTIS_MISSING_PEER("a read-only bind mount (mounting needs root)");
+    ASSERT_TRUE(waitFor([&]() { return item(QStringLiteral("panelRow0")) != nullptr; }));
+    tapItem(QStringLiteral("panelRow0"));
+    tapItem(QStringLiteral("recipeSave"));
+    EXPECT_TRUE(waitFor([&]() {
+        return bridge->toastText().startsWith(QLatin1String("Recipe operation failed: cannot write "))
+               && bridge->toastText().contains(QLatin1String("recipes.json"));
+    })) << bridge->toastText().toStdString();
+    save(QStringLiteral("recipe-not-saved"));
 }
 
 // Navigation as an operator meets it: a menu entry and a back button change

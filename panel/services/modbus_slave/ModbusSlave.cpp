@@ -7,6 +7,8 @@
 #include <services/common/PanelPorts.h>
 #include <services/common/ServiceLog.h>
 
+#include <foundation/link/PeerAccount.h>
+
 #include <QDateTime>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -321,6 +323,9 @@ void ModbusWorker::onNewConnection(qintptr descriptor)
     // Reserved, so that taking the last frame off keeps the array for the next request.
     client.rxBuffer.reserve(kRequestBufferBytes);
     client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());
+    const QString account =
+        PeerAccount::loopbackText(link->peerAddress(), link->peerPort(), link->localAddress(), link->localPort());
+    client.origin = account.isEmpty() ? client.peer : QStringLiteral("%1 (%2)").arg(client.peer, account);
     clients.push_back(client);
     // The link itself is captured: no sender() look-up per request.
     connect(link, &ModbusTcpLink::readable, this, [this, link]() { onClientReady(link); });
@@ -339,7 +344,7 @@ void ModbusWorker::onClientReady(ModbusTcpLink *link)
         dropClient(link);
         return;
     }
-    const QString peer = it->peer;
+    const QString origin = it->origin;
     for (;;) {
         quint16 transaction = 0;
         quint8 unit = 0;
@@ -357,7 +362,7 @@ void ModbusWorker::onClientReady(ModbusTcpLink *link)
             note(false, QStringLiteral("unit id"));
             continue;
         }
-        const ModbusPduResult result = modbusProcessPdu(config, map, pdu, hooks, peer, false);
+        const ModbusPduResult result = modbusProcessPdu(config, map, pdu, hooks, origin, false);
         if (result.status == 1)
             continue;
         note(result.status == 0, result.status == 2 ? result.error : QString());

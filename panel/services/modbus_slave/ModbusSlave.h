@@ -40,6 +40,8 @@ struct MbClient
     QByteArray rxBuffer;
     qint64 lastActivityMs = 0;
     QString peer;
+    // The client as its writes name it: its address and port, and the account of a loopback client.
+    QString origin;
 };
 
 // Serves Modbus TCP and RTU on the service thread.

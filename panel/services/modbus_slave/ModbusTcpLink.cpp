@@ -43,8 +43,10 @@ ModbusTcpLink::ModbusTcpLink(qintptr descriptor, QObject *parent) : QObject(pare
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     sockaddr_storage address{};
     socklen_t size = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0) {
         local = QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+        ownPort = portOf(address);
+    }
     address = sockaddr_storage{};
     size = sizeof address;
     if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0) {

@@ -46,6 +46,7 @@ public:
     void close();
 
     QHostAddress localAddress() const { return local; }
+    quint16 localPort() const { return ownPort; }
     QHostAddress peerAddress() const { return peer; }
     quint16 peerPort() const { return port; }
 
@@ -61,6 +62,7 @@ private:
 
     int fd = -1;
     QHostAddress local;
+    quint16 ownPort = 0;
     QHostAddress peer;
     quint16 port = 0;
     QByteArray waiting;

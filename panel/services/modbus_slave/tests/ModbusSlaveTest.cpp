@@ -171,7 +171,8 @@ TEST(ModbusSlaveTcp, LibmodbusClientReadsAndWritesTags)
     EXPECT_TRUE(w.origin.startsWith(QLatin1String("127.0.0.1:")));
     const QJsonArray clients = statusOf(slave, "clients").toArray();
     ASSERT_EQ(clients.size(), 1);
-    EXPECT_EQ(clients.at(0).toString(), w.origin);
+    // A loopback client's writes name its account besides its address.
+    EXPECT_EQ(w.origin, clients.at(0).toString() + QStringLiteral(" (uid %1)").arg(::geteuid()));
     modbus_close(ctx);
     modbus_free(ctx);
 
