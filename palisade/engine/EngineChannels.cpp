@@ -234,6 +234,8 @@ void Engine::closeChannel(const QString &channel)
         runOnClose(channel, cur);
     m_tagBus.closeChannel(channel);
     m_navigator.removeChannel(channel);
+    m_channelPeers.remove(channel);
+    m_operatedChannels.remove(channel);
     updateScan(false);
 }
 
