@@ -495,6 +495,9 @@ QJsonObject Engine::diagnostics() const
                               {QStringLiteral("connections"), m_provider ? m_provider->connectionStatus() : QJsonArray()},
                               {QStringLiteral("channels"), channels}});
     report.insert(QStringLiteral("services"), m_services.statusJson(m_externalWriteCounts));
+    const QString logHalt = logHaltReason();
+    report.insert(QStringLiteral("log"),
+                  QJsonObject{{QStringLiteral("written"), logHalt.isEmpty()}, {QStringLiteral("reason"), logHalt}});
     return report;
 }
 

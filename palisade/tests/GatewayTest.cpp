@@ -7,6 +7,7 @@
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/shell/PeerKey.h>
+#include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/HmiSecretHash.h>
 
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <foundation/files/tests/FileFaults.h>
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 #include <sys/resource.h>
@@ -2462,6 +2464,26 @@ TEST_F(Gateway, TheOldestHandshakeOfAPeerGivesWayToANewcomer)
     EXPECT_EQ(greeting, "hello");
     EXPECT_TRUE(waitFor([&]() { return stillOpen(stalled) == 2; }));
     EXPECT_EQ(stalled.back()->state(), QAbstractSocket::ConnectedState);
+}
+
+// A log file that cannot be rotated and is past the hard cap takes no more lines: the diagnosis says so.
+TEST_F(Gateway, TheDiagnosisTellsALogThatTakesNoMoreLines)
+{
+    start();
+    const auto logState = [this]() { return httpRequest(port, "/api/diag").json().value(QStringLiteral("log")).toObject(); };
+    EXPECT_TRUE(logState().value(QStringLiteral("written")).toBool());
+    QFile log(box.logPath());
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write(QByteArray(int(Hmi::kLogHardCapBytes), 'x'));
+    log.close();
+    const AppendOnlyFile appendOnly(box.logPath());
+    if (!appendOnly.applied())
+        QUORVANTIS_MISSING_PEER("the append-only attribute cannot be set here (root on a file system that has it)");
+    Hmi::logError(QStringLiteral("a line past the cap"));
+    const QJsonObject state = logState();
+    EXPECT_FALSE(state.value(QStringLiteral("written")).toBool());
+    EXPECT_TRUE(state.value(QStringLiteral("reason")).toString().contains(QStringLiteral("cannot be rotated")))
+        << QJsonDocument(state).toJson().constData();
 }
 
 // Each display and request holds a descriptor: the runtime takes the open file limit the system
