@@ -484,8 +484,6 @@ void phaseCounters(benchmark::State &state, const Phase &without, const Phase &w
     state.counters["p50_ms_with"] = percentile(with.p50, 0.5);
 }
 
-const QString kSilentCut = QStringLiteral("WS connection from 127.0.0.1 closed: it took none of its");
-
 void BM_GatewayBesideAStalledClient(benchmark::State &state)
 {
     const int tags = int(state.range(0));
@@ -499,6 +497,7 @@ void BM_GatewayBesideAStalledClient(benchmark::State &state)
     const Runtime &runtime = bench.runtime;
     Phase phases[2];
     int silentOpened = 0;
+    int silentClosed = 0;
     for (auto _ : state) {
         // A first round that is not counted: the memory the runtime keeps once it served the view.
         if (!gatewayRound(runtime, tags, changed, QString()).ok) {
@@ -511,7 +510,6 @@ void BM_GatewayBesideAStalledClient(benchmark::State &state)
             const int with = r % 2;
             Phase &phase = phases[with];
             SilentWsPeer silent;
-            const int cutsBefore = bench.logged(kSilentCut);
             if (with) {
                 if (!silent.open(runtime.gateway->wsPort())) {
                     state.SkipWithError("the silent client could not connect");
@@ -520,10 +518,16 @@ void BM_GatewayBesideAStalledClient(benchmark::State &state)
                 ++silentOpened;
             }
             ResidentPeak peak(baseline);
-            // With the silent client, rounds go on until the runtime cut it (its stall limit is 15 s).
-            for (int n = 0; n == 0 || (with && bench.logged(kSilentCut) == cutsBefore && n < 12); ++n) {
+            // With the silent client, rounds go on while it is open: until the runtime cut it (its stall
+            // limit is 15 s), a dozen rounds at most. Its close is seen by the gateway's count, not by the
+            // log, which folds a second close of its address into a summary.
+            for (int n = 0; n < (with ? 12 : 1); ++n) {
                 // The clients of the round before are gone: one address holds only so many connections.
                 waitUntil([&]() { return runtime.gateway->openWsConnections() <= with; }, 10000);
+                if (with && runtime.gateway->openWsConnections() == 0) {
+                    ++silentClosed;
+                    break;
+                }
                 const Round round = gatewayRound(runtime, tags, changed, QString());
                 if (!round.ok || round.latenciesMs.empty()) {
                     state.SkipWithError("a round did not finish");
@@ -542,7 +546,7 @@ void BM_GatewayBesideAStalledClient(benchmark::State &state)
         state.counters["rss_growth_mb_without"] = phases[0].growthMb;
         state.counters["rss_growth_mb_with"] = phases[1].growthMb;
         state.counters["silent_opened"] = silentOpened;
-        state.counters["silent_closed"] = bench.logged(kSilentCut);
+        state.counters["silent_closed"] = silentClosed;
     }
 }
 
@@ -600,7 +604,7 @@ void BM_GatewayBesideASlowReader(benchmark::State &state)
     const int tags = int(state.range(0));
     const int changed = int(state.range(1));
     const int receiveBuffer = int(state.range(2));
-    constexpr int kReaderBytesPerSecond = 150 * 1000;
+    const int readerBytesPerSecond = int(state.range(3));
     BenchRuntime bench;
     const QString error = bench.start(tags);
     if (!error.isEmpty()) {
@@ -617,7 +621,7 @@ void BM_GatewayBesideASlowReader(benchmark::State &state)
             const int with = r % 2;
             waitUntil([&]() { return runtime.gateway->openWsConnections() == 0; }, 10000);
             SlowReader slow;
-            if (with && !slow.open(runtime.gateway->wsPort(), kReaderBytesPerSecond, receiveBuffer)) {
+            if (with && !slow.open(runtime.gateway->wsPort(), readerBytesPerSecond, receiveBuffer)) {
                 state.SkipWithError("the slow reader could not connect");
                 return;
             }
@@ -693,11 +697,12 @@ BENCHMARK(BM_GatewayBesideAStalledClient)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 // Patches of some 35 kB and 350 kB every 100 ms; the reader's own buffer as the kernel grows it on
-// loopback, and as large as on a network.
+// loopback, and as large as on a network; a reader of 150 kB/s and one of 50 kB/s.
 BENCHMARK(BM_GatewayBesideASlowReader)
-    ->Args({10000, 100, 0})
-    ->Args({10000, 100, 128 * 1024})
-    ->Args({10000, 1000, 0})
+    ->Args({10000, 100, 0, 150 * 1000})
+    ->Args({10000, 100, 128 * 1024, 150 * 1000})
+    ->Args({10000, 1000, 0, 150 * 1000})
+    ->Args({10000, 1000, 0, 50 * 1000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_GatewayLargeScreen)->Arg(26000)->Unit(benchmark::kMillisecond)->Iterations(1);

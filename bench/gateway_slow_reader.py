@@ -1,6 +1,7 @@
 # A display of the gateway latency benchmark that reads slowly, in a process of its own, on a
 # plain socket: from its greeting on it takes at most `rate` bytes a second, in tenths of a
-# second, and parses every message as a browser tab does.
+# second, never more than a tenth of a second's worth at once (what it did not take while it found
+# nothing is not saved up), and parses every message as a browser tab does.
 # Arguments: port rate cycles receiveBuffer (0: the kernel's own). Prints "ready" after the greeting, then, once the probe reached
 # `cycles` (or its standard input closed), one line "seen <cycle> <arrival ns>" for each newer
 # probe value it saw, "bytes <n>" (what it took) and "done"; "closed" when the
@@ -63,18 +64,22 @@ def main(port, rate, cycles, receive_buffer):
         return len(chunk), list(messages())
 
     seen, last, taken, greeted = [], 0, 0, False
-    start = time.monotonic()
+    allowance, before = 0.0, time.monotonic()
     s.setblocking(False)
     while last < cycles and not select.select([sys.stdin], [], [], 0)[0]:
-        budget = int(rate * (time.monotonic() - start)) - taken
-        while budget > 0:
+        # What it may take now: a tenth of a second's worth at most, however long it found nothing,
+        # so that it never reads faster than its rate to catch up.
+        now = time.monotonic()
+        allowance = min(allowance + rate * (now - before), rate / 10)
+        before = now
+        while allowance >= 1:
             try:
-                n, got = take(budget)
+                n, got = take(int(allowance))
             except BlockingIOError:
                 break
             arrived = time.monotonic_ns()
             taken += n
-            budget -= n
+            allowance -= n
             for m in got:
                 value = probe(m)
                 if not greeted and value >= 0:

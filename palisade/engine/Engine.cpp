@@ -129,6 +129,7 @@ bool Engine::moveToDataThread(QThread *thread)
     m_dragAuditTimer.moveToThread(thread);
     m_externalRefusals.moveToThread(thread);
     m_networkInputs.moveToThread(thread);
+    m_networkRefusals.moveToThread(thread);
     moveToThread(thread);
     return this->thread() == thread && m_tagBus.thread() == thread && m_tickTimer.thread() == thread
            && m_taskTimer.thread() == thread;

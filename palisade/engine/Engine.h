@@ -269,11 +269,12 @@ public:
     const ServiceManager &services() const { return m_services; }
     // How long further refusals of one service client's values for a tag, for one reason, are
     // counted before their line and audit entry.
-    // And of a network display's inputs to one element.
+    // And of a network display's inputs to one element and its refused entries.
     void setRefusalLogIntervalMs(int ms)
     {
         m_externalRefusals.setIntervalMs(ms);
         m_networkInputs.setIntervalMs(ms);
+        m_networkRefusals.setIntervalMs(ms);
     }
     const Navigator &navigator() const { return m_navigator; }
 
@@ -353,9 +354,12 @@ private:
     void runOnClose(const QString &channel, const QString &screenId);
     void noteExternalWrite(const ExternalWriteRequest &request, bool written);
     void auditExternalRefusal(const ExternalWriteRequest &request, const QString &reason);
-    // One audit entry and one log line for what repeats under key: the first of an interval at once,
-    // the rest with their count when it ends.
-    void auditSummarised(const QString &key, const AuditRecord &record, const QString &line, bool warn);
+    // One audit entry and one log line for what repeats under key in table: the first of an interval at
+    // once, the rest with their count when it ends.
+    void auditSummarised(RefusalSummary &table, const QString &key, const AuditRecord &record, const QString &line,
+                         bool warn);
+    // A network display's channel is counted by its peer's key, which its boot named.
+    QString peerOfChannel(const QString &channel) const { return m_channelPeers.value(channel, channel); }
     static bool valueDiffers(const QVariant &a, const QVariant &b);
     void queueDragAudit(const QString &tagId, const QString &detail);
     AuditRecord auditRecordFor(const QString &action, const QString &target, const QString &detail) const;
@@ -506,8 +510,14 @@ private:
     QSet<QString> m_externalWriteSources;
     // What outside clients and network displays repeat: refusals, new clients.
     RefusalSummary m_externalRefusals;
-    // The network displays' inputs, apart: a display's ever new element ids cannot fill the table above.
+    // The network displays' inputs and refused entries, apart, each by the display's peer: a display that
+    // connects anew for each entry, or names ever new element ids, fills neither the table above.
     RefusalSummary m_networkInputs;
+    RefusalSummary m_networkRefusals;
+    QHash<QString, QString> m_channelPeers;
+    // The network channels an input of which was carried out: a display that never operated leaves no
+    // audit entry when it closes.
+    QSet<QString> m_operatedChannels;
     HistoryStore m_history;
 
     struct ScriptErrorRecord

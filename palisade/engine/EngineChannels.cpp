@@ -234,6 +234,8 @@ void Engine::closeChannel(const QString &channel)
         runOnClose(channel, cur);
     m_tagBus.closeChannel(channel);
     m_navigator.removeChannel(channel);
+    m_channelPeers.remove(channel);
+    m_operatedChannels.remove(channel);
     updateScan(false);
 }
 
@@ -497,6 +499,9 @@ QJsonObject Engine::diagnostics() const
                   QJsonObject{{QStringLiteral("recording"), m_history.recording()},
                               {QStringLiteral("problem"), m_history.notRecordingReason()},
                               {QStringLiteral("unwrittenAuditRows"), m_history.unwrittenAuditRows()}});
+    const QString logHalt = logHaltReason();
+    report.insert(QStringLiteral("log"),
+                  QJsonObject{{QStringLiteral("written"), logHalt.isEmpty()}, {QStringLiteral("reason"), logHalt}});
     return report;
 }
 

@@ -107,6 +107,7 @@ void Engine::stopProviders()
     flushDragAudit();
     m_externalRefusals.flush(true);
     m_networkInputs.flush(true);
+    m_networkRefusals.flush(true);
     m_providersStopped = true;
     m_tickTimer.stop();
     m_taskTimer.stop();

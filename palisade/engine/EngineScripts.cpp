@@ -3,6 +3,7 @@
 
 #include "Engine.h"
 #include "EngineScriptHost.h"
+#include "Session.h"
 
 #include <palisade/shell/RuntimeLog.h>
 
@@ -202,7 +203,9 @@ void Engine::runOnClose(const QString &channel, const QString &screenId)
         return;
     m_currentChannel = channel;
     runScreenScripts(screenId, channel, QStringLiteral("onClose"));
-    audit(QStringLiteral("onClose"), screenId, QString());
+    // A display that only connected and left did nothing the trail must keep.
+    if (Session::sideOf(channel) != Session::Network || m_operatedChannels.contains(channel))
+        audit(QStringLiteral("onClose"), screenId, QString());
 }
 
 bool Engine::runTaskScript(const TaskDef &task, ScriptCtxSnapshot ctx)

@@ -145,8 +145,13 @@ bool Engine::dispatchUiEvent(const UiEvent &event)
     m_dispatching.insert(key);
     bool any = false;
     QueuedUiEvent next;
-    while (m_uiEvents.takeNext(key, &next))
-        any = handleUiEvent(next) || any;
+    while (m_uiEvents.takeNext(key, &next)) {
+        const bool done = handleUiEvent(next);
+        // A network channel's peer is known from its boot until it closes.
+        if (done && next.event.type != UiBoot && m_channelPeers.contains(next.event.channel))
+            m_operatedChannels.insert(next.event.channel);
+        any = done || any;
+    }
     m_dispatching.remove(key);
     return any || debounced;
 }
@@ -162,14 +167,20 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
         const QString line = QStringLiteral("ui %1 ch=%2 screen=%3 element=%4 value=%5")
                                  .arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId, value)
                              + byAccount(e);
-        // A network client's input to one element is told in a line per interval, as its refusals are,
-        // whatever values it carries: the last is in the line.
-        if (Session::sideOf(e.channel) == Session::Network)
-            m_networkInputs.note(QStringLiteral("%1|%2|%3|%4").arg(uiEventTypeName(e.type), e.channel, e.screenId, e.elementId),
+        // A network display's input to one element is told in a line per interval, as its refusals are,
+        // whatever values it carries and over however many connections; ids that name nothing count as one.
+        if (Session::sideOf(e.channel) == Session::Network) {
+            if (e.type == UiBoot)
+                m_channelPeers.insert(e.channel, e.value.toString());
+            Element found;
+            const QString screen = m_pack.hasScreen(e.screenId) ? e.screenId : QStringLiteral("?");
+            const QString target = e.elementId.isEmpty() || findElement(e.screenId, e.elementId, &found) ? e.elementId
+                                                                                                      : QStringLiteral("?");
+            m_networkInputs.note(QStringLiteral("%1|%2|%3|%4").arg(uiEventTypeName(e.type), peerOfChannel(e.channel), screen, target),
                                  [line](int more, int seconds) {
                                      logInfo(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
                                  });
-        else
+        } else
             logInfo(line);
     }
     switch (e.type) {

@@ -109,7 +109,7 @@ bool Engine::writeRejected(const QString &tagId, const QString &reason)
     if (Session::sideOf(m_currentChannel) == Session::Network) {
         // A network client that repeats a refused entry is told like an outside client: one line
         // and one audit entry per connection, tag and reason and interval.
-        auditSummarised(QStringLiteral("web|") + m_currentChannel + QLatin1Char('|') + tagId + QLatin1Char('|') + reason,
+        auditSummarised(m_networkRefusals, peerOfChannel(m_currentChannel) + QLatin1Char('|') + tagId + QLatin1Char('|') + reason,
                         auditRecordFor(QStringLiteral("write_fail"), tagId, reason), line, true);
     } else {
         logWarn(line);
@@ -154,7 +154,7 @@ void Engine::noteExternalWrite(const ExternalWriteRequest &request, bool written
                              .arg(client, request.source, request.tag)
                              .arg(written ? 1 : 0);
     // The new clients of one address, a peer that connects anew for each write, are told like its refusals.
-    auditSummarised(QStringLiteral("client|") + externalClientKey(request), record, line, false);
+    auditSummarised(m_externalRefusals, QStringLiteral("client|") + externalClientKey(request), record, line, false);
 }
 
 // A client that repeats a refused value is told in one line and one audit entry per interval,
@@ -172,15 +172,16 @@ void Engine::auditExternalRefusal(const ExternalWriteRequest &request, const QSt
     record.detail = reason + QStringLiteral(": ") + shownValue(request.tag, request.value).toString().left(80);
     record.channel = request.origin;
     record.source = request.source;
-    auditSummarised(key, record,
+    auditSummarised(m_externalRefusals, key, record,
                     QStringLiteral("external write %1 rejected: %2 (service=%3 client=%4)")
                         .arg(request.tag, reason, request.source, request.origin),
                     true);
 }
 
-void Engine::auditSummarised(const QString &key, const AuditRecord &record, const QString &line, bool warn)
+void Engine::auditSummarised(RefusalSummary &table, const QString &key, const AuditRecord &record, const QString &line,
+                             bool warn)
 {
-    m_externalRefusals.note(key, [this, record, line, warn](int more, int seconds) {
+    table.note(key, [this, record, line, warn](int more, int seconds) {
         AuditRecord told = record;
         QString text = line;
         if (more > 0) {

@@ -198,6 +198,8 @@ void NetGateway::onWsNew()
         boot.requestId = ++uiRequestCounter;
         boot.type = UiBoot;
         boot.channel = channel;
+        // What the engine counts the display's inputs and refusals by.
+        boot.value = key;
         emit uiEventRequested(boot);
         opened.append(channel);
         connect(socket, &QWebSocket::textMessageReceived, this,
@@ -298,6 +300,10 @@ void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
     if (it == m_wsLinks.end())
         return;
     it->takenBytes += bytes;
+    // Bytes that leave while more wait behind them were room the client made: a client that takes
+    // what it is sent is no idle one, though its answer to a ping waits behind it.
+    if (socket->bytesToWrite() > 0)
+        it->heardMs = m_clock.elapsed();
     if (it->behindSinceMs < 0)
         return;
     if (socket->bytesToWrite() > 0) {

@@ -23,6 +23,21 @@ QMutex &logMutex()
     return mutex;
 }
 
+// A message's line with its time, under the log mutex.
+QByteArray stamped(const QString &levelName, const QString &message)
+{
+    return QStringLiteral("%1 [%2] %3")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), levelName, message)
+        .toUtf8();
+}
+
+// Under the log mutex.
+QString &haltReason()
+{
+    static QString reason;
+    return reason;
+}
+
 QString defaultLogPath()
 {
     const QString folder = privatePackFolderPath();
@@ -62,10 +77,7 @@ void logWrite(const QString &levelName, const QString &message)
     // Also around the time: Qt 5's local time conversion is not safe in threads that start side by side (a line
     // came out without its time), and stdout keeps whole lines.
     QMutexLocker lock(&logMutex());
-    const QString line = QStringLiteral("%1 [%2] %3")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
-                                  levelName, message);
-    const QByteArray utf8 = line.toUtf8();
+    const QByteArray utf8 = stamped(levelName, message);
     std::fprintf(stdout, "%s\n", utf8.constData());
     std::fflush(stdout);
 
@@ -82,13 +94,30 @@ void logWrite(const QString &levelName, const QString &message)
     if (info.exists() && info.size() > kRotateBytes) {
         const QString old = path + QStringLiteral(".1");
         QFile::remove(old);
-        QFile::rename(path, old);
+        // A folder that lets the file grow but not be renamed would have it grow without end.
+        if (!QFile::rename(path, old) && info.size() >= kLogHardCapBytes) {
+            if (haltReason().isEmpty()) {
+                haltReason() = QStringLiteral("log file %1 cannot be rotated and holds %2 bytes: no more lines are written to it")
+                                   .arg(path)
+                                   .arg(info.size());
+                std::fprintf(stdout, "%s\n", stamped(QStringLiteral("error"), haltReason()).constData());
+                std::fflush(stdout);
+            }
+            return;
+        }
     }
+    haltReason().clear();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write(utf8 + '\n');
     file.close();
+}
+
+QString logHaltReason()
+{
+    QMutexLocker lock(&logMutex());
+    return haltReason();
 }
 
 void logError(const QString &message)

@@ -5,8 +5,9 @@
 namespace Hmi {
 
 // The runtime log: one time-stamped line per message on standard output and
-// appended to the log file, which rotates to ".1" past 1 MiB. Callable from
-// every thread.
+// appended to the log file, which rotates to ".1" past 1 MiB. A file that cannot
+// be rotated takes no more lines past kLogHardCapBytes: standard output tells so
+// once, and logHaltReason() while it lasts. Callable from every thread.
 void logError(const QString &message);
 void logWarn(const QString &message);
 void logInfo(const QString &message);
@@ -18,5 +19,9 @@ QString logFilePath();
 int logLevel();
 int logLevelFromText(const QString &text);
 void logWrite(const QString &levelName, const QString &message);
+
+constexpr qint64 kLogHardCapBytes = 4 * 1048576;
+// Why lines no longer reach the log file; empty while they do.
+QString logHaltReason();
 
 } // namespace Hmi

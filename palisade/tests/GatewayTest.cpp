@@ -7,6 +7,7 @@
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/shell/PeerKey.h>
+#include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/HmiSecretHash.h>
 
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <foundation/files/tests/FileFaults.h>
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
@@ -1667,7 +1669,8 @@ TEST_F(Gateway, AHeldButtonGoesOffHoweverTheClientLetsItGo)
 // A release is the end of a press the client made and may make: one that no hold of its channel
 // waits for, or that comes before the login, from a viewer, or for a button the client may not
 // operate (disabled, invisible, above its level), writes nothing, toggles, adds and navigates
-// nothing, and leaves on a momentary output that is no hold of its. Opening the screen runs its
+// nothing, and leaves on a momentary output that is no hold of its. A button with release actions
+// only has no hold to wait for: the same checks alone decide. Opening the screen runs its
 // onOpen script only for a client that may operate.
 struct ReleaseCase
 {
@@ -1679,6 +1682,8 @@ struct ReleaseCase
     // The release's actions run; the onOpen script ran.
     bool runs;
     bool opened;
+    // The button holds a momentary tag as well; without one its release alone runs its actions.
+    bool holds = true;
 };
 
 void PrintTo(const ReleaseCase &c, std::ostream *out)
@@ -1693,17 +1698,23 @@ class GatewayRelease : public Gateway, public ::testing::WithParamInterface<Rele
 TEST_P(GatewayRelease, RunsOnlyWhatTheClientMayOperate)
 {
     const ReleaseCase &c = GetParam();
-    const QString actions = QStringLiteral(
-        R"("actions":[{"cmd":"momentary","var":"HMI_Flag"},{"event":"release","cmd":"write","var":"HMI_A","value":777},)"
+    const QString releases = QStringLiteral(
+        R"({"event":"release","cmd":"write","var":"HMI_A","value":777},)"
         R"({"event":"release","cmd":"toggle","var":"HMI_C"},{"event":"release","cmd":"add","var":"HMI_B"},)"
         R"({"event":"release","cmd":"gotoScreen","screenId":"Second"}])");
+    const QString actions = QStringLiteral(R"("actions":[{"cmd":"momentary","var":"HMI_Flag"},)") + releases;
+    const QString releaseOnly = QStringLiteral(R"("actions":[)") + releases;
     const QString main = QStringLiteral(
         R"(screens/Main.json={"screenId":"Main","scripts":[{"id":"o","event":"onOpen",)"
         R"("source":"hmi.write('HMI_Level', hmi.read('HMI_Level') + 1);"}],"elements":[)"
         R"({"id":"go","type":"Button",%1},)"
         R"({"id":"off","type":"Button","bindings":[{"prop":"enable","var":"HMI_Name"}],%1},)"
         R"({"id":"hid","type":"Button","bindings":[{"prop":"visible","var":"HMI_Name"}],%1},)"
-        R"({"id":"high","type":"Button","props":{"minLevel":5},%1}]})").arg(actions);
+        R"({"id":"high","type":"Button","props":{"minLevel":5},%1},)"
+        R"({"id":"go_r","type":"Button",%2},)"
+        R"({"id":"off_r","type":"Button","bindings":[{"prop":"enable","var":"HMI_Name"}],%2},)"
+        R"({"id":"hid_r","type":"Button","bindings":[{"prop":"visible","var":"HMI_Name"}],%2},)"
+        R"({"id":"high_r","type":"Button","props":{"minLevel":5},%2}]})").arg(actions, releaseOnly);
     QStringList files{main};
     if (c.loginRequired)
         files.append(QStringLiteral(R"(users.json={"settings":{"requireLogin":true},"users":[{"id":"op","level":3,"pinHash":"%1"}]})")
@@ -1736,7 +1747,7 @@ TEST_P(GatewayRelease, RunsOnlyWhatTheClientMayOperate)
         onMain = engine->isScreenActive(QStringLiteral("net-1"), QStringLiteral("Main"));
     });
     const std::string opened = c.opened ? "1" : "0";
-    EXPECT_EQ(tags.toStdString(), (c.runs ? "777 1 1 false " : "0 0 0 true ") + opened);
+    EXPECT_EQ(tags.toStdString(), (c.runs ? (c.holds ? "777 1 1 false " : "777 1 1 true ") : "0 0 0 true ") + opened);
     EXPECT_EQ(onMain, !c.runs);
 }
 
@@ -1751,7 +1762,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ReleaseCase{"of_an_invisible_button", "{}", false, "hid", false, false, true},
                       ReleaseCase{"of_a_button_above_the_level", "{}", false, "high", false, false, true},
                       ReleaseCase{"of_a_button_never_pressed", "{}", false, "go", false, false, true},
-                      ReleaseCase{"of_a_pressed_button", "{}", false, "go", true, true, true}),
+                      ReleaseCase{"of_a_pressed_button", "{}", false, "go", true, true, true},
+                      ReleaseCase{"release_only_before_the_login", "{}", true, "go_r", false, false, false, false},
+                      ReleaseCase{"release_only_from_an_anonymous_viewer",
+                                  R"({"display":{"network":{"allowAnonymousReadonly":true}}})", true, "go_r", false, false,
+                                  false, false},
+                      ReleaseCase{"release_only_under_the_readonly_policy", R"({"display":{"network":{"writePolicy":"readonly"}}})",
+                                  false, "go_r", false, false, false, false},
+                      ReleaseCase{"release_only_of_a_disabled_button", "{}", false, "off_r", false, false, true, false},
+                      ReleaseCase{"release_only_of_an_invisible_button", "{}", false, "hid_r", false, false, true, false},
+                      ReleaseCase{"release_only_of_a_button_above_the_level", "{}", false, "high_r", false, false, true, false},
+                      ReleaseCase{"release_only_of_a_button", "{}", false, "go_r", false, true, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Gateway, ReadonlyPolicyRefusesEntriesWithAToast)
@@ -1893,6 +1914,53 @@ TEST_F(Gateway, AnOriginOfTheRuntimesHostsIsItsOwnWhateverItsPort)
         EXPECT_EQ(login.code(), c.own ? 200 : 403) << login.raw.toStdString();
         EXPECT_EQ(login.json().value(QStringLiteral("ok")).toBool(), c.own);
     }
+}
+
+// A display that connects anew for each refused entry, or for each entry into an element that does not
+// exist, is one peer: one log line and one audit entry each, not one per connection; and a connection
+// that carried out nothing leaves no audit entry when it closes.
+TEST_F(Gateway, ADisplayThatReconnectsForEachRefusalIsTold)
+{
+    start();
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, websockets
+async def main(url):
+    for i in range(120):
+        async with websockets.connect(url) as ws:
+            await asyncio.wait_for(ws.recv(), 10)
+            await ws.send(json.dumps({"t": "enter", "elementId": "num", "value": "abc%d" % i}))
+            while json.loads(await asyncio.wait_for(ws.recv(), 10)).get("t") != "toast":
+                pass
+    for i in range(120):
+        async with websockets.connect(url) as ws:
+            await asyncio.wait_for(ws.recv(), 10)
+            await ws.send(json.dumps({"t": "enter", "elementId": "ghost-%d" % i, "value": 1}))
+    for i in range(40):
+        async with websockets.connect(url) as ws:
+            await asyncio.wait_for(ws.recv(), 10)
+    print("done")
+asyncio.run(main(sys.argv[1]))
+)PY");
+    int code = 0;
+    bool missing = false;
+    const QByteArray out = runWebSocketScript(script, gateway->wsPort(), &code, &missing);
+    if (missing)
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    ASSERT_EQ(out.trimmed(), "done");
+    ASSERT_TRUE(waitFor([&]() {
+        QStringList channels;
+        onEngine([&]() { channels = engine->navigator().channels(); });
+        return channels.isEmpty();
+    }));
+    const auto linesWith = [&](const QString &text) {
+        const QStringList lines = box.logLines();
+        return int(std::count_if(lines.cbegin(), lines.cend(), [&text](const QString &line) { return line.contains(text); }));
+    };
+    EXPECT_EQ(linesWith(QStringLiteral("write HMI_A rejected: not a number")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("element=ghost-")), 1);
+    const QByteArray audit = httpRequest(port, "/api/audit?limit=1000").body();
+    EXPECT_EQ(audit.count(R"("action":"write_fail")"), 1) << audit.left(2000).constData();
+    EXPECT_EQ(audit.count(R"("action":"onClose")"), 0) << audit.left(2000).constData();
 }
 
 // A peer that is refused again and again gets one log line and a count, not a line
@@ -2497,6 +2565,26 @@ TEST_F(Gateway, TheOldestHandshakeOfAPeerGivesWayToANewcomer)
     EXPECT_EQ(stalled.back()->state(), QAbstractSocket::ConnectedState);
 }
 
+// A log file that cannot be rotated and is past the hard cap takes no more lines: the diagnosis says so.
+TEST_F(Gateway, TheDiagnosisTellsALogThatTakesNoMoreLines)
+{
+    start();
+    const auto logState = [this]() { return httpRequest(port, "/api/diag").json().value(QStringLiteral("log")).toObject(); };
+    EXPECT_TRUE(logState().value(QStringLiteral("written")).toBool());
+    QFile log(box.logPath());
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write(QByteArray(int(Hmi::kLogHardCapBytes), 'x'));
+    log.close();
+    const AppendOnlyFile appendOnly(box.logPath());
+    if (!appendOnly.applied())
+        QUORVANTIS_MISSING_PEER("the append-only attribute cannot be set here (root on a file system that has it)");
+    Hmi::logError(QStringLiteral("a line past the cap"));
+    const QJsonObject state = logState();
+    EXPECT_FALSE(state.value(QStringLiteral("written")).toBool());
+    EXPECT_TRUE(state.value(QStringLiteral("reason")).toString().contains(QStringLiteral("cannot be rotated")))
+        << QJsonDocument(state).toJson().constData();
+}
+
 // Each display and request holds a descriptor: the runtime takes the open file limit the system
 // allows it, started with a soft limit of 256 under a higher hard one.
 TEST(RuntimeProgram, TakesTheHardLimitOfOpenFiles)
@@ -2621,6 +2709,30 @@ TEST_F(Gateway, RefusedEntriesOfDistinctValuesAreOneSummary)
     EXPECT_TRUE(waitFor([&]() { return logged() == kEntries; })) << logged();
     EXPECT_LT(lines.size(), 20) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.last().contains(QStringLiteral("value=%1").arg(1000 + kEntries - 1))) << lines.last().toStdString();
+}
+
+// A display that takes a large greeting at a steady pace, longer than the idle time-out, is not idle
+// though the answer to a ping waits behind the greeting: it stays while it takes bytes.
+TEST_F(Gateway, ADisplayTakingALargeGreetingSlowlyIsNotIdle)
+{
+    start(QStringLiteral("{}"), wideLabels());
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_Name"), QString(2000, QLatin1Char('x'))); });
+    gateway->setIdleTimeoutMs(600);
+    SilentWsPeer reader;
+    ASSERT_TRUE(reader.open(gateway->wsPort()));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 taken = 0;
+    bool open = true;
+    while (open && clock.elapsed() < 2000) {
+        spinFor(50);
+        const qint64 n = reader.take(16 * 1024);
+        open = n >= 0;
+        taken += qMax<qint64>(0, n);
+    }
+    EXPECT_TRUE(open) << "cut after " << clock.elapsed() << " ms and " << taken << " bytes";
+    EXPECT_GT(taken, 200 * 1024);
+    EXPECT_FALSE(box.logged(QStringLiteral("nothing heard from it")));
 }
 
 // A WebSocket that is heard from not at all, not even by the answer every client gives to a

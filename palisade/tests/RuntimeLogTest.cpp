@@ -9,8 +9,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <foundation/files/tests/FileFaults.h>
+#include <MissingPeer.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -55,6 +59,60 @@ TEST(RuntimeLog, RotatesOnlyPastOneMebibyte)
     EXPECT_EQ(QFileInfo(log + QStringLiteral(".1")).size(), 1048577);
     EXPECT_TRUE(readText(log).endsWith("[error] past the limit\n"));
     EXPECT_LT(QFileInfo(log).size(), 200);
+}
+
+// What this process writes to standard output while the scope lasts, kept in a file.
+class StandardOutput
+{
+public:
+    explicit StandardOutput(const QString &file)
+        : m_file(file), m_saved((std::fflush(stdout), ::dup(STDOUT_FILENO)))
+    {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    }
+    ~StandardOutput() { restore(); }
+    StandardOutput(const StandardOutput &) = delete;
+    StandardOutput &operator=(const StandardOutput &) = delete;
+    QByteArray taken()
+    {
+        restore();
+        return readText(m_file);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QString m_file;
+    int m_saved;
+};
+
+// A log file that may grow but not be renamed (append-only, as a folder that lets the runtime append
+// but not rename leaves it) takes no more lines past the hard cap, and standard output says so once.
+TEST(RuntimeLog, AFileThatCannotBeRotatedStopsAtTheHardCap)
+{
+    LogSandbox box;
+    const QString log = box.logPath();
+    writeText(log, QByteArray(int(Hmi::kLogHardCapBytes) - 1000, 'x'));
+    const AppendOnlyFile appendOnly(log);
+    if (!appendOnly.applied())
+        QUORVANTIS_MISSING_PEER("the append-only attribute cannot be set here (root on a file system that has it)");
+    StandardOutput out(box.path(QStringLiteral("stdout.txt")));
+    for (int i = 0; i < 200; ++i)
+        Hmi::logError(QStringLiteral("line %1 %2").arg(i).arg(QString(100, QLatin1Char('z'))));
+    const QByteArray told = out.taken();
+    EXPECT_LT(QFileInfo(log).size(), Hmi::kLogHardCapBytes + 200);
+    EXPECT_EQ(told.count("cannot be rotated"), 1) << told.right(500).constData();
+    EXPECT_TRUE(told.contains("line 199 ")) << told.right(500).constData();
+    EXPECT_TRUE(Hmi::logHaltReason().contains(log)) << Hmi::logHaltReason().toStdString();
 }
 
 TEST(RuntimeLog, ConcurrentWritersLeaveWholeLines)

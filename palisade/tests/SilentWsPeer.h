@@ -1,7 +1,8 @@
 #pragma once
 
 // A WebSocket client on a plain socket with a receive buffer of a few kilobytes: it does the
-// handshake and then reads and sends nothing more, as a stalled or vanished display would.
+// handshake and then sends nothing more, as a stalled or vanished display would, and reads only
+// what a test takes.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -55,6 +56,17 @@ public:
                    return head.endsWith("\r\n\r\n");
                })
                && head.startsWith("HTTP/1.1 101");
+    }
+
+    // Takes at most `bytes` of what was sent, answering nothing (not even a ping); -1 once the
+    // connection was closed.
+    qint64 take(int bytes)
+    {
+        QByteArray chunk(bytes, Qt::Uninitialized);
+        const ssize_t n = ::recv(m_fd, chunk.data(), size_t(bytes), 0);
+        if (n > 0)
+            return n;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
     }
 
 private:

@@ -2621,8 +2621,9 @@ TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
     }
 }
 
-// A bold label is drawn bold on the page as in the window, and a text area keeps its line breaks, wraps a
-// long line at its width and draws its thin frame with round corners.
+// A bold label is drawn bold on the page as in the window, a centred or right-aligned label where its align
+// puts it, and a text area keeps its line breaks, wraps a long line at its width and draws its thin frame
+// with round corners.
 TEST_F(RuntimeWindow, TheWebPageDrawsBoldLabelsAndTextAreasAsTheWindowDoes)
 {
     QString why;
@@ -2630,6 +2631,9 @@ TEST_F(RuntimeWindow, TheWebPageDrawsBoldLabelsAndTextAreasAsTheWindowDoes)
         QUORVANTIS_MISSING_PEER(why.toStdString());
     const QVector<QPair<QString, QRect>> placed = {
         {R"("type":"Label","props":{"text":"Bold tank","bold":true,"fontSize":28})", {20, 20, 300, 60}},
+        {R"("type":"Label","props":{"text":"Centred","align":"center","fontSize":20})", {340, 20, 200, 40}},
+        {R"("type":"Label","props":{"text":"Right","align":"right","fontSize":20})", {560, 20, 200, 40}},
+        {R"("type":"Label","props":{"text":"A centred label of two lines","align":"center","fontSize":18})", {340, 300, 160, 60}},
         {R"("type":"TextArea","props":{"text":"First line\nSecond line\nThird","strokeWidth":1,"fontSize":18})", {20, 120, 300, 120}},
         {R"("type":"TextArea","props":{"text":"A long line that the text area wraps at its width","strokeWidth":2,)"
          R"("stroke":"#F59E0B","fontSize":18})", {400, 120, 200, 120}}};

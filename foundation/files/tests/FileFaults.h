@@ -5,8 +5,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -29,6 +33,41 @@ public:
 
 private:
     rlimit m_saved{};
+};
+
+// A file that may be appended to but not renamed, removed or cut for the scope's life, also by root:
+// its append-only attribute set. Setting it needs the right to (root) and a file system that has it;
+// applied() tells whether it could be done.
+class AppendOnlyFile
+{
+public:
+    explicit AppendOnlyFile(const QString &path) : m_path(QFile::encodeName(path)) { m_applied = setAppendOnly(true); }
+    ~AppendOnlyFile()
+    {
+        if (m_applied)
+            setAppendOnly(false);
+    }
+    AppendOnlyFile(const AppendOnlyFile &) = delete;
+    AppendOnlyFile &operator=(const AppendOnlyFile &) = delete;
+
+    bool applied() const { return m_applied; }
+
+private:
+    bool setAppendOnly(bool on)
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray m_path;
+    bool m_applied = false;
 };
 
 // A disk of the given size that really fills up: a tmpfs mounted on a

@@ -872,8 +872,8 @@
     Image: { justify: 'center', size: 14, colour: '#F5F5F5' }, Gif: { justify: 'center', size: 14, colour: '#F5F5F5' },
     TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB', keepsLines: true },
     Led: { justify: 'flex-end', padding: '0 6px 0 0', colour: '#22C55E', family: 'Consolas, Monaco, monospace' },
-    Label: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true },
-    EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true }
+    Label: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true, takesAlign: true },
+    EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true, takesAlign: true }
   };
   var buttonKinds = { Button: 1, NavButton: 1, BackButton: 1, ImageButton: 1, ToggleButton: 1 };
   var symbolKinds = { Image: 1, Gif: 1 };
@@ -1145,7 +1145,10 @@
     node.style.border = rim > 0 ? rim + 'px solid ' + colour(e.stroke, isInput ? '#404040' : '#111827') : '';
     // The text where the window's widget writes it, in its size and colour unless the element names them.
     var place = textPlaces[e.type] || (/Symbol$/.test(e.type || '') ? textPlaces.Image : {});
-    node.style.justifyContent = place.justify || '';
+    // A label's text stands where its align puts it, left unless it says centre or right.
+    var aligned = place.takesAlign && (e.align === 'center' || e.align === 'right') ? String(e.align) : '';
+    node.style.justifyContent = aligned === 'center' ? 'center' : aligned === 'right' ? 'flex-end' : place.justify || '';
+    node.style.textAlign = aligned;
     node.style.alignItems = place.align || '';
     node.style.padding = place.padding || '';
     node.style.fontFamily = place.family || '';
