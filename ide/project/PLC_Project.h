@@ -100,7 +100,7 @@ public:
     ShadowManager *shadowManager() const { return m_shadowManager; }
     ShadowManager *ensureShadowManager();
     Q_INVOKABLE QList<Framebase *> getInqrFrames() const;
-    // The frames that go into monitor mode while the PLC is online.
+    // The PLC's own frames that go into monitor mode while it is online.
     QList<Framebase *> monitoredFrames() const;
     Q_INVOKABLE QStringList getInqrNames() const;
     quint16 irqIdOfName(const QString &name) const;
@@ -419,6 +419,7 @@ private:
     qint64 m_lastRebuildNs = 0;
     std::function<qint64()> m_monitorClock;
     UnendedScanWatch m_scanWatch;
+    QList<QPointer<ProgramEditorFrame>> m_libraryBlocksInMonitor;  // while online
     PLCMonitorVariants m_request;
     QMutex m_requestMutex;
 };

@@ -25,6 +25,7 @@
 #include <QTimerEvent>
 
 #include <exception>
+#include <utility>
 
 namespace {
 constexpr int kControlDenied = 10;
@@ -266,14 +267,9 @@ QList<Framebase *> PLC_Project::monitoredFrames() const
         if (frame && !list.contains(frame))
             list.append(frame);
     };
-    // Every block that can hold a breakpoint, with its Step and Go on: the
-    // PLC's own and the library blocks its last build called.
+    // Every block that can hold a breakpoint, with its Step and Go on.
     for (ProgramEditorFrame *block : programBlockFrames())
         add(block);
-    for (const std::vector<QString> *names : {&fbBlockNames, &fcBlockNames}) {
-        for (const QString &path : *names)
-            add(dynamic_cast<ProgramEditorFrame *>(project ? project->findProgramBlock(path) : nullptr));
-    }
     for (Framebase *frame : getInqrFrames())
         add(frame);
     return list;
@@ -294,6 +290,17 @@ void PLC_Project::openconnect()
     setTreeOnline(true);
     for (Framebase *frame : monitoredFrames())
         frame->setMonitor(true);
+    // The library blocks the last build called hold breakpoints too.
+    m_libraryBlocksInMonitor.clear();
+    for (const std::vector<QString> *names : {&fbBlockNames, &fcBlockNames}) {
+        for (const QString &path : *names) {
+            auto *block = dynamic_cast<ProgramEditorFrame *>(project ? project->findProgramBlock(path) : nullptr);
+            if (block && block->plcProject() != this) {
+                block->setMonitor(true);
+                m_libraryBlocksInMonitor.append(block);
+            }
+        }
+    }
     if (m_debugger)
         m_debugger->setDebugging(true);
     refreshStatusLine(this);
@@ -402,6 +409,11 @@ void PLC_Project::closeconnect()
     if (wasOnline) {
         for (Framebase *frame : monitoredFrames())
             frame->setMonitor(false);
+        // Not looked up again: a closing project may have released its libraries already.
+        for (const QPointer<ProgramEditorFrame> &block : std::exchange(m_libraryBlocksInMonitor, {})) {
+            if (block)
+                block->setMonitor(false);
+        }
     }
     setTreeOnline(false);
     activeLink = nullptr;

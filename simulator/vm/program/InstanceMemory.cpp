@@ -27,7 +27,7 @@ PlcInstanceContext *context()
 // The instance heap hands out blocks of the variable area; its bookkeeping
 // (free lists, block heads) stays in host memory, where no program write
 // through a pointer reaches it. A region block still leaves the room of its
-// head in front of it, so that the blocks lie where they always did.
+// head in front of it, as the layout of the variable area has it.
 constexpr quint64 kBlockHeadBytes = 32;
 
 struct RegionBlock {
