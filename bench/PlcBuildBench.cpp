@@ -22,6 +22,7 @@
 #include <st/forms/StEditor.h>
 #include <variables/FBVarEditForm.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -137,6 +138,130 @@ void BM_BuildOfALadderProjectWithStBlocks(benchmark::State &state)
 }
 
 BENCHMARK(BM_BuildOfALadderProjectWithStBlocks)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// How the roads grow with the size of a program, each at three sizes so that
+// the fitted order (and the ratios of the times at 5,000 and 10,000 or 50,000
+// to the time at 1,000) shows whether a road is linear: the build of a block
+// declaring that many variables, the import of an IL listing of that many
+// rungs into Main with the build, and the removal of a PLC whose Main holds
+// that many rungs.
+// Main becomes an IL listing of that many two-line rungs.
+void importRungs(PLC_Project *plc, int rungs)
+{
+    QStringList lines;
+    for (int i = 0; i < rungs; ++i)
+        lines << QStringLiteral("LD M%1").arg(i % 4000) << QStringLiteral("OUT M%1").arg(4000 + i % 4000);
+    plc->import(lines);
+}
+
+// A function block declaring that many INT variables besides its pins a and b,
+// each given a value once, called from Main's first network.
+bool declareVariables(PLC_Project *plc, int count)
+{
+    ProgramEditorFrame *frame = plc->getFBs()->newBlock(QStringLiteral("Wide"), QString(), 1, QString());
+    auto *editor = frame ? dynamic_cast<StEditor *>(frame->editor()) : nullptr;
+    auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+    if (!editor || !ladder)
+        return false;
+    QString declarations = QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR\nVAR\n");
+    QString body;
+    for (int i = 0; i < count; ++i) {
+        declarations += QStringLiteral("    v%1 : INT;\n").arg(i);
+        body += QStringLiteral("v%1 := a + %2;\n").arg(i).arg(i % 100);
+    }
+    declarations += QStringLiteral("END_VAR");
+    body += QStringLiteral("b := v%1;").arg(count - 1);
+    editor->varEditForm()->setDeclarationText(declarations);
+    (void)editor->varEditForm()->textForm()->parseDeclarations(true);
+    editor->editForm()->setTextSilently(body);
+    return callBlock(ladder->networkList().first(), frame, 0);
+}
+
+// The build of a block of that many variables; the build may refuse it (a
+// block's variables have a limit), and the figure is then how soon it says
+// so: "built" is 1 when the build made code.
+void BM_BuildOfABlockOfVariables(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    bool built = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<BuiltProject>();
+        QStringList messages;
+        BuildMessageCapture capture(&messages, nullptr);
+        if (!declareVariables(setup->plc, count)) {
+            state.SkipWithError("the block could not be written");
+            break;
+        }
+        state.ResumeTiming();
+        built = setup->plc->convert().isEmpty() && !setup->plc->codeWords.isEmpty();
+        state.PauseTiming();
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.counters["built"] = built ? 1 : 0;
+    state.SetComplexityN(count);
+}
+
+// An IL listing of that many rungs imported into Main, and the build of the PLC.
+void BM_ImportAndBuildOfRungs(benchmark::State &state)
+{
+    const int rungs = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<BuiltProject>();
+        QStringList messages;
+        BuildMessageCapture capture(&messages, nullptr);
+        state.ResumeTiming();
+        importRungs(setup->plc, rungs);
+        const QString failure = setup->plc->convert();
+        state.PauseTiming();
+        if (!failure.isEmpty() || setup->plc->codeWords.isEmpty()) {
+            state.SkipWithError((failure + QLatin1Char('\n') + messages.join('\n')).toUtf8().constData());
+            break;
+        }
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(rungs);
+}
+
+// The removal from the project of a PLC whose Main holds that many rungs.
+void BM_RemovalOfAPlcWithRungs(benchmark::State &state)
+{
+    const int rungs = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<BuiltProject>();
+        importRungs(setup->plc, rungs);
+        auto *ladder = dynamic_cast<ldeditsForm *>(setup->plc->mainFrame()->editor());
+        if (!ladder || ladder->networkList().size() < rungs) {
+            state.SkipWithError("the rungs were not imported");
+            break;
+        }
+        // The import is shown, in Main's tab, before the user removes the PLC, which closes the tab.
+        ProgramEditorFrame *main = setup->plc->mainFrame();
+        main->resize(1000, 700);
+        main->show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        main->hide();
+        setup->project->removePlc(setup->plc);
+        state.PauseTiming();
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(rungs);
+}
+
+BENCHMARK(BM_BuildOfABlockOfVariables)
+    ->Arg(1000)->Arg(5000)->Arg(50000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAndBuildOfRungs)
+    ->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemovalOfAPlcWithRungs)
+    ->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <project/ProjectMag.h>
 
 #include <QDomDocument>
+#include <QSet>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -130,13 +131,17 @@ void LadderProgram::insertNetwork(LadderNetwork *network, int index)
 {
     if (!network || m_networks.contains(network))
         return;
-    if (index >= 0 && index < m_networks.size())
-        m_networks.insert(index, network);
-    else
-        m_networks.append(network);
-    network->scene()->undoStack = undoStack();
-    emit networkInserted(network, m_networks.indexOf(network));
+    placeNetwork(network, index);
     relabel();
+}
+
+void LadderProgram::placeNetwork(LadderNetwork *network, int index)
+{
+    if (index < 0 || index >= m_networks.size())
+        index = m_networks.size();
+    m_networks.insert(index, network);
+    network->scene()->undoStack = undoStack();
+    emit networkInserted(network, index);
 }
 
 void LadderProgram::removeNetwork(LadderNetwork *network)
@@ -163,8 +168,15 @@ void LadderProgram::setNetworks(const QList<LadderNetwork *> &list)
 {
     emit networksAboutToReset();
     m_networks.clear();
-    for (LadderNetwork *n : list)
-        insertNetwork(n, -1);
+    // Labelled once for the whole list: a listing of thousands of rungs comes this way.
+    QSet<const LadderNetwork *> placed;
+    for (LadderNetwork *n : list) {
+        if (n && !placed.contains(n)) {
+            placed.insert(n);
+            placeNetwork(n, -1);
+        }
+    }
+    relabel();
     emit networksReset();
 }
 
@@ -309,7 +321,8 @@ bool LadderProgram::load(const QDomElement &root, QString *error)
             loaded << createNetwork();
     }
     for (LadderNetwork *n : loaded)
-        insertNetwork(n, -1);
+        placeNetwork(n, -1);
+    relabel();
     undoStack()->clear();
     markSaved();
     return true;

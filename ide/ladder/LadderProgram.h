@@ -161,6 +161,8 @@ signals:
 
 private:
     void relabel();
+    // Puts the network at the index (the end when out of range) without labelling the list again.
+    void placeNetwork(LadderNetwork *network, int index);
     void updateModified();
 
     ProjectMag *m_projectMag;

@@ -394,6 +394,11 @@ void ldeditsForm::onNetworkInserted(LadderNetwork *network, int index)
         view->setZoom(zoomPercentages().value(m_zoomBox->currentIndex(), 100) / 100.0);
     view->setBreakpointChecked(false);
     m_relabel = {breakpointsByNetwork(view), m_quietInserts ? nullptr : view, true};
+    // Each new view posts its layout and geometry events, and Qt compares every
+    // post with all those still waiting: thousands of networks set at once (an
+    // imported listing) would take time with the square of their number.
+    if (m_resetting && m_networks.size() % 256 == 0)
+        QCoreApplication::sendPostedEvents();
 }
 
 void ldeditsForm::onNetworkRemoved(LadderNetwork *network)
@@ -433,6 +438,7 @@ void ldeditsForm::onNetworksRelabelled()
 
 void ldeditsForm::onNetworksAboutToReset()
 {
+    m_resetting = true;
     m_current = nullptr;
     removeBreakpoints();
     for (LDEditbaseForm *n : m_networks) {
@@ -444,6 +450,7 @@ void ldeditsForm::onNetworksAboutToReset()
 
 void ldeditsForm::onNetworksReset()
 {
+    m_resetting = false;
     if (!m_networks.isEmpty())
         selectNetworkCell(m_networks.first(), 0, 0, true);
     m_scrollArea->verticalScrollBar()->setValue(0);

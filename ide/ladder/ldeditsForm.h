@@ -369,6 +369,7 @@ private:
     QList<LDEditbaseForm *> m_networks;
     // Inserted networks leave the current network and the layout as they are.
     bool m_quietInserts = false;
+    bool m_resetting = false; // between networksAboutToReset and networksReset
     Relabel m_relabel;
     QToolBar *m_editToolBar = nullptr;
     QToolBar *m_viewToolBar = nullptr;
