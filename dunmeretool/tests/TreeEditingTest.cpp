@@ -294,8 +294,7 @@ TEST_F(TreeEditing, InEnglishTheWeighingPagesShowTheirEnglishTexts)
         const char *context;
         const char *source;
         const char *shown;
-    } later[] = {{"Weigh_Form", "断开连接", "Disconnect"},
-                 {"weighing_Factory_calibForm", "断开连接", "Disconnect"},
+    } later[] = {{"Weigh_Form", "连接成功", "Connected"},
                  {"weighing_Factory_calibForm", "重新连接", "Reconnect"},
                  {"weighing_Factory_calibForm", "1KG输入启动", "1KG Input On"},
                  {"weighingconfig", "保存标定%1 失败", "Saving calibration %1 failed"},

@@ -2551,8 +2551,8 @@ Continue?</translation>
         <translation>Weighing</translation>
     </message>
     <message>
-        <source>断开连接</source>
-        <translation>Disconnect</translation>
+        <source>连接成功</source>
+        <translation>Connected</translation>
     </message>
     <message>
         <source>通道%1</source>
@@ -2578,8 +2578,8 @@ Continue?</translation>
         <translation>Connect</translation>
     </message>
     <message>
-        <source>断开连接</source>
-        <translation>Disconnect</translation>
+        <source>连接成功</source>
+        <translation>Connected</translation>
     </message>
     <message>
         <source>原始重量（KG）</source>

@@ -2461,8 +2461,8 @@
         <translation>称重配置</translation>
     </message>
     <message>
-        <source>断开连接</source>
-        <translation>断开连接</translation>
+        <source>连接成功</source>
+        <translation>连接成功</translation>
     </message>
     <message>
         <source>通道%1</source>
@@ -2629,8 +2629,8 @@
         <translation>连接</translation>
     </message>
     <message>
-        <source>断开连接</source>
-        <translation>断开连接</translation>
+        <source>连接成功</source>
+        <translation>连接成功</translation>
     </message>
     <message>
         <source>原始重量（KG）</source>

@@ -50,8 +50,6 @@ public:
 
     // Counts one tick; true when too many went by without a byte from the module.
     bool tickTimedOut() { return unanswered++ > kUnansweredTicks; }
-    // How a link ended: the toggle then offers to connect, or to connect again after a lost link.
-    enum class End { ByUser, Lost };
     void resetTicks() { unanswered = 0; }
     bool connected = false;
 

@@ -35,7 +35,7 @@ Weigh_Form::Weigh_Form(QWidget *parent)
         if (link->connected)
             return;
         link->connected = true;
-        pushButton_conset->setText(tr("断开连接"));
+        pushButton_conset->setText(tr("连接成功"));
     });
     connect(link, &WeighSerialLink::frameReceived, this, &Weigh_Form::com_messageReceive);
     QMetaObject::connectSlotsByName(this);
@@ -80,7 +80,7 @@ void Weigh_Form::on_pushButton_conset_clicked(bool checked)
     if (checked)
         connectModule();
     else
-        disconnectModule(WeighSerialLink::End::ByUser);
+        disconnectModule();
 }
 
 void Weigh_Form::setPanelsEnabled(bool enabled)
@@ -105,7 +105,7 @@ void Weigh_Form::connectModule()
     setPanelsEnabled(true);
 }
 
-void Weigh_Form::disconnectModule(WeighSerialLink::End end)
+void Weigh_Form::disconnectModule()
 {
     if (pollTimer != -1) {
         killTimer(pollTimer);
@@ -113,7 +113,7 @@ void Weigh_Form::disconnectModule(WeighSerialLink::End end)
     }
     setPanelsEnabled(false);
     link->close();
-    pushButton_conset->setText(end == WeighSerialLink::End::Lost ? tr("重新连接") : tr("连接"));
+    pushButton_conset->setText(tr("重新连接"));
     // The toggle must show what happened, or its next click would only undo a state already left.
     pushButton_conset->setChecked(false);
 }
@@ -127,7 +127,7 @@ void Weigh_Form::timerEvent(QTimerEvent *event)
     killTimer(pollTimer);
     pollTimer = -1;
     if (link->tickTimedOut()) {
-        disconnectModule(WeighSerialLink::End::Lost);
+        disconnectModule();
         return;
     }
     link->send(link->queueEmpty() ? liveDataRequest() : link->takeQueued());

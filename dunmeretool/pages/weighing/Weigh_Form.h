@@ -1,13 +1,12 @@
 #pragma once
 
-#include "WeighSerialLink.h"
-
 #include <dunmeretool/model/menubase.h>
 
 #include <QMap>
 
 class QPushButton;
 class QTabWidget;
+class WeighSerialLink;
 class weighingconfig;
 
 // The weighing module's configuration page ("WEIGT"): a tab per channel and
@@ -44,7 +43,7 @@ private slots:
 
 private:
     void connectModule();
-    void disconnectModule(WeighSerialLink::End end);
+    void disconnectModule();
     void setPanelsEnabled(bool enabled);
     QByteArray liveDataRequest() const;
 

@@ -83,7 +83,7 @@ weighing_Factory_calibForm::weighing_Factory_calibForm(QWidget *parent)
         if (link->connected)
             return;
         link->connected = true;
-        pushButton->setText(tr("断开连接"));
+        pushButton->setText(tr("连接成功"));
     });
     connect(link, &WeighSerialLink::frameReceived, this, &weighing_Factory_calibForm::com_messageReceive);
     QMetaObject::connectSlotsByName(this);
@@ -204,7 +204,7 @@ void weighing_Factory_calibForm::on_pushButton_clicked(bool checked)
     if (checked)
         connectModule();
     else
-        disconnectModule(WeighSerialLink::End::ByUser);
+        disconnectModule();
 }
 
 void weighing_Factory_calibForm::connectModule()
@@ -218,7 +218,7 @@ void weighing_Factory_calibForm::connectModule()
     setStepsUsable(true);
 }
 
-void weighing_Factory_calibForm::disconnectModule(WeighSerialLink::End end)
+void weighing_Factory_calibForm::disconnectModule()
 {
     if (pollTimer != -1) {
         killTimer(pollTimer);
@@ -227,13 +227,13 @@ void weighing_Factory_calibForm::disconnectModule(WeighSerialLink::End end)
     // Closing drops the queued steps: a calibration command must never reach a later connection.
     link->close();
     setStepsUsable(false);
-    pushButton->setText(end == WeighSerialLink::End::Lost ? tr("重新连接") : tr("连接"));
+    pushButton->setText(tr("重新连接"));
     pushButton->setChecked(false);
 }
 
 void weighing_Factory_calibForm::deactivatePage()
 {
-    disconnectModule(WeighSerialLink::End::ByUser);
+    disconnectModule();
     pushButton->setText(tr("打开"));
     pushButton->setChecked(false);
 }
@@ -251,7 +251,7 @@ void weighing_Factory_calibForm::timerEvent(QTimerEvent *event)
         return;
     }
     if (link->tickTimedOut()) {
-        disconnectModule(WeighSerialLink::End::Lost);
+        disconnectModule();
         return;
     }
     if (link->queueEmpty())

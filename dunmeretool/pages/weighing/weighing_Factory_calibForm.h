@@ -1,11 +1,10 @@
 #pragma once
 
-#include "WeighSerialLink.h"
-
 #include <dunmeretool/model/menubase.h>
 
 class QLineEdit;
 class QPushButton;
+class WeighSerialLink;
 
 // The factory calibration of a weighing module's two channels ("Factory_WEIGT"):
 // the raw weights every 100 ms and, per channel, four input steps, a finish and a reset.
@@ -63,7 +62,7 @@ private:
     void setStepsUsable(bool connected);
     void showRawWeights(const QByteArray &data);
     void connectModule();
-    void disconnectModule(WeighSerialLink::End end);
+    void disconnectModule();
 
     WeighSerialLink *link;
     int pollTimer = -1;
