@@ -70,7 +70,7 @@ def main(port, rate, cycles, receive_buffer):
         # What it may take now: a tenth of a second's worth at most, however long it found nothing,
         # so that it never reads faster than its rate to catch up.
         now = time.monotonic()
-        allowance = min(allowance + rate * (now - before), rate / 10)
+        allowance = min(allowance + rate * (now - before), rate / 10) if greeted else 1 << 20
         before = now
         while allowance >= 1:
             try:

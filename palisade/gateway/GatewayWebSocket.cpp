@@ -314,6 +314,7 @@ void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
     it->behindSinceMs = -1;
     if (it->missed) {
         it->missed = false;
+        it->catchingUp = true;
         markChannelDirty(socketChannels.value(socket));
     }
 }
@@ -635,7 +636,14 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     // Before the patch: the page asks for the drawings it names.
     m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;
-    deliver(socket, m_patches.message(channel, snapshot, full), unread);
+    const auto link = m_wsLinks.find(socket);
+    const bool bounded = link != m_wsLinks.end() && (link->catchingUp || m_patches.owes(channel));
+    deliver(socket, m_patches.message(channel, snapshot, full, bounded ? kHeldPatchBytes : 0), unread);
+    if (link != m_wsLinks.end())
+        link->catchingUp = false;
+    // The rest of what it missed follows once this part has gone.
+    if (m_patches.owes(channel))
+        markChannelDirty(channel);
     // The snapshots of a batch arrive together: without this no client gets a byte before the last is served.
     socket->flush();
     QJsonObject session = snapshot.sessionInfo;

@@ -108,6 +108,9 @@ public:
     static constexpr qint64 kMaxBacklogBytes = 8 * 1024 * 1024;
     // What the kernel queues for one WebSocket: a slow reader's newest state waits behind no more.
     static constexpr int kWsSendBufferBytes = 64 * 1024;
+    // A client whose patches were held back is sent about this much of what changed at a time, the
+    // latest first, rather than all of a screen whose every element changed.
+    static constexpr int kHeldPatchBytes = 64 * 1024;
     // Inputs a connection may send before the runtime told its screen; the next are refused.
     static constexpr int kMaxEarlyMessages = 32;
     // Tag changes are coalesced for up to this long into one snapshot request.
@@ -244,8 +247,10 @@ private:
         qint64 pingedMs = 0;
         // While its patches are held back: when it last took bytes; -1 otherwise.
         qint64 behindSinceMs = -1;
-        // A view was held back from it since it last caught up.
+        // A view was held back from it since it last caught up; it caught up after one was, and its
+        // patches are bounded until what it missed has all gone to it.
         bool missed = false;
+        bool catchingUp = false;
         // The bytes it took since it connected.
         qint64 takenBytes = 0;
         // Its last view: its size, and the count of bytes taken at which it has all gone.

@@ -2,6 +2,9 @@
 
 #include <foundation/json/JsonText.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <numeric>
 
 namespace Hmi {
@@ -31,7 +34,7 @@ bool sameText(const ElementText &a, const ElementText &b)
 
 } // namespace
 
-QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapshot, bool full)
+QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapshot, bool full, int budgetBytes)
 {
     // Snapshots of one batch share a view number; a number of 0 is shared with none.
     if (!m_encodedOnce || snapshot.viewId == 0 || snapshot.viewId != m_viewId)
@@ -42,7 +45,11 @@ QString PatchBuilder::message(const QString &channel, const ViewSnapshot &snapsh
         full = true;
     }
     full = full || sent->screenIds != m_screen.ids || sent->popupIds != m_popup.ids || sent->screenId != m_screenId;
-    const QString text = full ? fullText() : deltaText(*sent);
+    if (full)
+        sent->owed.clear();
+    const QString text = full                                            ? fullText()
+                         : budgetBytes > 0 || !sent->owed.isEmpty() ? boundedText(*sent, budgetBytes)
+                                                                         : deltaText(*sent);
     sent->encoded = m_encoded;
     sent->screenId = m_screenId;
     sent->screenIds = m_screen.ids;
@@ -125,26 +132,72 @@ QString PatchBuilder::fullText()
     return m_fullText;
 }
 
+QVector<int> PatchBuilder::changedSince(quint64 encoded) const
+{
+    if (encoded + 1 == m_encoded)
+        return m_changedNow;
+    QVector<int> changed;
+    for (int i = 0; i < m_changedAt.size(); ++i) {
+        if (m_changedAt.at(i) > encoded)
+            changed.append(i);
+    }
+    return changed;
+}
+
 QString PatchBuilder::deltaText(const Sent &sent)
 {
     const auto known = m_deltas.constFind(sent.encoded);
     if (known != m_deltas.constEnd())
         return *known;
-    QVector<int> changed;
-    if (sent.encoded + 1 == m_encoded) {
-        changed = m_changedNow;
-    } else {
-        for (int i = 0; i < m_changedAt.size(); ++i) {
-            if (m_changedAt.at(i) > sent.encoded)
-                changed.append(i);
-        }
-    }
-    const QString text = wrap(changed, true);
+    const QString text = wrap(changedSince(sent.encoded), true);
     m_deltas.insert(sent.encoded, text);
     return text;
 }
 
-QString PatchBuilder::wrap(const QVector<int> &elements, bool delta) const
+QString PatchBuilder::boundedText(Sent &sent, int budgetBytes)
+{
+    // What was left out before takes up to half the budget, so that no change waits for ever behind
+    // newer ones; the latest changes fill the rest.
+    const QVector<int> owed = sent.owed;
+    QVector<int> latest = changedSince(sent.encoded);
+    std::stable_sort(latest.begin(), latest.end(), [this](int a, int b) { return m_changedAt.at(a) > m_changedAt.at(b); });
+    const int screenCount = m_screen.elements.size();
+    const auto sizeAt = [&](int i) {
+        return (i < screenCount ? m_screen.elements.at(i) : m_popup.elements.at(i - screenCount)).json.size();
+    };
+    QSet<int> taken;
+    sent.owed.clear();
+    qint64 size = 0;
+    const auto take = [&](const QVector<int> &positions, qint64 bound) {
+        for (int i : positions) {
+            if (taken.contains(i))
+                continue;
+            if (budgetBytes > 0 && !taken.isEmpty() && size + sizeAt(i) > bound) {
+                sent.owed.append(i);
+                continue;
+            }
+            size += sizeAt(i);
+            taken.insert(i);
+        }
+    };
+    take(owed, budgetBytes / 2);
+    take(latest, budgetBytes);
+    // An element left out twice is owed once.
+    QVector<int> unique;
+    QSet<int> seen;
+    for (int i : qAsConst(sent.owed)) {
+        if (!taken.contains(i) && !seen.contains(i)) {
+            seen.insert(i);
+            unique.append(i);
+        }
+    }
+    sent.owed = unique;
+    QVector<int> elements(taken.cbegin(), taken.cend());
+    std::sort(elements.begin(), elements.end());
+    return wrap(elements, true, !sent.owed.isEmpty());
+}
+
+QString PatchBuilder::wrap(const QVector<int> &elements, bool delta, bool held) const
 {
     const int screenCount = m_screen.elements.size();
     const auto textAt = [&](int i) -> const ElementText & {
@@ -163,7 +216,8 @@ QString PatchBuilder::wrap(const QVector<int> &elements, bool delta) const
         appendElementText(out, textAt(i), i < screenCount ? "page" : "popup");
     }
     // The screen's own size, which the page fits into its display as the window does, and its colour.
-    out += "],\"screenBackground\":";
+    // Keys in the order of the JSON writer's, which sorts them.
+    out += held ? "],\"held\":true,\"screenBackground\":" : "],\"screenBackground\":";
     appendJsonString(out, m_screenBackground);
     out += ",\"screenHeight\":" + QByteArray::number(m_screenHeight) + ",\"screenId\":";
     appendJsonString(out, m_screenId);

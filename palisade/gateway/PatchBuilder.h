@@ -13,12 +13,17 @@ namespace Hmi {
 // the engine keeps beside its element views. A channel gets all its elements
 // when it is new, is resynchronised or its layers changed; otherwise only the
 // elements whose form changed since its last patch, marked "delta". Each
-// message is composed once per view for every channel it suits.
+// message is composed once per view for every channel it suits. A channel
+// given a budget gets what changed up to about that many bytes, the latest
+// changes first, marked "held": the rest is owed to its next patches.
 class PatchBuilder
 {
 public:
-    QString message(const QString &channel, const ViewSnapshot &snapshot, bool full);
+    // budgetBytes: 0 for no bound; a full patch is never bounded.
+    QString message(const QString &channel, const ViewSnapshot &snapshot, bool full, int budgetBytes = 0);
     void forget(const QString &channel) { m_sent.remove(channel); }
+    // Whether elements that changed are still owed to the channel.
+    bool owes(const QString &channel) const { return !m_sent.value(channel).owed.isEmpty(); }
 
 private:
     // What a channel was last sent: the encode it came from, and the view's layers.
@@ -28,6 +33,8 @@ private:
         QString screenId;
         QStringList screenIds;
         QStringList popupIds;
+        // Positions that changed and were left out of a bounded patch.
+        QVector<int> owed;
     };
     // The engine's list and revision a layer's forms were last taken from.
     struct Source
@@ -43,8 +50,12 @@ private:
     void changedAt(int position);
     QString fullText();
     QString deltaText(const Sent &sent);
+    QVector<int> changedSince(quint64 encoded) const;
+    // The changes since the channel's last patch and what it is owed, the latest first, up to the
+    // budget; what is left out becomes owed.
+    QString boundedText(Sent &sent, int budgetBytes);
     // The message of the elements at these positions of the view encoded last.
-    QString wrap(const QVector<int> &elements, bool delta) const;
+    QString wrap(const QVector<int> &elements, bool delta, bool held = false) const;
 
     // Encodes so far; the view encoded last.
     quint64 m_encoded = 0;

@@ -2711,6 +2711,66 @@ TEST_F(Gateway, RefusedEntriesOfDistinctValuesAreOneSummary)
     EXPECT_TRUE(lines.last().contains(QStringLiteral("value=%1").arg(1000 + kEntries - 1))) << lines.last().toStdString();
 }
 
+// A display that reads slowly while every label of its screen changes is held back; once it has taken
+// what it was sent, it gets the latest changes a bounded part at a time, marked held, rather than the
+// whole screen again, and the last part, not marked, leaves it showing the newest state everywhere.
+TEST_F(Gateway, AHeldDisplayIsSentABoundedPartOfWhatChanged)
+{
+    start(QStringLiteral("{}"), wideLabels());
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, socket, sys, websockets
+async def main(port):
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+    s.connect(("127.0.0.1", port))
+    shown, patches = {}, []
+    async with websockets.connect("ws://127.0.0.1:%d/" % port, sock=s, max_queue=1, read_limit=8192,
+                                  max_size=None) as ws:
+        print("open", flush=True)
+        while True:
+            try:
+                m = json.loads(await asyncio.wait_for(ws.recv(), 8))
+            except asyncio.TimeoutError:
+                break
+            if m.get("t") != "patch":
+                continue
+            patches.append({"size": len(json.dumps(m)), "held": m.get("held", False), "delta": m.get("delta", False)})
+            for e in m["elements"]:
+                shown[e["id"]] = e.get("text")
+            await asyncio.sleep(0.2)
+    last = [shown.get("l%d" % i) for i in range(400)]
+    print(json.dumps({"patches": patches, "l0": last[0], "same": len(set(last)) == 1}), flush=True)
+asyncio.run(main(int(sys.argv[1])))
+)PY");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(gateway->wsPort())});
+    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }));
+    const QByteArray first = python.readLine().trimmed();
+    if (first != "open" && !runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    ASSERT_EQ(first, "open") << python.readAllStandardError().toStdString();
+    constexpr int kChanges = 20;
+    for (int i = 1; i <= kChanges; ++i) {
+        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), QString(2000, QLatin1Char('x')) + QString::number(i)); });
+        spinFor(50);
+    }
+    ASSERT_TRUE(waitFor([&]() { return python.state() == QProcess::NotRunning; }, 120000));
+    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonArray patches = result.value(QStringLiteral("patches")).toArray();
+    int held = 0;
+    for (const QJsonValue &patch : patches) {
+        if (!patch.toObject().value(QStringLiteral("held")).toBool())
+            continue;
+        ++held;
+        EXPECT_LT(patch.toObject().value(QStringLiteral("size")).toInt(), 3 * NetGateway::kHeldPatchBytes);
+    }
+    EXPECT_GT(held, 0) << QJsonDocument(patches).toJson().constData();
+    ASSERT_FALSE(patches.isEmpty());
+    EXPECT_FALSE(patches.last().toObject().value(QStringLiteral("held")).toBool());
+    EXPECT_TRUE(result.value(QStringLiteral("same")).toBool());
+    EXPECT_EQ(result.value(QStringLiteral("l0")).toString(), QString(2000, QLatin1Char('x')) + QString::number(kChanges));
+}
+
 // A display that takes a large greeting at a steady pace, longer than the idle time-out, is not idle
 // though the answer to a ping waits behind the greeting: it stays while it takes bytes.
 TEST_F(Gateway, ADisplayTakingALargeGreetingSlowlyIsNotIdle)

@@ -4,6 +4,7 @@
   'use strict';
   var screenBox = document.getElementById('screen');
   var statusLine = document.getElementById('status');
+  var statusText = '';
   var toastBox = document.getElementById('toast');
   var socket = null;
   var toastTimer = 0;
@@ -1211,7 +1212,8 @@
       popupId = m.popupId || '';
       currentScreen = m.screenId || '';
       drawingsKey = m.drawings || '';
-      statusLine.textContent = m.session + ' · ' + m.writePolicy;
+      statusText = m.session + ' · ' + m.writePolicy;
+      statusLine.textContent = statusText;
     } else if (m.t === 'popup') {
       popupId = m.popupId || '';
     } else if (m.t === 'patch') {
@@ -1221,6 +1223,10 @@
       if (resized) fitScreen();
       screenBox.style.background = textOf(m.screenBackground, '') || '#1E1E1E';
       render(m.elements || [], m.delta === true);
+      // A patch marked held brings part of what changed: the page says that its state is held back
+      // until one brings the rest.
+      statusLine.dataset.held = m.held === true ? 'true' : '';
+      statusLine.textContent = statusText + (m.held === true ? ' · state held back' : '');
       // A new size moves every element shown, not only those the patch carries.
       if (resized && m.delta === true) render(Object.keys(shown).map(function (id) { return shown[id]; }), true);
     } else if (m.t === 'toast') {
