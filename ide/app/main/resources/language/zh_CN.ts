@@ -5776,6 +5776,22 @@ Current: %2</source>
 <context>
     <name>PLC_Project</name>
     <message>
+        <source>The program takes %1 code words; the PLC&apos;s code buffer holds %2.</source>
+        <translation>程序占用 %1 个代码字；PLC 的代码缓冲区只能容纳 %2 个。</translation>
+    </message>
+    <message>
+        <source>The blocks&apos; data takes %1 bytes; the PLC&apos;s variable area holds %2.</source>
+        <translation>各块的数据占用 %1 字节；PLC 的变量区只能容纳 %2 字节。</translation>
+    </message>
+    <message>
+        <source>Run, scan not ended for %1 ms</source>
+        <translation>运行，扫描已 %1 ms 未结束</translation>
+    </message>
+    <message>
+        <source>%1ms, scan not ended</source>
+        <translation>%1ms，扫描未结束</translation>
+    </message>
+    <message>
         <source>The PLC is running. Stop the PLC and continue?</source>
         <translation>PLC 正在运行。停止 PLC 并继续吗？</translation>
     </message>
