@@ -2586,7 +2586,8 @@ TEST_F(Gateway, TheDiagnosisTellsALogThatTakesNoMoreLines)
 }
 
 // Each display and request holds a descriptor: the runtime takes the open file limit the system
-// allows it, started with a soft limit of 256 under a higher hard one.
+// allows it, started with a soft limit of 256 under a higher hard one. Its local window (off
+// screen) keeps it running while its limits are read.
 TEST(RuntimeProgram, TakesTheHardLimitOfOpenFiles)
 {
     rlimit own{};
@@ -2607,7 +2608,7 @@ TEST(RuntimeProgram, TakesTheHardLimitOfOpenFiles)
     program.setProcessEnvironment(env);
     program.start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"), QStringLiteral("ulimit -Sn 256 && exec \"$0\" \"$@\""), QStringLiteral(PALISADE_PROGRAM),
-                   QStringLiteral("--no-local"), QStringLiteral("--no-net"), QStringLiteral("--pack"), slot,
+                   QStringLiteral("--no-net"), QStringLiteral("--pack"), slot,
                    QStringLiteral("--transfer-port"), QString::number(freePort())});
     ASSERT_TRUE(program.waitForStarted(10000));
     // Once the shell that lowered the limit has become the runtime.
