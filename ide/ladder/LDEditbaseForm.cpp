@@ -21,6 +21,7 @@
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDrag>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +36,23 @@ namespace {
 
 const char *const kCloneFormat = "LDEIDT_CLONE";
 
+// A header's icons are read from their files once: a listing of thousands of
+// networks makes as many headers. They go with the application.
+QIcon headerIcon(const char *unchecked, const char *checked)
+{
+    static QHash<QByteArray, QIcon> icons;
+    static const bool cleared = (qAddPostRoutine([] { icons.clear(); }), true);
+    (void)cleared;
+    const QByteArray key = QByteArray(unchecked) + '|' + QByteArray(checked ? checked : "");
+    auto found = icons.constFind(key);
+    if (found != icons.constEnd())
+        return *found;
+    QIcon icon{QString::fromLatin1(unchecked)};
+    if (checked)
+        icon.addFile(QLatin1String(checked), QSize(), QIcon::Normal, QIcon::On);
+    return *icons.insert(key, icon);
+}
+
 QPushButton *headerButton(QWidget *parent, const char *name, const char *unchecked, const char *checked,
                           const char *tip, bool checkable)
 {
@@ -42,10 +60,7 @@ QPushButton *headerButton(QWidget *parent, const char *name, const char *uncheck
     button->setObjectName(QLatin1String(name));
     button->setMaximumSize(27, 27);
     button->setFlat(true);
-    QIcon icon{QString::fromLatin1(unchecked)};
-    if (checked)
-        icon.addFile(QLatin1String(checked), QSize(), QIcon::Normal, QIcon::On);
-    button->setIcon(icon);
+    button->setIcon(headerIcon(unchecked, checked));
     button->setCheckable(checkable);
     button->setToolTip(LDEditbaseForm::tr(tip));
     return button;
