@@ -1,10 +1,12 @@
 // Ctrl+S the way a user saves, for projects of 50 and 500 Structured Text
 // blocks: the project opened from its folder in the real main window with the
 // IDE's editors, one block's text changed in its editor, and Ctrl+S on the
-// window. Measured: Ctrl+S until the save is back, and the longest pause of a
-// 5 ms timer of the window from Ctrl+S until then (the window paints only
-// between such ticks). Rounds alternate the sizes.
-// Target: no pause over 100 ms at 50 and at 500 blocks.
+// window. Measured: Ctrl+S until its save (written and synced on a worker) has
+// told its outcome, and the longest pause of a 5 ms timer of the window from
+// Ctrl+S until then (the window paints only between such ticks); on a quiet
+// disk and beside a writer that writes and syncs a file of the same disk all
+// along. Rounds alternate the sizes.
+// Target: no pause over 100 ms at 50 and at 500 blocks, quiet and beside the writer.
 
 #include "BenchStats.h"
 #include "CounterBlocks.h"
@@ -17,13 +19,19 @@
 #include <project/SubsManager.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
+#include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +68,45 @@ struct SaveRoad
     std::map<int, QString> folders;
 };
 
+// Writes 1 MiB blocks into a file of folder and syncs each, until it goes.
+class SyncingWriter
+{
+public:
+    explicit SyncingWriter(const QString &folder)
+        : m_path(QFile::encodeName(folder + QStringLiteral("/busy-writer")))
+        , m_thread([this] { run(); })
+    {
+    }
+    ~SyncingWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::unlink(m_path.constData());
+    }
+
+private:
+    void run()
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return;
+        const QByteArray chunk(1 << 20, 'w');
+        for (int round = 0; !m_stop; ++round) {
+            // The file stays at 64 MiB at most.
+            if (round % 64 == 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0))
+                break;
+            if (::write(fd, chunk.constData(), size_t(chunk.size())) < 0)
+                break;
+            (void)::fdatasync(fd);
+        }
+        ::close(fd);
+    }
+
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 struct SaveTimes
 {
     double saveMs = -1;
@@ -76,6 +123,9 @@ SaveTimes saveOnce(MainWindow &window, int round)
         return times;
     block->setProgramLines(counterBlockText(1, 60 + round).split(QLatin1Char('\n')));
     QApplication::setActiveWindow(&window);
+    // The editors' own follow-up of the edit (checks of the changed block over the project's blocks) is
+    // not the save's: it runs before Ctrl+S.
+    QTest::qWait(1500);
     QTimer ticker;
     qint64 lastTick = 0;
     ticker.setInterval(5);
@@ -88,6 +138,8 @@ SaveTimes saveOnce(MainWindow &window, int round)
     const qint64 start = nowNs();
     lastTick = start;
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    while (window.project()->backgroundSaveRunning())
+        QTest::qWait(1);
     times.saveMs = double(nowNs() - start) / 1e6;
     times.longestPauseMs = std::max(times.longestPauseMs, double(nowNs() - lastTick) / 1e6);
     ticker.stop();
@@ -97,11 +149,16 @@ SaveTimes saveOnce(MainWindow &window, int round)
 void BM_SaveRounds(benchmark::State &state)
 {
     SaveRoad &road = madeInsideTheApplication<SaveRoad>();
-    std::map<int, std::vector<double>> save;
-    std::map<int, std::vector<double>> pause;
+    std::map<std::string, std::vector<double>> save;
+    std::map<std::string, std::vector<double>> pause;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < 2 * kRounds; ++round) {
+            const bool busy = round >= kRounds;
+            std::unique_ptr<SyncingWriter> writer;
+            if (busy)
+                writer = std::make_unique<SyncingWriter>(road.box.path());
             for (int blocks : round % 2 ? std::vector<int>{500, 50} : std::vector<int>{50, 500}) {
+                const std::string key = std::to_string(blocks) + (busy ? "_busy" : "_quiet");
                 const QString folder = road.projectFolder(blocks);
                 MainWindow window;
                 window.resize(1280, 800);
@@ -116,16 +173,16 @@ void BM_SaveRounds(benchmark::State &state)
                     state.SkipWithError("the block to edit is missing");
                     return;
                 }
-                save[blocks].push_back(times.saveMs);
-                pause[blocks].push_back(times.longestPauseMs);
-                std::fprintf(stderr, "round %d, %d blocks: save %.1f ms, longest pause %.1f ms\n", round, blocks,
-                             times.saveMs, times.longestPauseMs);
+                save[key].push_back(times.saveMs);
+                pause[key].push_back(times.longestPauseMs);
+                std::fprintf(stderr, "round %d, %s blocks: save %.1f ms, longest pause %.1f ms\n", round,
+                             key.c_str(), times.saveMs, times.longestPauseMs);
             }
         }
     }
-    for (int blocks : {50, 500}) {
-        reportMinMedianMax(state, "save_ms_" + std::to_string(blocks), save[blocks]);
-        reportMinMedianMax(state, "pause_ms_" + std::to_string(blocks), pause[blocks]);
+    for (const auto &[key, values] : save) {
+        reportMinMedianMax(state, "save_ms_" + key, values);
+        reportMinMedianMax(state, "pause_ms_" + key, pause[key]);
     }
 }
 BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);

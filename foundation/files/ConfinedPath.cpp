@@ -1,5 +1,7 @@
 #include "ConfinedPath.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -75,8 +77,18 @@ bool isInsideFolder(const QString &folder, const QString &path)
 
 bool isPlainFileName(const QString &name)
 {
+    // NAME_MAX of the usual file systems.
+    constexpr int kMostNameBytes = 255;
+    const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
     return !name.isEmpty() && name.trimmed() == name && !name.startsWith(QLatin1Char('.'))
            && !name.contains(QLatin1String("..")) && !name.contains(QLatin1Char('/'))
            && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
-           && !name.contains(QChar(0));
+           && std::none_of(name.cbegin(), name.cend(), control) && name.toUtf8().size() <= kMostNameBytes;
+}
+
+bool namesOneEntry(const QString &a, const QString &b)
+{
+    return a.normalized(QString::NormalizationForm_C)
+               .compare(b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive)
+           == 0;
 }

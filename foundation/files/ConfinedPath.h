@@ -17,6 +17,11 @@
 [[nodiscard]] bool isInsideFolder(const QString &folder, const QString &path);
 
 // Whether name can only name an entry of the folder it is put in: not empty,
-// no separator, NUL or drive colon, no "..", no leading dot, no blank at
-// either end (a system that trims it would name another entry).
+// no separator, control character or drive colon, no "..", no leading dot, no
+// blank at either end (a system that trims it would name another entry), and
+// at most 255 bytes in UTF-8 (no file system takes a longer name).
 [[nodiscard]] bool isPlainFileName(const QString &name);
+
+// Whether two names are one entry of a folder on a file system that ignores
+// letter case or the Unicode form of a name (as many do).
+[[nodiscard]] bool namesOneEntry(const QString &a, const QString &b);

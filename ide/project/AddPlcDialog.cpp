@@ -171,12 +171,13 @@ bool addPLCDialog::isNameUsed(const QString &name) const
 {
     if (!m_project)
         return false;
+    // A device's name is its folder: one that names another device's folder on some disk is taken too.
     for (const PLC_Project *plc : m_project->plcs) {
-        if (plc->name == name)
+        if (namesOneEntry(plc->name, name))
             return true;
     }
     for (const HmiDevice *device : m_project->hmiDevices) {
-        if (device->name == name)
+        if (namesOneEntry(device->name, name))
             return true;
     }
     return false;
@@ -245,7 +246,8 @@ void addPLCDialog::accept()
     // A device's name is its folder inside the project folder.
     if (!isPlainFileName(deviceName())) {
         ModernMessageBox::warning(this, tr("Warning"),
-                                  tr("The device name may not contain \"/\", \"\\\", \"..\" or start with \".\"."));
+                                  tr("The device name may not contain \"/\", \"\\\", \"..\" or a control character such "
+                                     "as a tab, start with \".\" or be longer than 255 bytes."));
         return;
     }
     QDialog::accept();

@@ -84,6 +84,8 @@ public:
     // The frames in the order they were registered.
     QList<Framebase *> registrationOrder() const { return m_registrationOrder; }
     ProgramEditorFrame *mainFrame() const { return m_mainFrame; }
+    // Its Main program's files could not be read at the open: they are never written, the frame is read-only.
+    bool mainProgramUnread() const { return m_mainUnread; }
     ILShowForm *ilFrame() const { return m_ilFrame; }
     Framebase *hmiFrame() const { return m_hmiFrame; }
 
@@ -394,6 +396,7 @@ private:
     std::map<QString, Framebase *, CaseInsensitiveLess> m_frameMap;
     QList<Framebase *> m_registrationOrder;
     ProgramEditorFrame *m_mainFrame = nullptr;
+    bool m_mainUnread = false;
     STParseAhead *m_parseAhead = nullptr;
     ILShowForm *m_ilFrame = nullptr;
     Framebase *m_hmiFrame = nullptr;

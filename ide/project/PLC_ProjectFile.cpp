@@ -110,7 +110,7 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
             frame->save(domdoc, &element);
         device.appendChild(element);
     }
-    if (!m_mainFrame->saveToFolder(folder, false))
+    if (!m_mainUnread && !m_mainFrame->saveToFolder(folder, false))
         ok = false;
     return ok;
 }
@@ -171,8 +171,13 @@ QStringList PLC_Project::open(QDomElement &domnod)
                 it->second->open(child);
         }
     }
-    if (!m_mainFrame->loadFromFile(project ? project->folder : QString(), ProgramEditorFrame::LoadFailure::LeftToCaller))
+    m_mainUnread = !m_mainFrame->loadFromFile(project ? project->folder : QString(),
+                                              ProgramEditorFrame::LoadFailure::LeftToCaller);
+    if (m_mainUnread) {
         problems.append(tr("The Main program of %1 could not be read.").arg(name));
+        // An empty program in its place is not written over the files that could not be read.
+        m_mainFrame->setReadOnly(true);
+    }
     if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame); content && project)
         content->loadProject(project->folder, nullptr);
     emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());

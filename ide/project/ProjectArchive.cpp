@@ -7,6 +7,7 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <app/StatusBarManager.h>
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
@@ -20,6 +21,9 @@
 #include <QJsonObject>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QtConcurrent>
+
+#include <utility>
 
 #include <unistd.h>
 
@@ -494,39 +498,103 @@ void ProjectMag::waitForHeldSave()
     m_heldSave = QFuture<void>();
 }
 
-bool ProjectMag::saveProject()
+// The whole project is written into a private copy first, file by file
+// without a sync each; then only the files that differ from the folder's
+// reach the disk, beside the old ones, which are replaced only when every new
+// one is whole. With holdFiles the editors' files are kept in memory for the
+// writer to put into the copy.
+std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
 {
-    waitForHeldSave();
     const QString target = withoutSlash(folder);
     if (!QDir().mkpath(target)) {
         ModernMessageBox::warning(nullptr, tr("Save Project"), tr("Can't create the project folder: %1").arg(target));
-        return false;
+        return std::nullopt;
     }
-    // The whole project is written into a private copy first, file by file
-    // without a sync each; then only the files that differ from the folder's
-    // reach the disk, beside the old ones, which are replaced only when every
-    // new one is whole.
-    const FolderSave save = folderSave();
-    QTemporaryDir copy(ProjectSaveSwap::copyTemplate(savedCopyParent(save), QStringLiteral("saving")));
-    bool ok = copy.isValid();
+    SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>()};
+    copy.folder =
+        std::make_shared<QTemporaryDir>(ProjectSaveSwap::copyTemplate(savedCopyParent(copy.save), QStringLiteral("saving")));
+    bool ok = copy.folder->isValid();
     if (ok) {
-        const ScratchWriteScope scratch(copy.path());
-        ok = saveProjectFile(copy.path() + QLatin1Char('/'));
+        const ScratchWriteScope scratch(copy.folder->path(), holdFiles ? copy.heldFiles.get() : nullptr);
+        ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
-    QStringList replacedLinks;
-    if (ok)
-        ok = writeSavedCopy(save, copy.path(), &replacedLinks);
     if (!ok) {
+        warnSaveFailed();
+        return std::nullopt;
+    }
+    return copy;
+}
+
+ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy)
+{
+    SaveOutcome outcome;
+    outcome.written = copy.heldFiles->writeAll() && writeSavedCopy(copy.save, copy.folder->path(), &outcome.replacedLinks);
+    if (outcome.written)
+        outcome.files = filesBelow(copy.folder->path(), QString());
+    return outcome;
+}
+
+bool ProjectMag::finishSave(const SaveOutcome &outcome)
+{
+    if (!outcome.written) {
         warnSaveFailed();
         return false;
     }
-    noteOwnFiles(copy.path(), QString());
-    for (const QString &name : qAsConst(replacedLinks))
+    m_ownFiles.unite(outcome.files);
+    for (const QString &name : outcome.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "
                                          "own folder was written in its place.")
                                           .arg(name));
     return true;
+}
+
+bool ProjectMag::folderHoldsProject()
+{
+    waitForHeldSave();
+    const std::optional<SavedCopy> copy = makeSavedCopy(false);
+    return copy && copy->save.password.isEmpty()
+           && folderHoldsCopy(copy->folder->path(), withoutSlash(folder), copy->save.ownNames, copy->save.ownFiles);
+}
+
+bool ProjectMag::saveProject()
+{
+    waitForHeldSave();
+    const std::optional<SavedCopy> copy = makeSavedCopy(false);
+    return copy && finishSave(writeCopyIntoFolder(*copy));
+}
+
+void ProjectMag::saveProjectInBackground()
+{
+    if (m_backgroundSave) {
+        m_saveAgain = true;
+        return;
+    }
+    // A turn's backup that still writes the folder goes first.
+    waitForHeldSave();
+    const std::optional<SavedCopy> copy = makeSavedCopy(true);
+    if (!copy)
+        return;
+    if (!m_saveWatcher) {
+        m_saveWatcher = new QFutureWatcher<SaveOutcome>(this);
+        QObject::connect(m_saveWatcher, &QFutureWatcherBase::finished, this, [this] {
+            m_backgroundSave = false;
+            if (finishSave(m_saveWatcher->result()))
+                emit StatusBarManager::instance()->statusBarMessageChanged(tr("The project was saved."), 5000);
+            if (std::exchange(m_saveAgain, false))
+                saveProjectInBackground();
+        });
+    }
+    m_backgroundSave = true;
+    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = *copy] { return writeCopyIntoFolder(copy); });
+    // The other saves, the restore and the end of the project wait for it.
+    m_heldSave = written;
+    m_saveWatcher->setFuture(written);
+}
+
+bool ProjectMag::backgroundSaveRunning() const
+{
+    return m_backgroundSave;
 }
 
 void ProjectMag::warnSaveFailed()

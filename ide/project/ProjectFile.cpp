@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 void showError(const QString &text)
@@ -41,24 +43,43 @@ const char *const kKeptElements[] = {"DefTypes"};
 
 } // namespace
 
+ProjectMag::ProjectXmlRead ProjectMag::readProjectXml(const QString &path, QDomDocument &document,
+                                                     ProjectXmlRefusal *refusal)
+{
+    // A package's entry is read up to 64 MiB; a project file from a folder is held to the same.
+    constexpr qint64 kMostProjectFileBytes = qint64(64) << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ProjectXmlRead::NotOpened;
+    if (file.size() > kMostProjectFileBytes)
+        return ProjectXmlRead::TooLarge;
+    ProjectXmlRefusal ignored;
+    ProjectXmlRefusal &why = refusal ? *refusal : ignored;
+    return setBoundedDomContent(document, file.read(kMostProjectFileBytes), &why.reason, &why.line, &why.column)
+               ? ProjectXmlRead::Read
+               : ProjectXmlRead::FormatError;
+}
+
 bool ProjectMag::openProjectFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QDomDocument document;
+    ProjectXmlRefusal refusal;
+    switch (readProjectXml(path, document, &refusal)) {
+    case ProjectXmlRead::NotOpened:
         showError(tr("open file fail"));
         return false;
-    }
-    QDomDocument document;
-    QString reason;
-    int line = 0;
-    int column = 0;
-    if (!setBoundedDomContent(document, file.readAll(), &reason, &line, &column)) {
+    case ProjectXmlRead::TooLarge:
+        showError(tr("The project file %1 is larger than 64 MiB and was not read.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    case ProjectXmlRead::FormatError:
         showError(tr("Open file format error: %1 (line %2, column %3: %4)")
                       .arg(QDir::toNativeSeparators(path))
-                      .arg(line)
-                      .arg(column)
-                      .arg(reason));
+                      .arg(refusal.line)
+                      .arg(refusal.column)
+                      .arg(refusal.reason));
         return false;
+    case ProjectXmlRead::Read:
+        break;
     }
     const QDomElement root = document.documentElement();
     if (root.firstChildElement(QStringLiteral("project_info")).isNull()) {
@@ -75,7 +96,12 @@ void ProjectMag::noteFilesRead()
     m_ownFiles.clear();
     m_ownFiles.insert(QStringLiteral("PRJ/Project.xml"));
     const QDir base(folder);
-    for (ProgramEditorFrame *frame : programFrames()) {
+    QList<ProgramEditorFrame *> read = programFrames();
+    for (PLC_Project *plc : plcs) {
+        if (plc->mainProgramUnread())
+            read.removeAll(plc->mainFrame());
+    }
+    for (ProgramEditorFrame *frame : qAsConst(read)) {
         // Its info file, its program in its language and its variables; a file that only begins with the
         // block's name is not the block's.
         m_ownFiles.insert(frame->fullPath(true) + QStringLiteral(".info"));
@@ -100,6 +126,7 @@ bool ProjectMag::readProject(const QDomElement &root)
 {
     m_reading = true;
     m_readProblems.clear();
+    m_leftOutDevices.reset();
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         if (element.isNull())
@@ -130,13 +157,34 @@ void ProjectMag::showReadProblems() const
 
 void ProjectMag::readDevices(const QDomElement &devices)
 {
+    // Each device's folder is named by it: a second device whose name names the same folder on some disk
+    // is left out.
+    QStringList read;
     for (QDomElement device = devices.firstChildElement(QStringLiteral("device")); !device.isNull();
          device = device.nextSiblingElement(QStringLiteral("device"))) {
         const QString name = device.attribute(QStringLiteral("name"));
-        if (device.attribute(QStringLiteral("kind")).simplified().compare(QLatin1String("hmi"), Qt::CaseInsensitive) == 0)
-            loadHmiDevice(device, name);
-        else
-            loadPlc(device, name);
+        const auto same = std::find_if(read.cbegin(), read.cend(),
+                                       [&name](const QString &earlier) { return namesOneEntry(earlier, name); });
+        bool loaded = false;
+        if (same != read.cend()) {
+            m_readProblems.append(tr("The device element \"%1\" was left out: its folder is that of \"%2\" (names "
+                                     "that differ only by letter case or Unicode form name one folder).")
+                                      .arg(name, *same));
+        } else if (device.attribute(QStringLiteral("kind")).simplified().compare(QLatin1String("hmi"),
+                                                                                  Qt::CaseInsensitive)
+                   == 0) {
+            loaded = loadHmiDevice(device, name);
+        } else {
+            loaded = loadPlc(device, name);
+        }
+        if (loaded) {
+            read.append(name);
+            continue;
+        }
+        // Written back as read: the device's settings are not lost with it.
+        if (!m_leftOutDevices)
+            m_leftOutDevices = std::make_unique<QDomDocument>();
+        m_leftOutDevices->appendChild(m_leftOutDevices->importNode(device, true));
     }
 }
 
@@ -219,9 +267,8 @@ bool ProjectMag::readGlobalElement(const QDomElement &element)
 
 bool ProjectMag::reloadUserTypes()
 {
-    QFile file(folder + QStringLiteral("PRJ/Project.xml"));
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !setBoundedDomContent(document, file.readAll()))
+    if (readProjectXml(folder + QStringLiteral("PRJ/Project.xml"), document) != ProjectXmlRead::Read)
         return false;
     QDomElement types = document.documentElement().firstChildElement(QStringLiteral("DefTypes"));
     if (types.isNull())
@@ -300,6 +347,10 @@ bool ProjectMag::saveProjectFile(const QString &targetFolder)
     for (PLC_Project *plc : plcs) {
         if (!plc->save(&document, &devices, target))
             ok = false;
+    }
+    if (m_leftOutDevices) {
+        for (QDomElement kept = m_leftOutDevices->firstChildElement(); !kept.isNull(); kept = kept.nextSiblingElement())
+            devices.appendChild(document.importNode(kept, true));
     }
     QStringList hmiProblems;
     for (HmiDevice *device : hmiDevices) {

@@ -520,9 +520,8 @@ void ProjectMag::importPlcConfiguration(const QString &importFolder)
     QString source = QDir::fromNativeSeparators(importFolder);
     if (source.endsWith(QLatin1Char('/')))
         source.chop(1);
-    QFile file(source + QStringLiteral("/PRJ/Project.xml"));
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !setBoundedDomContent(document, file.readAll()))
+    if (readProjectXml(source + QStringLiteral("/PRJ/Project.xml"), document) != ProjectXmlRead::Read)
         return;
     // Everything loaded below reads its files from the import folder.
     struct FolderRestore

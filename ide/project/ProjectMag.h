@@ -2,6 +2,7 @@
 
 #include "UserTypeRegistration.h"
 
+#include <foundation/files/FileBytes.h>
 #include <frames/AiFrameRenameResult.h>
 #include <plcmodel/BlockTable.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct AiCreateRequest;
@@ -35,6 +38,7 @@ class ProgramEditorFrame;
 class SubsManager;
 class UserTypeFrame;
 class QDomDocument;
+class QTemporaryDir;
 class QTreeWidgetItem;
 class QDomElement;
 class QWidget;
@@ -195,6 +199,8 @@ public:
     bool openProject(const QString &folder);
     bool openProjectFolder(const QString &folder, const QString &temporaryPath);
     bool saveProject();
+    // Whether the folder holds the project as a save would write it now (beside the files a save keeps).
+    bool folderHoldsProject();
     // Moves the project's own entries of the folder (its data folders and
     // "prj.data") aside and every entry of the staging folder in; drops the
     // old ones only when every move succeeded, otherwise everything goes back.
@@ -227,6 +233,12 @@ public:
                                QStringList *replacedLinks = nullptr);
     void holdSavesUntil(const QFuture<void> &write);
     void waitForHeldSave();
+    // Ctrl+S of the window: the copy is made here, the folder written and synced on a worker while the
+    // window answers; success is told on the status bar once the data is on disk, a failure by the save's
+    // message. A save asked for while one runs follows it, with what the project holds then.
+    void saveProjectInBackground();
+    // From the start of such a save until its outcome was told.
+    bool backgroundSaveRunning() const;
     static void warnSaveFailed();
     bool exportArchive(const QString &target);
     QString publishInfoJson() const;
@@ -251,6 +263,35 @@ public:
     Framebase *structForm = nullptr;
 
 private:
+    enum class ProjectXmlRead { Read, NotOpened, TooLarge, FormatError };
+    // Where and why the file's XML was refused.
+    struct ProjectXmlRefusal
+    {
+        QString reason;
+        int line = 0;
+        int column = 0;
+    };
+    static ProjectXmlRead readProjectXml(const QString &path, QDomDocument &document,
+                                         ProjectXmlRefusal *refusal = nullptr);
+    // A save's private copy: its folder, and the editors' files held for the writer to put there.
+    struct SavedCopy
+    {
+        FolderSave save;
+        std::shared_ptr<QTemporaryDir> folder;
+        std::shared_ptr<HeldScratchFiles> heldFiles;
+    };
+    struct SaveOutcome
+    {
+        bool written = false;
+        QStringList replacedLinks;
+        QSet<QString> files; // what the copy held: the project's own files from now on
+    };
+    std::optional<SavedCopy> makeSavedCopy(bool holdFiles);
+    static SaveOutcome writeCopyIntoFolder(const SavedCopy &copy);
+    bool finishSave(const SaveOutcome &outcome);
+    QFutureWatcher<SaveOutcome> *m_saveWatcher = nullptr;
+    bool m_saveAgain = false;
+    bool m_backgroundSave = false; // from its start until its outcome was told
     QStringList ownEntryNames() const;
     // Every file below the folder below of root is one of the project's own, by its path below root.
     void noteOwnFiles(const QString &root, const QString &below);
@@ -269,6 +310,8 @@ private:
     // Elements whose owners come with later parts of the IDE are kept as
     // read and written back unchanged, so a save loses none of them.
     QDomDocument *m_keptElements = nullptr;
+    // The device elements left out at reading (their names name no folder of their own).
+    std::unique_ptr<QDomDocument> m_leftOutDevices;
     PeerExchangeConfig m_peerExchange;
     BlockTable m_blocks;
     std::vector<std::unique_ptr<userfunbase>> innerFunctionBlocks;

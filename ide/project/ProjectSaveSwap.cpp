@@ -48,6 +48,14 @@ bool present(const QString &path)
     return entry.exists() || entry.isSymLink();
 }
 
+// A real folder of this user: the only kind of leftover a sweep removes.
+bool ownFolder(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+           && status.st_uid == ::getuid();
+}
+
 bool moveEntry(const QString &from, const QString &to)
 {
     return QDir().rename(from, to);
@@ -202,10 +210,11 @@ bool finishInterruptedSaves(const QString &target)
             }
             completed = true;
         }
-        QDir(aside).removeRecursively();
+        if (ownFolder(aside))
+            QDir(aside).removeRecursively();
     }
     for (const QString &name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (isStagingName(name) && !unfinished.contains(name))
+        if (isStagingName(name) && !unfinished.contains(name) && ownFolder(child(target, name)))
             QDir(child(target, name)).removeRecursively();
     }
     return completed;
@@ -224,9 +233,7 @@ void sweepLeftCopies(const QStringList &parents)
                                    QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
         for (const QString &name : names) {
             const QString path = child(parent, name);
-            struct stat status {};
-            if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode)
-                || status.st_uid != ::getuid())
+            if (!ownFolder(path))
                 continue;
             // "qv-saving-<pid>-XXXXXX"; an older IDE's "qv-saving-XXXXXX" names no process.
             const QStringList parts = name.split(QLatin1Char('-'));

@@ -18,8 +18,8 @@ namespace ProjectSaveSwap {
 [[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced);
 
 // What the saves of this folder left behind, made whole: an interrupted swap
-// is completed, stagings and old sides are removed. True when a save was
-// completed here.
+// is completed, this user's stagings and old sides are removed. True when a
+// save was completed here.
 bool finishInterruptedSaves(const QString &target);
 
 // Called before each step of a swap (the journal written, each rename, the

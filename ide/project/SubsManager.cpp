@@ -318,13 +318,14 @@ QStringList SubsManager::openBlocks(const QDomNode &node)
             problems.append(tr("The block \"%1\" was left out: \"%2\" is not a plain name.").arg(path, *odd));
             continue;
         }
-        // Blocks are one key in any letter case, while the files of two such entries are two blocks on
-        // most disks: the second is kept as listed, its files as they are.
+        // Blocks are one key in any letter case, while the files of two such entries are one or two
+        // blocks by the disk: the second is kept as listed, its files as they are.
         const auto sameButCase = std::find_if(listed.cbegin(), listed.cend(), [&path](const QString &earlier) {
-            return earlier != path && earlier.compare(path, Qt::CaseInsensitive) == 0;
+            return earlier != path && namesOneEntry(earlier, path);
         });
         if (sameButCase != listed.cend()) {
-            problems.append(tr("The block \"%1\" was left out: its name differs from \"%2\" only by letter case.")
+            problems.append(tr("The block \"%1\" was left out: its name differs from \"%2\" only by letter case "
+                               "or Unicode form.")
                                 .arg(path, *sameButCase));
             keepUnreadBlock(path);
             continue;

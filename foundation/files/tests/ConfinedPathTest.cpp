@@ -125,7 +125,16 @@ TEST(ConfinedPath, APlainNameNamesOneEntryOfItsFolder)
     for (const QString &name : plain)
         EXPECT_TRUE(isPlainFileName(name)) << name.toStdString();
     const QStringList refused = {"",    ".",     "..",  "../x", "a/b",   "a\\b", "/etc", "C:",
-                                 "C:x", ".hid", "a..b", " a",  "a ",    QString("a") + QChar(0) + "b"};
+                                 "C:x", ".hid", "a..b", " a",  "a ",    QString("a") + QChar(0) + "b",
+                                 "PLC\t0", "a\nb", QString(256, 'x'), QString(128, QChar(0x00e9))};
     for (const QString &name : refused)
         EXPECT_FALSE(isPlainFileName(name)) << name.toStdString();
+    EXPECT_TRUE(isPlainFileName(QString(255, 'x')));
+}
+
+TEST(ConfinedPath, NamesDifferingOnlyInLetterCaseOrUnicodeFormAreOneEntry)
+{
+    EXPECT_TRUE(namesOneEntry("GMotor", "gmotor"));
+    EXPECT_TRUE(namesOneEntry(QString("Ventil") + QChar(0x00e9), QString("VENTIL") + "e" + QChar(0x0301)));
+    EXPECT_FALSE(namesOneEntry("GMotor", "GMotor2"));
 }

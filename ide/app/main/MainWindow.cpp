@@ -874,7 +874,7 @@ void MainWindow::on_actionopenprojcet_triggered()
 void MainWindow::on_actionsaveproject_triggered()
 {
     if (project())
-        project()->saveProject();
+        project()->saveProjectInBackground();
 }
 
 void MainWindow::on_actionClosePrj_triggered()

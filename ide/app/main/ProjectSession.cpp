@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -110,14 +109,7 @@ bool ProjectSession::close(const CloseQuestion &ask)
 
 bool ProjectSession::projectUnchanged()
 {
-    QTemporaryDir snapshot;
-    if (!m_project || !snapshot.isValid())
-        return false;
-    const QString real = m_project->folder;
-    m_project->folder = withTrailingSlash(snapshot.path());
-    const bool saved = m_project->saveProject();
-    m_project->folder = real;
-    return saved && compareFoldersLenient(real, snapshot.path());
+    return m_project && m_project->folderHoldsProject();
 }
 
 bool ProjectSession::relocate(const QString &folder, const QString &description, bool move)

@@ -166,6 +166,13 @@ TEST_F(DeviceDialogs, AcceptNeedsAModel)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+namespace {
+
+const char kNotPlainName[] = R"(Warning|The device name may not contain "/", "\", ".." or a control character )"
+                             R"(such as a tab, start with "." or be longer than 255 bytes.)";
+
+} // namespace
+
 // A PLC's name is its folder inside the project folder, as an HMI device's is.
 TEST_F(DeviceDialogs, ADeviceNameMustBeAPlainName)
 {
@@ -178,14 +185,35 @@ TEST_F(DeviceDialogs, ADeviceNameMustBeAPlainName)
         name->setText(QString::fromLatin1(text));
         ModalAnswerer answerer;
         dialog.on_treeWidget_itemDoubleClicked(a2, 0);
-        EXPECT_EQ(answerer.texts,
-                  QStringList{R"(Warning|The device name may not contain "/", "\", ".." or start with ".".)"})
-            << text;
+        EXPECT_EQ(answerer.texts, QStringList{kNotPlainName}) << text;
         EXPECT_NE(dialog.result(), QDialog::Accepted) << text;
     }
     name->setText(QStringLiteral("PLC_7"));
     dialog.on_treeWidget_itemDoubleClicked(a2, 0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Another device's name in other letter case or Unicode form names its folder on many disks; a tab is no part
+// of a folder's name.
+TEST_F(DeviceDialogs, ADeviceNameNamingAnotherDevicesFolderOrHoldingATabIsRefused)
+{
+    addPlc(*project, QStringLiteral("Ventil") + QChar(0x00e9));
+    addPLCDialog dialog(project.get(), 2, nullptr, listFile());
+    QTreeWidgetItem *a2 = model(dialog, "Alpha", "A2");
+    choose(dialog, a2);
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_plcname"));
+    ASSERT_TRUE(name);
+    for (const QString &taken : {QStringLiteral("VENTIL") + QChar(0x00c9), QStringLiteral("ventile") + QChar(0x0301)}) {
+        ModalAnswerer answerer;
+        name->setText(taken);
+        EXPECT_EQ(answerer.texts, QStringList{"Warning|The name cannot be repeated!"}) << taken.toStdString();
+        EXPECT_NE(name->text(), taken);
+    }
+    name->setText(QStringLiteral("PLC\t1"));
+    ModalAnswerer answerer;
+    dialog.on_treeWidget_itemDoubleClicked(a2, 0);
+    EXPECT_EQ(answerer.texts, QStringList{kNotPlainName});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <app/DigestHelpers.h>
 #include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
+#include <frames/ProgramEditorFrame.h>
 #include <project/SubsManager.h>
 
 #include "IdeFixture.h"
@@ -23,14 +24,14 @@
 
 namespace {
 
-// Every file below root with its text, by its path below root; the folder skipped is left out.
+// Every file below root with its text, by its path below root; the folder skipped (if any) is left out.
 QMap<QString, QString> filesBelow(const QString &root, const QString &skipped)
 {
     QMap<QString, QString> files;
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.startsWith(skipped + QLatin1Char('/')))
+        if (!skipped.isEmpty() && path.startsWith(skipped + QLatin1Char('/')))
             continue;
         QByteArray bytes;
         EXPECT_TRUE(readFileBytes(path, bytes)) << path.toStdString();
@@ -59,6 +60,15 @@ QByteArray saltedPayload(const QByteArray &plain, const QByteArray &secret, quin
     qToLittleEndian<quint32>(rounds, count.data());
     return QByteArray("QVE2") + count + salt + iv + body;
 }
+
+// A case of a test: one text of Project.xml replaced, and the problem its open names.
+struct ProjectFileEdit
+{
+    const char *name;
+    QString from;
+    QString to;
+    QString problem;
+};
 
 class HostileProject : public IdeFixture
 {
@@ -91,14 +101,7 @@ protected:
 
 TEST_F(HostileProject, NamesLeadingOutOfTheFolderAreLeftOutAndNothingOutsideIsWritten)
 {
-    struct Case
-    {
-        const char *name;
-        QString from;
-        QString to;
-        QString problem;
-    };
-    const QList<Case> cases = {
+    const QList<ProjectFileEdit> cases = {
         {"a PLC name", R"(name="PLC_0")", R"(name="../../victim/PLC_0")",
          R"(The PLC device element "../../victim/PLC_0" was left out: it is not a plain name.)"},
         {"a PLC name with backslashes", R"(name="PLC_0")", R"(name="..\victim\PLC_0")",
@@ -115,7 +118,7 @@ TEST_F(HostileProject, NamesLeadingOutOfTheFolderAreLeftOutAndNothingOutsideIsWr
     const QString shelf = box.filePath(QStringLiteral("shelf"));
     ASSERT_TRUE(QDir().mkpath(shelf + QStringLiteral("/victim/PLC_0")));
     ASSERT_TRUE(writeFileBytes(shelf + QStringLiteral("/victim/PLC_0/Main.xml"), "<another project's program/>"));
-    for (const Case &c : cases) {
+    for (const ProjectFileEdit &c : cases) {
         const QString folder = copyOfTemplate(QStringLiteral("shelf/received"), {{c.from, c.to}});
         const QMap<QString, QString> before = filesBelow(shelf, folder);
         MainWindow window;
@@ -307,7 +310,8 @@ TEST_F(HostileProject, CtrlSKeepsTheFilesTheProjectDoesNotWrite)
 TEST_F(HostileProject, ABlockWhoseFilesCouldNotBeReadKeepsThemThroughCtrlS)
 {
     const QString unread = R"(The files of the block "%1" could not be read.)";
-    const QString byCase = R"(The block "%1" was left out: its name differs from "%2" only by letter case.)";
+    const QString byCase =
+        R"(The block "%1" was left out: its name differs from "%2" only by letter case or Unicode form.)";
     struct Case
     {
         const char *name;
@@ -352,6 +356,23 @@ TEST_F(HostileProject, ABlockWhoseFilesCouldNotBeReadKeepsThemThroughCtrlS)
     }
 }
 
+// The same for a PLC's Main program: shown read-only, its files neither written nor removed by Ctrl+S.
+TEST_F(HostileProject, AMainProgramWhoseFilesCouldNotBeReadKeepsThemThroughCtrlS)
+{
+    const QString folder = copyOfTemplate(QStringLiteral("main-unread"));
+    ASSERT_TRUE(writeFileBytes(folder + QStringLiteral("/PLC_0/Main.info"), "<root IrqId=\"0\" Language="));
+    const QMap<QString, QString> before = filesBelow(folder + QStringLiteral("/PLC_0"), QString());
+    ASSERT_TRUE(before.contains(QStringLiteral("Main.info")));
+    MainWindow window;
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList{"Warning|The Main program of PLC_0 could not be read."});
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(window.project()->plcs.front()->mainFrame()->isLocked());
+    window.project()->comment = QStringLiteral("edited");
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(filesBelow(folder + QStringLiteral("/PLC_0"), QString()), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A PLC folder that is a link: followed where it leads to a folder of the project, replaced by a real folder
 // (and said so) where it leads out, so that a save writes nothing out there.
 TEST_F(HostileProject, ATopLevelLinkIsFollowedOnlyInsideTheProjectFolder)
@@ -393,6 +414,49 @@ TEST_F(HostileProject, ATopLevelLinkIsFollowedOnlyInsideTheProjectFolder)
         EXPECT_TRUE(window.closeProject(false));
         ASSERT_TRUE(QDir(shelf).removeRecursively());
     }
+}
+
+// A device whose name names no folder of its own (a tab, more bytes than a file name takes, the folder of
+// another device on a disk that ignores letter case) is left out and named, its element written back as it
+// was; the project's other edits are saved. A project file larger than a package's entry may be is not read.
+TEST_F(HostileProject, DeviceNamesThatNameNoFolderOfTheirOwnAreLeftOutAndKept)
+{
+    const QString notPlain = R"(The PLC device element "%1" was left out: it is not a plain name.)";
+    const QString long300 = QString(300, QLatin1Char('P'));
+    const QList<ProjectFileEdit> cases = {
+        {"a tab", R"(name="PLC_0")", R"(name="PLC&#9;0")", notPlain.arg("PLC\t0")},
+        {"300 bytes", R"(name="PLC_0")", "name=\"" + long300 + "\"", notPlain.arg(long300)},
+        {"another device's folder in other letter case", "</devices>",
+         R"(<device family="QV100" name="plc_0" productcode="272" type="QV110"/></devices>)",
+         R"(The device element "plc_0" was left out: its folder is that of "PLC_0" (names that differ only by )"
+         R"(letter case or Unicode form name one folder).)"},
+    };
+    for (const ProjectFileEdit &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("devices"), {{c.from, c.to}});
+        for (int pass = 0; pass < 2; ++pass) {
+            MainWindow window;
+            EXPECT_EQ(openThroughMenu(window, folder), QStringList{"Warning|" + c.problem}) << c.name << " " << pass;
+            ASSERT_TRUE(window.project()) << c.name;
+            window.project()->comment = QStringLiteral("edited %1").arg(pass);
+            EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+            EXPECT_TRUE(window.closeProject(false));
+            QByteArray xml;
+            ASSERT_TRUE(readFileBytes(folder + QStringLiteral("/PRJ/Project.xml"), xml));
+            EXPECT_TRUE(xml.contains(QStringLiteral("edited %1").arg(pass).toUtf8())) << c.name;
+        }
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+
+    const QString large = copyOfTemplate(QStringLiteral("large"));
+    const QString xml = large + QStringLiteral("/PRJ/Project.xml");
+    QByteArray text;
+    ASSERT_TRUE(readFileBytes(xml, text));
+    text.replace("<project_info", "<!--" + QByteArray(65 << 20, 'c') + "--><project_info");
+    ASSERT_TRUE(writeFileBytes(xml, text));
+    MainWindow window;
+    EXPECT_EQ(openThroughMenu(window, large),
+              QStringList{"Error|The project file " + xml + " is larger than 64 MiB and was not read."});
+    EXPECT_FALSE(window.project());
 }
 
 } // namespace

@@ -126,14 +126,24 @@ inline QStringList openThroughMenu(MainWindow &window, const QString &folder)
     return answerer.texts;
 }
 
+// Until the save Ctrl+S started in the background has told its outcome (bounded).
+inline bool waitForBackgroundSave(MainWindow &window)
+{
+    for (int i = 0; i < 6000 && window.project() && window.project()->backgroundSaveRunning(); ++i)
+        QTest::qWait(10);
+    return !window.project() || !window.project()->backgroundSaveRunning();
+}
+
+// File > Save Project and its save waited for; the texts of the message boxes shown meanwhile.
 inline QStringList saveThroughMenu(MainWindow &window)
 {
     ModalAnswerer answerer;
     window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
+    EXPECT_TRUE(waitForBackgroundSave(window));
     return answerer.texts;
 }
 
-// Ctrl+S pressed on the active window; the texts of the message boxes shown meanwhile.
+// Ctrl+S pressed on the active window and its save waited for; the texts of the message boxes shown meanwhile.
 inline QStringList saveWithCtrlS(MainWindow &window)
 {
     ModalAnswerer answerer;
@@ -141,6 +151,7 @@ inline QStringList saveWithCtrlS(MainWindow &window)
         window.show();
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(waitForBackgroundSave(window));
     return answerer.texts;
 }
 

@@ -287,6 +287,7 @@ TEST_F(ProjectFlow, NewProjectAndDeviceThroughTheDialogs)
     ASSERT_EQ(window.project()->plcs.size(), 1u);
     EXPECT_EQ(window.project()->plcs.front()->type, QStringLiteral("QV110"));
     window.on_actionsaveproject_triggered();
+    ASSERT_TRUE(waitForBackgroundSave(window));
     QFile saved(path + QStringLiteral("PRJ/Project.xml"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("PLC_0"));

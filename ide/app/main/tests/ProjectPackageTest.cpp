@@ -577,9 +577,7 @@ TEST_F(ProjectPackage, AnImportedProjectIsReadAsAnyProjectFolder)
         EXPECT_EQ(answerer.texts.filter(QRegularExpression("^(Warning|Error)\\|")), c.texts) << c.name;
         EXPECT_EQ(window.project() != nullptr, c.opened) << c.name;
         if (c.opened) {
-            ModalAnswerer saving;
-            window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
-            EXPECT_EQ(saving.texts, QStringList()) << c.name;
+            EXPECT_EQ(saveThroughMenu(window), QStringList()) << c.name;
             EXPECT_TRUE(window.closeProject(false));
         }
         EXPECT_FALSE(QFileInfo::exists(box.filePath("victim"))) << c.name;

@@ -23,9 +23,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
+#include <QTimer>
 #include <QStorageInfo>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <map>
 #include <sys/stat.h>
@@ -134,6 +137,7 @@ TEST_F(ProjectSaveRoad, CtrlSWritesWhatChangedAndAFullDiskKeepsTheLastSave)
     QApplication::setActiveWindow(&window);
     ModalAnswerer answerer;
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitForBackgroundSave(window));
     ASSERT_EQ(answerer.texts, QStringList());
     const std::map<QString, quint64> saved = fileInodes(folder);
     ASSERT_GT(saved.size(), size_t(kBlocks));
@@ -151,6 +155,7 @@ TEST_F(ProjectSaveRoad, CtrlSWritesWhatChangedAndAFullDiskKeepsTheLastSave)
     ASSERT_TRUE(leaveFree(disk.path(), 256 * 1024));
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitForBackgroundSave(window));
     EXPECT_EQ(answerer.texts, QStringList());
     const std::map<QString, quint64> resaved = fileInodes(folder);
     EXPECT_EQ(rewrittenOtherBlockFiles(saved, resaved), QStringList());
@@ -166,6 +171,7 @@ TEST_F(ProjectSaveRoad, CtrlSWritesWhatChangedAndAFullDiskKeepsTheLastSave)
     QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitForBackgroundSave(window));
     EXPECT_EQ(answerer.texts, QStringList({"Save Project|The project could not be saved. The project folder keeps "
                                            "its previous content."}));
     EXPECT_EQ(blockFileBytes(folder), onDisk);
@@ -205,23 +211,92 @@ TEST_F(ProjectSaveRoad, CtrlSOfAnUnchangedProjectRewritesNoFile)
         }
         ASSERT_TRUE(writer.saveProject());
     }
-    const std::map<QString, quint64> written = fileInodes(folder);
+    // The first pass is held to the blocks' files (an HMI designer, where one is installed, gives an empty HMI
+    // its first screen at the open), the second to every file.
+    std::map<QString, quint64> written = fileInodes(folder);
     for (int pass = 0; pass < 2; ++pass) {
         MainWindow window;
         window.resize(1100, 760);
         ASSERT_EQ(openThroughMenu(window, folder), QStringList());
         EXPECT_EQ(saveWithCtrlS(window), QStringList());
         QStringList rewritten;
-        for (const auto &[path, inode] : fileInodes(folder)) {
+        const std::map<QString, quint64> saved = fileInodes(folder);
+        for (const auto &[path, inode] : saved) {
             const auto before = written.find(path);
-            if (before == written.end() || before->second != inode)
+            if ((pass > 0 || path.startsWith(QLatin1String("PLC_0/FB/")))
+                && (before == written.end() || before->second != inode))
                 rewritten.append(path);
         }
         EXPECT_EQ(rewritten, QStringList()) << "pass " << pass;
         EXPECT_TRUE(window.closeProject(false));
+        written = saved;
     }
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PLC_0/FB/Block0_var.st")));
     uninstallBuildParts();
+}
+
+// Ctrl+S hands the disk to a worker: while the save syncs (held here at the first step of its swap) the window
+// takes keys and timer ticks; an edit typed meanwhile is saved by the Ctrl+S pressed after it, which follows
+// the first, and both reach the disk with no message.
+TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEditMadeMeanwhile)
+{
+    registerLadderEditor();
+    registerStEditor();
+    MainWindow window;
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("answering"));
+    ASSERT_TRUE(plc);
+    SubsManager *fbs = plc->getFBs();
+    ProgramEditorFrame *block = fbs->newBlock(blockName(kEdited), fbs->pathPrefix(), 1, QString());
+    ASSERT_TRUE(block);
+    auto *editor = dynamic_cast<StEditor *>(block->editor());
+    ASSERT_TRUE(editor);
+    window.activateFrame(block);
+    QSemaphore reached;
+    QSemaphore released;
+    std::atomic<int> swaps{0};
+    ProjectSaveSwap::setStepHook([&](int step) {
+        if (step == 0 && swaps++ == 0) {
+            reached.release();
+            (void)released.tryAcquire(1, 60000);
+        }
+    });
+    const auto type = [&](const QString &line) {
+        StEditForm *body = editor->editForm();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(body, Qt::Key_Return);
+        QTest::keyClicks(body, line);
+    };
+    ModalAnswerer answerer;
+    type(QStringLiteral("D0 := 7;"));
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    bool held = false;
+    for (int i = 0; i < 6000 && !held; ++i) {
+        held = reached.tryAcquire();
+        if (!held)
+            QTest::qWait(10);
+    }
+    ASSERT_TRUE(held) << "the save reached its swap";
+    EXPECT_TRUE(window.project()->backgroundSaveRunning());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    type(QStringLiteral("D1 := 8;"));
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_GT(ticks, 0) << "the window's timers run while the save syncs";
+    EXPECT_TRUE(editor->fullSourceText().contains(QStringLiteral("D1 := 8;")));
+    released.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    ProjectSaveSwap::setStepHook({});
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_EQ(swaps.load(), 2) << "the second Ctrl+S saved after the first";
+    const QByteArray onDisk = blockFileBytes(window.project()->folder);
+    EXPECT_TRUE(onDisk.contains("D0 := 7;") && onDisk.contains("D1 := 8;")) << onDisk.toStdString();
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 namespace {
