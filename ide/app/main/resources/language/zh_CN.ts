@@ -6354,6 +6354,30 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>&quot;%1&quot; of the project folder was a link that leads out of it; the project&apos;s own folder was written in its place.</source>
+        <translation>项目文件夹中的“%1”是指向文件夹之外的链接；已在其位置写入项目自己的文件夹。</translation>
+    </message>
+    <message>
+        <source>Open Project</source>
+        <translation>打开项目</translation>
+    </message>
+    <message>
+        <source>The device element &quot;%1&quot; was left out: its folder is that of &quot;%2&quot; (names that differ only by letter case or Unicode form name one folder).</source>
+        <translation>已略去设备元素“%1”：它的文件夹就是“%2”的文件夹（仅大小写或 Unicode 形式不同的名称指向同一个文件夹）。</translation>
+    </message>
+    <message>
+        <source>The last save of this project was interrupted; it was completed now.</source>
+        <translation>此项目上次的保存被中断；现已完成。</translation>
+    </message>
+    <message>
+        <source>The project file %1 is larger than 64 MiB and was not read.</source>
+        <translation>项目文件 %1 大于 64 MiB，未读取。</translation>
+    </message>
+    <message>
+        <source>The project was saved.</source>
+        <translation>项目已保存。</translation>
+    </message>
+    <message>
         <source>open file fail</source>
         <translation>打开文件失败</translation>
     </message>
@@ -6536,6 +6560,10 @@ are already exists, Do you need to cover?</source>
 </context>
 <context>
     <name>SubsManager</name>
+    <message>
+        <source>The block &quot;%1&quot; was left out: its name differs from &quot;%2&quot; only by letter case or Unicode form.</source>
+        <translation>已略去块“%1”：它的名称与“%2”仅大小写或 Unicode 形式不同。</translation>
+    </message>
     <message>
         <source>New</source>
         <translation>新建</translation>
@@ -6880,8 +6908,8 @@ Do you want to reload from disk?</source>
         <translation>未选择设备类型</translation>
     </message>
     <message>
-        <source>The device name may not contain &quot;/&quot;, &quot;\&quot;, &quot;..&quot; or start with &quot;.&quot;.</source>
-        <translation>设备名称不能包含“/”、“\”、“..”，也不能以“.”开头。</translation>
+        <source>The device name may not contain &quot;/&quot;, &quot;\&quot;, &quot;..&quot; or a control character such as a tab, start with &quot;.&quot; or be longer than 255 bytes.</source>
+        <translation>设备名称不能包含“/”、“\”、“..”或制表符等控制字符，不能以“.”开头，也不能超过 255 字节。</translation>
     </message>
 </context>
 <context>
