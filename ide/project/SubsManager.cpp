@@ -101,7 +101,15 @@ ProgramEditorFrame *SubsManager::findBlock(const QString &folderPath, const QStr
 
 bool SubsManager::hasBlockPath(const QString &path) const
 {
-    return m_blocks.count(path) != 0 || m_unreadBlocks.contains(path, Qt::CaseInsensitive);
+    if (m_blocks.count(path) != 0 || m_unreadBlocks.contains(path, Qt::CaseInsensitive))
+        return true;
+    // Names in other Unicode forms name one file on many disks; plain ASCII has one form only.
+    const bool ascii = std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return false;
+    const auto samePath = [&path](const QString &other) { return namesOneEntry(other, path); };
+    return std::any_of(m_blocks.cbegin(), m_blocks.cend(), [&](const auto &entry) { return samePath(entry.first); })
+           || std::any_of(m_unreadBlocks.cbegin(), m_unreadBlocks.cend(), samePath);
 }
 
 QStringList SubsManager::pathsOfName(const QString &name) const
@@ -237,11 +245,11 @@ bool SubsManager::nameTaken(ProgramEditorFrame *frame) const
                                                                         : project->functionDefs())
                                                         : QList<userfunbase *>();
         for (userfunbase *block : candidates) {
-            if (block != frame && block->name().compare(frame->name(), Qt::CaseInsensitive) == 0)
+            if (block != frame && namesOneEntry(block->name(), frame->name()))
                 return true;
         }
         for (const auto &entry : m_blocks) {
-            if (entry.second != frame && entry.second->name().compare(frame->name(), Qt::CaseInsensitive) == 0)
+            if (entry.second != frame && namesOneEntry(entry.second->name(), frame->name()))
                 return true;
         }
         return false;

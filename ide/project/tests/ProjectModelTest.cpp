@@ -114,6 +114,9 @@ TEST_F(ProjectModel, ContainerAndBlockManagerLookups)
     EXPECT_EQ(addBlock(project->globalFBs, "motor"), nullptr);
     EXPECT_EQ(addBlock(plc1->getSubPrograms(), "Sub1")->fullPath(true), "PLC1/SUB/Sub1");
     EXPECT_EQ(addBlock(plc1->getSubPrograms(), "SUB1"), nullptr);
+    // ... and ignoring the Unicode form: "é" composed and as "e" with its combining accent.
+    ASSERT_NE(addBlock(plc1->getSubPrograms(), QString::fromUtf8("Caf\xC3\xA9")), nullptr);
+    EXPECT_EQ(addBlock(plc1->getSubPrograms(), QString::fromUtf8("CAFE\xCC\x81")), nullptr);
 
     EXPECT_FALSE(project->takePeerExchangeChanged());
     project->markPeerExchangeChanged();
