@@ -289,24 +289,18 @@ bool NetGateway::behind(QWebSocket *socket)
     return true;
 }
 
-qint64 NetGateway::WsLink::readsAhead() const
-{
-    return qBound<qint64>(kMinUnreadAheadBytes, qint64(readBytesPerMs * kUnreadAheadMs), kMaxUnreadAheadBytes);
-}
-
 bool NetGateway::WsLink::unreadAhead(qint64 queued) const
 {
-    return probe != 0 && queued - readAt > readsAhead();
+    return probe != 0 && queued > probeAt;
 }
 
 int NetGateway::WsLink::patchBudget() const
 {
-    // A patch of what changed is read in about the time its state may be behind; one of a reader whose
-    // pace is not known yet or who reads faster than the bound is not bounded, unless it was held back.
-    const bool slow = readBytesPerMs > 0 && readsAhead() < kMaxUnreadAheadBytes;
-    if (catchingUp)
-        return int(slow ? qMin<qint64>(readsAhead(), kHeldPatchBytes) : kHeldPatchBytes);
-    return slow ? int(readsAhead()) : 0;
+    // A display slower than its ping's bound gets patches of what it reads in that time; after a
+    // hold, a part of what changed; a display that keeps up gets its patches whole.
+    if (flightMs > kUnreadAheadMs)
+        return int(qBound<qint64>(kMinPatchBytes, qint64(readBytesPerMs * kUnreadAheadMs), kHeldPatchBytes));
+    return catchingUp ? kHeldPatchBytes : 0;
 }
 
 void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
@@ -337,10 +331,9 @@ void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
     it->heardMs = now;
     if (it->probe == 0 || payload != QByteArray::number(it->probe))
         return;
-    // What it read since its last answer, over the time the ping waited behind it; the first answer,
-    // after the greeting, tells how fast it connected rather than how fast it reads.
-    if (it->readAt > 0)
-        it->readBytesPerMs = double(it->probeAt - it->readAt) / double(qMax<qint64>(1, now - it->probeSentMs));
+    // What it read since its last answer, over the time the ping waited behind it.
+    it->flightMs = now - it->probeSentMs;
+    it->readBytesPerMs = double(it->probeAt - it->readAt) / double(qMax<qint64>(1, it->flightMs));
     it->readAt = it->probeAt;
     it->probe = 0;
     if (socket->bytesToWrite() == 0)
@@ -673,10 +666,8 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;
     const auto link = m_wsLinks.find(socket);
-    int budget = link == m_wsLinks.end() ? 0 : link->patchBudget();
-    if (budget == 0 && m_patches.owes(channel))
-        budget = kHeldPatchBytes;
-    deliver(socket, m_patches.message(channel, snapshot, full, budget), unread);
+    // What it is still owed comes whole with a patch that is not bounded.
+    deliver(socket, m_patches.message(channel, snapshot, full, link == m_wsLinks.end() ? 0 : link->patchBudget()), unread);
     if (link != m_wsLinks.end())
         link->catchingUp = false;
     // The rest of what it missed follows once this part has gone.

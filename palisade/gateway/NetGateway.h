@@ -108,12 +108,12 @@ public:
     static constexpr qint64 kMaxBacklogBytes = 8 * 1024 * 1024;
     // What the kernel queues for one WebSocket: a slow reader's newest state waits behind no more.
     static constexpr int kWsSendBufferBytes = 64 * 1024;
-    // After each view a client is pinged; its pong says it read all before. Buffers the gateway cannot
-    // see (the reader's own, a network's) hold no more of its unread views than it reads in this time,
-    // within these bounds.
+    // After each view a client is pinged; its pong says it read all before. While it has not answered,
+    // it is sent one more view at most: buffers the gateway cannot see (the reader's own, a network's)
+    // hold little of what it has not read. One whose answer took longer than this is sent patches of
+    // what it reads in this time, no less than the least.
     static constexpr int kUnreadAheadMs = 500;
-    static constexpr int kMinUnreadAheadBytes = 16 * 1024;
-    static constexpr int kMaxUnreadAheadBytes = 256 * 1024;
+    static constexpr int kMinPatchBytes = 16 * 1024;
     // A client whose patches were held back is sent about this much of what changed at a time, the
     // latest first, rather than all of a screen whose every element changed.
     static constexpr int kHeldPatchBytes = 64 * 1024;
@@ -263,15 +263,15 @@ private:
         // The bytes it took since it connected.
         qint64 takenBytes = 0;
         // The ping after a view that it has not answered yet (0: none), when it went and the count of
-        // bytes sent before it; the count it is known to have read, and how fast it last read.
+        // bytes sent before it; the count it is known to have read, how long its last answer took and
+        // how fast it read meanwhile.
         quint64 probe = 0;
         qint64 probeSentMs = 0;
         qint64 probeAt = 0;
         qint64 readAt = 0;
+        qint64 flightMs = 0;
         double readBytesPerMs = 0;
-        // What it reads in the while its state may be behind, within the bounds.
-        qint64 readsAhead() const;
-        // More of what it was sent is unread than that.
+        // It was sent more after the ping it has not answered.
         bool unreadAhead(qint64 queued) const;
         // The bytes of what changed its next patch may carry, 0 for no bound.
         int patchBudget() const;
