@@ -294,13 +294,14 @@ bool NetGateway::WsLink::unreadAhead(qint64 queued) const
     return probe != 0 && queued > probeAt;
 }
 
-int NetGateway::WsLink::patchBudget() const
+int NetGateway::WsLink::patchBudget(qint64 now) const
 {
-    // A display slower than its ping's bound gets patches of what it reads in that time; after a
-    // hold, a part of what changed; a display that keeps up gets its patches whole.
-    if (flightMs > kUnreadAheadMs)
+    // A display slower than its ping's bound gets patches of what it reads in that time. One whose pace
+    // is not known yet (its first answer came after the greeting) or that caught up after a hold gets a
+    // part of what changed; one that keeps up, the whole.
+    if (flightMs > kUnreadAheadMs || (probe != 0 && now - probeSentMs > kUnreadAheadMs))
         return int(qBound<qint64>(kMinPatchBytes, qint64(readBytesPerMs * kUnreadAheadMs), kHeldPatchBytes));
-    return catchingUp ? kHeldPatchBytes : 0;
+    return catchingUp || answers < 2 ? kHeldPatchBytes : 0;
 }
 
 void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
@@ -333,6 +334,7 @@ void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
         return;
     // What it read since its last answer, over the time the ping waited behind it.
     it->flightMs = now - it->probeSentMs;
+    ++it->answers;
     it->readBytesPerMs = double(it->probeAt - it->readAt) / double(qMax<qint64>(1, it->flightMs));
     it->readAt = it->probeAt;
     it->probe = 0;
@@ -667,7 +669,7 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     const bool full = m_resyncChannels.remove(channel) || hello;
     const auto link = m_wsLinks.find(socket);
     // What it is still owed comes whole with a patch that is not bounded.
-    deliver(socket, m_patches.message(channel, snapshot, full, link == m_wsLinks.end() ? 0 : link->patchBudget()), unread);
+    deliver(socket, m_patches.message(channel, snapshot, full, link == m_wsLinks.end() ? 0 : link->patchBudget(m_clock.elapsed())), unread);
     if (link != m_wsLinks.end())
         link->catchingUp = false;
     // The rest of what it missed follows once this part has gone.

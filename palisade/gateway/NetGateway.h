@@ -271,10 +271,11 @@ private:
         qint64 readAt = 0;
         qint64 flightMs = 0;
         double readBytesPerMs = 0;
+        int answers = 0;
         // It was sent more after the ping it has not answered.
         bool unreadAhead(qint64 queued) const;
         // The bytes of what changed its next patch may carry, 0 for no bound.
-        int patchBudget() const;
+        int patchBudget(qint64 now) const;
         // Its last view: its size, and the count of bytes taken at which it has all gone.
         qint64 viewBytes = 0;
         qint64 viewGoneAt = 0;
