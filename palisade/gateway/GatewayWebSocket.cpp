@@ -297,11 +297,11 @@ bool NetGateway::WsLink::unreadAhead(qint64 queued) const
 int NetGateway::WsLink::patchBudget(qint64 now) const
 {
     // A display slower than its ping's bound gets patches of what it reads in that time. One whose pace
-    // is not known yet (its first answer came after the greeting) or that caught up after a hold gets a
-    // part of what changed; one that keeps up, the whole.
+    // is not known yet (its first answer came after the greeting), that caught up after a hold, or that
+    // is sent a view past its unanswered ping gets a part of what changed; one that keeps up, the whole.
     if (flightMs > kUnreadAheadMs || (probe != 0 && now - probeSentMs > kUnreadAheadMs))
         return int(qBound<qint64>(kMinPatchBytes, qint64(readBytesPerMs * kUnreadAheadMs), kHeldPatchBytes));
-    return catchingUp || answers < 2 ? kHeldPatchBytes : 0;
+    return catchingUp || probe != 0 || answers < 2 ? kHeldPatchBytes : 0;
 }
 
 void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
