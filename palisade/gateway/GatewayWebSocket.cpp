@@ -210,7 +210,8 @@ void NetGateway::onWsNew()
                 link->heardMs = m_clock.elapsed();
         };
         connect(socket, &QWebSocket::textMessageReceived, this, heard);
-        connect(socket, &QWebSocket::pong, this, heard);
+        connect(socket, &QWebSocket::pong, this,
+                [this, socket](quint64, const QByteArray &payload) { onWsPong(socket, payload); });
         connect(socket, &QWebSocket::binaryMessageReceived, this, heard);
         connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 bytes) { onWsBytesWritten(socket, bytes); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() { onWsClosed(socket); });
@@ -284,14 +285,31 @@ bool NetGateway::behind(QWebSocket *socket)
     auto it = m_wsLinks.find(socket);
     if (it == m_wsLinks.end() || it->closing)
         return true;
-    if (socket->bytesToWrite() == 0) {
+    if (socket->bytesToWrite() > 0) {
+        if (it->behindSinceMs < 0)
+            it->behindSinceMs = m_clock.elapsed();
+    } else {
         it->behindSinceMs = -1;
-        return false;
+        if (!it->unreadAhead(it->takenBytes))
+            return false;
     }
-    if (it->behindSinceMs < 0)
-        it->behindSinceMs = m_clock.elapsed();
     it->missed = true;
     return true;
+}
+
+bool NetGateway::WsLink::unreadAhead(qint64 queued) const
+{
+    return probe != 0 && queued > probeAt;
+}
+
+int NetGateway::WsLink::patchBudget(qint64 now) const
+{
+    // A display slower than its ping's bound gets patches of what it reads in that time. One whose pace
+    // is not known yet (its first answer came after the greeting), that caught up after a hold, or that
+    // is sent a view past its unanswered ping gets a part of what changed; one that keeps up, the whole.
+    if (flightMs > kUnreadAheadMs || (probe != 0 && now - probeSentMs > kUnreadAheadMs))
+        return int(qBound<qint64>(kMinPatchBytes, qint64(readBytesPerMs * kUnreadAheadMs), kHeldPatchBytes));
+    return catchingUp || probe != 0 || answers < 2 ? kHeldPatchBytes : 0;
 }
 
 void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
@@ -302,21 +320,44 @@ void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
     it->takenBytes += bytes;
     // Bytes that leave while more wait behind them were room the client made: a client that takes
     // what it is sent is no idle one, though its answer to a ping waits behind it.
-    if (socket->bytesToWrite() > 0)
-        it->heardMs = m_clock.elapsed();
-    if (it->behindSinceMs < 0)
-        return;
     if (socket->bytesToWrite() > 0) {
-        it->behindSinceMs = m_clock.elapsed();
+        it->heardMs = m_clock.elapsed();
+        if (it->behindSinceMs >= 0)
+            it->behindSinceMs = it->heardMs;
         return;
     }
-    // Caught up: the next flush brings the newest state.
     it->behindSinceMs = -1;
-    if (it->missed) {
-        it->missed = false;
-        it->catchingUp = true;
-        markChannelDirty(socketChannels.value(socket));
-    }
+    if (!it->unreadAhead(it->takenBytes))
+        caughtUp(socket);
+}
+
+void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
+{
+    auto it = m_wsLinks.find(socket);
+    if (it == m_wsLinks.end())
+        return;
+    const qint64 now = m_clock.elapsed();
+    it->heardMs = now;
+    if (it->probe == 0 || payload != QByteArray::number(it->probe))
+        return;
+    // What it read since its last answer, over the time the ping waited behind it.
+    it->flightMs = now - it->probeSentMs;
+    ++it->answers;
+    it->readBytesPerMs = double(it->probeAt - it->readAt) / double(qMax<qint64>(1, it->flightMs));
+    it->readAt = it->probeAt;
+    it->probe = 0;
+    if (socket->bytesToWrite() == 0)
+        caughtUp(socket);
+}
+
+void NetGateway::caughtUp(QWebSocket *socket)
+{
+    auto it = m_wsLinks.find(socket);
+    if (it == m_wsLinks.end() || !it->missed)
+        return;
+    it->missed = false;
+    it->catchingUp = true;
+    markChannelDirty(socketChannels.value(socket));
 }
 
 void NetGateway::requestSnapshots(const QStringList &channels, bool hello, bool withTags)
@@ -637,8 +678,8 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     m_drawings.follow(channel, snapshot);
     const bool full = m_resyncChannels.remove(channel) || hello;
     const auto link = m_wsLinks.find(socket);
-    const bool bounded = link != m_wsLinks.end() && (link->catchingUp || m_patches.owes(channel));
-    deliver(socket, m_patches.message(channel, snapshot, full, bounded ? kHeldPatchBytes : 0), unread);
+    // What it is still owed comes whole with a patch that is not bounded.
+    deliver(socket, m_patches.message(channel, snapshot, full, link == m_wsLinks.end() ? 0 : link->patchBudget(m_clock.elapsed())), unread);
     if (link != m_wsLinks.end())
         link->catchingUp = false;
     // The rest of what it missed follows once this part has gone.
@@ -660,6 +701,13 @@ void NetGateway::noteViewSent(QWebSocket *socket, qint64 unread)
     const qint64 queued = socket->bytesToWrite();
     link->viewBytes = qMax<qint64>(0, queued - unread);
     link->viewGoneAt = link->takenBytes + queued;
+    if (link->probe != 0)
+        return;
+    link->probe = ++m_probeCounter;
+    link->probeSentMs = m_clock.elapsed();
+    socket->ping(QByteArray::number(link->probe));
+    // Counted with the ping, which its pong follows.
+    link->probeAt = link->takenBytes + socket->bytesToWrite();
 }
 
 qint64 NetGateway::WsLink::backlog(qint64 unread) const

@@ -108,6 +108,12 @@ public:
     static constexpr qint64 kMaxBacklogBytes = 8 * 1024 * 1024;
     // What the kernel queues for one WebSocket: a slow reader's newest state waits behind no more.
     static constexpr int kWsSendBufferBytes = 64 * 1024;
+    // After each view a client is pinged; its pong says it read all before. While it has not answered,
+    // it is sent one more view at most: buffers the gateway cannot see (the reader's own, a network's)
+    // hold little of what it has not read. One whose answer took longer than this is sent patches of
+    // what it reads in this time, no less than the least.
+    static constexpr int kUnreadAheadMs = 500;
+    static constexpr int kMinPatchBytes = 16 * 1024;
     // A client whose patches were held back is sent about this much of what changed at a time, the
     // latest first, rather than all of a screen whose every element changed.
     static constexpr int kHeldPatchBytes = 64 * 1024;
@@ -194,6 +200,9 @@ private:
     // is taken again once they have.
     bool behind(QWebSocket *socket);
     void onWsBytesWritten(QWebSocket *socket, qint64 bytes);
+    void onWsPong(QWebSocket *socket, const QByteArray &payload);
+    // It took what it was held back for: the next flush brings the newest state.
+    void caughtUp(QWebSocket *socket);
     bool greeted(const QString &channel) const;
     void markAllDirty();
     void startFlushTimer();
@@ -253,6 +262,20 @@ private:
         bool catchingUp = false;
         // The bytes it took since it connected.
         qint64 takenBytes = 0;
+        // The ping after a view that it has not answered yet (0: none), when it went and the count of
+        // bytes sent before it; the count it is known to have read, how long its last answer took and
+        // how fast it read meanwhile.
+        quint64 probe = 0;
+        qint64 probeSentMs = 0;
+        qint64 probeAt = 0;
+        qint64 readAt = 0;
+        qint64 flightMs = 0;
+        double readBytesPerMs = 0;
+        int answers = 0;
+        // It was sent more after the ping it has not answered.
+        bool unreadAhead(qint64 queued) const;
+        // The bytes of what changed its next patch may carry, 0 for no bound.
+        int patchBudget(qint64 now) const;
         // Its last view: its size, and the count of bytes taken at which it has all gone.
         qint64 viewBytes = 0;
         qint64 viewGoneAt = 0;
@@ -269,6 +292,7 @@ private:
     int wsCounter = 0;
     quint64 uiRequestCounter = 0;
     quint64 snapshotRequestCounter = 0;
+    quint64 m_probeCounter = 0;
     quint64 queryRequestCounter = 0;
     QHash<quint64, QString> pendingSnapshots;
     QSet<quint64> helloPending;

@@ -2216,10 +2216,11 @@ asyncio.run(main(int(sys.argv[1])))
     EXPECT_EQ(python.exitCode(), 0);
 }
 
-// A display that reads slowly (16 kB every tenth of a second, on a plain socket with a small receive
-// buffer) while the screen changes far faster than it reads is held back while its last patch has not
-// gone out: once told the newest value, it reads it after a few patches, not after megabytes. It takes
-// bytes all along and is never cut.
+// A display that reads slowly (16 kB every tenth of a second, on a plain socket) while the screen
+// changes far faster than it reads is held back while its last patch is unread, whether it waits in the
+// gateway (a small receive buffer) or in the reader's own socket buffer, which the kernel grows to
+// megabytes on loopback: once told the newest value, it reads it after a few patches, not after
+// megabytes. It takes bytes all along and is never cut.
 TEST_F(Gateway, ASlowReaderIsShownTheNewestStateSoonAndIsNotCut)
 {
     start(QStringLiteral("{}"), wideLabels());
@@ -2227,9 +2228,10 @@ TEST_F(Gateway, ASlowReaderIsShownTheNewestStateSoonAndIsNotCut)
     static const QString script = QStringLiteral(R"PY(
 import json, select, socket, sys, time
 
-port, per_tick = int(sys.argv[1]), int(sys.argv[2])
+port, per_tick, receive_buffer = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+if receive_buffer > 0:
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
 s.connect(("127.0.0.1", port))
 s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
           b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
@@ -2294,28 +2296,32 @@ while True:
         sys.exit(0)
     time.sleep(0.1)
 )PY");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(gateway->wsPort()),
-                                                     QStringLiteral("16000")});
-    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }));
-    ASSERT_EQ(python.readLine().trimmed(), "greeted") << python.readAllStandardError().toStdString();
-    // Some 15 MB of patches in three seconds, against 160 kB a second read.
-    constexpr int kChanges = 150;
-    for (int value = 1; value <= kChanges; ++value) {
-        const QString name = wideName(value);
-        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), name); });
-        spinFor(20);
+    // Receive buffers: a small one, and the kernel's own.
+    int value = 0;
+    for (const int receiveBuffer : {4096, 0}) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(gateway->wsPort()),
+                                                         QStringLiteral("16000"), QString::number(receiveBuffer)});
+        ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(python.readLine().trimmed(), "greeted") << python.readAllStandardError().toStdString();
+        // Some 15 MB of patches in three seconds, against 160 kB a second read.
+        for (const int last = value + 150; value < last;) {
+            const QString name = wideName(++value);
+            onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), name); });
+            spinFor(20);
+        }
+        python.write(wideName(value).toUtf8() + '\n');
+        ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 60000));
+        const QJsonObject result = QJsonDocument::fromJson(python.readLine()).object();
+        python.waitForFinished(10000);
+        const QString seen = QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
+        EXPECT_FALSE(result.value(QStringLiteral("closed")).toBool()) << box.logLines().join('\n').toStdString();
+        EXPECT_FALSE(result.value(QStringLiteral("unseen")).toBool()) << receiveBuffer << seen.toStdString();
+        const int patch = result.value(QStringLiteral("patch")).toInt();
+        EXPECT_LT(result.value(QStringLiteral("ahead")).toInt(), 4 * std::max(patch, 100 * 1000))
+            << receiveBuffer << seen.toStdString();
+        EXPECT_FALSE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed"))) << box.logLines().join('\n').toStdString();
     }
-    python.write(wideName(kChanges).toUtf8() + '\n');
-    ASSERT_TRUE(waitFor([&]() { return python.canReadLine() || python.state() == QProcess::NotRunning; }, 60000));
-    const QJsonObject result = QJsonDocument::fromJson(python.readLine()).object();
-    python.waitForFinished(10000);
-    const QString seen = QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
-    EXPECT_FALSE(result.value(QStringLiteral("closed")).toBool()) << box.logLines().join('\n').toStdString();
-    EXPECT_FALSE(result.value(QStringLiteral("unseen")).toBool()) << seen.toStdString();
-    const int patch = result.value(QStringLiteral("patch")).toInt();
-    EXPECT_LT(result.value(QStringLiteral("ahead")).toInt(), 4 * std::max(patch, 100 * 1000)) << seen.toStdString();
-    EXPECT_FALSE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed"))) << box.logLines().join('\n').toStdString();
 }
 
 // A greeting of more than the bound a client may leave unread (a screen of some 11 MB) is served whole,
