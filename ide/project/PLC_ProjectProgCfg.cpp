@@ -135,8 +135,9 @@ QString PLC_Project::writeProgCfg()
     writer.writeEndDocument();
 
     // A copy for the user to look at, in the PLC's folder of the project; a failure is reported, the
-    // download goes on. A protected project keeps nothing of its PLCs in the clear beside its archive.
-    if (!project || !project->password.isEmpty())
+    // download goes on. A protected project keeps nothing of its PLCs in the clear beside its archive,
+    // and a project without a folder yet has no place for it.
+    if (!project || !project->password.isEmpty() || project->folder.isEmpty())
         return text;
     const QString copy = project->folder + name + QStringLiteral("/ProgCfg.xml");
     QString reason;
