@@ -204,9 +204,12 @@ void BM_BuildOfABlockOfVariables(benchmark::State &state)
 }
 
 // An IL listing of that many rungs imported into Main, and the build of the PLC.
+// The largest listing is more code than the target holds, so the build ends
+// refusing it once the code is assembled: "built" is 1 when it made code.
 void BM_ImportAndBuildOfRungs(benchmark::State &state)
 {
     const int rungs = int(state.range(0));
+    bool built = false;
     for (auto _ : state) {
         state.PauseTiming();
         auto setup = std::make_unique<BuiltProject>();
@@ -214,15 +217,16 @@ void BM_ImportAndBuildOfRungs(benchmark::State &state)
         BuildMessageCapture capture(&messages, nullptr);
         state.ResumeTiming();
         importRungs(setup->plc, rungs);
-        const QString failure = setup->plc->convert();
+        built = setup->plc->convert().isEmpty() && !setup->plc->codeWords.isEmpty();
         state.PauseTiming();
-        if (!failure.isEmpty() || setup->plc->codeWords.isEmpty()) {
-            state.SkipWithError((failure + QLatin1Char('\n') + messages.join('\n')).toUtf8().constData());
+        if (!built && !messages.join('\n').contains(QLatin1String("code buffer"))) {
+            state.SkipWithError(messages.join('\n').toUtf8().constData());
             break;
         }
         setup.reset();
         state.ResumeTiming();
     }
+    state.counters["built"] = built ? 1 : 0;
     state.SetComplexityN(rungs);
 }
 

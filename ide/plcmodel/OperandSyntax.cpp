@@ -496,6 +496,30 @@ bool operandsEqual(const QString &a, const QString &b)
     return sameDeviceOperand(ua, ub);
 }
 
+namespace {
+
+// The device area and number of an upper-case operand without scope, as sameDeviceOperand reads them.
+QString deviceOperandKey(const QString &bare)
+{
+    const int digit = firstDigitIndex(bare);
+    bool ok = false;
+    const qint32 number = digit >= 1 ? operandNumberForCompare(bare, &ok) : 0;
+    return ok ? bare.left(digit) + QLatin1Char('#') + QString::number(number) : bare;
+}
+
+} // namespace
+
+QString operandLookupKey(const QString &operand)
+{
+    const QString bare = nameWithoutScope(operand.toUpper());
+    QStringList parts;
+    if (!bare.startsWith(QLatin1Char('K')) || !splitKnOperand(bare, parts))
+        return deviceOperandKey(bare);
+    for (QString &part : parts)
+        part = deviceOperandKey(nameWithoutScope(part));
+    return QLatin1Char('K') + parts.join(QLatin1Char('|'));
+}
+
 bool isZrstOrDeco(const QString &mnemonic)
 {
     QString m = mnemonic.trimmed().toUpper();

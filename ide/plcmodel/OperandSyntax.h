@@ -55,6 +55,8 @@ quint16 operandTypeKind(const QString &text);
 qint32 operandNumberForCompare(const QString &text, bool *ok);
 bool sameDeviceOperand(const QString &a, const QString &b);
 bool operandsEqual(const QString &a, const QString &b);
+// Operands that operandsEqual takes for one have one key (whatever their scopes).
+QString operandLookupKey(const QString &operand);
 
 // Instruction classes and the addressing rule.
 bool isZrstOrDeco(const QString &mnemonic);

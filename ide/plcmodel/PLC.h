@@ -3,6 +3,7 @@
 #include "DeviceArea.h"
 #include "DeviceHardware.h"
 #include "DeviceProtocol.h"
+#include "GlobalVarIndex.h"
 #include "PLC_DataType.h"
 #include "PLC_Var.h"
 #include "SerialPortSpec.h"
@@ -216,6 +217,8 @@ private:
     PLC_VAR_PTR addGlobalVar(const QString &name, const PLC_DataType &type);
     PLC_VAR_PTR findGlobalVar(const QString &name,
                               const std::function<bool(const PLC_Var &)> &typeMatches) const;
+
+    mutable GlobalVarIndex globalVarIndex;
 };
 
 // The first variable of the list with the given type that matches the text:

@@ -1,6 +1,7 @@
 #include "PLC_Var.h"
 #include "TextMemo.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "OperandSyntax.h"
@@ -143,7 +144,7 @@ void deriveAddressParts(const QString &text, qint32 typeKind, QString *area, qin
 } // namespace
 
 PLC_Var::PLC_Var(PLC *owner, const QString &name, const PLC_DataType &type)
-    : m_owner(owner), m_ownerName(owner ? owner->name : QString())
+    : m_name(name), m_owner(owner), m_ownerName(owner ? owner->name : QString())
 {
     init(name, type);
 }
@@ -154,6 +155,7 @@ PLC_Var::PLC_Var(PLC *owner, const QString &name, qint32 typeKind)
 }
 
 PLC_Var::PLC_Var(const QString &name)
+    : m_name(name)
 {
     init(name, PLC_DataType::invalid());
 }
@@ -171,16 +173,35 @@ PLC_Var::PLC_Var(const QString &name, qint32 varKind, const PLC_DataType &type)
 }
 
 PLC_Var::PLC_Var(const PLC_Var &other)
-    : QObject(), m_owner(other.m_owner), m_ownerName(other.m_ownerName)
+    : QObject(), m_name(other.m_name), m_owner(other.m_owner), m_ownerName(other.m_ownerName)
 {
     *this = other;
 }
 
 PLC_Var::~PLC_Var() = default;
 
+namespace {
+
+std::atomic<quint64> renames{0};
+
+} // namespace
+
+void PLC_Var::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    ++renames;
+}
+
+quint64 PLC_Var::nameRevision()
+{
+    return renames.load();
+}
+
 void PLC_Var::init(const QString &name, const PLC_DataType &type)
 {
-    m_name = name;
+    setName(name);
     std::lock_guard<std::mutex> locker(m_lock);
     m_type = type;
     m_typeKind = m_type.kind();
@@ -198,7 +219,7 @@ PLC_Var &PLC_Var::operator=(const PLC_Var &other)
     m_initialValue = ownCopy(other.m_initialValue);
     m_initialFormats = other.m_initialFormats;
     m_value = ownCopy(other.m_value);
-    m_name = other.m_name;
+    setName(other.m_name);
     m_comment = other.m_comment;
     // The address parts derive under this variable's type as it was before.
     m_address = other.m_address;

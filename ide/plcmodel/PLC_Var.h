@@ -60,7 +60,9 @@ public:
     void init(const QString &name, const PLC_DataType &type);
 
     QString name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name);
+    // Counts the renames of all variables: indexes by name see from it that they are out of date.
+    static quint64 nameRevision();
     QString comment() const { return m_comment; }
     void setComment(const QString &comment) { m_comment = comment; }
     virtual qint32 kind() const { return m_kind; }

@@ -253,14 +253,15 @@ PLC_VAR_PTR PLC::addGlobalVar(const QString &varName, const PLC_DataType &type)
 {
     PLC_VAR_PTR var = makeVar(varName, type);
     globalVars.push_back(var);
+    globalVarIndex.appended(globalVars);
     return var;
 }
 
 PLC_VAR_PTR PLC::findGlobalVar(const QString &varName,
                                const std::function<bool(const PLC_Var &)> &typeMatches) const
 {
-    for (const PLC_VAR_PTR &var : globalVars) {
-        if (var && matchesQualified(var->name(), varName) && typeMatches(*var))
+    for (const PLC_VAR_PTR &var : globalVarIndex.candidates(globalVars, varName)) {
+        if (matchesQualified(var->name(), varName) && typeMatches(*var))
             return var;
     }
     return nullptr;
@@ -360,6 +361,7 @@ bool PLC::removeVar(const PLC_VAR_PTR &var)
     if (it == globalVars.end())
         return false;
     globalVars.erase(it);
+    globalVarIndex.forget();
     return true;
 }
 

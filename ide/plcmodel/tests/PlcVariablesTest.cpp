@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -86,6 +87,7 @@ TEST_F(PlcVariables, ALookupAnswersAsTheComparisonOfEveryName)
         const PLC_VAR_PTR var = pushGlobal(c.name);
         EXPECT_EQ(scanFor(c.operand) == var, c.same) << c.name << " / " << c.operand;
         EXPECT_EQ(plc->lookupVar(c.operand, any) == var, c.same) << c.name << " / " << c.operand;
+        EXPECT_EQ(plc->findOrAddTypedVar(c.operand, var->dataType()) == var, c.same) << c.name << " / " << c.operand;
     }
 
     // Names and operands drawn from the letters that change how a number is read.
@@ -124,11 +126,43 @@ TEST_F(PlcVariables, ALookupAnswersAsTheComparisonOfEveryName)
         if (expected) {
             ++found;
             EXPECT_EQ(looked, expected) << operand.toStdString();
+            if (std::find(plc->globalVars.begin(), plc->globalVars.end(), expected) != plc->globalVars.end()) {
+                EXPECT_EQ(plc->findOrAddTypedVar(operand, expected->dataType()), expected) << operand.toStdString();
+            }
         } else if (!operand.contains(QLatin1Char('.'))) {
             EXPECT_EQ(looked, nullptr) << operand.toStdString();
         }
     }
     EXPECT_GT(found, 1500);
+}
+
+TEST_F(PlcVariables, AGlobalLookupFollowsEveryChangeOfTheList)
+{
+    const PLC_DataType boolType(PLC_TypeKind::Bool);
+    const PLC_VAR_PTR motor = plc->findOrAddTypedVar("Motor", boolType);
+    ASSERT_EQ(plc->findOrAddTypedVar("MOTOR", boolType), motor);
+
+    motor->setName("Pump");
+    EXPECT_EQ(plc->findOrAddTypedVar("pump", boolType), motor);
+    EXPECT_NE(plc->findOrAddTypedVar("Motor", boolType), motor);
+
+    const PLC_VAR_PTR pushed = std::make_shared<PLC_Var>(plc.get(), "Valve", boolType);
+    plc->globalVars.push_back(pushed);
+    EXPECT_EQ(plc->findOrAddTypedVar("valve", boolType), pushed);
+
+    PLC_Var renamedCopy(*pushed);
+    renamedCopy.setName("Gate");
+    *pushed = renamedCopy;
+    EXPECT_EQ(plc->findOrAddTypedVar("GATE", boolType), pushed);
+
+    ASSERT_TRUE(plc->removeVar(motor));
+    EXPECT_NE(plc->findOrAddTypedVar("Pump", boolType), motor);
+
+    plc->globalVars = {pushed};
+    EXPECT_EQ(plc->globalVars.size(), 1u);
+    const PLC_VAR_PTR x10 = plc->findOrAddBitVar("X010");
+    EXPECT_EQ(plc->findOrAddBitVar("PLC_1::X10"), x10);
+    EXPECT_EQ(plc->globalVars.size(), 2u);
 }
 
 TEST_F(PlcVariables, FindVarSearchesSystemThenGlobalThenRemoteVariables)
