@@ -37,8 +37,9 @@ QHash<QString, QString> mountPoints(const QString &mountsFile)
     QFile file(mountsFile);
     if (!file.open(QIODevice::ReadOnly))
         return points;
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = file.readLine().split(' ');
+    // A /proc file has no size, so atEnd() turns true after the first buffered piece: read it whole.
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
         if (fields.size() >= 2 && !points.contains(unescapeMountField(fields[0])))
             points.insert(unescapeMountField(fields[0]), unescapeMountField(fields[1]));
     }

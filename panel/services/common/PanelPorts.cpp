@@ -82,8 +82,8 @@ QString cpuInfoSerialFrom(const QString &cpuInfoPath)
     QFile file(cpuInfoPath);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
+    // A /proc file has no size, so atEnd() turns true after the first buffered piece: read it whole.
+    for (const QByteArray &line : file.readAll().split('\n')) {
         const int colon = line.indexOf(':');
         if (line.startsWith("Serial") && colon >= 0)
             return QString::fromLatin1(line.mid(colon + 1)).trimmed();
