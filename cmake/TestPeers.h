@@ -88,6 +88,19 @@ public:
         return readLine(timeoutMs, idle);
     }
 
+    // The first answer line that begins with prefix; lines before it (notes a package prints on the
+    // way) are skipped. Empty when none comes in time.
+    QByteArray commandAnswer(const QByteArray &text, const QByteArray &prefix, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray line = command(text, timeoutMs);
+        while (!line.startsWith(prefix) && timer.elapsed() < timeoutMs
+               && (!line.isEmpty() || m_process.state() != QProcess::NotRunning))
+            line = readLine(int(timeoutMs - timer.elapsed()));
+        return line.startsWith(prefix) ? line : QByteArray();
+    }
+
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)

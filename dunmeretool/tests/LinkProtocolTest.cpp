@@ -127,8 +127,8 @@ TEST_F(ModuleLink, PlugUploadTakesWhatTheSizeAnnounces)
 
     const QByteArray stored = QByteArray(250, 'a');
     ModuleSimulator filled;
-    ASSERT_TRUE(filled.startNetwork(QStringLiteral("127.0.0.3"), {"--plug-upload", stored.toHex()},
-                                    simulator.commandPort));
+    ASSERT_TRUE(filled.startBeside(simulator, QStringLiteral("127.0.0.3"), {"--plug-upload", stored.toHex()}))
+        << qPrintable(filled.startFailure());
     QByteArray read;
     EXPECT_EQ(worker.UploadPlugConfig(QStringLiteral("127.0.0.3"), 1, 2, read), 1);
     EXPECT_EQ(read, stored);
@@ -226,8 +226,8 @@ TEST_F(ModuleLink, MonitorSwitchesAndNetworkSettings)
 TEST_F(ModuleLink, UploadReadsTheInformationOfEveryCouplerInTurn)
 {
     ModuleSimulator other;
-    ASSERT_TRUE(other.startNetwork(QStringLiteral("127.0.0.3"), {"--type", "SVY-EC8", "--submodules", "8193"},
-                                   simulator.commandPort));
+    ASSERT_TRUE(other.startBeside(simulator, QStringLiteral("127.0.0.3"), {"--type", "SVY-EC8", "--submodules", "8193"}))
+        << qPrintable(other.startFailure());
     module first(QStringLiteral("TR-EC16"), QStringLiteral("TR-EC16"));
     module nobody(QStringLiteral("TR-EC16"), QStringLiteral("TR-EC16"));
     module second(QStringLiteral("SVY-EC8"), QStringLiteral("SVY"));
@@ -270,7 +270,7 @@ TEST_F(ModuleLink, MonitorSendsItsTwoBytesToTheHostAddress)
 TEST_F(ModuleLink, ScanGoesOnPastSilentAndRefusingAddresses)
 {
     ModuleSimulator silent;
-    ASSERT_TRUE(silent.startNetwork(QStringLiteral("127.0.0.3"), {}, simulator.commandPort));
+    ASSERT_TRUE(silent.startBeside(simulator, QStringLiteral("127.0.0.3"), {})) << qPrintable(silent.startFailure());
     silent.set(QStringLiteral("silent"), QStringLiteral("1"));
     QSignalSpy addresses(&worker, &TCPThread::SendCurIP);
     QSignalSpy infos(&worker, &TCPThread::Sendmodule);

@@ -57,7 +57,8 @@ protected:
         if (!listed.startNetwork("127.0.0.2", {"--type", "SVY-EC8", "--submodules", "8193,8194"}))
             QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(listed.startFailure()));
         ports.useSimulator(listed);
-        ASSERT_TRUE(unlisted.startNetwork("127.0.0.3", {"--type", "XX-NOT-LISTED"}, listed.commandPort));
+        ASSERT_TRUE(unlisted.startBeside(listed, "127.0.0.3", {"--type", "XX-NOT-LISTED"}))
+            << qPrintable(unlisted.startFailure());
         coupler.setNetwork("192.168.1.10");
         page = std::make_unique<IOutlinkForm>();
         page->attachModule(&coupler);

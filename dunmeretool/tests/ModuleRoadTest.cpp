@@ -99,8 +99,10 @@ protected:
         if (!second.startNetwork("127.0.0.2", {"--params", QByteArray(12, '\x11').toHex()}))
             QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(second.startFailure()));
         ports.useSimulator(second);
-        ASSERT_TRUE(third.startNetwork("127.0.0.3", {"--params", QByteArray(12, '\x33').toHex()}, second.commandPort));
-        ASSERT_TRUE(unknown.startNetwork("127.0.0.4", {"--type", "XX-NOT-LISTED"}, second.commandPort));
+        ASSERT_TRUE(third.startBeside(second, "127.0.0.3", {"--params", QByteArray(12, '\x33').toHex()}))
+            << qPrintable(third.startFailure());
+        ASSERT_TRUE(unknown.startBeside(second, "127.0.0.4", {"--type", "XX-NOT-LISTED"}))
+            << qPrintable(unknown.startFailure());
         window.setLanguage(0);
         window.show();
     }
@@ -351,7 +353,7 @@ protected:
         if (!first.startNetwork("127.0.0.2"))
             QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(first.startFailure()));
         ports.useSimulator(first);
-        ASSERT_TRUE(second.startNetwork("127.0.0.3", {}, first.commandPort));
+        ASSERT_TRUE(second.startBeside(first, "127.0.0.3", {})) << qPrintable(second.startFailure());
         const QByteArray description = "<ZuDevaZevo><module name=\"TR-EC16\" ip=\"127.0.0.2\">"
                                        "<submodule name=\"TR-16DI\" slot=\"1\"/><submodule name=\"TR-4AI\" slot=\"2\"/>"
                                        "<Parameters data=\"" + bytesToHexText(block).toLatin1() + "\"/></module></ZuDevaZevo>";

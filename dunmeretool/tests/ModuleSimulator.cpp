@@ -28,6 +28,11 @@ bool ModuleSimulator::startNetwork(const QString &host, const QStringList &optio
     return true;
 }
 
+bool ModuleSimulator::startBeside(const ModuleSimulator &running, const QString &host, const QStringList &options)
+{
+    return startNetwork(host, options, running.commandPort, running.firmwarePort);
+}
+
 bool ModuleSimulator::startSerial(const QString &device, const QStringList &options)
 {
     return startProgram(QStringLiteral("/usr/bin/python3"),

@@ -16,6 +16,10 @@ public:
     // Any free ports unless given; the chosen ones are read back.
     bool startNetwork(const QString &host, const QStringList &options = {}, quint16 commandPort = 0,
                       quint16 firmwarePort = 0);
+    // Another station at another address on the ports of one already running, as the tool reaches every
+    // station of a scan on the same ports. Taking both of its ports, never a free one, keeps this address
+    // clear of the ports that other tests' stations hold at the first address.
+    bool startBeside(const ModuleSimulator &running, const QString &host, const QStringList &options = {});
     bool startSerial(const QString &device, const QStringList &options = {});
 
     QByteArray bytes(const char *what) { return QByteArray::fromHex(command(what)); }

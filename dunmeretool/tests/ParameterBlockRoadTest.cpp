@@ -197,8 +197,9 @@ TEST_F(ParameterBlockRoad, ATableTakesNoMoreRecordsThanItsSlotsAndSaysHowManyItL
             EXPECT_EQ(rowsOf(coupler), 4) << table.type << ", shown " << shown;
         }
         ModuleSimulator scanned;
-        ASSERT_TRUE(scanned.startNetwork("127.0.0.3", {"--type", table.type, "--submodules", "", "--params", table.block.toHex()},
-                                         simulator.commandPort));
+        ASSERT_TRUE(scanned.startBeside(simulator, "127.0.0.3",
+                                        {"--type", table.type, "--submodules", "", "--params", table.block.toHex()}))
+            << qPrintable(scanned.startFailure());
         MainWindow window;
         window.setLanguage(0);
         window.show();

@@ -440,7 +440,7 @@ TEST(UaServerLayer, AClientsHandshakeAndAnActivatedSessionStayWhileHellosFillThe
     const Ua::NodeId token = activatedSessionToken(client);
     ASSERT_FALSE(token.isNull());
     EXPECT_EQ(client.call(631, UaTest::readCurrentTime(), token).type, 634u);
-    const QByteArray result = holder.command("go", 30000);
+    const QByteArray result = holder.commandAnswer("go", "RESULT ", 30000);
     ASSERT_TRUE(result.startsWith("RESULT ")) << result.constData();
     const QJsonArray r = QJsonDocument::fromJson(result.mid(7)).array();
     ASSERT_EQ(r.size(), 3) << result.constData();
