@@ -11,6 +11,7 @@
 #include <plcmodel/PLC_TypeKind.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -136,12 +137,14 @@ QString PLC_Project::writeProgCfg()
 
     // A copy for the user to look at, in the PLC's folder of the project; a failure is reported, the
     // download goes on. A protected project keeps nothing of its PLCs in the clear beside its archive,
-    // and a project without a folder yet has no place for it.
-    if (!project || !project->password.isEmpty() || project->folder.isEmpty())
+    // and a project without a folder of its own yet (the placeholder of an unsaved one) has no place for it.
+    if (!project || !project->password.isEmpty() || !QDir::isAbsolutePath(project->folder)
+        || !QFileInfo(project->folder).isDir())
         return text;
-    const QString copy = project->folder + name + QStringLiteral("/ProgCfg.xml");
+    const QString plcFolder = QDir(project->folder).filePath(name);
+    const QString copy = plcFolder + QStringLiteral("/ProgCfg.xml");
     QString reason;
-    if (!QDir().mkpath(project->folder + name) || !writeFileBytes(copy, withoutStationKeys(text).toUtf8(), &reason)) {
+    if (!QDir().mkpath(plcFolder) || !writeFileBytes(copy, withoutStationKeys(text).toUtf8(), &reason)) {
         reportBuildError(name, m_mainFrame ? m_mainFrame->fullPath(true) : name,
                          QStringLiteral("Warning:") + tr("The program configuration copy %1 could not be written: %2")
                                                           .arg(QDir::toNativeSeparators(copy), reason));

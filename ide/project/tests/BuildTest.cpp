@@ -505,6 +505,21 @@ TEST_F(ProgCfg, AProtectedProjectKeepsNoCopyInTheClear)
     EXPECT_FALSE(QFile::exists(copyPath()));
 }
 
+// An unsaved project's folder is a placeholder that names no folder here ("d:/Temp Project"): nothing goes
+// to the working folder under it, nor next to a folder named without its last separator.
+TEST_F(ProgCfg, AProjectWithoutAFolderOfItsOwnKeepsNoCopy)
+{
+    for (const QString &folder : {QStringLiteral("d:/Temp Project"), QStringLiteral("Temp Project/")}) {
+        SCOPED_TRACE(folder.toStdString());
+        project->folder = folder;
+        EXPECT_TRUE(plc->writeProgCfg().startsWith(kDeclaration));
+        EXPECT_TRUE(texts.filter("Warning").isEmpty());
+    }
+    project->folder = temp.path();
+    EXPECT_TRUE(plc->writeProgCfg().startsWith(kDeclaration));
+    EXPECT_TRUE(QFile::exists(copyPath())) << "a folder without its last separator";
+}
+
 TEST_F(ProgCfg, GlobalsSectionsInstancesAndBlocks)
 {
     namespace K = PLC_TypeKind;
