@@ -1,6 +1,7 @@
 // Programs that ask more of the simulated PLC than it holds, taken through the
 // IDE's build and "Start simulation" on the real QuorvantisSIM: an index past
-// its array, code and data larger than the PLC.
+// its array, code and data larger than the PLC, more function block instances
+// than a block holds.
 #include "OnlineTestSupport.h"
 #include "ProjectFixture.h"
 
