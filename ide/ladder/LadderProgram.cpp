@@ -10,6 +10,7 @@
 
 #include <app/PathHelpers.h>
 #include <foundation/xml/DomWriter.h>
+#include <plcmodel/BlockCalls.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
@@ -399,6 +400,11 @@ QString LadderProgram::compile(bool *failed, PLC *plc, int mode)
             program->m_jumpTargetsValid = false;
         }
     } release{this};
+    if (!instancesWithinTheLimit()) {
+        if (failed)
+            *failed = true;
+        return QString();
+    }
     for (LadderNetwork *n : m_networks) {
         if (n->isExcluded())
             continue;
@@ -520,6 +526,19 @@ int LadderProgram::replaceCallPath(const QString &oldPath, const QString &newPat
     if (count > 0)
         markChanged();
     return count;
+}
+
+bool LadderProgram::instancesWithinTheLimit() const
+{
+    // The boxes come in the order of the instances' numbers.
+    for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
+        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        if (box && box->userFunInfo && box->callKind != 1 && box->userFunInfo->callIndex > kMostBlockInstances) {
+            box->reportCallError(11, instanceLimitError(box->userFunInfo->instname.trimmed()));
+            return false;
+        }
+    }
+    return true;
 }
 
 QList<BlockCall> LadderProgram::blockCalls() const

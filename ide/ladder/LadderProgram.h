@@ -164,6 +164,8 @@ private:
     // Puts the network at the index (the end when out of range) without labelling the list again.
     void placeNetwork(LadderNetwork *network, int index);
     void updateModified();
+    // False when the build numbered an instance past what a block holds; its first box reports it.
+    bool instancesWithinTheLimit() const;
 
     ProjectMag *m_projectMag;
     PLC_Project *m_plcProject;

@@ -3,6 +3,16 @@
 #include <ladder/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
+#include <QCoreApplication>
+
+QString instanceLimitError(const QString &instance)
+{
+    return QCoreApplication::translate("BlockCalls",
+                                       "Instance %1 is one too many: a block holds at most %2 function block instances")
+        .arg(instance)
+        .arg(kMostBlockInstances);
+}
+
 BlockCall makeBlockCall(const QString &instanceName, userfunbase *block, std::shared_ptr<userFunInfo> info)
 {
     BlockCall call;

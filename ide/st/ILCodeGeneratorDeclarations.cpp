@@ -2,6 +2,7 @@
 // enumeration elements of TYPE texts.
 #include "ILCodeGenerator.h"
 
+#include <plcmodel/BlockCalls.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include "StSemanticChecks.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kMaxStringLength = 128;
 // A block's variables are addressed "#0" to "#999".
 constexpr int kMostBlockVariables = 1000;
-constexpr size_t kMostBlockInstances = 255;
 
 // Each keyword test walks the block's children: a block of many declarations is read once.
 qint32 varKindOfBlock(STParser::VarBlockContext *block)
@@ -237,14 +237,9 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         const QString typeText = textOf(ctx->dataTypeSpec());
         for (antlr4::tree::TerminalNode *id : identifiers) {
             const QString name = textOf(id);
-            // Instances are numbered 1 to 255 in the operand that addresses their members.
-            if (programType != 2 && !userTypeDecls.count(name) && userTypeDecls.size() >= kMostBlockInstances) {
+            if (programType != 2 && !userTypeDecls.count(name) && userTypeDecls.size() >= size_t(kMostBlockInstances)) {
                 if (!instanceLimitReported)
-                    reportError(QStringLiteral("Error"),
-                                tr("Instance %1 is one too many: a block holds at most %2 function block instances")
-                                    .arg(name)
-                                    .arg(kMostBlockInstances),
-                                line);
+                    reportError(QStringLiteral("Error"), instanceLimitError(name), line);
                 instanceLimitReported = true;
                 continue;
             }

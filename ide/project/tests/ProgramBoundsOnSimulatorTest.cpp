@@ -1,6 +1,7 @@
 // Programs that ask more of the simulated PLC than it holds, taken through the
 // IDE's build and "Start simulation" on the real QuorvantisSIM: an index past
-// its array, code and data larger than the PLC.
+// its array, code and data larger than the PLC, more function block instances
+// than a block holds.
 #include "OnlineTestSupport.h"
 #include "ProjectFixture.h"
 
@@ -191,4 +192,88 @@ TEST_F(ProgramBoundsOnSimulator, DataLargerThanTheVariableAreaIsRefusedAndItsErr
     plc->onPLCCloseConnest(false);
     const QByteArray lines = textOf(log);
     EXPECT_EQ(lines.count("6706: Operation_Error"), 1) << lines.right(2000).toStdString();
+}
+
+namespace {
+
+// `count` boxes of `block`, one a network of the ladder program from its second network on:
+// instance i<n> takes D0 into a and puts b into D(1000 + n).
+bool placeInstances(ProgramEditorFrame *caller, ProgramEditorFrame *block, int count)
+{
+    for (int n = 1; n <= count; ++n) {
+        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        box->userFunInfo->funpath = block->fullPath(true);
+        box->userFunInfo->instname = QStringLiteral("i%1").arg(n);
+        box->rebuildPorts(block->variables());
+        for (const PortPtr &pin : box->allPortItems())
+            pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D%1").arg(1000 + n);
+        if (!rung(ladderOf(caller), n, {cell<LD_Element>({"SM0"}, nullptr, 0), box}))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Boxes of function block instances in a ladder program, Main or a ladder block called from Main:
+// the 256th fails the build at its network, naming the limit of 255 instances a block holds; 255
+// build and run.
+TEST_F(ProgramBoundsOnSimulator, ALadderProgramHoldsAtMost255FunctionBlockInstances)
+{
+    ASSERT_TRUE(simulated());
+    struct Case
+    {
+        const char *name;
+        bool inBlock;
+        int instances;
+    };
+    const Case cases[] = {
+        {"256 in Main", false, 256}, {"256 in a ladder block", true, 256}, {"255 in Main", false, 255}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(int(&c - cases)));
+        ASSERT_TRUE(writeMoveToD0(plc));
+        ProgramEditorFrame *twice = addBlock(plc->getFBs(), QStringLiteral("Twice"), 1);
+        ASSERT_TRUE(twice);
+        ASSERT_TRUE(writeStBlock(twice, kFb1Declarations, QStringLiteral("b := a * 2 + 1;")));
+        ProgramEditorFrame *caller = plc->mainFrame();
+        if (c.inBlock) {
+            caller = addBlock(plc->getFBs(), QStringLiteral("Many"));
+            ASSERT_TRUE(caller);
+            auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+            box->userFunInfo->funpath = caller->fullPath(true);
+            box->userFunInfo->instname = QStringLiteral("many");
+            ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1, {cell<LD_Element>({"SM0"}, nullptr, 0), box}));
+        }
+        ASSERT_TRUE(placeInstances(caller, twice, c.instances));
+
+        if (c.instances > 255) {
+            // As the build output shows it: the block, the network and the instance.
+            QStringList reported;
+            setBuildOutput([&reported](const QString &, const QString &path, const QString &text) {
+                reported << path + QLatin1Char('|') + text;
+            });
+            EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+            setBuildOutput({});
+            EXPECT_EQ(reported.filter(QStringLiteral("one too many")),
+                      QStringList(caller->fullPath(true)
+                                  + QStringLiteral("|Error: subroutine_call_limit at network Network_257 row 0 col 1 "
+                                                   "[USERFB_TYPE]: Instance i256 is one too many: a block holds at "
+                                                   "most 255 function block instances")))
+                << reported.join('\n').toStdString();
+            EXPECT_TRUE(reported.filter(QStringLiteral("Build end step")).isEmpty())
+                << reported.join('\n').toStdString();
+            EXPECT_TRUE(plc->codeWords.isEmpty());
+            continue;
+        }
+        QStringList shown;
+        ASSERT_TRUE(start(plc, &shown)) << shown.join('\n').toStdString();
+        // The instance numbered last runs: b = 42 * 2 + 1.
+        const PLC_VAR_PTR last = reader(plc, "D1255", PLC_TypeKind::Int);
+        WatchFrame watch(plc, last);
+        window->open = {&watch};
+        EXPECT_TRUE(waitUntil([&] { return wordOf(last) == 85; })) << "D1255 " << wordOf(last);
+        window->open.clear();
+        plc->onPLCCloseConnest(false);
+    }
 }

@@ -14624,10 +14624,6 @@ Description: %2</source>
         <translation>变量 %1 超出上限：一个块最多声明 %2 个变量</translation>
     </message>
     <message>
-        <source>Instance %1 is one too many: a block holds at most %2 function block instances</source>
-        <translation>实例 %1 超出上限：一个块最多包含 %2 个功能块实例</translation>
-    </message>
-    <message>
         <source>The operator %1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL</source>
         <translation>运算符 %1 没有 64 位形式：%2 的类型为 %3；请用 DINT、UDINT 或 REAL 计算</translation>
     </message>
@@ -23553,6 +23549,13 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
     <message>
         <source>Trying to dereference a non-pointer: </source>
         <translation>试图对非指针解引用：</translation>
+    </message>
+</context>
+<context>
+    <name>BlockCalls</name>
+    <message>
+        <source>Instance %1 is one too many: a block holds at most %2 function block instances</source>
+        <translation>实例 %1 超出上限：一个块最多包含 %2 个功能块实例</translation>
     </message>
 </context>
 <context>
