@@ -478,13 +478,15 @@ public:
     }
     // Connections the server closed with BadTcpServerTooBusy.
     int cutAsTooBusy() const { return cut; }
+    // Whether it ended at its bound of time or count before it was stopped.
+    bool reachedItsBound() const { return boundReached; }
 
 private:
     static constexpr size_t kUnanswered = 8;
     static constexpr size_t kHeld = 256;
-    static constexpr int kMaxConnections = 200000;
+    static constexpr int kMaxConnections = 400000;
     static constexpr qint64 kPerSecond = 3000;
-    static constexpr qint64 kMaxMs = 60000;
+    static constexpr qint64 kMaxMs = 120000;
 
     struct Link
     {
@@ -577,9 +579,11 @@ private:
         }
         for (const Link &link : links)
             ::close(link.fd);
+        boundReached = !stopping;
     }
 
     std::atomic<bool> stopping{false};
+    std::atomic<bool> boundReached{false};
     int made = 0;
     std::atomic<int> cut{0};
     std::thread thread;
@@ -600,6 +604,7 @@ TEST(UaServerLayer, HellosFromAddressesInTurnKeepNoClientOut)
         SCOPED_TRACE(probe);
         expectNodeOpcuaReads(server.port());
     }
+    EXPECT_FALSE(flood.reachedItsBound());
 }
 
 // A connection that opened its channel but activates no session is closed when its time is up,
