@@ -199,7 +199,8 @@ struct UA_ServerConfig
     // A connection has this long to finish its Hello, and this long from its accept (or from the end
     // of the last activated session it held) to activate one; a session this long from its creation
     // to be activated. At most this many connections may be open without an activated session: the
-    // next closes one whose handshake came least far, of the address that holds the most, its oldest.
+    // next closes one whose handshake came least far, of the address that holds the most (else that
+    // opened by far the most lately), its oldest.
     uint32_t helloTimeoutMs = 10000;
     uint32_t activationTimeoutMs = 10000;
     uint32_t maxConnectionsWithoutSession = 20;

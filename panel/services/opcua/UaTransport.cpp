@@ -22,6 +22,8 @@ using Ua::Writer;
 namespace {
 
 constexpr uint32_t kOurBufferSize = 65536;
+// How long a connection just taken has to say its Hello before it ranks below those that did.
+constexpr int64_t kHelloGraceMs = 500;
 
 int64_t steadyMs()
 {
@@ -81,8 +83,7 @@ void UaTransport::serve(int waitMs)
     for (auto &c : connections)
         fds.push_back({c->fd, POLLIN, 0});
     ::poll(fds.data(), nfds_t(fds.size()), waitMs);
-    if (fds[0].revents & POLLIN)
-        acceptClients();
+    // What came is read before newcomers are taken: a handshake's step counts when one makes room.
     for (size_t i = 1; i < fds.size(); ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
@@ -90,6 +91,8 @@ void UaTransport::serve(int waitMs)
             if (c->fd == fds[i].fd)
                 readClient(*c);
     }
+    if (fds[0].revents & POLLIN)
+        acceptClients();
     closeUnfinished();
 }
 
@@ -140,6 +143,7 @@ void UaTransport::acceptClients()
         if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
             c->peerAddress = text;
         c->acceptedMs = steadyMs();
+        tally.opened(c->peerAddress, c->acceptedMs);
         if (UaConnection *room = roomFor(c->peerAddress))
             sendError(*room, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
         c->id = nextConnection++;
@@ -160,14 +164,25 @@ UaConnection *UaTransport::roomFor(const QByteArray &address) const
         }
     if (waiting.empty() || waiting.size() < config.maxConnectionsWithoutSession)
         return nullptr;
-    // Hello, then its secure channel: a client's handshake that got further stays.
-    const auto stage = [](const UaConnection *c) { return !c->hello ? 0 : c->channelId == 0 ? 1 : 2; };
+    // Hello, then its secure channel: a client's handshake that got further stays. One that has not
+    // said its Hello yet comes last only once it had the time to say it: a client's connection just
+    // taken stands with the Hellos, so that a flood of them from many addresses does not close it first.
+    const int64_t now = steadyMs();
+    const auto stage = [now](const UaConnection *c) {
+        if (!c->hello)
+            return now - c->acceptedMs < kHelloGraceMs ? 1 : 0;
+        return c->channelId == 0 ? 1 : 2;
+    };
     return *std::min_element(waiting.begin(), waiting.end(), [&](const UaConnection *a, const UaConnection *b) {
         if (stage(a) != stage(b))
             return stage(a) < stage(b);
         const int ha = held.value(a->peerAddress);
         const int hb = held.value(b->peerAddress);
-        return ha != hb ? ha > hb : a->acceptedMs < b->acceptedMs;
+        if (ha != hb)
+            return ha > hb;
+        const int oa = tally.magnitude(a->peerAddress, now);
+        const int ob = tally.magnitude(b->peerAddress, now);
+        return oa != ob ? oa > ob : a->acceptedMs < b->acceptedMs;
     });
 }
 

@@ -4,6 +4,7 @@
 // Acknowledge, the chunks of a message and the secure channel around them (None or
 // Basic256Sha256, with renewed tokens). A whole request message goes to the handler given.
 
+#include "UaConnectionTally.h"
 #include "UaSecureChannel.h"
 #include "UaServer.h"
 
@@ -80,7 +81,8 @@ private:
     void acceptClients();
     // The connection without a session that makes room for a newcomer from address; none below the cap.
     // The one whose handshake came least far gives way, of the address that holds the most (the
-    // newcomer counted), its oldest: a peer that floods closes its own, not another's handshake.
+    // newcomer counted), else that opened by far the most lately, its oldest: a peer that floods
+    // closes its own, not another's handshake.
     UaConnection *roomFor(const QByteArray &address) const;
     void closeUnfinished();
     void readClient(UaConnection &c);
@@ -97,6 +99,7 @@ private:
     int listenFd = -1;
     uint16_t port = 0;
     std::vector<std::unique_ptr<UaConnection>> connections;
+    UaConnectionTally tally;
     int nextConnection = 1;
     uint32_t nextChannel = 1;
 };

@@ -10,8 +10,17 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 namespace {
@@ -445,6 +454,157 @@ TEST(UaServerLayer, AClientsHandshakeAndAnActivatedSessionStayWhileHellosFillThe
     const QJsonArray r = QJsonDocument::fromJson(result.mid(7)).array();
     ASSERT_EQ(r.size(), 3) << result.constData();
     EXPECT_EQ(r[2]["status"].toString(), QStringLiteral("Good")) << result.constData();
+}
+
+namespace {
+
+// Connections from 127.0.0.2 to 127.0.0.250 in turn, kPerSecond of them, each sending a Hello and
+// then nothing. At most kUnanswered wait for their answer, fewer than the server's backlog, so that
+// none waits in the kernel; what the server cuts is closed, and past kHeld the oldest is dropped.
+// Runs on its own thread until stopped, for at most kMaxMs and kMaxConnections.
+class HelloFlood
+{
+public:
+    explicit HelloFlood(quint16 port) : thread([this, port] { run(port); }) {}
+    ~HelloFlood() { stop(); }
+    HelloFlood(const HelloFlood &) = delete;
+    HelloFlood &operator=(const HelloFlood &) = delete;
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    // Connections the server closed with BadTcpServerTooBusy.
+    int cutAsTooBusy() const { return cut; }
+    // Whether it ended at its bound of time or count before it was stopped.
+    bool reachedItsBound() const { return boundReached; }
+
+private:
+    static constexpr size_t kUnanswered = 8;
+    static constexpr size_t kHeld = 256;
+    static constexpr int kMaxConnections = 400000;
+    static constexpr qint64 kPerSecond = 3000;
+    static constexpr qint64 kMaxMs = 120000;
+
+    struct Link
+    {
+        int fd = -1;
+        bool helloSent = false;
+        bool answered = false;
+        QByteArray received;
+    };
+
+    // A connection under way from the next address; false when the system gives none.
+    bool open(quint16 port, std::deque<Link> &links)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        // The port is chosen at connect, for the whole address pair.
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + uint32_t(made % 249));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0
+            || (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
+            ::close(fd);
+            return false;
+        }
+        Link link;
+        link.fd = fd;
+        links.push_back(link);
+        ++made;
+        return true;
+    }
+
+    // Sends the Hello once connected and takes what comes; false once the connection is gone.
+    bool serve(Link &link, short revents, const QByteArray &helloBytes)
+    {
+        if (!link.helloSent && (revents & POLLOUT)) {
+            if (::send(link.fd, helloBytes.constData(), size_t(helloBytes.size()), MSG_NOSIGNAL) != helloBytes.size())
+                return false;
+            link.helloSent = true;
+        }
+        if (!(revents & (POLLIN | POLLHUP | POLLERR)))
+            return true;
+        char buffer[512];
+        for (;;) {
+            const ssize_t n = ::recv(link.fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                link.answered = true;
+                link.received.append(buffer, int(n));
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return true;
+            if (errorCode(link.received) == UA_STATUSCODE_BADTCPSERVERTOOBUSY)
+                ++cut;
+            return false;
+        }
+    }
+
+    void run(quint16 port)
+    {
+        const QByteArray helloBytes = hello();
+        std::deque<Link> links;
+        QElapsedTimer clock;
+        clock.start();
+        while (!stopping && made < kMaxConnections && clock.elapsed() < kMaxMs) {
+            auto unanswered = size_t(std::count_if(links.begin(), links.end(), [](const Link &l) { return !l.answered; }));
+            const qint64 due = clock.elapsed() * kPerSecond / 1000;
+            while (unanswered < kUnanswered && made < due && open(port, links))
+                ++unanswered;
+            for (; links.size() > kHeld; links.pop_front())
+                ::close(links.front().fd);
+            std::vector<pollfd> fds;
+            for (const Link &link : links)
+                fds.push_back({link.fd, short(link.helloSent ? POLLIN : POLLOUT), 0});
+            if (::poll(fds.data(), nfds_t(fds.size()), 1) <= 0)
+                continue;
+            std::deque<Link> kept;
+            for (size_t i = 0; i < links.size(); ++i) {
+                if (serve(links[i], fds[i].revents, helloBytes))
+                    kept.push_back(std::move(links[i]));
+                else
+                    ::close(links[i].fd);
+            }
+            links.swap(kept);
+        }
+        for (const Link &link : links)
+            ::close(link.fd);
+        boundReached = !stopping;
+    }
+
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> boundReached{false};
+    int made = 0;
+    std::atomic<int> cut{0};
+    std::thread thread;
+};
+
+} // namespace
+
+// Connections that say Hello and nothing more, thousands a second from addresses in turn, keep no
+// client out: node-opcua opens its session and reads each time, the flood's connections making room.
+TEST(UaServerLayer, HellosFromAddressesInTurnKeepNoClientOut)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server;
+    ASSERT_NE(server.port(), 0);
+    HelloFlood flood(server.port());
+    ASSERT_TRUE(waitFor([&] { return flood.cutAsTooBusy() > 0; }, 10000));
+    for (int probe = 0; probe < 5; ++probe) {
+        SCOPED_TRACE(probe);
+        expectNodeOpcuaReads(server.port());
+    }
+    EXPECT_FALSE(flood.reachedItsBound());
 }
 
 // A connection that opened its channel but activates no session is closed when its time is up,
