@@ -35,6 +35,8 @@
 namespace {
 
 const char *const kCloneFormat = "LDEIDT_CLONE";
+// The header bar's height, and a folded network's.
+constexpr int kHeaderHeight = 20;
 
 // A header's icons are read from their files once: a listing of thousands of
 // networks makes as many headers. They go with the application.
@@ -207,7 +209,6 @@ LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm, LadderNetwork *network)
     : QWidget(editorForm), m_network(network), editor(editorForm)
 {
     setObjectName(QStringLiteral("LDEditbaseForm"));
-    buildForm();
     setFocusPolicy(Qt::StrongFocus);
     if (!m_network)
         m_network = editor ? editor->program()->createNetwork() : new LadderNetwork(nullptr);
@@ -216,30 +217,21 @@ LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm, LadderNetwork *network)
         m_network = nullptr;
         delete this;
     });
-    LDScene *scene = m_network->scene();
-    m_view->setInteractive(true);
-    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_view->setScene(scene);
-    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    m_view->setRenderHint(QPainter::Antialiasing, true);
-    m_view->setRenderHint(QPainter::TextAntialiasing, false);
     if (editor) {
+        LDScene *scene = m_network->scene();
         connect(scene, &LDScene::onDelNet, editor, &ldeditsForm::del_network);
         connect(scene, &LDScene::onInsertNet, editor, &ldeditsForm::insertNet);
         connect(scene, &LDScene::onAppendNet, editor, &ldeditsForm::appendNet);
     }
     showLabel(m_network->label());
-    showNote();
     showLock();
-    showExcluded();
     fitHeight();
-    m_view->horizontalScrollBar()->setValue(0);
-    m_view->verticalScrollBar()->setValue(0);
 }
 
 LDEditbaseForm::~LDEditbaseForm()
 {
-    m_view->setScene(nullptr);
+    if (m_view)
+        m_view->setScene(nullptr);
     if (!m_network)
         return;
     disconnect(m_network, nullptr, this, nullptr);
@@ -252,20 +244,64 @@ LDEditbaseForm::~LDEditbaseForm()
 
 void LDEditbaseForm::buildForm()
 {
+    if (m_view)
+        return;
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+    buildHeader();
+    layout->addWidget(m_header);
 
+    m_view = new IdeGraphicView(this);
+    m_view->setObjectName(QStringLiteral("graphicsView"));
+    QFont viewFont = m_view->font();
+    viewFont.setPointSize(8);
+    m_view->setFont(viewFont);
+    m_view->setMouseTracking(true);
+    m_view->setBackgroundBrush(QColor(255, 255, 255));
+    layout->addWidget(m_view);
+    m_view->setInteractive(true);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_view->setScene(m_network->scene());
+    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    m_view->setRenderHint(QPainter::Antialiasing, true);
+    m_view->setRenderHint(QPainter::TextAntialiasing, false);
+    connectHeader();
+
+    m_nameLabel->setText(m_labelText);
+    if (m_reviewReadOnly)
+        applyReviewLabel();
+    applyNote();
+    applyLock();
+    showExcluded();
+    m_breakpointButton->setChecked(m_breakpointChecked);
+    applyHeaderShown();
+    applyMonitorLook();
+    applyHeaderStyle();
+    applyZoom();
+    m_view->setVisible(!m_viewHidden);
+    m_foldButton->setChecked(m_viewHidden);
+    m_view->horizontalScrollBar()->setValue(0);
+    m_view->verticalScrollBar()->setValue(0);
+    m_header->show();
+    // A form made while shown lays its widgets out at once, as showing it would.
+    if (isVisible()) {
+        layout->activate();
+        settleShownForm();
+    }
+}
+
+void LDEditbaseForm::buildHeader()
+{
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("widget_3"));
-    m_header->setMinimumSize(0, 20);
-    m_header->setMaximumHeight(20);
+    m_header->setMinimumSize(0, kHeaderHeight);
+    m_header->setMaximumHeight(kHeaderHeight);
     auto *bar = new QHBoxLayout(m_header);
     bar->setObjectName(QStringLiteral("horizontalLayout"));
     bar->setSpacing(0);
     bar->setContentsMargins(0, 0, 0, 0);
-
     m_foldButton = new QPushButton(m_header);
     m_foldButton->setObjectName(QStringLiteral("pushButton_newwork"));
     m_foldButton->setMinimumSize(0, 20);
@@ -281,8 +317,8 @@ void LDEditbaseForm::buildForm()
     m_nameLabel = new QLabel(tr("Network"), m_header);
     m_nameLabel->setObjectName(QStringLiteral("networkname"));
     m_nameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_nameLabel->setMinimumSize(0, 20);
-    m_nameLabel->setMaximumHeight(20);
+    m_nameLabel->setMinimumSize(0, kHeaderHeight);
+    m_nameLabel->setMaximumHeight(kHeaderHeight);
     QFont bold = m_nameLabel->font();
     bold.setWeight(75);
     m_nameLabel->setFont(bold);
@@ -349,17 +385,10 @@ void LDEditbaseForm::buildForm()
     bar->addWidget(m_alignButton);
     bar->addWidget(m_lockButton);
     bar->addWidget(m_unbuildButton);
-    layout->addWidget(m_header);
+}
 
-    m_view = new IdeGraphicView(this);
-    m_view->setObjectName(QStringLiteral("graphicsView"));
-    QFont viewFont = m_view->font();
-    viewFont.setPointSize(8);
-    m_view->setFont(viewFont);
-    m_view->setMouseTracking(true);
-    m_view->setBackgroundBrush(QColor(255, 255, 255));
-    layout->addWidget(m_view);
-
+void LDEditbaseForm::connectHeader()
+{
     connect(m_foldButton, &QPushButton::clicked, this, &LDEditbaseForm::onFoldClicked);
     connect(m_noteButton, &QPushButton::clicked, this, &LDEditbaseForm::onNoteClicked);
     connect(m_breakpointButton, &QPushButton::clicked, this, &LDEditbaseForm::onBreakpointClicked);
@@ -385,35 +414,55 @@ void LDEditbaseForm::buildForm()
     }
 }
 
-QGraphicsView *LDEditbaseForm::view() const { return m_view; }
-QWidget *LDEditbaseForm::headerBar() const { return m_header; }
+QGraphicsView *LDEditbaseForm::view()
+{
+    buildForm();
+    return m_view;
+}
+
+QWidget *LDEditbaseForm::headerBar()
+{
+    buildForm();
+    return m_header;
+}
 
 QString LDEditbaseForm::aiReferenceText() const
 {
     if (!editor)
         return QString();
     const QString path = editor->hostFullPath().trimmed();
-    const QString label = m_nameLabel->text().trimmed();
+    const QString label = m_labelText.trimmed();
     return path.isEmpty() || label.isEmpty() ? QString() : path + QLatin1Char('#') + label;
 }
 
 void LDEditbaseForm::showLabel(const QString &text)
 {
-    m_nameLabel->setText(text);
+    m_labelText = text;
+    if (m_nameLabel)
+        m_nameLabel->setText(text);
 }
 
-QString LDEditbaseForm::noteButtonText() const { return m_noteButton->text(); }
+QString LDEditbaseForm::noteButtonText() const { return noteCaption(); }
+
+QString LDEditbaseForm::noteCaption() const
+{
+    const QString text = m_network->note();
+    if (text.isEmpty())
+        return tr("Note");
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    return first.size() <= 30 ? first : first.left(30) + QStringLiteral("....");
+}
 
 void LDEditbaseForm::showNote()
 {
-    const QString text = m_network->note();
-    if (text.isEmpty()) {
-        m_noteButton->setText(tr("Note"));
-    } else {
-        const QString first = text.section(QLatin1Char('\n'), 0, 0);
-        m_noteButton->setText(first.size() <= 30 ? first : first.left(30) + QStringLiteral("...."));
-    }
-    m_noteButton->setToolTip(text);
+    if (m_noteButton)
+        applyNote();
+}
+
+void LDEditbaseForm::applyNote()
+{
+    m_noteButton->setText(noteCaption());
+    m_noteButton->setToolTip(m_network->note());
 }
 
 void LDEditbaseForm::onNoteClicked()
@@ -434,6 +483,16 @@ void LDEditbaseForm::markChangedByUser()
 
 void LDEditbaseForm::showLock()
 {
+    if (m_network->isLocked())
+        m_shown.unbuild = true;
+    if (m_view) {
+        applyLock();
+        applyHeaderShown();
+    }
+}
+
+void LDEditbaseForm::applyLock()
+{
     const bool value = m_network->isLocked();
     QColor background(255, 255, 255);
     if (m_reviewReadOnly)
@@ -444,14 +503,12 @@ void LDEditbaseForm::showLock()
     m_view->viewport()->update();
     const QSignalBlocker block(m_lockButton);
     m_lockButton->setChecked(value);
-    if (value)
-        m_unbuildButton->setVisible(true);
 }
 
 void LDEditbaseForm::showExcluded()
 {
     // While the user holds it down, the button takes its new state by itself.
-    if (m_unbuildButton->isDown())
+    if (!m_unbuildButton || m_unbuildButton->isDown())
         return;
     const QSignalBlocker block(m_unbuildButton);
     m_unbuildButton->setChecked(m_network->isExcluded());
@@ -460,42 +517,49 @@ void LDEditbaseForm::showExcluded()
 void LDEditbaseForm::setZoom(double scale)
 {
     m_zoom = scale;
-    QTransform t = m_view->transform();
-    m_view->setTransform(QTransform(scale, t.m12(), t.m13(), t.m21(), scale, t.m23(), t.m31(), t.m32(), t.m33()));
-    if (!m_view->isHidden())
+    if (m_view)
+        applyZoom();
+    if (!m_viewHidden)
         fitHeight();
+}
+
+void LDEditbaseForm::applyZoom()
+{
+    QTransform t = m_view->transform();
+    m_view->setTransform(QTransform(m_zoom, t.m12(), t.m13(), t.m21(), m_zoom, t.m23(), t.m31(), t.m32(), t.m33()));
 }
 
 void LDEditbaseForm::fitHeight()
 {
     const LadderParams &p = LadderParams::current();
-    setFixedHeight(int((m_nameLabel->height() + ldScene()->rowCount * p.cellHeight + 2 * p.border) * m_zoom));
+    setFixedHeight(int((kHeaderHeight + ldScene()->rowCount * p.cellHeight + 2 * p.border) * m_zoom));
 }
 
 void LDEditbaseForm::showRows()
 {
-    if (!m_view->isHidden())
+    if (!m_viewHidden)
         fitHeight();
 }
 
 void LDEditbaseForm::onFoldClicked()
 {
-    setFolded(!m_view->isHidden());
+    setFolded(!m_viewHidden);
 }
 
 void LDEditbaseForm::setFolded(bool folded)
 {
-    if (folded) {
-        m_view->hide();
-        setFixedHeight(20);
-    } else {
-        m_view->show();
+    m_viewHidden = folded;
+    if (m_view)
+        m_view->setVisible(!folded);
+    if (folded)
+        setFixedHeight(kHeaderHeight);
+    else
         fitHeight();
-    }
-    m_foldButton->setChecked(isFolded());
+    if (m_foldButton)
+        m_foldButton->setChecked(folded);
 }
 
-bool LDEditbaseForm::isFolded() const { return m_view->isHidden(); }
+bool LDEditbaseForm::isFolded() const { return m_viewHidden; }
 
 int LDEditbaseForm::cursorRow() const { return ldScene()->cursorCell ? ldScene()->cursorCell->row : 0; }
 int LDEditbaseForm::cursorColumn() const { return ldScene()->cursorCell ? ldScene()->cursorCell->col : 0; }
@@ -539,15 +603,22 @@ void LDEditbaseForm::paste()
         ldScene()->pasteFromClipboard();
 }
 
-void LDEditbaseForm::setBreakpointChecked(bool on) { m_breakpointButton->setChecked(on); }
-bool LDEditbaseForm::isBreakpointChecked() const { return m_breakpointButton->isChecked(); }
+void LDEditbaseForm::setBreakpointChecked(bool on)
+{
+    m_breakpointChecked = on;
+    if (m_breakpointButton)
+        m_breakpointButton->setChecked(on);
+}
+
+bool LDEditbaseForm::isBreakpointChecked() const { return m_breakpointChecked; }
 
 void LDEditbaseForm::onBreakpointClicked()
 {
     if (!editor) {
-        m_breakpointButton->setChecked(false);
+        setBreakpointChecked(false);
         return;
     }
+    m_breakpointChecked = m_breakpointButton->isChecked();
     editor->onNetworkBreakpointToggled(this);
 }
 
@@ -559,6 +630,8 @@ void LDEditbaseForm::onAlignClicked()
 
 void LDEditbaseForm::applyHeaderStyle()
 {
+    if (!m_header)
+        return;
     if (m_reviewReadOnly)
         m_header->setStyleSheet(QStringLiteral("background-color:%1;")
                                     .arg((m_reviewColor.isValid() ? m_reviewColor : QColor(204, 222, 208)).name()));
@@ -578,21 +651,28 @@ void LDEditbaseForm::setReviewReadOnly(const QString &text, const QColor &colour
 {
     m_reviewReadOnly = true;
     m_reviewColor = colour;
-    m_lockButton->hide();
-    m_alignButton->hide();
-    m_unbuildButton->hide();
-    m_breakpointButton->hide();
+    m_shown.lock = false;
+    m_shown.align = false;
+    m_shown.breakpoint = false;
     setLocked(true);
-    m_unbuildButton->hide();
-    m_nameLabel->setText(text);
-    m_nameLabel->setStyleSheet(
-        QStringLiteral("background-color:transparent; color:#000000; font-weight:bold; border:none;"));
-    m_nameLabel->setToolTip(tr("Read-only network in AI change review"));
+    m_shown.unbuild = false;
+    if (m_view)
+        applyHeaderShown();
+    showLabel(text);
+    if (m_nameLabel)
+        applyReviewLabel();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);
     setAutoFillBackground(true);
     applyHeaderStyle();
+}
+
+void LDEditbaseForm::applyReviewLabel()
+{
+    m_nameLabel->setStyleSheet(
+        QStringLiteral("background-color:transparent; color:#000000; font-weight:bold; border:none;"));
+    m_nameLabel->setToolTip(tr("Read-only network in AI change review"));
 }
 
 bool LDEditbaseForm::isEditingBlocked() const
@@ -602,37 +682,59 @@ bool LDEditbaseForm::isEditingBlocked() const
 
 void LDEditbaseForm::setEditButtonsHidden(bool hidden)
 {
-    m_lockButton->setHidden(hidden);
-    m_alignButton->setHidden(hidden);
-    m_unbuildButton->setVisible(!hidden);
+    m_shown.lock = !hidden;
+    m_shown.align = !hidden;
+    m_shown.unbuild = !hidden;
+    if (m_view)
+        applyHeaderShown();
 }
 
 void LDEditbaseForm::setMonitorMode(bool on)
 {
     ldScene()->setMonitoring(on);
-    m_lockButton->setHidden(on);
-    m_alignButton->setHidden(on);
-    m_unbuildButton->setHidden(on);
-    m_breakpointButton->setVisible(on);
-    m_formatLabel->setVisible(on);
-    if (on) {
-        QPalette pal = m_header->palette();
-        pal.setColor(QPalette::Window, QColor(0, 255, 255));
-        m_header->setPalette(pal);
-        if (m_formatBox->count() == 0) {
-            const char *formats[] = {"Dec", "uDec", "Hex", "Float", "eFloat", "Bin", "ASCII", "Time", "BCD"};
-            for (int i = 0; i < 9; ++i)
-                m_formatBox->addItem(QCoreApplication::translate("PLC_Var", formats[i]), i);
-        }
+    m_shown.lock = !on;
+    m_shown.align = !on;
+    m_shown.unbuild = !on;
+    m_shown.breakpoint = on;
+    m_shown.format = on;
+    m_monitorSeen = m_monitorSeen || on;
+    if (m_view) {
+        applyMonitorLook();
+        applyHeaderShown();
     }
-    m_formatBox->setVisible(on);
 }
 
-void LDEditbaseForm::visibleMonitorCells(QList<Element *> &cells) const
+void LDEditbaseForm::applyHeaderShown()
 {
-    if (isHidden() || m_view->isHidden())
+    m_lockButton->setVisible(m_shown.lock);
+    m_alignButton->setVisible(m_shown.align);
+    m_unbuildButton->setVisible(m_shown.unbuild);
+    m_breakpointButton->setVisible(m_shown.breakpoint);
+    m_formatLabel->setVisible(m_shown.format);
+    m_formatBox->setVisible(m_shown.format);
+}
+
+// Once monitored, the header keeps its colour and its display formats.
+void LDEditbaseForm::applyMonitorLook()
+{
+    if (!m_monitorSeen)
         return;
-    const QRectF shown = m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
+    QPalette pal = m_header->palette();
+    pal.setColor(QPalette::Window, QColor(0, 255, 255));
+    m_header->setPalette(pal);
+    if (m_formatBox->count() == 0) {
+        const char *formats[] = {"Dec", "uDec", "Hex", "Float", "eFloat", "Bin", "ASCII", "Time", "BCD"};
+        for (int i = 0; i < 9; ++i)
+            m_formatBox->addItem(QCoreApplication::translate("PLC_Var", formats[i]), i);
+    }
+}
+
+void LDEditbaseForm::visibleMonitorCells(QList<Element *> &cells)
+{
+    if (isHidden() || m_viewHidden)
+        return;
+    QGraphicsView *view = this->view();
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
     for (QGraphicsItem *item : ldScene()->items(shown)) {
         auto *cell = dynamic_cast<Element *>(item);
         if (!cell || !cell->isVisible())
@@ -645,7 +747,7 @@ void LDEditbaseForm::visibleMonitorCells(QList<Element *> &cells) const
 
 int LDEditbaseForm::displayFormat() const
 {
-    return m_formatBox->currentData().toInt();
+    return m_formatBox ? m_formatBox->currentData().toInt() : 0;
 }
 
 void LDEditbaseForm::copyNetwork() const
@@ -684,7 +786,7 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     const QString reference = aiReferenceText();
     ai->setEnabled(!reference.isEmpty());
     editor->aboutToShowNetworkMenu(&menu);
-    QAction *chosen = menu.exec(m_header->mapToGlobal(pos));
+    QAction *chosen = menu.exec(headerBar()->mapToGlobal(pos));
     if (chosen == copy)
         copyNetwork();
     else if (chosen == replace)
@@ -750,6 +852,44 @@ bool LDEditbaseForm::eventFilter(QObject *watched, QEvent *event)
 void LDEditbaseForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_view)
+        settleShownForm();
+}
+
+// The widgets are made once the form is painted in sight: a network no one
+// sees keeps none. The first paint of a shown list may come before its layout
+// has placed the forms, so whether the form is in sight is asked after it.
+void LDEditbaseForm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_view || m_buildQueued)
+        return;
+    m_buildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_buildQueued = false;
+            if (isInSight())
+                buildForm();
+        },
+        Qt::QueuedConnection);
+}
+
+bool LDEditbaseForm::isInSight() const
+{
+    if (!isVisible())
+        return false;
+    QRect shown = rect();
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        shown = shown.translated(w->pos()) & w->parentWidget()->rect();
+        if (shown.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void LDEditbaseForm::settleShownForm()
+{
     if (m_firstShowPending) {
         m_firstShowPending = false;
         QTimer::singleShot(0, this, [this] {
@@ -771,5 +911,11 @@ void LDEditbaseForm::showEvent(QShowEvent *event)
 void LDEditbaseForm::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    ldScene()->update();
+    refreshScene();
+}
+
+void LDEditbaseForm::refreshScene()
+{
+    if (m_view)
+        ldScene()->update();
 }

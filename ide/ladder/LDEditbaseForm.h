@@ -44,7 +44,10 @@ private:
 // The view of one network of a ladder program: a header bar (fold, label,
 // note, breakpoint, display format, alignment, lock, exclude from build)
 // above the view of the network's grid scene. The network and its scene
-// belong to the program; the view goes when its network goes.
+// belong to the program; the view goes when its network goes. Until the
+// form is first painted in sight or its header or view is asked for, it is an
+// empty widget of the network's height that keeps what the header would show:
+// a program of thousands of networks makes widgets only for those the user sees.
 class LDEditbaseForm : public QWidget, public LadderNetworkView
 {
     Q_OBJECT
@@ -111,7 +114,7 @@ public:
     void setMonitorMode(bool on);
     // Appends the monitored kinds of cell (contacts, compare and instruction
     // boxes, coils, call boxes) that show in the network's view.
-    void visibleMonitorCells(QList<Element *> &cells) const;
+    void visibleMonitorCells(QList<Element *> &cells);
 
     void saveXml(QDomDocument &document, QDomNode &parent, bool skipExcluded) const
     {
@@ -122,8 +125,12 @@ public:
     QByteArray cloneText() const { return m_network->cloneText(); }
     void copyNetwork() const;
 
-    QGraphicsView *view() const;
-    QWidget *headerBar() const;
+    // Repaints the scene where the form's view shows it: without its widgets
+    // the form shows nothing to repaint.
+    void refreshScene();
+    // Both make the form's widgets when it has none yet.
+    QGraphicsView *view();
+    QWidget *headerBar();
     QString framePath() const { return m_network->framePath(); }
     void setCurrentCell(int row, int col, bool select) { m_network->setCurrentCell(row, col, select); }
 
@@ -150,12 +157,37 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Which of the header's optional widgets show.
+    struct HeaderShown
+    {
+        bool lock = true;
+        bool align = true;
+        bool unbuild = true;
+        bool breakpoint = false;
+        bool format = false;
+    };
+
+    // Makes the header and the view once and gives them the form's state.
     void buildForm();
+    void buildHeader();
+    void connectHeader();
+    // Whether some of the form lies inside all its parents, as the window shows them.
+    bool isInSight() const;
+    // What a shown form's widgets take each time it shows.
+    void settleShownForm();
+    QString noteCaption() const;
+    void applyNote();
+    void applyLock();
+    void applyHeaderShown();
+    void applyMonitorLook();
+    void applyZoom();
     void applyHeaderStyle();
+    void applyReviewLabel();
     void onFoldClicked();
     void onNoteClicked();
     void onBreakpointClicked();
@@ -170,6 +202,13 @@ private:
     QColor m_reviewColor;
     bool m_stepHighlight = false;
     bool m_firstShowPending = true;
+    bool m_buildQueued = false;
+    QString m_labelText;
+    HeaderShown m_shown;
+    bool m_breakpointChecked = false;
+    bool m_monitorSeen = false;
+    // The view is hidden while the network is folded.
+    bool m_viewHidden = false;
     QPoint m_dragStartPos;
     bool m_dragStarted = false;
 

@@ -21,6 +21,9 @@ LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent)
     , undoStack(stack)
     , ownerForm(owner)
 {
+    // A network's few dozen cells are found as fast without an index, and a
+    // program of thousands of networks then keeps no index timer for each.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
     LadderParams::refresh();
     const LadderParams &p = LadderParams::current();
     setSceneRect(0, 0, p.maxColumns * p.cellWidth + p.border, p.cellHeight);

@@ -55,10 +55,11 @@ LadderProgram::LadderProgram(ProjectMag *project, PLC_Project *plc, int programT
 LadderProgram::~LadderProgram()
 {
     // The undo stack may outlive the program (a frame owns it): its steps go
-    // first, deleting the networks out of the list that they hold.
+    // first, deleting the networks they hold; the program's children are the
+    // rest. The list goes before them, as a step would look each network up in it.
+    m_networks.clear();
     if (m_undoStack)
         m_undoStack->clear();
-    m_networks.clear();
 }
 
 PLC *LadderProgram::targetPlc() const

@@ -203,7 +203,7 @@ void ldeditsForm::buildToolBars()
     connect(m_labelAction, &QAction::toggled, m_program.get(), &LadderProgram::setLabelsHidden);
     connect(m_labelAction, &QAction::triggered, this, [this] {
         for (LDEditbaseForm *n : m_networks)
-            n->ldScene()->update();
+            n->refreshScene();
     });
     m_viewToolBar->addAction(m_labelAction);
     m_showNoteBox = new QCheckBox(tr("Show note"), this);
@@ -592,17 +592,17 @@ void ldeditsForm::selectNetworkCell(LDEditbaseForm *network, int row, int column
         scene->clearSelection();
         if (scene->cursorCell)
             scene->cursorCell->hide();
-        scene->update();
+        n->refreshScene();
     }
     if (!network)
         return;
     LDScene *scene = network->ldScene();
     // The keys follow the cursor into another network: they reach only the
     // scene of the view that has the focus.
+    // Asked for only then: a network's view is made when first needed.
     QWidget *focused = QApplication::focusWidget();
-    QGraphicsView *view = network->view();
-    if (view && focused && focused != view && qobject_cast<QGraphicsView *>(focused) && isAncestorOf(focused))
-        view->setFocus();
+    if (focused && qobject_cast<QGraphicsView *>(focused) && isAncestorOf(focused) && focused != network->view())
+        network->view()->setFocus();
     scene->setFocus();
     scene->moveCursor(row, column);
     if (selectCell)
@@ -689,7 +689,7 @@ bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_scrollArea->verticalScrollBar()) {
         for (LDEditbaseForm *n : m_networks)
-            n->ldScene()->update();
+            n->refreshScene();
         return false;
     }
     if (event->type() == QEvent::KeyPress && m_current) {
@@ -834,7 +834,7 @@ void ldeditsForm::refreshMonitorView(const std::vector<PLC_VAR_PTR> *values)
         return;
     for (LDEditbaseForm *network : m_networks) {
         if (!network->isExcluded() && !network->isFolded())
-            network->ldScene()->update();
+            network->refreshScene();
     }
 }
 

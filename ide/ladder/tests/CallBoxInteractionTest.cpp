@@ -313,7 +313,7 @@ TEST_F(UserCallBoxEditing, AVariableDroppedOnAnOperandBindsWhereAPinTakesIt)
     EXPECT_FALSE(cell->canDropOperand(cell->mapToScene(QPointF(-5, -5)), QStringLiteral("D5")));
 
     // Through the network view: the drag is taken only over a pin that takes it, the drop is one undo step.
-    auto *view = net(1)->findChild<IdeGraphicView *>();
+    auto *view = qobject_cast<IdeGraphicView *>(net(1)->view());
     ASSERT_NE(view, nullptr);
     auto dragged = [](const QString &name) {
         auto *data = new QMimeData;

@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDrag>
+#include <QGraphicsView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -511,6 +513,104 @@ TEST_F(Editor, MonitoringReadsTheOperandsOfTheCellsInView)
     EXPECT_TRUE(read().isEmpty());
 }
 
+// A long program makes a network's header and view only once the network is
+// in sight: one far down is reached by the scroll bar, by Ctrl+G and by the
+// arrow keys as any other, and then shows, takes keys and is monitored.
+TEST_F(Editor, AFarNetworkOfALongProgramWorksWhenScrolledOrJumpedTo)
+{
+    while (editor->networkList().size() < 300)
+        editor->insertNetworkForm(editor->newNetworkWidget(), int(editor->networkList().size()), true);
+    place(150, contact(0, 0, "X150"));
+    place(300, contact(0, 0, "X300"));
+    place(300, coil(1, 0, "Y300"));
+    const int farHeight = net(300)->height();
+    frame->resize(900, 500);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    const auto madeView = [this](int position) { return net(position)->findChild<QGraphicsView *>(); };
+    const auto shownLabel = [this](int position) {
+        auto *label = net(position)->findChild<QLabel *>(QStringLiteral("networkname"));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    ASSERT_NE(madeView(1), nullptr);
+    EXPECT_TRUE(madeView(1)->isVisible());
+    EXPECT_EQ(madeView(150), nullptr) << "a network out of sight has no widgets yet";
+    EXPECT_EQ(madeView(300), nullptr);
+    EXPECT_EQ(net(300)->height(), farHeight);
+    auto *list = editor->findChild<QScrollArea *>();
+    ASSERT_TRUE(list);
+    const auto inSight = [list](QWidget *widget) {
+        const QRect at(widget->mapTo(list->viewport(), QPoint(0, 0)), widget->size());
+        return at.intersects(list->viewport()->rect());
+    };
+
+    // Scrolled to: the network shows its header and its cells.
+    list->verticalScrollBar()->setValue(net(150)->y());
+    settle();
+    ASSERT_NE(madeView(150), nullptr);
+    EXPECT_TRUE(madeView(150)->isVisible());
+    EXPECT_EQ(shownLabel(150), QStringLiteral("Network_150"));
+    EXPECT_EQ(madeView(150)->scene(), net(150)->ldScene());
+    EXPECT_EQ(net(150)->height(), net(1)->height());
+
+    // Jumped to with Ctrl+G from the current network, answered with its number.
+    list->verticalScrollBar()->setValue(0);
+    settle();
+    net(1)->view()->setFocus();
+    editor->selectNetworkCell(net(1), 0, 0, true);
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
+            if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+                input->setTextValue(QStringLiteral("300"));
+                input->accept();
+            } else {
+                modal->close();
+            }
+        });
+        QTest::keyClick(net(1)->view(), Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    settle();
+    ASSERT_EQ(editor->currentNetwork(), net(300));
+    ASSERT_NE(madeView(300), nullptr);
+    EXPECT_TRUE(inSight(net(300)));
+    EXPECT_TRUE(madeView(300)->isVisible());
+    EXPECT_EQ(shownLabel(300), QStringLiteral("Network_300"));
+    EXPECT_EQ(net(300)->height(), farHeight);
+
+    // The arrow keys walk the cursor through the far network and into its neighbours.
+    QTest::keyClick(madeView(300), Qt::Key_Right);
+    EXPECT_EQ(net(300)->cursorColumn(), 1);
+    QTest::keyClick(madeView(300), Qt::Key_Up);
+    EXPECT_EQ(editor->currentNetwork(), net(299));
+    ASSERT_NE(madeView(299), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), madeView(299));
+    EXPECT_EQ(net(299)->cursorColumn(), 1);
+    QTest::keyClick(madeView(299), Qt::Key_Down);
+    EXPECT_EQ(editor->currentNetwork(), net(300));
+    EXPECT_EQ(QApplication::focusWidget(), madeView(300));
+
+    // Monitored: the far network in sight is read, the one scrolled away is not.
+    editor->setMonitor(true);
+    std::vector<PLC_VAR_PTR> vars;
+    editor->collectMonitorVars(vars);
+    QStringList names;
+    for (const PLC_VAR_PTR &var : vars)
+        names << var->name();
+    EXPECT_TRUE(names.contains(QStringLiteral("X300"))) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Y300"))) << names.join(' ').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("X150"))) << names.join(' ').toStdString();
+    editor->setMonitor(false);
+}
+
 // The network label is dragged to the AI chat as "<block path>#<label>", only
 // while the main window shows the chat.
 TEST_F(Editor, TheNetworkLabelDragsItsReferenceOnlyToAShownChat)
@@ -583,9 +683,10 @@ TEST_F(Editor, ToolBarsHoldTheirEntriesInOrderAndTheirEntriesAreWired)
             if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
                 EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->objectName().toStdString();
                 EXPECT_FALSE(a->icon().pixmap(24, 24, QIcon::Normal, QIcon::Off).isNull()) << a->objectName().toStdString();
-                if (a->isCheckable())
+                if (a->isCheckable()) {
                     EXPECT_FALSE(a->icon().pixmap(24, 24, QIcon::Normal, QIcon::On).isNull())
                         << a->objectName().toStdString();
+                }
             }
         }
     }

@@ -1010,7 +1010,7 @@ TEST_F(Editing, AlignmentCompactsTheNetworkInOneUndoStep)
     putIn({contact(0, 0, "X0"), new line_element(1, 0, 1), new line_element(2, 0, 1), contact(3, 0, "X1"),
            coil(4, 0, "Y0")});
     const QStringList before = cells();
-    auto *align = net(1)->findChild<QPushButton *>(QStringLiteral("pushButton_ailgn"));
+    auto *align = net(1)->headerBar()->findChild<QPushButton *>(QStringLiteral("pushButton_ailgn"));
     ASSERT_NE(align, nullptr);
     align->click();
     EXPECT_EQ(cells(), QStringList({"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@1,0"}));
