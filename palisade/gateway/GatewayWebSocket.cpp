@@ -22,6 +22,9 @@
 
 #include <algorithm>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 namespace Hmi {
 
 namespace {
@@ -40,6 +43,13 @@ bool readsAny(const QSet<QString> &viewTags, const QVector<QStringList> &changes
         }
     }
     return false;
+}
+
+// What the kernel still holds of what was written to the socket, not yet taken by its peer.
+qint64 kernelUnsent(qintptr descriptor)
+{
+    int unsent = 0;
+    return descriptor >= 0 && ::ioctl(int(descriptor), SIOCOUTQ, &unsent) == 0 ? unsent : 0;
 }
 
 } // namespace
@@ -84,9 +94,6 @@ void NetGateway::onWsTcp()
             dropHandshake(oldestHandshakeOf(key), QStringLiteral("ws closed: handshake given way"),
                           QStringLiteral("its address opened a newer one while %1 were under way")
                               .arg(config.connectionsPerPeer));
-        // What the kernel queues for it is kept small: a slow reader's newest state waits behind little,
-        // and what it takes is seen soon.
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kWsSendBufferBytes);
         // The WebSocket server's own handshake time-out holds only for the connections it accepts itself.
         auto *deadline = new QTimer(socket);
         deadline->setSingleShot(true);
@@ -95,7 +102,8 @@ void NetGateway::onWsTcp()
                           QStringLiteral("its handshake was not done in %1 s").arg(m_handshakeTimeoutMs / 1000.0));
         });
         deadline->start(m_handshakeTimeoutMs);
-        m_wsHandshakes.insert(socket, WsHandshake{peer, key, socket->peerPort(), ++m_handshakeCounter, deadline});
+        m_wsHandshakes.insert(socket, WsHandshake{peer, key, socket->peerPort(), socket->socketDescriptor(),
+                                                  ++m_handshakeCounter, deadline});
         const auto forget = [this, socket]() { m_wsHandshakes.remove(socket); };
         connect(socket, &QTcpSocket::disconnected, this, forget);
         connect(socket, &QObject::destroyed, this, forget);
@@ -142,8 +150,10 @@ void NetGateway::onWsNew()
         const QString peer = socket->peerAddress().toString();
         const QString key = peerKey(peer);
         // Its handshake is done: it counts as a connection now.
+        qintptr descriptor = -1;
         for (auto it = m_wsHandshakes.begin(); it != m_wsHandshakes.end(); ++it) {
             if (it->port == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress()) {
+                descriptor = it->descriptor;
                 delete it->deadline;
                 m_wsHandshakes.erase(it);
                 break;
@@ -193,6 +203,7 @@ void NetGateway::onWsNew()
         link.peerKey = key;
         link.heardMs = now;
         link.pingedMs = now;
+        link.descriptor = descriptor;
         m_wsLinks.insert(socket, link);
         UiEvent boot;
         boot.requestId = ++uiRequestCounter;
@@ -251,10 +262,11 @@ void NetGateway::watchWsConnections()
         WsLink &link = it.value();
         if (link.closing)
             continue;
+        noteDelivered(it.key(), now);
         if (link.behindSinceMs >= 0 && now - link.behindSinceMs > m_stallLimitMs) {
             closing.append({it.key(), QStringLiteral("ws closed: stalled"),
                             QStringLiteral("it took none of its %1 unsent bytes in %2 s, %3 bytes in all before")
-                                .arg(it.key()->bytesToWrite())
+                                .arg(it.key()->bytesToWrite() + kernelUnsent(link.descriptor))
                                 .arg(m_stallLimitMs / 1000.0)
                                 .arg(link.takenBytes)});
         } else if (now - link.heardMs > m_idleTimeoutMs) {
@@ -285,16 +297,36 @@ bool NetGateway::behind(QWebSocket *socket)
     auto it = m_wsLinks.find(socket);
     if (it == m_wsLinks.end() || it->closing)
         return true;
-    if (socket->bytesToWrite() > 0) {
-        if (it->behindSinceMs < 0)
-            it->behindSinceMs = m_clock.elapsed();
-    } else {
+    if (socket->bytesToWrite() == 0 && !it->unreadAhead(it->takenBytes)) {
         it->behindSinceMs = -1;
-        if (!it->unreadAhead(it->takenBytes))
-            return false;
+        return false;
     }
+    // Held on the answer to its ping as well as on its bytes: the kernel's queue and the client's own
+    // buffers may hold all it was sent, and it is cut when it takes none of it.
+    if (it->behindSinceMs < 0)
+        it->behindSinceMs = m_clock.elapsed();
     it->missed = true;
     return true;
+}
+
+void NetGateway::noteDelivered(QWebSocket *socket, qint64 now)
+{
+    auto it = m_wsLinks.find(socket);
+    if (it == m_wsLinks.end())
+        return;
+    const qint64 unsent = kernelUnsent(it->descriptor);
+    const qint64 delivered = it->takenBytes - unsent;
+    if (delivered <= it->deliveredBytes)
+        return;
+    it->deliveredBytes = delivered;
+    // As with the bytes that leave the gateway: only what left while more waits behind it was room the
+    // client made, not room its buffers had for the pings it does not answer. Taking bytes, it is no
+    // idle client, though its answer to a ping waits behind them.
+    if (unsent == 0)
+        return;
+    it->heardMs = now;
+    if (it->behindSinceMs >= 0)
+        it->behindSinceMs = now;
 }
 
 bool NetGateway::WsLink::unreadAhead(qint64 queued) const
@@ -326,9 +358,10 @@ void NetGateway::onWsBytesWritten(QWebSocket *socket, qint64 bytes)
             it->behindSinceMs = it->heardMs;
         return;
     }
+    if (it->unreadAhead(it->takenBytes))
+        return;
     it->behindSinceMs = -1;
-    if (!it->unreadAhead(it->takenBytes))
-        caughtUp(socket);
+    caughtUp(socket);
 }
 
 void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
@@ -346,8 +379,10 @@ void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
     it->readBytesPerMs = double(it->probeAt - it->readAt) / double(qMax<qint64>(1, it->flightMs));
     it->readAt = it->probeAt;
     it->probe = 0;
-    if (socket->bytesToWrite() == 0)
-        caughtUp(socket);
+    if (socket->bytesToWrite() > 0)
+        return;
+    it->behindSinceMs = -1;
+    caughtUp(socket);
 }
 
 void NetGateway::caughtUp(QWebSocket *socket)

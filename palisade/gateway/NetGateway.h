@@ -72,7 +72,8 @@ public:
     void setPeerLogIntervalMs(int ms) { m_peerLog.setIntervalMs(ms); }
     // How long a WebSocket may be heard from not at all (no message, no answer to a ping).
     void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = qMax(1, ms); }
-    // How long a WebSocket whose patches are held back may take none of its bytes before it is cut.
+    // How long a WebSocket whose patches are held back (its bytes wait, or its answer to a ping is due
+    // while it was sent more) may take none of its bytes before it is cut.
     void setStallLimitMs(int ms) { m_stallLimitMs = qMax(1, ms); }
     // How long a connection of the WebSocket port may take to finish its handshake.
     void setHandshakeTimeoutMs(int ms) { m_handshakeTimeoutMs = qMax(1, ms); }
@@ -106,8 +107,6 @@ public:
     // it has, the client gets the newest state. One that left more than this unread before a message is
     // closed.
     static constexpr qint64 kMaxBacklogBytes = 8 * 1024 * 1024;
-    // What the kernel queues for one WebSocket: a slow reader's newest state waits behind no more.
-    static constexpr int kWsSendBufferBytes = 64 * 1024;
     // After each view a client is pinged; its pong says it read all before. While it has not answered,
     // it is sent one more view at most: buffers the gateway cannot see (the reader's own, a network's)
     // hold little of what it has not read. One whose answer took longer than this is sent patches of
@@ -196,9 +195,11 @@ private:
     void startWsWatch();
     // kind: what the log counts the closes by, as notePeer's.
     void closeWs(QWebSocket *socket, const QString &kind, const QString &why);
-    // True while the client's earlier messages have not all gone to its socket; the view it misses
-    // is taken again once they have.
+    // True while the client's earlier messages have not all gone to its socket, or it was sent more
+    // past the ping it has not answered; the view it misses is taken again once neither holds.
     bool behind(QWebSocket *socket);
+    // What left the kernel's queue for it since the last look while more waited is bytes it took.
+    void noteDelivered(QWebSocket *socket, qint64 now);
     void onWsBytesWritten(QWebSocket *socket, qint64 bytes);
     void onWsPong(QWebSocket *socket, const QByteArray &payload);
     // It took what it was held back for: the next flush brings the newest state.
@@ -239,6 +240,7 @@ private:
         QString peer;
         QString peerKey;
         quint16 port = 0;
+        qintptr descriptor = -1;
         quint64 accepted = 0;
         QTimer *deadline = nullptr;
     };
@@ -256,11 +258,15 @@ private:
         qint64 pingedMs = 0;
         // While its patches are held back: when it last took bytes; -1 otherwise.
         qint64 behindSinceMs = -1;
+        // Its socket, whose kernel queue tells what of the bytes taken from the gateway the client's
+        // side took in turn, and that count at the last look.
+        qintptr descriptor = -1;
+        qint64 deliveredBytes = 0;
         // A view was held back from it since it last caught up; it caught up after one was, and its
         // patches are bounded until what it missed has all gone to it.
         bool missed = false;
         bool catchingUp = false;
-        // The bytes it took since it connected.
+        // The bytes its socket took for it since it connected.
         qint64 takenBytes = 0;
         // The ping after a view that it has not answered yet (0: none), when it went and the count of
         // bytes sent before it; the count it is known to have read, how long its last answer took and

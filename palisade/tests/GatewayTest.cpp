@@ -2135,8 +2135,9 @@ void spinFor(int ms)
 } // namespace
 
 // A client that stops reading is not queued for without end: its patches are held back while
-// its bytes wait, and once it takes none of them for a while it is cut with a line in the log.
-// A reading client beside it gets every change before and after.
+// its bytes wait or its answer to the ping after a view is due, and once it takes none of them for a
+// while it is cut with a line in the log, whether its own receive buffer is small or holds whole
+// views. A reading client beside it gets every change before and after.
 TEST_F(Gateway, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
 {
     start(QStringLiteral("{}"), wideLabels());
@@ -2144,22 +2145,33 @@ TEST_F(Gateway, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
     WsClient reader;
     ASSERT_TRUE(reader.open(gateway->wsPort()));
     ASSERT_TRUE(reader.waitCount("session", 1));
-    SilentWsPeer stalled;
-    ASSERT_TRUE(stalled.open(gateway->wsPort()));
-    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 2; }));
     int value = 0;
-    // Each change waits for the reader: the silent one's bytes pile up, not the reader's.
-    while (gateway->openWsConnections() == 2 && value < 1500) {
-        const QString name = wideName(++value);
-        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), name); });
-        ASSERT_TRUE(waitFor([&]() { return lastLabelShown(reader) == name; }, 10000)) << value;
+    for (const int receiveBuffer : {4096, 1024 * 1024}) {
+        SilentWsPeer stalled(receiveBuffer);
+        ASSERT_TRUE(stalled.open(gateway->wsPort()));
+        ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 2; }));
+        const int first = value;
+        // Each change waits for the reader: the silent one's bytes pile up, not the reader's.
+        while (gateway->openWsConnections() == 2 && value < first + 1500) {
+            const QString name = wideName(++value);
+            onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), name); });
+            ASSERT_TRUE(waitFor([&]() { return lastLabelShown(reader) == name; }, 10000)) << value;
+        }
+        EXPECT_EQ(gateway->openWsConnections(), 1) << receiveBuffer << ": " << value - first << " changes sent";
+        const QString after = wideName(value + 1);
+        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), after); });
+        EXPECT_TRUE(waitFor([&]() { return lastLabelShown(reader) == after; }, 10000));
+        ++value;
     }
-    EXPECT_EQ(gateway->openWsConnections(), 1) << value << " changes sent";
-    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed: it took none of its")))
-        << box.logLines().join('\n').toStdString();
-    const QString after = wideName(value + 1);
-    onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_Name"), after); });
-    EXPECT_TRUE(waitFor([&]() { return lastLabelShown(reader) == after; }, 10000));
+    // Both by the stall rule: the second cut within the log's interval is counted into the first's line.
+    QStringList closes;
+    for (const QString &line : box.logLines()) {
+        if (line.contains(QStringLiteral("WS connection from 127.0.0.1 closed")))
+            closes.append(line);
+    }
+    EXPECT_FALSE(closes.isEmpty());
+    for (const QString &line : qAsConst(closes))
+        EXPECT_TRUE(line.contains(QStringLiteral("closed: it took none of its"))) << line.toStdString();
     EXPECT_FALSE(reader.closed);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// A WebSocket client on a plain socket with a receive buffer of a few kilobytes: it does the
-// handshake and then sends nothing more, as a stalled or vanished display would, and reads only
-// what a test takes.
+// A WebSocket client on a plain socket with a receive buffer of a few kilobytes (or of the size
+// given): it does the handshake and then sends nothing more, as a stalled or vanished display would,
+// and reads only what a test takes.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@
 class SilentWsPeer
 {
 public:
-    SilentWsPeer() = default;
+    explicit SilentWsPeer(int receiveBuffer = 4096) : m_receiveBuffer(receiveBuffer) {}
     SilentWsPeer(const SilentWsPeer &) = delete;
     SilentWsPeer &operator=(const SilentWsPeer &) = delete;
     ~SilentWsPeer()
@@ -29,8 +29,7 @@ public:
     bool open(quint16 port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        const int small = 4096;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof m_receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -85,5 +84,6 @@ private:
         return true;
     }
 
+    int m_receiveBuffer = 4096;
     int m_fd = -1;
 };
