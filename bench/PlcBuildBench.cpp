@@ -259,11 +259,39 @@ void BM_RemovalOfAPlcWithRungs(benchmark::State &state)
     state.SetComplexityN(rungs);
 }
 
+// The first showing of a Main that holds that many imported rungs, as when the user opens its tab.
+void BM_FirstShowOfAMainWithRungs(benchmark::State &state)
+{
+    const int rungs = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<BuiltProject>();
+        importRungs(setup->plc, rungs);
+        ProgramEditorFrame *main = setup->plc->mainFrame();
+        if (!dynamic_cast<ldeditsForm *>(main->editor())) {
+            state.SkipWithError("the rungs were not imported");
+            break;
+        }
+        main->resize(1000, 700);
+        state.ResumeTiming();
+        main->show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        main->hide();
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(rungs);
+}
+
 BENCHMARK(BM_BuildOfABlockOfVariables)
     ->Arg(1000)->Arg(5000)->Arg(50000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAndBuildOfRungs)
     ->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemovalOfAPlcWithRungs)
+    ->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstShowOfAMainWithRungs)
     ->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 

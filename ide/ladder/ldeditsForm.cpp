@@ -560,11 +560,24 @@ void ldeditsForm::updateNetLayout()
 {
     if (m_layoutSuspended)
         return;
+    // Each network shown into a visible list lays out the whole list again: many new ones are shown
+    // with the list hidden, so that it is laid out once. Not while the keyboard is in it, whose focus
+    // hiding would move.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool relayOnce = m_scrollContents->isVisible() && !(focus && m_scrollContents->isAncestorOf(focus))
+                           && m_networks.size() - (m_networkLayout->count() - 1) > 1;
+    if (relayOnce)
+        m_scrollContents->hide();
     while (QLayoutItem *item = m_networkLayout->takeAt(0))
         delete item;
-    for (LDEditbaseForm *n : m_networks)
+    for (LDEditbaseForm *n : m_networks) {
         m_networkLayout->addWidget(n);
+        if (relayOnce)
+            n->show();
+    }
     m_networkLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    if (relayOnce)
+        m_scrollContents->show();
 }
 
 void ldeditsForm::showEvent(QShowEvent *event)

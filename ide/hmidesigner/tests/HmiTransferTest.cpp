@@ -112,6 +112,13 @@ protected:
         HmiDesignerFixture::TearDown();
     }
     // The frame's HMI simulation started; the pid of the palisade it started, 0 for none.
+    // The transfer port taken just before a runtime is started on it: one free at set-up may since
+    // have gone to a runtime of a test running beside this one, which the start would take for its own.
+    void takePortNow()
+    {
+        port = freePort();
+        writePrivateSettings(settingsFile, key, port);
+    }
     qint64 startSimulation(bool *started, QString *error)
     {
         StartedPidCapture capture;
@@ -429,9 +436,7 @@ TEST_F(HmiTransferTest, RuntimeStartFailures)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     HmiManagerFrame::setRuntimeFolder(folder);
     HmiManagerFrame::setRuntimeWaitStep(1);
-    // Taken just before: a port free at set-up may since have gone to a runtime of a test running beside this one.
-    port = freePort();
-    writePrivateSettings(settingsFile, key, port);
+    takePortNow();
     EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
     EXPECT_EQ(error, QStringLiteral("palisade started but the transfer port %1 is not ready.").arg(port));
     // Cancelling the wait.
@@ -453,6 +458,7 @@ TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)
     ModalAnswerer answerer(closeMessageBoxes);
     QString error;
     bool started = false;
+    takePortNow();
     const qint64 pid = startSimulation(&started, &error);
     environment.reset();
     auto stop = [pid] {
@@ -524,6 +530,7 @@ TEST_F(HmiTransferTest, TheRuntimePageSetsTheLocalRuntimesUnlockPassword)
     ModalAnswerer answerer(closeMessageBoxes);
     QString error;
     bool started = false;
+    takePortNow();
     const qint64 pid = startSimulation(&started, &error);
     environment.reset();
     EXPECT_TRUE(started) << error.toStdString() << readText(log).toStdString();
