@@ -7,15 +7,33 @@
 
 namespace {
 // A pause in the typing longer than a window manager takes to move the focus.
-constexpr int kPauseMs = 400;
+constexpr qint64 kPauseMs = 400;
+// The quiet time is counted in these steps; a step that comes far later than
+// this was a busy spell, in which the keys typed may still wait to be read.
+constexpr int kTickMs = 50;
+constexpr qint64 kBusySpellMs = 3 * kTickMs;
 } // namespace
 
 TypingKeyboardHold::TypingKeyboardHold(QObject *parent)
     : QObject(parent)
 {
-    m_pause.setSingleShot(true);
-    m_pause.setInterval(kPauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &TypingKeyboardHold::release);
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &TypingKeyboardHold::countQuietTime);
+}
+
+void TypingKeyboardHold::restartPause()
+{
+    m_quietMs = 0;
+    m_sinceTick.start();
+    m_tick.start();
+}
+
+void TypingKeyboardHold::countQuietTime()
+{
+    const qint64 step = m_sinceTick.restart();
+    m_quietMs = step > kBusySpellMs ? 0 : m_quietMs + step;
+    if (m_quietMs >= kPauseMs)
+        release();
 }
 
 TypingKeyboardHold::~TypingKeyboardHold() { release(); }
@@ -30,12 +48,12 @@ void TypingKeyboardHold::hold(QWidget *window)
         qApp->installEventFilter(this);
     }
     grab();
-    m_pause.start();
+    restartPause();
 }
 
 void TypingKeyboardHold::release()
 {
-    m_pause.stop();
+    m_tick.stop();
     if (!m_window)
         return;
     qApp->removeEventFilter(this);
@@ -57,7 +75,7 @@ bool TypingKeyboardHold::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        m_pause.start();
+        restartPause();
         break;
     case QEvent::MouseButtonPress:
         release();

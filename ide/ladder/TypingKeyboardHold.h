@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -11,7 +12,8 @@
 // manager focuses meanwhile, so that none is lost to a window on the way (its
 // frame, the root window) or passes another. Qt still hands each key to the
 // window it holds to have the focus. The hold ends when the typing pauses, the
-// mouse is pressed or a modal box comes up.
+// mouse is pressed or a modal box comes up. The pause is counted only while the
+// event loop turns: keys that wait in the queue behind a busy spell are no pause.
 class TypingKeyboardHold : public QObject
 {
 public:
@@ -28,7 +30,11 @@ protected:
 
 private:
     void grab();
+    void restartPause();
+    void countQuietTime();
 
     QPointer<QWidget> m_window;
-    QTimer m_pause;
+    QTimer m_tick;
+    QElapsedTimer m_sinceTick;
+    qint64 m_quietMs = 0;
 };
