@@ -26,6 +26,7 @@
 #include <project/ProjectMag.h>
 
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -157,6 +158,10 @@ private:
     // The dialog's window or one of its own, as its line's proposals.
     bool isClosedDialogs(const QObject *window) const
     {
+        // The proposals are a window without a parent.
+        const QCompleter *proposals = m_closed->lineEdit()->completer();
+        if (proposals && window == proposals->popup())
+            return true;
         for (const QObject *o = window; o; o = o->parent()) {
             if (o == m_closed)
                 return true;
