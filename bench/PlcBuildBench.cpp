@@ -230,6 +230,26 @@ void BM_ImportAndBuildOfRungs(benchmark::State &state)
     state.SetComplexityN(rungs);
 }
 
+// Main of the PLC with that many rungs imported into its ladder editor, sized as a tab shows it;
+// null when the rungs were not imported.
+ProgramEditorFrame *mainWithImportedRungs(BuiltProject &setup, int rungs)
+{
+    importRungs(setup.plc, rungs);
+    ProgramEditorFrame *main = setup.plc->mainFrame();
+    auto *ladder = dynamic_cast<ldeditsForm *>(main->editor());
+    if (!ladder || ladder->networkList().size() < rungs)
+        return nullptr;
+    main->resize(1000, 700);
+    return main;
+}
+
+void showAndSettle(QWidget *widget)
+{
+    widget->show();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 // The removal from the project of a PLC whose Main holds that many rungs.
 void BM_RemovalOfAPlcWithRungs(benchmark::State &state)
 {
@@ -237,18 +257,13 @@ void BM_RemovalOfAPlcWithRungs(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto setup = std::make_unique<BuiltProject>();
-        importRungs(setup->plc, rungs);
-        auto *ladder = dynamic_cast<ldeditsForm *>(setup->plc->mainFrame()->editor());
-        if (!ladder || ladder->networkList().size() < rungs) {
+        ProgramEditorFrame *main = mainWithImportedRungs(*setup, rungs);
+        if (!main) {
             state.SkipWithError("the rungs were not imported");
             break;
         }
         // The import is shown, in Main's tab, before the user removes the PLC, which closes the tab.
-        ProgramEditorFrame *main = setup->plc->mainFrame();
-        main->resize(1000, 700);
-        main->show();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        showAndSettle(main);
         state.ResumeTiming();
         main->hide();
         setup->project->removePlc(setup->plc);
@@ -266,17 +281,13 @@ void BM_FirstShowOfAMainWithRungs(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto setup = std::make_unique<BuiltProject>();
-        importRungs(setup->plc, rungs);
-        ProgramEditorFrame *main = setup->plc->mainFrame();
-        if (!dynamic_cast<ldeditsForm *>(main->editor())) {
+        ProgramEditorFrame *main = mainWithImportedRungs(*setup, rungs);
+        if (!main) {
             state.SkipWithError("the rungs were not imported");
             break;
         }
-        main->resize(1000, 700);
         state.ResumeTiming();
-        main->show();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        showAndSettle(main);
         state.PauseTiming();
         main->hide();
         setup.reset();

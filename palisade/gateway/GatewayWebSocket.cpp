@@ -262,7 +262,7 @@ void NetGateway::watchWsConnections()
         WsLink &link = it.value();
         if (link.closing)
             continue;
-        noteDelivered(it.key(), now);
+        link.noteDelivered(now);
         if (link.behindSinceMs >= 0 && now - link.behindSinceMs > m_stallLimitMs) {
             closing.append({it.key(), QStringLiteral("ws closed: stalled"),
                             QStringLiteral("it took none of its %1 unsent bytes in %2 s, %3 bytes in all before")
@@ -309,24 +309,21 @@ bool NetGateway::behind(QWebSocket *socket)
     return true;
 }
 
-void NetGateway::noteDelivered(QWebSocket *socket, qint64 now)
+void NetGateway::WsLink::noteDelivered(qint64 now)
 {
-    auto it = m_wsLinks.find(socket);
-    if (it == m_wsLinks.end())
+    const qint64 unsent = kernelUnsent(descriptor);
+    const qint64 delivered = takenBytes - unsent;
+    if (delivered <= deliveredBytes)
         return;
-    const qint64 unsent = kernelUnsent(it->descriptor);
-    const qint64 delivered = it->takenBytes - unsent;
-    if (delivered <= it->deliveredBytes)
-        return;
-    it->deliveredBytes = delivered;
+    deliveredBytes = delivered;
     // As with the bytes that leave the gateway: only what left while more waits behind it was room the
     // client made, not room its buffers had for the pings it does not answer. Taking bytes, it is no
     // idle client, though its answer to a ping waits behind them.
     if (unsent == 0)
         return;
-    it->heardMs = now;
-    if (it->behindSinceMs >= 0)
-        it->behindSinceMs = now;
+    heardMs = now;
+    if (behindSinceMs >= 0)
+        behindSinceMs = now;
 }
 
 bool NetGateway::WsLink::unreadAhead(qint64 queued) const

@@ -198,8 +198,6 @@ private:
     // True while the client's earlier messages have not all gone to its socket, or it was sent more
     // past the ping it has not answered; the view it misses is taken again once neither holds.
     bool behind(QWebSocket *socket);
-    // What left the kernel's queue for it since the last look while more waited is bytes it took.
-    void noteDelivered(QWebSocket *socket, qint64 now);
     void onWsBytesWritten(QWebSocket *socket, qint64 bytes);
     void onWsPong(QWebSocket *socket, const QByteArray &payload);
     // It took what it was held back for: the next flush brings the newest state.
@@ -262,6 +260,8 @@ private:
         // side took in turn, and that count at the last look.
         qintptr descriptor = -1;
         qint64 deliveredBytes = 0;
+        // What left the kernel's queue for it since the last look while more waited is bytes it took.
+        void noteDelivered(qint64 now);
         // A view was held back from it since it last caught up; it caught up after one was, and its
         // patches are bounded until what it missed has all gone to it.
         bool missed = false;

@@ -552,9 +552,8 @@ TEST_F(Editor, AFarNetworkOfALongProgramWorksWhenScrolledOrJumpedTo)
 
     // Scrolled to: the network shows its header and its cells.
     list->verticalScrollBar()->setValue(net(150)->y());
-    settle();
-    ASSERT_NE(madeView(150), nullptr);
-    EXPECT_TRUE(madeView(150)->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return madeView(150) && madeView(150)->isVisible(); }));
+    QuorvantisTest::keepScreenshot(frame->grab().toImage(), QStringLiteral("ladder/far-network-scrolled-to.png"));
     EXPECT_EQ(shownLabel(150), QStringLiteral("Network_150"));
     EXPECT_EQ(madeView(150)->scene(), net(150)->ldScene());
     EXPECT_EQ(net(150)->height(), net(1)->height());
@@ -578,9 +577,8 @@ TEST_F(Editor, AFarNetworkOfALongProgramWorksWhenScrolledOrJumpedTo)
     }
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    settle();
     ASSERT_EQ(editor->currentNetwork(), net(300));
-    ASSERT_NE(madeView(300), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return madeView(300) && inSight(net(300)); }));
     EXPECT_TRUE(inSight(net(300)));
     EXPECT_TRUE(madeView(300)->isVisible());
     EXPECT_EQ(shownLabel(300), QStringLiteral("Network_300"));
