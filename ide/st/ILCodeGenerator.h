@@ -250,6 +250,10 @@ private:
                      int line);
     bool emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
                           const QString &exit, int line);
+    qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
+    PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
+    PLC_VAR_PTR emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step, int line);
+    bool emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line);
     bool emitStepSignBranch(const PLC_VAR_PTR &step, const std::function<bool()> &rising,
                             const std::function<bool()> &falling, int line);
     PLC_VAR_PTR forDistanceOperand(const PLC_VAR_PTR &value, bool wide, int line);
@@ -263,6 +267,10 @@ private:
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     // An 8- or 16-bit integer operand in a DINT temporary (or a DINT constant), without a warning.
     PLC_VAR_PTR widenedToDint(const PLC_VAR_PTR &operand, int stLine);
+    // The same in a wider integer kind.
+    PLC_VAR_PTR widenedTo(const PLC_VAR_PTR &operand, qint32 kind, int stLine);
+    PLC_VAR_PTR compareSignedWithUnsigned(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    PLC_VAR_PTR compareInCommonType(PLC_VAR_PTR &left, size_t op, PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR unsignedDivision(const QString &name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                  qint32 kind, int stLine);
     PLC_VAR_PTR sizeOrBound(STParser::PrimaryExprContext *ctx);
@@ -317,6 +325,9 @@ private:
     qint32 resolvedMemberKind = -1;  // memberKind of the last reference resolveVariable finished
     // IF, CASE, FOR, WHILE and REPEAT statements enclosing the code being generated.
     int openStatements = 0;
+    // The type the value being compiled goes into (an assignment's target), for the width of an
+    // untyped constant of the bit operations; Invalid where nothing expects one.
+    qint32 expectedKind = PLC_TypeKind::Invalid;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     QString temporaryShortage(const QString &what) const;
