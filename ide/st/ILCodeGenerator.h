@@ -65,6 +65,9 @@ struct VarAccessPath
     QString instanceName;
     std::shared_ptr<userFunInfo> fbInstance;
     qint32 memberKind = -1;  // the variable kind of the instance member passed through, if any
+    // Flags set at run time where an index lies outside its array's bounds: the pointer formed
+    // then points nowhere, so that the access is refused and never lands on another element.
+    std::vector<PLC_VAR_PTR> outOfBounds;
 };
 
 // The ST compiler: a visitor over the parse tree of one program organisation unit that
@@ -211,7 +214,10 @@ public:
     bool emitArrayIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText,
                         antlr4::ParserRuleContext *ctx);
     // The bit offset of a variable index into a DINT temporary; null after a reported failure.
-    PLC_VAR_PTR emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 size, int line);
+    PLC_VAR_PTR emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 high, qint64 size,
+                                std::vector<PLC_VAR_PTR> *outOfBounds, int line);
+    PLC_VAR_PTR emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count, int line);
+    void spoilOutOfBounds(VarAccessPath &path, const QString &pointer, int line);
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     bool emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);

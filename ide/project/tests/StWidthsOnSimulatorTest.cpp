@@ -331,3 +331,85 @@ TEST_F(StWidthsOnSimulator, MixedComparisonsCompareTheValues)
     QStringList shown;
     EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
 }
+
+// An index of every integer type far outside its array, and some inside it, on an array from 0
+// and one from 5: one inside writes and reads its element; one outside is an operand error
+// that writes nothing (every element of the arrays and every value behind them is read back)
+// and reads nothing (the destination keeps its value). Here the same writes are done on plain
+// arrays.
+TEST_F(StWidthsOnSimulator, IndexesOutsideTheirBoundsReachNoElement)
+{
+    struct Case
+    {
+        const char *type;
+        qint64 index;
+        bool fromFive;
+    };
+    const Case cases[] = {
+        {"UDINT", 2147483651LL, false}, {"DWORD", 2147483651LL, false}, {"DINT", -2147483648LL, false},
+        {"DINT", 2147483647LL, false},  {"UDINT", 4294967295LL, false}, {"DINT", -1, false},
+        {"INT", -1, false},             {"INT", 11, false},             {"INT", -32768, false},
+        {"UINT", 65535, false},         {"SINT", -1, false},            {"USINT", 255, false},
+        {"BYTE", 11, false},            {"WORD", 32771, false},         {"DINT", 3, false},
+        {"UDINT", 10, false},           {"INT", 0, false},              {"SINT", 7, false},
+        {"DINT", 5, true},              {"DINT", 15, true},             {"DINT", 4, true},
+        {"DINT", 16, true},             {"DINT", 2147483647LL, true},   {"DINT", -2147483648LL, true},
+        {"UDINT", 4294967291LL, true},  {"UDINT", 7, true},             {"INT", -32768, true},
+        {"INT", 32767, true},           {"INT", -1, true},              {"WORD", 65535, true},
+        {"SINT", -128, true},           {"USINT", 250, true},           {"SINT", 10, true},
+        {"INT", 4, true},               {"DWORD", 2147483653LL, true},
+    };
+    QString declarations = kFb1Declarations
+                           + QStringLiteral("\nVAR\n    arr : ARRAY[0..10] OF INT;\n    behind : ARRAY[0..10] OF INT;\n"
+                                            "    after : INT;\n    low : ARRAY[5..15] OF INT;\n    last : INT;\n"
+                                            "    j : INT;\n");
+    QString body = QStringLiteral("b := a;\nFOR j := 0 TO 10 DO arr[j] := 0; behind[j] := 0; END_FOR;\n"
+                                  "FOR j := 5 TO 15 DO low[j] := 0; END_FOR;\nafter := 0; last := 0;\n");
+    qint16 arr[11] = {};
+    qint16 low[11] = {};
+    std::map<int, qint16> expected;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case &c = cases[n];
+        const QString index = QStringLiteral("i%1").arg(n);
+        const QString array = c.fromFive ? QStringLiteral("low") : QStringLiteral("arr");
+        declarations += QStringLiteral("    %1 : %2;\n").arg(index, QLatin1String(c.type));
+        body += QStringLiteral("%1 := %2;\n%3[%1] := %4;\n")
+                    .arg(index, c.index < 0 ? QString::number(c.index) : QStringLiteral("%1#%2").arg(c.type).arg(c.index),
+                         array)
+                    .arg(100 + n);
+        const qint64 first = c.fromFive ? 5 : 0;
+        if (c.index >= first && c.index <= first + 10)
+            (c.fromFive ? low : arr)[c.index - first] = qint16(100 + n);
+    }
+    // Read back through each index after all writes, into a register set before.
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case &c = cases[n];
+        const qint64 first = c.fromFive ? 5 : 0;
+        const bool inside = c.index >= first && c.index <= first + 10;
+        body += QStringLiteral("D%1 := -7;\nD%1 := %2[i%3];\n")
+                    .arg(600 + n)
+                    .arg(c.fromFive ? QStringLiteral("low") : QStringLiteral("arr"))
+                    .arg(n);
+        expected[600 + int(n)] = inside ? (c.fromFive ? low : arr)[c.index - first] : -7;
+    }
+    for (int e = 0; e <= 10; ++e) {
+        body += QStringLiteral("D%1 := arr[%2]; D%3 := behind[%2]; D%4 := low[%5];\n")
+                    .arg(500 + e)
+                    .arg(e)
+                    .arg(520 + e)
+                    .arg(540 + e)
+                    .arg(e + 5);
+        expected[500 + e] = arr[e];
+        expected[520 + e] = 0;
+        expected[540 + e] = low[e];
+    }
+    body += QStringLiteral("D531 := after; D551 := last;\n");
+    expected[531] = 0;
+    expected[551] = 0;
+    declarations += QStringLiteral("END_VAR");
+    QStringList wrong;
+    QStringList shown;
+    int operandError = 6706;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, &operandError))
+        << (wrong + shown).join('\n').toStdString();
+}

@@ -27,10 +27,10 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     ASSERT_FALSE(il.isEmpty());
     const QByteArray code = compiler.compileToCodeWords(sources);
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 28002);
-    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "375be6890e762725093ef23d3666c732da89bcca7925483c5b4fba2ebe2f4100");
-    EXPECT_EQ(code.size(), 265206);
-    EXPECT_EQ(sha256(code).toStdString(), "6c960ed270bec0ac80b22c40e4184baa3c69d0874322e77d5858ebd052859073");
+    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 30802);
+    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "24101f3b24ccf9eeee0fbb96adb09fba3f27c3dd2d481017b8bb67fce2025343");
+    EXPECT_EQ(code.size(), 288006);
+    EXPECT_EQ(sha256(code).toStdString(), "446ad07163ccf464cf89c22db643057df39d8c33c88ce7f2b0d96cd9f8f12b8d");
 
     // The resolved text, and its words assembled once more.
     QString resolved;
@@ -38,8 +38,8 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     QByteArray resolvedCode;
     ASSERT_TRUE(ILLabelResolver::resolve(compiler.plc.get(), il, &resolved, &error, &resolvedCode))
         << error.toStdString();
-    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 21402);
-    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "98e61bdc2031dcd27d5e8320c7e07f87cc0b13496418badb69d2e6aec2be4639");
+    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 23202);
+    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "0cb6e23db953519518f9637bd7beafa296d088a2cd8aefe18e2ade63518356d4");
     EXPECT_EQ(resolvedCode, code);
     QByteArray assembled;
     const IL_compiled assembler(compiler.plc.get(), resolved, assembled, false);
