@@ -216,7 +216,8 @@ public:
     // The bit offset of a variable index into a DINT temporary; null after a reported failure.
     PLC_VAR_PTR emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 high, qint64 size,
                                 std::vector<PLC_VAR_PTR> *outOfBounds, int line);
-    PLC_VAR_PTR emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count, int line);
+    bool emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count, std::vector<PLC_VAR_PTR> *outOfBounds,
+                             int line);
     void spoilOutOfBounds(VarAccessPath &path, const QString &pointer, int line);
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);

@@ -400,15 +400,12 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
     }
     auto test = [&](const PLC_VAR_PTR &rebased, qint64 count) {
         const bool word = kindStandardBits(effectiveTypeKind(rebased->dataType())) == 16;
-        if (!outOfBounds || count > (word ? 0xFFFF : 0xFFFFFFFFLL))
+        if (!outOfBounds || count > (word ? 0x7FFF : 0x7FFFFFFFLL))
             return true;
         // Without a catalogue (a compile of the text alone) there is no comparison to test with.
         if (!findCatalogueDefinition(QStringLiteral("GE"), InstructionFamily::Function))
             return true;
-        const PLC_VAR_PTR flag = emitOutOfBoundsTest(rebased, count, line);
-        if (flag)
-            outOfBounds->push_back(flag);
-        return flag != nullptr;
+        return emitOutOfBoundsTest(rebased, count, outOfBounds, line);
     };
     if (kind == PLC_TypeKind::Int) {
         // The word multiply leaves its 32-bit product in the DINT temporary.
@@ -453,25 +450,32 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
     return offset;
 }
 
-// Whether an index rebased to 0 lies at or past `count` elements, read without sign: a negative
-// index is as far out as one past the end.
-PLC_VAR_PTR ILCodeGenerator::emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count, int line)
+// Whether an index rebased to 0 lies below 0 or at or past `count` elements, read with sign (a
+// rebased unsigned double word past 2^31 is as far out as a negative one): two flags, as the
+// machine's own signed comparisons are far quicker than the unsigned functions.
+bool ILCodeGenerator::emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count,
+                                          std::vector<PLC_VAR_PTR> *outOfBounds, int line)
 {
     const bool word = kindStandardBits(effectiveTypeKind(rebased->dataType())) == 16;
-    const qint32 unsignedKind = word ? PLC_TypeKind::Word : PLC_TypeKind::Dword;
+    const qint32 signedKind = word ? PLC_TypeKind::Int : PLC_TypeKind::Dint;
     // A reference is read through into a value first; a view of it would read the reference.
     const PLC_VAR_PTR value = rebased->dataType().kind() == PLC_TypeKind::Reference
-                                  ? widenedTo(rebased, word ? PLC_TypeKind::Int : PLC_TypeKind::Dint, line)
-                                  : rebased;
-    bool handled = false;
-    const PLC_VAR_PTR flag =
-        value ? emitStandardCall(QStringLiteral("GE"),
-                                 {viewAs(value, unsignedKind), makeIntConstant(std::max<qint64>(count, 0), unsignedKind)},
-                                 line, &handled, false)
-              : nullptr;
-    if (!flag && (handled || !value))
-        reportError(QStringLiteral("Error"), tr("Array index failed"), line);
-    return flag;
+                                  ? widenedTo(rebased, signedKind, line)
+                                  : viewAs(rebased, signedKind);
+    if (!value)
+        return false;
+    const std::pair<const char *, qint64> tests[] = {{"LT", 0}, {"GE", std::max<qint64>(count, 0)}};
+    for (const auto &[name, bound] : tests) {
+        bool handled = false;
+        const PLC_VAR_PTR flag = emitStandardCall(QLatin1String(name), {value, makeIntConstant(bound, signedKind)},
+                                                  line, &handled, false);
+        if (!flag) {
+            reportError(QStringLiteral("Error"), tr("Array index failed"), line);
+            return false;
+        }
+        outOfBounds->push_back(flag);
+    }
+    return true;
 }
 
 bool ILCodeGenerator::emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx)

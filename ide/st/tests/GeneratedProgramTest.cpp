@@ -27,10 +27,10 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     ASSERT_FALSE(il.isEmpty());
     const QByteArray code = compiler.compileToCodeWords(sources);
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 30802);
-    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "24101f3b24ccf9eeee0fbb96adb09fba3f27c3dd2d481017b8bb67fce2025343");
-    EXPECT_EQ(code.size(), 288006);
-    EXPECT_EQ(sha256(code).toStdString(), "446ad07163ccf464cf89c22db643057df39d8c33c88ce7f2b0d96cd9f8f12b8d");
+    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 33202);
+    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "526facd79eb0bd8d8f2337b9bae07cf7b7824df5d1e38ebb00e71ed060e0bf28");
+    EXPECT_EQ(code.size(), 310806);
+    EXPECT_EQ(sha256(code).toStdString(), "1d576ab9e979c6a08edf8608c234057ec809578e0e1d8bcbdcf31f4656158cef");
 
     // The resolved text, and its words assembled once more.
     QString resolved;
@@ -38,8 +38,8 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     QByteArray resolvedCode;
     ASSERT_TRUE(ILLabelResolver::resolve(compiler.plc.get(), il, &resolved, &error, &resolvedCode))
         << error.toStdString();
-    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 23202);
-    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "0cb6e23db953519518f9637bd7beafa296d088a2cd8aefe18e2ade63518356d4");
+    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 25002);
+    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "fa4babd12ae5b2df580c63ddee45d7132a075769cf286e73d68d2276b4f5ce13");
     EXPECT_EQ(resolvedCode, code);
     QByteArray assembled;
     const IL_compiled assembler(compiler.plc.get(), resolved, assembled, false);
