@@ -118,6 +118,9 @@ void BreakpointEngine::modifyBreakpoint(quint32 id, const BreakpointRecord &valu
     for (auto &record : m_breakpoints) {
         if (record->id != id)
             continue;
+        // The IDE sends its whole list again whenever one breakpoint changes: the
+        // pause ends only when the breakpoint it holds at is taken away from there.
+        const bool takenAway = record->hit && (!values.enabled || values.position != record->position);
         record->enabled = values.enabled;
         record->position = values.position;
         record->op = values.op;
@@ -126,7 +129,7 @@ void BreakpointEngine::modifyBreakpoint(quint32 id, const BreakpointRecord &valu
         record->firstList = values.firstList;
         record->secondList = values.secondList;
         record->extra = values.extra;
-        if (record->hit && record->enabled)
+        if (takenAway)
             resumeLocked();
         return;
     }
@@ -172,8 +175,12 @@ void BreakpointEngine::clearBreakpoints()
     qInfo("BreakPoint Engine Clear  Break Points\n");
     OsMutexLocker lock(m_mutex);
     m_breakpoints.clear();
+    // A pause at a breakpoint ends with it; one at a step target stays.
+    const bool heldAtBreakpoint = m_current != nullptr;
     m_current = nullptr;
-    if (m_stepTargets.empty() && !m_paused && !m_stepOutPending)
+    if (heldAtBreakpoint)
+        resumeLocked();
+    if (m_stepTargets.empty() && (!m_paused || heldAtBreakpoint) && !m_stepOutPending)
         setActive(false);
 }
 

@@ -112,9 +112,10 @@ void PlcLinkHandler::showScanInProgress()
     const bool paused = breakpoints && breakpoints->pauseState().paused;
     if (m_context.state != PlcRun || running < ScanBreak::kLongScanMs || paused)
         return;
+    // The current scan time is this scan's, also when an earlier scan that a
+    // break ended ran longer.
     const quint16 ms = quint16(qMin<quint32>(running, 65535));
-    if (ms > plcReadU16(Device::sdOffset(Device::SD_ScanCurrent)))
-        plcWriteU16(Device::sdOffset(Device::SD_ScanCurrent), ms);
+    plcWriteU16(Device::sdOffset(Device::SD_ScanCurrent), ms);
     if (ms > plcReadU16(Device::sdOffset(Device::SD_ScanMaximum)))
         plcWriteU16(Device::sdOffset(Device::SD_ScanMaximum), ms);
 }
