@@ -70,10 +70,17 @@ void BreakpointEngine::pauseHere(quint32)
     // The paused scan holds up its run step, where the software timers fire:
     // they are served from here, so that the monitor watchdog can still end a
     // pause whose debugger has gone.
+    std::function<void()> pausedWork;
+    {
+        OsMutexLocker lock(m_mutex);
+        pausedWork = m_pausedWork;
+    }
     while (!osSemaphoreAcquireFor(m_resume, kPausedTimerPollMs)) {
         if (m_scanBreak && m_scanBreak->requested())
             break;
         osTimerProcess();
+        if (pausedWork)
+            pausedWork();
     }
     OsMutexLocker lock(m_mutex);
     // A resume given while the break ended the pause is taken back, so
@@ -244,6 +251,12 @@ void BreakpointEngine::setScanBreak(const ScanBreak *scanBreak)
 {
     OsMutexLocker lock(m_mutex);
     m_scanBreak = scanBreak;
+}
+
+void BreakpointEngine::setPausedWork(std::function<void()> work)
+{
+    OsMutexLocker lock(m_mutex);
+    m_pausedWork = std::move(work);
 }
 
 int BreakpointEngine::breakpointCount() const

@@ -177,10 +177,13 @@ void PLCInstance::startLoop()
         qWarning() << "Co-simulation memory not available for instance:" << m_name;
     m_host = std::make_unique<FirmwareHost>();
     m_context = std::make_unique<VmContext>(*m_instanceContext, m_host.get());
-    m_context->breakpointEngine = std::make_unique<BreakpointEngine>();
+    auto breakpoints = std::make_unique<BreakpointEngine>();
+    BreakpointEngine *engine = breakpoints.get();
+    m_context->breakpointEngine = std::move(breakpoints);
     loadAccessInfoAtStart(m_context->accessInfo);
     m_link = std::make_unique<PlcLinkHandler>(*m_context);
     m_link->setDetachCallback(&PLCInstance::detached, this);
+    engine->setPausedWork([link = m_link.get()] { link->applyValueWritesWhilePaused(); });
     m_axisLink = std::make_unique<PlcAxisLinkHandler>(*m_context);
     m_fileTransfer = std::make_unique<PlcFileTransfer>(m_context->accessInfo);
     m_retained = std::make_unique<RetainedImage>();
