@@ -218,11 +218,11 @@ QByteArray BreakpointManager::breakpointListPayload()
     return payload;
 }
 
+// A halt stays marked: the PLC is let go only when the breakpoint it holds at
+// goes, and the monitor's next reply tells that.
 void BreakpointManager::sendBreakpoints()
 {
-    const QByteArray payload = breakpointListPayload();
-    emit modfiyBreakpoints(QVariant::fromValue(payload));
-    clearMarker();
+    emit modfiyBreakpoints(QVariant::fromValue(breakpointListPayload()));
 }
 
 void BreakpointManager::clearMarker()
