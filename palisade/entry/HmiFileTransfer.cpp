@@ -308,6 +308,7 @@ void HmiFileTransfer::serve(QTcpSocket *socket, const QString &account)
     m_client = socket;
     m_clientAccount = account;
     m_lastAdvance.invalidate();
+    m_servedSince.start();
     m_buffer.clear();
     m_taken = 0;
     // Qt reads no more of the socket than a turn takes: the rest waits in the kernel, and the sender with it.
@@ -348,7 +349,11 @@ bool HmiFileTransfer::mayGiveWay() const
         return true;
     if (m_state != Idle)
         return false;
-    return !m_lastAdvance.isValid() || m_lastAdvance.hasExpired(kUnauthenticatedHoldMs);
+    if (m_client->state() != QAbstractSocket::ConnectedState)
+        return true;
+    if (!m_lastAdvance.isValid())
+        return m_servedSince.hasExpired(kFirstFrameGraceMs);
+    return m_lastAdvance.hasExpired(kUnauthenticatedHoldMs);
 }
 
 void HmiFileTransfer::serveWaiting()

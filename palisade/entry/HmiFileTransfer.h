@@ -28,7 +28,8 @@ class QThread;
 // Only frames that advance a transfer (the first challenge request, an
 // accepted record, its data and end) count as activity. While a client is
 // served, newcomers wait; one that speaks takes the place of a served client
-// that has no upload under way and advanced nothing for kUnauthenticatedHoldMs.
+// that has no upload under way and advanced nothing for
+// kUnauthenticatedHoldMs (or sent nothing within kFirstFrameGraceMs).
 // An upload under way keeps its place: newcomers are refused meanwhile.
 class HmiFileTransfer : public QObject
 {
@@ -45,6 +46,8 @@ public:
     static constexpr quint32 kMaxFramePayload = 65536;
     // How long a client without an upload under way holds its place against a newcomer after its last advance.
     static constexpr int kUnauthenticatedHoldMs = 3000;
+    // How long a client just served has to send its first frame before a newcomer that spoke may take its place.
+    static constexpr int kFirstFrameGraceMs = 250;
     // Newcomers waiting while a client is served: past it the oldest silent one is closed. One that said nothing
     // for kUnauthenticatedHoldMs is closed too.
     static constexpr int kMaxWaiting = 32;
@@ -149,6 +152,7 @@ private:
     bool m_turnQueued = false;
     QString m_clientAccount;
     QElapsedTimer m_lastAdvance; // invalid until the served client advanced
+    QElapsedTimer m_servedSince;
     struct Waiting
     {
         QTcpSocket *socket = nullptr;

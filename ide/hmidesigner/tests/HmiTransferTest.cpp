@@ -291,7 +291,7 @@ TEST_F(HmiTransferTest, DownloadsReachTheRuntimeOnlyUnderItsKey)
         << readText(panel.log).toStdString();
 }
 
-// Beside a peer that knocks every 2 ms, one that keeps sending frames with a bad check, a silent one and one
+// Beside a peer that knocks every 2 ms (holding its connections or closing each at once), one that keeps sending frames with a bad check, a silent one and one
 // that sends a frame of a mebibyte, each reopening what the runtime closes, the IDE's signed downloads get
 // through; the connections that sent nothing valid are summarised, not told two lines each.
 TEST_F(HmiTransferTest, SignedDownloadsGetThroughBesidePeersThatHoldThePort)
@@ -306,7 +306,7 @@ TEST_F(HmiTransferTest, SignedDownloadsGetThroughBesidePeersThatHoldThePort)
     ASSERT_TRUE(hmi->ensureLocalRuntime(&error)) << error.toStdString();
     constexpr int kDownloads = 4;
     int saved = 0;
-    for (const char *mode : {"knock", "keep", "silent", "long"}) {
+    for (const char *mode : {"knock", "rotate", "keep", "silent", "long"}) {
         SCOPED_TRACE(mode);
         QProcess peer;
         peer.start(QStringLiteral("/usr/bin/python3"),
@@ -322,7 +322,7 @@ TEST_F(HmiTransferTest, SignedDownloadsGetThroughBesidePeersThatHoldThePort)
             << readText(panel.log).toStdString();
         peer.terminate();
         EXPECT_TRUE(peer.waitForFinished(10000));
-        EXPECT_EQ(through, kDownloads) << peer.readAllStandardOutput().toStdString();
+        EXPECT_EQ(through, kDownloads) << peer.readAllStandardOutput().toStdString() << readText(panel.log).right(6000).toStdString();
     }
     EXPECT_TRUE(countOf(panel.log, QStringLiteral("sent nothing valid")) > 0);
     // Each download names its client and its leaving; the peers' hundreds of connections are summarised.

@@ -2,6 +2,7 @@
 
 Usage: transfer_peer.py PORT MODE SECONDS. MODE is one of:
   knock   opens a connection every 2 ms and keeps the newest 50 open
+  rotate  opens a connection every 2 ms and closes it at once
   keep    one connection sending a 10-byte frame with a bad check every 500 ms, reopened when closed
   silent  one connection that sends nothing, reopened when closed
   long    one connection sending a frame of 1 MiB, reopened when closed
@@ -43,7 +44,7 @@ def ready():
         print("ready", flush=True)
 
 
-def knock():
+def knock(keep):
     global opened
     held = []
     while time.monotonic() < end:
@@ -53,7 +54,7 @@ def knock():
             ready()
         except OSError:
             pass
-        while len(held) > 50:
+        while len(held) > keep:
             held.pop(0).close()
         time.sleep(0.002)
 
@@ -93,7 +94,9 @@ def hold(first, every, periodic):
 
 try:
     if mode == "knock":
-        knock()
+        knock(50)
+    elif mode == "rotate":
+        knock(0)
     elif mode == "keep":
         hold(b"", 0.5, frame(0x23, b"", badcheck=True))
     elif mode == "silent":
