@@ -307,6 +307,8 @@ public:
     bool reloadFromDisk(const QString &folder, QString *error) override;
     // Later saves take the files the pack copies (fonts) from this folder.
     void contentFolderMoved(const QString &folder) override;
+    bool contentUnread() const override { return !failedLoadFolder.isEmpty(); }
+    QStringList contentFiles(const QString &projectFolder) const override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
     void refreshRuntimePage();
