@@ -9,6 +9,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <app/FolderArchive.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <online/link/tests/SimulatorInstall.h>
@@ -87,7 +88,13 @@ TEST_F(HmiBoundsTest, AScreenOfMoreElementsThanThePanelShowsIsNamedAndNotOpened)
     ASSERT_TRUE(project->saveProject());
 
     auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
-    reopened->openProject(temp.path());
+    {
+        ModalAnswerer boxes;
+        reopened->openProject(temp.path());
+        EXPECT_TRUE(boxes.texts.join('\n').contains(
+            QStringLiteral("Main.json: 50001 elements, more than the 50000 the panel shows on one screen")))
+            << boxes.texts.join('\n').toStdString();
+    }
     auto *hmi = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
     ASSERT_NE(hmi, nullptr);
     QString error;
@@ -203,4 +210,27 @@ TEST_F(HmiBoundsTest, AReceivedScreensSharedIdsBadIdsAndHugeNumbersAreNamedAtOpe
           QStringLiteral("Main: NUM-001 element wide has h = 9.9e+18, no whole number from -2147483648 to 2147483647; "
                          "it reads as its default")})
         EXPECT_TRUE(shown.contains(expected)) << expected.toStdString() << "\n" << shown.join('\n').toStdString();
+}
+
+// A save that the disk refuses says what the system said: a full disk (here
+// a file size limit, which fails writes the same way) and a read-only folder.
+TEST_F(HmiBoundsTest, AFailedSaveSaysWhyTheDiskRefusedIt)
+{
+    HmiElement label = testElement(QStringLiteral("label_1"), QStringLiteral("Label"), 8, 8);
+    label.props.insert(QStringLiteral("text"), QString(200000, QLatin1Char('x')));
+    editorWith({label});
+    QString error;
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(frame()->saveProject(temp.path() + QStringLiteral("/full"), &error, true));
+    }
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": File too large"))) << error.toStdString();
+
+    const QString folder = temp.path() + QStringLiteral("/readonly");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/PLC_1/HMI/screens")));
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.mounted())
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    EXPECT_FALSE(frame()->saveProject(folder, &error, true));
+    EXPECT_TRUE(error.contains(QStringLiteral("Read-only file system"))) << error.toStdString();
 }
