@@ -612,11 +612,11 @@ void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
     }
     const QStringList references = referencesTo(id);
     if (!references.isEmpty()) {
-        constexpr int kListed = 10;
+        constexpr int kListed = 5;
         QString listed = QStringList(references.mid(0, kListed)).join(QStringLiteral(", "));
         if (references.size() > kListed)
             listed += tr(" and %1 more").arg(references.size() - kListed);
-        question += QLatin1Char('\n')
+        question += QStringLiteral("\n\n")
                     + tr("%n place(s) go to it and will then go nowhere: %1.", nullptr, references.size()).arg(listed);
     }
     if (ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"), question, QMessageBox::Yes | QMessageBox::No,

@@ -6,6 +6,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
 #include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
 
@@ -122,13 +123,15 @@ TEST_F(HmiReferencesTest, DeletingAScreenThatButtonsGoToSaysWhatGoesThere)
     editorWith(buttons);
     frame()->store.nav.items = {{QStringLiteral("Other"), QStringLiteral("Other")}};
 
-    ModalAnswerer answerer([](QWidget *modal) { modal->close(); });
+    ModalAnswerer answerer([](QWidget *modal) {
+        saveScreenshot(modal, QStringLiteral("screenshots"), QStringLiteral("hmi-delete-screen-question"));
+        modal->close();
+    });
     frame()->confirmDeleteScreen(QStringLiteral("Other"));
     ASSERT_EQ(answerer.texts.size(), 1);
     EXPECT_EQ(answerer.texts.first(),
-              QStringLiteral("HMI|Delete screen Other?\n101 place(s) go to it and will then go nowhere: Main/button_1, "
-                             "Main/button_2, Main/button_3, Main/button_4, Main/button_5, Main/button_6, "
-                             "Main/button_7, Main/button_8, Main/button_9, Main/button_10 and 91 more."));
+              QStringLiteral("HMI|Delete screen Other?\n\n101 place(s) go to it and will then go nowhere: "
+                             "Main/button_1, Main/button_2, Main/button_3, Main/button_4, Main/button_5 and 96 more."));
     EXPECT_TRUE(frame()->screenIds().contains(QStringLiteral("Other")));
 }
 
