@@ -324,8 +324,14 @@ TEST_F(StProgramsRoad, LabelsAndBracketedConstantsOfCalls)
     EXPECT_TRUE(texts.contains(QStringLiteral("Error: Label again is placed more than once Program Edit line:4")))
         << texts.join('\n').toStdString();
 
-    ASSERT_TRUE(writeStBlock(calc, kFb1Declarations,
-                             QStringLiteral("b := a;\nD200 := Half(k := (-2147483645));\nD201 := Half((-7000000));")));
+    ProgramEditorFrame *scale = addBlock(plc->getFBs(), QStringLiteral("Scale"), 1);
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(writeStBlock(scale, QStringLiteral("VAR_INPUT\n    k : DINT;\nEND_VAR\nVAR_OUTPUT\n    q : INT;\nEND_VAR"),
+                             QStringLiteral("q := DINT_TO_INT(k / 1000000);")));
+    ASSERT_TRUE(writeStBlock(calc, kFb1Declarations + QStringLiteral("\nVAR\n    s : Scale;\nEND_VAR"),
+                             QStringLiteral("b := a;\nD200 := Half(k := (-2147483645));\nD201 := Half((-7000000));\n"
+                                            "s(k := (-2147483645));\nD202 := s.q;\ns(k := (-(5000000)));\n"
+                                            "D203 := s.q;")));
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
     ModalAnswerer answerer;
@@ -333,10 +339,15 @@ TEST_F(StProgramsRoad, LabelsAndBracketedConstantsOfCalls)
     ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
     const PLC_VAR_PTR first = reader(plc, "D200", PLC_TypeKind::Int);
     const PLC_VAR_PTR second = reader(plc, "D201", PLC_TypeKind::Int);
-    WatchFrame watchFirst(plc, first), watchSecond(plc, second);
-    window.open = {&watchFirst, &watchSecond};
-    EXPECT_TRUE(waitUntil([&] { return wordValue(first) == -2147 && wordValue(second) == -7; }))
-        << wordValue(first) << " " << wordValue(second) << "\n" << build.join('\n').toStdString();
+    const PLC_VAR_PTR third = reader(plc, "D202", PLC_TypeKind::Int);
+    const PLC_VAR_PTR fourth = reader(plc, "D203", PLC_TypeKind::Int);
+    WatchFrame watchFirst(plc, first), watchSecond(plc, second), watchThird(plc, third), watchFourth(plc, fourth);
+    window.open = {&watchFirst, &watchSecond, &watchThird, &watchFourth};
+    EXPECT_TRUE(waitUntil([&] {
+        return wordValue(first) == -2147 && wordValue(second) == -7 && wordValue(third) == -2147
+               && wordValue(fourth) == -5;
+    })) << wordValue(first) << " " << wordValue(second) << " " << wordValue(third) << " " << wordValue(fourth) << "\n"
+        << build.join('\n').toStdString();
     window.open.clear();
     plc->onPLCCloseConnest(false);
 }
