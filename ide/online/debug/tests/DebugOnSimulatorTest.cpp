@@ -41,10 +41,13 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -751,5 +754,106 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     EXPECT_TRUE(waitUntil([&] {
         return wordOf(scans) > held + 10 && fb->currentStepLine() <= 0 && status() == QLatin1String("Run");
     })) << "D10 " << wordOf(scans) << ", line " << fb->currentStepLine() << ", " << status().toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
+namespace {
+
+// The running time of an unended scan the status line tells, -1 when it tells none.
+int unendedScanMs(const QString &status)
+{
+    static const QRegularExpression shown(QStringLiteral("^Run, scan not ended for (\\d+) ms$"));
+    const QRegularExpressionMatch match = shown.match(status);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+// WHILE D50 = 0 keeps the PLC in one scan; a value forced into it breaks
+// that scan, and the loop goes on in the next one, which is shown as not
+// ended from its own start, not once it has run longer than the broken one.
+TEST_F(DebugOnSimulator, TheScanAfterAForcedBreakIsShownUnendedFromItsOwnStart)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
+    WatchFrame watchD60(plc, d60);
+    window->open = {&watchD60};
+    const auto status = [this] {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    };
+    constexpr int kBrokenAfterMs = 4000;
+    ASSERT_TRUE(waitUntil([&] { return unendedScanMs(status()) >= kBrokenAfterMs; })) << status().toStdString();
+
+    RegForcewidget popup(d60, "D60");
+    popup.valueEdit()->setValueText("5");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return wordOf(d60) == 5; })) << "D60 " << wordOf(d60);
+    // The first time the new scan is shown it has run less than the broken one.
+    int first = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        first = unendedScanMs(status());
+        return first >= 0 && first < kBrokenAfterMs;
+    })) << status().toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
+// A scan held past what SD10 holds (65,535 ms): the tree's scan column and
+// the status line tell the time unsigned while it can, then that the scan
+// has not ended for more than 65 s, for as long as it runs; the column shows
+// its whole text; a forced value ends the loop and both tell the scans again.
+TEST_F(DebugOnSimulator, AScanHeldPastWhatSd10HoldsIsShownUnendedForAsLongAsItRuns)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d50 = reader(plc, "D50", PLC_TypeKind::Int);
+    WatchFrame watchB(plc, b), watchD50(plc, d50);
+    window->open = {&watchB, &watchD50};
+    const auto status = [this] {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    };
+    QTreeWidgetItem *node = plc->plcTreeItem();
+    QStringList wrong;  // tree texts that are not what the status tells
+    int longest = 0;
+    const auto check = [&] {
+        const QString tree = node->text(2);
+        const int ms = unendedScanMs(status());
+        if (ms >= 0) {
+            longest = qMax(longest, ms);
+            if (!tree.endsWith(QLatin1String("ms, scan not ended")) || tree.startsWith(QLatin1Char('-')))
+                wrong << tree;
+        }
+        const int needed = QFontMetrics(node->font(2)).horizontalAdvance(tree);
+        if (node->treeWidget()->columnWidth(2) < needed)
+            wrong << QStringLiteral("cut: ") + tree;
+    };
+    const QString past = QStringLiteral("Run, scan not ended for more than 65 s");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            check();
+            return status() == past;
+        },
+        100000))
+        << status().toStdString() << " | " << node->text(2).toStdString();
+    EXPECT_GT(longest, 32767);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(" / ").toStdString();
+    EXPECT_EQ(node->text(2), QStringLiteral("scan not ended for more than 65 s"));
+    // It goes on telling so while the loop runs.
+    EXPECT_FALSE(waitUntil([&] { return status() != past; }, 3000)) << status().toStdString();
+    EXPECT_GE(node->treeWidget()->columnWidth(2), QFontMetrics(node->font(2)).horizontalAdvance(node->text(2)));
+
+    RegForcewidget popup(d50, "D50");
+    popup.valueEdit()->setValueText("1");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return wordOf(b) == 7 && status() == QLatin1String("Run"); }))
+        << "D1 " << wordOf(b) << ", " << status().toStdString();
+    EXPECT_FALSE(node->text(2).contains(QLatin1String("not ended"))) << node->text(2).toStdString();
     plc->onPLCCloseConnest(false);
 }
