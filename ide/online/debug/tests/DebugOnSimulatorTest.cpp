@@ -105,6 +105,14 @@ protected:
         return ok;
     }
 
+    // What the status line says of PLC_0.
+    QString statusText() const
+    {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    }
+
     std::shared_ptr<userFunInfo> addStFunctionBlock(PLC_Project *plc, ProgramEditorFrame **frame)
     {
         *frame = addBlock(plc->getFBs(), "FB1", 1);
@@ -115,6 +123,36 @@ protected:
     PLC_Project *plc = nullptr;
     std::unique_ptr<StandInMainWindow> window;
 };
+
+namespace {
+
+// The debug tool bar the main window shows above a block's editor, and a press of its button with that text.
+struct DebugToolBar
+{
+    explicit DebugToolBar(ProgramEditorFrame *frame)
+        : bar(frame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar")))
+    {
+        if (bar)
+            bar->show();
+    }
+    bool press(const char *text) const
+    {
+        for (QAction *action : bar->actions()) {
+            QWidget *button = bar->widgetForAction(action);
+            if (action->text() == QLatin1String(text) && button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return action->isEnabled();
+            }
+        }
+        return false;
+    }
+    QToolBar *bar;
+};
+
+// A loop that keeps the PLC in one scan until D50 is set; then b is 7.
+const QString kEndlessUntilD50 = QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;");
+
+} // namespace
 
 TEST_F(DebugOnSimulator, HaltsAtANetworkStepsOverAndRunsOn)
 {
@@ -229,20 +267,9 @@ TEST_F(DebugOnSimulator, ABlocksOwnStepAndGoOnResumeThePlcAndStopEndsAPause)
     WatchFrame watchScans(plc, scans), watchRunning(plc, running);
     window->open = {&watchScans, &watchRunning};
     const auto scanCount = [&scans] { return wordOf(scans); };
-    // The tool bar the main window shows above the block's editor.
-    auto *toolBar = fbFrame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar"));
-    ASSERT_TRUE(toolBar);
-    toolBar->show();
-    const auto press = [toolBar](const char *text) {
-        for (QAction *action : toolBar->actions()) {
-            QWidget *button = toolBar->widgetForAction(action);
-            if (action->text() == QLatin1String(text) && button) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return action->isEnabled();
-            }
-        }
-        return false;
-    };
+    const DebugToolBar toolBar(fbFrame);
+    ASSERT_TRUE(toolBar.bar);
+    const auto press = [&toolBar](const char *text) { return toolBar.press(text); };
 
     StEditForm *text = fb->editForm();
     text->setBreakpointGutterVisible(true);
@@ -276,30 +303,25 @@ TEST_F(DebugOnSimulator, AnEndlessScanIsShownAndAForcedValueReachesIt)
 {
     registerStEditor();
     ASSERT_TRUE(simulatedPlc());
-    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    ASSERT_TRUE(startedWithScanCount(kEndlessUntilD50));
     const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
     const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
     const PLC_VAR_PTR d50 = reader(plc, "D50", PLC_TypeKind::Int);
     WatchFrame watchScans(plc, scans), watchB(plc, b), watchD50(plc, d50);
     window->open = {&watchScans, &watchB, &watchD50};
-    const auto status = [this] {
-        QString text;
-        plc->statusTextAndColor(&text, nullptr);
-        return text;
-    };
     const auto treeText = [this] { return plc->plcTreeItem()->text(2); };
     ASSERT_TRUE(waitUntil([&] {
-        return status().startsWith(QLatin1String("Run, scan not ended for "))
+        return statusText().startsWith(QLatin1String("Run, scan not ended for "))
                && treeText().endsWith(QLatin1String("ms, scan not ended"));
-    })) << status().toStdString() << " | " << treeText().toStdString();
+    })) << statusText().toStdString() << " | " << treeText().toStdString();
     const int held = wordOf(scans);
 
     RegForcewidget popup(d50, "D50");
     popup.valueEdit()->setValueText("1");
     QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
     EXPECT_TRUE(waitUntil(
-        [&] { return wordOf(b) == 7 && wordOf(scans) > held + 10 && status() == QLatin1String("Run"); }))
-        << "D1 " << wordOf(b) << ", D10 " << wordOf(scans) << " held at " << held << ", " << status().toStdString();
+        [&] { return wordOf(b) == 7 && wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
+        << "D1 " << wordOf(b) << ", D10 " << wordOf(scans) << " held at " << held << ", " << statusText().toStdString();
     EXPECT_FALSE(treeText().contains(QLatin1String("not ended"))) << treeText().toStdString();
     plc->onPLCCloseConnest(false);
 }
@@ -641,32 +663,6 @@ TEST_F(DebugOnSimulator, ANetworkWithMoreOperandsThanOneFrameShowsThemAll)
     plc->onPLCCloseConnest(false);
 }
 
-namespace {
-
-// The debug tool bar the main window shows above a block's editor, and a press of its button with that text.
-struct DebugToolBar
-{
-    explicit DebugToolBar(ProgramEditorFrame *frame)
-        : bar(frame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar")))
-    {
-        if (bar)
-            bar->show();
-    }
-    bool press(const char *text) const
-    {
-        for (QAction *action : bar->actions()) {
-            QWidget *button = bar->widgetForAction(action);
-            if (action->text() == QLatin1String(text) && button) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return action->isEnabled();
-            }
-        }
-        return false;
-    }
-    QToolBar *bar;
-};
-
-} // namespace
 
 // FB1 calls an instance of Twice; a breakpoint in FB1's own editor halts the
 // PLC, and the buttons of the block editors' tool bars step it: setting and
@@ -700,11 +696,6 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
     WatchFrame watchScans(plc, scans), watchD60(plc, d60);
     window->open = {&watchScans, &watchD60};
-    const auto status = [this] {
-        QString text;
-        plc->statusTextAndColor(&text, nullptr);
-        return text;
-    };
     const DebugToolBar fbBar(fbFrame), twiceBar(twiceFrame);
     ASSERT_TRUE(fbBar.bar && twiceBar.bar);
     StEditForm *text = fb->editForm();
@@ -712,8 +703,8 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     twice->editForm()->setBreakpointGutterVisible(true);
 
     text->toggleBreakpointAtLine(1);
-    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && status() == "Paused at FB1 line 1"; }))
-        << fb->currentStepLine() << " " << status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && statusText() == "Paused at FB1 line 1"; }))
+        << fb->currentStepLine() << " " << statusText().toStdString();
     const int held = wordOf(scans);
     // Another breakpoint set and removed while halted: the halt stays where it is.
     const auto stillHeld = [&] {
@@ -739,11 +730,11 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     EXPECT_TRUE(fbBar.press("Step Into"));
     ASSERT_TRUE(waitUntil([&] { return twice->currentStepLine() == 1 && manager->markedFrame() == twiceFrame; }))
         << "Twice line " << twice->currentStepLine() << ", FB1 line " << fb->currentStepLine();
-    EXPECT_TRUE(waitUntil([&] { return status() == "Paused at Twice line 1"; })) << status().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return statusText() == "Paused at Twice line 1"; })) << statusText().toStdString();
     EXPECT_TRUE(twiceBar.press("Step Out"));
     ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 3 && manager->markedFrame() == fbFrame; }))
         << "FB1 line " << fb->currentStepLine() << ", Twice line " << twice->currentStepLine();
-    EXPECT_TRUE(waitUntil([&] { return status() == "Paused at FB1 line 3"; })) << status().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return statusText() == "Paused at FB1 line 3"; })) << statusText().toStdString();
     EXPECT_EQ(wordOf(scans), held);
 
     // On to the breakpoint in the next scan; taking it away lets the PLC run.
@@ -752,8 +743,8 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
         << "line " << fb->currentStepLine() << ", D10 " << wordOf(scans);
     text->toggleBreakpointAtLine(1);
     EXPECT_TRUE(waitUntil([&] {
-        return wordOf(scans) > held + 10 && fb->currentStepLine() <= 0 && status() == QLatin1String("Run");
-    })) << "D10 " << wordOf(scans) << ", line " << fb->currentStepLine() << ", " << status().toStdString();
+        return wordOf(scans) > held + 10 && fb->currentStepLine() <= 0 && statusText() == QLatin1String("Run");
+    })) << "D10 " << wordOf(scans) << ", line " << fb->currentStepLine() << ", " << statusText().toStdString();
     plc->onPLCCloseConnest(false);
 }
 
@@ -776,17 +767,12 @@ TEST_F(DebugOnSimulator, TheScanAfterAForcedBreakIsShownUnendedFromItsOwnStart)
 {
     registerStEditor();
     ASSERT_TRUE(simulatedPlc());
-    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    ASSERT_TRUE(startedWithScanCount(kEndlessUntilD50));
     const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
     WatchFrame watchD60(plc, d60);
     window->open = {&watchD60};
-    const auto status = [this] {
-        QString text;
-        plc->statusTextAndColor(&text, nullptr);
-        return text;
-    };
     constexpr int kBrokenAfterMs = 4000;
-    ASSERT_TRUE(waitUntil([&] { return unendedScanMs(status()) >= kBrokenAfterMs; })) << status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return unendedScanMs(statusText()) >= kBrokenAfterMs; })) << statusText().toStdString();
 
     RegForcewidget popup(d60, "D60");
     popup.valueEdit()->setValueText("5");
@@ -795,9 +781,9 @@ TEST_F(DebugOnSimulator, TheScanAfterAForcedBreakIsShownUnendedFromItsOwnStart)
     // The first time the new scan is shown it has run less than the broken one.
     int first = -1;
     EXPECT_TRUE(waitUntil([&] {
-        first = unendedScanMs(status());
+        first = unendedScanMs(statusText());
         return first >= 0 && first < kBrokenAfterMs;
-    })) << status().toStdString();
+    })) << statusText().toStdString();
     plc->onPLCCloseConnest(false);
 }
 
@@ -809,22 +795,17 @@ TEST_F(DebugOnSimulator, AScanHeldPastWhatSd10HoldsIsShownUnendedForAsLongAsItRu
 {
     registerStEditor();
     ASSERT_TRUE(simulatedPlc());
-    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    ASSERT_TRUE(startedWithScanCount(kEndlessUntilD50));
     const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
     const PLC_VAR_PTR d50 = reader(plc, "D50", PLC_TypeKind::Int);
     WatchFrame watchB(plc, b), watchD50(plc, d50);
     window->open = {&watchB, &watchD50};
-    const auto status = [this] {
-        QString text;
-        plc->statusTextAndColor(&text, nullptr);
-        return text;
-    };
     QTreeWidgetItem *node = plc->plcTreeItem();
     QStringList wrong;  // tree texts that are not what the status tells
     int longest = 0;
     const auto check = [&] {
         const QString tree = node->text(2);
-        const int ms = unendedScanMs(status());
+        const int ms = unendedScanMs(statusText());
         if (ms >= 0) {
             longest = qMax(longest, ms);
             if (!tree.endsWith(QLatin1String("ms, scan not ended")) || tree.startsWith(QLatin1Char('-')))
@@ -838,22 +819,22 @@ TEST_F(DebugOnSimulator, AScanHeldPastWhatSd10HoldsIsShownUnendedForAsLongAsItRu
     ASSERT_TRUE(waitUntil(
         [&] {
             check();
-            return status() == past;
+            return statusText() == past;
         },
         100000))
-        << status().toStdString() << " | " << node->text(2).toStdString();
+        << statusText().toStdString() << " | " << node->text(2).toStdString();
     EXPECT_GT(longest, 32767);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(" / ").toStdString();
     EXPECT_EQ(node->text(2), QStringLiteral("scan not ended for more than 65 s"));
     // It goes on telling so while the loop runs.
-    EXPECT_FALSE(waitUntil([&] { return status() != past; }, 3000)) << status().toStdString();
+    EXPECT_FALSE(waitUntil([&] { return statusText() != past; }, 3000)) << statusText().toStdString();
     EXPECT_GE(node->treeWidget()->columnWidth(2), QFontMetrics(node->font(2)).horizontalAdvance(node->text(2)));
 
     RegForcewidget popup(d50, "D50");
     popup.valueEdit()->setValueText("1");
     QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return wordOf(b) == 7 && status() == QLatin1String("Run"); }))
-        << "D1 " << wordOf(b) << ", " << status().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return wordOf(b) == 7 && statusText() == QLatin1String("Run"); }))
+        << "D1 " << wordOf(b) << ", " << statusText().toStdString();
     EXPECT_FALSE(node->text(2).contains(QLatin1String("not ended"))) << node->text(2).toStdString();
     plc->onPLCCloseConnest(false);
 }
