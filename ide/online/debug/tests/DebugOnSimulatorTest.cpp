@@ -315,6 +315,8 @@ TEST_F(DebugOnSimulator, AnEndlessScanIsShownAndAForcedValueReachesIt)
                && treeText().endsWith(QLatin1String("ms, scan not ended"));
     })) << statusText().toStdString() << " | " << treeText().toStdString();
     const int held = wordOf(scans);
+    window->tree->resize(560, 240);
+    saveScreenshot(window->tree, "debug-screenshots", "scan-not-ended");
 
     RegForcewidget popup(d50, "D50");
     popup.valueEdit()->setValueText("1");
@@ -826,6 +828,8 @@ TEST_F(DebugOnSimulator, AScanHeldPastWhatSd10HoldsIsShownUnendedForAsLongAsItRu
     EXPECT_GT(longest, 32767);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(" / ").toStdString();
     EXPECT_EQ(node->text(2), QStringLiteral("scan not ended for more than 65 s"));
+    window->tree->resize(560, 240);
+    saveScreenshot(window->tree, "debug-screenshots", "scan-held-past-65-s");
     // It goes on telling so while the loop runs.
     EXPECT_FALSE(waitUntil([&] { return statusText() != past; }, 3000)) << statusText().toStdString();
     EXPECT_GE(node->treeWidget()->columnWidth(2), QFontMetrics(node->font(2)).horizontalAdvance(node->text(2)));
