@@ -747,6 +747,20 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     EXPECT_TRUE(waitUntil([&] {
         return wordOf(scans) > held + 10 && fb->currentStepLine() <= 0 && statusText() == QLatin1String("Run");
     })) << "D10 " << wordOf(scans) << ", line " << fb->currentStepLine() << ", " << statusText().toStdString();
+
+    // From Main's network of the call box, Step Into enters FB1's first line.
+    ldeditsForm *ladder = ladderOf(plc->mainFrame());
+    const DebugToolBar mainBar(plc->mainFrame());
+    ASSERT_TRUE(mainBar.bar);
+    toggleBreakpoint(ladder, 0, true);
+    ASSERT_TRUE(waitUntil([&] { return ladder->stepNetwork() == 1; })) << ladder->stepNetwork();
+    EXPECT_TRUE(mainBar.press("Step Into"));
+    EXPECT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && manager->markedFrame() == fbFrame; }))
+        << "FB1 line " << fb->currentStepLine() << ", Main network " << ladder->stepNetwork();
+    toggleBreakpoint(ladder, 0, false);
+    EXPECT_TRUE(fbBar.press("Go on"));
+    EXPECT_TRUE(waitUntil([&] { return fb->currentStepLine() <= 0 && statusText() == QLatin1String("Run"); }))
+        << statusText().toStdString();
     plc->onPLCCloseConnest(false);
 }
 
