@@ -185,10 +185,12 @@ UaConnection *UaTransport::roomFor(const QByteArray &peer) const
     // Hello, then its secure channel: a client's handshake that got further stays. One that has not
     // said its Hello yet comes last only once it had the time to say it: a client's connection just
     // taken stands with the Hellos, so that a flood of them from many addresses does not close it first.
+    // One that sent a part of a Hello and stopped comes last at once: a client sends its Hello whole,
+    // and a flood of halves from its own address would otherwise outlast its connection.
     const int64_t now = steadyMs();
     const auto stage = [now](const UaConnection *c) {
         if (!c->hello)
-            return now - c->acceptedMs < kHelloGraceMs ? 1 : 0;
+            return c->in.isEmpty() && now - c->acceptedMs < kHelloGraceMs ? 1 : 0;
         return c->channelId == 0 ? 1 : 2;
     };
     return *std::min_element(waiting.begin(), waiting.end(), [&](const UaConnection *a, const UaConnection *b) {

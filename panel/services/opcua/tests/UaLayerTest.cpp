@@ -678,6 +678,67 @@ TEST(UaServerLayer, HellosFromAddressesInTurnKeepNoClientOut)
     EXPECT_FALSE(flood.reachedItsBound());
 }
 
+// Connections from the client's own address that each send half a Hello, reopened as soon as the server
+// closes one and renewed every 100 ms, keep node-opcua out of nothing: a connection that sent its whole Hello
+// and opened its channel ranks above them whatever its address.
+TEST(UaServerLayer, HalfHellosFromTheClientsOwnAddressKeepNoClientOut)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server;
+    ASSERT_NE(server.port(), 0);
+    const QByteArray half = hello().left(12);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reopened{0};
+    std::thread flood([&] {
+        const auto open = [&]() {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(server.port());
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0
+                && ::send(fd, half.constData(), size_t(half.size()), MSG_NOSIGNAL) == half.size())
+                return fd;
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        };
+        using Clock = std::chrono::steady_clock;
+        std::vector<pollfd> links;
+        std::vector<Clock::time_point> opened;
+        for (int i = 0; i < 24; ++i) {
+            links.push_back({open(), POLLIN, 0});
+            opened.push_back(Clock::now());
+        }
+        const auto until = Clock::now() + std::chrono::seconds(120);
+        while (!stop && Clock::now() < until) {
+            ::poll(links.data(), nfds_t(links.size()), 5);
+            for (size_t i = 0; i < links.size(); ++i) {
+                pollfd &link = links[i];
+                if (link.fd >= 0 && !(link.revents & (POLLIN | POLLHUP | POLLERR))
+                    && Clock::now() - opened[i] < std::chrono::milliseconds(100))
+                    continue;
+                if (link.fd >= 0)
+                    ::close(link.fd);
+                link.fd = open();
+                link.revents = 0;
+                opened[i] = Clock::now();
+                ++reopened;
+            }
+        }
+        for (pollfd &link : links)
+            if (link.fd >= 0)
+                ::close(link.fd);
+    });
+    ASSERT_TRUE(waitFor([&] { return reopened > 0; }, 15000));
+    for (int probe = 0; probe < 4; ++probe) {
+        SCOPED_TRACE(probe);
+        expectNodeOpcuaReads(server.port());
+    }
+    stop = true;
+    flood.join();
+}
+
 // A connection that opened its channel but activates no session is closed when its time is up,
 // and so is a session not activated in time on a channel that goes on.
 TEST(UaServerLayer, WhatIsNotActivatedInTimeIsClosed)
