@@ -5,8 +5,13 @@
 #include <services/opcua/UaCrypto.h>
 #include <services/opcua/UaServer.h>
 
+#include <MissingPeer.h>
+#include <OtherAccount.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -442,6 +448,52 @@ TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
                 EXPECT_EQ(answer.type, activated ? 634u : 470u);
         }
     }
+}
+
+// Four node-opcua sessions of another local account hold every place, activated: over loopback that account
+// is a peer of its own, so one of its sessions gives way to a client of this account, which reads; the
+// other three read on.
+TEST(UaServerLayer, AnotherLocalAccountsSessionsGiveWayToThisOnesClient)
+{
+    SKIP_WITHOUT_CLIENT();
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const passwd *entry = ::getpwnam(QuorvantisTest::OtherAccount::name());
+    ASSERT_NE(entry, nullptr);
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 4; });
+    ASSERT_NE(server.port(), 0);
+    const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port())},
+                           {"steps", QJsonArray{OpcUaTest::step("session"), OpcUaTest::step("hold"),
+                                                OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})}}};
+    // node-opcua keeps its certificates in the home folder: the other account's own.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), other.uid(), entry->pw_gid), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    std::vector<std::unique_ptr<NodePeer>> holders;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(std::make_unique<NodePeer>());
+        ASSERT_TRUE(holders.back()->startProgram(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=%1").arg(other.uid()), QStringLiteral("--regid=%1").arg(entry->pw_gid),
+             QStringLiteral("--clear-groups"), QStringLiteral("node"), OpcUaTest::clientScript(),
+             QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))},
+            env, 60000))
+            << i << holders.back()->startFailure().toStdString();
+    }
+    expectNodeOpcuaReads(server.port());
+    int readOn = 0;
+    for (auto &holder : holders) {
+        const QByteArray result = holder->commandAnswer("go", "RESULT ", 30000);
+        const QJsonArray r = QJsonDocument::fromJson(result.mid(7)).array();
+        readOn += r.size() == 3 && r[2]["status"].toString() == QLatin1String("Good") ? 1 : 0;
+    }
+    // The one that gave way may have been opened again by node-opcua once there was room.
+    EXPECT_GE(readOn, 3);
 }
 
 // A session waiting for its activation keeps its place within its grace while its own peer's newcomer finds
