@@ -33,19 +33,17 @@ int64_t steadyMs()
         .count();
 }
 
-// The peer's address, and over loopback the account its socket belongs to when the kernel tells it.
+// The peer's address, and over loopback the account its socket belongs to.
 QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
 {
-    if ((ntohl(peer.sin_addr.s_addr) >> 24) != 127)
-        return address;
     sockaddr_in local{};
     socklen_t length = sizeof local;
     if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
         return address;
-    const PeerAccount account = PeerAccount::ofConnection(QHostAddress(ntohl(peer.sin_addr.s_addr)),
-                                                          ntohs(peer.sin_port), QHostAddress(ntohl(local.sin_addr.s_addr)),
-                                                          ntohs(local.sin_port));
-    return account.uid < 0 ? address : address + " uid " + QByteArray::number(account.uid);
+    const QString account =
+        PeerAccount::loopbackText(QHostAddress(ntohl(peer.sin_addr.s_addr)), ntohs(peer.sin_port),
+                                  QHostAddress(ntohl(local.sin_addr.s_addr)), ntohs(local.sin_port));
+    return account.isEmpty() ? address : address + '|' + account.toUtf8();
 }
 
 } // namespace
