@@ -33,17 +33,19 @@ int64_t steadyMs()
         .count();
 }
 
-// The peer's address, and over loopback the account its socket belongs to.
+// The peer's address, and over loopback the account its socket belongs to. A peer whose account cannot be
+// told stands with its address alone: a lookup that fails must not make a peer of its own.
 QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
 {
+    const QHostAddress from(ntohl(peer.sin_addr.s_addr));
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
+    if (!from.isLoopback() || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
         return address;
-    const QString account =
-        PeerAccount::loopbackText(QHostAddress(ntohl(peer.sin_addr.s_addr)), ntohs(peer.sin_port),
-                                  QHostAddress(ntohl(local.sin_addr.s_addr)), ntohs(local.sin_port));
-    return account.isEmpty() ? address : address + '|' + account.toUtf8();
+    const PeerAccount account =
+        PeerAccount::ofConnection(from, ntohs(peer.sin_port), QHostAddress(ntohl(local.sin_addr.s_addr)),
+                                  ntohs(local.sin_port));
+    return account.uid < 0 ? address : address + '|' + account.text().toUtf8();
 }
 
 } // namespace
@@ -159,10 +161,13 @@ void UaTransport::acceptClients()
             c->peerAddress = text;
         c->peerKey = peerKeyOf(fd, peer, c->peerAddress);
         c->acceptedMs = steadyMs();
+        c->id = nextConnection++;
         tally.opened(c->peerKey, c->acceptedMs);
+        // What it sent with its connect is read first, so that a newcomer taken in the same turn is judged by
+        // it when the next makes room: a flood's part of a Hello, or a client's whole Hello.
+        readClient(*c);
         if (UaConnection *room = roomFor(c->peerKey))
             sendError(*room, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
-        c->id = nextConnection++;
         connections.push_back(std::move(c));
     }
 }
