@@ -448,6 +448,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     if (!keepUsersEntriesAside(target, staging, staged, save, notes)
         || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
         return false;
+    ProjectSaveSwap::reachedStaged();
     if (stagingWhole && !stagingWhole(linked)) {
         notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
                                         "save's files are no longer all where they were written.");

@@ -421,6 +421,12 @@ void setStepHook(StepHook hook)
     stepHook() = std::move(hook);
 }
 
+void reachedStaged()
+{
+    if (stepHook())
+        stepHook()(-1);
+}
+
 bool swapIn(const QString &target, const QString &staging, const QStringList &replaced)
 {
     QTemporaryDir asideFolder(

@@ -33,9 +33,11 @@ struct Leftovers
 Leftovers finishInterruptedSaves(const QString &target);
 
 // Called before each step of a swap (the journal written, each rename, the
-// journal removed) with its number from 0: the tests stop a save there.
+// journal removed) with its number from 0, and with -1 once the staged
+// folder is complete, before it is checked: the tests stop a save there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
+void reachedStaged();
 
 // The template of a save's staging folder inside the project folder: it names
 // the process, so that another IDE's open leaves a save that still runs alone.

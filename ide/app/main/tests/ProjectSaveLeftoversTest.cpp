@@ -284,6 +284,36 @@ TEST_F(ProjectSaveLeftovers, ASecondIdesOpenLeavesASaveThatStillRuns)
     EXPECT_TRUE(first.closeProject(false));
 }
 
+// The project folder renamed while Ctrl+S had its staged copy ready, and a new folder made under the old
+// name: the save fails and says why, instead of saying "saved" over a folder that holds none of the project.
+TEST_F(ProjectSaveLeftovers, ASaveWhoseFolderWasRenamedMeanwhileFailsAndSaysSo)
+{
+    const QString folder = box.filePath(QStringLiteral("renamed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    SwapHold hold(-1);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    const QString moved = box.filePath(QStringLiteral("renamed-meanwhile"));
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ModalAnswerer answerer;
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    const QString told = answerer.texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(QStringLiteral("moved or changed")))
+        << told.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(QFile::exists(moved + QStringLiteral("/PLC_0/FB/PMotor.info")));
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/PLC_0/FB/Added.info")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 namespace {
 
 // A damage done to the HMI folder of a received project, and the file the open must name.
