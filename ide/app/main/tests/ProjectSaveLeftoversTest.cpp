@@ -165,6 +165,9 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\nend\n").toUtf8());
          },
          Told::Nothing, false, {}},
+        {"a journal as an older save wrote it, its staging folder gone",
+         [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n").toUtf8()); },
+         Told::Nothing, false, {}},
         {"a whole journal that only removes",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\nend\n").toUtf8()); },
          Told::Nothing, false, {}},
