@@ -132,6 +132,8 @@ public:
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
+    // The screens whose file the panel would refuse: each named with the panel's reason.
+    QStringList packBoundFindings();
     // While a load creates its editors, views and warnings wait for its end.
     bool loadingEditors() const { return creatingLoadedEditors; }
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
