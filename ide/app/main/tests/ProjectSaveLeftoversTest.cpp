@@ -442,10 +442,10 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
     }
 }
 
-// Files the project never wrote, beside the ones it writes: a user's file a new block's, PLC's or the
-// global library's file takes the name of is kept under a new name, and the save says so; an editor's
-// backup and notes named after a block's variables, and the operators' notes in the HMI's folder stay as
-// they are. A global library that is a link out of the project is replaced by a real folder, with a word.
+// Files the project never wrote, beside the ones it writes: a user's file a new block's, block folder's,
+// PLC's or the global library's file takes the name of is kept under a new name, and the save says so; an
+// editor's backup and notes named after a block's variables, and the operators' notes in the HMI's folder
+// stay as they are. A global library that is a link out of the project is replaced by a real folder, with a word.
 TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
 {
     installHmiDesigner();
@@ -454,6 +454,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     const std::map<QString, QByteArray> planted = {
         {QStringLiteral("PLC_0/FB/Pump.st"), "the user's pump notes\n"},
         {QStringLiteral("GLOBAL/FB/GPump.info"), "the user's pump drawing\n"},
+        {QStringLiteral("PLC_0/FB/Tools"), "the user's list of tools\n"},
         {QStringLiteral("Line2"), "the user's plan of line 2\n"},
         {QStringLiteral("PLC_0/FB/PMotor_var.st~"), "an editor's backup\n"},
         {QStringLiteral("PLC_0/FB/PMotor_var.notes.txt"), "notes on the motor's variables\n"},
@@ -471,6 +472,8 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     ProjectMag *project = window.project();
     SubsManager *fbs = project->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(fbs->addFolder(QStringLiteral("Tools")));
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Valve"), fbs->pathPrefix() + QStringLiteral("/Tools"), 1, QString()));
     ASSERT_TRUE(project->globalFBs->newBlock(QStringLiteral("GPump"), project->globalFBs->pathPrefix(), 1, QString()));
     ASSERT_TRUE(project->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
     QApplication::setActiveWindow(&window);
@@ -478,6 +481,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     EXPECT_TRUE(told.contains(QStringLiteral("kept under new names"))) << told.toStdString();
     const std::map<QString, QString> keptAs = {{QStringLiteral("PLC_0/FB/Pump.st"), QStringLiteral("PLC_0/FB/Pump.st.kept")},
                                                {QStringLiteral("GLOBAL/FB/GPump.info"), QStringLiteral("GLOBAL/FB/GPump.info.kept")},
+                                               {QStringLiteral("PLC_0/FB/Tools"), QStringLiteral("PLC_0/FB/Tools.kept")},
                                                {QStringLiteral("Line2"), QStringLiteral("Line2.kept")}};
     for (const auto &[path, bytes] : planted) {
         // The designer writes its own files anew.
@@ -491,6 +495,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
         }
     }
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Pump.info")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Tools/Valve.info")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GPump.st")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Line2")).isDir());
     EXPECT_TRUE(window.closeProject(false));
