@@ -127,6 +127,8 @@ public:
     // A press on a network makes it current with its cursor on the pressed cell.
     void onScenePress(LDEditbaseForm *network, const QPointF &scenePos);
     bool gotoNetwork(const QString &text, int row, int column);
+    // Asks for a network's name or number and jumps there, the keys going to its view.
+    void askAndGoToNetwork();
     void gotoNetworkIndex(int position) { gotoNetwork(QString::number(position), 0, 0); }
     QList<Element *> elementsOfKind(int typeCode, bool skipExcluded = false) const
     {
