@@ -13,6 +13,7 @@
 #include <frames/AiFrameAccess.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/FunTabForm.h>
+#include <frames/ModalDialogsOnTop.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
 #include <frames/commands/LadderPanelCommands.h>
@@ -84,6 +85,7 @@ ldeditsForm::~ldeditsForm()
 
 void ldeditsForm::setupEditor()
 {
+    ModalDialogsOnTop::install();
     followProgram();
     // The frame reports the editor's breakpoints to its PLC.
     if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <QTimer>
 
 #include <memory>
@@ -248,6 +249,74 @@ TEST_F(TypedRungsAtADesktop, ARungTypedAfterGoToNetworkIsPlacedThere)
     EXPECT_EQ(answerer.texts, QStringList());
     expectTypedRung(5, rung);
     EXPECT_TRUE(net(1)->ldScene()->elementList.isEmpty());
+}
+
+// Raises the editor's window through the server as a Go to Network question
+// is about to show, as a window manager may do while a dialog comes up.
+class RaiseBeforeTheQuestion : public QObject
+{
+public:
+    RaiseBeforeTheQuestion(const QProcessEnvironment &environment, WId window)
+        : m_environment(environment)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QInputDialog *>(watched)) {
+            QProcess raise;
+            raise.setProcessEnvironment(m_environment);
+            raise.start(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(m_window)});
+            raise.waitForFinished(10000);
+        }
+        return false;
+    }
+
+private:
+    QProcessEnvironment m_environment;
+    WId m_window;
+};
+
+// A modal dialog of the editor comes up above its window and takes the keys,
+// also when the window was raised just before it showed, and goes above it
+// again when the window is brought to the front while it is open.
+TEST_F(TypedRungsAtADesktop, AModalDialogOfTheEditorStaysAboveItsWindow)
+{
+    startOnEmptyNetworks(6);
+    const WId window = frame->window()->winId();
+    const RaiseBeforeTheQuestion raising(serverEnvironment(), window);
+    for (const bool broughtBack : {false, true}) {
+        SCOPED_TRACE(broughtBack);
+        const QString target = broughtBack ? QStringLiteral("4") : QStringLiteral("3");
+        QProcess server;
+        server.setProcessEnvironment(serverEnvironment());
+        bool activatedTheWindow = !broughtBack;
+        QTimer asked;
+        QObject::connect(&asked, &QTimer::timeout, [&] {
+            auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!question || !question->isActiveWindow() || server.state() != QProcess::NotRunning)
+                return;
+            if (!activatedTheWindow) {
+                // The editor's window to the front, over the open question.
+                activatedTheWindow = true;
+                server.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+                server.waitForFinished(10000);
+                return;
+            }
+            asked.stop();
+            server.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), target,
+                          QStringLiteral("Return")});
+        });
+        asked.start(50);
+        ASSERT_TRUE(typeThroughTheServer({QStringLiteral("ctrl+g")}, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isActive() && !QApplication::activeModalWidget(); }, 30000));
+        server.waitForFinished(5000);
+        EXPECT_EQ(editor->currentNetwork(), net(target.toInt()));
+    }
 }
 
 } // namespace
