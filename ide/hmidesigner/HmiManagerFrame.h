@@ -132,6 +132,8 @@ public:
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
+    // The screens whose file the panel would refuse: each named with the panel's reason.
+    QStringList packBoundFindings();
     // While a load creates its editors, views and warnings wait for its end.
     bool loadingEditors() const { return creatingLoadedEditors; }
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
@@ -202,6 +204,9 @@ public:
     QStringList driverVersions(const QString &driver) const;
     HmiAddressSchema addressSchemaForConnection(const HmiConnection &connection);
     bool execTagDialog(HmiTag *tag);
+    // The uses of a tag id in the screens, alarms, trends and recipes: counted,
+    // and renamed to "to" unless it is null (each open screen as one undo step).
+    int renameTagUses(const QString &from, const QString &to);
     bool editTagById(const QString &tagId);
     int tagIndexOfRow(int row) const;
     void cleanUnreferencedAutoTags();
@@ -302,6 +307,8 @@ public:
     bool reloadFromDisk(const QString &folder, QString *error) override;
     // Later saves take the files the pack copies (fonts) from this folder.
     void contentFolderMoved(const QString &folder) override;
+    bool contentUnread() const override { return !failedLoadFolder.isEmpty(); }
+    QStringList contentFiles(const QString &projectFolder) const override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
     void refreshRuntimePage();
@@ -326,6 +333,9 @@ public:
     bool setStartupScreen(const QString &id);
     void setDefaultTemplate(const QString &id);
     QStringList screensUsingTemplate(const QString &templateId) const;
+    // "<screen>/<element>" of each element whose action goes to or opens the screen, and "navigation bar"
+    // for each of its items that does.
+    QStringList referencesTo(const QString &screenId) const;
     static QString screenFilePath(const QString &kind, const QString &screenId);
     bool applySceneComponent(HmiElement *element, bool copyBuiltin);
     void showNavMenu(const QPoint &pos);

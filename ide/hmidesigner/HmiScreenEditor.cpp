@@ -558,9 +558,8 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     if (ids.isEmpty())
         return;
     const QJsonObject before = document.toJson();
-    for (const QString &id : ids) {
-        HmiElement *element = document.elementById(id);
-        if (element && !isLocked(*element)) {
+    for (HmiElement *element : elementsOf(ids)) {
+        if (!isLocked(*element)) {
             element->x += dx;
             element->y += dy;
         }
@@ -568,6 +567,18 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     commitSnapshot(before, QString());
     rebuildCanvas();
     selectOnCanvas(ids);
+}
+
+void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change)
+{
+    const QJsonObject before = document.toJson();
+    const QStringList selected = canvas->selectedIds();
+    change(document);
+    if (document.toJson() == before)
+        return;
+    commitSnapshot(before, undoText);
+    rebuildCanvas();
+    selectOnCanvas(selected);
 }
 
 void HmiScreenEditor::keyPressEvent(QKeyEvent *event)

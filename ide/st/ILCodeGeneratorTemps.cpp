@@ -22,9 +22,11 @@ constexpr int kNoPlcTempEnd = 2000;
 const QHash<qint32, QString> &moveMnemonicTable()
 {
     static const QHash<qint32, QString> table = {
-        {PLC_TypeKind::Byte, "MOV"},   {PLC_TypeKind::Word, "MOV"},   {PLC_TypeKind::Int, "MOV"},
+        {PLC_TypeKind::Word, "MOV"},   {PLC_TypeKind::Int, "MOV"},
         {PLC_TypeKind::Uint, "MOV"},   {PLC_TypeKind::Bcd, "MOV"},
-        {PLC_TypeKind::Sint, "MOVE@(id:37216)"}, {PLC_TypeKind::Usint, "MOVE@(id:37216)"},
+        // The byte move: the word move reads and writes two bytes, more than a byte value holds.
+        {PLC_TypeKind::Byte, "MOVE@(id:37216)"}, {PLC_TypeKind::Sint, "MOVE@(id:37216)"},
+        {PLC_TypeKind::Usint, "MOVE@(id:37216)"},
         {PLC_TypeKind::Dword, "DMOV"}, {PLC_TypeKind::Dint, "DMOV"},  {PLC_TypeKind::Udint, "DMOV"},
         {PLC_TypeKind::Time, "DMOV"},  {PLC_TypeKind::Date, "DMOV"},  {PLC_TypeKind::Tod, "DMOV"},
         {PLC_TypeKind::Dt, "DMOV"},    {PLC_TypeKind::Pointer, "DMOV"},
@@ -85,14 +87,19 @@ PLC_VAR_PTR ILCodeGenerator::makeTemporary(bool flag, int number, const PLC_Data
     return temporary;
 }
 
-QString ILCodeGenerator::temporaryShortage(const QString &what) const
+void ILCodeGenerator::reportTemporaryShortage(const QString &what, int stLine)
 {
-    if (openStatements < 2)
-        return what;
-    return tr("%1: the statement lies inside %2 nested IF, CASE, FOR, WHILE or REPEAT statements, each holding "
-              "its temporaries; nest them less deeply")
-        .arg(what)
-        .arg(openStatements);
+    temporariesRanOut = true;
+    if (openStatements < 2) {
+        reportError(QStringLiteral("Error"), what, stLine);
+        return;
+    }
+    reportError(QStringLiteral("Error"),
+                tr("%1: the statement lies inside %2 nested IF, CASE, FOR, WHILE or REPEAT statements, each holding "
+                   "its temporaries; nest them less deeply")
+                    .arg(what)
+                    .arg(openStatements),
+                stLine);
 }
 
 PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
@@ -106,8 +113,7 @@ PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
         number = tempFlagCursor++;
     }
     if (number < 0) {
-        reportError(QStringLiteral("Error"), temporaryShortage(tr("Temporary flag register allocation out of range")),
-                    stLine);
+        reportTemporaryShortage(tr("Temporary flag register allocation out of range"), stLine);
         return nullptr;
     }
     return makeTemporary(true, number, typeForKind(PLC_TypeKind::Bool));
@@ -140,8 +146,10 @@ PLC_VAR_PTR ILCodeGenerator::allocTemp(const PLC_DataType &type, int stLine)
         words = 1;
     }
     const int number = takeWords(plc, tempWordCursor, words);
-    if (number < 0)
+    if (number < 0) {
+        reportTemporaryShortage(tr("Temporary SD register allocation out of range"), stLine);
         return nullptr;
+    }
     return makeTemporary(false, number, valueType);
 }
 
@@ -152,8 +160,7 @@ PLC_VAR_PTR ILCodeGenerator::allocTempOfKind(qint32 kind, int stLine)
     const PLC_DataType type = typeForKind(kind);
     const int number = takeWords(plc, tempWordCursor, qMax(1, type.wordCount()));
     if (number < 0) {
-        reportError(QStringLiteral("Error"), temporaryShortage(tr("Temporary SD register allocation out of range")),
-                    stLine);
+        reportTemporaryShortage(tr("Temporary SD register allocation out of range"), stLine);
         return nullptr;
     }
     return makeTemporary(false, number, type);

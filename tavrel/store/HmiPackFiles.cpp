@@ -1,13 +1,18 @@
 #include "HmiPackFiles.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/LinkFreeFile.h>
+#include <hmi-schema/HmiJsonRead.h>
+#include <hmi-schema/HmiPackBounds.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 
 #include <sys/stat.h>
 
@@ -31,25 +36,65 @@ bool insideFolder(const QString &canonicalFolder, const QString &canonicalPath)
 
 bool hmiReadJsonFile(const QString &path, QJsonObject *out, QString *error)
 {
-    QFile file(path);
-    const QFileInfo info(path);
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     // A link is followed here only to a regular file; the loader checks confinement.
-    const bool regular = info.isSymLink() ? isRegularFile(info.canonicalFilePath()) : isRegularFile(path);
-    if (!regular || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1").arg(path);
-        return false;
-    }
+    const QFileInfo info(path);
+    const QFileInfo target(info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath());
+    if (target.isFile() && target.size() > Hmi::kMaxPackJsonBytes)
+        return fail(QStringLiteral("Cannot read %1: %2 bytes, more than the %3 the panel reads of one file")
+                        .arg(path).arg(target.size()).arg(Hmi::kMaxPackJsonBytes));
+    // Opened without blocking and judged by what was opened: FIFOs, devices
+    // and sockets would block or never end when read.
+    QByteArray bytes;
+    if (target.fileName().isEmpty()
+        || readLinkFreeFile(target.absolutePath(), target.fileName(), Hmi::kMaxPackJsonBytes, &bytes)
+               != LinkFreeRead::Read)
+        return fail(QStringLiteral("Cannot read %1").arg(path));
+    const QString bound = Hmi::packJsonBoundFault(bytes);
+    if (!bound.isEmpty())
+        return fail(QStringLiteral("Cannot read %1: %2, past what the panel reads of one file").arg(path, bound));
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("Invalid JSON: %1").arg(path);
-        return false;
-    }
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return fail(QStringLiteral("Invalid JSON: %1").arg(path));
     if (out)
         *out = doc.object();
     return true;
+}
+
+QString hmiScreenBoundFault(const QJsonObject &screen)
+{
+    const int count = screen.value(QLatin1String("elements")).toArray().size();
+    if (count <= Hmi::kMaxScreenElements)
+        return QString();
+    return QStringLiteral("%1 elements, more than the %2 the panel shows on one screen")
+        .arg(count)
+        .arg(Hmi::kMaxScreenElements);
+}
+
+QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen)
+{
+    QStringList findings;
+    const QJsonArray elements = screen.value(QLatin1String("elements")).toArray();
+    for (const QJsonValue &entry : elements) {
+        const QJsonObject element = entry.toObject();
+        for (const char *key : {"x", "y", "w", "h", "z"}) {
+            const QJsonValue value = element.value(QLatin1String(key));
+            int whole = 0;
+            if (value.isDouble() && !Hmi::jsonWholeInt(value, &whole))
+                findings << QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no whole number from %5 to %6; it reads as "
+                                           "its default")
+                                .arg(screenId, Hmi::keyText(element, "id"), QLatin1String(key),
+                                     QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest))
+                                .arg(std::numeric_limits<int>::min())
+                                .arg(std::numeric_limits<int>::max());
+        }
+    }
+    return findings;
 }
 
 bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error)

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
     // Each call of a user function takes the next record of that function.
     CallCase{"user_function_positional", "d := Scale(a, 100); d := Scale(b, d);",
              "FC K2 K7 K0 K0 K0 K0 K3 D0 100 D10\nFC K2 K8 K0 K0 K0 K0 K3 D2 D10 D10", ""},
+    // A constant in brackets, a negative one too, is the constant.
+    CallCase{"user_function_bracketed_negative_constant", "d := Scale(a, (-2147483645)); d := Scale((3), (-7));",
+             "FC K2 K7 K0 K0 K0 K0 K3 D0 K-2147483645 D10\nFC K2 K8 K0 K0 K0 K0 K3 3 K-7 D10", ""},
     CallCase{"user_function_records_run_out", "d := Scale(a, 1); d := Scale(a, 2); d := Scale(a, 3);",
              "FC K2 K7 K0 K0 K0 K0 K3 D0 1 D10\nFC K2 K8 K0 K0 K0 K0 K3 D0 2 D10",
              "Error: Function SCALE call info not found line: 1 | "
@@ -223,7 +226,9 @@ TEST_F(Calls, OutputsIntoTheCallersTemporariesAreWrittenBack)
     // register above the frame and is copied after the call.
     ASSERT_TRUE(st.compile("Count(X := b, N => k[a]);")) << st.errors.join('\n').toStdString();
     EXPECT_EQ(st.il.toStdString(),
-              "MUL D0 K16 SD500\nLEA D80 SD500 SD502\nFC K4 K10 K504 K500 K2 K0 K3 D2 SD504 SD505\nMOV SD504 *SD502");
+              "LT@(id:1024) D0 K0 SM500\nGE@(id:1032) D0 K4 SM501\nMUL D0 K16 SD500\nLEA D80 SD500 SD502\n"
+              "JMPN SM500 Main_labels@0\nDMOV K-1 SD502\nMain_labels@0:\nJMPN SM501 Main_labels@1\nDMOV K-1 SD502\n"
+              "Main_labels@1:\nFC K4 K10 K504 K502 K2 K0 K3 D2 SD504 SD505\nMOV SD504 *SD502");
 }
 
 // Calls of one function whose arguments differ in one thing only (a constant's value, a

@@ -2,6 +2,8 @@
 
 #include "UaCrypto.h"
 
+#include <foundation/link/PeerAccount.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -29,6 +31,21 @@ int64_t steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The peer's address, and over loopback the account its socket belongs to. A peer whose account cannot be
+// told stands with its address alone: a lookup that fails must not make a peer of its own.
+QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
+{
+    const QHostAddress from(ntohl(peer.sin_addr.s_addr));
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (!from.isLoopback() || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
+        return address;
+    const PeerAccount account =
+        PeerAccount::ofConnection(from, ntohs(peer.sin_port), QHostAddress(ntohl(local.sin_addr.s_addr)),
+                                  ntohs(local.sin_port));
+    return account.uid < 0 ? address : address + '|' + account.text().toUtf8();
 }
 
 } // namespace
@@ -142,46 +159,52 @@ void UaTransport::acceptClients()
         char text[INET_ADDRSTRLEN] = {};
         if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
             c->peerAddress = text;
+        c->peerKey = peerKeyOf(fd, peer, c->peerAddress);
         c->acceptedMs = steadyMs();
-        tally.opened(c->peerAddress, c->acceptedMs);
-        if (UaConnection *room = roomFor(c->peerAddress))
-            sendError(*room, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
         c->id = nextConnection++;
+        tally.opened(c->peerKey, c->acceptedMs);
+        // What it sent with its connect is read first, so that a newcomer taken in the same turn is judged by
+        // it when the next makes room: a flood's part of a Hello, or a client's whole Hello.
+        readClient(*c);
+        if (UaConnection *room = roomFor(c->peerKey))
+            sendError(*room, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
         connections.push_back(std::move(c));
     }
 }
 
 // Connections that say nothing or never activate a session must not shut a client out: past
 // the cap one of them makes room.
-UaConnection *UaTransport::roomFor(const QByteArray &address) const
+UaConnection *UaTransport::roomFor(const QByteArray &peer) const
 {
     std::vector<UaConnection *> waiting;
-    QHash<QByteArray, int> held{{address, 1}};
+    QHash<QByteArray, int> held{{peer, 1}};
     for (const auto &open : connections)
         if (!open->sessionActivated && !open->closing) {
             waiting.push_back(open.get());
-            ++held[open->peerAddress];
+            ++held[open->peerKey];
         }
     if (waiting.empty() || waiting.size() < config.maxConnectionsWithoutSession)
         return nullptr;
     // Hello, then its secure channel: a client's handshake that got further stays. One that has not
     // said its Hello yet comes last only once it had the time to say it: a client's connection just
     // taken stands with the Hellos, so that a flood of them from many addresses does not close it first.
+    // One that sent a part of a Hello and stopped comes last at once: a client sends its Hello whole,
+    // and a flood of halves from its own address would otherwise outlast its connection.
     const int64_t now = steadyMs();
     const auto stage = [now](const UaConnection *c) {
         if (!c->hello)
-            return now - c->acceptedMs < kHelloGraceMs ? 1 : 0;
+            return c->in.isEmpty() && now - c->acceptedMs < kHelloGraceMs ? 1 : 0;
         return c->channelId == 0 ? 1 : 2;
     };
     return *std::min_element(waiting.begin(), waiting.end(), [&](const UaConnection *a, const UaConnection *b) {
         if (stage(a) != stage(b))
             return stage(a) < stage(b);
-        const int ha = held.value(a->peerAddress);
-        const int hb = held.value(b->peerAddress);
+        const int ha = held.value(a->peerKey);
+        const int hb = held.value(b->peerKey);
         if (ha != hb)
             return ha > hb;
-        const int oa = tally.magnitude(a->peerAddress, now);
-        const int ob = tally.magnitude(b->peerAddress, now);
+        const int oa = tally.magnitude(a->peerKey, now);
+        const int ob = tally.magnitude(b->peerKey, now);
         return oa != ob ? oa > ob : a->acceptedMs < b->acceptedMs;
     });
 }

@@ -23,12 +23,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QSemaphore>
 #include <QTimer>
 #include <QStorageInfo>
 #include <QTest>
 
-#include <atomic>
 #include <csignal>
 #include <map>
 #include <sys/stat.h>
@@ -251,15 +249,7 @@ TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEd
     auto *editor = dynamic_cast<StEditor *>(block->editor());
     ASSERT_TRUE(editor);
     window.activateFrame(block);
-    QSemaphore reached;
-    QSemaphore released;
-    std::atomic<int> swaps{0};
-    ProjectSaveSwap::setStepHook([&](int step) {
-        if (step == 0 && swaps++ == 0) {
-            reached.release();
-            (void)released.tryAcquire(1, 60000);
-        }
-    });
+    SwapHold hold;
     const auto type = [&](const QString &line) {
         StEditForm *body = editor->editForm();
         body->setFocus();
@@ -271,13 +261,7 @@ TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEd
     type(QStringLiteral("D0 := 7;"));
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    bool held = false;
-    for (int i = 0; i < 6000 && !held; ++i) {
-        held = reached.tryAcquire();
-        if (!held)
-            QTest::qWait(10);
-    }
-    ASSERT_TRUE(held) << "the save reached its swap";
+    ASSERT_TRUE(hold.reached()) << "the save reached its swap";
     EXPECT_TRUE(window.project()->backgroundSaveRunning());
     int ticks = 0;
     QTimer ticker;
@@ -289,11 +273,10 @@ TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEd
     QTest::qWait(50);
     EXPECT_GT(ticks, 0) << "the window's timers run while the save syncs";
     EXPECT_TRUE(editor->fullSourceText().contains(QStringLiteral("D1 := 8;")));
-    released.release();
+    hold.release();
     ASSERT_TRUE(waitForBackgroundSave(window));
-    ProjectSaveSwap::setStepHook({});
     EXPECT_EQ(answerer.texts, QStringList());
-    EXPECT_EQ(swaps.load(), 2) << "the second Ctrl+S saved after the first";
+    EXPECT_EQ(hold.swaps(), 2) << "the second Ctrl+S saved after the first";
     const QByteArray onDisk = blockFileBytes(window.project()->folder);
     EXPECT_TRUE(onDisk.contains("D0 := 7;") && onDisk.contains("D1 := 8;")) << onDisk.toStdString();
     EXPECT_TRUE(window.closeProject(false));
