@@ -75,6 +75,8 @@ public:
     bool hasSourceFile() const { return !srcFile.isEmpty(); }
     void setEditorToolsHidden(bool hide);
     void setProgramLines(const QStringList &lines);
+    void appendProgramLines(const QStringList &lines);
+    int filledProgramParts() const;
     void setVariables(const std::vector<PLC_VAR_PTR> &vars);
     void resetContent();
     int fcReturnType() const;

@@ -786,7 +786,7 @@ bool MainWindow::closeProject(bool ask)
     const auto question = [this](bool unchanged) {
         if (unchanged) {
             return ModernMessageBox::question(nullptr, tr("Project Close"),
-                                              tr("Do you need to close the current project?"),
+                                              tr("Close the current project?"),
                                               QMessageBox::Yes | QMessageBox::No)
                            == QMessageBox::No
                        ? ProjectSession::CloseAnswer::Keep
