@@ -19,6 +19,11 @@
 // 4,000 written show that the time grows with the tags written, not faster), and a
 // screen Upsert of 50 elements into 300 with its binding checks and validation
 // (under 200 ms), beside QJsonDocument parsing and serialising the same tags.
+// The screen editor at 1,000, 10,000 and 50,000 elements, every one selected,
+// through key events on the shown editor: select all, one arrow move, rotate,
+// paste of the whole screen, duplicate and the undo of a move. Targets: each
+// grows no faster than the elements (the fitted complexity), one arrow move at
+// 1,000 well under 200 ms.
 #include "QtBenchMain.h"
 
 #include <frames/tests/TestProgramEditor.h>
@@ -37,6 +42,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -45,6 +51,7 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -386,6 +393,140 @@ void nudgingAThousandTimes(benchmark::State &state)
     state.counters["addedKiB"] = double(addedKb);
 }
 BENCHMARK(nudgingAThousandTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------- the screen editor at scale
+
+// A screen of n elements of four types, laid out in rows of 40.
+HmiDocument screenOf(int n)
+{
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Large"), 800, 480);
+    const QStringList types = {QStringLiteral("Button"), QStringLiteral("Numeric"), QStringLiteral("Label"),
+                               QStringLiteral("Lamp")};
+    document.elements.reserve(n);
+    for (int e = 0; e < n; ++e) {
+        HmiElement element;
+        element.type = types.at(e % types.size());
+        element.id = element.type.toLower() + QStringLiteral("_%1").arg(e + 1);
+        element.x = (e % 40) * 20;
+        element.y = (e / 40) % 24 * 20;
+        element.w = 18;
+        element.h = 18;
+        element.z = e + 1;
+        document.elements.append(element);
+    }
+    return document;
+}
+
+// The shown editor of a screen of n elements with every element selected by Ctrl+A.
+struct LargeScreen
+{
+    explicit LargeScreen(int n)
+    {
+        editor = designer.frame->createScreenEditor(QStringLiteral("Large"), screenOf(n), true);
+        editor->resize(1280, 800);
+        editor->show();
+        settle();
+        press(Qt::Key_A, Qt::ControlModifier);
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(editor->canvasView(), &event);
+        settle();
+    }
+    int elements() const { return editor->currentDocument().elements.size(); }
+
+    Designer designer;
+    HmiScreenEditor *editor = nullptr;
+};
+
+void finishScale(benchmark::State &state)
+{
+    state.SetComplexityN(state.range(0));
+}
+
+void selectingAllOfALargeScreen(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    for (auto _ : state) {
+        screen.press(Qt::Key_Escape);
+        screen.press(Qt::Key_A, Qt::ControlModifier);
+    }
+    state.counters["selected"] = screen.editor->canvasView()->selectedIds().size();
+    finishScale(state);
+}
+
+void movingALargeSelectionByOneArrowKey(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    int step = 0;
+    for (auto _ : state)
+        screen.press(++step % 2 ? Qt::Key_Right : Qt::Key_Left);
+    finishScale(state);
+}
+
+void rotatingALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    for (auto _ : state)
+        screen.press(Qt::Key_R, Qt::ControlModifier);
+    finishScale(state);
+}
+
+// Each round times the action on the whole selection and takes it back by undo out of the timing.
+void timeThenUndo(benchmark::State &state, LargeScreen &screen, const std::function<void()> &action)
+{
+    for (auto _ : state) {
+        action();
+        state.PauseTiming();
+        screen.editor->undoStack()->undo();
+        settle();
+        screen.press(Qt::Key_A, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+    finishScale(state);
+}
+
+// A paste of the whole screen copied.
+void pastingALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    screen.editor->copy();
+    timeThenUndo(state, screen, [&screen] {
+        screen.editor->paste();
+        settle();
+    });
+}
+
+void duplicatingALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    timeThenUndo(state, screen, [&screen] { screen.press(Qt::Key_D, Qt::ControlModifier); });
+}
+
+// Each round moves the selection by an arrow key out of the timing and times its undo.
+void undoingAMoveOfALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.press(Qt::Key_Right);
+        state.ResumeTiming();
+        screen.editor->undoStack()->undo();
+        settle();
+    }
+    finishScale(state);
+}
+
+#define HMI_SCALE_BENCHMARK(name)                                                                            \
+    BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity()
+HMI_SCALE_BENCHMARK(selectingAllOfALargeScreen);
+HMI_SCALE_BENCHMARK(movingALargeSelectionByOneArrowKey);
+HMI_SCALE_BENCHMARK(rotatingALargeSelection);
+HMI_SCALE_BENCHMARK(pastingALargeSelection);
+HMI_SCALE_BENCHMARK(duplicatingALargeSelection);
+HMI_SCALE_BENCHMARK(undoingAMoveOfALargeSelection);
+#undef HMI_SCALE_BENCHMARK
 
 // ---------------------------------------------------------------- lists, sheets and thumbnails
 

@@ -16,6 +16,8 @@
 #include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 
 #include <QApplication>
@@ -113,6 +115,14 @@ struct SaveTimes
     double longestPauseMs = 0;
 };
 
+// The window shown with the project of folder open in it.
+bool openShown(MainWindow &window, const QString &folder)
+{
+    window.resize(1280, 800);
+    window.show();
+    return !folder.isEmpty() && window.openProject(folder);
+}
+
 // One block edited, then Ctrl+S on the window.
 SaveTimes saveOnce(MainWindow &window, int round)
 {
@@ -161,9 +171,7 @@ void BM_SaveRounds(benchmark::State &state)
                 const std::string key = std::to_string(blocks) + (busy ? "_busy" : "_quiet");
                 const QString folder = road.projectFolder(blocks);
                 MainWindow window;
-                window.resize(1280, 800);
-                window.show();
-                if (folder.isEmpty() || !window.openProject(folder)) {
+                if (!openShown(window, folder)) {
                     state.SkipWithError("the project could not be written or opened");
                     return;
                 }
@@ -186,6 +194,44 @@ void BM_SaveRounds(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ctrl+S of a project of 50 blocks whose PLC has an HMI of 20 screens, quiet: the designer's files go
+// into the save's copy beside the blocks', and what it left unchanged is linked in.
+void BM_SaveWithHmi(benchmark::State &state)
+{
+    constexpr int kScreens = 20;
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    std::vector<double> save;
+    std::vector<double> pause;
+    for (auto _ : state) {
+        const QString folder = writeCounterProject(road.box.filePath(QStringLiteral("project-hmi")) + QLatin1Char('/'), 50);
+        MainWindow window;
+        if (!openShown(window, folder)) {
+            state.SkipWithError("the project could not be written or opened");
+            return;
+        }
+        auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+        if (!hmi) {
+            state.SkipWithError("the PLC has no HMI designer");
+            return;
+        }
+        for (int screen = 0; screen < kScreens; ++screen) {
+            bool created = false;
+            hmi->ensureScreenEditorObject(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            const SaveTimes times = saveOnce(window, round);
+            save.push_back(times.saveMs);
+            pause.push_back(times.longestPauseMs);
+            std::fprintf(stderr, "round %d, HMI of %d screens: save %.1f ms, longest pause %.1f ms\n", round, kScreens,
+                         times.saveMs, times.longestPauseMs);
+        }
+        window.closeProject(false);
+    }
+    reportMinMedianMax(state, "save_ms_hmi", save);
+    reportMinMedianMax(state, "pause_ms_hmi", pause);
+}
+BENCHMARK(BM_SaveWithHmi)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

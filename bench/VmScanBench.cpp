@@ -311,6 +311,25 @@ const char *const kStDevicesMain =
 
 const char *const kStDevicesProgCfg = "<?xml version=\"1.0\"?>\n<ProgCfg>\n  <Config/>\n  <MAIN/>\n</ProgCfg>\n";
 
+// Loop-heavy: a FOR of 200 passes, a 10 x 10 nest and a FOR ... BY -3 of 101 passes, one
+// addition a pass; 411 passes a scan.
+const char *const kStLoopsMain =
+    "stepNo := 0;\n"
+    "FOR i := 1 TO 200 DO\n  stepNo := stepNo + 1;\nEND_FOR;\n"
+    "FOR i := 1 TO 10 DO\n  FOR count := 1 TO 10 DO\n    stepNo := stepNo + 1;\n  END_FOR;\nEND_FOR;\n"
+    "FOR i := 300 TO 0 BY -3 DO\n  stepNo := stepNo + 1;\nEND_FOR;\n";
+constexpr int kStLoopsPasses = 200 + 10 + 100 + 101;
+
+// Array-heavy: every element of a 16-element array written and read through a variable index,
+// four loops of 16 passes a scan.
+const char *const kStArraysMain =
+    "FOR i := 0 TO 15 DO\n  samples[i] := i * 3;\nEND_FOR;\n"
+    "FOR i := 0 TO 15 DO\n  samples[i] := samples[15 - i] + samples[i];\nEND_FOR;\n"
+    "total := 0;\n"
+    "FOR i := 0 TO 15 DO\n  total := total + INT_TO_DINT(samples[i]);\nEND_FOR;\n"
+    "FOR i := 15 TO 0 BY -1 DO\n  IF samples[i] > 40 THEN\n    samples[i] := 40;\n  END_IF;\nEND_FOR;\n";
+constexpr int kStArraysPasses = 4 * 16;
+
 // The main program, with the block bodies when `withBlocks`, compiled,
 // resolved and assembled as the project build does; empty with the first
 // error in `error`.
@@ -389,7 +408,7 @@ private:
 // The ST program loaded through the firmware (configuration first, code
 // after it, as after a download) and scanned with the clock moving 1 ms a
 // scan, so that the timers run.
-void runStProgram(benchmark::State &state, const char *mainCode, bool withBlocks)
+void runStProgram(benchmark::State &state, const char *mainCode, bool withBlocks, int loopPasses = 0)
 {
     StCompile::loadCatalogue();
     QString error;
@@ -430,6 +449,9 @@ void runStProgram(benchmark::State &state, const char *mainCode, bool withBlocks
                 scanOnce();
             const double total = double(std::max(1L, shapes->total));
             state.counters["instructions_per_scan"] = total / 200;
+            // Of a program made of loops: the instructions of one pass, the body's included.
+            if (loopPasses > 0)
+                state.counters["instructions_per_loop_pass"] = total / 200 / loopPasses;
             state.counters["decode_share"] = double(shapes->counts[PredecodedStep::Decode]) / total;
             state.counters["dispatch_share"] = double(shapes->counts[PredecodedStep::Dispatch]) / total;
             // VM_BENCH_SLOW_WORDS=1 lists the code words still decoded or
@@ -478,6 +500,16 @@ void BM_ScanStOnDevices(benchmark::State &state)
     runStProgram(state, kStDevicesMain, false);
 }
 
+void BM_ScanStLoops(benchmark::State &state)
+{
+    runStProgram(state, kStLoopsMain, false, kStLoopsPasses);
+}
+
+void BM_ScanStArrays(benchmark::State &state)
+{
+    runStProgram(state, kStArraysMain, false, kStArraysPasses);
+}
+
 } // namespace
 
 // Argument 1: the program decoded once when set; 0: every word decoded as it runs.
@@ -487,4 +519,6 @@ BENCHMARK(BM_ScanMultiplyDivideAndDoubleCompares)->ArgName("predecoded")->Arg(1)
 BENCHMARK(BM_ScanRealArithmetic)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStCompiled)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStOnDevices)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanStLoops)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanStArrays)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_SetProgram)->Unit(benchmark::kMicrosecond);

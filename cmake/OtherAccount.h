@@ -45,11 +45,7 @@ public:
     QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 30000) const
     {
         QProcess process;
-        process.setWorkingDirectory(QStringLiteral("/"));
-        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(m_uid),
-                                                             QStringLiteral("--regid=%1").arg(m_gid),
-                                                             QStringLiteral("--clear-groups"), program}
-                                                     + arguments);
+        start(&process, program, arguments);
         const QDeadlineTimer deadline(timeoutMs);
         while (!process.waitForFinished(10) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -63,6 +59,16 @@ public:
             ADD_FAILURE() << "running " << program.toStdString() << " as " << name() << ": "
                           << failure.toStdString();
         return process.readAllStandardOutput();
+    }
+
+    // Starts program as that account, to run beside the test, which talks to it over its standard input and output.
+    void start(QProcess *process, const QString &program, const QStringList &arguments) const
+    {
+        process->setWorkingDirectory(QStringLiteral("/"));
+        process->start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(m_uid),
+                                                              QStringLiteral("--regid=%1").arg(m_gid),
+                                                              QStringLiteral("--clear-groups"), program}
+                                                      + arguments);
     }
 
 private:

@@ -159,6 +159,10 @@ public:
     virtual void clearBreakpoints() {}
     virtual void addBreakpoint(const BreakpointEntry &entry) { (void)entry; }
     virtual QList<BreakpointEntry> stepIntoEntries() { return stepOverEntries(); }
+    // The full paths of the blocks that the position the marker shows calls.
+    virtual QStringList blocksCalledAtStepMarker() const { return {}; }
+    // Fills the entry of the program's first position with compiled steps; its line stays 0 or less without one.
+    virtual void firstStepEntry(BreakpointEntry &entry) { entry.line = -1; }
     // Fills the entry a step out of the program continues at; its line stays 0 or less when there is none.
     virtual void stepOutEntry(BreakpointEntry &entry) { entry.line = -1; }
     virtual QList<BreakpointEntry> stepOverEntries() { return {}; }

@@ -1,5 +1,7 @@
 #include "HmiIds.h"
 
+#include <QCoreApplication>
+
 #include <QTableWidget>
 
 bool isValidHmiId(const QString &id)
@@ -11,6 +13,20 @@ bool isValidHmiId(const QString &id)
             return false;
     }
     return true;
+}
+
+QString hmiScreenIdFault(const QString &id)
+{
+    if (!isValidHmiId(id))
+        return QCoreApplication::translate("HmiManagerFrame", "Invalid screen id.");
+    const int bytes = id.toUtf8().size();
+    if (bytes > kMaxScreenIdBytes)
+        return QCoreApplication::translate("HmiManagerFrame",
+                                           "The screen id is %1 bytes long; at most %2 bytes (UTF-8) fit the "
+                                           "name of its file.")
+            .arg(bytes)
+            .arg(kMaxScreenIdBytes);
+    return QString();
 }
 
 bool isBuiltinSceneType(const QString &type)

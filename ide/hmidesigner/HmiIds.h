@@ -10,6 +10,14 @@ class QTableWidget;
 // letters, digits (Unicode counts) and '_'. Nothing is trimmed.
 bool isValidHmiId(const QString &id);
 
+// The longest screen id in UTF-8 bytes: its file "<id>.json" and the save's
+// temporary ".<id>.json.part-<16 hex digits>" beside it must fit the 255
+// bytes a file name may have.
+constexpr int kMaxScreenIdBytes = 227;
+
+// Why a screen id cannot be taken ("Invalid screen id.", too long); empty when it can.
+QString hmiScreenIdFault(const QString &id);
+
 // A component type that stands for one of the built-in scene drawings.
 bool isBuiltinSceneType(const QString &type);
 

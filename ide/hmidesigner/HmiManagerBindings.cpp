@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QRegularExpression>
@@ -339,8 +340,9 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
 {
     flushOpenEditors();
     const QString target = underRoot(folder, hmiRootDir());
+    // The project's save writes a private copy of the project folder: its HMI is the one that failed all the same.
     const bool overFailedLoad =
-        !failedLoadFolder.isEmpty() && QDir::cleanPath(target) == QDir::cleanPath(failedLoadFolder);
+        !failedLoadFolder.isEmpty() && (projectForm || QDir::cleanPath(target) == QDir::cleanPath(failedLoadFolder));
     if (overFailedLoad
         && ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"),
                                       tr("The HMI project in %1 could not be loaded: %2\nSaving now writes this HMI "
@@ -426,6 +428,30 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     if (store.index.screens.isEmpty())
         ensureStartupScreen();
     return true;
+}
+
+QStringList HmiManagerFrame::contentFiles(const QString &projectFolder) const
+{
+    if (contentUnread())
+        return {};
+    // What the pack writer writes: the JSON files at the root and in its own sub-folders, the pictures,
+    // components and fonts. Anything else there (the user's notes) is not the designer's.
+    const QString root = underRoot(projectFolder, hmiRootDir()) + QLatin1Char('/');
+    const QDir project(projectFolder);
+    const QStringList jsonFolders{QString(), QStringLiteral("screens"), QStringLiteral("themes")};
+    const QStringList ownFolders{QStringLiteral("resources"), QStringLiteral("components"), QStringLiteral("fonts")};
+    QStringList files;
+    for (const QString &sub : jsonFolders) {
+        const QDir folder(root + sub);
+        for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden))
+            files.append(project.relativeFilePath(folder.filePath(name)));
+    }
+    for (const QString &sub : ownFolders) {
+        QDirIterator it(root + sub, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(project.relativeFilePath(it.next()));
+    }
+    return files;
 }
 
 void HmiManagerFrame::contentFolderMoved(const QString &folder)

@@ -132,6 +132,8 @@ public:
     // Shared with the screen editors and the pages.
     HmiDocument screenDocument(const QString &screenId) const;
     QStringList validationWarnings(const QString &screenId);
+    // The screens whose file the panel would refuse: each named with the panel's reason.
+    QStringList packBoundFindings();
     // While a load creates its editors, views and warnings wait for its end.
     bool loadingEditors() const { return creatingLoadedEditors; }
     HmiScreenGallery *galleryForTable(QTableWidget *table) const;
@@ -302,6 +304,8 @@ public:
     bool reloadFromDisk(const QString &folder, QString *error) override;
     // Later saves take the files the pack copies (fonts) from this folder.
     void contentFolderMoved(const QString &folder) override;
+    bool contentUnread() const override { return !failedLoadFolder.isEmpty(); }
+    QStringList contentFiles(const QString &projectFolder) const override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
     void refreshRuntimePage();

@@ -8,6 +8,7 @@
 #include "HmiScreenGallery.h"
 
 #include <foundation/files/FileBytes.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <project/HmiDevice.h>
@@ -16,6 +17,7 @@
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>
 #include <tavrel/editor/HmiPreviewSession.h>
+#include <tavrel/store/HmiPackFiles.h>
 
 #include <QSet>
 #include <QCheckBox>
@@ -107,6 +109,23 @@ QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
             kept.append(warning);
     }
     return kept;
+}
+
+QStringList HmiManagerFrame::packBoundFindings()
+{
+    flushOpenEditors();
+    QStringList findings;
+    for (const HmiScreenRef &entry : qAsConst(store.index.screens)) {
+        // Serialised as the pack writes it.
+        const QByteArray bytes =
+            QJsonDocument(store.documents.value(entry.screenId).toJson()).toJson(QJsonDocument::Indented);
+        const QString fault = Hmi::packJsonBoundFault(bytes);
+        if (!fault.isEmpty())
+            findings << tr("%1: the screen's file holds %2, past what the panel reads of one file; the panel would "
+                           "refuse the whole HMI")
+                            .arg(entry.screenId, fault);
+    }
+    return findings;
 }
 
 void HmiManagerFrame::flushOpenEditors()
@@ -407,7 +426,10 @@ QString HmiManagerFrame::newRecipeId(const QString &base) const
 
 QString HmiManagerFrame::newScreenId(const QString &base) const
 {
-    return hmiFreshId(base, QStringLiteral("Screen"), [this](const QString &id) { return screenIdInUse(id); });
+    // Room is left for the number a taken base gets.
+    const bool fits = base.toUtf8().size() <= kMaxScreenIdBytes - 12;
+    return hmiFreshId(fits ? base : QString(), QStringLiteral("Screen"),
+                      [this](const QString &id) { return screenIdInUse(id); });
 }
 
 QString HmiManagerFrame::newScriptId(const QString &base) const
@@ -462,7 +484,7 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
 {
     if (!plcProject && !device)
         return nullptr;
-    if (exactId && !isValidHmiId(screenId))
+    if (exactId && !hmiScreenIdFault(screenId).isEmpty())
         return nullptr;
     const QString id = exactId ? screenId : newScreenId(screenId);
     HmiDocument document = source;
@@ -668,9 +690,10 @@ void HmiManagerFrame::renameScreenDialog(const QString &screenId)
 
 bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, QString *error)
 {
-    if (!isValidHmiId(newId)) {
+    const QString fault = hmiScreenIdFault(newId);
+    if (!fault.isEmpty()) {
         if (error)
-            *error = tr("Invalid screen id.");
+            *error = fault;
         return false;
     }
     if (newId.compare(oldId, Qt::CaseInsensitive) != 0 && screenIdInUse(newId)) {
@@ -759,26 +782,24 @@ void HmiManagerFrame::importScreenTriggered()
 
 bool HmiManagerFrame::importScreenFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file, opened without blocking and within what the panel reads.
+    QJsonObject json;
+    if (!hmiReadJsonFile(path, &json, error))
+        return false;
+    const QString bound = hmiScreenBoundFault(json);
+    if (!bound.isEmpty()) {
         if (error)
-            *error = tr("Cannot read %1").arg(path);
+            *error = tr("Cannot import %1: %2").arg(path, bound);
         return false;
     }
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !json.isObject()) {
-        if (error)
-            *error = tr("Invalid JSON: %1").arg(path);
-        return false;
-    }
-    HmiDocument document = HmiDocument::fromJson(json.object());
+    HmiDocument document = HmiDocument::fromJson(json);
     QString candidate = document.screenId;
     if (candidate.isEmpty())
         candidate = QFileInfo(path).completeBaseName();
     if (candidate.isEmpty())
         candidate = QStringLiteral("Screen");
-    const QString id = isValidHmiId(candidate) ? (screenIdInUse(candidate) ? newScreenId(candidate) : candidate)
+    const QString id = hmiScreenIdFault(candidate).isEmpty()
+                           ? (screenIdInUse(candidate) ? newScreenId(candidate) : candidate)
                                                : newScreenId(QStringLiteral("Screen"));
     document.snapGeometry(8);
     HmiScreenEditor *editor = createScreenEditor(id, document, false);
@@ -862,8 +883,9 @@ bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &id
     *description = descriptionEdit->text().trimmed();
     if (id->isEmpty())
         return false;
-    if (!isValidHmiId(*id)) {
-        showWarning(tr("Invalid screen id."));
+    const QString fault = hmiScreenIdFault(*id);
+    if (!fault.isEmpty()) {
+        showWarning(fault);
         return false;
     }
     if (screenIdInUse(*id)) {

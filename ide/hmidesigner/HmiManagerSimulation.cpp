@@ -52,7 +52,7 @@ QString HmiManagerFrame::runtimeProgram()
 
 bool HmiManagerFrame::simulationContractBlocks(QString *error)
 {
-    QStringList errors;
+    QStringList errors = packBoundFindings();
     for (const QString &warning : validationWarnings(QString())) {
         if (!hmiIsAiWriteSoftWarning(warning))
             errors.append(warning);
@@ -70,7 +70,7 @@ bool HmiManagerFrame::simulationContractBlocks(QString *error)
 
 void HmiManagerFrame::validateProjectTriggered()
 {
-    const QStringList warnings = validationWarnings(QString());
+    const QStringList warnings = packBoundFindings() + validationWarnings(QString());
     if (warnings.isEmpty()) {
         ModernMessageBox::information(dialogParent(), QStringLiteral("HMI"), tr("Validation passed. No issues found."),
                                       QMessageBox::Ok);

@@ -7,6 +7,7 @@
 #include <app/FolderArchive.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <frames/FrameHost.h>
 #include <online/device/ConnectSetDialog.h>
 #include <online/link/PLCConnect.h>
@@ -23,6 +24,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QHostAddress>
@@ -209,6 +211,22 @@ bool HmiManagerFrame::buildPackFolder(const QString &packRoot, QString *hmiFolde
         return false;
     }
     *hmiFolder = QDir::cleanPath(packRoot + QLatin1Char('/') + hmiRootDir());
+    // The panel refuses the whole pack for one file past its bounds; that is told here, not after the download.
+    QDirIterator files(*hmiFolder, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QString fault;
+        QByteArray bytes;
+        if (!readFileBytes(path, bytes))
+            fault = tr("cannot be read");
+        else
+            fault = Hmi::packJsonBoundFault(bytes);
+        if (!fault.isEmpty()) {
+            *error = tr("The panel would refuse the HMI: %1 holds %2, past what it reads of one file.")
+                         .arg(QDir(*hmiFolder).relativeFilePath(path), fault);
+            return false;
+        }
+    }
     QString descriptionFolder;
     QHash<QString, QString> driverPaths;
     if (device) {

@@ -558,9 +558,8 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     if (ids.isEmpty())
         return;
     const QJsonObject before = document.toJson();
-    for (const QString &id : ids) {
-        HmiElement *element = document.elementById(id);
-        if (element && !isLocked(*element)) {
+    for (HmiElement *element : elementsOf(ids)) {
+        if (!isLocked(*element)) {
             element->x += dx;
             element->y += dy;
         }

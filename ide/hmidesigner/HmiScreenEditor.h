@@ -207,6 +207,7 @@ private:
     void dropKeptPropertyTrees();
     QTreeWidget *shownPropertyTree() const;
     void refreshOutline();
+    void showSelectionInOutline(const QStringList &ids);
     void expandSelectionToGroups();
     void syncOutlineSelection();
     void reorderFromOutline();
@@ -215,9 +216,14 @@ private:
     bool aiChatVisible() const;
     bool sendPathsToAi(const QStringList &paths);
     void selectOnCanvas(const QStringList &ids);
-    // New elements of paste and duplicate: offset, fresh id and z, appended.
-    QString appendFreshCopy(HmiElement element);
+    // New elements of paste and duplicate: offset, fresh ids, groups and z
+    // above all, appended; their ids in order.
+    QStringList appendFreshCopies(const QVector<HmiElement> &sources);
     void remapGroupIds(const QStringList &newIds);
+    // The document's elements of those ids, found through one index.
+    QVector<HmiElement *> elementsOf(const QStringList &ids);
+    // The variables the elements' bindings and actions name that this HMI cannot bind.
+    QStringList tagsLackedBy(const QVector<HmiElement> &elements) const;
     bool isLocked(const HmiElement &element) const;
     void seedPreviewValues();
     void seedTrendPenValues(const HmiDocument &source);

@@ -5,12 +5,14 @@
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
 
+#include <foundation/widgets/ModernMessageBox.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPropertyMeta.h>
 #include <tavrel/paint/HmiRenderer.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,8 +25,22 @@
 namespace {
 
 const char kElementsMime[] = "application/x-hmi-elements+json";
-// Far more than a screen holds; past it the fresh ids of one type run out.
-const int kMaxPastedElements = 2000;
+// What one paste takes of elements another program put on the clipboard;
+// a copy of this designer is pasted whole.
+const int kMaxForeignPastedElements = 2000;
+
+// The digest of the payload this designer put on the clipboard last: a
+// payload that matches it is this designer's own copy.
+QByteArray &ownPayloadDigest()
+{
+    static QByteArray digest;
+    return digest;
+}
+
+QByteArray payloadDigest(const QByteArray &payload)
+{
+    return QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+}
 
 int roundHalfUp(double value)
 {
@@ -38,12 +54,12 @@ QAction *addMenuAction(QMenu &menu, const QString &text, const std::function<voi
     return action;
 }
 
-int nextZ(const HmiDocument &document)
+int topZ(const HmiDocument &document)
 {
     int maxZ = 0;
     for (const HmiElement &element : document.elements)
         maxZ = qMax(maxZ, element.z);
-    return maxZ + 1;
+    return maxZ;
 }
 
 } // namespace
@@ -62,23 +78,44 @@ void HmiScreenEditor::copy()
     if (ids.isEmpty())
         return;
     QJsonArray payload;
-    for (const QString &id : ids) {
-        if (const HmiElement *element = document.elementById(id))
-            payload.append(element->toJson());
-    }
+    for (const HmiElement *element : elementsOf(ids))
+        payload.append(element->toJson());
+    const QByteArray bytes = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    ownPayloadDigest() = payloadDigest(bytes);
     auto *mime = new QMimeData;
-    mime->setData(QLatin1String(kElementsMime), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    mime->setData(QLatin1String(kElementsMime), bytes);
     QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
 }
 
-QString HmiScreenEditor::appendFreshCopy(HmiElement element)
+QStringList HmiScreenEditor::appendFreshCopies(const QVector<HmiElement> &sources)
 {
-    element.id = document.nextElementId(element.type);
-    element.x = Hmi::snap(element.x + 8, 8);
-    element.y = Hmi::snap(element.y + 8, 8);
-    element.z = nextZ(document);
-    document.elements.append(element);
-    return element.id;
+    HmiElementIdPool ids(document);
+    int z = topZ(document);
+    QStringList newIds;
+    document.elements.reserve(document.elements.size() + sources.size());
+    for (HmiElement element : sources) {
+        element.id = ids.take(element.type);
+        element.x = Hmi::snap(element.x + 8, 8);
+        element.y = Hmi::snap(element.y + 8, 8);
+        element.z = ++z;
+        document.elements.append(element);
+        newIds.append(element.id);
+    }
+    remapGroupIds(newIds);
+    return newIds;
+}
+
+QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
+{
+    const QHash<QString, int> index = document.idIndex();
+    QVector<HmiElement *> found;
+    found.reserve(ids.size());
+    for (const QString &id : ids) {
+        const int at = index.value(id.toCaseFolded(), -1);
+        if (at >= 0)
+            found.append(&document.elements[at]);
+    }
+    return found;
 }
 
 void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
@@ -93,9 +130,9 @@ void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
     auto taken = [&inUse, &handedOut](const QString &groupId) {
         return handedOut.contains(groupId) || inUse.contains(groupId);
     };
-    for (const QString &id : newIds) {
-        HmiElement *element = document.elementById(id);
-        if (!element || element->groupId.isEmpty() || fresh.contains(element->groupId))
+    const QVector<HmiElement *> copies = elementsOf(newIds);
+    for (const HmiElement *element : copies) {
+        if (element->groupId.isEmpty() || fresh.contains(element->groupId))
             continue;
         QString candidate = QStringLiteral("g_x");
         for (int n = 1; n <= 9999; ++n) {
@@ -108,9 +145,8 @@ void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
         handedOut.insert(candidate);
         fresh.insert(element->groupId, candidate);
     }
-    for (const QString &id : newIds) {
-        HmiElement *element = document.elementById(id);
-        if (element && fresh.contains(element->groupId))
+    for (HmiElement *element : copies) {
+        if (fresh.contains(element->groupId))
             element->groupId = fresh.value(element->groupId);
     }
 }
@@ -120,32 +156,65 @@ void HmiScreenEditor::paste()
     const QMimeData *mime = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!mime || !mime->hasFormat(QLatin1String(kElementsMime)))
         return;
-    const QJsonDocument parsed = QJsonDocument::fromJson(mime->data(QLatin1String(kElementsMime)));
+    const QByteArray bytes = mime->data(QLatin1String(kElementsMime));
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
     const QJsonArray entries = parsed.array();
     if (!parsed.isArray() || entries.isEmpty())
         return;
     // Any program may have put the payload there: entries that are no element
-    // objects are passed over, and one paste takes at most kMaxPastedElements.
+    // objects are passed over, and a payload that is not this designer's copy
+    // gives at most kMaxForeignPastedElements elements.
+    const bool own = !ownPayloadDigest().isEmpty() && payloadDigest(bytes) == ownPayloadDigest();
     QVector<HmiElement> pasted;
+    int readable = 0;
     for (const QJsonValue &entry : entries) {
-        if (pasted.size() >= kMaxPastedElements)
-            break;
         if (!entry.isObject())
             continue;
         HmiElement element = HmiElement::fromJson(entry.toObject());
-        if (!element.type.trimmed().isEmpty())
+        if (element.type.trimmed().isEmpty())
+            continue;
+        ++readable;
+        if (own || pasted.size() < kMaxForeignPastedElements)
             pasted.append(element);
     }
     if (pasted.isEmpty())
         return;
     const QJsonObject before = document.toJson();
-    QStringList newIds;
-    for (const HmiElement &element : qAsConst(pasted))
-        newIds.append(appendFreshCopy(element));
-    remapGroupIds(newIds);
+    const QStringList newIds = appendFreshCopies(pasted);
     commitSnapshot(before, QString());
     rebuildCanvas();
     selectOnCanvas(newIds);
+    QStringList notes;
+    if (readable > pasted.size())
+        notes << tr("The clipboard came from another program: %1 of its %2 elements were pasted, the last %3 were "
+                    "left out.")
+                     .arg(pasted.size()).arg(readable).arg(readable - pasted.size());
+    const QStringList lacking = tagsLackedBy(pasted);
+    if (!lacking.isEmpty())
+        notes << tr("The pasted elements use %n tag(s) this HMI does not have: %1.", nullptr, lacking.size())
+                     .arg(lacking.join(QStringLiteral(", ")));
+    if (!notes.isEmpty())
+        ModernMessageBox::information(this, tr("Paste"), notes.join(QStringLiteral("\n\n")), QMessageBox::Ok);
+}
+
+QStringList HmiScreenEditor::tagsLackedBy(const QVector<HmiElement> &elements) const
+{
+    const QStringList known = bindableVarNames();
+    const QSet<QString> have(known.cbegin(), known.cend());
+    QStringList lacking;
+    auto note = [&have, &lacking](const QString &var) {
+        if (!var.isEmpty() && !have.contains(var) && !lacking.contains(var))
+            lacking.append(var);
+    };
+    for (const HmiElement &element : elements) {
+        for (const HmiBinding &binding : element.bindings) {
+            note(binding.var);
+            note(binding.quality);
+        }
+        for (const HmiAction &action : element.actions)
+            note(action.var);
+    }
+    return lacking;
 }
 
 void HmiScreenEditor::cut()
@@ -160,10 +229,10 @@ void HmiScreenEditor::deleteItem()
     if (ids.isEmpty())
         return;
     const QJsonObject before = document.toJson();
-    for (int i = document.elements.size() - 1; i >= 0; --i) {
-        if (ids.contains(document.elements.at(i).id))
-            document.elements.removeAt(i);
-    }
+    const QSet<QString> doomed(ids.cbegin(), ids.cend());
+    document.elements.erase(std::remove_if(document.elements.begin(), document.elements.end(),
+                                           [&doomed](const HmiElement &e) { return doomed.contains(e.id); }),
+                            document.elements.end());
     commitSnapshot(before, tr("Delete"));
     rebuildCanvas();
 }
@@ -175,15 +244,13 @@ void HmiScreenEditor::duplicateSelected()
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
-    QStringList newIds;
-    for (const QString &id : ids) {
-        if (const HmiElement *element = document.elementById(id))
-            newIds.append(appendFreshCopy(*element));
-    }
-    if (newIds.isEmpty())
+    QVector<HmiElement> sources;
+    for (const HmiElement *element : elementsOf(ids))
+        sources.append(*element);
+    if (sources.isEmpty())
         return;
-    remapGroupIds(newIds);
+    const QJsonObject before = document.toJson();
+    const QStringList newIds = appendFreshCopies(sources);
     commitSnapshot(before, QString());
     rebuildCanvas();
     selectOnCanvas(newIds);
@@ -194,9 +261,8 @@ void HmiScreenEditor::editSelected(const QString &undoText, const std::function<
 {
     const QStringList ids = canvas->selectedIds();
     const QJsonObject before = document.toJson();
-    for (const QString &id : ids) {
-        HmiElement *element = document.elementById(id);
-        if (element && !(skipLocked && isLocked(*element)))
+    for (HmiElement *element : elementsOf(ids)) {
+        if (!(skipLocked && isLocked(*element)))
             change(*element);
     }
     commitSnapshot(before, undoText);
@@ -361,12 +427,12 @@ void HmiScreenEditor::alignSelected(int mode)
 {
     if (previewOn || !canvas)
         return;
-    canvas->syncGeometryFromItems();
+    // The document holds every committed move: the items may still show a
+    // state that an undo has just replaced.
     const QStringList ids = canvas->selectedIds();
     QVector<HmiElement *> list;
-    for (const QString &id : ids) {
-        HmiElement *element = document.elementById(id);
-        if (element && !isLocked(*element))
+    for (HmiElement *element : elementsOf(ids)) {
+        if (!isLocked(*element))
             list.append(element);
     }
     if (list.isEmpty())
@@ -437,7 +503,6 @@ void HmiScreenEditor::arrangeSelected(int mode)
 {
     if (previewOn || !canvas)
         return;
-    canvas->syncGeometryFromItems();
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
@@ -448,10 +513,7 @@ void HmiScreenEditor::arrangeSelected(int mode)
         maxZ = qMax(maxZ, e.z);
     }
     int step = 0;
-    for (const QString &id : ids) {
-        HmiElement *e = document.elementById(id);
-        if (!e)
-            continue;
+    for (HmiElement *e : elementsOf(ids)) {
         switch (mode) {
         case 0: e->z = maxZ + 1 + step; break;
         case 1: e->z = minZ - ids.size() + step; break;

@@ -11,6 +11,7 @@
 #include <tavrel/paint/HmiRenderer.h>
 
 #include <QDrag>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -207,16 +208,16 @@ void HmiScreenEditor::refreshOutline()
 {
     if (!outline)
         return;
-    const QStringList selected = canvas->selectedIds();
-    const QSignalBlocker blocker(outline);
-    outline->clear();
     QVector<const HmiElement *> sorted;
+    sorted.reserve(document.elements.size());
     for (const HmiElement &element : document.elements)
         sorted.append(&element);
     std::stable_sort(sorted.begin(), sorted.end(), [](const HmiElement *a, const HmiElement *b) {
         return a->z != b->z ? a->z > b->z : a->id < b->id;
     });
-    for (const HmiElement *element : sorted) {
+    QStringList texts;
+    texts.reserve(sorted.size());
+    for (const HmiElement *element : qAsConst(sorted)) {
         QString text = element->type + QLatin1Char(' ') + element->id;
         if (!element->groupId.isEmpty())
             text += QStringLiteral(" [") + element->groupId + QLatin1Char(']');
@@ -224,11 +225,48 @@ void HmiScreenEditor::refreshOutline()
             text += QStringLiteral(" (hidden)");
         if (isLocked(*element))
             text += QStringLiteral(" *");
-        auto *row = new QListWidgetItem(text, outline);
-        row->setData(Qt::UserRole, element->id);
-        row->setFlags(row->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-        row->setSelected(selected.contains(element->id));
+        texts.append(text);
     }
+    // Rows that read as before are kept: most edits change no row's text.
+    bool same = outline->count() == sorted.size();
+    for (int row = 0; same && row < sorted.size(); ++row) {
+        const QListWidgetItem *item = outline->item(row);
+        same = item->text() == texts.at(row) && item->data(Qt::UserRole).toString() == sorted.at(row)->id;
+    }
+    if (!same) {
+        const QSignalBlocker blocker(outline);
+        outline->setUpdatesEnabled(false);
+        outline->clear();
+        for (int row = 0; row < sorted.size(); ++row) {
+            auto *item = new QListWidgetItem(texts.at(row), outline);
+            item->setData(Qt::UserRole, sorted.at(row)->id);
+            item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+        }
+        outline->setUpdatesEnabled(true);
+    }
+    showSelectionInOutline(canvas->selectedIds());
+}
+
+void HmiScreenEditor::showSelectionInOutline(const QStringList &ids)
+{
+    // One selection of whole runs of rows, set at once: row by row each change
+    // would be told and laid out on its own.
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
+    QItemSelection selection;
+    const QAbstractItemModel *model = outline->model();
+    int runStart = -1;
+    const int rows = outline->count();
+    for (int row = 0; row <= rows; ++row) {
+        const bool selected = row < rows && wanted.contains(outline->item(row)->data(Qt::UserRole).toString());
+        if (selected && runStart < 0) {
+            runStart = row;
+        } else if (!selected && runStart >= 0) {
+            selection.select(model->index(runStart, 0), model->index(row - 1, 0));
+            runStart = -1;
+        }
+    }
+    const QSignalBlocker blocker(outline);
+    outline->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void HmiScreenEditor::afterSelectionChange()
@@ -265,16 +303,16 @@ void HmiScreenEditor::expandSelectionToGroups()
         return;
     QStringList ids = canvas->selectedIds();
     QSet<QString> groups;
-    for (const QString &id : ids) {
-        const HmiElement *element = document.elementById(id);
-        if (element && !element->groupId.isEmpty())
+    for (const HmiElement *element : elementsOf(ids)) {
+        if (!element->groupId.isEmpty())
             groups.insert(element->groupId);
     }
     if (groups.isEmpty())
         return;
+    const QSet<QString> selected(ids.cbegin(), ids.cend());
     bool added = false;
     for (const HmiElement &element : document.elements) {
-        if (groups.contains(element.groupId) && !ids.contains(element.id)) {
+        if (groups.contains(element.groupId) && !selected.contains(element.id)) {
             ids.append(element.id);
             added = true;
         }
@@ -291,11 +329,7 @@ void HmiScreenEditor::syncOutlineSelection()
     if (!outline || syncing)
         return;
     syncing = true;
-    const QStringList ids = canvas->selectedIds();
-    for (int row = 0; row < outline->count(); ++row) {
-        QListWidgetItem *item = outline->item(row);
-        item->setSelected(ids.contains(item->data(Qt::UserRole).toString()));
-    }
+    showSelectionInOutline(canvas->selectedIds());
     syncing = false;
 }
 
@@ -310,9 +344,11 @@ void HmiScreenEditor::reorderFromOutline()
         return;
     const QJsonObject before = document.toJson();
     const int rows = outline->count();
+    const QHash<QString, int> index = document.idIndex();
     bool changed = false;
     for (int row = 0; row < rows; ++row) {
-        HmiElement *element = document.elementById(outline->item(row)->data(Qt::UserRole).toString());
+        const int at = index.value(outline->item(row)->data(Qt::UserRole).toString().toCaseFolded(), -1);
+        HmiElement *element = at < 0 ? nullptr : &document.elements[at];
         if (element && element->z != rows - row) {
             element->z = rows - row;
             changed = true;

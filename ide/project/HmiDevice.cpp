@@ -214,15 +214,16 @@ void HmiDevice::attachToTree(ProjectTree *projectTree, QTreeWidgetItem *parent)
     IdeCommands::hmiAttachTreeItem(frame, treeItem);
 }
 
-void HmiDevice::load(const QDomElement &device)
+QStringList HmiDevice::load(const QDomElement &device)
 {
     label = device.attribute(QStringLiteral("label"));
     const QDomNodeList comments = device.elementsByTagName(QStringLiteral("comment"));
     if (!comments.isEmpty())
         comment = comments.at(0).toElement().text();
-    if (auto *content = dynamic_cast<FolderContentFrame *>(frame); content && project)
-        content->loadProject(project->folder, nullptr);
+    const QString unread =
+        project ? loadFolderContent(dynamic_cast<FolderContentFrame *>(frame), project->folder, name) : QString();
     refreshTreeCaption();
+    return unread.isEmpty() ? QStringList() : QStringList{unread};
 }
 
 bool HmiDevice::save(QDomDocument *document, QDomElement &devices, const QString &folder, QString *error) const
@@ -247,7 +248,8 @@ bool HmiDevice::save(QDomDocument *document, QDomElement &devices, const QString
     device.appendChild(hmi);
     devices.appendChild(device);
     auto *content = dynamic_cast<FolderContentFrame *>(frame);
-    if (!content)
+    // An HMI that could not be read keeps its files: the save carries them over as they are.
+    if (!content || content->contentUnread())
         return true;
     QString why;
     if (content->saveProject(folder, &why, true))

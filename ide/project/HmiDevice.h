@@ -55,7 +55,8 @@ public:
 
     void loadDescription();
     void attachToTree(ProjectTree *tree, QTreeWidgetItem *parent);
-    void load(const QDomElement &device);
+    // What could not be read of its HMI project, for the user.
+    QStringList load(const QDomElement &device);
     // False, with the reason, when the HMI project could not be saved.
     bool save(QDomDocument *document, QDomElement &devices, const QString &folder, QString *error = nullptr) const;
     QString treeCaption() const;

@@ -234,7 +234,8 @@ public:
     // Build: the PLC's programs joined into one IL text and assembled.
     // Empty on success, else the failure text.
     Q_INVOKABLE QString convert();
-    // The bytes of the variable area the last build's block instances take in the PLC.
+    // The bytes of the variable area the last build's block instances take in
+    // the PLC, as its heap lays them out (its pools counted whole).
     qint64 programDataBytes() const;
     // Why the last build's code or data does not fit the target PLC, naming
     // both sizes; empty when it fits.

@@ -10,6 +10,7 @@
 #include <frames/AiFrameAccess.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <foundation/plcarea/VariableAreaLayout.h>
 
 #include <QScopeGuard>
 
@@ -84,36 +85,34 @@ bool fieldbusChecksFailed(PLC_Project *plc)
     return failed;
 }
 
-// The bytes of the variable area a block's variables take in the simulated
-// PLC, once per instance: each variable with a value of its own (not an
-// in-out, which refers to its caller's) in a block of 8 bytes at least.
-qint64 blockDataBytes(const userfunbase *block)
+// Adds the values a block's variables take in the simulated PLC's variable
+// area, once per instance: each variable with a value of its own (not an
+// in-out, which refers to its caller's), as many bytes as its bits fill.
+void addBlockValues(const userfunbase *block, plcarea::AreaUse &use)
 {
-    qint64 bytes = 0;
     for (const PLC_VAR_PTR &var : block->variables()) {
         const int kind = var ? var->kind() : -1;
         if (kind != PLC_VarKind::Input && kind != PLC_VarKind::Output && kind != PLC_VarKind::Static
             && kind != PLC_VarKind::Temp && kind != PLC_VarKind::ReturnValue)
             continue;
-        bytes += (qint64(var->dataType().byteSize()) + 7) & ~qint64(7);
+        use.addValue((qint64(var->dataType().bitSize()) + 7) / 8);
     }
-    return bytes;
 }
 
 } // namespace
 
 qint64 PLC_Project::programDataBytes() const
 {
-    qint64 bytes = 0;
+    plcarea::AreaUse use;
     for (const FunctionBlockCallPathPtr &instance : fbInstances) {
         if (const userfunbase *block = project ? project->findProgramBlock(instance->blockPath) : nullptr)
-            bytes += blockDataBytes(block);
+            addBlockValues(block, use);
     }
     for (const QString &path : fcBlockNames) {
         if (const userfunbase *block = project ? project->findProgramBlock(path) : nullptr)
-            bytes += blockDataBytes(block);
+            addBlockValues(block, use);
     }
-    return bytes;
+    return use.bytesTaken();
 }
 
 QString PLC_Project::targetCapacityError() const

@@ -1,6 +1,8 @@
 // The project's glue between its program editor frames and its breakpoint manager.
 #include "PLC_Project.h"
 
+#include "ProjectMag.h"
+
 #include <frames/ProgramEditorFrame.h>
 
 QList<ProgramEditorFrame *> PLC_Project::programBlockFrames() const
@@ -50,14 +52,34 @@ void PLC_Project::onProgramEditorBreakpointsChanged()
 
 namespace {
 
-// Step over and step into: the targets the editor names, sent when any has a step.
+// The first positions of the blocks a step into may enter.
+QList<BreakpointEntry> calleeEntries(PLC_Project *plc, const QStringList &paths)
+{
+    QList<BreakpointEntry> out;
+    for (const QString &path : paths) {
+        auto *callee = dynamic_cast<ProgramEditorFrame *>(plc->project ? plc->project->findProgramBlock(path) : nullptr);
+        if (!callee || !callee->editor())
+            continue;
+        BreakpointEntry entry;
+        callee->editor()->firstStepEntry(entry);
+        if (entry.line > 0 && plc->prepareProgramBreakpointEntry(callee, entry))
+            out.append(entry);
+    }
+    return out;
+}
+
+// Step over and step into: the targets the editor names (for a step into
+// also the first positions of the blocks the halted position calls), sent
+// when any has a step.
 void stepTo(PLC_Project *plc, PlcDebugger *debugger, ProgramEditorFrame *frame, bool into)
 {
     if (!debugger || !frame || !frame->editor())
         return;
     IProgramEditor *editor = frame->editor();
-    const QList<BreakpointEntry> targets =
+    QList<BreakpointEntry> targets =
         preparedEntries(plc, frame, into ? editor->stepIntoEntries() : editor->stepOverEntries());
+    if (into)
+        targets += calleeEntries(plc, editor->blocksCalledAtStepMarker());
     if (targets.isEmpty())
         return;
     editor->clearStepMarker();

@@ -84,7 +84,8 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
         QDomElement hmi = appendElement(domdoc, device, QStringLiteral("HMI"));
         hmi.setAttribute(QStringLiteral("mode"), QStringLiteral("embedded"));
         hmi.setAttribute(QStringLiteral("path"), name + QStringLiteral("/HMI"));
-        if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame)) {
+        // An HMI that could not be read keeps its files: the save carries them over as they are.
+        if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame); content && !content->contentUnread()) {
             QString error;
             if (!content->saveProject(folder, &error, true)) {
                 qWarning().noquote() << tr("The HMI of %1 could not be saved: %2").arg(name, error);
@@ -180,8 +181,11 @@ QStringList PLC_Project::open(QDomElement &domnod)
         // An empty program in its place is not written over the files that could not be read.
         m_mainFrame->setReadOnly(true);
     }
-    if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame); content && project)
-        content->loadProject(project->folder, nullptr);
+    if (project) {
+        const QString unread = loadFolderContent(dynamic_cast<FolderContentFrame *>(m_hmiFrame), project->folder, name);
+        if (!unread.isEmpty())
+            problems.append(unread);
+    }
     emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant());
     emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
     return problems;

@@ -55,8 +55,12 @@ void PLC_Project::statusTextAndColor(QString *text, QColor *color) const
     if (online && reportedError) {
         state = tr("Error");
         shade = Qt::red;
+    } else if (const QString paused = online && m_debugger ? m_debugger->pauseText() : QString(); !paused.isEmpty()) {
+        state = paused;
+        shade = Qt::darkBlue;
     } else if (online && reportedRunning && m_scanWatch.unended()) {
-        state = tr("Run, scan not ended for %1 ms").arg(m_scanWatch.scanMs());
+        state = m_scanWatch.unendedPastLargest() ? tr("Run, scan not ended for more than 65 s")
+                                                 : tr("Run, scan not ended for %1 ms").arg(m_scanWatch.scanMs());
         shade = Qt::darkYellow;
     } else if (online) {
         state = reportedRunning ? tr("Run") : tr("Stop");

@@ -483,9 +483,11 @@ void PLC_Project::timerEvent(QTimerEvent *event)
     if (scanMs >= 0)
         m_scanWatch.observe(scanMs, now / 1000000);
     if (QTreeWidgetItem *node = plcTreeItem()) {
-        const QString scanText = sd10Var ? sd10Var->valueText(0) : QString();
-        node->setText(2, m_scanWatch.unended() ? tr("%1ms, scan not ended").arg(scanText)
-                                                : QStringLiteral("%1ms").arg(scanText));
+        // SD10 is unsigned: the monitor's signed text of the word would read a long scan as negative.
+        const QString scanText = scanMs >= 0 ? QString::number(scanMs) : QString();
+        ProjectTree::setScanText(node, m_scanWatch.unendedPastLargest() ? tr("scan not ended for more than 65 s")
+                                       : m_scanWatch.unended() ? tr("%1ms, scan not ended").arg(scanText)
+                                                               : QStringLiteral("%1ms").arg(scanText));
     }
     showRunStates();
 }

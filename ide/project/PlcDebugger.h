@@ -30,6 +30,8 @@ public:
     virtual void onNotHalted() = 0;
     // The frame whose editor shows where the PLC halted; null when it runs.
     virtual ProgramEditorFrame *markedFrame() const { return nullptr; }
+    // Where the PLC is held, as the status says it ("Paused at FB1 line 3"); empty when it runs.
+    virtual QString pauseText() const { return QString(); }
     // Asks the user for a conditional breakpoint over these variables; false when cancelled.
     virtual bool askConditionalBreakpoint(const std::vector<PLC_VAR_PTR> &vars, BreakpointEntry &entry)
     {

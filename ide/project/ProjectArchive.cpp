@@ -4,6 +4,7 @@
 #include "PLC_Project.h"
 #include "PasswordDialogs.h"
 #include "ProjectSaveSwap.h"
+#include "SubsManager.h"
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
@@ -23,8 +24,11 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,14 +77,32 @@ void ProjectMag::setPublishInfoJson(const QString &text)
 bool ProjectMag::openProject(const QString &projectFolder)
 {
     const QString target = withSlash(projectFolder);
-    if (ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target)))
-        ModernMessageBox::information(nullptr, tr("Open Project"),
-                                      tr("The last save of this project was interrupted; it was completed now."));
+    tellLeftovers(ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target)), target);
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     const bool opened = openProjectFolder(target, temporaryPath);
     folder = target;
     return opened;
+}
+
+void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target)
+{
+    QStringList told;
+    if (leftovers.completed)
+        told.append(tr("The last save of this project was interrupted; it was completed now."));
+    if (leftovers.rolledBack)
+        told.append(tr("The last save of this project was interrupted before all of it was there; the project is "
+                       "opened as it was before that save."));
+    if (!leftovers.kept.isEmpty()) {
+        QStringList paths;
+        for (const QString &name : leftovers.kept)
+            paths.append(QDir::toNativeSeparators(target + name));
+        told.append(tr("An interrupted save left entries in the project folder that cannot be followed safely; "
+                       "they were kept as they are:\n%1")
+                        .arg(paths.join(QLatin1Char('\n'))));
+    }
+    if (!told.isEmpty())
+        ModernMessageBox::information(nullptr, tr("Open Project"), told.join(QLatin1Char('\n')));
 }
 
 bool ProjectMag::openProjectFolder(const QString &projectFolder, const QString &temporaryPath)
@@ -139,6 +161,43 @@ QStringList ProjectMag::ownEntryNames() const
 
 namespace {
 
+// Makes the missing folders of relative below root, never root itself: a staging folder that went away
+// (its project folder moved meanwhile) is not made again under the old path.
+bool makeFoldersBelow(const QString &root, const QString &relative)
+{
+    QString path = root;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo entry(path);
+        if (!(entry.isDir() && !entry.isSymLink()) && !QDir().mkdir(path))
+            return false;
+    }
+    return true;
+}
+
+bool makeParentBelow(const QString &root, const QString &relative)
+{
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 || makeFoldersBelow(root, relative.left(slash));
+}
+
+bool presentEntry(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
+// A name beside path that neither folder holds yet, for a user's entry that the project's own takes the
+// name of.
+QString keptName(const QString &relative, const QString &target, const QString &staging)
+{
+    for (int number = 1;; ++number) {
+        const QString name = relative + (number == 1 ? QStringLiteral(".kept") : QStringLiteral(".kept-%1").arg(number));
+        if (!presentEntry(target + QLatin1Char('/') + name) && !presentEntry(staging + QLatin1Char('/') + name))
+            return name;
+    }
+}
+
 // Whether a folder on the way from root to the entry at relative is a symbolic link.
 bool reachedThroughLink(const QString &root, const QString &relative)
 {
@@ -192,18 +251,24 @@ QSet<QString> filesBelow(const QString &root, const QString &below)
 // The top-level links of the project folder among names that lead to a
 // folder or file inside it: what was staged for them is written where they
 // point. A link out of the folder (or into nothing) is no part of the project
-// and is replaced like any entry; its names land in replacedLinks.
-QStringList linksFollowed(const QString &target, const QStringList &names, QStringList *replacedLinks)
+// and is replaced like any entry, by a real folder where the save staged
+// nothing for it; its names land in replacedLinks.
+QStringList linksFollowed(const QString &target, const QString &staging, const QStringList &names,
+                          QStringList *replacedLinks)
 {
     QStringList followed;
     for (const QString &name : names) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
         if (!entry.isSymLink())
             continue;
-        if (entry.exists() && isInsideFolder(target, entry.canonicalFilePath()))
-            followed.append(name);
-        else if (replacedLinks)
-            replacedLinks->append(name);
+        if (entry.exists() && isInsideFolder(target, entry.canonicalFilePath())) {
+            if (presentEntry(staging + QLatin1Char('/') + name))
+                followed.append(name);
+            continue;
+        }
+        if (!presentEntry(staging + QLatin1Char('/') + name) && !QDir().mkdir(staging + QLatin1Char('/') + name))
+            continue;
+        replacedLinks->append(name);
     }
     return followed;
 }
@@ -222,18 +287,39 @@ bool carryEntry(const QString &from, const QString &to)
     return entry.isFile() && QFile::copy(from, to);
 }
 
+bool listable(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
+}
+
+bool belowAny(const QString &relative, const QStringList &folders)
+{
+    return std::any_of(folders.cbegin(), folders.cend(), [&relative](const QString &folder) {
+        return relative.startsWith(folder + QLatin1Char('/'));
+    });
+}
+
 // Whatever the project's own folders hold that this save does not write and
 // no earlier one wrote (the user's notes, documents and pictures, a package's
 // extra entries, the files of a block that could not be read) is carried into
-// the staged folders, so that the swap drops only what the project wrote.
+// the staged folders, so that the swap drops only what the project wrote. A
+// user's file in a block folder whose name a new block's file takes is kept
+// under a new name. A folder this user cannot list, or an entry that cannot be
+// carried, fails the save with its name: the folder keeps it whole.
 bool carryOverUnwritten(const QString &target, const QString &staging, const QStringList &names,
-                        const QSet<QString> &ownFiles)
+                        const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes)
 {
     const QDir root(target);
+    const auto refuse = [&](const QString &path, const char *why) {
+        notes->failure = ProjectMag::tr(why).arg(QDir::toNativeSeparators(path));
+        return false;
+    };
     for (const QString &name : names) {
         const QFileInfo top(target + QLatin1Char('/') + name);
         if (top.isSymLink() || !top.isDir())
             continue;
+        if (!listable(top.filePath()))
+            return refuse(top.filePath(), QT_TR_NOOP("The folder %1 cannot be read by this user."));
         QDirIterator it(top.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -241,19 +327,43 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             const QString relative = root.relativeFilePath(path);
             const QString staged = staging + QLatin1Char('/') + relative;
             const QFileInfo info = it.fileInfo();
-            const QFileInfo stagedInfo(staged);
-            if (stagedInfo.exists() || stagedInfo.isSymLink())
-                continue;
-            if (info.isDir() && !info.isSymLink()) {
-                if (!QDir().mkpath(staged))
+            const bool folder = info.isDir() && !info.isSymLink();
+            if (folder && !listable(path))
+                return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
+            QString carried = relative;
+            if (presentEntry(staged)) {
+                const bool usersTaken = !folder && !save.ownFiles.contains(relative) && belowAny(relative, save.blockFolders);
+                if (!usersTaken)
+                    continue;
+                carried = keptName(relative, target, staging);
+                notes->keptAside.append(relative + QStringLiteral(" -> ") + carried);
+            } else if (folder) {
+                if (!makeFoldersBelow(staging, relative))
                     return false;
                 continue;
-            }
-            if (ownFiles.contains(relative))
+            } else if (save.ownFiles.contains(relative)) {
                 continue;
-            if (!QDir().mkpath(QFileInfo(staged).absolutePath()) || !carryEntry(path, staged))
-                return false;
+            }
+            if (!makeParentBelow(staging, carried) || !carryEntry(path, staging + QLatin1Char('/') + carried))
+                return refuse(path, QT_TR_NOOP("The file %1 cannot be read by this user, so it cannot be kept "
+                                               "in the saved project."));
         }
+    }
+    return true;
+}
+
+// A top-level entry of the folder that a name the project did not have on the disk before takes (a file
+// "Line2" where a new PLC "Line2" is saved) is the user's: it moves to a name of its own first.
+bool keepUsersEntriesAside(const QString &target, const QString &staging, const QStringList &staged,
+                           const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes)
+{
+    for (const QString &name : staged) {
+        if (save.entriesOnDisk.contains(name) || !presentEntry(target + QLatin1Char('/') + name))
+            continue;
+        const QString kept = keptName(name, target, staging);
+        if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept))
+            return false;
+        notes->keptAside.append(name + QStringLiteral(" -> ") + kept);
     }
     return true;
 }
@@ -274,11 +384,40 @@ bool syncStagedFolders(const QString &staging)
     return true;
 }
 
-bool swapInStaged(const QString &target, const QString &staging, const QStringList &ownNames,
-                  const QSet<QString> &ownFiles, QStringList *replacedLinks = nullptr)
+// The staging folder a save made, told apart from any folder that takes its path later.
+class StagingMark
 {
+public:
+    explicit StagingMark(const QString &path) : m_path(path), m_made(::lstat(QFile::encodeName(path).constData(), &m_status) == 0) {}
+
+    // Still the folder made, and holding every file of the copy but those written where a link leads.
+    bool holds(const QSet<QString> &files, const QStringList &linked) const
+    {
+        struct stat now {};
+        if (!m_made || ::lstat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_status.st_dev
+            || now.st_ino != m_status.st_ino)
+            return false;
+        return std::all_of(files.cbegin(), files.cend(), [&](const QString &file) {
+            return linked.contains(file.section(QLatin1Char('/'), 0, 0)) || presentEntry(m_path + QLatin1Char('/') + file);
+        });
+    }
+
+private:
+    QString m_path;
+    struct stat m_status {};
+    bool m_made = false;
+};
+
+bool swapInStaged(const QString &target, const QString &staging, const ProjectMag::FolderSave &save,
+                  ProjectMag::SaveNotes *notes,
+                  const std::function<bool(const QStringList &linked)> &stagingWhole = {})
+{
+    const QStringList &ownNames = save.ownNames;
+    const QStringList first = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList candidates = ownNames + first;
+    candidates.removeDuplicates();
+    const QStringList linked = linksFollowed(target, staging, candidates, &notes->replacedLinks);
     QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    const QStringList linked = linksFollowed(target, staged, replacedLinks);
     for (const QString &name : linked) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
         if (!writeThroughLink(staging + QLatin1Char('/') + name, entry.canonicalFilePath()))
@@ -291,8 +430,15 @@ bool swapInStaged(const QString &target, const QString &staging, const QStringLi
     replaced.removeDuplicates();
     for (const QString &name : linked)
         replaced.removeAll(name);
-    return carryOverUnwritten(target, staging, replaced, ownFiles) && syncStagedFolders(staging)
-           && ProjectSaveSwap::swapIn(target, staging, replaced);
+    if (!keepUsersEntriesAside(target, staging, staged, save, notes)
+        || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
+        return false;
+    if (stagingWhole && !stagingWhole(linked)) {
+        notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
+                                        "save's files are no longer all where they were written.");
+        return false;
+    }
+    return ProjectSaveSwap::swapIn(target, staging, replaced);
 }
 
 // A file of the copy whose bytes the project folder already holds is linked
@@ -324,9 +470,9 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
         if (info.isSymLink())
             return false;
         if (info.isDir()) {
-            if (!QDir().mkpath(staging + QLatin1Char('/') + relative))
+            if (!makeFoldersBelow(staging, relative))
                 return false;
-        } else if (!QDir().mkpath(QFileInfo(staging + QLatin1Char('/') + relative).absolutePath())
+        } else if (!makeParentBelow(staging, relative)
                    || !stageFile(path, staging + QLatin1Char('/') + relative,
                                  // A file reached through a link is outside the project: never linked in.
                                  reachedThroughLink(target, relative) ? QString() : target + QLatin1Char('/') + relative)) {
@@ -454,37 +600,53 @@ void ProjectMag::sweepLeftSavedCopies()
 
 bool ProjectMag::swapInSavedProject(const QString &staging)
 {
-    return swapInStaged(withoutSlash(folder), staging, ownEntryNames(), m_ownFiles);
+    FolderSave save = folderSave();
+    save.entriesOnDisk = save.ownNames;
+    SaveNotes notes;
+    return swapInStaged(withoutSlash(folder), staging, save, &notes);
 }
 
 ProjectMag::FolderSave ProjectMag::folderSave() const
 {
-    return {folder, password, publishInfoJson(), ownEntryNames(), m_ownFiles};
+    FolderSave save{folder, password, publishInfoJson(), ownEntryNames(), m_ownFiles, {}, m_entriesOnDisk};
+    for (SubsManager *manager : allManagers())
+        save.blockFolders.append(manager->pathPrefix());
+    // The names every project has are never the user's.
+    save.entriesOnDisk += QStringList{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
+                                      QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
+    return save;
 }
 
-bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder, QStringList *replacedLinks)
+bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes)
 {
+    SaveNotes ignored;
+    SaveNotes &told = notes ? *notes : ignored;
     const QString target = withoutSlash(save.folder);
-    if (!QDir().mkpath(target))
+    // Made before the copy was: a folder missing now was moved away meanwhile, and is not made again.
+    if (!QFileInfo(target).isDir()) {
+        told.failure = tr("The project folder %1 is no longer there: it was moved or removed while the project "
+                          "was being saved.")
+                           .arg(QDir::toNativeSeparators(target));
         return false;
+    }
     if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles))
         return true;
-    QTemporaryDir staging(target + QStringLiteral("/.qv-saving-XXXXXX"));
+    QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target));
     if (!staging.isValid())
         return false;
+    const StagingMark mark(staging.path());
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                                 save.publishInfo);
     // A protected project's plain files go as well: what the copy holds is in its archive now.
+    const QSet<QString> copied = filesBelow(copyFolder, QString());
+    const QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
+    FolderSave swapped = save;
+    if (!save.password.isEmpty())
+        swapped.ownFiles += copied;
     return staged
-           && swapInStaged(target, staging.path(), save.ownNames, save.ownFiles + filesBelow(copyFolder, QString()),
-                           replacedLinks);
-}
-
-void ProjectMag::noteOwnFiles(const QString &root, const QString &below)
-{
-    m_ownFiles.unite(filesBelow(root, below));
+           && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
 }
 
 void ProjectMag::holdSavesUntil(const QFuture<void> &write)
@@ -528,7 +690,7 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
 ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy)
 {
     SaveOutcome outcome;
-    outcome.written = copy.heldFiles->writeAll() && writeSavedCopy(copy.save, copy.folder->path(), &outcome.replacedLinks);
+    outcome.written = copy.heldFiles->writeAll() && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes);
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString());
     return outcome;
@@ -537,15 +699,21 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy)
 bool ProjectMag::finishSave(const SaveOutcome &outcome)
 {
     if (!outcome.written) {
-        warnSaveFailed();
+        warnSaveFailed(outcome.notes.failure);
         return false;
     }
     m_ownFiles.unite(outcome.files);
-    for (const QString &name : outcome.replacedLinks)
+    m_entriesOnDisk = ownEntryNames();
+    for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "
                                          "own folder was written in its place.")
                                           .arg(name));
+    if (!outcome.notes.keptAside.isEmpty())
+        ModernMessageBox::information(nullptr, tr("Save Project"),
+                                      tr("The project's new entries took the names of entries it had not written; "
+                                         "those were kept under new names:\n%1")
+                                          .arg(outcome.notes.keptAside.join(QLatin1Char('\n'))));
     return true;
 }
 
@@ -597,10 +765,10 @@ bool ProjectMag::backgroundSaveRunning() const
     return m_backgroundSave;
 }
 
-void ProjectMag::warnSaveFailed()
+void ProjectMag::warnSaveFailed(const QString &cause)
 {
-    ModernMessageBox::warning(nullptr, tr("Save Project"),
-                              tr("The project could not be saved. The project folder keeps its previous content."));
+    const QString text = tr("The project could not be saved. The project folder keeps its previous content.");
+    ModernMessageBox::warning(nullptr, tr("Save Project"), cause.isEmpty() ? text : text + QLatin1Char('\n') + cause);
 }
 
 bool ProjectMag::exportArchive(const QString &target)

@@ -6,6 +6,7 @@
 #include "SubsManager.h"
 #include "UserTypeFrame.h"
 
+#include <frames/FolderContentFrame.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 
@@ -118,31 +119,34 @@ void ProjectMag::noteFilesRead()
 {
     m_ownFiles.clear();
     m_ownFiles.insert(QStringLiteral("PRJ/Project.xml"));
-    const QDir base(folder);
+    m_entriesOnDisk = ownEntryNames();
     QList<ProgramEditorFrame *> read = programFrames();
     for (PLC_Project *plc : plcs) {
         if (plc->mainProgramUnread())
             read.removeAll(plc->mainFrame());
     }
     for (ProgramEditorFrame *frame : qAsConst(read)) {
-        // Its info file, its program in its language and its variables; a file that only begins with the
-        // block's name is not the block's.
+        // Its info file, its program in its language and the two files of its variables: a file that only
+        // begins with the block's name (an editor's backup, a merge's copy, the user's notes) is not the block's.
         m_ownFiles.insert(frame->fullPath(true) + QStringLiteral(".info"));
         m_ownFiles.insert(frame->filePath());
-        const QString variables = QFileInfo(frame->filePath()).completeBaseName() + QStringLiteral("_var.");
-        for (const QString &file : frame->programFiles(folder)) {
-            if (QFileInfo(file).fileName().startsWith(variables))
-                m_ownFiles.insert(base.relativeFilePath(file));
+        const QFileInfo program(frame->filePath());
+        const QString variables = program.path() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral("_var.");
+        for (const char *suffix : {"xml", "st"})
+            m_ownFiles.insert(QDir::cleanPath(variables + QLatin1String(suffix)));
+    }
+    // Of an HMI's folder only what its designer writes; an HMI it could not read names none.
+    QList<Framebase *> hmiFrames;
+    for (HmiDevice *device : hmiDevices)
+        hmiFrames.append(device->frame);
+    for (PLC_Project *plc : plcs)
+        hmiFrames.append(plc->hmiFrame());
+    for (Framebase *frame : qAsConst(hmiFrames)) {
+        if (auto *content = dynamic_cast<FolderContentFrame *>(frame)) {
+            const QStringList files = content->contentFiles(folder);
+            m_ownFiles.unite(QSet<QString>(files.cbegin(), files.cend()));
         }
     }
-    // An HMI's folder is its designer's: it writes all of it at every save.
-    QStringList hmiFolders;
-    for (HmiDevice *device : hmiDevices)
-        hmiFolders.append(device->name);
-    for (PLC_Project *plc : plcs)
-        hmiFolders.append(plc->name + QStringLiteral("/HMI"));
-    for (const QString &hmi : qAsConst(hmiFolders))
-        noteOwnFiles(folder, hmi);
 }
 
 bool ProjectMag::readProject(const QDomElement &root)
@@ -265,7 +269,7 @@ HmiDevice *ProjectMag::loadHmiDevice(const QDomElement &device, const QString &n
                               device.attribute(QStringLiteral("productcode")).toUInt());
     hmi->label = device.attribute(QStringLiteral("label"));
     appendHmiDevice(hmi);
-    hmi->load(device);
+    m_readProblems += hmi->load(device);
     return hmi;
 }
 

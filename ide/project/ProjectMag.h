@@ -25,6 +25,10 @@
 #include <optional>
 #include <vector>
 
+namespace ProjectSaveSwap {
+struct Leftovers;
+}
+
 struct AiCreateRequest;
 struct AiCreateResult;
 struct CallSiteCandidate;
@@ -221,6 +225,19 @@ public:
         // The files below the own entries the project read or wrote, by their path there: a save drops
         // those it does not write again and carries every other file over.
         QSet<QString> ownFiles;
+        // The folders of the blocks, below which every file the project did not read or write is the user's.
+        QStringList blockFolders;
+        // The top-level entries the project had when it was read or saved last: another entry that a
+        // device's new name names is the user's.
+        QStringList entriesOnDisk;
+    };
+    // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
+    // kept under new names where the project's took their names, and why it failed.
+    struct SaveNotes
+    {
+        QStringList replacedLinks;
+        QStringList keptAside; // "old path -> new path"
+        QString failure;
     };
     FolderSave folderSave() const;
     // The folder for such a copy: memory-backed where the system has one with room for it, else the
@@ -230,10 +247,9 @@ public:
     static QStringList savedCopyFolders();
     // Removes the copies of this user's saves whose IDE is gone (killed, crashed) from those folders.
     static void sweepLeftSavedCopies();
-    // A top-level link of the folder that leads out of it is replaced by a real folder; its name lands in
-    // replacedLinks.
-    static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder,
-                               QStringList *replacedLinks = nullptr);
+    // A top-level link of the folder that leads out of it is replaced by a real folder; that and what else
+    // the user must hear of land in notes.
+    static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes = nullptr);
     void holdSavesUntil(const QFuture<void> &write);
     void waitForHeldSave();
     // Ctrl+S of the window: the copy is made here, the folder written and synced on a worker while the
@@ -242,7 +258,8 @@ public:
     void saveProjectInBackground();
     // From the start of such a save until its outcome was told.
     bool backgroundSaveRunning() const;
-    static void warnSaveFailed();
+    // The save's failure, with its cause where one is known.
+    static void warnSaveFailed(const QString &cause = QString());
     bool exportArchive(const QString &target);
     QString publishInfoJson() const;
     void setPublishInfoJson(const QString &text);
@@ -286,7 +303,7 @@ private:
     struct SaveOutcome
     {
         bool written = false;
-        QStringList replacedLinks;
+        SaveNotes notes;
         QSet<QString> files; // what the copy held: the project's own files from now on
     };
     std::optional<SavedCopy> makeSavedCopy(bool holdFiles);
@@ -296,8 +313,8 @@ private:
     bool m_saveAgain = false;
     bool m_backgroundSave = false; // from its start until its outcome was told
     QStringList ownEntryNames() const;
-    // Every file below the folder below of root is one of the project's own, by its path below root.
-    void noteOwnFiles(const QString &root, const QString &below);
+    // What the open did with an interrupted save's leftovers, told in one message.
+    static void tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target);
     // The project's own files of the folder just read: the project file, the blocks' files and the HMIs'.
     void noteFilesRead();
     // The one message that names every entry left out while the project was read.
@@ -323,4 +340,5 @@ private:
     bool m_reading = false;
     QStringList m_readProblems;
     QSet<QString> m_ownFiles;
+    QStringList m_entriesOnDisk;
 };

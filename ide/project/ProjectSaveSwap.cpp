@@ -1,9 +1,11 @@
 #include "ProjectSaveSwap.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/LinkFreeFile.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -18,14 +20,34 @@ namespace ProjectSaveSwap {
 namespace {
 
 const QString kJournal = QStringLiteral(".qv-swap");
+// Written last: a journal without it was cut and names only part of its moves.
+const QString kJournalEnd = QStringLiteral("end");
+constexpr qint64 kMostJournalBytes = qint64(1) << 20;
 const QString kAsidePrefix = QStringLiteral(".qv-previous-");
+const QString kSavingPrefix = QStringLiteral(".qv-saving-");
 // A save's staging folder, and a restore's.
-const QStringList kStagingPrefixes{QStringLiteral(".qv-saving-"), QStringLiteral(".qv-restore-")};
+const QStringList kStagingPrefixes{kSavingPrefix, QStringLiteral(".qv-restore-")};
+
+QString stagingPrefixOf(const QString &name)
+{
+    const auto it = std::find_if(kStagingPrefixes.cbegin(), kStagingPrefixes.cend(),
+                                 [&name](const QString &prefix) { return name.startsWith(prefix); });
+    return it == kStagingPrefixes.cend() ? QString() : *it;
+}
 
 bool isStagingName(const QString &name)
 {
-    return std::any_of(kStagingPrefixes.cbegin(), kStagingPrefixes.cend(),
-                       [&name](const QString &prefix) { return name.startsWith(prefix); });
+    return !stagingPrefixOf(name).isEmpty();
+}
+
+// Whether the process a leftover's name gives ("<pid>-XXXXXX" after its
+// prefix) still runs; an older IDE's "XXXXXX" names none.
+bool madeByLiveProcess(const QString &rest)
+{
+    const QStringList parts = rest.split(QLatin1Char('-'));
+    bool numbered = false;
+    const qint64 pid = parts.size() == 2 ? parts.at(0).toLongLong(&numbered) : 0;
+    return numbered && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 StepHook &stepHook()
@@ -48,12 +70,16 @@ bool present(const QString &path)
     return entry.exists() || entry.isSymLink();
 }
 
-// A real folder of this user: the only kind of leftover a sweep removes.
+bool lstatPath(const QString &path, struct stat *status)
+{
+    return ::lstat(QFile::encodeName(path).constData(), status) == 0;
+}
+
+// A real folder of this user, not a link: the only kind of leftover followed or removed.
 bool ownFolder(const QString &path)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
-           && status.st_uid == ::getuid();
+    return lstatPath(path, &status) && S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
 }
 
 bool moveEntry(const QString &from, const QString &to)
@@ -66,10 +92,35 @@ QString child(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+bool laterThan(const timespec &a, const timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Whether the entry or anything below it changed after mark: written by
+// something that reads no journal after the save wrote its own.
+bool changedAfter(const QString &path, const timespec &mark)
+{
+    struct stat status {};
+    if (!lstatPath(path, &status) || laterThan(status.st_ctim, mark))
+        return true;
+    if (!S_ISDIR(status.st_mode))
+        return false;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (!lstatPath(it.next(), &status) || laterThan(status.st_ctim, mark))
+            return true;
+    }
+    return false;
+}
+
 // The moves of one swap: the staging folder's name, then a line per entry,
-// "-" before one moved aside and "+" before one moved in.
+// "-" before one moved aside and "+" before one moved in, then the end line.
 struct Journal
 {
+    enum class Read { NotUnderstood, Cut, Whole };
+
     QString staging;
     QStringList aside;
     QStringList in;
@@ -81,56 +132,287 @@ struct Journal
             lines.append(QLatin1Char('-') + name);
         for (const QString &name : in)
             lines.append(QLatin1Char('+') + name);
+        lines.append(kJournalEnd);
         return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
     }
 
-    // Only names of the folder's own entries: a journal in a received folder moves nothing elsewhere.
-    static bool read(const QString &path, Journal *journal)
+    // Only names of the folder's own entries: a journal in a received folder moves nothing elsewhere. Lines
+    // may end in CR LF.
+    static Read read(const QString &aside, Journal *journal)
     {
         QByteArray bytes;
-        if (!readFileBytes(path, bytes))
-            return false;
-        const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (readLinkFreeFile(aside, kJournal, kMostJournalBytes, &bytes) != LinkFreeRead::Read)
+            return Read::NotUnderstood;
+        QStringList lines;
+        for (QString line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!line.isEmpty())
+                lines.append(line);
+        }
         const auto plain = [](const QString &name) {
             return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-                   && !name.contains(QLatin1Char('/'));
+                   && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\0'));
         };
         if (lines.isEmpty() || !isStagingName(lines.first()) || !plain(lines.first()))
-            return false;
+            return Read::NotUnderstood;
         journal->staging = lines.first();
-        for (int i = 1; i < lines.size(); ++i) {
+        const bool whole = lines.size() > 1 && lines.last() == kJournalEnd;
+        for (int i = 1; i < lines.size() - (whole ? 1 : 0); ++i) {
             const QString name = lines.at(i).mid(1);
             if (!plain(name) || name.startsWith(QLatin1String(".qv-")))
-                return false;
+                return Read::NotUnderstood;
             if (lines.at(i).startsWith(QLatin1Char('-')))
                 journal->aside.append(name);
             else if (lines.at(i).startsWith(QLatin1Char('+')))
                 journal->in.append(name);
             else
-                return false;
+                return Read::NotUnderstood;
         }
-        return true;
+        return whole ? Read::Whole : Read::Cut;
     }
 };
 
-// The moves of a journal not made yet, made: each is made once whatever step the swap stopped at.
-bool completeMoves(const QString &target, const QString &aside, const Journal &journal)
+// One aside folder and its journal, followed in the project folder.
+class JournalFollower
 {
-    const QString staging = child(target, journal.staging);
-    bool ok = true;
-    for (const QString &name : journal.aside) {
-        // Still the old entry: not aside yet, and its new one (if any) not in yet.
-        const bool old = present(child(target, name)) && !present(child(aside, name))
-                         && (!journal.in.contains(name) || present(child(staging, name)));
-        if (old)
-            ok = moveEntry(child(target, name), child(aside, name)) && ok;
+public:
+    JournalFollower(const QString &target, const QString &aside, const Journal &journal)
+        : m_target(target), m_aside(aside), m_staging(child(target, journal.staging)), m_journal(journal)
+    {
     }
-    for (const QString &name : journal.in) {
-        if (present(child(staging, name)))
-            ok = !present(child(target, name)) && moveEntry(child(staging, name), child(target, name)) && ok;
+
+    // Every entry the journal moves in is in the staging folder or in its place already; every save moves in
+    // its project file at least.
+    bool canComplete() const
+    {
+        return !m_journal.in.isEmpty() && std::all_of(m_journal.in.cbegin(), m_journal.in.cend(), [this](const QString &name) {
+            return present(child(m_staging, name)) || inPlace(name);
+        });
     }
-    return ok;
+
+    // The moves not made yet, made: each is made once whatever step the swap stopped at.
+    bool complete() const
+    {
+        bool ok = true;
+        for (const QString &name : m_journal.aside) {
+            if (stillOld(name))
+                ok = move(child(m_target, name), child(m_aside, name)) && ok;
+        }
+        for (const QString &name : m_journal.in) {
+            if (present(child(m_staging, name)))
+                ok = !present(child(m_target, name)) && move(child(m_staging, name), child(m_target, name)) && ok;
+        }
+        return ok;
+    }
+
+    // The moves made, undone: a new entry that replaced an old one goes back to the staging folder, what
+    // went aside comes back. An entry that replaced none stays: nothing says it is not the user's.
+    bool rollBack() const
+    {
+        bool ok = true;
+        for (const QString &name : m_journal.in) {
+            if (!inPlace(name) || !m_journal.aside.contains(name))
+                continue;
+            ok = ownFolder(m_staging) && !present(child(m_staging, name)) && move(child(m_target, name), child(m_staging, name))
+                 && ok;
+        }
+        for (const QString &name : m_journal.aside) {
+            if (present(child(m_aside, name)))
+                ok = !present(child(m_target, name)) && move(child(m_aside, name), child(m_target, name)) && ok;
+        }
+        return ok;
+    }
+
+    int moves() const { return m_moves; }
+
+    // An old entry still in its place that something changed after the journal was written.
+    bool oldEntryChangedSince(const timespec &written) const
+    {
+        return std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), [&](const QString &name) {
+            return stillOld(name) && changedAfter(child(m_target, name), written);
+        });
+    }
+
+    // What the aside folder holds beyond its journal is only the old entries that the journal names.
+    bool removeAside() const
+    {
+        QDir folder(m_aside);
+        const QStringList held = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString &name : held) {
+            if (name != kJournal && !m_journal.aside.contains(name))
+                return false;
+        }
+        for (const QString &name : held) {
+            if (name != kJournal && !removeEntry(child(m_aside, name)))
+                return false;
+        }
+        return QFile::remove(child(m_aside, kJournal)) && QDir().rmdir(m_aside);
+    }
+
+private:
+    bool move(const QString &from, const QString &to) const
+    {
+        ++m_moves;
+        return moveEntry(from, to);
+    }
+
+    static bool removeEntry(const QString &path)
+    {
+        const QFileInfo entry(path);
+        return entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+    }
+
+    // Moved in already: in the folder and not staged, and its old entry (if any) aside.
+    bool inPlace(const QString &name) const
+    {
+        return present(child(m_target, name)) && !present(child(m_staging, name))
+               && (!m_journal.aside.contains(name) || present(child(m_aside, name)));
+    }
+
+    // Not aside yet, and its new entry (if any) not in yet.
+    bool stillOld(const QString &name) const
+    {
+        return present(child(m_target, name)) && !present(child(m_aside, name))
+               && (!m_journal.in.contains(name) || present(child(m_staging, name)));
+    }
+
+    QString m_target;
+    QString m_aside;
+    QString m_staging;
+    const Journal &m_journal;
+    mutable int m_moves = 0;
+};
+
+// Every entry of the folder whose name begins with prefix, links and files too.
+QStringList entriesNamed(const QString &target, const QString &prefix)
+{
+    return QDir(target).entryList({prefix + QLatin1Char('*')},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
+
+class LeftoverSweep
+{
+public:
+    explicit LeftoverSweep(const QString &target) : m_target(target) {}
+
+    Leftovers run()
+    {
+        for (const QString &name : entriesNamed(m_target, kAsidePrefix)) {
+            if (!madeByLiveProcess(name.mid(kAsidePrefix.size())))
+                followAside(name);
+        }
+        for (const QString &prefix : kStagingPrefixes) {
+            for (const QString &name : entriesNamed(m_target, prefix)) {
+                if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name)
+                    || madeByLiveProcess(name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
+                    continue;
+                QDir(child(m_target, name)).removeRecursively();
+            }
+        }
+        m_outcome.kept.removeDuplicates();
+        return m_outcome;
+    }
+
+private:
+    void keep(const QString &aside, const QString &staging = QString())
+    {
+        m_outcome.kept.append(aside);
+        if (!staging.isEmpty() && present(child(m_target, staging)))
+            m_outcome.kept.append(staging);
+    }
+
+    void followAside(const QString &name)
+    {
+        const QString aside = child(m_target, name);
+        Journal journal;
+        const bool own = ownFolder(aside);
+        const bool hasJournal = QFileInfo(child(aside, kJournal)).isFile();
+        if (!own) {
+            // Another account's save or a link: not this user's to follow; a finished one needs no word.
+            const Journal::Read read = hasJournal ? Journal::read(aside, &journal) : Journal::Read::NotUnderstood;
+            if (read == Journal::Read::NotUnderstood)
+                m_keepStagings = true;
+            if (read == Journal::Read::Whole && finished(journal, aside))
+                m_inUse.append(journal.staging);
+            else
+                keep(name, journal.staging);
+            return;
+        }
+        if (!hasJournal) {
+            removeOldCopies(name);
+            return;
+        }
+        const Journal::Read read = Journal::read(aside, &journal);
+        if (read == Journal::Read::NotUnderstood) {
+            // It may name any staging folder: none is removed.
+            m_keepStagings = true;
+            keep(name);
+            return;
+        }
+        const QString staging = child(m_target, journal.staging);
+        if (present(staging) && !ownFolder(staging)) {
+            m_inUse.append(journal.staging);
+            keep(name, journal.staging);
+            return;
+        }
+        const JournalFollower follower(m_target, aside, journal);
+        struct stat written {};
+        if (read == Journal::Read::Whole && lstatPath(child(aside, kJournal), &written)
+            && follower.oldEntryChangedSince(written.st_ctim)) {
+            keep(name, journal.staging);
+            return;
+        }
+        const bool forward = read == Journal::Read::Whole && follower.canComplete();
+        const bool moved = forward ? follower.complete() : follower.rollBack();
+        if (!moved || !syncFolder(m_target) || !follower.removeAside()) {
+            keep(name, journal.staging);
+            return;
+        }
+        // A journal that moved nothing back changed nothing to speak of.
+        if (forward)
+            m_outcome.completed = true;
+        else if (follower.moves() > 0)
+            m_outcome.rolledBack = true;
+        // Completed, the staging folder is empty; undone, it holds only that save's new entries.
+        if (forward && !QDir().rmdir(staging) && present(staging))
+            keep(journal.staging);
+    }
+
+    // Every move of the journal made: the old entries aside, the new ones in, nothing left staged.
+    bool finished(const Journal &journal, const QString &aside) const
+    {
+        const QString staging = child(m_target, journal.staging);
+        const auto movedIn = [&](const QString &name) {
+            return present(child(m_target, name)) && !present(child(staging, name));
+        };
+        const auto movedAside = [&](const QString &name) {
+            return present(child(aside, name)) || !journal.in.contains(name);
+        };
+        return std::all_of(journal.in.cbegin(), journal.in.cend(), movedIn)
+               && std::all_of(journal.aside.cbegin(), journal.aside.cend(), movedAside);
+    }
+
+    // An aside folder without a journal: a finished swap's old entries, dropped when the folder has each of
+    // them again; anything it alone holds is kept.
+    void removeOldCopies(const QString &name)
+    {
+        const QString aside = child(m_target, name);
+        const QStringList held =
+            QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const bool copies = std::all_of(held.cbegin(), held.cend(),
+                                        [this](const QString &entry) { return present(child(m_target, entry)); });
+        if (copies && QDir(aside).isReadable())
+            QDir(aside).removeRecursively();
+        else
+            keep(name);
+    }
+
+    QString m_target;
+    Leftovers m_outcome;
+    QStringList m_inUse;
+    bool m_keepStagings = false;
+};
 
 } // namespace
 
@@ -141,7 +423,8 @@ void setStepHook(StepHook hook)
 
 bool swapIn(const QString &target, const QString &staging, const QStringList &replaced)
 {
-    QTemporaryDir asideFolder(target + QLatin1Char('/') + kAsidePrefix + QStringLiteral("XXXXXX"));
+    QTemporaryDir asideFolder(
+        QStringLiteral("%1/%2%3-XXXXXX").arg(target, kAsidePrefix).arg(QCoreApplication::applicationPid()));
     if (!asideFolder.isValid())
         return false;
     // Removed here only once nothing of the project is left in it.
@@ -157,12 +440,16 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     QStringList movedAside;
     QStringList movedIn;
     const auto rollBack = [&] {
+        bool back = true;
         for (const QString &name : movedIn)
-            moveEntry(child(target, name), child(staging, name));
+            back = moveEntry(child(target, name), child(staging, name)) && back;
         for (const QString &name : movedAside)
-            moveEntry(child(aside, name), child(target, name));
-        QFile::remove(child(aside, kJournal));
-        QDir().rmdir(aside);
+            back = moveEntry(child(aside, name), child(target, name)) && back;
+        // An entry that did not come back stays with its journal for the next open.
+        if (back) {
+            QFile::remove(child(aside, kJournal));
+            QDir().rmdir(aside);
+        }
         return false;
     };
     int number = 0;
@@ -190,34 +477,14 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     return true;
 }
 
-bool finishInterruptedSaves(const QString &target)
+Leftovers finishInterruptedSaves(const QString &target)
 {
-    const QDir folder(target);
-    bool completed = false;
-    const QStringList asides =
-        folder.entryList({kAsidePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    QStringList unfinished;
-    for (const QString &name : asides) {
-        const QString aside = child(target, name);
-        Journal journal;
-        if (QFileInfo(child(aside, kJournal)).isFile()) {
-            // A journal that cannot be followed keeps the folders it names for the user to see.
-            if (!Journal::read(child(aside, kJournal), &journal) || !completeMoves(target, aside, journal)
-                || !syncFolder(target)) {
-                unfinished.append(name);
-                unfinished.append(journal.staging);
-                continue;
-            }
-            completed = true;
-        }
-        if (ownFolder(aside))
-            QDir(aside).removeRecursively();
-    }
-    for (const QString &name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (isStagingName(name) && !unfinished.contains(name) && ownFolder(child(target, name)))
-            QDir(child(target, name)).removeRecursively();
-    }
-    return completed;
+    return LeftoverSweep(target).run();
+}
+
+QString stagingTemplate(const QString &target)
+{
+    return QStringLiteral("%1/%2%3-XXXXXX").arg(target, kSavingPrefix).arg(QCoreApplication::applicationPid());
 }
 
 QString copyTemplate(const QString &parent, const QString &kind)
@@ -228,20 +495,14 @@ QString copyTemplate(const QString &parent, const QString &kind)
 void sweepLeftCopies(const QStringList &parents)
 {
     for (const QString &parent : parents) {
-        const QStringList names =
-            QDir(parent).entryList({QStringLiteral("qv-saving-*"), QStringLiteral("qv-snapshot-*")},
-                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        for (const QString &name : names) {
-            const QString path = child(parent, name);
-            if (!ownFolder(path))
-                continue;
-            // "qv-saving-<pid>-XXXXXX"; an older IDE's "qv-saving-XXXXXX" names no process.
-            const QStringList parts = name.split(QLatin1Char('-'));
-            bool numbered = false;
-            const qint64 pid = parts.size() == 4 ? parts.at(2).toLongLong(&numbered) : 0;
-            if (numbered && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
-                continue;
-            QDir(path).removeRecursively();
+        for (const QString &kind : {QStringLiteral("qv-saving-"), QStringLiteral("qv-snapshot-")}) {
+            const QStringList names = QDir(parent).entryList({kind + QLatin1Char('*')},
+                                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+            for (const QString &name : names) {
+                const QString path = child(parent, name);
+                if (ownFolder(path) && !madeByLiveProcess(name.mid(kind.size())))
+                    QDir(path).removeRecursively();
+            }
         }
     }
 }

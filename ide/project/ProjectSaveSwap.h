@@ -6,26 +6,40 @@
 #include <functional>
 
 // The last step of a project folder's save: the staged top-level entries
-// (".qv-saving-XXXXXX") take the place of the old ones, which go aside
-// (".qv-previous-XXXXXX") and are dropped at the end. Before the first rename
-// a journal in the aside folder names every move; it goes last. A save killed
-// between the two is completed by the next open from the journal, so the
-// folder is read with either its old or its new entries, never a mix.
+// (".qv-saving-<pid>-XXXXXX") take the place of the old ones, which go aside
+// (".qv-previous-<pid>-XXXXXX") and are dropped at the end. Before the first
+// rename a journal in the aside folder names every move, its end line last;
+// it goes last. A save killed between the two is completed by the next open
+// from the journal, or undone where it cannot be completed, so the folder is
+// read with either its old or its new entries, never a mix.
 namespace ProjectSaveSwap {
 
 // Moves aside every entry of replaced the folder holds, and every entry of
 // staging in; on a failed rename everything goes back and false is returned.
 [[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced);
 
+// What the open found of earlier saves and did with it.
+struct Leftovers
+{
+    bool completed = false;  // an interrupted swap was completed: the folder holds that save
+    bool rolledBack = false; // an interrupted swap was undone: the folder holds what it held before it
+    QStringList kept;        // the folder's entries left as found, as they could not be followed safely
+};
+
 // What the saves of this folder left behind, made whole: an interrupted swap
-// is completed, this user's stagings and old sides are removed. True when a
-// save was completed here.
-bool finishInterruptedSaves(const QString &target);
+// with a whole journal is completed when all it moves in is there, undone
+// otherwise; this user's leftovers of processes that are gone are removed.
+// A journal or folder that cannot be followed keeps everything it names.
+Leftovers finishInterruptedSaves(const QString &target);
 
 // Called before each step of a swap (the journal written, each rename, the
 // journal removed) with its number from 0: the tests stop a save there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
+
+// The template of a save's staging folder inside the project folder: it names
+// the process, so that another IDE's open leaves a save that still runs alone.
+QString stagingTemplate(const QString &target);
 
 // The folder template of a save's private copy below parent ("saving" or
 // "snapshot"): it names the process, so that a later start can tell a copy

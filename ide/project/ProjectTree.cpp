@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QDrag>
@@ -505,6 +506,22 @@ void ProjectTree::setRunStopButton(ProjectTree *tree, QTreeWidgetItem *item, boo
     tree->hideColumn(2);
     tree->resizeColumnToContents(0);
     fitDockWidth(tree, nullptr, false);
+}
+
+void ProjectTree::setScanText(QTreeWidgetItem *item, const QString &text)
+{
+    if (!item || item->text(2) == text)
+        return;
+    item->setText(2, text);
+    auto *tree = qobject_cast<ProjectTree *>(item->treeWidget());
+    if (!tree)
+        return;
+    constexpr int kCellMargins = 12;  // the text margins of a cell, both sides
+    const int needed = QFontMetrics(item->font(2)).horizontalAdvance(text) + kCellMargins;
+    if (tree->columnWidth(2) < needed) {
+        tree->setColumnWidth(2, needed);
+        fitDockWidth(tree, nullptr, true);
+    }
 }
 
 void ProjectTree::fitDockWidth(ProjectTree *tree, QDockWidget *dock, bool growOnly)

@@ -69,6 +69,8 @@ public:
     static QList<QTreeWidgetItem *> plcItems(const ProjectTree *tree);
     static QList<SubsManager *> allBlockManagers(const ProjectMag *project);
     static void removeItem(QTreeWidget *tree, QTreeWidgetItem *item);
+    // The scan column of an online PLC's node: the column grows to show the whole text.
+    static void setScanText(QTreeWidgetItem *item, const QString &text);
     static void setRunStopButton(ProjectTree *tree, QTreeWidgetItem *item, bool show);
     static StopRunButton *runStopButton(const ProjectTree *tree, QTreeWidgetItem *item);
     static void setItemStatus(QTreeWidgetItem *item, ItemStatus status);

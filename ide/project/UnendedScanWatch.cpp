@@ -1,10 +1,5 @@
 #include "UnendedScanWatch.h"
 
-namespace {
-// SD10 stops at the largest 16-bit value.
-constexpr int kLargestScanMs = 65535;
-} // namespace
-
 void UnendedScanWatch::observe(int scanMs, qint64 nowMs)
 {
     if (!m_seen || scanMs != m_scanMs) {

@@ -13,10 +13,13 @@ public:
     static constexpr int kShownFromMs = 1000;
     // A reading that has not changed for this long no longer shows a running scan.
     static constexpr int kStaleAfterMs = 2000;
+    // SD10 stops at the largest 16-bit value; a scan held there runs on past what it tells.
+    static constexpr int kLargestScanMs = 65535;
 
     void observe(int scanMs, qint64 nowMs);
     bool unended() const { return m_unended; }
     int scanMs() const { return m_scanMs; }
+    bool unendedPastLargest() const { return m_unended && m_scanMs >= kLargestScanMs; }
 
 private:
     bool m_seen = false;

@@ -65,6 +65,9 @@ struct VarAccessPath
     QString instanceName;
     std::shared_ptr<userFunInfo> fbInstance;
     qint32 memberKind = -1;  // the variable kind of the instance member passed through, if any
+    // Flags set at run time where an index lies outside its array's bounds: the pointer formed
+    // then points nowhere, so that the access is refused and never lands on another element.
+    std::vector<PLC_VAR_PTR> outOfBounds;
 };
 
 // The ST compiler: a visitor over the parse tree of one program organisation unit that
@@ -211,7 +214,11 @@ public:
     bool emitArrayIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText,
                         antlr4::ParserRuleContext *ctx);
     // The bit offset of a variable index into a DINT temporary; null after a reported failure.
-    PLC_VAR_PTR emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 size, int line);
+    PLC_VAR_PTR emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 high, qint64 size,
+                                std::vector<PLC_VAR_PTR> *outOfBounds, int line);
+    bool emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count, std::vector<PLC_VAR_PTR> *outOfBounds,
+                             int line);
+    void spoilOutOfBounds(VarAccessPath &path, const QString &pointer, int line);
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     bool emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
@@ -250,6 +257,10 @@ private:
                      int line);
     bool emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
                           const QString &exit, int line);
+    qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
+    PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
+    PLC_VAR_PTR emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step, int line);
+    bool emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line);
     bool emitStepSignBranch(const PLC_VAR_PTR &step, const std::function<bool()> &rising,
                             const std::function<bool()> &falling, int line);
     PLC_VAR_PTR forDistanceOperand(const PLC_VAR_PTR &value, bool wide, int line);
@@ -263,6 +274,10 @@ private:
     PLC_VAR_PTR foldConstants(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
     // An 8- or 16-bit integer operand in a DINT temporary (or a DINT constant), without a warning.
     PLC_VAR_PTR widenedToDint(const PLC_VAR_PTR &operand, int stLine);
+    // The same in a wider integer kind.
+    PLC_VAR_PTR widenedTo(const PLC_VAR_PTR &operand, qint32 kind, int stLine);
+    PLC_VAR_PTR compareSignedWithUnsigned(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    PLC_VAR_PTR compareInCommonType(PLC_VAR_PTR &left, size_t op, PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR unsignedDivision(const QString &name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                  qint32 kind, int stLine);
     PLC_VAR_PTR sizeOrBound(STParser::PrimaryExprContext *ctx);
@@ -317,6 +332,9 @@ private:
     qint32 resolvedMemberKind = -1;  // memberKind of the last reference resolveVariable finished
     // IF, CASE, FOR, WHILE and REPEAT statements enclosing the code being generated.
     int openStatements = 0;
+    // The type the value being compiled goes into (an assignment's target), for the width of an
+    // untyped constant of the bit operations; Invalid where nothing expects one.
+    qint32 expectedKind = PLC_TypeKind::Invalid;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     QString temporaryShortage(const QString &what) const;

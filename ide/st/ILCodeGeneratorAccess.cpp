@@ -2,6 +2,8 @@
 // with the address arithmetic they need; block copies, address loads and call frames.
 #include "ILCodeGenerator.h"
 
+#include <algorithm>
+
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
@@ -281,6 +283,18 @@ void ILCodeGenerator::emitAccessAddress(VarAccessPath &path, const QString &offs
     else
         line = QStringLiteral("DADD %1 %2 %3").arg(withoutOneStar(base), offsetOperand, t);
     emitLine(line, sourceLine(ctx));
+    spoilOutOfBounds(path, t, sourceLine(ctx));
+}
+
+void ILCodeGenerator::spoilOutOfBounds(VarAccessPath &path, const QString &pointer, int line)
+{
+    for (const PLC_VAR_PTR &flag : path.outOfBounds) {
+        const QString inside = newLabel();
+        emitLine(QStringLiteral("JMPN %1 %2").arg(flag->address(), inside), line);
+        emitLine(QStringLiteral("DMOV K-1 ") + pointer, line);
+        emitLine(inside + QLatin1Char(':'), line);
+    }
+    path.outOfBounds.clear();
 }
 
 PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx)
@@ -351,7 +365,9 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
             path.constOffset += (value - low) * size;
             pathText += text;
         } else {
-            const PLC_VAR_PTR scaled = emitIndexOffset(index, low, size, line);
+            const bool bounded = path.type.kind() == PLC_TypeKind::Array && !path.type.members().isEmpty();
+            const PLC_VAR_PTR scaled = emitIndexOffset(index, low, path.type.arrayUpperBound(), size,
+                                                       bounded ? &path.outOfBounds : nullptr, line);
             if (!scaled)
                 return false;
             if (path.indexRegister)
@@ -367,7 +383,11 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
     return true;
 }
 
-PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 size, int line)
+// The bit offset of an element from the array's start; with outOfBounds, a flag set where the
+// index lies outside low..high is added to it, tested on the index rebased to 0 before it is
+// scaled, so that no index wraps round onto an element.
+PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 high, qint64 size,
+                                             std::vector<PLC_VAR_PTR> *outOfBounds, int line)
 {
     const qint32 kind = effectiveTypeKind(index->dataType());
     if (!isIntegerLike(index->dataType()) || kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint
@@ -378,21 +398,32 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
                     line);
         return nullptr;
     }
+    auto test = [&](const PLC_VAR_PTR &rebased, qint64 count) {
+        const bool word = kindStandardBits(effectiveTypeKind(rebased->dataType())) == 16;
+        if (!outOfBounds || count > (word ? 0x7FFF : 0x7FFFFFFFLL))
+            return true;
+        // Without a catalogue (a compile of the text alone) there is no comparison to test with.
+        if (!findCatalogueDefinition(QStringLiteral("GE"), InstructionFamily::Function))
+            return true;
+        return emitOutOfBoundsTest(rebased, count, outOfBounds, line);
+    };
     if (kind == PLC_TypeKind::Int) {
         // The word multiply leaves its 32-bit product in the DINT temporary.
         PLC_VAR_PTR scaled = allocTempOfKind(PLC_TypeKind::Dint, line);
         if (!scaled)
             return nullptr;
-        const QString indexOperand = operandText(index, line);
+        PLC_VAR_PTR rebased = index;
         if (low != 0) {
-            PLC_VAR_PTR rebased = allocTempOfKind(PLC_TypeKind::Dint, line);
+            rebased = allocTempOfKind(PLC_TypeKind::Int, line);
             if (!rebased)
                 return nullptr;
-            emitLine(QStringLiteral("SUB %1 K%2 %3").arg(indexOperand).arg(low).arg(rebased->address()), line);
-            emitLine(QStringLiteral("MUL %1 K%2 %3").arg(rebased->address()).arg(size).arg(scaled->address()), line);
-        } else {
-            emitLine(QStringLiteral("MUL %1 K%2 %3").arg(indexOperand).arg(size).arg(scaled->address()), line);
+            emitLine(QStringLiteral("SUB %1 K%2 %3").arg(operandText(index, line)).arg(low).arg(rebased->address()),
+                     line);
         }
+        if (!test(rebased, high - low + 1))
+            return nullptr;
+        emitLine(QStringLiteral("MUL %1 K%2 %3").arg(operandText(rebased, line)).arg(size).arg(scaled->address()),
+                 line);
         return scaled;
     }
     // Every other index is computed in 32 bits: the word multiply refuses a double word and
@@ -406,13 +437,45 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
                                                     line, &handled, false);
         return handled ? result : nullptr;
     };
+    // Lower bounds are never negative, so the rebased index of a value below them wraps past
+    // the upper bound without sign.
     if (offset && low != 0)
         offset = arithmetic("SUB", low);
+    if (offset && !test(offset, high - low + 1))
+        return nullptr;
     if (offset)
         offset = arithmetic("MUL", size);
     if (!offset)
         reportError(QStringLiteral("Error"), tr("Array index failed"), line);
     return offset;
+}
+
+// Whether an index rebased to 0 lies below 0 or at or past `count` elements, read with sign (a
+// rebased unsigned double word past 2^31 is as far out as a negative one): two flags, as the
+// machine's own signed comparisons are far quicker than the unsigned functions.
+bool ILCodeGenerator::emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count,
+                                          std::vector<PLC_VAR_PTR> *outOfBounds, int line)
+{
+    const bool word = kindStandardBits(effectiveTypeKind(rebased->dataType())) == 16;
+    const qint32 signedKind = word ? PLC_TypeKind::Int : PLC_TypeKind::Dint;
+    // A reference is read through into a value first; a view of it would read the reference.
+    const PLC_VAR_PTR value = rebased->dataType().kind() == PLC_TypeKind::Reference
+                                  ? widenedTo(rebased, signedKind, line)
+                                  : viewAs(rebased, signedKind);
+    if (!value)
+        return false;
+    const std::pair<const char *, qint64> tests[] = {{"LT", 0}, {"GE", std::max<qint64>(count, 0)}};
+    for (const auto &[name, bound] : tests) {
+        bool handled = false;
+        const PLC_VAR_PTR flag = emitStandardCall(QLatin1String(name), {value, makeIntConstant(bound, signedKind)},
+                                                  line, &handled, false);
+        if (!flag) {
+            reportError(QStringLiteral("Error"), tr("Array index failed"), line);
+            return false;
+        }
+        outOfBounds->push_back(flag);
+    }
+    return true;
 }
 
 bool ILCodeGenerator::emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx)
@@ -433,6 +496,7 @@ bool ILCodeGenerator::emitDereference(VarAccessPath &path, antlr4::ParserRuleCon
             emitLine(QStringLiteral("DADD %1 %2 %3").arg(withoutOneStar(pointer), offsetOperand, location->address()), line);
         else
             emitLine(QStringLiteral("LEA %1 %2 %3").arg(pointer, offsetOperand, location->address()), line);
+        spoilOutOfBounds(path, location->address(), line);
         emitLine(QStringLiteral("DMOV *%1 %2").arg(location->address(), value->address()), line);
         operand = QStringLiteral("*") + value->address();
     } else if (path.indirect && pointer.startsWith(QLatin1Char('*'))) {

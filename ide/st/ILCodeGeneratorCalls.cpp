@@ -16,6 +16,7 @@
 #include <plcmodel/userfunbase.h>
 
 #include <QHash>
+#include <utility>
 
 namespace {
 
@@ -119,12 +120,18 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     StNamedArguments outputs;
     std::vector<PLC_VAR_PTR> positional;
     bool allNamed = false;
-    if (!collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed))
+    // What the call's result goes into says nothing of what its arguments go into.
+    const qint32 expected = std::exchange(expectedKind, PLC_TypeKind::Invalid);
+    const bool collected = collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed);
+    expectedKind = expected;
+    if (!collected)
         return fail();
 
     bool handled = false;
-    PLC_VAR_PTR result = allNamed ? emitStandardCallFormal(name, inputs, outputs, stLine, &handled, false)
-                                  : emitStandardCall(name, positional, stLine, &handled, false);
+    PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
+    if (!handled)
+        result = allNamed ? emitStandardCallFormal(name, inputs, outputs, stLine, &handled, false)
+                          : emitStandardCall(name, positional, stLine, &handled, false);
     if (!handled)
         result = allNamed ? emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false)
                           : emitUserFunctionCall(name, positional, stLine, &handled, false);
@@ -140,6 +147,89 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
 }
 
 // ---------------------------------------------------------------- catalogue calls
+
+namespace {
+
+bool isBitShift(const QString &name)
+{
+    return name == QLatin1String("SHL") || name == QLatin1String("SHR") || name == QLatin1String("ROL")
+           || name == QLatin1String("ROR");
+}
+
+bool isBitWidthKind(qint32 kind)
+{
+    switch (kind) {
+    case PLC_TypeKind::Byte: case PLC_TypeKind::Sint: case PLC_TypeKind::Usint:
+    case PLC_TypeKind::Word: case PLC_TypeKind::Int: case PLC_TypeKind::Uint:
+    case PLC_TypeKind::Dword: case PLC_TypeKind::Dint: case PLC_TypeKind::Udint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSignedWidthKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint;
+}
+
+// A value shifted or rotated by n (0 <= n) within `bits` bits, read back as `kind` reads its bits.
+qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
+{
+    const int bits = kindStandardBits(kind);
+    const quint64 mask = (quint64(1) << bits) - 1;
+    const quint64 x = quint64(value) & mask;
+    quint64 r = 0;
+    if (name == QLatin1String("SHL"))
+        r = n >= bits ? 0 : (x << n) & mask;
+    else if (name == QLatin1String("SHR"))
+        r = n >= bits ? 0 : x >> n;
+    else {
+        const int k = int(n % bits);
+        const int left = name == QLatin1String("ROL") ? k : (bits - k) % bits;
+        r = left == 0 ? x : ((x << left) | (x >> (bits - left))) & mask;
+    }
+    if (isSignedWidthKind(kind) && (r >> (bits - 1)) != 0)
+        return qint64(r | ~mask);
+    return qint64(r);
+}
+
+} // namespace
+
+// An untyped literal has the type of what its value goes into, where that holds it; a typed
+// literal or a named constant keeps its own.
+qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
+{
+    const qint32 own = effectiveTypeKind(constant->dataType());
+    const bool untyped = constant->name().isEmpty() && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
+    if (untyped && isBitWidthKind(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
+        return expectedKind;
+    return own;
+}
+
+// SHL, SHR, ROL and ROR of a constant work in the constant's type: folded when the count is a
+// constant too, otherwise with the constant held in a temporary of that type, so that the
+// catalogue's overload of that width is taken and not the narrowest that holds the value.
+PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine,
+                                              bool *handled)
+{
+    *handled = false;
+    if (!isBitShift(name) || args.size() != 2 || !args[0] || !args[1] || !hasConstantValue(args[0])
+        || !isIntegerLike(args[0]->dataType()))
+        return nullptr;
+    const qint32 kind = bitConstantKind(args[0]);
+    if (!isBitWidthKind(kind))
+        return nullptr;
+    const qint64 value = constIntValue(args[0]);
+    if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {
+        *handled = true;
+        return makeIntConstant(shiftedWithin(name, value, constIntValue(args[1]), kind), kind);
+    }
+    const PLC_VAR_PTR held = allocTemp(typeForKind(kind), stLine);
+    if (!held || !emitAssign(makeIntConstant(shiftedWithin(name, value, 0, kind), kind), held, stLine))
+        return nullptr;
+    return emitStandardCall(name, {held, args[1]}, stLine, handled, false);
+}
 
 PLC_VAR_PTR ILCodeGenerator::bindCatalogueInput(const PinTypes *table, const InstructionParam &parameter,
                                                 const PLC_VAR_PTR &argument, CallOperands &operands, int stLine)

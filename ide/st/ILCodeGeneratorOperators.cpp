@@ -11,7 +11,9 @@
 #include <plcmodel/TypeTable.h>
 #include <st/grammar/StTree.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -402,12 +404,126 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
             return makeValueResult(nullptr);
         }
     }
+    PLC_VAR_PTR first = left;
+    PLC_VAR_PTR second = right;
+    if (isComparison(op)) {
+        if (const PLC_VAR_PTR known = compareInCommonType(first, op, second, stLine))
+            return makeValueResult(known);
+        if (!first || !second)
+            return makeValueResult(nullptr);
+    }
     bool handled = false;
-    const PLC_VAR_PTR result = emitStandardCall(name, {left, right}, stLine, &handled, false);
+    const PLC_VAR_PTR result = emitStandardCall(name, {first, second}, stLine, &handled, false);
     if (handled && result)
         return makeValueResult(result);
     reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
     return makeValueResult(nullptr);
+}
+
+namespace {
+
+// The values an integer operand may have: a constant its own, a variable its type's range.
+bool operandRange(const PLC_VAR_PTR &operand, qint64 *low, qint64 *high)
+{
+    if (hasConstantValue(operand)) {
+        if (!isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Bool))
+            return false;
+        *low = *high = constIntValue(operand);
+        return true;
+    }
+    return integerKindRange(effectiveTypeKind(operand->dataType()), low, high);
+}
+
+bool holdsRange(qint32 kind, qint64 low, qint64 high)
+{
+    qint64 a = 0;
+    qint64 b = 0;
+    return integerKindRange(kind, &a, &b) && a <= low && high <= b;
+}
+
+bool compared(size_t op, qint64 a, qint64 b)
+{
+    switch (op) {
+    case STParser::EQ: return a == b;
+    case STParser::NEQ: return a != b;
+    case STParser::LT: return a < b;
+    case STParser::GT: return a > b;
+    case STParser::LTE: return a <= b;
+    default: return a >= b;
+    }
+}
+
+} // namespace
+
+// A signed integer against an unsigned double word, which no type of the machine holds both of:
+// compared without sign, unless the signed one is negative, which makes it the smaller.
+PLC_VAR_PTR ILCodeGenerator::compareSignedWithUnsigned(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right,
+                                                       int stLine)
+{
+    qint64 low = 0, high = 0;
+    const bool leftSigned = integerKindRange(effectiveTypeKind(left->dataType()), &low, &high) && low < 0;
+    const PLC_VAR_PTR wide = widenedTo(leftSigned ? left : right, PLC_TypeKind::Dint, stLine);
+    if (!wide)
+        return nullptr;
+    bool handled = false;
+    const PLC_VAR_PTR negative =
+        emitStandardCall(QStringLiteral("LT"), {wide, makeIntConstant(0, PLC_TypeKind::Dint)}, stLine, &handled, false);
+    const PLC_VAR_PTR unsignedView = viewAs(wide, PLC_TypeKind::Dword);
+    const PLC_VAR_PTR flag =
+        negative ? emitStandardCall(operatorCallName(op), {leftSigned ? unsignedView : left, leftSigned ? right : unsignedView},
+                                    stLine, &handled, false)
+                 : nullptr;
+    if (!flag)
+        return nullptr;
+    const bool signedLess = op == STParser::NEQ || (leftSigned ? op == STParser::LT || op == STParser::LTE
+                                                               : op == STParser::GT || op == STParser::GTE);
+    const QString kept = newLabel();
+    emitLine(QStringLiteral("JMPN %1 %2").arg(negative->address(), kept), stLine);
+    emitLine((signedLess ? QStringLiteral("SET ") : QStringLiteral("RST ")) + flag->address(), stLine);
+    emitLine(kept + QLatin1Char(':'), stLine);
+    return flag;
+}
+
+// Integer operands of a comparison are put in one type that holds the values of both, as IEC's
+// implicit widening does: an INT against 40000 compares in DINT, not both read as WORD. Where no
+// type of the machine holds both, a constant lies outside the other operand's whole range, and
+// the result is that constant comparison's; it is returned, the operands are left alone.
+PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, PLC_VAR_PTR &right, int stLine)
+{
+    qint64 leftLow = 0, leftHigh = 0, rightLow = 0, rightHigh = 0;
+    if (!operandRange(left, &leftLow, &leftHigh) || !operandRange(right, &rightLow, &rightHigh))
+        return nullptr;
+    const qint32 leftKind = effectiveTypeKind(left->dataType());
+    const qint32 rightKind = effectiveTypeKind(right->dataType());
+    const qint64 low = std::min(leftLow, rightLow);
+    const qint64 high = std::max(leftHigh, rightHigh);
+    auto decides = [&](const PLC_VAR_PTR &operand, qint32 kind, qint32 otherKind, const PLC_VAR_PTR &other) {
+        return !hasConstantValue(operand) && holdsRange(kind, low, high)
+               && (hasConstantValue(other) || kind == otherKind);
+    };
+    if (decides(left, leftKind, rightKind, right) || decides(right, rightKind, leftKind, left))
+        return nullptr;
+    static const qint32 candidates[] = {PLC_TypeKind::Sint, PLC_TypeKind::Usint, PLC_TypeKind::Int,
+                                        PLC_TypeKind::Uint, PLC_TypeKind::Dint,  PLC_TypeKind::Udint};
+    const qint32 *common = std::find_if(std::begin(candidates), std::end(candidates),
+                                        [&](qint32 kind) { return holdsRange(kind, low, high); });
+    if (common == std::end(candidates)) {
+        if (!hasConstantValue(left) && !hasConstantValue(right))
+            return compareSignedWithUnsigned(left, op, right, stLine);
+        return makeIntConstant(compared(op, leftLow, rightLow) ? 1 : 0, PLC_TypeKind::Bool);
+    }
+    // A variable whose type reads its values as the common type does stays as it is.
+    auto into = [&](const PLC_VAR_PTR &operand, qint64 operandLow, qint64 operandHigh) {
+        if (hasConstantValue(operand))
+            return makeIntConstant(operandLow, *common);
+        qint64 a = 0, b = 0;
+        if (integerKindRange(*common, &a, &b) && a == operandLow && b == operandHigh)
+            return operand;
+        return widenedTo(operand, *common, stLine);
+    };
+    left = into(left, leftLow, leftHigh);
+    right = into(right, rightLow, rightHigh);
+    return nullptr;
 }
 
 // TIME is a count of milliseconds in 32 bits: compared, added and subtracted as DINT.
@@ -438,9 +554,14 @@ PLC_VAR_PTR ILCodeGenerator::timeOperation(const PLC_VAR_PTR &left, size_t op, c
 
 PLC_VAR_PTR ILCodeGenerator::widenedToDint(const PLC_VAR_PTR &operand, int stLine)
 {
+    return widenedTo(operand, PLC_TypeKind::Dint, stLine);
+}
+
+PLC_VAR_PTR ILCodeGenerator::widenedTo(const PLC_VAR_PTR &operand, qint32 kind, int stLine)
+{
     if (hasConstantValue(operand))
-        return makeIntConstant(constIntValue(operand), PLC_TypeKind::Dint);
-    const PLC_VAR_PTR wide = allocTempOfKind(PLC_TypeKind::Dint, stLine);
+        return makeIntConstant(constIntValue(operand), kind);
+    const PLC_VAR_PTR wide = allocTempOfKind(kind, stLine);
     if (wide)
         emitLine(buildAnyToConversion(operand->dataType(), wide->dataType(), operandText(operand, stLine),
                                       wide->address()),
@@ -609,8 +730,9 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             const qint64 value = constIntValue(operand);
             if (boolean)
                 return makeValueResult(makeIntConstant(value == 0 ? 1 : 0, PLC_TypeKind::Bool));
-            // The complement of the operand's own width: NOT 16#FFFF is 0, not -65536.
-            const qint32 kind = operand->typeKind();
+            // The complement in the constant's width: NOT 16#FFFF is 0, not -65536, and NOT 16#1 into
+            // a WORD is 16#FFFE.
+            const qint32 kind = bitConstantKind(operand);
             return makeValueResult(makeIntConstant(atWidth(~atWidth(value, kind), kind), kind));
         }
     } else if (ctx->PLUS()) {

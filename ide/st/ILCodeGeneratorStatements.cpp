@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 // One label item of a CASE: the value (or range) it selects and the body it runs.
 struct CaseEntry
@@ -139,7 +140,9 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         return done;
     }
 
+    const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(destination->dataType()));
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
+    expectedKind = outerKind;
     if (result.isNull()) {
         reportError(kError, tr("Expression evaluation has no result, assigning to ") + destination->name(), line);
         return done;
@@ -648,6 +651,13 @@ bool isWordPairKind(qint32 kind)
     return kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
 }
 
+// The value of a constant step, when the step is one (no step counts 1).
+bool constantStep(const PLC_VAR_PTR &step, qint64 *value)
+{
+    *value = 1;
+    return !step || (hasConstantValue(step) && parseIntegerLiteral(step->address(), value));
+}
+
 } // namespace
 
 PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
@@ -681,17 +691,50 @@ PLC_VAR_PTR ILCodeGenerator::emitForDistance(const PLC_VAR_PTR &from, const PLC_
     return a && b ? emitForArithmetic("SUB", a, b, line) : nullptr;
 }
 
-// Before the increment: the pass whose counter has come within one step of the end value is
-// the last, so the counter never steps past the end and never wraps round its type's range.
+// For a constant step: the counter value from which on (rising) or down to which (falling) a pass
+// is the last, as it comes within one step of the end value; counted once, before the loop, and
+// kept inside the counter's type, so that the test of a pass is one comparison. Null where the
+// counter is no integer of at most 32 bits.
+PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step,
+                                              int line)
+{
+    const qint32 kind = effectiveTypeKind(control->dataType());
+    qint64 low = 0;
+    qint64 high = 0;
+    if (!integerKindRange(kind, &low, &high))
+        return nullptr;
+    const qint64 reach = (step < 0 ? -step : step) - 1;
+    const qint64 limit = step > 0 ? low : high;
+    if (reach == 0)
+        return last;
+    if (reach > high - low)
+        return makeIntConstant(limit, kind);
+    if (hasConstantValue(last)) {
+        const qint64 end = std::clamp(constIntValue(last), low, high);
+        return makeIntConstant(std::clamp(step > 0 ? end - reach : end + reach, low, high), kind);
+    }
+    const PLC_VAR_PTR threshold = allocTemp(withoutReference(control->dataType()), line);
+    if (!threshold || !emitAssign(makeIntConstant(limit, kind), threshold, line))
+        return nullptr;
+    const QString kept = newLabel();
+    const PLC_VAR_PTR beyond = emitForArithmetic(step > 0 ? "LT" : "GT", last,
+                                                 makeIntConstant(step > 0 ? low + reach : high - reach, kind), line);
+    if (!beyond)
+        return nullptr;
+    emitLine(QStringLiteral("JMP %1 %2").arg(beyond->address(), kept), line);
+    const PLC_VAR_PTR moved = emitForArithmetic(step > 0 ? "SUB" : "ADD", last, makeIntConstant(reach, kind), line);
+    if (!moved || !emitAssign(moved, threshold, line))
+        return nullptr;
+    emitLine(kept + QLatin1Char(':'), line);
+    return threshold;
+}
+
+// Before the increment of a step known only at run time: the pass whose counter has come within
+// one step of the end value is the last, so the counter never steps past the end and never wraps
+// round its type's range.
 bool ILCodeGenerator::emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
                                        const QString &exit, int line)
 {
-    qint64 stepValue = 1;
-    const bool constantStep = !step || (hasConstantValue(step) && parseIntegerLiteral(step->address(), &stepValue));
-    if (constantStep && (stepValue == 1 || stepValue == -1))
-        return emitForTest("EQ", control, last, exit, line);
-    if (!isIntegerLike(control->dataType()))
-        return true;
     const bool wide = isWordPairKind(effectiveTypeKind(control->dataType()));
     const qint32 distanceKind = wide ? PLC_TypeKind::Dword : PLC_TypeKind::Dint;
     auto leaveWithin = [&](bool upwards, const PLC_VAR_PTR &magnitude) {
@@ -699,12 +742,39 @@ bool ILCodeGenerator::emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR
             upwards ? emitForDistance(control, last, wide, line) : emitForDistance(last, control, wide, line);
         return distance && magnitude && emitForTest("LT", distance, magnitude, exit, line);
     };
-    if (constantStep)
-        return leaveWithin(stepValue > 0, makeIntConstant(stepValue < 0 ? -stepValue : stepValue, distanceKind));
     const PLC_VAR_PTR up = forDistanceOperand(step, wide, line);
     const PLC_VAR_PTR down = up ? emitForArithmetic("SUB", makeIntConstant(0, distanceKind), up, line) : nullptr;
     return down && emitStepSignBranch(
                        step, [&] { return leaveWithin(true, up); }, [&] { return leaveWithin(false, down); }, line);
+}
+
+// The counter advanced by the step in its own width.
+bool ILCodeGenerator::emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line)
+{
+    const qint32 kind = effectiveTypeKind(control->dataType());
+    qint64 stepValue = 1;
+    const bool fixed = constantStep(step, &stepValue);
+    if (kindStandardBits(kind) == 8) {
+        // A constant step as a value of the counter's own type, a falling one wrapped round it.
+        const qint64 wrapped = kind == PLC_TypeKind::Sint ? qint64(qint8(stepValue)) : qint64(quint8(stepValue));
+        const PLC_VAR_PTR addend = fixed ? makeIntConstant(wrapped, kind) : step;
+        const PLC_VAR_PTR sum = emitForArithmetic("ADD", control, addend, line);
+        return sum && emitAssign(sum, control, line);
+    }
+    const PLC_VAR_PTR addend = step ? step : makeIntConstant(1, kind);
+    const bool doubleWord = isDoubleWordVar(control);
+    PLC_VAR_PTR operand = addend;
+    if (doubleWord && !isDoubleWordVar(addend) && !hasConstantValue(addend)) {
+        operand = coerceToType(addend, typeForKind(PLC_TypeKind::Dint), line);
+        if (!operand) {
+            reportError(kError, tr("Failed to promote parameter type, assigning to ") + addend->name(), line);
+            return false;
+        }
+    }
+    emitLine(QStringLiteral("%1 %2 %3 %3").arg(doubleWord ? QStringLiteral("DADD") : QStringLiteral("ADD"),
+                                               operandText(operand, line), operandText(control, line)),
+             line);
+    return true;
 }
 
 // The code of a step whose sign is known only at run time: one part for a rising count, one
@@ -770,6 +840,16 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
             return done;
         }
     }
+    // The end value in the counter's type, so that every test of the loop compares in that type.
+    const PLC_DataType counterType = withoutReference(control->dataType());
+    if (!hasConstantValue(last) && isIntegerLike(counterType)
+        && effectiveTypeKind(last->dataType()) != effectiveTypeKind(counterType)) {
+        last = coerceToType(last, counterType, line);
+        if (!last) {
+            reportError(kError, tr("Failed to promote parameter type, assigning to ") + control->name(), line);
+            return done;
+        }
+    }
     last = spillForBound(last, line);
     if (!last)
         return done;
@@ -778,26 +858,35 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
         if (!step)
             return done;
     }
+    qint64 stepValue = 1;
+    const bool fixedStep = constantStep(step, &stepValue);
+    if (fixedStep && stepValue == 0) {
+        reportError(kError, tr("FOR step must not be zero"), line);
+        return done;
+    }
+    qint64 low = 0;
+    qint64 high = 0;
+    PLC_VAR_PTR threshold;
+    if (fixedStep && integerKindRange(effectiveTypeKind(counterType), &low, &high)) {
+        threshold = emitForThreshold(control, last, stepValue, line);
+        if (!threshold)
+            return done;
+    }
     beginTempScope();
     const QString head = newLabel();
     const QString exit = newLabel();
     const QString cont = newLabel();
     exitLabels.push_back(exit);
     continueLabels.push_back(cont);
-    const QString counter = operandText(control, line);
     if (!emitAssign(start, control, line))
         return closeLoop();
-    emitLine(head + QLatin1Char(':'), line);
-
-    qint64 stepValue = 0;
-    if (!step) {
-        if (!emitForTest("GT", control, last, exit, line))
-            return closeLoop();
-    } else if (hasConstantValue(step) && parseIntegerLiteral(step->address(), &stepValue)) {
-        if (stepValue == 0) {
-            reportError(kError, tr("FOR step must not be zero"), line);
-            return closeLoop();
-        }
+    // The first pass is tested here; later passes by the test before the increment, so the jump
+    // back goes past this one. A counter of no integer type has only this test.
+    const QString test = newLabel();
+    const bool tested = threshold || (!fixedStep && isIntegerLike(counterType));
+    const QString back = tested ? head : test;
+    emitLine(test + QLatin1Char(':'), line);
+    if (fixedStep) {
         if (!emitForTest(stepValue < 0 ? "LT" : "GT", control, last, exit, line))
             return closeLoop();
     } else if (!emitStepSignBranch(
@@ -805,34 +894,26 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
                    [&] { return emitForTest("LT", control, last, exit, line); }, line)) {
         return closeLoop();
     }
+    emitLine(head + QLatin1Char(':'), line);
 
     visitPresent(ctx->statementList());
     const int bodyEnd = endLine(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), bodyEnd);
-    QString increment = QStringLiteral("1");
-    const bool doubleWord = isDoubleWordVar(control);
-    if (step) {
-        PLC_VAR_PTR addend = step;
-        if (doubleWord && !isDoubleWordVar(step)) {
-            addend = coerceToType(step, typeForKind(PLC_TypeKind::Dint), line);
-            if (!addend) {
-                reportError(kError, tr("Failed to promote parameter type, assigning to ") + step->name(), line);
-                return closeLoop();
-            }
-        }
-        increment = operandText(addend, line);
-    }
-    const QString incrementLine = QStringLiteral("%1 %2 %3 %3").arg(
-        doubleWord ? QStringLiteral("DADD") : QStringLiteral("ADD"), increment, counter);
-    // The last pass still increments, so the control variable ends one step past the end value
-    // as before; only the jump back is left out.
+    // The last pass still increments, so the control variable ends one step past the end value;
+    // only the jump back is left out.
     const QString lastPass = newLabel();
-    if (!emitForLeaveTest(control, last, step, lastPass, line))
+    if (threshold) {
+        if (!emitForTest(stepValue < 0 ? "LE" : "GE", control, threshold, lastPass, line))
+            return closeLoop();
+    } else if (tested && !emitForLeaveTest(control, last, step, lastPass, line)) {
         return closeLoop();
-    emitLine(incrementLine, line);
-    emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd);
+    }
+    if (!emitForIncrement(control, step, line))
+        return closeLoop();
+    emitLine(QStringLiteral("JMP SM0 ") + back, bodyEnd);
     emitLine(lastPass + QLatin1Char(':'), bodyEnd);
-    emitLine(incrementLine, line);
+    if (!emitForIncrement(control, step, line))
+        return closeLoop();
     emitLine(exit + QLatin1Char(':'), endLine(ctx));
     exitLabels.pop_back();
     continueLabels.pop_back();

@@ -22,9 +22,11 @@ constexpr int kNoPlcTempEnd = 2000;
 const QHash<qint32, QString> &moveMnemonicTable()
 {
     static const QHash<qint32, QString> table = {
-        {PLC_TypeKind::Byte, "MOV"},   {PLC_TypeKind::Word, "MOV"},   {PLC_TypeKind::Int, "MOV"},
+        {PLC_TypeKind::Word, "MOV"},   {PLC_TypeKind::Int, "MOV"},
         {PLC_TypeKind::Uint, "MOV"},   {PLC_TypeKind::Bcd, "MOV"},
-        {PLC_TypeKind::Sint, "MOVE@(id:37216)"}, {PLC_TypeKind::Usint, "MOVE@(id:37216)"},
+        // The byte move: the word move reads and writes two bytes, more than a byte value holds.
+        {PLC_TypeKind::Byte, "MOVE@(id:37216)"}, {PLC_TypeKind::Sint, "MOVE@(id:37216)"},
+        {PLC_TypeKind::Usint, "MOVE@(id:37216)"},
         {PLC_TypeKind::Dword, "DMOV"}, {PLC_TypeKind::Dint, "DMOV"},  {PLC_TypeKind::Udint, "DMOV"},
         {PLC_TypeKind::Time, "DMOV"},  {PLC_TypeKind::Date, "DMOV"},  {PLC_TypeKind::Tod, "DMOV"},
         {PLC_TypeKind::Dt, "DMOV"},    {PLC_TypeKind::Pointer, "DMOV"},

@@ -4,6 +4,7 @@
 #include <plcmodel/PLCFun.h>
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <Token.h>
 
@@ -150,8 +151,30 @@ bool isDoubleWordVar(const PLC_VAR_PTR &variable)
 {
     if (!variable)
         return false;
-    const qint32 kind = variable->typeKind();
-    return kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Dword || kind == PLC_TypeKind::Real;
+    const qint32 kind = judgedKind(variable->dataType());
+    return kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword
+           || kind == PLC_TypeKind::Real;
+}
+
+bool integerKindRange(qint32 kind, qint64 *low, qint64 *high)
+{
+    static const QHash<qint32, QPair<qint64, qint64>> ranges = {
+        {PLC_TypeKind::Sint, {-128, 127}},
+        {PLC_TypeKind::Usint, {0, 255}},
+        {PLC_TypeKind::Byte, {0, 255}},
+        {PLC_TypeKind::Int, {-32768, 32767}},
+        {PLC_TypeKind::Uint, {0, 65535}},
+        {PLC_TypeKind::Word, {0, 65535}},
+        {PLC_TypeKind::Dint, {-2147483648LL, 2147483647LL}},
+        {PLC_TypeKind::Udint, {0, 4294967295LL}},
+        {PLC_TypeKind::Dword, {0, 4294967295LL}},
+    };
+    const auto found = ranges.constFind(kind);
+    if (found == ranges.constEnd())
+        return false;
+    *low = found->first;
+    *high = found->second;
+    return true;
 }
 
 bool isLocalVarKind(qint32 varKind)

@@ -38,4 +38,7 @@ bool isIntegerLike(const PLC_DataType &type);
 bool isConvertibleElementary(const PLC_DataType &type);
 bool isNumericOrBool(const PLC_DataType &type);
 bool isDoubleWordVar(const PLC_VAR_PTR &variable);
+// The lowest and highest value of an integer kind of at most 32 bits (a bit string read without
+// sign); false for any other kind.
+bool integerKindRange(qint32 kind, qint64 *low, qint64 *high);
 bool isLocalVarKind(qint32 varKind);

@@ -358,6 +358,8 @@ private:
     // once, the rest with their count when it ends.
     void auditSummarised(RefusalSummary &table, const QString &key, const AuditRecord &record, const QString &line,
                          bool warn);
+    // One info line for what repeats under key among a network display's inputs and boots.
+    void logNetworkSummarised(const QString &key, const QString &line);
     // A network display's channel is counted by its peer's key, which its boot named.
     QString peerOfChannel(const QString &channel) const { return m_channelPeers.value(channel, channel); }
     static bool valueDiffers(const QVariant &a, const QVariant &b);

@@ -213,7 +213,19 @@ void Engine::bootChannel(const QString &channel)
     m_tagBus.openChannel(channel);
     m_navigator.bootChannel(channel, screen);
     updateScan(false);
-    logInfo(QStringLiteral("boot channel=%1 screen=%2").arg(channel, screen));
+    const QString line = QStringLiteral("boot channel=%1 screen=%2").arg(channel, screen);
+    // Displays that reconnect on and on are told per peer, as their inputs are.
+    if (Session::sideOf(channel) == Session::Network)
+        logNetworkSummarised(QStringLiteral("boot channel|%1|%2").arg(peerOfChannel(channel), screen), line);
+    else
+        logInfo(line);
+}
+
+void Engine::logNetworkSummarised(const QString &key, const QString &line)
+{
+    m_networkInputs.note(key, [line](int more, int seconds) {
+        logInfo(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
+    });
 }
 
 void Engine::closeChannel(const QString &channel)

@@ -176,10 +176,8 @@ bool Engine::handleUiEvent(const QueuedUiEvent &queued)
             const QString screen = m_pack.hasScreen(e.screenId) ? e.screenId : QStringLiteral("?");
             const QString target = e.elementId.isEmpty() || findElement(e.screenId, e.elementId, &found) ? e.elementId
                                                                                                       : QStringLiteral("?");
-            m_networkInputs.note(QStringLiteral("%1|%2|%3|%4").arg(uiEventTypeName(e.type), peerOfChannel(e.channel), screen, target),
-                                 [line](int more, int seconds) {
-                                     logInfo(more == 0 ? line : RefusalSummary::withCount(line, more, seconds));
-                                 });
+            logNetworkSummarised(QStringLiteral("%1|%2|%3|%4").arg(uiEventTypeName(e.type), peerOfChannel(e.channel), screen, target),
+                                 line);
         } else
             logInfo(line);
     }

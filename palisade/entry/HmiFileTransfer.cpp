@@ -137,11 +137,19 @@ HmiFileTransfer::HmiFileTransfer(QObject *parent)
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(kStallTimeoutMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &HmiFileTransfer::onStalled);
+    m_waitTimer.setInterval(250);
+    connect(&m_waitTimer, &QTimer::timeout, this, &HmiFileTransfer::serveWaiting);
 }
 
 HmiFileTransfer::~HmiFileTransfer()
 {
     resetTransfer();
+    for (const Waiting &waiting : qAsConst(m_waiting)) {
+        waiting.socket->disconnect(this);
+        waiting.socket->abort();
+        waiting.socket->deleteLater();
+    }
+    m_waiting.clear();
     if (m_client) {
         m_client->disconnect(this);
         m_client->close();
@@ -271,26 +279,17 @@ void HmiFileTransfer::onNewConnection()
             }
             account = peer.text();
         }
-        // A client that went quiet for its stall time gives way; a younger one is still about to send (it may be
-        // the IDE between its connect and its record) and the newcomer is refused.
         if (m_client && m_state == Idle && hasClosed(m_client))
             onDisconnected();
         if (!m_client) {
             accept(socket, account);
-        } else if (m_state == Idle && m_clientActivity.hasExpired(m_stallTimer.interval())) {
-            warnRefusal(QStringLiteral("idle"), QStringLiteral("FILE_TR replaced idle client %1").arg(peerText(m_client)));
-            m_client->disconnect(this);
-            m_client->close();
-            m_client->deleteLater();
-            m_client = nullptr;
-            accept(socket, account);
+        } else if (m_state == Idle) {
+            park(socket, account);
         } else {
             warnRefusal(QStringLiteral("busy"), socket->peerAddress(),
-                        QStringLiteral("FILE_TR refused client %1:%2 while %3 is served")
+                        QStringLiteral("FILE_TR refused client %1:%2 while a transfer is active")
                             .arg(peerText(socket))
-                            .arg(socket->peerPort())
-                            .arg(m_state == Idle ? QStringLiteral("a client that connected lately")
-                                                 : QStringLiteral("a transfer is active")));
+                            .arg(socket->peerPort()));
             socket->close();
             socket->deleteLater();
         }
@@ -299,26 +298,146 @@ void HmiFileTransfer::onNewConnection()
 
 void HmiFileTransfer::accept(QTcpSocket *socket, const QString &account)
 {
+    serve(socket, account);
+    newChallenge();
+    sendChallenge();
+}
+
+void HmiFileTransfer::serve(QTcpSocket *socket, const QString &account)
+{
     m_client = socket;
+    m_clientAccount = account;
+    m_lastAdvance.invalidate();
+    m_servedSince.start();
     m_buffer.clear();
     m_taken = 0;
-    m_clientActivity.start();
     // Qt reads no more of the socket than a turn takes: the rest waits in the kernel, and the sender with it.
     socket->setReadBufferSize(kReadPerTurn);
     resetTransfer();
-    newChallenge();
-    const QString client = QStringLiteral("FILE_TR client %1:%2").arg(peerText(socket)).arg(socket->peerPort());
-    logInfo(account.isEmpty() ? client : QStringLiteral("%1 (%2)").arg(client, account));
     connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::takeFrames);
     connect(socket, &QTcpSocket::disconnected, this, &HmiFileTransfer::onDisconnected);
-    sendChallenge();
+}
+
+void HmiFileTransfer::park(QTcpSocket *socket, const QString &account)
+{
+    Waiting waiting;
+    waiting.socket = socket;
+    waiting.account = account;
+    waiting.challenge = randomChallenge();
+    waiting.since.start();
+    // What it sends before it is served waits in the kernel beyond a frame.
+    socket->setReadBufferSize(kLinkFrameOverhead + kMaxFramePayload);
+    socket->write(linkFrameEncode(Link::FileClass, Link::FileTransferChallenge, waiting.challenge));
+    connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::serveWaiting);
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket]() { dropWaiting(socket); });
+    m_waiting.append(waiting);
+    if (m_waiting.size() > kMaxWaiting) {
+        int oldest = 0;
+        for (int i = m_waiting.size(); i-- > 0;) {
+            if (m_waiting.at(i).socket->bytesAvailable() == 0)
+                oldest = i;
+        }
+        closeWaiting(oldest);
+    }
+    if (!m_waitTimer.isActive())
+        m_waitTimer.start();
+}
+
+bool HmiFileTransfer::mayGiveWay() const
+{
+    if (!m_client)
+        return true;
+    if (m_state != Idle)
+        return false;
+    if (m_client->state() != QAbstractSocket::ConnectedState)
+        return true;
+    if (!m_lastAdvance.isValid())
+        return m_servedSince.hasExpired(kFirstFrameGraceMs);
+    return m_lastAdvance.hasExpired(kUnauthenticatedHoldMs);
+}
+
+void HmiFileTransfer::serveWaiting()
+{
+    for (int i = m_waiting.size(); i-- > 0;) {
+        const Waiting &waiting = m_waiting.at(i);
+        if (waiting.socket->bytesAvailable() == 0 && waiting.since.hasExpired(kUnauthenticatedHoldMs))
+            closeWaiting(i);
+    }
+    if (m_client && m_state == Idle && hasClosed(m_client))
+        closeClient();
+    // A newcomer served that advances nothing gives way at once to the next that spoke.
+    while (mayGiveWay()) {
+        int spoke = -1;
+        for (int i = 0; i < m_waiting.size() && spoke < 0; ++i)
+            spoke = m_waiting.at(i).socket->bytesAvailable() > 0 ? i : -1;
+        if (spoke < 0)
+            break;
+        promoteWaiting(spoke);
+    }
+    if (m_waiting.isEmpty())
+        m_waitTimer.stop();
+}
+
+void HmiFileTransfer::promoteWaiting(int index)
+{
+    const Waiting waiting = m_waiting.takeAt(index);
+    waiting.socket->disconnect(this);
+    if (m_client) {
+        warnRefusal(QStringLiteral("replaced"),
+                    QStringLiteral("FILE_TR client %1:%2 gave way to a newcomer: it had no upload under way")
+                        .arg(peerText(m_client))
+                        .arg(m_client->peerPort()));
+        closeClient();
+    }
+    serve(waiting.socket, waiting.account);
+    m_challenge = waiting.challenge;
+    m_challengeAge = waiting.since;
+    m_challengeAnswered = false;
+    m_challengeSpent = false;
+    takeFrames();
+}
+
+void HmiFileTransfer::closeWaiting(int index)
+{
+    const Waiting waiting = m_waiting.takeAt(index);
+    warnRefusal(QStringLiteral("nothing"), waiting.socket->peerAddress(),
+                QStringLiteral("FILE_TR client %1:%2 sent nothing valid while another was served, closed")
+                    .arg(peerText(waiting.socket))
+                    .arg(waiting.socket->peerPort()));
+    waiting.socket->disconnect(this);
+    waiting.socket->abort();
+    waiting.socket->deleteLater();
+}
+
+void HmiFileTransfer::dropWaiting(QTcpSocket *socket)
+{
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting.at(i).socket == socket) {
+            closeWaiting(i);
+            return;
+        }
+    }
+}
+
+void HmiFileTransfer::advanced()
+{
+    if (!m_lastAdvance.isValid()) {
+        const QString client = QStringLiteral("FILE_TR client %1:%2").arg(peerText(m_client)).arg(m_client->peerPort());
+        logInfo(m_clientAccount.isEmpty() ? client : QStringLiteral("%1 (%2)").arg(client, m_clientAccount));
+    }
+    m_lastAdvance.start();
+}
+
+QByteArray HmiFileTransfer::randomChallenge()
+{
+    quint32 words[PackUploadInfo::ChallengeSize / 4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char *>(words), int(sizeof words));
 }
 
 void HmiFileTransfer::newChallenge()
 {
-    quint32 words[PackUploadInfo::ChallengeSize / 4];
-    QRandomGenerator::system()->fillRange(words);
-    m_challenge = QByteArray(reinterpret_cast<const char *>(words), int(sizeof words));
+    m_challenge = randomChallenge();
     m_challengeAge.start();
     m_challengeAnswered = false;
     m_challengeSpent = false;
@@ -348,6 +467,7 @@ void HmiFileTransfer::answerChallengeRequest()
     if (!challengeUsable())
         newChallenge();
     m_challengeAnswered = true;
+    advanced();
     sendChallenge();
 }
 
@@ -418,12 +538,17 @@ void HmiFileTransfer::takeFrames()
         }
         const quint16 sub = linkBe16(p + 2);
         const quint32 length = linkBe32(p + 4);
-        if (length > kMaxSize) {
-            warnRefusal(QStringLiteral("record"), QStringLiteral("FILE_TR payload length %1 exceeds limit").arg(length));
+        // Its bytes cannot be passed over to find the next frame: the connection ends.
+        if (length > kMaxFramePayload) {
+            warnRefusal(QStringLiteral("record"),
+                        QStringLiteral("FILE_TR frame of %1 bytes refused: longer than %2, connection closed")
+                            .arg(length)
+                            .arg(kMaxFramePayload));
             sendAck(sub, 1);
             resetTransfer();
             m_buffer.clear();
             m_taken = 0;
+            m_client->disconnectFromHost();
             return;
         }
         const qint64 frameLength = qint64(length) + kLinkFrameOverhead;
@@ -432,7 +557,6 @@ void HmiFileTransfer::takeFrames()
         const int at = m_taken;
         m_taken += int(frameLength);
         ++frames;
-        m_clientActivity.start();
         if (!linkFrameCheck(p, int(frameLength))) {
             warnRefusal(QStringLiteral("checksum"), QStringLiteral("FILE_TR checksum failed sub=0x%1 bytes=%2")
                                                         .arg(hex4(sub))
@@ -477,9 +601,6 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
         answerChallengeRequest();
         return;
     }
-    // A sender that stops mid-transfer would otherwise lock every later one out.
-    if (m_state != Idle && m_state != Saving)
-        m_stallTimer.start();
     if (m_state == Saving) {
         if (sub == kEnd) {
             ++m_deferredEnds;
@@ -510,6 +631,9 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
             });
             m_received = quint32(payload.size());
             m_state = Receiving;
+            // A sender that stops mid-transfer would otherwise lock every later one out.
+            m_stallTimer.start();
+            advanced();
             logInfo(QStringLiteral("FILE_TR received %1/%2").arg(m_received).arg(m_size));
             sendAck(sub, 0);
         } else {
@@ -528,6 +652,8 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
                 break;
             }
             queueWriter([payload](PackWriter &writer) { writer.write(payload); });
+            m_stallTimer.start();
+            advanced();
             const quint32 old = m_received;
             m_received += quint32(payload.size());
             if (old == 0 || (old >> 18) != (m_received >> 18))
@@ -541,10 +667,12 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
     case kEnd:
         if (m_state == Idle && m_saved) {
             logInfo(QStringLiteral("FILE_TR end repeated after save, ack ok payload=%1").arg(payload.size()));
+            advanced();
             sendAck(sub, 0);
         } else if (payload.isEmpty() && m_state == Receiving && m_received == m_size) {
             m_state = Saving;
             m_stallTimer.stop();
+            advanced();
             m_deferredEnds = 1;
             const quint64 sequence = ++m_saveSequence;
             const QString path = targetFilePath();
@@ -616,6 +744,7 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
         m_state = Announced;
         m_received = 0;
         m_stallTimer.start();
+        advanced();
         logInfo(QStringLiteral("FILE_TR info duplicate size=%1").arg(info.size));
         sendAck(kInfo, 0);
         return;
@@ -629,6 +758,7 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
     m_received = 0;
     m_state = Announced;
     m_stallTimer.start();
+    advanced();
     logInfo(QStringLiteral("FILE_TR info name=HMI size=%1 md5=%2 attr=0x%3")
                 .arg(m_size)
                 .arg(m_checkMd5 ? QStringLiteral("yes") : QStringLiteral("no"))
@@ -674,12 +804,24 @@ void HmiFileTransfer::onStalled()
 
 void HmiFileTransfer::onDisconnected()
 {
+    closeClient();
+    serveWaiting();
+}
+
+void HmiFileTransfer::closeClient()
+{
+    if (!m_client)
+        return;
     if (m_state != Idle)
         warnRefusal(QStringLiteral("dropped"), QStringLiteral("FILE_TR client disconnected during transfer received=%1 expected=%2")
                     .arg(m_received)
                     .arg(m_size));
-    else
+    else if (m_lastAdvance.isValid())
         logInfo(QStringLiteral("FILE_TR client disconnected"));
+    else
+        warnRefusal(QStringLiteral("nothing"), QStringLiteral("FILE_TR client %1:%2 sent nothing valid, closed")
+                                                   .arg(peerText(m_client))
+                                                   .arg(m_client->peerPort()));
     if (m_state == Saving) {
         m_state = Idle;
         m_stallTimer.stop();
@@ -690,9 +832,8 @@ void HmiFileTransfer::onDisconnected()
     m_saved = false;
     m_buffer.clear();
     m_taken = 0;
-    if (m_client) {
-        m_client->disconnect(this);
-        m_client->deleteLater();
-    }
+    m_client->disconnect(this);
+    m_client->close();
+    m_client->deleteLater();
     m_client = nullptr;
 }

@@ -24,6 +24,13 @@ class QThread;
 // gets a fresh random challenge, which the authenticator of one upload covers;
 // a challenge is spent by the record it signed and expires with the stall
 // time. Without a transfer key only the runtime's own account may send.
+//
+// Only frames that advance a transfer (the first challenge request, an
+// accepted record, its data and end) count as activity. While a client is
+// served, newcomers wait; one that speaks takes the place of a served client
+// that has no upload under way and advanced nothing for
+// kUnauthenticatedHoldMs (or sent nothing within kFirstFrameGraceMs).
+// An upload under way keeps its place: newcomers are refused meanwhile.
 class HmiFileTransfer : public QObject
 {
     Q_OBJECT
@@ -35,6 +42,15 @@ public:
     // What one turn of the event loop takes of a client: a sender without end holds nothing else up.
     static constexpr int kFramesPerTurn = 64;
     static constexpr int kReadPerTurn = 256 * 1024;
+    // The longest frame payload taken: the IDE sends at most kLinkPayloadMax, and each frame fits one turn's read.
+    static constexpr quint32 kMaxFramePayload = 65536;
+    // How long a client without an upload under way holds its place against a newcomer after its last advance.
+    static constexpr int kUnauthenticatedHoldMs = 3000;
+    // How long a client just served has to send its first frame before a newcomer that spoke may take its place.
+    static constexpr int kFirstFrameGraceMs = 250;
+    // Newcomers waiting while a client is served: past it the oldest silent one is closed. One that said nothing
+    // for kUnauthenticatedHoldMs is closed too.
+    static constexpr int kMaxWaiting = 32;
 
     // Touched only on the writer thread.
     class PackWriter
@@ -84,7 +100,23 @@ private:
     void onNewConnection();
     // account: the peer's, as the log names it; empty when a key is set and it was not looked up.
     void accept(QTcpSocket *socket, const QString &account);
+    // The socket becomes the served client, its transfer state fresh.
+    void serve(QTcpSocket *socket, const QString &account);
+    // A newcomer while a client is served: it gets its challenge and waits until it may be served.
+    void park(QTcpSocket *socket, const QString &account);
+    // The oldest waiting newcomer that spoke is served when the served client may give way; the silent ones that
+    // waited too long are closed.
+    void serveWaiting();
+    void promoteWaiting(int index);
+    void closeWaiting(int index);
+    void dropWaiting(QTcpSocket *socket);
+    bool mayGiveWay() const;
+    // The served client is closed: told as one that left, or summarised as one that sent nothing valid.
+    void closeClient();
+    // A frame advanced the transfer: the client holds its place, and is named in the log the first time.
+    void advanced();
     void sendChallenge();
+    static QByteArray randomChallenge();
     void newChallenge();
     void answerChallengeRequest();
     bool challengeUsable() const;
@@ -118,7 +150,18 @@ private:
     QByteArray m_buffer;
     int m_taken = 0; // bytes of m_buffer whose frames were handled this turn
     bool m_turnQueued = false;
-    QElapsedTimer m_clientActivity;
+    QString m_clientAccount;
+    QElapsedTimer m_lastAdvance; // invalid until the served client advanced
+    QElapsedTimer m_servedSince;
+    struct Waiting
+    {
+        QTcpSocket *socket = nullptr;
+        QString account;
+        QByteArray challenge;
+        QElapsedTimer since; // its wait and its challenge's age
+    };
+    QList<Waiting> m_waiting;
+    QTimer m_waitTimer;
     quint32 m_size = 0;
     QByteArray m_md5;
     bool m_checkMd5 = false;

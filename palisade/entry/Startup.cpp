@@ -4,6 +4,7 @@
 #include "HmiFileTransfer.h"
 #include "HmiPackWatcher.h"
 
+#include <palisade/shell/PackClaim.h>
 #include <palisade/shell/PackLocation.h>
 #include <palisade/shell/RuntimeConfig.h>
 #include <palisade/shell/RuntimeLog.h>
@@ -319,6 +320,14 @@ int runRuntime(int argc, char **argv)
             logInfo(QStringLiteral("no downloaded project, idle screen"));
             idle = true;
         }
+    }
+    // One runtime to a pack: a second would open its history and start its services under the same names.
+    const QString claimedPath = slotMode ? QFileInfo(transferTarget).absolutePath() : packPath;
+    PackClaim packClaim;
+    if (packClaim.claim(claimedPath) == PackClaim::TakenByAnother) {
+        logError(QStringLiteral("pack %1 is run by another runtime: this one stops before it starts its services")
+                     .arg(claimedPath));
+        return 3;
     }
     if (!idle) {
         const QString runtimeJson = startupRuntimeJsonPath(packPath);

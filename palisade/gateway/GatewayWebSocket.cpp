@@ -45,6 +45,17 @@ bool readsAny(const QSet<QString> &viewTags, const QVector<QStringList> &changes
     return false;
 }
 
+// What a connection's share of places goes by: its peer's key, and for a loopback peer the account that
+// owns its socket as well, so that one account's displays do not keep another's out.
+template <typename Socket>
+QString shareKeyOf(const Socket *socket)
+{
+    const QString key = peerKey(socket->peerAddress().toString());
+    const QString account = PeerAccount::loopbackText(socket->peerAddress(), socket->peerPort(),
+                                                      socket->localAddress(), socket->localPort());
+    return account.isEmpty() ? key : key + QLatin1Char('|') + account;
+}
+
 // What the kernel still holds of what was written to the socket, not yet taken by its peer.
 qint64 kernelUnsent(qintptr descriptor)
 {
@@ -87,7 +98,7 @@ void NetGateway::onWsTcp()
 {
     while (QTcpSocket *socket = wsListener->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
-        const QString key = peerKey(peer);
+        const QString key = shareKeyOf(socket);
         // A peer's oldest handshake gives way: one that keeps its handshakes open does not keep a new
         // display of its address out.
         if (wsHandshakesOf(key) >= config.connectionsPerPeer)
@@ -151,46 +162,47 @@ void NetGateway::onWsNew()
         const QString key = peerKey(peer);
         // Its handshake is done: it counts as a connection now.
         qintptr descriptor = -1;
+        QString shareKey;
         for (auto it = m_wsHandshakes.begin(); it != m_wsHandshakes.end(); ++it) {
             if (it->port == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress()) {
                 descriptor = it->descriptor;
+                shareKey = it->peerKey;
                 delete it->deadline;
                 m_wsHandshakes.erase(it);
                 break;
             }
         }
+        if (shareKey.isEmpty())
+            shareKey = shareKeyOf(socket);
+        if (descriptor >= 0)
+            m_heldSockets.insert(socket, new LingeringSocket(descriptor, this));
+        connect(socket, &QWebSocket::disconnected, this, [this, socket]() { letGo(socket); });
         if (!m_hosts.allows(socket->requestUrl().host(), socket->localAddress())) {
-            notePeer(peer, QStringLiteral("ws refused: host"),
+            refuseWs(socket, QStringLiteral("ws refused: host"),
                      QStringLiteral("WS connection from %1 refused: host %2 is none of the runtime's")
-                         .arg(peer, socket->requestUrl().host().left(100)));
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("host not allowed"));
+                         .arg(peer, socket->requestUrl().host().left(100)),
+                     QStringLiteral("host not allowed"));
             continue;
         }
         if (!m_hosts.allowsOrigin(socket->origin(), socket->localAddress())) {
-            notePeer(peer, QStringLiteral("ws refused: origin"),
-                     QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's")
-                         .arg(peer, socket->origin()));
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin not allowed"));
+            refuseWs(socket, QStringLiteral("ws refused: origin"),
+                     QStringLiteral("WS connection from %1 refused: origin %2 is not the gateway's").arg(peer, socket->origin()),
+                     QStringLiteral("origin not allowed"));
             continue;
         }
         if (socketChannels.size() >= kMaxWsConnections) {
-            notePeer(peer, QStringLiteral("ws refused: total"),
-                     QStringLiteral("WS connection from %1 refused: too many connections").arg(peer));
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many connections"));
+            refuseWs(socket, QStringLiteral("ws refused: total"),
+                     QStringLiteral("WS connection from %1 refused: too many connections").arg(peer),
+                     QStringLiteral("too many connections"));
             continue;
         }
-        if (wsConnectionsOf(key) >= config.connectionsPerPeer) {
-            notePeer(peer, QStringLiteral("ws refused: share"),
-                     QStringLiteral("WS connection from %1 refused: it holds %2 already")
-                         .arg(peer)
-                         .arg(config.connectionsPerPeer));
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          QStringLiteral("too many connections from this address"));
-            continue;
+        // A peer at its share gives way with the connection it used least lately, as its handshakes do:
+        // the displays it keeps do not keep its new one out.
+        if (wsConnectionsOf(shareKey) >= config.connectionsPerPeer) {
+            if (QWebSocket *idlest = idlestOf(shareKey))
+                closeWs(idlest, QStringLiteral("ws closed: given way"),
+                        QStringLiteral("its peer opened a newer one while it held %1").arg(config.connectionsPerPeer),
+                        QStringLiteral("given way to a newer connection from this address"));
         }
         // A larger message closes the connection with 1009 and its reason.
         socket->setMaxAllowedIncomingMessageSize(kMaxWsMessageBytes);
@@ -201,6 +213,9 @@ void NetGateway::onWsNew()
         WsLink link;
         link.peer = peer;
         link.peerKey = key;
+        link.shareKey = shareKey;
+        link.usedMs = now;
+        link.accepted = ++m_handshakeCounter;
         link.heardMs = now;
         link.pingedMs = now;
         link.descriptor = descriptor;
@@ -218,7 +233,7 @@ void NetGateway::onWsNew()
         const auto heard = [this, socket]() {
             const auto link = m_wsLinks.find(socket);
             if (link != m_wsLinks.end())
-                link->heardMs = m_clock.elapsed();
+                link->heardMs = link->usedMs = m_clock.elapsed();
         };
         connect(socket, &QWebSocket::textMessageReceived, this, heard);
         connect(socket, &QWebSocket::pong, this,
@@ -231,9 +246,59 @@ void NetGateway::onWsNew()
     startWsWatch();
 }
 
-int NetGateway::wsConnectionsOf(const QString &key) const
+int NetGateway::wsConnectionsOf(const QString &shareKey) const
 {
-    return int(std::count_if(m_wsLinks.cbegin(), m_wsLinks.cend(), [&key](const WsLink &link) { return link.peerKey == key; }));
+    // One that is closing has given its place up already.
+    return int(std::count_if(m_wsLinks.cbegin(), m_wsLinks.cend(),
+                             [&shareKey](const WsLink &link) { return !link.closing && link.shareKey == shareKey; }));
+}
+
+QWebSocket *NetGateway::idlestOf(const QString &shareKey) const
+{
+    QWebSocket *idlest = nullptr;
+    const WsLink *chosen = nullptr;
+    for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {
+        const WsLink &link = it.value();
+        if (link.closing || link.shareKey != shareKey)
+            continue;
+        if (!chosen || link.usedMs < chosen->usedMs || (link.usedMs == chosen->usedMs && link.accepted < chosen->accepted)) {
+            idlest = it.key();
+            chosen = &link;
+        }
+    }
+    return idlest;
+}
+
+void NetGateway::refuseWs(QWebSocket *socket, const QString &kind, const QString &line, const QString &reason)
+{
+    notePeer(socket->peerAddress().toString(), kind, line);
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    sendClose(socket, QWebSocketProtocol::CloseCodePolicyViolated, reason);
+}
+
+void NetGateway::sendClose(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason)
+{
+    socket->close(code, reason);
+    // One that takes not even its close frame, behind what it left unread, is cut.
+    QTimer::singleShot(kCloseWaitMs, socket, [this, socket]() {
+        if (LingeringSocket *held = m_heldSockets.take(socket))
+            held->cut();
+        socket->abort();
+    });
+}
+
+void NetGateway::letGo(QWebSocket *socket)
+{
+    LingeringSocket *held = m_heldSockets.take(socket);
+    if (!held)
+        return;
+    // Past the bound a closed connection ends at once, as Qt ends it.
+    if (m_lingering.children().size() >= kMaxLingeringSockets) {
+        delete held;
+        return;
+    }
+    held->setParent(&m_lingering);
+    held->linger();
 }
 
 void NetGateway::startWsWatch()
@@ -251,45 +316,52 @@ void NetGateway::watchWsConnections()
         return;
     }
     const qint64 now = m_clock.elapsed();
-    struct Closing
-    {
-        QWebSocket *socket;
-        QString kind;
-        QString why;
-    };
-    QList<Closing> closing;
     for (auto it = m_wsLinks.begin(); it != m_wsLinks.end(); ++it) {
         WsLink &link = it.value();
         if (link.closing)
             continue;
         link.noteDelivered(now);
-        if (link.behindSinceMs >= 0 && now - link.behindSinceMs > m_stallLimitMs) {
-            closing.append({it.key(), QStringLiteral("ws closed: stalled"),
-                            QStringLiteral("it took none of its %1 unsent bytes in %2 s, %3 bytes in all before")
-                                .arg(it.key()->bytesToWrite() + kernelUnsent(link.descriptor))
-                                .arg(m_stallLimitMs / 1000.0)
-                                .arg(link.takenBytes)});
+        // Held only on the answer to its ping, with all it was sent taken, it is no stalled one: it is
+        // sent nothing more and waits for the idle cut.
+        const qint64 unsent = it.key()->bytesToWrite() + kernelUnsent(link.descriptor);
+        // Its stall counts from when bytes began to wait for it, such as a toast sent while it is held.
+        if (link.behindSinceMs >= 0 && unsent == 0)
+            link.behindSinceMs = now;
+        if (link.behindSinceMs >= 0 && unsent > 0 && now - link.behindSinceMs > m_stallLimitMs) {
+            closeWs(it.key(), QStringLiteral("ws closed: stalled"),
+                    QStringLiteral("it took none of its %1 unsent bytes in %2 s, %3 bytes in all before")
+                        .arg(unsent)
+                        .arg(m_stallLimitMs / 1000.0)
+                        .arg(link.takenBytes - kernelUnsent(link.descriptor)),
+                    QStringLiteral("it took nothing it was sent in %1 s").arg(m_stallLimitMs / 1000.0));
         } else if (now - link.heardMs > m_idleTimeoutMs) {
-            closing.append({it.key(), QStringLiteral("ws closed: idle"),
-                            QStringLiteral("nothing heard from it in %1 s").arg(m_idleTimeoutMs / 1000.0)});
+            QString why = QStringLiteral("nothing heard from it in %1 s").arg(m_idleTimeoutMs / 1000.0);
+            if (link.unansweredPings > 0)
+                why += QStringLiteral(": it answered none of its %1 pings, and took %2 of the %3 bytes it was sent")
+                           .arg(link.unansweredPings)
+                           .arg(link.takenBytes - kernelUnsent(link.descriptor))
+                           .arg(link.takenBytes + it.key()->bytesToWrite());
+            closeWs(it.key(), QStringLiteral("ws closed: idle"), why,
+                    QStringLiteral("nothing heard from it in %1 s").arg(m_idleTimeoutMs / 1000.0));
         } else if (now - link.pingedMs >= m_idleTimeoutMs / 3) {
             link.pingedMs = now;
+            ++link.unansweredPings;
             it.key()->ping();
         }
     }
-    for (const Closing &entry : closing)
-        closeWs(entry.socket, entry.kind, entry.why);
 }
 
-void NetGateway::closeWs(QWebSocket *socket, const QString &kind, const QString &why)
+void NetGateway::closeWs(QWebSocket *socket, const QString &kind, const QString &why, const QString &reason)
 {
     auto it = m_wsLinks.find(socket);
     if (it == m_wsLinks.end() || it->closing)
         return;
     it->closing = true;
     notePeer(it->peer, kind, QStringLiteral("WS connection from %1 closed: %2").arg(it->peer, why));
-    // A close frame would wait behind what the client does not take: the connection is cut.
-    QMetaObject::invokeMethod(socket, &QWebSocket::abort, Qt::QueuedConnection);
+    // Next turn: the caller may be going through the connections, which a close can end at once.
+    QTimer::singleShot(0, socket, [this, socket, reason]() {
+        sendClose(socket, QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    });
 }
 
 bool NetGateway::behind(QWebSocket *socket)
@@ -368,6 +440,7 @@ void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
         return;
     const qint64 now = m_clock.elapsed();
     it->heardMs = now;
+    it->unansweredPings = 0;
     if (it->probe == 0 || payload != QByteArray::number(it->probe))
         return;
     // What it read since its last answer, over the time the ping waited behind it.
@@ -737,6 +810,7 @@ void NetGateway::noteViewSent(QWebSocket *socket, qint64 unread)
         return;
     link->probe = ++m_probeCounter;
     link->probeSentMs = m_clock.elapsed();
+    ++link->unansweredPings;
     socket->ping(QByteArray::number(link->probe));
     // Counted with the ping, which its pong follows.
     link->probeAt = link->takenBytes + socket->bytesToWrite();
@@ -773,7 +847,8 @@ void NetGateway::deliver(QWebSocket *socket, const QString &text, qint64 unread)
                 QStringLiteral("it left %1 bytes unread, more than %2, after taking %3 bytes")
                     .arg(left)
                     .arg(kMaxBacklogBytes)
-                    .arg(link->takenBytes));
+                    .arg(link->takenBytes),
+                QStringLiteral("it left more than %1 bytes unread").arg(kMaxBacklogBytes));
         return;
     }
     socket->sendTextMessage(text);

@@ -4,6 +4,7 @@
 #include <palisade/engine/UiEvent.h>
 #include <palisade/engine/ViewSnapshot.h>
 #include <palisade/gateway/GatewayHosts.h>
+#include <palisade/gateway/LingeringSocket.h>
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/gateway/SceneDrawings.h>
 #include <palisade/shell/RefusalSummary.h>
@@ -21,6 +22,7 @@
 #include <QUrlQuery>
 #include <QVariant>
 #include <QVector>
+#include <QWebSocketProtocol>
 
 class QIODevice;
 class QJsonObject;
@@ -103,6 +105,10 @@ public:
     static constexpr int kIdleTimeoutMs = 60 * 1000;
     static constexpr int kStallLimitMs = 15 * 1000;
     static constexpr int kHandshakeTimeoutMs = 10 * 1000;
+    // How long a connection the gateway closes may take to read its close frame before it is cut, and
+    // how many closed connections may wait for their peer's end at once.
+    static constexpr int kCloseWaitMs = 2000;
+    static constexpr int kMaxLingeringSockets = 256;
     // A client's patches are held back while what it was sent before has not all gone to its socket; once
     // it has, the client gets the newest state. One that left more than this unread before a message is
     // closed.
@@ -183,7 +189,8 @@ private:
     void notePeer(const QString &peer, const QString &kind, const QString &line);
     // By the peer's key.
     int httpConnectionsOf(const QString &key) const;
-    int wsConnectionsOf(const QString &key) const;
+    // By the key of its share of places: the peer's key, and a loopback peer's account.
+    int wsConnectionsOf(const QString &shareKey) const;
     int wsHandshakesOf(const QString &key) const;
     QTcpSocket *oldestHandshakeOf(const QString &key) const;
     // Cuts a connection whose handshake is under way; kind and why as closeWs's.
@@ -193,8 +200,16 @@ private:
     // Pings the connections, and closes those not heard from and those that take no bytes.
     void watchWsConnections();
     void startWsWatch();
-    // kind: what the log counts the closes by, as notePeer's.
-    void closeWs(QWebSocket *socket, const QString &kind, const QString &why);
+    // kind: what the log counts the closes by, as notePeer's; reason: what the close frame tells the client.
+    void closeWs(QWebSocket *socket, const QString &kind, const QString &why, const QString &reason);
+    // A connection whose handshake is done and that is not taken.
+    void refuseWs(QWebSocket *socket, const QString &kind, const QString &line, const QString &reason);
+    // The close frame with its code and reason; one that is not taken in time is cut.
+    void sendClose(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason);
+    // Qt let go of the connection: its socket waits for the peer's end.
+    void letGo(QWebSocket *socket);
+    // Of the connections that share one's place, the one not used for the longest: it gives way.
+    QWebSocket *idlestOf(const QString &shareKey) const;
     // True while the client's earlier messages have not all gone to its socket, or it was sent more
     // past the ping it has not answered; the view it misses is taken again once neither holds.
     bool behind(QWebSocket *socket);
@@ -252,6 +267,12 @@ private:
     {
         QString peer;
         QString peerKey;
+        QString shareKey;
+        // When it last sent a message, or connected; the order of its accept.
+        qint64 usedMs = 0;
+        quint64 accepted = 0;
+        // Pings it was sent since it last answered one.
+        int unansweredPings = 0;
         qint64 heardMs = 0;
         qint64 pingedMs = 0;
         // While its patches are held back: when it last took bytes; -1 otherwise.
@@ -291,6 +312,10 @@ private:
         qint64 backlog(qint64 unread) const;
     };
     QHash<QWebSocket *, WsLink> m_wsLinks;
+    // The second hold on the socket of every connection whose handshake is done, until Qt lets go of it;
+    // then it lingers among the children of m_lingering.
+    QHash<QWebSocket *, LingeringSocket *> m_heldSockets;
+    QObject m_lingering;
     QTimer m_wsWatch;
     int m_idleTimeoutMs = kIdleTimeoutMs;
     int m_stallLimitMs = kStallLimitMs;

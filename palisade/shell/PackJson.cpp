@@ -38,32 +38,6 @@ QVariant jsonToVariant(const QJsonValue &value)
     }
 }
 
-namespace {
-
-// The objects and arrays the text opens, outside its strings: a count of the parsed document's size taken in
-// one pass over the bytes, before any of it is built.
-int containerCount(const QByteArray &text, int bound)
-{
-    int count = 0;
-    bool inString = false;
-    for (int i = 0; i < text.size() && count <= bound; ++i) {
-        const char c = text.at(i);
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++count;
-        }
-    }
-    return count;
-}
-
-} // namespace
-
 bool readJsonFile(const QString &path, QJsonValue &document)
 {
     QFile file(path);
@@ -80,7 +54,7 @@ bool readJsonFile(const QString &path, QJsonValue &document)
         logWarn(QStringLiteral("pack file %1 refused: more than %2 bytes").arg(path).arg(kMaxPackJsonBytes));
         return true;
     }
-    if (containerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers) {
+    if (jsonContainerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers) {
         logWarn(QStringLiteral("pack file %1 refused: more than %2 objects and arrays")
                     .arg(path).arg(kMaxPackJsonContainers));
         return true;

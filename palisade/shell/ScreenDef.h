@@ -1,5 +1,6 @@
 #pragma once
 
+#include <hmi-schema/HmiPackBounds.h>
 #include <hmi-schema/script/ScriptRecords.h>
 
 #include <QJsonObject>
@@ -34,10 +35,6 @@ struct ScreenDef
 };
 
 // On failure the target is left as it was.
-// The most elements one screen may hold: above the largest screens panels draw, below what the runtime
-// could keep views of.
-inline constexpr int kMaxScreenElements = 50000;
-
 bool loadScreenFile(const QString &path, ScreenDef *screen, QString *error = nullptr);
 bool parseScreen(const QJsonObject &object, ScreenDef *screen, QString *error = nullptr);
 Action parseAction(const QJsonObject &object);

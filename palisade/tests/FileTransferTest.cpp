@@ -198,8 +198,9 @@ TEST_F(Transfer, RefusalsTable)
          "FILE_TR info rejected: encryption is not supported"},
         {"short record", {connect(), frame(0x21, QByteArray(75, '\0')), recv()}, {ackHex(0x21, 1)},
          "FILE_TR info rejected: metadata too short"},
-        {"payload over the limit", {connect(), tooLong, recv()}, {ackHex(0x23, 1)},
-         "FILE_TR payload length 67108865 exceeds limit"},
+        {"payload over the limit", {connect(), tooLong, recv(), QJsonObject{{"closed", true}}},
+         {ackHex(0x23, 1), QStringLiteral("closed")},
+         "FILE_TR frame of 67108865 bytes refused: longer than 65536, connection closed"},
         // After a bad check the information is needed again: the start is refused.
         {"wrong check", {connect(), info(pack), recv(), frame(0x22, "abc", true), recv(), frame(0x22, "abc"), recv()},
          {ackHex(0x21, 0), ackHex(0x22, 1), ackHex(0x22, 1)}, "FILE_TR start rejected in state=0"},
@@ -318,18 +319,18 @@ TEST_F(Transfer, OneClientAtATime)
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR refused client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral("while a transfer is active")));
 
-    // A second client of a client that connected lately is closed: the first is about to send.
-    out = runClient(port, {connect("a"), connect("b"), QJsonObject{{"closed", true}}, QJsonObject{{"use", "a"}},
-                           info(other), recv()});
-    EXPECT_EQ(out, QStringList({QStringLiteral("closed"), ackHex(0x21, 0)}));
-    EXPECT_TRUE(box.logged(QStringLiteral("while a client that connected lately is served")));
+    // A newcomer that speaks takes the place of a client that sent nothing valid; one that says nothing waits
+    // and is closed, told once for its address.
+    out = runClient(port, {connect("a"), connect("b"), info(other), recv(), connect("c"),
+                           QJsonObject{{"closed", true}}, QJsonObject{{"use", "a"}}, QJsonObject{{"closed", true}}});
+    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed"), QStringLiteral("closed")}));
+    EXPECT_TRUE(box.logged(QStringLiteral("gave way to a newcomer: it had no upload under way")));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("sent nothing valid")));
 
-    // A second client of one that stayed idle for its stall time replaces it.
-    server.setStallTimeoutMs(200);
-    out = runClient(port, {connect("a"), QJsonObject{{"sleep", 400}}, connect("b"), info(other), recv(),
+    // One that asked for its challenge holds its place for a few seconds, then gives way to a newcomer that speaks.
+    out = runClient(port, {connect("a"), QJsonObject{{"challenge", true}}, connect("b"), info(other), recv(),
                            QJsonObject{{"use", "a"}}, QJsonObject{{"closed", true}}});
     EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed")}));
-    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR replaced idle client 127.0.0.1")));
 
     // A client gone during the save still gets its pack committed.
     out = runClient(port, {connect(), info(other), recv(), sendFile(other), frame(0x24), QJsonObject{{"close", true}}});
@@ -504,6 +505,26 @@ TEST_F(Transfer, TheRuntimesOwnAccountSendsOnABusyMachine)
         EXPECT_EQ(readText(target), readText(sent));
     }
     EXPECT_FALSE(box.logged(QStringLiteral("is not the runtime's account")));
+}
+
+// A frame longer than any the IDE sends is refused and ends its connection: it is never assembled, and the
+// sender holds nothing; the next upload goes through.
+TEST_F(Transfer, AFrameOfAMebibyteEndsItsConnection)
+{
+    QProcess peer;
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/transfer_peer.py"), QString::number(port),
+                QStringLiteral("long"), QStringLiteral("2")});
+    ASSERT_TRUE(waitFor([&]() { return peer.state() == QProcess::NotRunning; }, 60000));
+    const QString done = QString::fromUtf8(peer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).last();
+    const QStringList counts = done.split(QLatin1Char(' '));
+    ASSERT_EQ(counts.size(), 2) << done.toStdString();
+    EXPECT_NE(counts[1], QStringLiteral("closed=0")) << done.toStdString();
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"),
+                             QStringLiteral("FILE_TR frame of 1048576 bytes refused: longer than 65536, connection closed")));
+    const QStringList out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
+    EXPECT_EQ(out.last(), ackHex(0x24, 0));
+    EXPECT_EQ(readText(target), readText(pack));
 }
 
 TEST_F(Transfer, StalledSenderIsCutOff)

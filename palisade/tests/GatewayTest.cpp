@@ -2134,6 +2134,252 @@ void spinFor(int ms)
 
 } // namespace
 
+// A connection closed for a message over the bound learns why every time, though its peer sends on after
+// it: what still comes is read and dropped, not left unread for the kernel to reset the connection with
+// the close frame on its way.
+TEST_F(Gateway, AMessageOverTheBoundIsToldWhyEveryTime)
+{
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":64}}})"));
+    constexpr int kRuns = 50;
+    const QByteArray over(NetGateway::kMaxWsMessageBytes + 1, 'x');
+    for (int run = 0; run < kRuns; ++run) {
+        WsClient greedy;
+        ASSERT_TRUE(greedy.open(gateway->wsPort())) << run;
+        for (int i = 0; i < 4; ++i)
+            greedy.send(over);
+        ASSERT_TRUE(waitFor([&]() { return greedy.closed; })) << run;
+        EXPECT_EQ(greedy.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData) << run;
+    }
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, sys, websockets
+
+async def once(url):
+    async with websockets.connect(url) as ws:
+        try:
+            await ws.send("x" * (1 << 20))
+            for _ in range(32):
+                await ws.send("y" * 65536)
+        except websockets.ConnectionClosed:
+            pass
+        await ws.wait_closed()
+    return str(ws.close_code)
+
+async def main(url, runs):
+    print(" ".join([await once(url) for _ in range(runs)]))
+
+asyncio.run(main(sys.argv[1], int(sys.argv[2])))
+)PY");
+    int code = 0;
+    const QByteArray out = runBeside(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort()),
+                                      QString::number(kRuns)},
+                                     &code);
+    if (code != 0 && out.isEmpty() && !runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    const QList<QByteArray> codes = out.trimmed().split(' ');
+    EXPECT_EQ(codes.size(), kRuns) << out.constData();
+    EXPECT_EQ(codes.count("1009"), kRuns) << out.constData();
+    EXPECT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
+}
+
+namespace {
+
+// The frames a server sent, as far as they are whole: its opcode and payload each.
+QList<QPair<int, QByteArray>> serverFrames(const QByteArray &bytes)
+{
+    QList<QPair<int, QByteArray>> frames;
+    int at = 0;
+    while (at + 2 <= bytes.size()) {
+        qint64 length = quint8(bytes.at(at + 1)) & 0x7f;
+        int head = 2;
+        const int extra = length == 126 ? 2 : length == 127 ? 8 : 0;
+        if (at + 2 + extra > bytes.size())
+            break;
+        if (extra > 0) {
+            length = 0;
+            for (int i = 0; i < extra; ++i)
+                length = (length << 8) | quint8(bytes.at(at + 2 + i));
+            head += extra;
+        }
+        if (at + head + length > bytes.size())
+            break;
+        frames.append({quint8(bytes.at(at)) & 0x0f, bytes.mid(at + head, int(length))});
+        at += head + int(length);
+    }
+    return frames;
+}
+
+} // namespace
+
+// A display that takes every byte it is sent and never answers a ping is no stalled one: it is sent one
+// view past its unanswered ping, held there, and closed at the idle time-out with a line that says it
+// answered none of its pings and a close frame that tells it why.
+TEST_F(Gateway, ADisplayThatAnswersNoPingIsHeldUntilTheIdleCut)
+{
+    start();
+    gateway->setStallLimitMs(300);
+    gateway->setIdleTimeoutMs(3000);
+    SilentWsPeer display(1024 * 1024);
+    ASSERT_TRUE(display.open(gateway->wsPort()));
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 openFor = -1;
+    for (int value = 1; openFor < 0 && clock.elapsed() < 30000; ++value) {
+        onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_A"), value); });
+        spinFor(50);
+        qint64 n = 0;
+        while ((n = display.take(64 * 1024, &received)) > 0) {
+        }
+        if (n < 0)
+            openFor = clock.elapsed();
+    }
+    ASSERT_GE(openFor, 0) << "never closed";
+    // Many stall limits, and the view that held it, went by.
+    EXPECT_GT(openFor, 1500);
+    int patches = 0;
+    QList<QPair<int, QByteArray>> closes;
+    for (const auto &frame : serverFrames(received)) {
+        patches += frame.first == 1 && frame.second.contains(R"("t":"patch")") ? 1 : 0;
+        if (frame.first == 8)
+            closes.append(frame);
+    }
+    EXPECT_EQ(patches, 2) << "the greeting's and one more";
+    ASSERT_EQ(closes.size(), 1);
+    const QByteArray &close = closes.first().second;
+    ASSERT_GE(close.size(), 2);
+    EXPECT_EQ((quint8(close.at(0)) << 8) | quint8(close.at(1)), int(QWebSocketProtocol::CloseCodePolicyViolated));
+    EXPECT_EQ(close.mid(2), "nothing heard from it in 3 s");
+    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed: nothing heard from it in 3 s: "
+                                          "it answered none of its ")))
+        << box.logLines().join('\n').toStdString();
+    EXPECT_FALSE(box.logged(QStringLiteral("took none of its")));
+}
+
+// Sixteen displays of another local account keep none of the runtime's own account's out: each account
+// of loopback has its own share of places. A peer at its share gives way with the display it used least
+// lately, so its own newest display connects too.
+TEST_F(Gateway, EachLocalAccountHasItsShareOfDisplays)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    portsFromRuntime = true;
+    start(QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(freePort()).arg(freePort()));
+    ASSERT_EQ(Hmi::RuntimeConfig().connectionsPerPeer, 16);
+    onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 77); });
+    // Sixteen displays that read all they are sent and answer the pings; on "more" a seventeenth.
+    static const QString script = QStringLiteral(R"PY(
+import asyncio, json, sys, websockets
+
+async def greeted(url):
+    ws = await websockets.connect(url)
+    while json.loads(await asyncio.wait_for(ws.recv(), 20))["t"] != "hello":
+        pass
+    return ws
+
+async def read(ws):
+    try:
+        async for _ in ws:
+            pass
+    except websockets.ConnectionClosed:
+        pass
+
+async def main(url):
+    loop = asyncio.get_running_loop()
+    displays = [await greeted(url) for _ in range(16)]
+    readers = [asyncio.create_task(read(ws)) for ws in displays]
+    print("held", flush=True)
+    await loop.run_in_executor(None, sys.stdin.readline)
+    newest = await greeted(url)
+    await asyncio.sleep(1)
+    for i, ws in enumerate(displays):
+        if ws.closed:
+            print("closed", i, ws.close_code, ws.close_reason, flush=True)
+    print("newest", "open" if newest.open else "closed", flush=True)
+    await loop.run_in_executor(None, sys.stdin.readline)
+
+asyncio.run(main(sys.argv[1]))
+)PY");
+    QProcess displays;
+    other.start(&displays, QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())});
+    QByteArray told;
+    const auto heard = [&](const char *what) {
+        return waitFor([&]() {
+            told += displays.readAllStandardOutput();
+            return told.contains(what) || displays.state() == QProcess::NotRunning;
+        }, 60000) && told.contains(what);
+    };
+    const auto end = [&]() {
+        displays.closeWriteChannel();
+        if (!displays.waitForFinished(10000))
+            displays.kill();
+        displays.waitForFinished(5000);
+    };
+    if (!heard("held")) {
+        end();
+        FAIL() << "the other account's displays: " << told.constData() << displays.readAllStandardError().constData();
+    }
+    ASSERT_EQ(gateway->openWsConnections(), 16);
+
+    WsClient own;
+    EXPECT_TRUE(own.open(gateway->wsPort()));
+    EXPECT_TRUE(own.waitCount("hello", 1)) << own.socket.closeReason().toStdString();
+    QString why;
+    if (WebPagePeer::available(&why)) {
+        serveTheRuntimesPage();
+        const auto idle = []() { QCoreApplication::processEvents(); };
+        WebPagePeer page;
+        EXPECT_TRUE(page.open(port, idle));
+        EXPECT_EQ(page.command("wait num 77.0 60000", 70000, idle), "ok");
+    } else {
+        ADD_FAILURE() << "no page peer: " << why.toStdString();
+    }
+    EXPECT_FALSE(own.closed);
+
+    displays.write("more\n");
+    const bool newest = heard("newest ");
+    end();
+    told += displays.readAllStandardOutput();
+    EXPECT_TRUE(newest) << told.constData();
+    EXPECT_TRUE(told.contains("newest open")) << told.constData();
+    EXPECT_TRUE(told.contains("closed 0 1008 given way to a newer connection from this address")) << told.constData();
+    EXPECT_EQ(told.count("closed "), 1) << told.constData();
+    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed: its peer opened a newer one while it held 16")));
+    EXPECT_FALSE(own.closed);
+}
+
+// Displays that connect and close on and on are told in a line per peer and interval, not one each.
+TEST_F(Gateway, TheBootsOfOnePeersDisplaysAreSummarised)
+{
+    start();
+    onEngine([&]() { engine->setRefusalLogIntervalMs(5000); });
+    constexpr int kDisplays = 40;
+    for (int i = 0; i < kDisplays; ++i) {
+        WsClient display;
+        ASSERT_TRUE(display.open(gateway->wsPort())) << i;
+        ASSERT_TRUE(display.waitCount("hello", 1)) << i;
+    }
+    const auto boots = [&](int *lines) {
+        int count = 0;
+        *lines = 0;
+        for (const QString &line : box.logLines()) {
+            if (!line.contains(QStringLiteral("boot channel=net-")))
+                continue;
+            ++*lines;
+            const int at = line.lastIndexOf(QStringLiteral(" more in "));
+            count += at < 0 ? 1 : line.left(at).section(QLatin1Char('('), -1).toInt();
+        }
+        return count;
+    };
+    int lines = 0;
+    EXPECT_TRUE(waitFor([&]() { return boots(&lines) == kDisplays; })) << boots(&lines);
+    EXPECT_LT(lines, 10) << box.logLines().join('\n').toStdString();
+}
+
 // A client that stops reading is not queued for without end: its patches are held back while
 // its bytes wait or its answer to the ping after a view is due, and once it takes none of them for a
 // while it is cut with a line in the log, whether its own receive buffer is small or holds whole
@@ -2142,6 +2388,7 @@ TEST_F(Gateway, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
 {
     start(QStringLiteral("{}"), wideLabels());
     gateway->setStallLimitMs(500);
+    gateway->setIdleTimeoutMs(2000);
     WsClient reader;
     ASSERT_TRUE(reader.open(gateway->wsPort()));
     ASSERT_TRUE(reader.waitCount("session", 1));
@@ -2163,15 +2410,17 @@ TEST_F(Gateway, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
         EXPECT_TRUE(waitFor([&]() { return lastLabelShown(reader) == after; }, 10000));
         ++value;
     }
-    // Both by the stall rule: the second cut within the log's interval is counted into the first's line.
+    // The one whose bytes waited by the stall rule; the one whose buffer took them all, so that only its
+    // answer to a ping was due, by the idle rule.
     QStringList closes;
     for (const QString &line : box.logLines()) {
         if (line.contains(QStringLiteral("WS connection from 127.0.0.1 closed")))
             closes.append(line);
     }
-    EXPECT_FALSE(closes.isEmpty());
-    for (const QString &line : qAsConst(closes))
-        EXPECT_TRUE(line.contains(QStringLiteral("closed: it took none of its"))) << line.toStdString();
+    ASSERT_EQ(closes.size(), 2) << closes.join('\n').toStdString();
+    EXPECT_TRUE(closes.at(0).contains(QStringLiteral("closed: it took none of its"))) << closes.at(0).toStdString();
+    EXPECT_TRUE(closes.at(1).contains(QStringLiteral("closed: nothing heard from it in 2 s: it answered none of its")))
+        << closes.at(1).toStdString();
     EXPECT_FALSE(reader.closed);
 }
 
@@ -2464,28 +2713,36 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     for (int i = 0; i < 3; ++i) {
         displays.push_back(std::make_unique<WsClient>());
         ASSERT_TRUE(displays.back()->open(gateway->wsPort())) << i;
+        ASSERT_TRUE(displays.back()->waitCount("session", 1)) << i;
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
-    for (int i = 0; i < 3; ++i) {
-        WsClient refused;
-        refused.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
-        ASSERT_TRUE(waitFor([&]() { return refused.closed; }));
-        EXPECT_EQ(refused.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
-        EXPECT_EQ(refused.socket.closeReason(), QStringLiteral("too many connections from this address"));
+    // A display used lately keeps its place; the one used least lately gives way to a newcomer.
+    displays.front()->send(R"({"t":"retry"})");
+    ASSERT_TRUE(waitFor([&]() {
+        return box.logged(QStringLiteral("ui retry-write ch=net-1"));
+    }));
+    const std::vector<size_t> givingWay = {1, 2, 0};
+    for (size_t i = 0; i < givingWay.size(); ++i) {
+        displays.push_back(std::make_unique<WsClient>());
+        ASSERT_TRUE(displays.back()->open(gateway->wsPort())) << i;
+        EXPECT_TRUE(displays.back()->waitCount("session", 1)) << i;
+        WsClient &gone = *displays.at(givingWay.at(i));
+        ASSERT_TRUE(waitFor([&]() { return gone.closed; })) << i;
+        EXPECT_EQ(gone.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        EXPECT_EQ(gone.socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
+        ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
     }
-    // One line for the refused requests and one for the refused displays.
+    for (size_t i = 3; i < displays.size(); ++i)
+        EXPECT_FALSE(displays.at(i)->closed) << i;
+    // One line for the refused requests, one for the displays that gave way.
     QStringList lines;
     for (const QString &line : box.logLines()) {
-        if (line.contains(QStringLiteral(" refused: it holds 3 already")))
+        if (line.contains(QStringLiteral(" refused: it holds 3 already")) || line.contains(QStringLiteral("while it held 3")))
             lines.append(line);
     }
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("HTTP connection from 127.0.0.1 refused: it holds 3 already")));
-    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("WS connection from 127.0.0.1 refused: it holds 3 already")));
-    for (const auto &display : displays) {
-        EXPECT_TRUE(display->waitCount("session", 1));
-        EXPECT_FALSE(display->closed);
-    }
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("WS connection from 127.0.0.1 closed: its peer opened a newer one while it held 3")));
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
     EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);

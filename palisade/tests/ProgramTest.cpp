@@ -2,6 +2,9 @@
 
 #include <hmi-schema/HmiSecretHash.h>
 
+#include <MissingPeer.h>
+#include <services/mqtt/tests/MosquittoBroker.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -304,6 +307,69 @@ TEST(Program, ASlotsHistoryOutlivesItsRunAndAKilledRunsUnpackIsRemoved)
     EXPECT_FALSE(QFileInfo::exists(killedRun));
     EXPECT_TRUE(QFileInfo::exists(runningRun));
     EXPECT_TRUE(QFileInfo::exists(unnamed));
+}
+
+// A second runtime on the pack of a running one, a folder or a slot, stops with the reason before it starts
+// its services: the first keeps its MQTT session, which a client of the same id would take over, and its history.
+TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
+{
+    if (!MqttTest::MosquittoBroker::missing().isEmpty())
+        QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
+    for (const bool slot : {false, true}) {
+        SCOPED_TRACE(slot ? "slot" : "folder");
+        LogSandbox box;
+        MqttTest::MosquittoBroker broker;
+        ASSERT_TRUE(broker.start(false));
+        const QStringList files{
+            QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_INT","type":"INT","kind":"internal"}]})"),
+            QStringLiteral(R"(runtime.json={"data":{"provider":"sim"},"display":{"network":{"httpPort":%1,"wsPort":%2}}})")
+                .arg(freePort())
+                .arg(freePort()),
+            QStringLiteral(R"(services.json={"mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"twin",)"
+                           R"("topicPrefix":"hmi/twin","publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]}})")
+                .arg(broker.port)};
+        const QString source = box.path(QStringLiteral("src"));
+        writePack(source, {QStringLiteral("main")}, files);
+        QString pack = source;
+        QMap<QString, QString> env;
+        if (slot) {
+            pack = box.path(QStringLiteral("slot"));
+            QStringList items;
+            for (const QString &name : QDir(source).entryList({QStringLiteral("*.json")}, QDir::Files))
+                items.append(name + QLatin1Char('=') + QString::fromUtf8(readText(QDir(source).filePath(name))));
+            items.append(QStringLiteral("screens/main.json=")
+                         + QString::fromUtf8(readText(source + QStringLiteral("/screens/main.json"))));
+            QDir().mkpath(pack);
+            ASSERT_TRUE(writeZip(pack + QStringLiteral("/HMI"), items));
+            env.insert(QStringLiteral("HMI_PACK_SLOT"), QStringLiteral("1"));
+        }
+        const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack,
+                               QStringLiteral("--transfer-port"), QString::number(freePort())};
+        QProcess first;
+        first.setProcessEnvironment(programEnvironment(box, env));
+        first.start(QStringLiteral(PALISADE_PROGRAM), args);
+        ASSERT_TRUE(first.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return broker.brokerLog().contains(" as twin"); }, 60000))
+            << broker.brokerLog().toStdString() << readText(box.logPath()).toStdString();
+
+        const QString secondLog = box.path(QStringLiteral("second.log"));
+        env.insert(QStringLiteral("HMI_LOG"), secondLog);
+        const ProgramRun second = runProgram(box, args, QString(), env);
+        EXPECT_TRUE(second.finished) << readText(secondLog).toStdString();
+        EXPECT_EQ(second.exitCode, 3);
+        const QString claimed = slot ? pack : QFileInfo(source).absoluteFilePath();
+        EXPECT_TRUE(readText(secondLog).contains(
+            QStringLiteral("pack %1 is run by another runtime: this one stops before it starts its services")
+                .arg(claimed)
+                .toUtf8()))
+            << readText(secondLog).toStdString();
+        EXPECT_FALSE(readText(secondLog).contains("history sqlite"));
+        EXPECT_EQ(broker.brokerLog().count(" as twin"), 1) << broker.brokerLog().toStdString();
+        EXPECT_FALSE(broker.brokerLog().contains("already connected")) << broker.brokerLog().toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+        first.terminate();
+        EXPECT_TRUE(first.waitForFinished(20000));
+    }
 }
 
 // Packs given as zips from one folder keep a history each; a slot's zip named HMI keeps the slot's.

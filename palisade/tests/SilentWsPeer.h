@@ -57,12 +57,14 @@ public:
                && head.startsWith("HTTP/1.1 101");
     }
 
-    // Takes at most `bytes` of what was sent, answering nothing (not even a ping); -1 once the
-    // connection was closed.
-    qint64 take(int bytes)
+    // Takes at most `bytes` of what was sent, answering nothing (not even a ping), and appends them to
+    // *kept when given; -1 once the connection was closed.
+    qint64 take(int bytes, QByteArray *kept = nullptr)
     {
         QByteArray chunk(bytes, Qt::Uninitialized);
         const ssize_t n = ::recv(m_fd, chunk.data(), size_t(bytes), 0);
+        if (n > 0 && kept)
+            kept->append(chunk.constData(), int(n));
         if (n > 0)
             return n;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;

@@ -2636,7 +2636,12 @@ TEST_F(RuntimeWindow, TheWebPageDrawsBoldLabelsAndTextAreasAsTheWindowDoes)
         {R"("type":"Label","props":{"text":"A centred label of two lines","align":"center","fontSize":18})", {340, 300, 160, 60}},
         {R"("type":"TextArea","props":{"text":"First line\nSecond line\nThird","strokeWidth":1,"fontSize":18})", {20, 120, 300, 120}},
         {R"("type":"TextArea","props":{"text":"A long line that the text area wraps at its width","strokeWidth":2,)"
-         R"("stroke":"#F59E0B","fontSize":18})", {400, 120, 200, 120}}};
+         R"("stroke":"#F59E0B","fontSize":18})", {400, 120, 200, 120}},
+        // An align in another letter case is the same align, on the page as in the window.
+        {R"("type":"Label","props":{"text":"Centred","align":"Center","fontSize":20})", {340, 400, 200, 40}},
+        {R"("type":"Label","props":{"text":"Right","align":"RIGHT","fontSize":20})", {560, 400, 200, 40}}};
+    // Of the rows above, the ones drawn as another row is: the same text at the same size, aligned alike.
+    const QVector<QPair<int, int>> drawnAlike = {{6, 1}, {7, 2}};
     QStringList elements;
     for (int n = 0; n < placed.size(); ++n) {
         const QRect &at = placed[n].second;
@@ -2659,6 +2664,12 @@ TEST_F(RuntimeWindow, TheWebPageDrawsBoldLabelsAndTextAreasAsTheWindowDoes)
     for (int n = 0; n < placed.size(); ++n) {
         const QRect &at = placed[n].second;
         EXPECT_LT(unmatchedShare(windowPicture.copy(at), pagePicture.copy(at), ground), 0.02) << "k" << n;
+    }
+    for (const auto &pair : drawnAlike) {
+        for (const QImage *picture : {&windowPicture, &pagePicture}) {
+            EXPECT_LT(unmatchedShare(picture->copy(placed[pair.first].second), picture->copy(placed[pair.second].second), ground), 0.02)
+                << "k" << pair.first << (picture == &windowPicture ? " in the window" : " on the page");
+        }
     }
 }
 

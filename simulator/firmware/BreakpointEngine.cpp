@@ -70,10 +70,17 @@ void BreakpointEngine::pauseHere(quint32)
     // The paused scan holds up its run step, where the software timers fire:
     // they are served from here, so that the monitor watchdog can still end a
     // pause whose debugger has gone.
+    std::function<void()> pausedWork;
+    {
+        OsMutexLocker lock(m_mutex);
+        pausedWork = m_pausedWork;
+    }
     while (!osSemaphoreAcquireFor(m_resume, kPausedTimerPollMs)) {
         if (m_scanBreak && m_scanBreak->requested())
             break;
         osTimerProcess();
+        if (pausedWork)
+            pausedWork();
     }
     OsMutexLocker lock(m_mutex);
     // A resume given while the break ended the pause is taken back, so
@@ -118,6 +125,9 @@ void BreakpointEngine::modifyBreakpoint(quint32 id, const BreakpointRecord &valu
     for (auto &record : m_breakpoints) {
         if (record->id != id)
             continue;
+        // The IDE sends its whole list again whenever one breakpoint changes: the
+        // pause ends only when the breakpoint it holds at is taken away from there.
+        const bool takenAway = record->hit && (!values.enabled || values.position != record->position);
         record->enabled = values.enabled;
         record->position = values.position;
         record->op = values.op;
@@ -126,7 +136,7 @@ void BreakpointEngine::modifyBreakpoint(quint32 id, const BreakpointRecord &valu
         record->firstList = values.firstList;
         record->secondList = values.secondList;
         record->extra = values.extra;
-        if (record->hit && record->enabled)
+        if (takenAway)
             resumeLocked();
         return;
     }
@@ -172,8 +182,12 @@ void BreakpointEngine::clearBreakpoints()
     qInfo("BreakPoint Engine Clear  Break Points\n");
     OsMutexLocker lock(m_mutex);
     m_breakpoints.clear();
+    // A pause at a breakpoint ends with it; one at a step target stays.
+    const bool heldAtBreakpoint = m_current != nullptr;
     m_current = nullptr;
-    if (m_stepTargets.empty() && !m_paused && !m_stepOutPending)
+    if (heldAtBreakpoint)
+        resumeLocked();
+    if (m_stepTargets.empty() && (!m_paused || heldAtBreakpoint) && !m_stepOutPending)
         setActive(false);
 }
 
@@ -237,6 +251,12 @@ void BreakpointEngine::setScanBreak(const ScanBreak *scanBreak)
 {
     OsMutexLocker lock(m_mutex);
     m_scanBreak = scanBreak;
+}
+
+void BreakpointEngine::setPausedWork(std::function<void()> work)
+{
+    OsMutexLocker lock(m_mutex);
+    m_pausedWork = std::move(work);
 }
 
 int BreakpointEngine::breakpointCount() const

@@ -6,6 +6,8 @@
 
 #include <QVector>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,8 @@ public:
     void setResumeStampTarget(quint32 *target);
     // A break of the scan (a stop, a download) ends a pause as a resume does.
     void setScanBreak(const ScanBreak *scanBreak);
+    // Work done on the instance thread while it is held (the link's value writes).
+    void setPausedWork(std::function<void()> work);
     int breakpointCount() const;
 
 private:
@@ -72,4 +76,5 @@ private:
     bool m_resumeGiven = false;
     quint32 *m_resumeStamp = nullptr;
     const ScanBreak *m_scanBreak = nullptr;
+    std::function<void()> m_pausedWork;
 };

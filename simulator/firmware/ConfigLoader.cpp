@@ -12,6 +12,7 @@
 #include "RetainedImage.h"
 #include "StoredFiles.h"
 
+#include <foundation/plcarea/VariableAreaLayout.h>
 #include <vm/core/Operands.h>
 
 #include <QtDebug>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr char kProgCfg[] = "ProgCfg";
-constexpr qint64 kVariableAreaBytes = Device::kInstanceMemorySize - Device::kVariableAreaOffset;
+constexpr qint64 kVariableAreaBytes = plcarea::kVariableAreaBytes;
 
 void logCriticalAndDiagnosis(const char *text)
 {

@@ -44,6 +44,8 @@ public:
     PsConfigRecord *peerRecord = nullptr;
 
     bool parsingProgramConfig();
+    // The record of the file the last parse read, as it was verified.
+    const StoredFileInfo &loadedFile() const { return m_info; }
     bool runPass(int pass, bool *rootFound);
     void parseConfigSection(const QByteArray &name, quint32 *flags);
 

@@ -96,13 +96,40 @@ void PlcLinkHandler::setDetachCallback(DetachCallback callback, void *context)
     m_detachContext = context;
 }
 
-void PlcLinkHandler::deferToRunStep(std::function<void()> work)
+void PlcLinkHandler::queue(PendingWork work)
 {
     {
         OsMutexLocker lock(m_pendingMutex);
         m_pending.append(std::move(work));
     }
     m_context.scanBreak.offerWork();
+}
+
+void PlcLinkHandler::deferToRunStep(std::function<void()> work)
+{
+    queue({std::move(work), false});
+}
+
+void PlcLinkHandler::deferValueWrite(std::function<void()> write)
+{
+    queue({std::move(write), true});
+}
+
+void PlcLinkHandler::applyValueWritesWhilePaused()
+{
+    QVector<PendingWork> writes;
+    {
+        OsMutexLocker lock(m_pendingMutex);
+        int count = 0;
+        while (count < m_pending.size() && m_pending.at(count).valueWrite)
+            ++count;
+        if (count == 0)
+            return;
+        writes = m_pending.mid(0, count);
+        m_pending.remove(0, count);
+    }
+    for (const PendingWork &w : writes)
+        w.work();
 }
 
 void PlcLinkHandler::showScanInProgress()
@@ -112,22 +139,23 @@ void PlcLinkHandler::showScanInProgress()
     const bool paused = breakpoints && breakpoints->pauseState().paused;
     if (m_context.state != PlcRun || running < ScanBreak::kLongScanMs || paused)
         return;
+    // The current scan time is this scan's, also when an earlier scan that a
+    // break ended ran longer.
     const quint16 ms = quint16(qMin<quint32>(running, 65535));
-    if (ms > plcReadU16(Device::sdOffset(Device::SD_ScanCurrent)))
-        plcWriteU16(Device::sdOffset(Device::SD_ScanCurrent), ms);
+    plcWriteU16(Device::sdOffset(Device::SD_ScanCurrent), ms);
     if (ms > plcReadU16(Device::sdOffset(Device::SD_ScanMaximum)))
         plcWriteU16(Device::sdOffset(Device::SD_ScanMaximum), ms);
 }
 
 void PlcLinkHandler::applyPendingWrites()
 {
-    QVector<std::function<void()>> work;
+    QVector<PendingWork> work;
     {
         OsMutexLocker lock(m_pendingMutex);
         work.swap(m_pending);
     }
-    for (const auto &w : work)
-        w();
+    for (const PendingWork &w : work)
+        w.work();
 }
 
 BreakpointEngine *PlcLinkHandler::engine() const
@@ -677,7 +705,7 @@ int PlcLinkHandler::writeRegister(quint8 *command, quint32 count)
         }
     }
     for (auto &w : writes)
-        deferToRunStep(std::move(w));
+        deferValueWrite(std::move(w));
     if (failed)
         return -1;
     LinkReplyWriter reply(command);
@@ -775,7 +803,7 @@ int PlcLinkHandler::writeFbVariable(quint8 *command, quint32 count)
     model.unlock();
     VmContext &ctx = m_context;
     if (!writes.isEmpty()) {
-        deferToRunStep([&ctx, generation, path, writes] {
+        deferValueWrite([&ctx, generation, path, writes] {
             if (ctx.modelGeneration != generation)
                 return;  // checked against a model that a download has replaced since
             PouNode *target = findPouNode(ctx, path);

@@ -39,6 +39,12 @@ public:
     void refreshMonitoredUnits();
     // Queues work for the next run-step boundary.
     void deferToRunStep(std::function<void()> work);
+    // Queues a write of a value (a register, a force, a block's variable):
+    // at the next run-step boundary, or at once while a breakpoint holds the PLC.
+    void deferValueWrite(std::function<void()> write);
+    // Instance thread, held at a breakpoint: the value writes at the head of
+    // the queue, up to the first other work, which waits for the run step.
+    void applyValueWritesWhilePaused();
 
     std::atomic<quint32> downloadCompleteCount{0};
     quint32 downloadHandledCount = 0;
@@ -88,7 +94,12 @@ private:
     void *m_detachContext = nullptr;
 
     OsMutex *m_pendingMutex;
-    QVector<std::function<void()>> m_pending;
+    struct PendingWork {
+        std::function<void()> work;
+        bool valueWrite = false;
+    };
+    void queue(PendingWork work);
+    QVector<PendingWork> m_pending;
 };
 
 const char *linkOperationName(quint16 command);

@@ -20,6 +20,7 @@
 #include <firmware/ProgramImage.h>
 #include <firmware/RetainedImage.h>
 #include <firmware/SoftwareTimers.h>
+#include <firmware/StoredFiles.h>
 
 #include <vm/core/PlcInstanceContext.h>
 #include <vm/core/VmContext.h>
@@ -54,6 +55,14 @@ constexpr qint64 kPersistIntervalMs = 2000;
 constexpr int kStopWaitMs = 3000;
 constexpr int kSlowScanBit = 39;
 constexpr int kSlowScanWord = 39;
+constexpr char kConfigurationFile[] = "ProgCfg";
+
+// What tells one stored file's content from another's.
+QByteArray fileStamp(const StoredFileInfo &info)
+{
+    return QByteArray(reinterpret_cast<const char *>(info.contentDigest), int(sizeof info.contentDigest))
+           + QByteArray::number(info.size);
+}
 
 } // namespace
 
@@ -168,10 +177,13 @@ void PLCInstance::startLoop()
         qWarning() << "Co-simulation memory not available for instance:" << m_name;
     m_host = std::make_unique<FirmwareHost>();
     m_context = std::make_unique<VmContext>(*m_instanceContext, m_host.get());
-    m_context->breakpointEngine = std::make_unique<BreakpointEngine>();
+    auto breakpoints = std::make_unique<BreakpointEngine>();
+    BreakpointEngine *engine = breakpoints.get();
+    m_context->breakpointEngine = std::move(breakpoints);
     loadAccessInfoAtStart(m_context->accessInfo);
     m_link = std::make_unique<PlcLinkHandler>(*m_context);
     m_link->setDetachCallback(&PLCInstance::detached, this);
+    engine->setPausedWork([link = m_link.get()] { link->applyValueWritesWhilePaused(); });
     m_axisLink = std::make_unique<PlcAxisLinkHandler>(*m_context);
     m_fileTransfer = std::make_unique<PlcFileTransfer>(m_context->accessInfo);
     m_retained = std::make_unique<RetainedImage>();
@@ -262,11 +274,19 @@ bool PLCInstance::reloadConfiguration()
     if (m_modules)
         m_modules->attach(loader);
     const bool parsed = loader.parsingProgramConfig();
+    m_loadedConfiguration = parsed ? fileStamp(loader.loadedFile()) : QByteArray();
     m_link->refreshMonitoredUnits();
     if (!parsed)
         return false;
     emit configBitsChanged(m_context->configuredSections);
     return true;
+}
+
+// Whether the stored configuration is another than the program model was loaded from.
+bool PLCInstance::configurationChanged() const
+{
+    StoredFileInfo stored;
+    return readStoredFileInfo(kConfigurationFile, &stored) && fileStamp(stored) != m_loadedConfiguration;
 }
 
 bool PLCInstance::downloadPending() const
@@ -275,15 +295,34 @@ bool PLCInstance::downloadPending() const
 }
 
 // The one way a completed download is loaded, at a run-step boundary. A
-// damaged configuration is reported by the loader and never stops the PLC; a
-// program that cannot be loaded is tried again at the next step, and after
-// kMaxReloadFailures attempts the download is given up and the PLC stops.
+// damaged configuration is reported by the loader and never stops a PLC that
+// is not running; a program that cannot be loaded is tried again at the next
+// step, and after kMaxReloadFailures attempts the download is given up and
+// the PLC stops. While running, a configuration of its own comes with the
+// code at the same boundary, since the new code addresses the new variables;
+// when either does not load the PLC stops at once, as neither the old code
+// nor the new one runs right on what is left.
 bool PLCInstance::loadCompletedDownload()
 {
     if (!downloadPending())
         return true;
     const quint32 completed = m_link->downloadCompleteCount.load();
     m_link->downloadPendingCount = completed;
+    if (m_context->state == PlcRun && configurationChanged()) {
+        const bool configured = reloadConfiguration();
+        const bool loaded = configured && reloadProgram(*m_context);
+        m_link->downloadHandledCount = completed;
+        m_reloadFailures = 0;
+        if (loaded) {
+            // The parse stopped the modules it configures; they start again on the new configuration.
+            notifyStateListenersDetached(PlcRun);
+            return true;
+        }
+        qWarning(configured ? "The parsing of the code file failed.\n"
+                            : "The parsing of the configuration file failed.\n");
+        setStateNotify(*m_context, PlcStop);
+        return false;
+    }
     if (m_context->state != PlcRun && !reloadConfiguration())
         qWarning("The parsing of the configuration file failed.\n");
     if (reloadProgram(*m_context)) {

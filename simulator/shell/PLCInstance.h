@@ -104,6 +104,7 @@ signals:
 
 private:
     bool reloadConfiguration();
+    bool configurationChanged() const;
     bool downloadPending() const;
     bool loadCompletedDownload();
     void refreshStatus();
@@ -145,6 +146,8 @@ private:
     quint32 m_tenMs = 0;
     quint32 m_fiveHundredMs = 0;
     int m_reloadFailures = 0;
+    // The digest and size of the configuration the program model was loaded from; empty when none is.
+    QByteArray m_loadedConfiguration;
     qint64 m_lastPersistMs = 0;
     std::atomic<bool> m_closing{false};
     bool m_running = false;

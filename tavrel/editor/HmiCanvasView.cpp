@@ -376,10 +376,12 @@ void HmiCanvasView::syncGeometryFromItems()
 {
     if (!m_document)
         return;
+    const QHash<QString, int> index = m_document->idIndex();
     for (HmiGraphicsItem *item : elementItems()) {
-        HmiElement *e = m_document->elementById(item->elementId());
-        if (!e)
+        const int at = item->fromTemplate() ? -1 : index.value(item->elementId().toCaseFolded(), -1);
+        if (at < 0)
             continue;
+        HmiElement *e = &m_document->elements[at];
         const HmiElement shown = item->element();
         e->x = int(std::lround(item->pos().x()));
         e->y = int(std::lround(item->pos().y()));
@@ -404,9 +406,10 @@ QStringList HmiCanvasView::selectedIds() const
 
 void HmiCanvasView::selectIds(const QStringList &ids)
 {
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
     m_selectionSuppressed = true;
     for (HmiGraphicsItem *item : elementItems())
-        item->setSelected(!item->fromTemplate() && ids.contains(item->elementId()));
+        item->setSelected(!item->fromTemplate() && wanted.contains(item->elementId()));
     endSuppression();
 }
 

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -107,6 +108,12 @@ struct TAVREL_EXPORT HmiDocument
     HmiElement *elementById(const QString &elementId);
     const HmiElement *elementById(const QString &elementId) const;
 
+    // The index of each id, case-folded, the first of equal ids: for edits
+    // that look many ids up.
+    QHash<QString, int> idIndex() const;
+    // The ids that two or more elements share in any case ("lamp_1, LAMP_1"), each once.
+    QStringList sharedElementIds() const;
+
     QString nextElementId(const QString &componentType) const;
     QString nextGroupId() const;
     void snapGeometry(int grid);
@@ -115,6 +122,21 @@ struct TAVREL_EXPORT HmiDocument
     QString scriptSource(const QString &event) const;
     void setScriptLibId(const QString &event, const QString &scriptId);
     void setScriptSource(const QString &event, const QString &source);
+};
+
+// Fresh element ids for a run of new elements of one document: the ids in use
+// are gathered once, and each type counts on from the last number it handed out,
+// past any number of digits.
+class TAVREL_EXPORT HmiElementIdPool
+{
+public:
+    explicit HmiElementIdPool(const HmiDocument &document);
+    // "<type in lower-case letters and digits>_<n>", free in any case; it counts as used from then on.
+    QString take(const QString &componentType);
+
+private:
+    QSet<QString> used; // case-folded
+    QHash<QString, qint64> nextNumber;
 };
 
 namespace Hmi {

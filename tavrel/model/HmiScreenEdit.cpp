@@ -138,7 +138,37 @@ bool HmiElement::mergePatchChecked(const HmiElement &base, const QJsonObject &pa
     return true;
 }
 
-QString HmiDocument::nextElementId(const QString &componentType) const
+QHash<QString, int> HmiDocument::idIndex() const
+{
+    QHash<QString, int> index;
+    index.reserve(elements.size());
+    for (int i = 0; i < elements.size(); ++i) {
+        const QString key = elements.at(i).id.toCaseFolded();
+        if (!index.contains(key))
+            index.insert(key, i);
+    }
+    return index;
+}
+
+QStringList HmiDocument::sharedElementIds() const
+{
+    QHash<QString, int> counts;
+    QStringList shared;
+    for (const HmiElement &e : elements) {
+        if (!e.id.isEmpty() && ++counts[e.id.toCaseFolded()] == 2)
+            shared.append(e.id);
+    }
+    return shared;
+}
+
+HmiElementIdPool::HmiElementIdPool(const HmiDocument &document)
+{
+    used.reserve(document.elements.size());
+    for (const HmiElement &e : document.elements)
+        used.insert(e.id.toCaseFolded());
+}
+
+QString HmiElementIdPool::take(const QString &componentType)
 {
     QString base;
     for (const QChar c : componentType.toLower()) {
@@ -147,15 +177,19 @@ QString HmiDocument::nextElementId(const QString &componentType) const
     }
     if (base.isEmpty())
         base = QStringLiteral("el");
-    QSet<QString> used;
-    for (const HmiElement &e : elements)
-        used.insert(e.id.toLower());
-    for (int n = 1; n <= 9999; ++n) {
-        const QString candidate = base + QLatin1Char('_') + QString::number(n);
-        if (!used.contains(candidate))
-            return candidate;
-    }
-    return base + QStringLiteral("_x");
+    // The set is finite, so the count finds a free number; each number is tried once per pool.
+    qint64 &n = nextNumber[base];
+    QString candidate;
+    do
+        candidate = base + QLatin1Char('_') + QString::number(++n);
+    while (used.contains(candidate));
+    used.insert(candidate);
+    return candidate;
+}
+
+QString HmiDocument::nextElementId(const QString &componentType) const
+{
+    return HmiElementIdPool(*this).take(componentType);
 }
 
 QString HmiDocument::nextGroupId() const

@@ -1,11 +1,14 @@
 #include "HmiPackFiles.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/LinkFreeFile.h>
+#include <hmi-schema/HmiPackBounds.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -31,25 +34,44 @@ bool insideFolder(const QString &canonicalFolder, const QString &canonicalPath)
 
 bool hmiReadJsonFile(const QString &path, QJsonObject *out, QString *error)
 {
-    QFile file(path);
-    const QFileInfo info(path);
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     // A link is followed here only to a regular file; the loader checks confinement.
-    const bool regular = info.isSymLink() ? isRegularFile(info.canonicalFilePath()) : isRegularFile(path);
-    if (!regular || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1").arg(path);
-        return false;
-    }
+    const QFileInfo info(path);
+    const QFileInfo target(info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath());
+    if (target.isFile() && target.size() > Hmi::kMaxPackJsonBytes)
+        return fail(QStringLiteral("Cannot read %1: %2 bytes, more than the %3 the panel reads of one file")
+                        .arg(path).arg(target.size()).arg(Hmi::kMaxPackJsonBytes));
+    // Opened without blocking and judged by what was opened: FIFOs, devices
+    // and sockets would block or never end when read.
+    QByteArray bytes;
+    if (target.fileName().isEmpty()
+        || readLinkFreeFile(target.absolutePath(), target.fileName(), Hmi::kMaxPackJsonBytes, &bytes)
+               != LinkFreeRead::Read)
+        return fail(QStringLiteral("Cannot read %1").arg(path));
+    const QString bound = Hmi::packJsonBoundFault(bytes);
+    if (!bound.isEmpty())
+        return fail(QStringLiteral("Cannot read %1: %2, past what the panel reads of one file").arg(path, bound));
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("Invalid JSON: %1").arg(path);
-        return false;
-    }
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return fail(QStringLiteral("Invalid JSON: %1").arg(path));
     if (out)
         *out = doc.object();
     return true;
+}
+
+QString hmiScreenBoundFault(const QJsonObject &screen)
+{
+    const int count = screen.value(QLatin1String("elements")).toArray().size();
+    if (count <= Hmi::kMaxScreenElements)
+        return QString();
+    return QStringLiteral("%1 elements, more than the %2 the panel shows on one screen")
+        .arg(count)
+        .arg(Hmi::kMaxScreenElements);
 }
 
 bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error)

@@ -7,10 +7,13 @@
 #include <QString>
 
 // Reads one pack JSON file whose root must be an object: "Cannot read <path>"
-// when it cannot be opened (or is no regular file), "Invalid JSON: <path>" when
+// when it cannot be opened (or is no regular file; past the panel's bounds of one
+// pack file the error says so), "Invalid JSON: <path>" when
 // it does not parse or its root is not an object. out and error may be null;
 // error is assigned only on failure.
 TAVREL_EXPORT bool hmiReadJsonFile(const QString &path, QJsonObject *out, QString *error);
+// Why the panel would refuse a screen object of that many elements; empty when it takes it.
+TAVREL_EXPORT QString hmiScreenBoundFault(const QJsonObject &screen);
 // Writes an object as indented JSON, creating missing parent folders.
 TAVREL_EXPORT bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error);
 

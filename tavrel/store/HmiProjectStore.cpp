@@ -93,6 +93,12 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error)
         }
         if (!readPackFile(folder, file, &root, error))
             return false;
+        const QString bound = hmiScreenBoundFault(root);
+        if (!bound.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Cannot read %1: %2").arg(folder + QLatin1Char('/') + file, bound);
+            return false;
+        }
         HmiDocument doc = HmiDocument::fromJson(root);
         if (doc.screenId.isEmpty())
             doc.screenId = entry.screenId;

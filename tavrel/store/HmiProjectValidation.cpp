@@ -10,6 +10,8 @@
 #include <tavrel/paint/HmiPaintCtx.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
 #include <tavrel/paint/HmiRenderer.h>
+#include <hmi-schema/HmiPackBounds.h>
+#include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/scene/SceneSvg.h>
 #include <hmi-schema/script/ScriptLibrary.h>
 
@@ -24,6 +26,21 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("HmiProjectStore", text);
+}
+
+// A text as a finding shows it: quoted, control characters as escapes, a long one cut with its length.
+QString hmiShownText(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text.left(48)) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (text.size() > 48)
+        shown += QStringLiteral("… (%1 characters)").arg(text.size());
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 bool isOneOf(const QString &type, std::initializer_list<const char *> names)
@@ -236,6 +253,11 @@ private:
     void screen(const HmiDocument &doc)
     {
         screenColors(doc);
+        if (doc.elements.size() > Hmi::kMaxScreenElements)
+            out << tr("%1: %2 elements, more than the %3 the panel shows on one screen")
+                       .arg(doc.screenId)
+                       .arg(doc.elements.size())
+                       .arg(Hmi::kMaxScreenElements);
         QSet<QString> seen;
         for (const HmiElement &e : doc.elements) {
             element(doc.screenId, e, &seen);
@@ -245,11 +267,16 @@ private:
 
     void element(const QString &label, const HmiElement &e, QSet<QString> *seen)
     {
+        // The panel tells ids apart in any case and drops an element whose id is no plain name.
+        const QString folded = e.id.toCaseFolded();
         if (e.id.isEmpty())
             out << tr("%1: element is missing id").arg(label);
-        else if (seen->contains(e.id))
+        else if (seen->contains(folded))
             out << tr("%1: duplicate element id %2").arg(label, e.id);
-        seen->insert(e.id);
+        else if (!Hmi::isValidId(e.id))
+            out << tr("%1: element id %2 is no valid id (letters, digits and _ only); the panel drops the element")
+                       .arg(label, hmiShownText(e.id));
+        seen->insert(folded);
         if (!types.isEmpty() && !e.type.isEmpty() && !types.contains(e.type.toLower()))
             out << tr("%1: unknown component type %2 (element %3)").arg(label, e.type, e.id);
         for (const HmiBinding &b : e.bindings) {

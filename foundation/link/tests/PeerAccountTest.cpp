@@ -1,4 +1,6 @@
 #include <foundation/link/PeerAccount.h>
+#include <foundation/link/SocketDiagnostics.h>
+#include <foundation/link/SocketTables.h>
 
 #include <HeldLoopbackConnections.h>
 #include <MissingPeer.h>
@@ -6,10 +8,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
+
+#include <algorithm>
+#include <optional>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -33,7 +39,67 @@ PeerAccount firstPeer(QTcpServer &server)
     return account;
 }
 
+// The inode of an open socket of this process, as the kernel names it ("socket:[12345]").
+QByteArray socketInode(qintptr descriptor)
+{
+    const QByteArray link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor)).toUtf8();
+    const QByteArray name = link.mid(link.lastIndexOf('/') + 1);
+    return name.startsWith("socket:[") && name.endsWith(']') ? name.mid(8, name.size() - 9) : QByteArray();
+}
+
 } // namespace
+
+// The kernel's answer for the peer of a connection is that peer's own socket, over every address form: its two
+// ends, its state (established), its owner and its inode, the same row the whole tables hold. An end that no
+// socket has gets none.
+TEST(SocketLookup, TheKernelFindsThePeersOwnSocket)
+{
+    struct Case {
+        QHostAddress listen;
+        QHostAddress connect;
+    };
+    const Case cases[] = {{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHost)},
+                          {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHostIPv6)},
+                          {QHostAddress(QHostAddress::Any), QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}};
+    const auto same = [](const QHostAddress &a, const QHostAddress &b) {
+        return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.connect.toString().toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(c.listen, 0));
+        QTcpSocket client;
+        client.connectToHost(c.connect, server.serverPort());
+        ASSERT_TRUE(client.waitForConnected(10000));
+        ASSERT_TRUE(server.waitForNewConnection(10000));
+        QTcpSocket *accepted = server.nextPendingConnection();
+        ASSERT_NE(accepted, nullptr);
+        const QByteArray inode = socketInode(client.socketDescriptor());
+        ASSERT_FALSE(inode.isEmpty());
+
+        const std::optional<SocketTableRow> row = tcpSocketRow(accepted->peerAddress(), accepted->peerPort(),
+                                                               accepted->localAddress(), accepted->localPort());
+        ASSERT_TRUE(row.has_value());
+        EXPECT_TRUE(same(row->local, client.localAddress())) << row->local.toString().toStdString();
+        EXPECT_EQ(row->localPort, client.localPort());
+        EXPECT_TRUE(same(row->remote, accepted->localAddress())) << row->remote.toString().toStdString();
+        EXPECT_EQ(row->remotePort, server.serverPort());
+        EXPECT_EQ(row->state, 1); // established
+        EXPECT_EQ(row->uid, qint64(::geteuid()));
+        EXPECT_EQ(row->inode, inode);
+
+        const QList<SocketTableRow> rows = tcpSocketRows();
+        const auto inTables = std::find_if(rows.cbegin(), rows.cend(),
+                                           [&](const SocketTableRow &r) { return r.inode == inode; });
+        ASSERT_NE(inTables, rows.cend());
+        EXPECT_EQ(inTables->localPort, row->localPort);
+        EXPECT_EQ(inTables->remotePort, row->remotePort);
+        EXPECT_EQ(inTables->uid, row->uid);
+
+        EXPECT_FALSE(tcpSocketRow(accepted->peerAddress(), 1, accepted->localAddress(), accepted->localPort()));
+        delete accepted;
+    }
+}
 
 // This account's clients over IPv4, IPv6 and an IPv4-mapped address are known
 // as its own; the socket tables print each form differently.

@@ -1,18 +1,22 @@
 #include "HmiDesignerFixture.h"
 
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiOutlineList.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
+#include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMultiMap>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTest>
 #include <QUndoStack>
 
 namespace {
@@ -35,6 +39,35 @@ protected:
         return editor;
     }
     void select(const QStringList &ids) { editor->canvasView()->selectIds(ids); }
+    // The editor (also the one select() works on) of a screen of that id, shown, with n lamps lamp_1 .. lamp_n in rows.
+    HmiScreenEditor *shownEditor(const QString &id, int n)
+    {
+        HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
+        for (int i = 0; i < n; ++i)
+            document.elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 40 * 16, i / 40 % 30 * 16,
+                                             12 + i % 3, 12, i + 1));
+        HmiScreenEditor *shown = frame()->createScreenEditor(id, document, true);
+        shown->resize(1000, 700);
+        shown->show();
+        settle();
+        editor = shown;
+        return shown;
+    }
+    static void press(HmiScreenEditor *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(target->canvasView(), key, modifiers);
+        settle();
+    }
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // The screen's file as the save writes it.
+    static QByteArray fileOf(const HmiScreenEditor *target)
+    {
+        return QJsonDocument(target->currentDocument().toJson()).toJson(QJsonDocument::Indented);
+    }
     const HmiElement &el(const QString &id) { return *editor->currentDocument().elementById(id); }
 
     HmiScreenEditor *editor = nullptr;
@@ -237,6 +270,8 @@ TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
         payloads.append({mangled, -1});
     }
 
+    // The notes of a cut-short foreign paste are answered and checked below.
+    ModalAnswerer notes;
     for (const auto &payload : payloads) {
         const QJsonObject before = editor->currentDocument().toJson();
         const int count = editor->currentDocument().elements.size();
@@ -248,7 +283,7 @@ TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
         if (payload.second >= 0) {
             EXPECT_EQ(added, payload.second) << payload.first.left(80).constData();
         }
-        EXPECT_LE(added, 2000);
+        EXPECT_LE(added, 2000) << "a payload of another program is cut short";
         QSet<QString> ids;
         for (const HmiElement &e : all) {
             EXPECT_FALSE(e.type.trimmed().isEmpty());
@@ -261,6 +296,10 @@ TEST_F(HmiEditorCommandsTest, AHostileClipboardPastesOnlyWhatReadsAsElements)
             EXPECT_EQ(editor->currentDocument().toJson(), before);
         }
     }
+    EXPECT_TRUE(notes.texts.contains(
+        "Paste|The clipboard came from another program: 2000 of its 20000 elements were pasted, the last 18000 were "
+        "left out."))
+        << notes.texts.join('\n').toStdString();
 }
 
 TEST_F(HmiEditorCommandsTest, TheInlineEditOfAGroupBoxOffersGroupAndWritesTitleAndText)
@@ -281,4 +320,132 @@ TEST_F(HmiEditorCommandsTest, TheInlineEditOfAGroupBoxOffersGroupAndWritesTitleA
     EXPECT_EQ(el("box").propString("title"), QStringLiteral("Pumps"));
     EXPECT_EQ(el("box").propString("text"), QStringLiteral("Pumps"));
     EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Edit"));
+}
+
+TEST_F(HmiEditorCommandsTest, ACutOfMoreThanTwoThousandElementsPastesWholeAndSurvivesTheSave)
+{
+    HmiScreenEditor *source = shownEditor(QStringLiteral("Main"), 2500);
+    HmiScreenEditor *target = shownEditor(QStringLiteral("Other"), 0);
+    press(source, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(source->canvasView()->selectedIds().size(), 2500);
+    ModalAnswerer boxes;
+    source->cut();
+    target->paste();
+    EXPECT_TRUE(source->currentDocument().elements.isEmpty());
+    EXPECT_EQ(target->currentDocument().elements.size(), 2500);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+
+    ASSERT_TRUE(project->saveProject());
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    auto *hmi = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(hmi, nullptr);
+    EXPECT_EQ(hmi->screenDocument(QStringLiteral("Other")).elements.size(), 2500);
+    EXPECT_TRUE(hmi->screenDocument(QStringLiteral("Main")).elements.isEmpty());
+}
+
+TEST_F(HmiEditorCommandsTest, IdsOfOneTypeCountOnPastNineThousandNineHundredNinetyNine)
+{
+    HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 9999);
+    shown->onDropped(QStringLiteral("Lamp"), QPointF(8, 8));
+    shown->onDropped(QStringLiteral("Lamp"), QPointF(16, 16));
+    select({QStringLiteral("lamp_10000")});
+    shown->copy();
+    shown->paste();
+    const QVector<HmiElement> &all = shown->currentDocument().elements;
+    ASSERT_EQ(all.size(), 10002);
+    EXPECT_EQ(all.at(9999).id, QStringLiteral("lamp_10000"));
+    EXPECT_EQ(all.at(10000).id, QStringLiteral("lamp_10001"));
+    EXPECT_EQ(all.at(10001).id, QStringLiteral("lamp_10002"));
+    // One selected and deleted takes that one alone.
+    select({QStringLiteral("lamp_10001")});
+    press(shown, Qt::Key_Delete);
+    EXPECT_EQ(shown->currentDocument().elements.size(), 10001);
+    EXPECT_EQ(shown->currentDocument().elementById(QStringLiteral("lamp_10001")), nullptr);
+}
+
+TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAndUndoTheWholeSelection)
+{
+    HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
+    const QByteArray start = fileOf(shown);
+    press(shown, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000) << "the outline shows the selection";
+    press(shown, Qt::Key_Right);
+    press(shown, Qt::Key_R, Qt::ControlModifier);
+    const QVector<HmiElement> &all = shown->currentDocument().elements;
+    for (int i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all.at(i).x, i % 40 * 16 + 1) << i;
+        EXPECT_EQ(all.at(i).props.value("angle").toInt(), 90) << i;
+    }
+    EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000);
+    EXPECT_EQ(shown->canvasView()->selectedIds().size(), 1000);
+    press(shown, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown->currentDocument().elements.size(), 2000);
+    EXPECT_EQ(shown->outlineList()->count(), 2000);
+    EXPECT_EQ(shown->outlineList()->selectedItems().size(), 1000) << "the copies are selected";
+    for (int step = 0; step < 3; ++step) {
+        shown->undoStack()->undo();
+        settle();
+    }
+    EXPECT_EQ(fileOf(shown), start);
+    EXPECT_EQ(shown->outlineList()->count(), 1000);
+}
+
+// Every kind of edit on a shown editor: its undo gives back the screen file
+// byte for byte, its redo the edited file, and its undo after the redo the first again.
+TEST_F(HmiEditorCommandsTest, EveryKindOfEditUndoesAndRedoesToTheFileByteForByte)
+{
+    using Edit = std::function<void(HmiScreenEditor *)>;
+    const QList<QPair<const char *, Edit>> edits = {
+        {"arrow move", [](HmiScreenEditor *e) { press(e, Qt::Key_Right); }},
+        {"shift arrow move", [](HmiScreenEditor *e) { press(e, Qt::Key_Down, Qt::ShiftModifier); }},
+        {"rotate", [](HmiScreenEditor *e) { press(e, Qt::Key_R, Qt::ControlModifier); }},
+        {"flip", [](HmiScreenEditor *e) { e->flipSelected(false); }},
+        {"group", [](HmiScreenEditor *e) { press(e, Qt::Key_G, Qt::ControlModifier); }},
+        {"duplicate", [](HmiScreenEditor *e) { press(e, Qt::Key_D, Qt::ControlModifier); }},
+        {"delete", [](HmiScreenEditor *e) { press(e, Qt::Key_Delete); }},
+        {"cut", [](HmiScreenEditor *e) { e->cut(); }},
+        {"paste", [](HmiScreenEditor *e) { e->copy(); e->paste(); }},
+        {"drop", [](HmiScreenEditor *e) { e->onDropped(QStringLiteral("Button"), QPointF(100, 100)); }},
+        {"lock", [](HmiScreenEditor *e) { e->toggleLockSelected(); }},
+        {"hide", [](HmiScreenEditor *e) { e->toggleVisibleSelected(); }},
+        {"align left", [](HmiScreenEditor *e) { e->alignSelected(0); }},
+        {"distribute", [](HmiScreenEditor *e) { e->alignSelected(6); }},
+        {"same size", [](HmiScreenEditor *e) { e->alignSelected(10); }},
+        {"bring to front", [](HmiScreenEditor *e) { e->arrangeSelected(0); }},
+        {"send to back", [](HmiScreenEditor *e) { e->arrangeSelected(1); }},
+        // An arrow move whose undo is not yet drawn, then an Align.
+        {"align after an undone move",
+         [](HmiScreenEditor *e) {
+             press(e, Qt::Key_Right);
+             press(e, Qt::Key_Down);
+             e->undoStack()->undo();
+             e->undoStack()->undo();
+             e->alignSelected(0);
+         }},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.first);
+        HmiScreenEditor *shown = shownEditor(QStringLiteral("Edit"), 6);
+        select({QStringLiteral("lamp_2"), QStringLiteral("lamp_3"), QStringLiteral("lamp_5")});
+        settle();
+        ModalAnswerer boxes;
+        const int steps = shown->undoStack()->index();
+        const QByteArray first = fileOf(shown);
+        edit.second(shown);
+        settle();
+        const QByteArray edited = fileOf(shown);
+        ASSERT_NE(edited, first) << "the edit changes the screen";
+        shown->undoStack()->setIndex(steps);
+        settle();
+        EXPECT_EQ(fileOf(shown), first);
+        shown->undoStack()->redo();
+        settle();
+        EXPECT_EQ(fileOf(shown), edited);
+        shown->undoStack()->undo();
+        settle();
+        EXPECT_EQ(fileOf(shown), first);
+        frame()->deleteScreen(QStringLiteral("Edit"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

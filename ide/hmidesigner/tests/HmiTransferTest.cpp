@@ -291,6 +291,44 @@ TEST_F(HmiTransferTest, DownloadsReachTheRuntimeOnlyUnderItsKey)
         << readText(panel.log).toStdString();
 }
 
+// Beside a peer that knocks every 2 ms (holding its connections or closing each at once), one that keeps sending frames with a bad check, a silent one and one
+// that sends a frame of a mebibyte, each reopening what the runtime closes, the IDE's signed downloads get
+// through; the connections that sent nothing valid are summarised, not told two lines each.
+TEST_F(HmiTransferTest, SignedDownloadsGetThroughBesidePeersThatHoldThePort)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    takePortNow();
+    Panel panel(temp.path() + QStringLiteral("/panel"), hmi->preparedPack(), port, key);
+    ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+    ASSERT_TRUE(waitFor([&] { return panel.packsLoaded() == 1; })) << readText(panel.log).toStdString();
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    ASSERT_TRUE(hmi->ensureLocalRuntime(&error)) << error.toStdString();
+    constexpr int kDownloads = 4;
+    int saved = 0;
+    for (const char *mode : {"knock", "rotate", "keep", "silent", "long"}) {
+        SCOPED_TRACE(mode);
+        QProcess peer;
+        peer.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/transfer_peer.py"),
+                    QString::number(port), QString::fromLatin1(mode), QStringLiteral("300")});
+        ASSERT_TRUE(waitFor([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_EQ(peer.readLine().trimmed(), QByteArray("ready"));
+        int through = 0;
+        for (int i = 0; i < kDownloads; ++i)
+            through += hmi->downloadToLocalSimulation(true, true, &error) ? 1 : 0;
+        saved += through;
+        EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("FILE_TR saved")) == saved; }))
+            << readText(panel.log).toStdString();
+        peer.terminate();
+        EXPECT_TRUE(peer.waitForFinished(10000));
+        EXPECT_EQ(through, kDownloads) << peer.readAllStandardOutput().toStdString() << readText(panel.log).right(6000).toStdString();
+    }
+    EXPECT_TRUE(countOf(panel.log, QStringLiteral("sent nothing valid")) > 0);
+    // Each download names its client and its leaving; the peers' hundreds of connections are summarised.
+    EXPECT_LT(countOf(panel.log, QStringLiteral("FILE_TR client")), 2 * 4 * kDownloads + 30);
+}
+
 TEST_F(HmiTransferTest, ExportReplacesAnOldPackAndACancelledChoiceWritesNothing)
 {
     addModbusConnection(hmi);

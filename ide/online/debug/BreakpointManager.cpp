@@ -127,6 +127,13 @@ ProgramEditorFrame *BreakpointManager::markedFrame() const
     return m_markedFrame.data();
 }
 
+QString BreakpointManager::pauseText() const
+{
+    if (!m_debugging || !m_markedFrame || !m_markedFrame->editor() || m_markedFrame->editor()->currentStepLine() < 1)
+        return QString();
+    return tr("Paused at %1 line %2").arg(m_markedFrame->name()).arg(m_markedFrame->editor()->currentStepLine());
+}
+
 void BreakpointManager::install()
 {
     IdeCommands::makePlcDebugger.registerHandler([](PLC_Project *project) { return new BreakpointManager(project); });
@@ -211,11 +218,11 @@ QByteArray BreakpointManager::breakpointListPayload()
     return payload;
 }
 
+// A halt stays marked: the PLC is let go only when the breakpoint it holds at
+// goes, and the monitor's next reply tells that.
 void BreakpointManager::sendBreakpoints()
 {
-    const QByteArray payload = breakpointListPayload();
-    emit modfiyBreakpoints(QVariant::fromValue(payload));
-    clearMarker();
+    emit modfiyBreakpoints(QVariant::fromValue(breakpointListPayload()));
 }
 
 void BreakpointManager::clearMarker()
@@ -440,21 +447,38 @@ void BreakpointManager::onBreakpointsHit(uint step)
             frame->editor()->showStepMarker(hit->line);
         return;
     }
-    BreakpointEntry &context = m_stepOutContext;
-    if (context.frame && context.id != -1 && step >= uint(context.globalStep)) {
-        ProgramEditorFrame *frame = context.frame;
-        const int local = int(step) - (context.globalStep - context.localStep);
-        // A step out halts at the code word after the call, which is past the calling
-        // network's end when the call is its last instruction: the call's own step shows it.
-        IProgramEditor *editor = frame->editor();
-        if (editor && (editor->showStepMarkerAt(context, local) || editor->showStepMarkerAt(context, local - 1))) {
-            if (m_markedFrame && m_markedFrame != frame)
-                clearMarker();
-            m_markedFrame = frame;
-            activate(frame, context.path, QString());
-            m_stepOutContext = BreakpointEntry();
-        }
+    if (m_stepOutContext.frame && m_stepOutContext.id != -1)
+        showStepOutHalt(step);
+}
+
+// A step out halts in the caller at the code word after the call: the caller's
+// next position is shown; a halt inside the call's own position (the rest of
+// its statement) steps on to the next one.
+void BreakpointManager::showStepOutHalt(uint step)
+{
+    m_stepOutContext = BreakpointEntry();
+    m_stepOutContext.id = -1;
+    QString program;
+    int offset = 0;
+    if (!m_project || !m_project->locateStep(step, program, offset))
+        return;
+    ProgramEditorFrame *frame = findProgramFrame(program);
+    // Past the calling network's end when the call is its last instruction: the call's own step shows it.
+    if (!showSourceOfStep(step) && !(step > 0 && showSourceOfStep(step - 1)))
+        return;
+    if (!frame || !frame->editor() || frame->editor()->currentStepLine() < 1)
+        return;
+    BreakpointEntry marked;
+    marked.line = frame->editor()->currentStepLine();
+    if (!m_project->prepareProgramBreakpointEntry(frame, marked) || marked.localStep == offset)
+        return;
+    QList<BreakpointEntry> next;
+    for (BreakpointEntry entry : frame->editor()->stepOverEntries()) {
+        if (m_project->prepareProgramBreakpointEntry(frame, entry))
+            next.append(entry);
     }
+    if (!next.isEmpty())
+        stepOver(next);
 }
 
 void BreakpointManager::onNotHalted()

@@ -42,6 +42,7 @@ public:
     bool isDebugging() const { return m_debugging; }
     const QMap<QString, QList<BreakpointEntry>> &breakpointLists() const { return m_breakpointLists; }
     ProgramEditorFrame *markedFrame() const override;
+    QString pauseText() const override;
     QString plcName() const { return m_plcName; }
 
     // The payload of a breakpoint list as sent; the stored entries get their global steps.
@@ -76,6 +77,7 @@ private:
     BreakpointEntry *entryById(int id);
     ProgramEditorFrame *findProgramFrame(const QString &path) const;
     bool showSourceOfStep(uint step);
+    void showStepOutHalt(uint step);
     void clearMarker();
     void activate(ProgramEditorFrame *frame, const QString &path, const QString &location);
     void watchFrame(ProgramEditorFrame *frame);

@@ -15,6 +15,7 @@
 #include <project/ProjectTree.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QCryptographicHash>
@@ -183,6 +184,7 @@ void DownloadDriver::poll()
             m_current = dialog;
             m_startReturned = false;
             ++dialogs;
+            uncheckRows(dialog->tree());
             // Start runs from the event loop, not from this timer, so that the
             // questions it asks are answered by the next polls.
             QTimer::singleShot(0, dialog, [this, dialog] {
@@ -214,6 +216,19 @@ void DownloadDriver::poll()
         clickBoxButton(box, answer.value());
     else
         box->close();
+}
+
+void DownloadDriver::uncheckRows(QTreeWidget *tree) const
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *plcRow = tree->topLevelItem(i);
+        for (int j = 0; j < plcRow->childCount(); ++j) {
+            QTreeWidgetItem *item = plcRow->child(j);
+            QCheckBox *box = TransferTree::checkBoxOf(tree, item);
+            if (box && box->isChecked() && m_unchecked.contains(item->data(0, TransferTree::KeyRole).toString()))
+                box->click();
+        }
+    }
 }
 
 void DownloadDriver::finish(DownDialog *dialog)

@@ -117,6 +117,8 @@ public:
     ~DownloadDriver() override;
     // Answers the boxes of that title with the button instead of closing them.
     void answer(const QString &title, QMessageBox::StandardButton button) { m_answers.insert(title, button); }
+    // Clicks the check box of every item row with that key off before pressing Start.
+    void uncheck(const QString &key) { m_unchecked.append(key); }
 
     // The status text of that PLC's row with that key or frame in the last
     // dialog that had it, the PLC row's own text for an empty key; "-" without.
@@ -134,7 +136,10 @@ private:
     void poll();
     void finish(DownDialog *dialog);
 
+    void uncheckRows(QTreeWidget *tree) const;
+
     QMap<QString, QMessageBox::StandardButton> m_answers;
+    QStringList m_unchecked;
     qint64 m_deadline;
     QTimer *m_timer;
     QList<QPointer<QWidget>> m_seen;

@@ -18,6 +18,7 @@
 #include <online/link/tests/ControlTestServer.h>
 #include <online/link/tests/LinkTestPeer.h>
 #include <online/link/tests/RecordingProxy.h>
+#include <online/transfer/OnlineDialogs.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
@@ -320,3 +321,74 @@ TEST_F(PlcSimulation, ADesktopWithoutATrayIsToldOnceInTheMessageWindowAndTheSimu
 }
 
 } // namespace
+
+// Downloads through the PLC's download dialog with "Stop PLC" left unchecked,
+// while the simulated PLC runs: new declarations come with the code built for
+// them at one scan boundary, and the PLC runs on; a download of code alone
+// keeps the values of the variables.
+TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc, 40));
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Versions"), 1);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        block, plc->mainFrame(), 1, QStringLiteral("cnt := cnt + 1;\nb := ver;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    cnt : INT;\n    ver : INT := 1;\nEND_VAR")));
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+    }
+    const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
+    const PLC_VAR_PTR errorCode = reader(plc, "SD67", PLC_TypeKind::Int);
+    WatchFrame watchB(plc, b), watchCode(plc, errorCode);
+    window.open = {&watchB, &watchCode};
+    ASSERT_TRUE(waitUntil([&] { return wordOf(b) == 1; })) << "D1 " << wordOf(b);
+
+    delete plc->link;
+    plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), plc->simulationPort);
+    installOnlineDialogs();
+    struct Uninstall
+    {
+        ~Uninstall() { uninstallOnlineDialogs(); }
+    } uninstall;
+    const auto downloadRunning = [&](const QString &declarations, const QString &body) {
+        EXPECT_TRUE(writeStBlock(block, kFb1Declarations + declarations, body));
+        EXPECT_EQ(plc->convert(), QString());
+        DownloadDriver download;
+        download.uncheck(QStringLiteral("Stop PLC"));
+        plc->onPLCDown(false);
+        EXPECT_EQ(download.dialogs, 1);
+        EXPECT_FALSE(download.timedOut) << download.report();
+        EXPECT_EQ(download.status(plc->name, QStringLiteral("Program")).toStdString(), "OK") << download.report();
+    };
+
+    // ver and cnt swapped and extra added: the new code's ver is the new ver.
+    downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    cnt : INT;\n    extra : INT := 30;\nEND_VAR"),
+                    QStringLiteral("cnt := cnt + 1;\nb := ver + extra + a;"));
+    EXPECT_TRUE(waitUntil([&] { return wordOf(b) == 72; })) << "D1 " << wordOf(b) << ", SD67 " << wordOf(errorCode);
+    EXPECT_EQ(wordOf(errorCode), 0);
+    int state = -1;
+    EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
+    EXPECT_EQ(state, 1);
+    // What the IDE compares is what the PLC runs.
+    bool programInSync = false, hardwareInSync = false;
+    plc->activeLink = plc->link;
+    EXPECT_EQ(plc->checkProjectSync(programInSync, hardwareInSync), 0);
+    plc->activeLink = plc->simulationLink();
+    EXPECT_TRUE(programInSync);
+
+    // The same declarations with other code: cnt has counted the scans since the last download.
+    downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    cnt : INT;\n    extra : INT := 30;\nEND_VAR"),
+                    QStringLiteral("b := cnt;"));
+    EXPECT_TRUE(waitUntil([&] { return wordOf(b) != 72; })) << "SD67 " << wordOf(errorCode);
+    EXPECT_NE(wordOf(b), 0);
+    EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
+    EXPECT_EQ(state, 1);
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}

@@ -153,8 +153,8 @@ TEST_F(ProgramBoundsOnSimulator, CodeLargerThanTheCodeBufferIsRefusedByTheBuildA
     EXPECT_FALSE(plc->online);
 }
 
-// Data past the variable area of the QV110 (98,304 bytes): the build adds up
-// the blocks' data and refuses it naming both sizes; built for a description
+// Data past the variable area of the QV110 (98,304 bytes): the build lays the
+// blocks' data out as the PLC does and refuses it naming both sizes; built for a description
 // that does not name the area, the PLC fails every scan with the operand
 // error, which its log names once and not once a scan.
 TEST_F(ProgramBoundsOnSimulator, DataLargerThanTheVariableAreaIsRefusedAndItsErrorIsNotLoggedEveryScan)
@@ -167,7 +167,7 @@ TEST_F(ProgramBoundsOnSimulator, DataLargerThanTheVariableAreaIsRefusedAndItsErr
     ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
         block, plc->mainFrame(), 0, QStringLiteral("big[a] := a;\nb := big[a] + 1;"),
         kFb1Declarations + QStringLiteral("\nVAR\n    big : ARRAY[0..60000] OF INT;\nEND_VAR")));
-    // 120,002 bytes of big and 2 of a and of b, each in 8 bytes at least; D10 counts the scans.
+    // The pools (29,280 bytes) hold a and b; big takes 120,008 bytes and a head of 32. D10 counts the scans.
     ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
                      {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
 
@@ -177,7 +177,7 @@ TEST_F(ProgramBoundsOnSimulator, DataLargerThanTheVariableAreaIsRefusedAndItsErr
         EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
     }
     EXPECT_TRUE(build.contains(
-        QStringLiteral("Error:The blocks' data takes 120024 bytes; the PLC's variable area holds 98304.")))
+        QStringLiteral("Error:The blocks' data takes 149320 bytes; the PLC's variable area holds 98304.")))
         << build.join('\n').toStdString();
 
     plc->variableAreaBytes = 0;
@@ -273,6 +273,83 @@ TEST_F(ProgramBoundsOnSimulator, ALadderProgramHoldsAtMost255FunctionBlockInstan
         WatchFrame watch(plc, last);
         window->open = {&watch};
         EXPECT_TRUE(waitUntil([&] { return wordOf(last) == 85; })) << "D1255 " << wordOf(last);
+        window->open.clear();
+        plc->onPLCCloseConnest(false);
+    }
+}
+
+namespace {
+
+// The statics v1 .. v<count> of INT.
+QString intStatics(int count)
+{
+    QString text = QStringLiteral("\nVAR\n");
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("    v%1 : INT;\n").arg(i);
+    return text + QStringLiteral("END_VAR");
+}
+
+} // namespace
+
+// Data at the edge of what the PLC's variable area holds as its heap lays it
+// out (pools of small blocks, a head of 32 bytes before each value of the
+// region): what the build accepts runs, its last value written and read back,
+// with no operand error; one value past it is refused naming the bytes it takes.
+TEST_F(ProgramBoundsOnSimulator, DataTheBuildAcceptsFitsTheVariableAreaAndOneValueMoreIsRefused)
+{
+    ASSERT_TRUE(simulated());
+    struct Case
+    {
+        const char *name;
+        QString statics;  // beside a and b
+        QString last;     // the value the body writes with a + n and reads back into b
+        int instances;
+        qint64 refusedBytes;  // 0: builds and runs
+    };
+    const QString array = QStringLiteral("\nVAR\n    arr : ARRAY[0..%1] OF INT;\nEND_VAR");
+    const Case cases[] = {
+        {"an array filling the region", array.arg(34495), QStringLiteral("arr[34495]"), 1, 0},
+        {"an array one word larger", array.arg(34496), QStringLiteral("arr[34496]"), 1, 98312},
+        {"an array of 70,000 bytes", array.arg(34999), QStringLiteral("arr[34999]"), 1, 99312},
+        {"an array of the whole area", array.arg(49151), QStringLiteral("arr[49151]"), 1, 127616},
+        {"two instances of 982 INT", intStatics(980), QStringLiteral("v980"), 2, 0},
+        {"two instances of 983 INT", intStatics(981), QStringLiteral("v981"), 2, 98320},
+        {"two instances of 999 INT", intStatics(997), QStringLiteral("v997"), 2, 99600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(int(&c - cases)));
+        ASSERT_TRUE(writeMoveToD0(plc, 40));
+        ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Wide"), 1);
+        ASSERT_TRUE(block);
+        ASSERT_TRUE(writeStBlock(block, kFb1Declarations + c.statics,
+                                 QStringLiteral("%1 := a + %2;\nb := %1;").arg(c.last).arg(int(&c - cases))));
+        ASSERT_TRUE(placeInstances(plc->mainFrame(), block, c.instances));
+
+        if (c.refusedBytes > 0) {
+            QStringList build;
+            {
+                BuildMessageCapture capture(&build, nullptr);
+                EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+            }
+            EXPECT_TRUE(build.contains(QStringLiteral("Error:The blocks' data takes %1 bytes; the PLC's variable "
+                                                      "area holds 98304.")
+                                           .arg(c.refusedBytes)))
+                << build.join('\n').toStdString();
+            EXPECT_TRUE(plc->codeWords.isEmpty());
+            continue;
+        }
+        QStringList shown;
+        ASSERT_TRUE(start(plc, &shown)) << shown.join('\n').toStdString();
+        const QByteArray lastOut = QStringLiteral("D%1").arg(1000 + c.instances).toLatin1();
+        const PLC_VAR_PTR out = reader(plc, lastOut.constData(), PLC_TypeKind::Int);
+        const PLC_VAR_PTR errorCode = reader(plc, "SD67", PLC_TypeKind::Int);
+        const PLC_VAR_PTR running = reader(plc, "SM0", PLC_TypeKind::Bool);
+        WatchFrame watchOut(plc, out), watchCode(plc, errorCode), watchRunning(plc, running);
+        window->open = {&watchOut, &watchCode, &watchRunning};
+        EXPECT_TRUE(waitUntil([&] { return wordOf(out) == 40 + int(&c - cases) && bitOn(running); }))
+            << lastOut.constData() << " " << wordOf(out) << ", SD67 " << wordOf(errorCode);
+        EXPECT_EQ(wordOf(errorCode), 0);
         window->open.clear();
         plc->onPLCCloseConnest(false);
     }

@@ -130,6 +130,8 @@ public:
     void addBreakpoint(const BreakpointEntry &entry) override;
     QList<BreakpointEntry> stepOverEntries() override;
     QList<BreakpointEntry> stepIntoEntries() override { return stepIntoEntries(nullptr); }
+    QStringList blocksCalledAtStepMarker() const override;
+    void firstStepEntry(BreakpointEntry &entry) override;
     void stepOutEntry(BreakpointEntry &entry) override;
     QList<BreakpointEntry> breakpointEntries() const override;
     bool resolveBreakpointEntry(BreakpointEntry &entry) override;

@@ -22,6 +22,8 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QToolTip>
 
 namespace {
@@ -359,6 +361,29 @@ QList<BreakpointEntry> StEditor::stepIntoEntries(bool *intoCall)
         return {};
     // A monitor frame does not embed the called block's editor yet, so a step goes over calls.
     return m_editForm->stepOverEntries();
+}
+
+QStringList StEditor::blocksCalledAtStepMarker() const
+{
+    const int line = currentStepLine();
+    if (!m_editForm || line < 1 || line > m_editForm->document()->blockCount())
+        return {};
+    const QString text = m_editForm->document()->findBlockByNumber(line - 1).text();
+    QStringList paths;
+    for (const auto &entry : m_callEntries) {
+        if (!entry || paths.contains(entry->funpath))
+            continue;
+        const QRegularExpression call(QStringLiteral("\\b%1\\s*\\(").arg(QRegularExpression::escape(entryName(*entry))),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (call.match(text).hasMatch())
+            paths.append(entry->funpath);
+    }
+    return paths;
+}
+
+void StEditor::firstStepEntry(BreakpointEntry &entry)
+{
+    entry = m_editForm ? m_editForm->firstBreakpointEntry() : BreakpointEntry();
 }
 
 void StEditor::insertDroppedBlockCall(const QString &fbPath)

@@ -27,10 +27,10 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     ASSERT_FALSE(il.isEmpty());
     const QByteArray code = compiler.compileToCodeWords(sources);
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 28002);
-    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "375be6890e762725093ef23d3666c732da89bcca7925483c5b4fba2ebe2f4100");
-    EXPECT_EQ(code.size(), 265206);
-    EXPECT_EQ(sha256(code).toStdString(), "6c960ed270bec0ac80b22c40e4184baa3c69d0874322e77d5858ebd052859073");
+    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 33202);
+    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "526facd79eb0bd8d8f2337b9bae07cf7b7824df5d1e38ebb00e71ed060e0bf28");
+    EXPECT_EQ(code.size(), 310806);
+    EXPECT_EQ(sha256(code).toStdString(), "1d576ab9e979c6a08edf8608c234057ec809578e0e1d8bcbdcf31f4656158cef");
 
     // The resolved text, and its words assembled once more.
     QString resolved;
@@ -38,8 +38,8 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     QByteArray resolvedCode;
     ASSERT_TRUE(ILLabelResolver::resolve(compiler.plc.get(), il, &resolved, &error, &resolvedCode))
         << error.toStdString();
-    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 21402);
-    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "98e61bdc2031dcd27d5e8320c7e07f87cc0b13496418badb69d2e6aec2be4639");
+    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 25002);
+    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "fa4babd12ae5b2df580c63ddee45d7132a075769cf286e73d68d2276b4f5ce13");
     EXPECT_EQ(resolvedCode, code);
     QByteArray assembled;
     const IL_compiled assembler(compiler.plc.get(), resolved, assembled, false);

@@ -67,6 +67,9 @@ TEST(SemanticChecks, TypeClasses)
     auto real = std::make_shared<PLC_Var>("r", qint32(PLC_VarKind::Static));
     real->setTypeKind(PLC_TypeKind::Real);
     EXPECT_TRUE(isDoubleWordVar(real));
+    auto counter = std::make_shared<PLC_Var>("u", qint32(PLC_VarKind::Static));
+    counter->setTypeKind(PLC_TypeKind::Udint);
+    EXPECT_TRUE(isDoubleWordVar(counter));
     EXPECT_FALSE(isDoubleWordVar(nullptr));
     EXPECT_TRUE(isLocalVarKind(PLC_VarKind::Temp));
     EXPECT_FALSE(isLocalVarKind(5));

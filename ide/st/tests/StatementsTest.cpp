@@ -63,31 +63,33 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "JMPN M0 Main_labels@1\nMOV 1 D0\nJMP SM0 Main_labels@0\nMain_labels@1:\n"
                   "JMPN M1 Main_labels@2\nMOV 2 D0\nJMP SM0 Main_labels@0\nMain_labels@2:\nMOV 3 D0\nMain_labels@0:",
                   ""},
-    // The end value is read once, before the loop; the pass that reaches it is the last, and its
-    // increment still runs.
+    // The end value is read once, before the loop; the first pass is tested at the head, every
+    // later one before the increment, and the jump back goes past the head's test. The pass that
+    // reaches the end is the last, and its increment still runs.
     StatementCase{"for_without_by_reads_its_end_once_and_leaves_at_it", "FOR i := 1 TO c DO a := i; END_FOR;",
-                  "MOV D4 SD812\nMOV 1 D6\nMain_labels@0:\nGT@(id:1026) D6 SD812 SM812\nJMP SM812 Main_labels@1\n"
-                  "MOV D6 D0\nMain_labels@2:\nEQ@(id:1034) D6 SD812 SM812\nJMP SM812 Main_labels@3\nADD 1 D6 D6\n"
-                  "JMP SM0 Main_labels@0\nMain_labels@3:\nADD 1 D6 D6\nMain_labels@1:",
+                  "MOV D4 SD812\nMOV 1 D6\nMain_labels@3:\nGT@(id:1026) D6 SD812 SM812\nJMP SM812 Main_labels@1\n"
+                  "Main_labels@0:\nMOV D6 D0\nMain_labels@2:\nGE@(id:1032) D6 SD812 SM812\nJMP SM812 Main_labels@4\n"
+                  "ADD K1 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@4:\nADD K1 D6 D6\nMain_labels@1:",
                   ""},
-    // A step other than 1 leaves when the distance left, counted without sign, is below it.
+    // A constant step other than 1 leaves from the value one step short of the end on, counted
+    // once before the loop (here a constant).
     StatementCase{"for_dint_negative_step", "FOR d := 10 TO 0 BY -2 DO ; END_FOR;",
-                  "DMOV 10 D10\nMain_labels@0:\nLT@(id:1025) D10 0 SM812\nJMP SM812 Main_labels@1\n"
-                  "Main_labels@2:\nSUB@(id:59) D10 K0 SD812\nLT@(id:37418) SD812 K2 SM813\nJMP SM813 Main_labels@3\n"
-                  "DADD K-2 D10 D10\nJMP SM0 Main_labels@0\nMain_labels@3:\nDADD K-2 D10 D10\nMain_labels@1:",
+                  "DMOV 10 D10\nMain_labels@3:\nLT@(id:1025) D10 0 SM812\nJMP SM812 Main_labels@1\n"
+                  "Main_labels@0:\nMain_labels@2:\nLE@(id:1031) D10 K1 SM813\nJMP SM813 Main_labels@4\n"
+                  "DADD K-2 D10 D10\nJMP SM0 Main_labels@0\nMain_labels@4:\nDADD K-2 D10 D10\nMain_labels@1:",
                   ""},
     StatementCase{"for_variable_step_tests_its_sign", "FOR i := 0 TO 9 BY c DO ; END_FOR;",
-                  "MOV D4 SD812\nMOV 0 D6\nMain_labels@0:\nGT@(id:1026) SD812 K0 SM812\nJMPN SM812 Main_labels@4\n"
-                  "GT@(id:1026) D6 9 SM813\nJMP SM813 Main_labels@1\nJMP SM0 Main_labels@3\nMain_labels@4:\n"
-                  "LT@(id:1024) D6 9 SM814\nJMP SM814 Main_labels@1\nMain_labels@3:\nMain_labels@2:\n"
+                  "MOV D4 SD812\nMOV 0 D6\nMain_labels@3:\nGT@(id:1026) SD812 K0 SM812\nJMPN SM812 Main_labels@5\n"
+                  "GT@(id:1026) D6 9 SM813\nJMP SM813 Main_labels@1\nJMP SM0 Main_labels@4\nMain_labels@5:\n"
+                  "LT@(id:1024) D6 9 SM814\nJMP SM814 Main_labels@1\nMain_labels@4:\nMain_labels@0:\nMain_labels@2:\n"
                   "ANYTO 8 10 SD812 SD813\nSUB@(id:59) K0 SD813 SD815\nGT@(id:1026) SD812 K0 SM815\n"
-                  "JMPN SM815 Main_labels@7\nANYTO 8 10 D6 SD817\nSUB@(id:59) K9 SD817 SD819\n"
-                  "LT@(id:1025) SD819 SD813 SM816\nJMP SM816 Main_labels@5\nJMP SM0 Main_labels@6\nMain_labels@7:\n"
+                  "JMPN SM815 Main_labels@8\nANYTO 8 10 D6 SD817\nSUB@(id:59) K9 SD817 SD819\n"
+                  "LT@(id:1025) SD819 SD813 SM816\nJMP SM816 Main_labels@6\nJMP SM0 Main_labels@7\nMain_labels@8:\n"
                   "ANYTO 8 10 D6 SD821\nSUB@(id:59) SD821 K9 SD823\nLT@(id:1025) SD823 SD815 SM817\n"
-                  "JMP SM817 Main_labels@5\nMain_labels@6:\nADD SD812 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@5:\n"
+                  "JMP SM817 Main_labels@6\nMain_labels@7:\nADD SD812 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@6:\n"
                   "ADD SD812 D6 D6\nMain_labels@1:",
                   ""},
-    StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "MOV 0 D6\nMain_labels@0:",
+    StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "",
                   "Error: FOR step must not be zero line: 1"},
     StatementCase{"while_exit_continue",
                   "WHILE x DO IF y THEN EXIT; END_IF; CONTINUE; END_WHILE;",

@@ -91,7 +91,7 @@ TEST_F(VariableAccess, ReferencesBecomeOperandsAndAddressCode)
         {"p^.b", "*SD812:INT | DADD #6 K16 SD812 | "},
         {"p^", "*#6:Pt |  | "},
         {"a[3]", "*SD812:INT | LEA #7 K32 SD812 | "},
-        {"a[i]", "*SD816:INT | SUB D0 K1 SD814 / MUL SD814 K16 SD812 / LEA #7 SD812 SD816 | "},
+        {"a[i]", "*SD815:INT | SUB D0 K1 SD814 / MUL SD814 K16 SD812 / LEA #7 SD812 SD815 | "},
         {"m[i, j]", "*SD816:INT | MUL D0 K64 SD812 / MUL D2 K16 SD814 / DADD SD812 SD814 SD812 / LEA #8 SD812 SD816 | "},
         {"m[1, j]", "*SD814:INT | MUL D2 K16 SD812 / DADD SD812 K64 SD812 / LEA #8 SD812 SD814 | "},
         {"pa[2]^", "*SD812:INT | LEA #9 K64 SD814 / DMOV *SD814 SD812 | "},

@@ -104,6 +104,8 @@
 
   // The payload readers of the runtime window's widgets, so that both displays read a key alike.
   function truthy(v) { return v === true || v === 1 || v === 'true' || v === '1'; }
+  // An align in any letter case, as the window takes it.
+  function alignOf(e) { return e.align === undefined || e.align === null ? '' : String(e.align).trim().toLowerCase(); }
   function num(v, fallback) {
     if (v === undefined || v === null || v === '') return fallback;
     var n = Number(v);
@@ -1147,7 +1149,7 @@
     // The text where the window's widget writes it, in its size and colour unless the element names them.
     var place = textPlaces[e.type] || (/Symbol$/.test(e.type || '') ? textPlaces.Image : {});
     // A label's text stands where its align puts it, left unless it says centre or right.
-    var aligned = place.takesAlign && (e.align === 'center' || e.align === 'right') ? String(e.align) : '';
+    var aligned = place.takesAlign && (alignOf(e) === 'center' || alignOf(e) === 'right') ? alignOf(e) : '';
     node.style.justifyContent = aligned === 'center' ? 'center' : aligned === 'right' ? 'flex-end' : place.justify || '';
     node.style.textAlign = aligned;
     node.style.alignItems = place.align || '';
@@ -1172,7 +1174,7 @@
       var field = node.firstChild;
       // A password shows as the window's dots, never as its characters, also while it is typed.
       field.type = truthy(e.password) ? 'password' : 'text';
-      field.style.textAlign = e.type === 'StringInput' || e.align === 'left' ? 'left' : e.align === 'right' ? 'right' : 'center';
+      field.style.textAlign = e.type === 'StringInput' || alignOf(e) === 'left' ? 'left' : alignOf(e) === 'right' ? 'right' : 'center';
       field.style.fontSize = num(e.fontSize, 16) + 'px';
       field.style.color = colour(e.color, '#F9FAFB');
       if (editing !== key) field.value = shows.text;

@@ -19,6 +19,9 @@ function color(v, fallback) { return v !== undefined && v !== null && String(v) 
 
 function text(v, fallback) { return v !== undefined && v !== null ? String(v) : fallback }
 
+// An align as the pack spells it, in any letter case: "left", "center" or "right" (or anything else).
+function align(v) { return v !== undefined && v !== null ? String(v).trim().toLowerCase() : "" }
+
 function valueText(v, decimals, unit) {
     if (v === undefined || v === null || v === "" || typeof v === "boolean")
         return ""

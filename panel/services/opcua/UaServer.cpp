@@ -9,6 +9,7 @@
 #include "UaTransport.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -107,11 +108,15 @@ struct UA_Server
     // Tells the transport whether the connection holds an activated session.
     void noteSessionsOf(int connectionId);
     // Whether a session may be created on c, making room when all are taken. A connection may have one
-    // session waiting for its activation, an address as many as connections may wait without a session.
-    // Room is made by the oldest unactivated session past its grace, else by the activated one idle
-    // longest whose channel is gone or that was not heard from in the idle time; a session within its
-    // grace, whose ActivateSession is on its way, never gives way.
+    // session waiting for its activation, a peer as many as connections may wait without a session.
+    // A peer that holds at least two places more than c's gives one up: its newest unactivated session,
+    // else its activated one heard from longest ago. Otherwise room is made by the oldest unactivated
+    // session past its grace, else by the activated one idle longest whose channel is gone or that was
+    // not heard from in the idle time; a session within its grace, whose ActivateSession is on its way,
+    // never gives way to a session of its own peer.
     bool makeRoomForSession(const UaConnection &c, int64_t now);
+    // The session of the peer holding the most places that gives way to c's peer; sessions.size() for none.
+    size_t overShare(const UaConnection &c) const;
     void checkTimeouts(int64_t now);
     void channelClosed(int connectionId);
 
@@ -495,14 +500,18 @@ bool UA_Server::makeRoomForSession(const UaConnection &c, int64_t now)
     for (const auto &s : sessions) {
         if (s->activated)
             continue;
-        const UaConnection *holder = transport.connection(s->connection);
         ofConnection += s->connection == c.id ? 1 : 0;
-        ofAddress += holder && holder->peerAddress == c.peerAddress ? 1 : 0;
+        ofAddress += s->peerKey == c.peerKey ? 1 : 0;
     }
     if (ofConnection > 0 || ofAddress >= config.maxConnectionsWithoutSession)
         return false;
     if (sessions.size() < config.maxSessions)
         return true;
+    const size_t given = overShare(c);
+    if (given < sessions.size()) {
+        removeSession(given);
+        return true;
+    }
     // Unactivated ones past the grace first, then idle activated ones; the oldest of each first.
     const auto givesWay = [&](const UaSession &s) {
         if (!s.activated)
@@ -526,6 +535,33 @@ bool UA_Server::makeRoomForSession(const UaConnection &c, int64_t now)
         return false;
     removeSession(chosen);
     return true;
+}
+
+size_t UA_Server::overShare(const UaConnection &c) const
+{
+    QHash<QByteArray, int> held;
+    for (const auto &s : sessions)
+        ++held[s->peerKey];
+    QByteArray most;
+    int mostHeld = 0;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (it.value() > mostHeld) {
+            most = it.key();
+            mostHeld = it.value();
+        }
+    if (most == c.peerKey || mostHeld < held.value(c.peerKey) + 2)
+        return sessions.size();
+    // Newest unactivated first (the flood's latest), then the activated one heard from longest ago.
+    size_t chosen = sessions.size();
+    const auto before = [](const UaSession &a, const UaSession &b) {
+        if (a.activated != b.activated)
+            return !a.activated;
+        return a.activated ? a.lastActivityMs < b.lastActivityMs : a.createdMs > b.createdMs;
+    };
+    for (size_t i = 0; i < sessions.size(); ++i)
+        if (sessions[i]->peerKey == most && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])))
+            chosen = i;
+    return chosen;
 }
 
 void UA_Server::checkTimeouts(int64_t now)
@@ -625,6 +661,7 @@ void UA_Server::createSession(UaServiceCall &call)
     s->lastActivityMs = call.now();
     s->createdMs = call.now();
     s->connection = c.id;
+    s->peerKey = c.peerKey;
     call.reply(464);
     w.nodeId(s->sessionId);
     w.nodeId(s->authToken);

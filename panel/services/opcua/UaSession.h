@@ -68,6 +68,8 @@ struct UaSession
     // (wall clock, ms): an unactivated session lives only within its time and its channel.
     int connection = kNoConnection;
     int64_t createdMs = 0;
+    // The peer that created it (its connection's peerKey): each peer has its share of the places.
+    QByteArray peerKey;
     void *context = nullptr;
     QByteArray serverNonce;
     double timeoutMs = 60000.0;

@@ -2,6 +2,8 @@
 
 #include "UaCrypto.h"
 
+#include <foundation/link/PeerAccount.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -29,6 +31,21 @@ int64_t steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The peer's address, and over loopback the account its socket belongs to when the kernel tells it.
+QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
+{
+    if ((ntohl(peer.sin_addr.s_addr) >> 24) != 127)
+        return address;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
+        return address;
+    const PeerAccount account = PeerAccount::ofConnection(QHostAddress(ntohl(peer.sin_addr.s_addr)),
+                                                          ntohs(peer.sin_port), QHostAddress(ntohl(local.sin_addr.s_addr)),
+                                                          ntohs(local.sin_port));
+    return account.uid < 0 ? address : address + " uid " + QByteArray::number(account.uid);
 }
 
 } // namespace
@@ -142,9 +159,10 @@ void UaTransport::acceptClients()
         char text[INET_ADDRSTRLEN] = {};
         if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
             c->peerAddress = text;
+        c->peerKey = peerKeyOf(fd, peer, c->peerAddress);
         c->acceptedMs = steadyMs();
-        tally.opened(c->peerAddress, c->acceptedMs);
-        if (UaConnection *room = roomFor(c->peerAddress))
+        tally.opened(c->peerKey, c->acceptedMs);
+        if (UaConnection *room = roomFor(c->peerKey))
             sendError(*room, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
         c->id = nextConnection++;
         connections.push_back(std::move(c));
@@ -153,14 +171,14 @@ void UaTransport::acceptClients()
 
 // Connections that say nothing or never activate a session must not shut a client out: past
 // the cap one of them makes room.
-UaConnection *UaTransport::roomFor(const QByteArray &address) const
+UaConnection *UaTransport::roomFor(const QByteArray &peer) const
 {
     std::vector<UaConnection *> waiting;
-    QHash<QByteArray, int> held{{address, 1}};
+    QHash<QByteArray, int> held{{peer, 1}};
     for (const auto &open : connections)
         if (!open->sessionActivated && !open->closing) {
             waiting.push_back(open.get());
-            ++held[open->peerAddress];
+            ++held[open->peerKey];
         }
     if (waiting.empty() || waiting.size() < config.maxConnectionsWithoutSession)
         return nullptr;
@@ -176,12 +194,12 @@ UaConnection *UaTransport::roomFor(const QByteArray &address) const
     return *std::min_element(waiting.begin(), waiting.end(), [&](const UaConnection *a, const UaConnection *b) {
         if (stage(a) != stage(b))
             return stage(a) < stage(b);
-        const int ha = held.value(a->peerAddress);
-        const int hb = held.value(b->peerAddress);
+        const int ha = held.value(a->peerKey);
+        const int hb = held.value(b->peerKey);
         if (ha != hb)
             return ha > hb;
-        const int oa = tally.magnitude(a->peerAddress, now);
-        const int ob = tally.magnitude(b->peerAddress, now);
+        const int oa = tally.magnitude(a->peerKey, now);
+        const int ob = tally.magnitude(b->peerKey, now);
         return oa != ob ? oa > ob : a->acceptedMs < b->acceptedMs;
     });
 }

@@ -20,6 +20,9 @@ struct UaConnection
     int fd = -1;
     int id = 0;
     QByteArray peerAddress;
+    // Who the peer is for its share of the places: its address, with its account over loopback, where every
+    // local user's clients share one address.
+    QByteArray peerKey;
     QByteArray in;
     bool hello = false;
     bool closing = false;
@@ -79,11 +82,11 @@ public:
 
 private:
     void acceptClients();
-    // The connection without a session that makes room for a newcomer from address; none below the cap.
-    // The one whose handshake came least far gives way, of the address that holds the most (the
+    // The connection without a session that makes room for a newcomer from peer (a peerKey); none below
+    // the cap. The one whose handshake came least far gives way, of the peer that holds the most (the
     // newcomer counted), else that opened by far the most lately, its oldest: a peer that floods
     // closes its own, not another's handshake.
-    UaConnection *roomFor(const QByteArray &address) const;
+    UaConnection *roomFor(const QByteArray &peer) const;
     void closeUnfinished();
     void readClient(UaConnection &c);
     void handleChunk(UaConnection &c, const QByteArray &chunk);

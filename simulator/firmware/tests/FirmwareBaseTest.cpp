@@ -393,6 +393,65 @@ TEST_F(FirmwareTest, HeapPoolsFallBackAndRegionMerges)
     EXPECT_EQ(heapStats().regionBlocks, 1);
 }
 
+// The build's count of a program's values against the heap that hands them
+// out: what the count says fits is allocated whole in any order, and what it
+// refuses fails in the order that overflows the largest values of a pool.
+TEST_F(FirmwareTest, TheCountOfTheVariableAreaHoldsForTheHeapInEveryOrder)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::size_t> sizes;  // in the order that overflows the largest into the region
+    };
+    const auto many = [](int count, std::size_t size) { return std::vector<std::size_t>(std::size_t(count), size); };
+    const auto joined = [](std::vector<std::size_t> a, const std::vector<std::size_t> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"1965 INT", many(1965, 2)},
+        {"1966 INT", many(1966, 2)},
+        {"an array filling the region", {68992}},
+        {"an array one byte larger", {68993}},
+        {"an array of the whole area", {98304}},
+        {"the 48-byte pool overflowing its largest", joined(joined({68912}, many(120, 33)), {48})},
+        {"the 48-byte pool overflowing one byte more", joined(joined({68920}, many(120, 33)), {48})},
+        {"every pool full and the region exactly", joined(joined(joined(many(240, 8), many(240, 16)),
+                                                                 joined(many(180, 24), many(180, 32))),
+                                                          joined(joined(many(120, 48), many(120, 64)), {68992}))},
+        {"every pool full and one value more", joined(joined(joined(many(240, 8), many(241, 16)),
+                                                             joined(many(180, 24), many(180, 32))),
+                                                      joined(joined(many(120, 48), many(120, 64)), {68992}))},
+    };
+    const auto allocatedWhole = [](const std::vector<std::size_t> &sizes) {
+        std::vector<void *> taken;
+        bool whole = true;
+        for (std::size_t size : sizes) {
+            void *p = heapAlloc(size);
+            whole = whole && p;
+            taken.push_back(p);
+        }
+        for (void *p : taken)
+            heapFree(p);
+        return whole;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plcarea::AreaUse use;
+        for (std::size_t size : c.sizes)
+            use.addValue(qint64(size));
+        const bool fits = use.bytesTaken() <= plcarea::kVariableAreaBytes;
+        EXPECT_EQ(allocatedWhole(c.sizes), fits) << use.bytesTaken();
+        if (fits) {
+            EXPECT_TRUE(allocatedWhole(std::vector<std::size_t>(c.sizes.rbegin(), c.sizes.rend())));
+            std::vector<std::size_t> ascending = c.sizes;
+            std::sort(ascending.begin(), ascending.end());
+            EXPECT_TRUE(allocatedWhole(ascending));
+        }
+        EXPECT_EQ(heapStats().regionBytesInUse, 0u);
+    }
+}
+
 TEST_F(FirmwareTest, MemoryClearKeepsTimerPresetsAndProtectedSystemDevices)
 {
     plcSetTimerPreset(3, 50);

@@ -294,8 +294,16 @@ TEST_F(FirmwareTest, StepTargetsPauseOnceAndDisabledBreakpointsCountWhenActive)
     EXPECT_EQ(engine().pauseState().position, 2);
     engine().stepRun();
     ASSERT_TRUE(waitFor([this] { return engine().pauseState().position == 6; }));  // the disabled one
+    engine().clearBreakpoints();  // the breakpoint it holds at goes: the scan runs on
+    ASSERT_TRUE(waitFor([&scan] { return scan->done(); }));
+    EXPECT_FALSE(engine().isActive());
+    scan.reset();
+
+    engine().setStepTargets({2});
+    scan = std::make_unique<ScanThread>(*ctx, PlcInstanceContext::current());
+    ASSERT_TRUE(waitFor([this] { return engine().pauseState().paused == 1; }));
     engine().clearBreakpoints();
-    EXPECT_EQ(engine().pauseState().paused, 1);  // still held
+    EXPECT_EQ(engine().pauseState().paused, 1);  // a pause at a step target is no breakpoint's
     engine().stepRun();
     ASSERT_TRUE(waitFor([&scan] { return scan->done(); }));
 }

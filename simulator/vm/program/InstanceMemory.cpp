@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kMemorySize = Device::kInstanceMemorySize;
 constexpr quint32 kBitLimit = quint32(kMemorySize) * 8;
+static_assert(kMemorySize - Device::kVariableAreaOffset == plcarea::kVariableAreaBytes,
+              "the build counts a program against the variable area the heap lays out");
 
 PlcInstanceContext *context()
 {
@@ -28,7 +30,7 @@ PlcInstanceContext *context()
 // (free lists, block heads) stays in host memory, where no program write
 // through a pointer reaches it. A region block still leaves the room of its
 // head in front of it, as the layout of the variable area has it.
-constexpr quint64 kBlockHeadBytes = 32;
+constexpr quint64 kBlockHeadBytes = plcarea::kRegionHeadBytes;
 
 struct RegionBlock {
     quint64 size;  // bytes after the head
@@ -44,11 +46,12 @@ struct Pool {
     int blockSize = 0;
 };
 
-constexpr int kPoolSizes[6] = {8, 16, 24, 32, 48, 64};
-constexpr int kPoolBlocks[6] = {240, 240, 180, 180, 120, 120};
+constexpr int kPoolCount = plcarea::kPoolCount;
+constexpr const int *kPoolSizes = plcarea::kPoolBlockSizes;
+constexpr const int *kPoolBlocks = plcarea::kPoolBlockCounts;
 
 // Values are told apart in units of 8 bytes, the alignment of every block.
-constexpr int kValueUnit = 8;
+constexpr int kValueUnit = int(plcarea::kValueAlignment);
 constexpr int kValueUnits = (kMemorySize - Device::kVariableAreaOffset) / kValueUnit;
 
 // The heap lives inside one instance memory; its bookkeeping is keyed by that memory.
@@ -57,7 +60,7 @@ struct InstanceHeap {
     bool allocationFailed = false;
     QMutex mutex;
     quint64 bytesInUse = 0;
-    Pool pools[6];
+    Pool pools[kPoolCount];
     std::map<quint8 *, RegionBlock> region;  // by head position
     quint8 *regionStart = nullptr;
     quint64 regionSize = 0;
@@ -147,7 +150,7 @@ void layOut(InstanceHeap &heap, quint8 *memory)
     for (int unit = 0; unit < kValueUnits; ++unit)
         heap.values[unit].store(0, std::memory_order_relaxed);
     quint8 *p = memory + Device::kVariableAreaOffset;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kPoolCount; ++i) {
         Pool &pool = heap.pools[i];
         pool = Pool();
         pool.blockSize = kPoolSizes[i];
@@ -183,7 +186,7 @@ quint8 *firstFit(InstanceHeap &heap, quint64 size)
         RegionBlock &block = it->second;
         if (!block.free || block.size < size)
             continue;
-        if (block.size - size > 40) {
+        if (block.size - size > quint64(plcarea::kRegionSplitSlack)) {
             heap.region.emplace_hint(std::next(it), it->first + kBlockHeadBytes + size,
                                      RegionBlock{block.size - size - kBlockHeadBytes, true});
             block.size = size;
@@ -348,16 +351,11 @@ void *heapAlloc(std::size_t size)
         return nullptr;
     InstanceHeap &heap = currentHeap();
     QMutexLocker lock(&heap.mutex);
-    const quint64 request = (quint64(size) + 7) & ~quint64(7);
+    const quint64 request = quint64(plcarea::alignedValueBytes(qint64(size)));
     quint8 *block = nullptr;
-    if (size <= 64) {
-        for (Pool &pool : heap.pools) {
-            if (pool.blockSize < int(size))
-                continue;
-            block = popPool(pool);
-            break;
-        }
-    }
+    const int pool = plcarea::poolFor(qint64(size));
+    if (pool >= 0)
+        block = popPool(heap.pools[pool]);
     if (!block)
         block = firstFit(heap, request);
     if (!block) {
@@ -434,7 +432,7 @@ InstanceHeapStats heapStats()
     QMutexLocker lock(&heap.mutex);
     stats.regionBytesInUse = heap.bytesInUse;
     stats.allocationFailed = heap.allocationFailed;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kPoolCount; ++i)
         stats.poolBlocksInUse[i] = heap.pools[i].inUse;
     for (const auto &entry : heap.region) {
         ++stats.regionBlocks;

@@ -4,6 +4,8 @@
 // binding of another instance's memory to a thread, the memory clear and the
 // instance heap that holds the program variables.
 
+#include <foundation/plcarea/VariableAreaLayout.h>
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -39,7 +41,7 @@ bool heapValueBounds(const void *pointer, const quint8 **begin, const quint8 **e
 // Test and diagnosis view of the heap of the current instance memory.
 struct InstanceHeapStats {
     quint64 regionBytesInUse = 0;
-    int poolBlocksInUse[6] = {};
+    int poolBlocksInUse[plcarea::kPoolCount] = {};
     int regionBlocks = 0;
     int regionFreeBlocks = 0;
     quint64 largestFreeBlock = 0;

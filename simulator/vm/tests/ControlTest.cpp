@@ -1,6 +1,10 @@
 #include "ProgramRun.h"
 
 #include <vm/core/OpcodeTable.h>
+#include <vm/program/InstanceMemory.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <firmware/HardwareServices.h>
 #include <firmware/ModuleImage.h>
@@ -96,6 +100,58 @@ TEST_F(Control, AddressesAndPointerCopies)
     run(Program{w({LD, SM(0), HOOKOUT}), k(1), k32(5), w({HOOKIN}), D(0), w({END})});
     EXPECT_EQ(d32(0), 0);
     expectNoError();
+}
+
+// An array of 11 INT in the variable area, and the value behind it: LEA reaches each element and
+// no bit past the array (its pointer then points nowhere, and a write through it is refused);
+// through a pointer LEA let through, a word write lands on the last element, while a double word
+// that would run past the array's end is refused by the bounded write. Neither the array's last
+// element nor any byte behind the array changes.
+TEST_F(Control, AddressesInTheVariableAreaStayInsideTheirValue)
+{
+    constexpr quint16 DMOV = 0x0029;
+    auto *array = static_cast<quint8 *>(heapAlloc(22));
+    auto *next = static_cast<quint8 *>(heapAlloc(22));
+    ASSERT_TRUE(array && next);
+    const quint8 *begin = nullptr;
+    const quint8 *end = nullptr;
+    ASSERT_TRUE(heapValueBounds(array, &begin, &end));
+    ASSERT_EQ(end - begin, 22);
+    const quint8 *memoryEnd = vmImage() + plcMemorySize();
+    const std::vector<quint8> behindBefore(end, memoryEnd);
+    const quint32 arrayBit = quint32(plcBitAddressOf(array));
+    const Words pointer = op(OperandKind::WordPointer, 2 * 110);  // *D110
+    auto lea = [&](qint16 offsetBits) {
+        setD32(100, qint32(arrayBit));
+        setD32(110, 0);
+        run(Program{w({LD, SM(0), LEA}), op(OperandKind::WordPointer, 2 * 100), k(0), D(120), w({LEA}),
+                    op(OperandKind::WordPointer, 2 * 100), k(offsetBits), D(110), w({END})});
+    };
+    for (const qint16 inside : {0, 16, 80, 160}) {
+        SCOPED_TRACE(inside);
+        lea(inside);
+        expectNoError();
+        EXPECT_EQ(quint32(d32(110)), arrayBit + quint32(inside));
+    }
+    for (const qint16 outside : {176, 177, 240, 32767}) {
+        SCOPED_TRACE(outside);
+        lea(outside);
+        expectOperandError();
+        EXPECT_EQ(quint32(d32(110)), 0xFFFFFFFFu);
+        run(Program{w({LD, SM(0), MOV}), k(0x1234), pointer, w({END})});
+        expectOperandError();
+    }
+
+    lea(160);
+    run(Program{w({LD, SM(0), MOV}), k(0x0BCD), pointer, w({END})});
+    expectNoError();
+    EXPECT_EQ(array[20] | array[21] << 8, 0x0BCD);
+    run(Program{w({LD, SM(0), DMOV}), k32(0x12345678), pointer, w({END})});
+    expectOperandError();
+    EXPECT_EQ(array[20] | array[21] << 8, 0x0BCD);
+    EXPECT_TRUE(std::equal(behindBefore.begin(), behindBefore.end(), end));
+    heapFree(next);
+    heapFree(array);
 }
 
 TEST_F(Control, RefreshesTheModuleImagesMidScan)

@@ -10,6 +10,7 @@
 #include <project/IdePlcServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ProjectSaveSwap.h>
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditor.h>
@@ -27,10 +28,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <unistd.h>
 
 // Set before the test program's application object exists (the test main sets
@@ -154,6 +157,48 @@ inline QStringList saveWithCtrlS(MainWindow &window)
     EXPECT_TRUE(waitForBackgroundSave(window));
     return answerer.texts;
 }
+
+// The first save's swap held at its first step until release(), on the save's worker; the later ones
+// pass. The hook goes with it.
+class SwapHold
+{
+public:
+    SwapHold()
+    {
+        ProjectSaveSwap::setStepHook([this](int step) {
+            if (step == 0 && m_swaps++ == 0) {
+                m_reached.release();
+                (void)m_released.tryAcquire(1, 60000);
+            }
+        });
+    }
+    ~SwapHold()
+    {
+        release();
+        ProjectSaveSwap::setStepHook({});
+    }
+    // Whether a save reached the hold (bounded), the window's events going on meanwhile.
+    bool reached()
+    {
+        for (int i = 0; i < 6000; ++i) {
+            if (m_reached.tryAcquire())
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    }
+    void release()
+    {
+        if (m_released.available() == 0)
+            m_released.release();
+    }
+    int swaps() const { return m_swaps.load(); }
+
+private:
+    QSemaphore m_reached;
+    QSemaphore m_released;
+    std::atomic<int> m_swaps{0};
+};
 
 // The settings file of the test lies in a temporary folder with an empty
 // recent-project list, and the IDE's PLC services are installed.

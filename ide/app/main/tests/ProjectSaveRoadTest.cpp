@@ -24,12 +24,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QSemaphore>
 #include <QTimer>
 #include <QStorageInfo>
 #include <QTest>
 
-#include <atomic>
 #include <csignal>
 #include <map>
 #include <sys/stat.h>
@@ -110,17 +108,6 @@ void typeLine(StEditor *editor, const QString &line)
     QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(body, Qt::Key_Return);
     QTest::keyClicks(body, line);
-}
-
-// Until the semaphore can be taken, with the event loop turning (bounded).
-bool acquiredWhileWaiting(QSemaphore &semaphore)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (semaphore.tryAcquire())
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
 }
 
 class ProjectSaveRoad : public IdeFixture
@@ -279,20 +266,12 @@ TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEd
     MainWindow window;
     StEditor *editor = showWithEditedStBlock(window, QStringLiteral("answering"));
     ASSERT_TRUE(editor);
-    QSemaphore reached;
-    QSemaphore released;
-    std::atomic<int> swaps{0};
-    ProjectSaveSwap::setStepHook([&](int step) {
-        if (step == 0 && swaps++ == 0) {
-            reached.release();
-            (void)released.tryAcquire(1, 60000);
-        }
-    });
+    SwapHold hold;
     ModalAnswerer answerer;
     typeLine(editor, QStringLiteral("D0 := 7;"));
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(acquiredWhileWaiting(reached)) << "the save reached its swap";
+    ASSERT_TRUE(hold.reached()) << "the save reached its swap";
     EXPECT_TRUE(window.project()->backgroundSaveRunning());
     int ticks = 0;
     QTimer ticker;
@@ -304,11 +283,10 @@ TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEd
     QTest::qWait(50);
     EXPECT_GT(ticks, 0) << "the window's timers run while the save syncs";
     EXPECT_TRUE(editor->fullSourceText().contains(QStringLiteral("D1 := 8;")));
-    released.release();
+    hold.release();
     ASSERT_TRUE(waitForBackgroundSave(window));
-    ProjectSaveSwap::setStepHook({});
     EXPECT_EQ(answerer.texts, QStringList());
-    EXPECT_EQ(swaps.load(), 2) << "the second Ctrl+S saved after the first";
+    EXPECT_EQ(hold.swaps(), 2) << "the second Ctrl+S saved after the first";
     const QByteArray onDisk = blockFileBytes(window.project()->folder);
     EXPECT_TRUE(onDisk.contains("D0 := 7;") && onDisk.contains("D1 := 8;")) << onDisk.toStdString();
     EXPECT_TRUE(window.closeProject(false));
@@ -322,18 +300,11 @@ TEST_F(ProjectSaveRoad, ClosingTheWindowDuringCtrlSSaysTheSaveIsFinishingAndKeep
     StEditor *editor = showWithEditedStBlock(window, QStringLiteral("closing"));
     ASSERT_TRUE(editor);
     const QString folder = window.project()->folder;
-    QSemaphore reached;
-    QSemaphore released;
-    ProjectSaveSwap::setStepHook([&](int step) {
-        if (step == 0) {
-            reached.release();
-            (void)released.tryAcquire(1, 60000);
-        }
-    });
+    SwapHold hold;
     typeLine(editor, QStringLiteral("D0 := 7;"));
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(acquiredWhileWaiting(reached)) << "the save reached its swap";
+    ASSERT_TRUE(hold.reached()) << "the save reached its swap";
 
     int ticks = 0;
     QTimer ticker;
@@ -349,15 +320,14 @@ TEST_F(ProjectSaveRoad, ClosingTheWindowDuringCtrlSSaysTheSaveIsFinishingAndKeep
             // The save goes on a while with the note shown.
             QTimer::singleShot(200, [&] {
                 ticksAtRelease = ticks;
-                released.release();
+                hold.release();
             });
             return;
         }
         answerWith(QDialogButtonBox::Yes)(modal);
     });
     EXPECT_TRUE(window.close());
-    ProjectSaveSwap::setStepHook({});
-    released.release();
+    hold.release();
     EXPECT_EQ(note, "Project Close|The project is still being saved. It closes when the save has finished.");
     EXPECT_GT(ticksAtRelease, ticksAtNote) << "the window's timers ran while the save finished";
     EXPECT_EQ(answerer.texts, QStringList{"Project Close|Do you need to close the current project?"});

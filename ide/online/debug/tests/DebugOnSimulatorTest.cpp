@@ -637,3 +637,119 @@ TEST_F(DebugOnSimulator, ANetworkWithMoreOperandsThanOneFrameShowsThemAll)
     EXPECT_TRUE(all) << shown << " of " << count << " operands show a value";
     plc->onPLCCloseConnest(false);
 }
+
+namespace {
+
+// The debug tool bar the main window shows above a block's editor, and a press of its button with that text.
+struct DebugToolBar
+{
+    explicit DebugToolBar(ProgramEditorFrame *frame)
+        : bar(frame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar")))
+    {
+        if (bar)
+            bar->show();
+    }
+    bool press(const char *text) const
+    {
+        for (QAction *action : bar->actions()) {
+            QWidget *button = bar->widgetForAction(action);
+            if (action->text() == QLatin1String(text) && button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return action->isEnabled();
+            }
+        }
+        return false;
+    }
+    QToolBar *bar;
+};
+
+} // namespace
+
+// FB1 calls an instance of Twice; a breakpoint in FB1's own editor halts the
+// PLC, and the buttons of the block editors' tool bars step it: setting and
+// removing another breakpoint keeps the halt, a value forced meanwhile is in
+// the PLC at once, Step Into enters Twice's first line and Step Out comes
+// back to FB1's line after the call; the status says where the PLC is held,
+// and taking away the breakpoint it holds at lets it run.
+TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeepsToItsBreakpoint)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *twiceFrame = addBlock(plc->getFBs(), "Twice", 1);
+    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
+    ASSERT_TRUE(twiceFrame && fbFrame);
+    ASSERT_TRUE(writeStBlock(twiceFrame,
+                             QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR_OUTPUT\n    y : INT;\nEND_VAR"),
+                             QStringLiteral("y := x * 2;\ny := y + 1;")));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        fbFrame, plc->mainFrame(), 0, QStringLiteral("b := a + 1;\ninner(x := b);\nb := inner.y;\nb := b + 1;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    inner : Twice;\nEND_VAR")));
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
+                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+    QString shown;
+    ASSERT_TRUE(started(&shown)) << shown.toStdString();
+    auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
+    auto *twice = dynamic_cast<StEditor *>(twiceFrame->editor());
+    ASSERT_TRUE(fb && twice);
+    auto *manager = dynamic_cast<BreakpointManager *>(plc->debugger());
+    ASSERT_TRUE(manager);
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchD60(plc, d60);
+    window->open = {&watchScans, &watchD60};
+    const auto status = [this] {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    };
+    const DebugToolBar fbBar(fbFrame), twiceBar(twiceFrame);
+    ASSERT_TRUE(fbBar.bar && twiceBar.bar);
+    StEditForm *text = fb->editForm();
+    text->setBreakpointGutterVisible(true);
+    twice->editForm()->setBreakpointGutterVisible(true);
+
+    text->toggleBreakpointAtLine(1);
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && status() == "Paused at FB1 line 1"; }))
+        << fb->currentStepLine() << " " << status().toStdString();
+    const int held = wordOf(scans);
+    // Another breakpoint set and removed while halted: the halt stays where it is.
+    const auto stillHeld = [&] {
+        return !waitUntil([&] { return wordOf(scans) != held || manager->markedFrame() != fbFrame
+                                       || fb->currentStepLine() != 1; },
+                          1500);
+    };
+    text->toggleBreakpointAtLine(4);
+    EXPECT_TRUE(stillHeld()) << "D10 " << wordOf(scans) << " held at " << held << ", line " << fb->currentStepLine();
+    text->toggleBreakpointAtLine(4);
+    EXPECT_TRUE(stillHeld()) << "D10 " << wordOf(scans) << " held at " << held << ", line " << fb->currentStepLine();
+
+    // A value forced while the PLC is held is in the PLC at once.
+    RegForcewidget popup(d60, "D60");
+    popup.valueEdit()->setValueText("77");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return wordOf(d60) == 77; })) << "D60 " << wordOf(d60);
+    EXPECT_EQ(wordOf(scans), held);
+
+    // Step to the call, into Twice's first line, and out to the line after the call.
+    EXPECT_TRUE(fbBar.press("Step"));
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 2; })) << fb->currentStepLine();
+    EXPECT_TRUE(fbBar.press("Step Into"));
+    ASSERT_TRUE(waitUntil([&] { return twice->currentStepLine() == 1 && manager->markedFrame() == twiceFrame; }))
+        << "Twice line " << twice->currentStepLine() << ", FB1 line " << fb->currentStepLine();
+    EXPECT_TRUE(waitUntil([&] { return status() == "Paused at Twice line 1"; })) << status().toStdString();
+    EXPECT_TRUE(twiceBar.press("Step Out"));
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 3 && manager->markedFrame() == fbFrame; }))
+        << "FB1 line " << fb->currentStepLine() << ", Twice line " << twice->currentStepLine();
+    EXPECT_TRUE(waitUntil([&] { return status() == "Paused at FB1 line 3"; })) << status().toStdString();
+    EXPECT_EQ(wordOf(scans), held);
+
+    // On to the breakpoint in the next scan; taking it away lets the PLC run.
+    EXPECT_TRUE(fbBar.press("Go on"));
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && wordOf(scans) == held + 1; }))
+        << "line " << fb->currentStepLine() << ", D10 " << wordOf(scans);
+    text->toggleBreakpointAtLine(1);
+    EXPECT_TRUE(waitUntil([&] {
+        return wordOf(scans) > held + 10 && fb->currentStepLine() <= 0 && status() == QLatin1String("Run");
+    })) << "D10 " << wordOf(scans) << ", line " << fb->currentStepLine() << ", " << status().toStdString();
+    plc->onPLCCloseConnest(false);
+}

@@ -11,7 +11,7 @@ Item {
     Text {
         anchors.fill: parent
         verticalAlignment: Text.AlignVCenter
-        horizontalAlignment: clock.m.align === "left" ? Text.AlignLeft : (clock.m.align === "right" ? Text.AlignRight : Text.AlignHCenter)
+        horizontalAlignment: U.align(clock.m.align) === "left" ? Text.AlignLeft : (U.align(clock.m.align) === "right" ? Text.AlignRight : Text.AlignHCenter)
         color: clock.m.color ? clock.m.color : "#334155"
         font.pixelSize: Number(clock.m.fontSize) || 16
         font.bold: U.truthy(clock.m.bold)

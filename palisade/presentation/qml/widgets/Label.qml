@@ -16,6 +16,6 @@ Rectangle {
         wrapMode: Text.WordWrap
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
-        horizontalAlignment: m.align === "center" ? Text.AlignHCenter : (m.align === "right" ? Text.AlignRight : Text.AlignLeft)
+        horizontalAlignment: U.align(m.align) === "center" ? Text.AlignHCenter : (U.align(m.align) === "right" ? Text.AlignRight : Text.AlignLeft)
     }
 }

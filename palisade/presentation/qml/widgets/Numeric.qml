@@ -12,7 +12,7 @@ Rectangle {
     Text {
         objectName: "numericText"
         anchors.fill: parent; anchors.leftMargin: 6; anchors.rightMargin: 6
-        horizontalAlignment: field.m.align === "left" ? Text.AlignLeft : (field.m.align === "right" ? Text.AlignRight : Text.AlignHCenter)
+        horizontalAlignment: U.align(field.m.align) === "left" ? Text.AlignLeft : (U.align(field.m.align) === "right" ? Text.AlignRight : Text.AlignHCenter)
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         color: U.color(field.m.color, "#F9FAFB")

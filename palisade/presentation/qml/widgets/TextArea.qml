@@ -17,7 +17,7 @@ Rectangle {
         wrapMode: Text.Wrap
         elide: Text.ElideRight
         verticalAlignment: Text.AlignTop
-        horizontalAlignment: area.m.align === "center" ? Text.AlignHCenter : (area.m.align === "right" ? Text.AlignRight : Text.AlignLeft)
+        horizontalAlignment: U.align(area.m.align) === "center" ? Text.AlignHCenter : (U.align(area.m.align) === "right" ? Text.AlignRight : Text.AlignLeft)
         color: U.color(area.m.color, "#E5E7EB")
         font.pixelSize: U.num(area.m.fontSize, 14)
     }

@@ -406,6 +406,77 @@ TEST(UaServerLayer, IdleActivatedSessionsGiveWayToANewClient)
     EXPECT_EQ(holders.back()->call(631, UaTest::readCurrentTime(), tokens.back()).type, 634u);
 }
 
+// Four sessions of one peer (another address) fill the table, unactivated within a grace that does not end
+// before the test does, or activated and busy: node-opcua, another peer, opens its session as one of theirs
+// gives way (the newest unactivated, else the one heard from longest ago), and the others stay.
+TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
+{
+    SKIP_WITHOUT_CLIENT();
+    for (const bool activated : {false, true}) {
+        SCOPED_TRACE(activated ? "activated and busy" : "unactivated within their grace");
+        UaTest::ServedServer server([](UA_ServerConfig &c) {
+            c.maxSessions = 4;
+            c.activationGraceMs = 3600000;
+        });
+        ASSERT_NE(server.port(), 0);
+        std::vector<std::unique_ptr<UaTest::TestClient>> holders;
+        std::vector<Ua::NodeId> tokens;
+        for (int i = 0; i < 4; ++i) {
+            holders.push_back(std::make_unique<UaTest::TestClient>());
+            ASSERT_TRUE(holders.back()->connect(server.port(), QHostAddress(QStringLiteral("127.0.0.2")))) << i;
+            tokens.push_back(activated ? activatedSessionToken(*holders.back(), 3600000)
+                                       : UaTest::createdSessionToken(*holders.back(), 3600000));
+            ASSERT_FALSE(tokens.back().isNull()) << i;
+        }
+        expectNodeOpcuaReads(server.port());
+        const size_t gone = activated ? 0 : 3;
+        for (size_t i = 0; i < holders.size(); ++i) {
+            SCOPED_TRACE(i);
+            const UaTest::Response answer = activated
+                                                ? holders[i]->call(631, UaTest::readCurrentTime(), tokens[i])
+                                                : holders[i]->call(467, UaTest::activateAnonymous(), tokens[i]);
+            ASSERT_TRUE(answer.received);
+            if (i == gone)
+                EXPECT_EQ(answer.serviceResult, UA_STATUSCODE_BADSESSIONIDINVALID);
+            else
+                EXPECT_EQ(answer.type, activated ? 634u : 470u);
+        }
+    }
+}
+
+// A session waiting for its activation keeps its place within its grace while its own peer's newcomer finds
+// the table full: that one is refused, and once the grace has passed the waiting session gives way to it.
+TEST(UaServerLayer, AnUnactivatedSessionKeepsItsPlaceWithinItsGrace)
+{
+    constexpr int kGraceMs = 3000;
+    UaTest::ServedServer server([](UA_ServerConfig &c) {
+        c.maxSessions = 2;
+        c.activationGraceMs = kGraceMs;
+    });
+    ASSERT_NE(server.port(), 0);
+    UaTest::TestClient waiting;
+    UaTest::TestClient active;
+    UaTest::TestClient newcomer;
+    ASSERT_TRUE(server.connect(waiting));
+    ASSERT_TRUE(server.connect(active));
+    ASSERT_TRUE(server.connect(newcomer));
+    QElapsedTimer sinceCreated;
+    sinceCreated.start();
+    const Ua::NodeId waitingToken = UaTest::createdSessionToken(waiting, 3600000);
+    ASSERT_FALSE(waitingToken.isNull());
+    ASSERT_FALSE(activatedSessionToken(active, 3600000).isNull());
+    const UaTest::Response refused = newcomer.call(461, UaTest::createSession(3600000));
+    ASSERT_TRUE(refused.received);
+    // A machine too busy to ask within the grace has nothing to show here.
+    if (sinceCreated.elapsed() < kGraceMs) {
+        EXPECT_EQ(refused.serviceResult, UA_STATUSCODE_BADTOOMANYSESSIONS);
+    }
+    EXPECT_TRUE(waitFor([&] { return !UaTest::createdSessionToken(newcomer, 3600000).isNull(); }, 20000));
+    EXPECT_GE(sinceCreated.elapsed(), kGraceMs);
+    EXPECT_EQ(waiting.call(467, UaTest::activateAnonymous(), waitingToken).serviceResult,
+              UA_STATUSCODE_BADSESSIONIDINVALID);
+}
+
 // A connection whose session was closed holds none: it is timed out again, as one that never had one.
 TEST(UaServerLayer, AConnectionWhoseSessionClosedIsTimedOutAgain)
 {

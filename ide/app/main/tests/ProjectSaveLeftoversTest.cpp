@@ -1,0 +1,486 @@
+// What File > Open does with the leftovers of a save found in a project
+// folder (journals whole, cut, damaged, planted or of another account; folders
+// that are links), and what Ctrl+S keeps of the files the project never wrote.
+#include <app/FolderOps.h>
+#include <app/main/MainWindow.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectSaveSwap.h>
+#include <project/SubsManager.h>
+
+#include "IdeFixture.h"
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kAside = QStringLiteral(".qv-previous-planted");
+const QString kStaging = QStringLiteral(".qv-saving-planted");
+const QByteArray kLaterSave = "<!-- written by a later save -->\n";
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Every file below folder by its path there, with its bytes.
+std::map<QString, QByteArray> filesOf(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    // Regular files and links to them: a FIFO is never opened.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = bytesOf(path);
+    }
+    return files;
+}
+
+QStringList saveLeftovers(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".qv-*")}, QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot);
+}
+
+QString projectFile(const QString &folder)
+{
+    return folder + QStringLiteral("/PRJ/Project.xml");
+}
+
+// The journal a save writes into its aside folder, in lines.
+bool plantJournal(const QString &folder, const QByteArray &text)
+{
+    // Written after what it describes, as a save writes it; a coarse file clock must tell the two apart.
+    QTest::qWait(20);
+    return writeBytes(folder + QLatin1Char('/') + kAside + QStringLiteral("/.qv-swap"), text);
+}
+
+// The staging folder of a save that wrote a later project file.
+bool stageLaterProject(const QString &folder)
+{
+    return writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PRJ/Project.xml"),
+                      bytesOf(projectFile(folder)) + kLaterSave);
+}
+
+bool moveAside(const QString &folder, const QString &name)
+{
+    return QDir().mkpath(folder + QLatin1Char('/') + kAside)
+           && QDir().rename(folder + QLatin1Char('/') + name, folder + QLatin1Char('/') + kAside + QLatin1Char('/') + name);
+}
+
+uid_t otherAccountUid()
+{
+    const passwd *entry = ::getpwnam("quorvantis-other");
+    return entry ? entry->pw_uid : 0;
+}
+
+bool chownTree(const QString &folder, uid_t uid)
+{
+    QStringList paths{folder};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    return std::all_of(paths.cbegin(), paths.cend(), [uid](const QString &path) {
+        return ::lchown(QFile::encodeName(path).constData(), uid, gid_t(-1)) == 0;
+    });
+}
+
+enum class Told { Nothing, Completed, RolledBack, Kept };
+
+const char kCompleted[] = "The last save of this project was interrupted; it was completed now.";
+const char kRolledBack[] = "The last save of this project was interrupted before all of it was there";
+const char kKept[] = "they were kept as they are";
+
+bool toldAs(const QStringList &texts, Told told)
+{
+    const QString all = texts.join(QLatin1Char('\n'));
+    switch (told) {
+    case Told::Nothing:
+        return texts.isEmpty();
+    case Told::Completed:
+        return texts.size() == 1 && all.contains(QLatin1String(kCompleted));
+    case Told::RolledBack:
+        return texts.size() == 1 && all.contains(QLatin1String(kRolledBack));
+    case Told::Kept:
+        return texts.size() == 1 && all.contains(QLatin1String(kKept)) && all.contains(kAside);
+    }
+    return false;
+}
+
+// A leftover planted into a copy of the motor project, and what the open must leave.
+struct PlantedCase
+{
+    const char *name;
+    std::function<bool(const QString &folder, const QString &elsewhere)> plant;
+    Told told;
+    bool laterProjectFile;  // the project file of the later save is in place, not the one it replaced
+    QStringList leftovers;  // kept for the user to see
+};
+
+class ProjectSaveLeftovers : public IdeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        registerLadderEditor();
+        registerStEditor();
+    }
+};
+
+} // namespace
+
+// Journals as a received folder, a damaged disk or another account leave them: File > Open follows only a
+// whole one whose folders are real folders of this user, completes it only where all it moves in is there,
+// undoes it otherwise, keeps whatever it cannot follow and says where; the project opens whole each time.
+TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
+{
+    const QString original = box.filePath(QStringLiteral("original"));
+    ASSERT_TRUE(saveMotorProject(original));
+    const uid_t other = otherAccountUid();
+    const QString staging = kStaging;
+    const std::vector<PlantedCase> cases = {
+        {"a whole journal whose staging folder is gone",
+         [&](const QString &f, const QString &) {
+             return plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a whole journal that only removes",
+         [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\nend\n").toUtf8()); },
+         Told::Nothing, false, {}},
+        {"a journal without its end line, nothing moved yet",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a journal cut before its + lines, the project file aside",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ").toUtf8());
+         },
+         Told::RolledBack, false, {}},
+        {"a journal that cannot be read",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && plantJournal(f, QByteArray("\x01\xff\xfe garbage\n-PRJ\n", 17));
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"a staging folder that is a link to another project",
+         [&](const QString &f, const QString &elsewhere) {
+             return copyFolderFiles(f, elsewhere)
+                    && QFile::link(elsewhere, f + QLatin1Char('/') + staging)
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"an aside folder that is a link out of the project",
+         [&](const QString &f, const QString &elsewhere) {
+             return stageLaterProject(f)
+                    && writeBytes(elsewhere + QStringLiteral("/.qv-swap"), (staging + "\n-PLC_0\n-PRJ\n+PRJ\nend\n").toUtf8())
+                    && QFile::link(elsewhere, f + QLatin1Char('/') + kAside);
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"a whole journal with CR LF lines",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
+         },
+         Told::Completed, true, {}},
+        {"a whole journal older than the project file in place",
+         [&](const QString &f, const QString &) {
+             const QByteArray handFixed = bytesOf(projectFile(f)) + "<!-- fixed by hand -->\n";
+             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8())
+                    && (QTest::qWait(20), writeBytes(projectFile(f), handFixed));
+         },
+         Told::Kept, false, {kAside, staging}},
+    };
+    for (const PlantedCase &planted : cases) {
+        const QString folder = box.filePath(QStringLiteral("planted-%1").arg(&planted - cases.data()));
+        const QString elsewhere = box.filePath(QStringLiteral("elsewhere-%1").arg(&planted - cases.data()));
+        ASSERT_TRUE(copyFolderFiles(original, folder)) << planted.name;
+        ASSERT_TRUE(planted.plant(folder, elsewhere)) << planted.name;
+        const QByteArray before =
+            planted.told == Told::RolledBack ? bytesOf(projectFile(original)) : bytesOf(projectFile(folder));
+        const std::map<QString, QByteArray> outside = filesOf(elsewhere);
+
+        MainWindow window;
+        const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+        ASSERT_TRUE(window.project()) << planted.name;
+        EXPECT_TRUE(toldAs(told, planted.told)) << planted.name << ": " << told.join(" | ").toStdString();
+        ProjectMag *project = window.project();
+        ASSERT_FALSE(project->plcs.empty()) << planted.name;
+        EXPECT_TRUE(project->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/PMotor"))) << planted.name;
+        EXPECT_TRUE(project->globalFBs->findBlockByPath(QStringLiteral("GLOBAL/FB/GMotor"))) << planted.name;
+        EXPECT_EQ(bytesOf(projectFile(folder)).endsWith(kLaterSave), planted.laterProjectFile) << planted.name;
+        if (!planted.laterProjectFile) {
+            EXPECT_EQ(bytesOf(projectFile(folder)), before) << planted.name;
+        }
+        EXPECT_EQ(saveLeftovers(folder), planted.leftovers) << planted.name;
+        EXPECT_EQ(filesOf(elsewhere), outside) << planted.name << ": nothing outside the project moves";
+        EXPECT_TRUE(window.closeProject(false));
+    }
+
+    // Another account's finished save: nothing to complete, nothing to say, at the first open and the next.
+    if (other == 0)
+        return;
+    const QString shared = box.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(copyFolderFiles(original, shared));
+    ASSERT_TRUE(writeBytes(shared + QLatin1Char('/') + kAside + QStringLiteral("/PRJ/Project.xml"), "<old/>"));
+    ASSERT_TRUE(plantJournal(shared, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+    ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other));
+    for (int open = 0; open < 2; ++open) {
+        MainWindow window;
+        EXPECT_EQ(openThroughMenu(window, shared + QLatin1Char('/')), QStringList()) << "open " << open;
+        EXPECT_EQ(saveLeftovers(shared), QStringList{kAside}) << "not this user's to remove";
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A second IDE opens the project while the first one's Ctrl+S is at its swap: the second open leaves that
+// save's folders alone, and the first save goes through.
+TEST_F(ProjectSaveLeftovers, ASecondIdesOpenLeavesASaveThatStillRuns)
+{
+    const QString folder = box.filePath(QStringLiteral("busy"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    MainWindow first;
+    first.show();
+    ASSERT_EQ(openThroughMenu(first, folder + QLatin1Char('/')), QStringList());
+    SubsManager *fbs = first.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    SwapHold hold;
+    QApplication::setActiveWindow(&first);
+    QTest::keyClick(&first, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    {
+        MainWindow second;
+        EXPECT_EQ(openThroughMenu(second, folder + QLatin1Char('/')), QStringList());
+        EXPECT_FALSE(saveLeftovers(folder).isEmpty()) << "the running save's folders are there";
+        EXPECT_TRUE(second.closeProject(false));
+    }
+    ModalAnswerer answerer;
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(first));
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Added.info")));
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(first.closeProject(false));
+}
+
+namespace {
+
+// A damage done to the HMI folder of a received project, and the file the open must name.
+struct HmiDamage
+{
+    const char *name;
+    std::function<bool(const QString &hmi, const QString &screen, const QString &outside)> apply;
+    QString named;
+};
+
+bool rewriteIndex(const QString &hmi, const std::function<void(QJsonObject *firstScreen)> &change)
+{
+    QJsonObject index = QJsonDocument::fromJson(bytesOf(hmi + QStringLiteral("/index.json"))).object();
+    QJsonArray screens = index.value(QStringLiteral("screens")).toArray();
+    if (screens.isEmpty())
+        return false;
+    QJsonObject first = screens.at(0).toObject();
+    change(&first);
+    screens.replace(0, first);
+    index.insert(QStringLiteral("screens"), screens);
+    return writeBytes(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+}
+
+} // namespace
+
+// A PLC's HMI of two screens received with one file the designer cannot read: File > Open names the HMI
+// and the file, and Ctrl+S after an edit elsewhere, and the one after it, leave every file of that HMI as
+// it was, the whole screen too.
+TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtrlS)
+{
+    installHmiDesigner();
+    const QString original = box.filePath(QStringLiteral("hmi-original")) + QLatin1Char('/');
+    QString screen;
+    {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QDir().mkpath(original));
+        ASSERT_TRUE(window.createProject(original));
+        addDeviceOfModel(window, QStringLiteral("QV110"));
+        ASSERT_EQ(window.project()->plcs.size(), 1u);
+        auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+        ASSERT_TRUE(frame);
+        for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
+            bool created = false;
+            ASSERT_TRUE(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
+        }
+        ASSERT_EQ(frame->screenIds().size(), 2) << frame->screenIds().join(",").toStdString();
+        screen = frame->screenIds().first() == QLatin1String("Other") ? frame->screenIds().last() : frame->screenIds().first();
+        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+        ASSERT_TRUE(window.closeProject(false));
+    }
+    const QString outside = box.filePath(QStringLiteral("escape.json"));
+    ASSERT_TRUE(writeBytes(outside, "{\"screenId\": \"Main\", \"elements\": []}"));
+    const QString screenFile = QStringLiteral("screens/%1.json").arg(screen);
+    const std::vector<HmiDamage> damages = {
+        {"a screen file cut in half",
+         [](const QString &hmi, const QString &file, const QString &) {
+             const QByteArray bytes = bytesOf(hmi + QLatin1Char('/') + file);
+             return writeBytes(hmi + QLatin1Char('/') + file, bytes.left(bytes.size() / 2));
+         },
+         screenFile},
+        {"a screen file holding an array",
+         [](const QString &hmi, const QString &file, const QString &) { return writeBytes(hmi + QLatin1Char('/') + file, "[1, 2]"); },
+         screenFile},
+        {"a screen file of 200,000 nested brackets",
+         [](const QString &hmi, const QString &file, const QString &) {
+             return writeBytes(hmi + QLatin1Char('/') + file, QByteArray(200000, '[') + QByteArray(200000, ']'));
+         },
+         screenFile},
+        {"a FIFO in place of a screen file",
+         [](const QString &hmi, const QString &file, const QString &) {
+             return QFile::remove(hmi + QLatin1Char('/') + file)
+                    && ::mkfifo(QFile::encodeName(hmi + QLatin1Char('/') + file).constData(), 0600) == 0;
+         },
+         screenFile},
+        {"a link out of the project in place of a screen file",
+         [](const QString &hmi, const QString &file, const QString &out) {
+             return QFile::remove(hmi + QLatin1Char('/') + file) && QFile::link(out, hmi + QLatin1Char('/') + file);
+         },
+         screenFile},
+        {"an index naming a file out of the pack",
+         [](const QString &hmi, const QString &, const QString &) {
+             return rewriteIndex(hmi, [](QJsonObject *first) { first->insert(QStringLiteral("file"), QStringLiteral("../../escape.json")); });
+         },
+         QStringLiteral("escape.json")},
+        {"an index with a 300-character screen id",
+         [](const QString &hmi, const QString &, const QString &) {
+             return rewriteIndex(hmi, [](QJsonObject *first) {
+                 first->insert(QStringLiteral("screenId"), QString(300, QLatin1Char('S')));
+                 first->remove(QStringLiteral("file"));
+             });
+         },
+         QString(300, QLatin1Char('S'))},
+    };
+    for (const HmiDamage &damage : damages) {
+        const QString folder = box.filePath(QStringLiteral("hmi-%1").arg(&damage - damages.data()));
+        const QString hmi = folder + QStringLiteral("/PLC_0/HMI");
+        ASSERT_TRUE(copyFolderFiles(original, folder)) << damage.name;
+        ASSERT_TRUE(damage.apply(hmi, screenFile, outside)) << damage.name;
+        const std::map<QString, QByteArray> before = filesOf(hmi);
+        const QStringList entries = QDir(hmi + QStringLiteral("/screens")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_GE(before.size(), size_t(2)) << damage.name;
+
+        MainWindow window;
+        window.show();
+        const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
+        ASSERT_TRUE(window.project()) << damage.name;
+        EXPECT_TRUE(told.contains(QStringLiteral("The HMI of PLC_0 could not be read")) && told.contains(damage.named))
+            << damage.name << ": " << told.toStdString();
+        for (const QString &block : {QStringLiteral("Edit1"), QStringLiteral("Edit2")}) {
+            SubsManager *fbs = window.project()->plcs.front()->getFBs();
+            ASSERT_TRUE(fbs->newBlock(block, fbs->pathPrefix(), 1, QString()));
+            QApplication::setActiveWindow(&window);
+            EXPECT_EQ(saveWithCtrlS(window), QStringList()) << damage.name;
+            EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << damage.name;
+            EXPECT_EQ(filesOf(hmi), before) << damage.name << " after saving " << block.toStdString();
+            EXPECT_EQ(QDir(hmi + QStringLiteral("/screens")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entries)
+                << damage.name;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// Files the project never wrote, beside the ones it writes: a user's file a new block's, PLC's or the
+// global library's file takes the name of is kept under a new name, and the save says so; an editor's
+// backup and notes named after a block's variables, and the operators' notes in the HMI's folder stay as
+// they are. A global library that is a link out of the project is replaced by a real folder, with a word.
+TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("users"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const std::map<QString, QByteArray> planted = {
+        {QStringLiteral("PLC_0/FB/Pump.st"), "the user's pump notes\n"},
+        {QStringLiteral("GLOBAL/FB/GPump.info"), "the user's pump drawing\n"},
+        {QStringLiteral("Line2"), "the user's plan of line 2\n"},
+        {QStringLiteral("PLC_0/FB/PMotor_var.st~"), "an editor's backup\n"},
+        {QStringLiteral("PLC_0/FB/PMotor_var.notes.txt"), "notes on the motor's variables\n"},
+        {QStringLiteral("PLC_0/HMI/index.json"), "{\"schemaVersion\": 1, \"screens\": [{\"screenId\": \"Main\"}]}\n"},
+        {QStringLiteral("PLC_0/HMI/screens/Main.json"), "{\"schemaVersion\": 1, \"screenId\": \"Main\"}\n"},
+        {QStringLiteral("PLC_0/HMI/operator-notes.txt"), "the operators' notes\n"},
+    };
+    for (const auto &[path, bytes] : planted)
+        ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + path, bytes)) << path.toStdString();
+
+    MainWindow window;
+    window.show();
+    const QStringList opened = openThroughMenu(window, folder + QLatin1Char('/'));
+    EXPECT_EQ(opened, QStringList()) << opened.join(" | ").toStdString();
+    ProjectMag *project = window.project();
+    SubsManager *fbs = project->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(project->globalFBs->newBlock(QStringLiteral("GPump"), project->globalFBs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(project->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
+    QApplication::setActiveWindow(&window);
+    const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("kept under new names"))) << told.toStdString();
+    const std::map<QString, QString> keptAs = {{QStringLiteral("PLC_0/FB/Pump.st"), QStringLiteral("PLC_0/FB/Pump.st.kept")},
+                                               {QStringLiteral("GLOBAL/FB/GPump.info"), QStringLiteral("GLOBAL/FB/GPump.info.kept")},
+                                               {QStringLiteral("Line2"), QStringLiteral("Line2.kept")}};
+    for (const auto &[path, bytes] : planted) {
+        // The designer writes its own files anew.
+        if (path.endsWith(QLatin1String(".json")))
+            continue;
+        const auto moved = keptAs.find(path);
+        const QString now = moved == keptAs.end() ? path : moved->second;
+        EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + now), bytes) << now.toStdString();
+        if (moved != keptAs.end()) {
+            EXPECT_TRUE(told.contains(now)) << now.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Pump.info")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GPump.st")));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Line2")).isDir());
+    EXPECT_TRUE(window.closeProject(false));
+
+    // The global library moved out of the folder and linked in its place.
+    const QString outside = box.filePath(QStringLiteral("global-elsewhere"));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/GLOBAL"), outside));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/GLOBAL")));
+    const std::map<QString, QByteArray> outsideFiles = filesOf(outside);
+    MainWindow linked;
+    linked.show();
+    (void)openThroughMenu(linked, folder + QLatin1Char('/'));
+    ASSERT_TRUE(linked.project());
+    QApplication::setActiveWindow(&linked);
+    const QString replaced = saveWithCtrlS(linked).join(QLatin1Char('\n'));
+    EXPECT_TRUE(replaced.contains(QStringLiteral("\"GLOBAL\" of the project folder was a link that leads out of it")))
+        << replaced.toStdString();
+    const QFileInfo global(folder + QStringLiteral("/GLOBAL"));
+    EXPECT_TRUE(global.isDir() && !global.isSymLink());
+    EXPECT_EQ(filesOf(outside), outsideFiles);
+    EXPECT_TRUE(linked.closeProject(false));
+}

@@ -1,0 +1,415 @@
+// Structured Text that computes in the widths of its types, typed into the real editors, built by
+// the IDE's build and run by "Start simulation" on the real QuorvantisSIM; every value is read
+// back from the simulated PLC and compared with the same computation done here in plain C++: FOR
+// loops of every integer counter type and step, shifts and rotations of constants, comparisons of
+// mixed types, and indexes far past their arrays.
+#include "OnlineTestSupport.h"
+#include "ProjectFixture.h"
+
+#include <online/debug/tests/LadderNetworks.h>
+#include <st/forms/StEditor.h>
+
+#include <frames/ProgramEditorFrame.h>
+#include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PLC_Var.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
+
+#include <PrintQt.h>
+
+#include <map>
+
+namespace {
+
+struct IntegerType
+{
+    const char *name;
+    qint64 low;
+    qint64 high;
+};
+
+const IntegerType kIntegerTypes[] = {
+    {"SINT", -128, 127},           {"USINT", 0, 255},           {"BYTE", 0, 255},
+    {"INT", -32768, 32767},        {"UINT", 0, 65535},          {"WORD", 0, 65535},
+    {"DINT", -2147483648LL, 2147483647LL}, {"UDINT", 0, 4294967295LL}, {"DWORD", 0, 4294967295LL},
+};
+
+// A constant of the type; a negative one as the plain number, which the editor takes.
+QString typed(const IntegerType &type, qint64 value)
+{
+    return value < 0 ? QString::number(value) : QStringLiteral("%1#%2").arg(QLatin1String(type.name)).arg(value);
+}
+
+// What FOR does, counted here: the passes from `from` to `to`, and the counter's value after them.
+int passes(qint64 from, qint64 to, qint64 step, qint64 *after = nullptr)
+{
+    int count = 0;
+    qint64 value = from;
+    for (; step > 0 ? value <= to : value >= to; value += step)
+        ++count;
+    if (after)
+        *after = value;
+    return count;
+}
+
+// D<reg> := 1 where the condition holds on the PLC, 2 where it does not.
+QString flagInto(int reg, const QString &condition)
+{
+    return QStringLiteral("IF %1 THEN D%2 := 1; ELSE D%2 := 2; END_IF;\n").arg(condition).arg(reg);
+}
+
+class StWidthsOnSimulator : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        registerLadderEditor();
+        registerStEditor();
+    }
+
+    // The block Calc with `declarations` and `body`, called from Main, started on the simulated
+    // PLC; true once the D registers of `expected` hold their values. The registers that differ
+    // when the wait ends are in *wrong, the build's lines and the boxes shown in *shown.
+    bool runs(const QString &declarations, const QString &body, const std::map<int, qint16> &expected,
+              QStringList *wrong, QStringList *shown, int *errorCode = nullptr)
+    {
+        IdeSimulator sim;
+        PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(plcs++));
+        StandInMainWindow window(project.get());
+        ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+        if (!calc || !writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 0, body, declarations))
+            return false;
+        {
+            BuildMessageCapture capture(shown, nullptr);
+            ModalAnswerer answerer;
+            QString error;
+            const bool started = plc->startVirUvuulation(&error);
+            *shown << answerer.texts << error;
+            if (!started)
+                return false;
+        }
+        std::vector<std::unique_ptr<WatchFrame>> watches;
+        std::map<int, PLC_VAR_PTR> read;
+        for (const auto &[reg, value] : expected) {
+            read[reg] = reader(plc, QStringLiteral("D%1").arg(reg).toLatin1().constData(), PLC_TypeKind::Int);
+            watches.push_back(std::make_unique<WatchFrame>(plc, read[reg]));
+            window.open.append(watches.back().get());
+        }
+        const PLC_VAR_PTR code = reader(plc, "SD67", PLC_TypeKind::Int);
+        WatchFrame watchCode(plc, code);
+        window.open.append(&watchCode);
+        auto mismatches = [&] {
+            QStringList differ;
+            for (const auto &[reg, value] : expected) {
+                if (wordValue(read[reg]) != value)
+                    differ << QStringLiteral("D%1 = %2, not %3").arg(reg).arg(wordValue(read[reg])).arg(value);
+            }
+            return differ;
+        };
+        const bool held = waitUntil([&] {
+            return mismatches().isEmpty() && (!errorCode || wordOf(code) == *errorCode);
+        });
+        *wrong = mismatches();
+        if (errorCode && wordOf(code) != *errorCode)
+            *wrong << QStringLiteral("SD67 = %1, not %2").arg(wordOf(code)).arg(*errorCode);
+        window.open.clear();
+        plc->onPLCCloseConnest(false);
+        return held;
+    }
+
+    int plcs = 0;
+};
+
+} // namespace
+
+// FOR loops with a counter of every integer type and the steps 1, 2, 3, -1, -2 and -3: a short
+// loop between constants (its passes and the counter's value after it), a loop to the highest or
+// lowest value of the type between variables and between constants, and a loop of one pass
+// from the type's end. Each loop counts its passes; a guard stops a loop that would run on.
+TEST_F(StWidthsOnSimulator, ForLoopsOfEveryCounterTypeEndAsDue)
+{
+    const qint64 steps[] = {1, 2, 3, -1, -2, -3};
+    // Two blocks, each within the PLC's code buffer.
+    const std::vector<std::vector<IntegerType>> blocks = {
+        {std::begin(kIntegerTypes), std::begin(kIntegerTypes) + 5},
+        {std::begin(kIntegerTypes) + 5, std::end(kIntegerTypes)}};
+    for (const std::vector<IntegerType> &types : blocks) {
+        QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    n : INT;\n");
+        QString body = QStringLiteral("b := a;\n");
+        std::map<int, qint16> expected;
+        int reg = 200;
+        for (const IntegerType &type : types) {
+            SCOPED_TRACE(type.name);
+            const QString k = QStringLiteral("k_%1").arg(QLatin1String(type.name));
+            const QString from = QStringLiteral("from_%1").arg(QLatin1String(type.name));
+            const QString to = QStringLiteral("to_%1").arg(QLatin1String(type.name));
+            declarations += QStringLiteral("    %1 : %4;\n    %2 : %4;\n    %3 : %4;\n")
+                                .arg(k, from, to, QLatin1String(type.name));
+            for (const qint64 step : steps) {
+                const bool up = step > 0;
+                auto loop = [&](const QString &first, const QString &last) {
+                    return QStringLiteral("n := 0; FOR %1 := %2 TO %3 BY %4 DO n := n + 1; IF n > 100 THEN EXIT; "
+                                          "END_IF; END_FOR;\n")
+                        .arg(k, first, last)
+                        .arg(step);
+                };
+                // Between constants, away from the type's ends.
+                const qint64 shortFrom = up ? 1 : 5;
+                const qint64 shortTo = 3;
+                qint64 after = 0;
+                body += loop(typed(type, shortFrom), typed(type, shortTo));
+                body += QStringLiteral("D%1 := n;\n").arg(reg);
+                expected[reg++] = qint16(passes(shortFrom, shortTo, step, &after));
+                body += flagInto(reg, QStringLiteral("%1 = %2").arg(k, typed(type, after)));
+                expected[reg++] = 1;
+                // To the type's end, between variables and between constants.
+                const qint64 endFrom = up ? type.high - 7 : type.low + 7;
+                const qint64 end = up ? type.high : type.low;
+                body += QStringLiteral("%1 := %2; %3 := %4;\n").arg(from, typed(type, endFrom), to, typed(type, end));
+                body += loop(from, to) + QStringLiteral("D%1 := n;\n").arg(reg);
+                expected[reg++] = qint16(passes(endFrom, end, step));
+                body += loop(typed(type, endFrom), typed(type, end)) + QStringLiteral("D%1 := n;\n").arg(reg);
+                expected[reg++] = qint16(passes(endFrom, end, step));
+                // One pass, from the type's end to itself.
+                const qint64 edge = up ? type.low : type.high;
+                body += QStringLiteral("%1 := %2;\n").arg(to, typed(type, edge));
+                body += loop(to, to) + QStringLiteral("D%1 := n;\n").arg(reg);
+                expected[reg++] = qint16(passes(edge, edge, step));
+            }
+        }
+        declarations += QStringLiteral("END_VAR");
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+    }
+}
+
+namespace {
+
+// A shift or rotation of `value` by n within `bits` bits.
+quint64 shifted(const QString &name, quint64 value, int n, int bits)
+{
+    const quint64 mask = bits == 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+    value &= mask;
+    if (name == QLatin1String("SHL"))
+        return n >= bits ? 0 : (value << n) & mask;
+    if (name == QLatin1String("SHR"))
+        return n >= bits ? 0 : value >> n;
+    const int left = name == QLatin1String("ROL") ? n % bits : (bits - n % bits) % bits;
+    return left == 0 ? value : ((value << left) | (value >> (bits - left))) & mask;
+}
+
+int bitsOf(const QString &type)
+{
+    return type == QLatin1String("BYTE") ? 8 : type == QLatin1String("WORD") ? 16 : 32;
+}
+
+} // namespace
+
+// Shifts and rotations of constants and NOT of a constant, assigned to BYTE, WORD and DWORD
+// variables: an untyped constant has the type of its target, a typed one its own; with the
+// count a constant and a variable.
+TEST_F(StWidthsOnSimulator, BitOperationsOfConstantsWorkInTheWidthOfTheirType)
+{
+    struct Case
+    {
+        const char *target;
+        const char *name;
+        const char *operand;  // as written
+        quint64 value;        // its value
+        int count;
+        int bits = 0;         // the operand's own width when typed
+    };
+    const Case cases[] = {
+        {"WORD", "SHL", "16#1", 1, 13},        {"WORD", "ROL", "16#1", 1, 9},
+        {"DWORD", "SHL", "16#FFFF", 0xFFFF, 4}, {"WORD", "SHL", "WORD#16#1", 1, 13, 16},
+        {"DWORD", "SHL", "WORD#16#1", 1, 20, 16}, {"BYTE", "ROL", "16#81", 0x81, 1},
+        {"DWORD", "ROR", "16#1", 1, 1},        {"WORD", "SHR", "16#8000", 0x8000, 15},
+        {"BYTE", "SHL", "16#1", 1, 9},         {"DWORD", "ROL", "16#80000000", 0x80000000, 1},
+        {"WORD", "ROR", "16#3", 3, 1},         {"DWORD", "SHL", "1", 1, 31},
+    };
+    QString declarations = kFb1Declarations
+                           + QStringLiteral("\nVAR\n    rb : BYTE;\n    rw : WORD;\n    rd : DWORD;\n"
+                                            "    count : INT;\nEND_VAR");
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    auto result = [](const QString &type) {
+        return type == QLatin1String("BYTE") ? QStringLiteral("rb")
+               : type == QLatin1String("WORD") ? QStringLiteral("rw")
+                                               : QStringLiteral("rd");
+    };
+    for (const Case &c : cases) {
+        const QString target = QLatin1String(c.target);
+        const int bits = bitsOf(target);
+        const quint64 own = shifted(QLatin1String(c.name), c.value, c.count, c.bits ? c.bits : bits);
+        const quint64 due = own & ((quint64(1) << bits) - 1);
+        for (const bool variableCount : {false, true}) {
+            const QString count = variableCount ? QStringLiteral("count") : QString::number(c.count);
+            if (variableCount)
+                body += QStringLiteral("count := %1;\n").arg(c.count);
+            body += QStringLiteral("%1 := %2(%3, %4);\n").arg(result(target), QLatin1String(c.name),
+                                                                QLatin1String(c.operand), count);
+            body += flagInto(reg, QStringLiteral("%1 = %2#%3").arg(result(target), target).arg(due));
+            expected[reg++] = 1;
+        }
+    }
+    const std::pair<const char *, quint64> complements[] = {
+        {"WORD", 0xFFFE}, {"BYTE", 0xFE}, {"DWORD", 0xFFFFFFFE}};
+    for (const auto &[target, due] : complements) {
+        body += QStringLiteral("%1 := NOT 16#1;\n").arg(result(QLatin1String(target)));
+        body += flagInto(reg, QStringLiteral("%1 = %2#%3").arg(result(QLatin1String(target)), QLatin1String(target))
+                                  .arg(due));
+        expected[reg++] = 1;
+    }
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}
+
+// Comparisons of integers of two types, or of an integer and a constant outside its type, in a
+// type that holds both values: each compared here as the numbers they are.
+TEST_F(StWidthsOnSimulator, MixedComparisonsCompareTheValues)
+{
+    struct Operand
+    {
+        const char *text;  // a variable or a constant
+        qint64 value;
+    };
+    struct Case
+    {
+        Operand left;
+        const char *op;
+        Operand right;
+    };
+    // The variables and their values.
+    const std::pair<const char *, std::pair<const char *, qint64>> variables[] = {
+        {"c", {"INT", -1}},       {"m", {"INT", -16386}},     {"u", {"UINT", 1}},
+        {"w", {"WORD", 65535}},   {"s", {"SINT", -100}},      {"us", {"USINT", 200}},
+        {"d", {"DINT", -5}},      {"ud", {"UDINT", 4000000000LL}}, {"dw", {"DWORD", 4294967295LL}},
+    };
+    auto v = [&](const char *name) {
+        for (const auto &[n, typeValue] : variables) {
+            if (QLatin1String(n) == QLatin1String(name))
+                return Operand{name, typeValue.second};
+        }
+        return Operand{name, 0};
+    };
+    const Case cases[] = {
+        {v("c"), "<", {"40000", 40000}},           {{"70000", 70000}, ">=", v("m")},
+        {v("c"), ">", {"-40000", -40000}},         {v("c"), "=", {"65535", 65535}},
+        {v("c"), "<>", {"65535", 65535}},          {v("c"), "<", {"30000 + 10000", 40000}},
+        {v("u"), ">=", {"-1", -1}},                {v("c"), "<", v("u")},
+        {v("w"), ">", v("c")},                     {v("s"), "<", {"200", 200}},
+        {v("us"), ">", {"-1", -1}},                {v("us"), ">", v("s")},
+        {v("d"), "<", {"3000000000", 3000000000LL}}, {v("ud"), ">", {"-1", -1}},
+        {v("ud"), ">", {"2147483647", 2147483647LL}}, {v("dw"), ">", v("c")},
+        {v("d"), "<", v("u")},                     {v("m"), "<=", {"-16386", -16386}},
+    };
+    QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n");
+    QString body = QStringLiteral("b := a;\n");
+    for (const auto &[name, typeValue] : variables) {
+        declarations += QStringLiteral("    %1 : %2;\n").arg(QLatin1String(name), QLatin1String(typeValue.first));
+        body += QStringLiteral("%1 := %2;\n").arg(QLatin1String(name)).arg(typeValue.second);
+    }
+    declarations += QStringLiteral("END_VAR");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const Case &c : cases) {
+        const QString op = QLatin1String(c.op);
+        const qint64 a = c.left.value;
+        const qint64 b = c.right.value;
+        const bool holds = op == "<" ? a < b : op == ">" ? a > b : op == "<=" ? a <= b : op == ">=" ? a >= b
+                                                                                     : op == "=" ? a == b : a != b;
+        body += flagInto(reg, QStringLiteral("%1 %2 %3").arg(QLatin1String(c.left.text), op,
+                                                              QLatin1String(c.right.text)));
+        expected[reg++] = holds ? 1 : 2;
+    }
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}
+
+// An index of every integer type far outside its array, and some inside it, on an array from 0
+// and one from 5: one inside writes and reads its element; one outside is an operand error
+// that writes nothing (every element of the arrays and every value behind them is read back)
+// and reads nothing (the destination keeps its value). Here the same writes are done on plain
+// arrays.
+TEST_F(StWidthsOnSimulator, IndexesOutsideTheirBoundsReachNoElement)
+{
+    struct Case
+    {
+        const char *type;
+        qint64 index;
+        bool fromFive;
+    };
+    const Case cases[] = {
+        {"UDINT", 2147483651LL, false}, {"DWORD", 2147483651LL, false}, {"DINT", -2147483648LL, false},
+        {"DINT", 2147483647LL, false},  {"UDINT", 4294967295LL, false}, {"DINT", -1, false},
+        {"INT", -1, false},             {"INT", 11, false},             {"INT", -32768, false},
+        {"UINT", 65535, false},         {"SINT", -1, false},            {"USINT", 255, false},
+        {"BYTE", 11, false},            {"WORD", 32771, false},         {"DINT", 3, false},
+        {"UDINT", 10, false},           {"INT", 0, false},              {"SINT", 7, false},
+        {"DINT", 5, true},              {"DINT", 15, true},             {"DINT", 4, true},
+        {"DINT", 16, true},             {"DINT", 2147483647LL, true},   {"DINT", -2147483648LL, true},
+        {"UDINT", 4294967291LL, true},  {"UDINT", 7, true},             {"INT", -32768, true},
+        {"INT", 32767, true},           {"INT", -1, true},              {"WORD", 65535, true},
+        {"SINT", -128, true},           {"USINT", 250, true},           {"SINT", 10, true},
+        {"INT", 4, true},               {"DWORD", 2147483653LL, true},
+    };
+    QString declarations = kFb1Declarations
+                           + QStringLiteral("\nVAR\n    arr : ARRAY[0..10] OF INT;\n    behind : ARRAY[0..10] OF INT;\n"
+                                            "    after : INT;\n    low : ARRAY[5..15] OF INT;\n    last : INT;\n"
+                                            "    j : INT;\n");
+    QString body = QStringLiteral("b := a;\nFOR j := 0 TO 10 DO arr[j] := 0; behind[j] := 0; END_FOR;\n"
+                                  "FOR j := 5 TO 15 DO low[j] := 0; END_FOR;\nafter := 0; last := 0;\n");
+    qint16 arr[11] = {};
+    qint16 low[11] = {};
+    std::map<int, qint16> expected;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case &c = cases[n];
+        const QString index = QStringLiteral("i%1").arg(n);
+        const QString array = c.fromFive ? QStringLiteral("low") : QStringLiteral("arr");
+        declarations += QStringLiteral("    %1 : %2;\n").arg(index, QLatin1String(c.type));
+        body += QStringLiteral("%1 := %2;\n%3[%1] := %4;\n")
+                    .arg(index, c.index < 0 ? QString::number(c.index) : QStringLiteral("%1#%2").arg(c.type).arg(c.index),
+                         array)
+                    .arg(100 + n);
+        const qint64 first = c.fromFive ? 5 : 0;
+        if (c.index >= first && c.index <= first + 10)
+            (c.fromFive ? low : arr)[c.index - first] = qint16(100 + n);
+    }
+    // Read back through each index after all writes, into a register set before.
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case &c = cases[n];
+        const qint64 first = c.fromFive ? 5 : 0;
+        const bool inside = c.index >= first && c.index <= first + 10;
+        body += QStringLiteral("D%1 := -7;\nD%1 := %2[i%3];\n")
+                    .arg(600 + n)
+                    .arg(c.fromFive ? QStringLiteral("low") : QStringLiteral("arr"))
+                    .arg(n);
+        expected[600 + int(n)] = inside ? (c.fromFive ? low : arr)[c.index - first] : -7;
+    }
+    for (int e = 0; e <= 10; ++e) {
+        body += QStringLiteral("D%1 := arr[%2]; D%3 := behind[%2]; D%4 := low[%5];\n")
+                    .arg(500 + e)
+                    .arg(e)
+                    .arg(520 + e)
+                    .arg(540 + e)
+                    .arg(e + 5);
+        expected[500 + e] = arr[e];
+        expected[520 + e] = 0;
+        expected[540 + e] = low[e];
+    }
+    body += QStringLiteral("D531 := after; D551 := last;\n");
+    expected[531] = 0;
+    expected[551] = 0;
+    declarations += QStringLiteral("END_VAR");
+    QStringList wrong;
+    QStringList shown;
+    int operandError = 6706;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, &operandError))
+        << (wrong + shown).join('\n').toStdString();
+}
