@@ -1,7 +1,8 @@
 // Opening and compiling a ladder program of 300 networks, each of 3 rows by
 // 10 cells (nine contacts and a coil per row): the time to open the program
 // file into network widgets, the time to compile it to IL, and the memory one
-// network widget takes (targets: open under 1.5 s, compile under 0.5 s).
+// network widget takes (targets: open under 1.5 s, compile under 0.5 s); and
+// the import of one rung of n parallel branches (LD X0, n x OR Mk, OUT Y0).
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/ldeditsForm.h>
 
@@ -116,7 +117,21 @@ void compileProgram(benchmark::State &state)
         state.SkipWithError("the program did not compile");
 }
 
+void importParallelBranches(benchmark::State &state)
+{
+    Program program;
+    QStringList lines = {QStringLiteral("LD X0")};
+    for (int k = 0; k < state.range(0); ++k)
+        lines << QStringLiteral("OR M%1").arg(k);
+    lines << QStringLiteral("OUT Y0");
+    for (auto _ : state)
+        program.editor->setProgramLines(lines);
+    if (program.editor->networkList().size() != 1)
+        state.SkipWithError("the rung did not import as one network");
+}
+
 BENCHMARK(openProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(compileProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(importParallelBranches)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(125)->Arg(250)->Arg(500);
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "SimpleCells.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 
 // The point where an IL branch opens (MPS); it never reaches a network.
 class MPSElement : public Element
@@ -31,6 +33,9 @@ public:
     ~NetworkFragment();
 
     void addCell(Element *cell) { cells << cell; }
+    // A vertical link at (col, row), once: a rung of n parallel branches links each new branch
+    // over the rows the ones above it already link.
+    void addLink(int col, int row);
     void addPendingMps(Element *cell) { pendingMps << cell; }
     void shift(int dc, int dr);
     Element *lastCell() const { return cells.isEmpty() ? nullptr : cells.last(); }
@@ -52,4 +57,6 @@ public:
 
 private:
     void moveInto(NetworkFragment *target);
+
+    QSet<QPair<int, int>> links;  // the places of the links addLink added
 };

@@ -167,6 +167,8 @@ public:
     void addBreakpoint(const BreakpointEntry &entry) override { setBreakpoint(entry); }
     QList<BreakpointEntry> stepOverEntries() override;
     QList<BreakpointEntry> stepIntoEntries() override { return stepOverEntries(); }
+    QStringList blocksCalledAtStepMarker() const override;
+    void firstStepEntry(BreakpointEntry &entry) override { entry = firstBuiltNetworkEntry(); }
     void stepOutEntry(BreakpointEntry &entry) override { entry = firstBreakpointLocation(); }
     QList<BreakpointEntry> breakpointEntries() const override;
     bool resolveBreakpointEntry(BreakpointEntry &entry) override { return resolveBreakpoint(entry); }

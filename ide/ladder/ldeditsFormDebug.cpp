@@ -361,6 +361,19 @@ void ldeditsForm::prepareMonitorCopy(IProgramEditor *source)
     }
 }
 
+QStringList ldeditsForm::blocksCalledAtStepMarker() const
+{
+    if (m_stepNetwork < 1 || m_stepNetwork > int(m_networks.size()) || !m_networks.at(m_stepNetwork - 1)->ldScene())
+        return {};
+    QStringList paths;
+    for (Element *cell : m_networks.at(m_stepNetwork - 1)->ldScene()->elementsOfType(USERFB_TYPE)) {
+        const auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        if (box && box->userFunInfo && !paths.contains(box->userFunInfo->funpath))
+            paths.append(box->userFunInfo->funpath);
+    }
+    return paths;
+}
+
 MonitorVarTable *ldeditsForm::monitorVarTable()
 {
     return m_panel ? m_panel->panelMonitorTable() : nullptr;

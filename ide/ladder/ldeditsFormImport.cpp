@@ -69,10 +69,22 @@ Element *nopLine(int col, int row)
 
 } // namespace
 
+void NetworkFragment::addLink(int col, int row)
+{
+    if (links.contains({col, row}))
+        return;
+    links.insert({col, row});
+    addCell(vline(col, row));
+}
+
 void NetworkFragment::shift(int dc, int dr)
 {
     for (Element *e : cells + pendingMps)
         e->setGridPos(e->col + dc, e->row + dr);
+    QSet<QPair<int, int>> moved;
+    for (const QPair<int, int> &link : qAsConst(links))
+        moved.insert({link.first + dc, link.second + dr});
+    links = moved;
     originCol += dc;
     originRow += dr;
     cursorCol += dc;
@@ -107,8 +119,10 @@ void NetworkFragment::moveInto(NetworkFragment *target)
 {
     target->cells << cells;
     target->pendingMps << pendingMps;
+    target->links.unite(links);
     cells.clear();
     pendingMps.clear();
+    links.clear();
 }
 
 QList<Element *> NetworkFragment::takeCells()
@@ -345,7 +359,7 @@ QList<NetworkFragment *> ldeditsForm::layoutCells(const QList<Element *> &cells)
                 r->addCell(c);
                 c->setGridPos(r->originCol, top + 1);
                 for (int i = 1; i <= c->row - r->originRow; ++i)
-                    r->addCell(vline(c->col, r->originRow + i));
+                    r->addLink(c->col, r->originRow + i);
                 if (col > c->col + c->widthCells) {
                     for (int i = 0; i <= col - c->col - c->widthCells - 1; ++i)
                         r->addCell(nopLine(c->widthCells + r->originCol + i, c->row));
@@ -354,7 +368,7 @@ QList<NetworkFragment *> ldeditsForm::layoutCells(const QList<Element *> &cells)
                         r->addCell(nopLine(col++, row));
                 }
                 for (int i = 1; i <= c->row - row; ++i)
-                    r->addCell(vline(col, row + i));
+                    r->addLink(col, row + i);
             } else {
                 const bool loop = m == QLatin1String("NEXT") || m == QLatin1String("FOR");
                 if (Element *last = r->lastCell(); isBoxKind(last) && !loop) {

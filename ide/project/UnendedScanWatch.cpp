@@ -4,7 +4,9 @@ void UnendedScanWatch::observe(int scanMs, qint64 nowMs)
 {
     if (!m_seen || scanMs != m_scanMs) {
         const qint64 grown = qint64(scanMs) - m_scanMs;
-        m_unended = m_seen && scanMs >= kShownFromMs && grown > 0 && 2 * grown >= nowMs - m_changedAtMs;
+        // The time stops at the largest value, so its last step is shorter than the clock's.
+        const bool keptUp = 2 * grown >= nowMs - m_changedAtMs || (m_unended && scanMs == kLargestScanMs);
+        m_unended = m_seen && scanMs >= kShownFromMs && grown > 0 && keptUp;
         m_seen = true;
         m_scanMs = scanMs;
         m_changedAtMs = nowMs;

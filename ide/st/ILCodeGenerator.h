@@ -332,12 +332,14 @@ private:
     qint32 resolvedMemberKind = -1;  // memberKind of the last reference resolveVariable finished
     // IF, CASE, FOR, WHILE and REPEAT statements enclosing the code being generated.
     int openStatements = 0;
+    bool temporariesRanOut = false;
     // The type the value being compiled goes into (an assignment's target), for the width of an
     // untyped constant of the bit operations; Invalid where nothing expects one.
     qint32 expectedKind = PLC_TypeKind::Invalid;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
-    QString temporaryShortage(const QString &what) const;
+    // The temporaries ran out, with the nesting that holds them when that is why.
+    void reportTemporaryShortage(const QString &what, int stLine);
     int tempWordCursor = 812;
     int tempFlagCursor = 812;
     int tempWordMark = 812;

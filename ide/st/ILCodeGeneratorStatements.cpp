@@ -394,6 +394,11 @@ antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
         return done;
     }
     const PLC_VAR_PTR selector = valueOfResult(visit(ctx->expression()));
+    // Out of temporaries, the branches would only say so again, each nested one.
+    if (temporariesRanOut) {
+        releaseTemps();
+        return done;
+    }
     if (!selector) {
         reportError(kError, tr("CASE expression evaluation has no result"), line);
         releaseTemps();
@@ -408,7 +413,11 @@ antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
         return done;
     }
     const PLC_VAR_PTR copy = allocTemp(selectorType, line);
-    if (!copy || !emitAssign(selector, copy, line)) {
+    if (!copy) {
+        releaseTemps();
+        return done;
+    }
+    if (!emitAssign(selector, copy, line)) {
         // Without the copy no label can be tested; the compile must not pass silently.
         reportError(kError, tr("CASE selector could not be copied into a temporary register"), line);
         releaseTemps();

@@ -87,14 +87,19 @@ PLC_VAR_PTR ILCodeGenerator::makeTemporary(bool flag, int number, const PLC_Data
     return temporary;
 }
 
-QString ILCodeGenerator::temporaryShortage(const QString &what) const
+void ILCodeGenerator::reportTemporaryShortage(const QString &what, int stLine)
 {
-    if (openStatements < 2)
-        return what;
-    return tr("%1: the statement lies inside %2 nested IF, CASE, FOR, WHILE or REPEAT statements, each holding "
-              "its temporaries; nest them less deeply")
-        .arg(what)
-        .arg(openStatements);
+    temporariesRanOut = true;
+    if (openStatements < 2) {
+        reportError(QStringLiteral("Error"), what, stLine);
+        return;
+    }
+    reportError(QStringLiteral("Error"),
+                tr("%1: the statement lies inside %2 nested IF, CASE, FOR, WHILE or REPEAT statements, each holding "
+                   "its temporaries; nest them less deeply")
+                    .arg(what)
+                    .arg(openStatements),
+                stLine);
 }
 
 PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
@@ -108,8 +113,7 @@ PLC_VAR_PTR ILCodeGenerator::allocTempFlag(int stLine)
         number = tempFlagCursor++;
     }
     if (number < 0) {
-        reportError(QStringLiteral("Error"), temporaryShortage(tr("Temporary flag register allocation out of range")),
-                    stLine);
+        reportTemporaryShortage(tr("Temporary flag register allocation out of range"), stLine);
         return nullptr;
     }
     return makeTemporary(true, number, typeForKind(PLC_TypeKind::Bool));
@@ -142,8 +146,10 @@ PLC_VAR_PTR ILCodeGenerator::allocTemp(const PLC_DataType &type, int stLine)
         words = 1;
     }
     const int number = takeWords(plc, tempWordCursor, words);
-    if (number < 0)
+    if (number < 0) {
+        reportTemporaryShortage(tr("Temporary SD register allocation out of range"), stLine);
         return nullptr;
+    }
     return makeTemporary(false, number, valueType);
 }
 
@@ -154,8 +160,7 @@ PLC_VAR_PTR ILCodeGenerator::allocTempOfKind(qint32 kind, int stLine)
     const PLC_DataType type = typeForKind(kind);
     const int number = takeWords(plc, tempWordCursor, qMax(1, type.wordCount()));
     if (number < 0) {
-        reportError(QStringLiteral("Error"), temporaryShortage(tr("Temporary SD register allocation out of range")),
-                    stLine);
+        reportTemporaryShortage(tr("Temporary SD register allocation out of range"), stLine);
         return nullptr;
     }
     return makeTemporary(false, number, type);

@@ -21,7 +21,7 @@ void setError(QString *error, const QString &text)
 
 bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const QString &sourceName,
                              std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra,
-                             QString *error, int programType)
+                             QString *error, int programType, std::vector<PLC_VAR_PTR> *readBeforeRefusal)
 {
     variables.clear();
     extra.clear();
@@ -49,6 +49,8 @@ bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const 
         generator.setTokenStream(&session.tokens());
         if (!generator.compileTree(tree) || generator.hasErrors()) {
             setError(error, generator.errors().join(QLatin1Char('\n')));
+            if (readBeforeRefusal)
+                *readBeforeRefusal = generator.variables();
             return false;
         }
         std::vector<PLC_VAR_PTR> declared = generator.variables();

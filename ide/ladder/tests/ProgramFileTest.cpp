@@ -287,6 +287,11 @@ TEST_F(EndToEnd, IlImportBuildsNetworksThatRunLikeTheirSource)
          {{"COIL_TYPE@1,0", "COIL_TYPE@1,1", "LD_TYPE@0,0", "VLINE_TYPE@1,1"}},
          true},
         {"OR", {"LD X0", "OR X1", "OUT Y0"}, {{"COIL_TYPE@1,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "VLINE_TYPE@1,1"}}, true},
+        // Each branch is linked once over the rows of the branches above it.
+        {"three ORs",
+         {"LD X0", "OR X1", "OR X2", "OUT Y0"},
+         {{"COIL_TYPE@1,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "LD_TYPE@0,2", "VLINE_TYPE@1,1", "VLINE_TYPE@1,2"}},
+         true},
         {"AND then OR",
          {"LD X0", "AND X1", "OR X2", "OUT Y0"},
          {{"COIL_TYPE@2,0", "LD_TYPE@0,0", "LD_TYPE@0,1", "LD_TYPE@1,0", "LINE_TYPE@1,1", "VLINE_TYPE@2,1"}},

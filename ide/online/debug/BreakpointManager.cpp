@@ -346,6 +346,7 @@ void BreakpointManager::stepOut(const BreakpointEntry &entry)
     if (base == -1)
         return;
     m_stepOutContext.globalStep = base;
+    m_stepOutFrom = m_lastHaltStep;
     watchFrame(entry.frame);
     emit sigStepOutToPLC();
 }
@@ -421,6 +422,7 @@ void BreakpointManager::onBreakpointsHit(uint step)
 {
     if (!m_debugging)
         return;
+    m_lastHaltStep = step;
     const BreakpointEntry *hit = nullptr;
     for (auto it = m_breakpointLists.cbegin(); it != m_breakpointLists.cend() && !hit; ++it) {
         for (const BreakpointEntry &entry : it.value()) {
@@ -447,7 +449,7 @@ void BreakpointManager::onBreakpointsHit(uint step)
             frame->editor()->showStepMarker(hit->line);
         return;
     }
-    if (m_stepOutContext.frame && m_stepOutContext.id != -1)
+    if (m_stepOutContext.frame && m_stepOutContext.id != -1 && qint64(step) != m_stepOutFrom)
         showStepOutHalt(step);
 }
 
@@ -485,6 +487,7 @@ void BreakpointManager::onNotHalted()
 {
     // A halt reported by a reply on its way when the PLC was let go would
     // otherwise stay marked.
+    m_lastHaltStep = -1;
     if (m_debugging)
         clearMarker();
 }

@@ -89,6 +89,10 @@ private:
     QMap<QString, QList<BreakpointEntry>> m_breakpointLists;
     QList<BreakpointEntry> m_stepTargets;
     BreakpointEntry m_stepOutContext;
+    // The step of the last halt the PLC reported, and of the halt a step out
+    // left (a reply on its way may still tell it); -1 for none.
+    qint64 m_lastHaltStep = -1;
+    qint64 m_stepOutFrom = -1;
     QPointer<ProgramEditorFrame> m_markedFrame;
     QPointer<PLCConnect> m_link;
     QSet<QObject *> m_watchedFrames;

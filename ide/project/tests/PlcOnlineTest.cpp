@@ -326,6 +326,8 @@ TEST(UnendedScanWatchTest, AScanTimeGrowingWithTheClockIsAScanThatHasNotEnded)
         {"the loop ends", {{1200, 0, false}, {1400, 200, true}, {3, 400, false}}},
         {"no more readings", {{1200, 0, false}, {1400, 200, true}, {1400, 2201, false}}},
         {"past the largest time", {{65000, 0, false}, {65535, 500, true}, {65535, 60000, true}}},
+        // The last step to the largest time is shorter than the clock's.
+        {"reaching the largest time", {{65300, 0, false}, {65500, 200, true}, {65535, 400, true}, {65535, 30000, true}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -389,6 +389,15 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     EXPECT_NE(wordOf(b), 0);
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
     EXPECT_EQ(state, 1);
+
+    // A configuration that does not load while running leaves no code running without its
+    // variables: the PLC stops.
+    EXPECT_EQ(plc->link->downloadFile(QStringLiteral("ProgCfg"), QByteArray("<ProgCfg><FB"), true, false,
+                                      QByteArray(16, '\0')),
+              0);
+    EXPECT_EQ(plc->notifyDownloadComplete(plc->link), 0);
+    EXPECT_TRUE(waitUntil([&] { return PLC_Project::readRunState(state, plc->link) == 0 && state == 2; }))
+        << "run state " << state;
     window.open.clear();
     plc->onPLCCloseConnest(false);
 }

@@ -61,6 +61,8 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
         // Within the grammar's depth, but past the PLC's temporaries.
         {"999 IF", QString("IF a > 0 THEN ").repeated(999) + "b := 1; " + QString("END_IF; ").repeated(999),
          "nested IF, CASE, FOR, WHILE or REPEAT statements, each holding its temporaries; nest them less deeply"},
+        {"800 CASE", QString("CASE a OF 1: ").repeated(800) + "b := 1; " + QString("END_CASE; ").repeated(800),
+         "nested IF, CASE, FOR, WHILE or REPEAT statements, each holding its temporaries; nest them less deeply"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +296,90 @@ TEST_F(StProgramsRoad, AChainPastTheJumpsReachIsNamedOnceAtItsLine)
                                                       "32767 code words forward and 32768 back): split the statement "
                                                       "into smaller ones Program Edit line:3")))
         << texts.first().toStdString();
+}
+
+// A label placed twice fails the build at the line of its second place; a function called with a
+// bracketed negative constant for a DINT input and with a named one computes with it.
+TEST_F(StProgramsRoad, LabelsAndBracketedConstantsOfCalls)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *half = addBlock(plc->getFCs(), QStringLiteral("Half"), 1);
+    ASSERT_TRUE(half);
+    auto *function = dynamic_cast<StEditor *>(half->editor());
+    ASSERT_TRUE(function);
+    function->setReturnType(PLC_TypeKind::Int);
+    ASSERT_TRUE(writeStBlock(half, QStringLiteral("VAR_INPUT\n    k : DINT;\nEND_VAR"),
+                             QStringLiteral("Half := DINT_TO_INT(k / 1000000);")));
+    ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 0,
+                                                   QStringLiteral("b := a;\nagain:\nb := 1;\nagain:\nb := 2;")));
+    QStringList texts;
+    {
+        BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Error: Label again is placed more than once Program Edit line:4")))
+        << texts.join('\n').toStdString();
+
+    ProgramEditorFrame *scale = addBlock(plc->getFBs(), QStringLiteral("Scale"), 1);
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(writeStBlock(scale, QStringLiteral("VAR_INPUT\n    k : DINT;\nEND_VAR\nVAR_OUTPUT\n    q : INT;\nEND_VAR"),
+                             QStringLiteral("q := DINT_TO_INT(k / 1000000);")));
+    ASSERT_TRUE(writeStBlock(calc, kFb1Declarations + QStringLiteral("\nVAR\n    s : Scale;\nEND_VAR"),
+                             QStringLiteral("b := a;\nD200 := Half(k := (-2147483645));\nD201 := Half((-7000000));\n"
+                                            "s(k := (-2147483645));\nD202 := s.q;\ns(k := (-(5000000)));\n"
+                                            "D203 := s.q;")));
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+    const PLC_VAR_PTR first = reader(plc, "D200", PLC_TypeKind::Int);
+    const PLC_VAR_PTR second = reader(plc, "D201", PLC_TypeKind::Int);
+    const PLC_VAR_PTR third = reader(plc, "D202", PLC_TypeKind::Int);
+    const PLC_VAR_PTR fourth = reader(plc, "D203", PLC_TypeKind::Int);
+    WatchFrame watchFirst(plc, first), watchSecond(plc, second), watchThird(plc, third), watchFourth(plc, fourth);
+    window.open = {&watchFirst, &watchSecond, &watchThird, &watchFourth};
+    EXPECT_TRUE(waitUntil([&] {
+        return wordValue(first) == -2147 && wordValue(second) == -7 && wordValue(third) == -2147
+               && wordValue(fourth) == -5;
+    })) << wordValue(first) << " " << wordValue(second) << " " << wordValue(third) << " " << wordValue(fourth) << "\n"
+        << build.join('\n').toStdString();
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
+// A function refused for one variable too many is named once: its callers add nothing to it.
+TEST_F(StProgramsRoad, AFunctionRefusedForItsVariablesIsNamedOnce)
+{
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    ProgramEditorFrame *many = addBlock(plc->getFCs(), QStringLiteral("Many"), 1);
+    ASSERT_TRUE(many);
+    auto *function = dynamic_cast<StEditor *>(many->editor());
+    ASSERT_TRUE(function);
+    function->setReturnType(PLC_TypeKind::Int);
+    QString declarations = QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n");
+    for (int n = 0; n < 1000; ++n)
+        declarations += QStringLiteral("    v%1 : INT;\n").arg(n);
+    declarations += QStringLiteral("END_VAR");
+    function->varEditForm()->setDeclarationText(declarations);
+    function->editForm()->setTextSilently(QStringLiteral("Many := x + 1;"));
+    ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 0, QStringLiteral("b := Many(a);")));
+    QStringList texts;
+    {
+        BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    const QStringList errors = texts.filter(QStringLiteral("Error"));
+    ASSERT_FALSE(errors.isEmpty()) << texts.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("Variable v998 is one too many: a block declares at most")))
+        << texts.join('\n').toStdString();
+    EXPECT_EQ(errors.size(), 1) << texts.join('\n').toStdString();
 }
 
 } // namespace

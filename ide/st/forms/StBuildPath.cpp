@@ -108,6 +108,16 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
     const int count = lines.size();
     std::vector<int> start(size_t(count), 0), end(size_t(count), 0);
     QHash<QString, int> labels;
+    // Source lines by IL line, so that a message and the backward pass find each line's source at once.
+    std::vector<int> sourceOf(size_t(count) + 1, -1);
+    for (const auto &entry : map)
+        for (int il : entry.second)
+            if (il >= 1 && il <= count && sourceOf[size_t(il)] < 0)
+                sourceOf[size_t(il)] = entry.first;
+    auto atSource = [&sourceOf](int i) {
+        const int source = sourceOf[size_t(i) + 1];
+        return source >= 0 ? QStringLiteral(" Program Edit line:%1").arg(source) : QString();
+    };
     int sum = 0;
     for (int i = 0; i < count; ++i) {
         const QString t = lines[i].trimmed();
@@ -119,7 +129,8 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
                 name.chop(1);
             if (labels.contains(labelKey(name))) {
                 ok = false;
-                reportBuildError(m_plcName, m_blockPath, tr("Error: Label %1 is placed more than once").arg(name));
+                reportBuildError(m_plcName, m_blockPath,
+                                 tr("Error: Label %1 is placed more than once").arg(name) + atSource(i));
             }
             labels.insert(labelKey(name), sum);
             lines[i] = QString();
@@ -168,12 +179,6 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
         lines[i] = QStringLiteral("%1 %2  %3").arg(parts[0], parts[1]).arg(offset);
     }
     m_addresses.clear();
-    // Source lines by IL line, so the backward pass finds each line's source at once.
-    std::vector<int> sourceOf(size_t(count) + 1, -1);
-    for (const auto &entry : map)
-        for (int il : entry.second)
-            if (il >= 1 && il <= count && sourceOf[size_t(il)] < 0)
-                sourceOf[size_t(il)] = entry.first;
     // One message for the statement: every jump of a long chain past the reach would give one.
     if (firstFar >= 0)
         reportBuildError(m_plcName, m_blockPath,

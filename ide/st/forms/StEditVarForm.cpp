@@ -87,12 +87,16 @@ bool StEditVarForm::parseDeclarations(bool force)
     if (!host)
         return false;
     QString error;
+    // A refused text keeps what it declares before the refusal: the block's callers then bind
+    // their calls, and the build names the refusal alone instead of every call's mismatch too.
+    std::vector<PLC_VAR_PTR> readBeforeRefusal;
     if (parseVarDeclarationText(host->hostProjectMag(), text, host->blockPath(), parsedVariables, parsedExtraEntries,
-                                &error, host->hostProgramType())) {
+                                &error, host->hostProgramType(), &readBeforeRefusal)) {
         parsedRevision = revision;
         dirty = false;
         return true;
     }
+    parsedVariables = std::move(readBeforeRefusal);
     m_refusal = error.isEmpty() ? tr("Unknown parsing error occurred") : error;
     emit StatusBarManager::instance()->statusBarMessageChanged(
         error.isEmpty() ? m_refusal : tr("variable section parsing error: %1").arg(error), kStatusMs);

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
     // Each call of a user function takes the next record of that function.
     CallCase{"user_function_positional", "d := Scale(a, 100); d := Scale(b, d);",
              "FC K2 K7 K0 K0 K0 K0 K3 D0 100 D10\nFC K2 K8 K0 K0 K0 K0 K3 D2 D10 D10", ""},
+    // A constant in brackets, a negative one too, is the constant.
+    CallCase{"user_function_bracketed_negative_constant", "d := Scale(a, (-2147483645)); d := Scale((3), (-7));",
+             "FC K2 K7 K0 K0 K0 K0 K3 D0 K-2147483645 D10\nFC K2 K8 K0 K0 K0 K0 K3 3 K-7 D10", ""},
     CallCase{"user_function_records_run_out", "d := Scale(a, 1); d := Scale(a, 2); d := Scale(a, 3);",
              "FC K2 K7 K0 K0 K0 K0 K3 D0 1 D10\nFC K2 K8 K0 K0 K0 K0 K3 D0 2 D10",
              "Error: Function SCALE call info not found line: 1 | "

@@ -169,7 +169,8 @@ TEST(GeneratorTemps, RangeEndsAt1999)
         ASSERT_TRUE(generator.allocTempOfKind(PLC_TypeKind::Int, 2));
     EXPECT_FALSE(generator.allocTemp(typeForKind(PLC_TypeKind::Dint), 2));
     EXPECT_FALSE(generator.allocTempOfKind(PLC_TypeKind::Dint, 2));
-    EXPECT_EQ(generator.errors().size(), 2);
+    // Each refusal says so.
+    EXPECT_EQ(generator.errors().size(), 3);
 }
 
 TEST(GeneratorTemps, NoTemporariesInDeclarationMode)

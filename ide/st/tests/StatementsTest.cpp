@@ -261,6 +261,7 @@ TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
     const Case cases[] = {
         {"IF", "IF a > 0 THEN ", "END_IF; "},
         {"CASE", "CASE a + b OF 1: ", "END_CASE; "},
+        {"CASE of a variable", "CASE a OF 1: ", "END_CASE; "},
         {"FOR", "FOR i := 1 TO a + b DO ", "END_FOR; "},
     };
     const std::unique_ptr<PLC> plc = StCompile::installedPlc();
@@ -274,6 +275,8 @@ TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
         ASSERT_FALSE(st.errors.isEmpty());
         EXPECT_TRUE(st.errors.first().contains(QStringLiteral("nested IF, CASE, FOR, WHILE or REPEAT statements")))
             << st.errors.first().toStdString();
+        // Said once, not again by every statement inside.
+        EXPECT_LE(st.errors.size(), 3) << st.errors.mid(0, 5).join('\n').toStdString();
     }
 }
 

@@ -558,8 +558,14 @@ size_t UA_Server::overShare(const UaConnection &c) const
             return !a.activated;
         return a.activated ? a.lastActivityMs < b.lastActivityMs : a.createdMs > b.createdMs;
     };
+    // Sessions stand in the order they were made: of two made in the same millisecond the later is the newer.
+    const auto tied = [](const UaSession &a, const UaSession &b) {
+        return !a.activated && !b.activated && a.createdMs == b.createdMs;
+    };
     for (size_t i = 0; i < sessions.size(); ++i)
-        if (sessions[i]->peerKey == most && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])))
+        if (sessions[i]->peerKey == most
+            && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])
+                || tied(*sessions[i], *sessions[chosen])))
             chosen = i;
     return chosen;
 }

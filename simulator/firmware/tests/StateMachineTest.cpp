@@ -277,6 +277,51 @@ TEST_F(FirmwareTest, BreakpointHoldsTheScanAtItsPositionAndResumes)
     EXPECT_EQ(engine().pauseState().position, 0);
 }
 
+// The IDE sends its whole list whenever one breakpoint changes: the scan held
+// at a breakpoint runs on only when that breakpoint is taken away from there.
+TEST_F(FirmwareTest, AHeldScanRunsOnOnlyWhenItsBreakpointIsTakenAway)
+{
+    struct Case
+    {
+        const char *name;
+        quint8 enabled;
+        quint32 position;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"sent again unchanged", 1, 4, false},
+        {"disabled", 0, 4, true},
+        {"moved", 1, 2, true},
+    };
+    load(*ctx, {LD, M(0), OUT, Y(0), LD, M(0), OUT, Y(1), END});
+    setState(*ctx, PlcRun);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = std::make_unique<BreakpointRecord>();
+        record->id = 1;
+        record->position = 4;
+        record->enabled = 1;
+        engine().addBreakpoint(std::move(record));
+        auto other = std::make_unique<BreakpointRecord>();
+        other->id = 2;
+        other->position = 6;
+        other->enabled = 1;
+        engine().addBreakpoint(std::move(other));
+        auto scan = std::make_unique<ScanThread>(*ctx, PlcInstanceContext::current());
+        ASSERT_TRUE(waitFor([this] { return engine().pauseState().position == 4; }));
+
+        BreakpointRecord values;
+        ASSERT_TRUE(engine().findBreakpoint(1, &values));
+        values.enabled = c.enabled;
+        values.position = c.position;
+        engine().modifyBreakpoint(1, values);
+        engine().removeNotInIds({1});  // the other one goes meanwhile
+        EXPECT_EQ(waitFor([this] { return engine().pauseState().position != 4; }), c.resumes);
+        engine().clearAll();
+        ASSERT_TRUE(waitFor([&scan] { return scan->done(); }));
+    }
+}
+
 TEST_F(FirmwareTest, StepTargetsPauseOnceAndDisabledBreakpointsCountWhenActive)
 {
     load(*ctx, {LD, M(0), OUT, Y(0), LD, M(0), OUT, Y(1), END});

@@ -248,7 +248,8 @@ TEST_F(BreakpointManagerTest, UpdatesRefreshThePanelAndSendOnlyChanges)
     EXPECT_EQ(panel.count(), 2);
     EXPECT_EQ(panel.last().at(0).toString(), key);
 
-    // Halted at Network_2; a change while halted sends the whole list and takes the marker away.
+    // Halted at Network_2; a change while halted sends the whole list, and the marker
+    // stays until the PLC reports that it runs.
     const int step2 = manager->breakpointLists().value(key).at(0).globalStep;
     manager->onBreakpointsHit(uint(step2));
     EXPECT_EQ(ladderOf(main)->stepNetwork(), 2);
@@ -258,6 +259,9 @@ TEST_F(BreakpointManagerTest, UpdatesRefreshThePanelAndSendOnlyChanges)
     ASSERT_EQ(lists.count(), 2);
     quint32 count = 0;
     EXPECT_EQ(decodeList(lastPayload(lists), &count).size(), 2);
+    EXPECT_EQ(ladderOf(main)->stepNetwork(), 2);
+    EXPECT_EQ(manager->markedFrame(), main);
+    manager->onNotHalted();
     EXPECT_EQ(ladderOf(main)->stepNetwork(), -1);
     EXPECT_EQ(manager->markedFrame(), nullptr);
 }
@@ -284,8 +288,8 @@ TEST_F(BreakpointManagerTest, HitsMarkTheirSourceOnce)
     EXPECT_EQ(ladderOf(main)->stepNetwork(), 1);
     EXPECT_EQ(ladderOf(fb)->stepNetwork(), -1);
 
-    // A step out of FB1 continues in Main: hits below the context's step are
-    // ignored, the first one at or above it is shown and uses the context up.
+    // A step out continues in the caller: the first halt after it is shown
+    // where it lies and uses the context up.
     BreakpointEntry out;
     out.line = 1;
     ASSERT_TRUE(plc->prepareProgramBreakpointEntry(main, out));
@@ -303,16 +307,22 @@ TEST_F(BreakpointManagerTest, HitsMarkTheirSourceOnce)
     manager->onBreakpointsHit(network3);
     EXPECT_EQ(ladderOf(main)->stepNetwork(), -1);
 
-    // A context further on ignores hits below its step.
+    // A step out of FB1 halted at its Network_2 halts next in Main, whose
+    // steps lie before FB1's; a reply still telling the halt it left is passed over.
+    const uint fbNetwork2 = uint(plc->blockStartStep(fb->fullPath(true)))
+                            + uint(plc->networkStartStep(fb->fullPath(true), "Network_2"));
+    manager->onBreakpointsHit(fbNetwork2);
     BreakpointEntry later = out;
     later.programName = fb->fullPath(true);
     later.frame = fb;
     later.path = fb->fullPath(true);
     manager->stepOut(later);
-    manager->onBreakpointsHit(0);
+    manager->onBreakpointsHit(fbNetwork2);
     EXPECT_EQ(ladderOf(fb)->stepNetwork(), -1);
-    manager->onBreakpointsHit(uint(plc->blockStartStep(fb->fullPath(true))) + uint(plc->networkStartStep(fb->fullPath(true), "Network_2")));
-    EXPECT_EQ(ladderOf(fb)->stepNetwork(), 2);
+    EXPECT_EQ(ladderOf(main)->stepNetwork(), -1);
+    manager->onBreakpointsHit(network3);
+    EXPECT_EQ(ladderOf(main)->stepNetwork(), 3);
+    EXPECT_EQ(manager->markedFrame(), main);
 }
 
 TEST_F(BreakpointManagerTest, GoToStepWarnsWhereNoSourceHoldsTheStep)

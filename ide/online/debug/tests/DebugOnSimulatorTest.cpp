@@ -41,10 +41,13 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -102,6 +105,14 @@ protected:
         return ok;
     }
 
+    // What the status line says of PLC_0.
+    QString statusText() const
+    {
+        QString text;
+        plc->statusTextAndColor(&text, nullptr);
+        return text;
+    }
+
     std::shared_ptr<userFunInfo> addStFunctionBlock(PLC_Project *plc, ProgramEditorFrame **frame)
     {
         *frame = addBlock(plc->getFBs(), "FB1", 1);
@@ -112,6 +123,36 @@ protected:
     PLC_Project *plc = nullptr;
     std::unique_ptr<StandInMainWindow> window;
 };
+
+namespace {
+
+// The debug tool bar the main window shows above a block's editor, and a press of its button with that text.
+struct DebugToolBar
+{
+    explicit DebugToolBar(ProgramEditorFrame *frame)
+        : bar(frame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar")))
+    {
+        if (bar)
+            bar->show();
+    }
+    bool press(const char *text) const
+    {
+        for (QAction *action : bar->actions()) {
+            QWidget *button = bar->widgetForAction(action);
+            if (action->text() == QLatin1String(text) && button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return action->isEnabled();
+            }
+        }
+        return false;
+    }
+    QToolBar *bar;
+};
+
+// A loop that keeps the PLC in one scan until D50 is set; then b is 7.
+const QString kEndlessUntilD50 = QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;");
+
+} // namespace
 
 TEST_F(DebugOnSimulator, HaltsAtANetworkStepsOverAndRunsOn)
 {
@@ -226,20 +267,9 @@ TEST_F(DebugOnSimulator, ABlocksOwnStepAndGoOnResumeThePlcAndStopEndsAPause)
     WatchFrame watchScans(plc, scans), watchRunning(plc, running);
     window->open = {&watchScans, &watchRunning};
     const auto scanCount = [&scans] { return wordOf(scans); };
-    // The tool bar the main window shows above the block's editor.
-    auto *toolBar = fbFrame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar"));
-    ASSERT_TRUE(toolBar);
-    toolBar->show();
-    const auto press = [toolBar](const char *text) {
-        for (QAction *action : toolBar->actions()) {
-            QWidget *button = toolBar->widgetForAction(action);
-            if (action->text() == QLatin1String(text) && button) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return action->isEnabled();
-            }
-        }
-        return false;
-    };
+    const DebugToolBar toolBar(fbFrame);
+    ASSERT_TRUE(toolBar.bar);
+    const auto press = [&toolBar](const char *text) { return toolBar.press(text); };
 
     StEditForm *text = fb->editForm();
     text->setBreakpointGutterVisible(true);
@@ -273,30 +303,27 @@ TEST_F(DebugOnSimulator, AnEndlessScanIsShownAndAForcedValueReachesIt)
 {
     registerStEditor();
     ASSERT_TRUE(simulatedPlc());
-    ASSERT_TRUE(startedWithScanCount(QStringLiteral("WHILE D50 = 0 DO\n    b := b + 1;\nEND_WHILE;\nb := 7;")));
+    ASSERT_TRUE(startedWithScanCount(kEndlessUntilD50));
     const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
     const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
     const PLC_VAR_PTR d50 = reader(plc, "D50", PLC_TypeKind::Int);
     WatchFrame watchScans(plc, scans), watchB(plc, b), watchD50(plc, d50);
     window->open = {&watchScans, &watchB, &watchD50};
-    const auto status = [this] {
-        QString text;
-        plc->statusTextAndColor(&text, nullptr);
-        return text;
-    };
     const auto treeText = [this] { return plc->plcTreeItem()->text(2); };
     ASSERT_TRUE(waitUntil([&] {
-        return status().startsWith(QLatin1String("Run, scan not ended for "))
+        return statusText().startsWith(QLatin1String("Run, scan not ended for "))
                && treeText().endsWith(QLatin1String("ms, scan not ended"));
-    })) << status().toStdString() << " | " << treeText().toStdString();
+    })) << statusText().toStdString() << " | " << treeText().toStdString();
     const int held = wordOf(scans);
+    window->tree->resize(560, 240);
+    saveScreenshot(window->tree, "debug-screenshots", "scan-not-ended");
 
     RegForcewidget popup(d50, "D50");
     popup.valueEdit()->setValueText("1");
     QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
     EXPECT_TRUE(waitUntil(
-        [&] { return wordOf(b) == 7 && wordOf(scans) > held + 10 && status() == QLatin1String("Run"); }))
-        << "D1 " << wordOf(b) << ", D10 " << wordOf(scans) << " held at " << held << ", " << status().toStdString();
+        [&] { return wordOf(b) == 7 && wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
+        << "D1 " << wordOf(b) << ", D10 " << wordOf(scans) << " held at " << held << ", " << statusText().toStdString();
     EXPECT_FALSE(treeText().contains(QLatin1String("not ended"))) << treeText().toStdString();
     plc->onPLCCloseConnest(false);
 }
@@ -638,32 +665,6 @@ TEST_F(DebugOnSimulator, ANetworkWithMoreOperandsThanOneFrameShowsThemAll)
     plc->onPLCCloseConnest(false);
 }
 
-namespace {
-
-// The debug tool bar the main window shows above a block's editor, and a press of its button with that text.
-struct DebugToolBar
-{
-    explicit DebugToolBar(ProgramEditorFrame *frame)
-        : bar(frame->findChild<QToolBar *>(QStringLiteral("ProgramEditorDebugToolBar")))
-    {
-        if (bar)
-            bar->show();
-    }
-    bool press(const char *text) const
-    {
-        for (QAction *action : bar->actions()) {
-            QWidget *button = bar->widgetForAction(action);
-            if (action->text() == QLatin1String(text) && button) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return action->isEnabled();
-            }
-        }
-        return false;
-    }
-    QToolBar *bar;
-};
-
-} // namespace
 
 // FB1 calls an instance of Twice; a breakpoint in FB1's own editor halts the
 // PLC, and the buttons of the block editors' tool bars step it: setting and
@@ -697,11 +698,6 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
     WatchFrame watchScans(plc, scans), watchD60(plc, d60);
     window->open = {&watchScans, &watchD60};
-    const auto status = [this] {
-        QString text;
-        plc->statusTextAndColor(&text, nullptr);
-        return text;
-    };
     const DebugToolBar fbBar(fbFrame), twiceBar(twiceFrame);
     ASSERT_TRUE(fbBar.bar && twiceBar.bar);
     StEditForm *text = fb->editForm();
@@ -709,8 +705,8 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     twice->editForm()->setBreakpointGutterVisible(true);
 
     text->toggleBreakpointAtLine(1);
-    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && status() == "Paused at FB1 line 1"; }))
-        << fb->currentStepLine() << " " << status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && statusText() == "Paused at FB1 line 1"; }))
+        << fb->currentStepLine() << " " << statusText().toStdString();
     const int held = wordOf(scans);
     // Another breakpoint set and removed while halted: the halt stays where it is.
     const auto stillHeld = [&] {
@@ -736,11 +732,11 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     EXPECT_TRUE(fbBar.press("Step Into"));
     ASSERT_TRUE(waitUntil([&] { return twice->currentStepLine() == 1 && manager->markedFrame() == twiceFrame; }))
         << "Twice line " << twice->currentStepLine() << ", FB1 line " << fb->currentStepLine();
-    EXPECT_TRUE(waitUntil([&] { return status() == "Paused at Twice line 1"; })) << status().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return statusText() == "Paused at Twice line 1"; })) << statusText().toStdString();
     EXPECT_TRUE(twiceBar.press("Step Out"));
     ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 3 && manager->markedFrame() == fbFrame; }))
         << "FB1 line " << fb->currentStepLine() << ", Twice line " << twice->currentStepLine();
-    EXPECT_TRUE(waitUntil([&] { return status() == "Paused at FB1 line 3"; })) << status().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return statusText() == "Paused at FB1 line 3"; })) << statusText().toStdString();
     EXPECT_EQ(wordOf(scans), held);
 
     // On to the breakpoint in the next scan; taking it away lets the PLC run.
@@ -749,7 +745,114 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
         << "line " << fb->currentStepLine() << ", D10 " << wordOf(scans);
     text->toggleBreakpointAtLine(1);
     EXPECT_TRUE(waitUntil([&] {
-        return wordOf(scans) > held + 10 && fb->currentStepLine() <= 0 && status() == QLatin1String("Run");
-    })) << "D10 " << wordOf(scans) << ", line " << fb->currentStepLine() << ", " << status().toStdString();
+        return wordOf(scans) > held + 10 && fb->currentStepLine() <= 0 && statusText() == QLatin1String("Run");
+    })) << "D10 " << wordOf(scans) << ", line " << fb->currentStepLine() << ", " << statusText().toStdString();
+
+    // From Main's network of the call box, Step Into enters FB1's first line.
+    ldeditsForm *ladder = ladderOf(plc->mainFrame());
+    const DebugToolBar mainBar(plc->mainFrame());
+    ASSERT_TRUE(mainBar.bar);
+    toggleBreakpoint(ladder, 0, true);
+    ASSERT_TRUE(waitUntil([&] { return ladder->stepNetwork() == 1; })) << ladder->stepNetwork();
+    EXPECT_TRUE(mainBar.press("Step Into"));
+    EXPECT_TRUE(waitUntil([&] { return fb->currentStepLine() == 1 && manager->markedFrame() == fbFrame; }))
+        << "FB1 line " << fb->currentStepLine() << ", Main network " << ladder->stepNetwork();
+    toggleBreakpoint(ladder, 0, false);
+    EXPECT_TRUE(fbBar.press("Go on"));
+    EXPECT_TRUE(waitUntil([&] { return fb->currentStepLine() <= 0 && statusText() == QLatin1String("Run"); }))
+        << statusText().toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
+namespace {
+
+// The running time of an unended scan the status line tells, -1 when it tells none.
+int unendedScanMs(const QString &status)
+{
+    static const QRegularExpression shown(QStringLiteral("^Run, scan not ended for (\\d+) ms$"));
+    const QRegularExpressionMatch match = shown.match(status);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+// WHILE D50 = 0 keeps the PLC in one scan; a value forced into it breaks
+// that scan, and the loop goes on in the next one, which is shown as not
+// ended from its own start, not once it has run longer than the broken one.
+TEST_F(DebugOnSimulator, TheScanAfterAForcedBreakIsShownUnendedFromItsOwnStart)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ASSERT_TRUE(startedWithScanCount(kEndlessUntilD50));
+    const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
+    WatchFrame watchD60(plc, d60);
+    window->open = {&watchD60};
+    constexpr int kBrokenAfterMs = 4000;
+    ASSERT_TRUE(waitUntil([&] { return unendedScanMs(statusText()) >= kBrokenAfterMs; })) << statusText().toStdString();
+
+    RegForcewidget popup(d60, "D60");
+    popup.valueEdit()->setValueText("5");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return wordOf(d60) == 5; })) << "D60 " << wordOf(d60);
+    // The first time the new scan is shown it has run less than the broken one.
+    int first = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        first = unendedScanMs(statusText());
+        return first >= 0 && first < kBrokenAfterMs;
+    })) << statusText().toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
+// A scan held past what SD10 holds (65,535 ms): the tree's scan column and
+// the status line tell the time unsigned while it can, then that the scan
+// has not ended for more than 65 s, for as long as it runs; the column shows
+// its whole text; a forced value ends the loop and both tell the scans again.
+TEST_F(DebugOnSimulator, AScanHeldPastWhatSd10HoldsIsShownUnendedForAsLongAsItRuns)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ASSERT_TRUE(startedWithScanCount(kEndlessUntilD50));
+    const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d50 = reader(plc, "D50", PLC_TypeKind::Int);
+    WatchFrame watchB(plc, b), watchD50(plc, d50);
+    window->open = {&watchB, &watchD50};
+    QTreeWidgetItem *node = plc->plcTreeItem();
+    QStringList wrong;  // tree texts that are not what the status tells
+    int longest = 0;
+    const auto check = [&] {
+        const QString tree = node->text(2);
+        const int ms = unendedScanMs(statusText());
+        if (ms >= 0) {
+            longest = qMax(longest, ms);
+            if (!tree.endsWith(QLatin1String("ms, scan not ended")) || tree.startsWith(QLatin1Char('-')))
+                wrong << tree;
+        }
+        const int needed = QFontMetrics(node->font(2)).horizontalAdvance(tree);
+        if (node->treeWidget()->columnWidth(2) < needed)
+            wrong << QStringLiteral("cut: ") + tree;
+    };
+    const QString past = QStringLiteral("Run, scan not ended for more than 65 s");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            check();
+            return statusText() == past;
+        },
+        100000))
+        << statusText().toStdString() << " | " << node->text(2).toStdString();
+    EXPECT_GT(longest, 32767);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(" / ").toStdString();
+    EXPECT_EQ(node->text(2), QStringLiteral("scan not ended for more than 65 s"));
+    window->tree->resize(560, 240);
+    saveScreenshot(window->tree, "debug-screenshots", "scan-held-past-65-s");
+    // It goes on telling so while the loop runs.
+    EXPECT_FALSE(waitUntil([&] { return statusText() != past; }, 3000)) << statusText().toStdString();
+    EXPECT_GE(node->treeWidget()->columnWidth(2), QFontMetrics(node->font(2)).horizontalAdvance(node->text(2)));
+
+    RegForcewidget popup(d50, "D50");
+    popup.valueEdit()->setValueText("1");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return wordOf(b) == 7 && statusText() == QLatin1String("Run"); }))
+        << "D1 " << wordOf(b) << ", " << statusText().toStdString();
+    EXPECT_FALSE(node->text(2).contains(QLatin1String("not ended"))) << node->text(2).toStdString();
     plc->onPLCCloseConnest(false);
 }
