@@ -147,6 +147,7 @@ void ProjectMag::noteFilesRead()
             m_ownFiles.unite(QSet<QString>(files.cbegin(), files.cend()));
         }
     }
+    noteUsersFiles();
 }
 
 bool ProjectMag::readProject(const QDomElement &root)

@@ -225,11 +225,13 @@ public:
         // The files below the own entries the project read or wrote, by their path there: a save drops
         // those it does not write again and carries every other file over.
         QSet<QString> ownFiles;
-        // The folders of the blocks, below which every file the project did not read or write is the user's.
-        QStringList blockFolders;
         // The top-level entries the project had when it was read or saved last: another entry that a
         // device's new name names is the user's.
         QStringList entriesOnDisk;
+        // The files of the block folders that the project neither read nor wrote when it was read: one of
+        // them that a new block's file takes is the user's. A file that came later was put there by the
+        // IDE itself (a library import writes its blocks' files before the save).
+        QSet<QString> usersFiles;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -317,6 +319,8 @@ private:
     static void tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target);
     // The project's own files of the folder just read: the project file, the blocks' files and the HMIs'.
     void noteFilesRead();
+    // The files of the block folders just read that are not the project's own.
+    void noteUsersFiles();
     // The one message that names every entry left out while the project was read.
     void showReadProblems() const;
     QFuture<void> m_heldSave;
@@ -341,4 +345,5 @@ private:
     QStringList m_readProblems;
     QSet<QString> m_ownFiles;
     QStringList m_entriesOnDisk;
+    QSet<QString> m_usersFiles;
 };

@@ -330,7 +330,7 @@ TEST_F(ProjectSaveRoad, ClosingTheWindowDuringCtrlSSaysTheSaveIsFinishingAndKeep
     hold.release();
     EXPECT_EQ(note, "Project Close|The project is still being saved. It closes when the save has finished.");
     EXPECT_GT(ticksAtRelease, ticksAtNote) << "the window's timers ran while the save finished";
-    EXPECT_EQ(answerer.texts, QStringList{"Project Close|Do you need to close the current project?"});
+    EXPECT_EQ(answerer.texts, QStringList{"Project Close|Close the current project?"});
     EXPECT_EQ(window.project(), nullptr);
     EXPECT_TRUE(blockFileBytes(folder).contains("D0 := 7;"));
 }
