@@ -412,8 +412,9 @@ TEST(UaServerLayer, IdleActivatedSessionsGiveWayToANewClient)
     EXPECT_EQ(holders.back()->call(631, UaTest::readCurrentTime(), tokens.back()).type, 634u);
 }
 
-// Four sessions of one peer (another address) fill the table, unactivated within a grace that does not end
-// before the test does, or activated and busy: node-opcua, another peer, opens its session as one of theirs
+// Four sessions of one peer (another address) fill the table, unactivated within a grace and a time to be
+// activated that do not end before the test does (node-opcua may take longer than the default time to start
+// on a busy machine), or activated and busy: node-opcua, another peer, opens its session as one of theirs
 // gives way (the newest unactivated, else the one heard from longest ago), and the others stay.
 TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
 {
@@ -423,6 +424,7 @@ TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
         UaTest::ServedServer server([](UA_ServerConfig &c) {
             c.maxSessions = 4;
             c.activationGraceMs = 3600000;
+            c.activationTimeoutMs = 3600000;
         });
         ASSERT_NE(server.port(), 0);
         std::vector<std::unique_ptr<UaTest::TestClient>> holders;
