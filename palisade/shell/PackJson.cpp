@@ -38,27 +38,26 @@ QVariant jsonToVariant(const QJsonValue &value)
     }
 }
 
-bool readJsonFile(const QString &path, QJsonValue &document)
+bool readJsonFile(const QString &path, QJsonValue &document, QString *refusal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     document = QJsonValue(QJsonValue::Undefined);
-    if (file.size() > kMaxPackJsonBytes) {
-        logWarn(QStringLiteral("pack file %1 refused: %2 bytes, more than %3")
-                    .arg(path).arg(file.size()).arg(kMaxPackJsonBytes));
+    auto refuse = [&path, refusal](const QString &reason) {
+        const QString line = QStringLiteral("pack file %1 refused: %2").arg(path, reason);
+        logWarn(line);
+        if (refusal)
+            *refusal = line;
         return true;
-    }
+    };
+    if (file.size() > kMaxPackJsonBytes)
+        return refuse(QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(kMaxPackJsonBytes));
     const QByteArray text = file.read(kMaxPackJsonBytes + 1);
-    if (text.size() > kMaxPackJsonBytes) {
-        logWarn(QStringLiteral("pack file %1 refused: more than %2 bytes").arg(path).arg(kMaxPackJsonBytes));
-        return true;
-    }
-    if (jsonContainerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers) {
-        logWarn(QStringLiteral("pack file %1 refused: more than %2 objects and arrays")
-                    .arg(path).arg(kMaxPackJsonContainers));
-        return true;
-    }
+    if (text.size() > kMaxPackJsonBytes)
+        return refuse(QStringLiteral("more than %1 bytes").arg(kMaxPackJsonBytes));
+    if (jsonContainerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers)
+        return refuse(QStringLiteral("more than %1 objects and arrays").arg(kMaxPackJsonContainers));
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isObject())
         document = doc.object();
@@ -71,13 +70,14 @@ bool readJsonObjectFile(const QString &path, QJsonObject &object, const QString 
                         const QString &notObject, QString *error)
 {
     QJsonValue document;
-    const bool opened = readJsonFile(path, document);
+    QString refusal;
+    const bool opened = readJsonFile(path, document, &refusal);
     if (opened && document.isObject()) {
         object = document.toObject();
         return true;
     }
     if (error)
-        *error = opened ? notObject : cannotOpen;
+        *error = !opened ? cannotOpen : refusal.isEmpty() ? notObject : refusal;
     return false;
 }
 

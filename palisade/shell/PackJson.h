@@ -13,12 +13,12 @@ namespace Hmi {
 QVariant jsonToVariant(const QJsonValue &value);
 
 // The whole file parsed as JSON; false when it cannot be opened. A parse
-// error, or a file past the pack bounds (its reason logged), leaves an
-// undefined document.
-bool readJsonFile(const QString &path, QJsonValue &document);
+// error, or a file past the pack bounds (its reason logged and given in
+// refusal), leaves an undefined document.
+bool readJsonFile(const QString &path, QJsonValue &document, QString *refusal = nullptr);
 
-// A file that must hold one JSON object: false with "cannot open %1" or the
-// given text when it holds anything else.
+// A file that must hold one JSON object: false with "cannot open %1", the
+// refusal of a file past the bounds, or the given text when it holds anything else.
 bool readJsonObjectFile(const QString &path, QJsonObject &object, const QString &cannotOpen,
                         const QString &notObject, QString *error);
 
