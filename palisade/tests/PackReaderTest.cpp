@@ -95,16 +95,16 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
     struct Case {
         const char *name;
         QByteArray screen;
-        QString error;
+        QString error; // empty: the refusal logged
         QString logged; // after "pack file <path> "
     };
     const Case cases[] = {
         {"too many elements", manyElements,
          QStringLiteral("screen Main has %1 elements, more than %2").arg(Hmi::kMaxScreenElements + 1).arg(Hmi::kMaxScreenElements),
          QString()},
-        {"too many objects and arrays", manyArrays, QStringLiteral("invalid screen JSON %1"),
+        {"too many objects and arrays", manyArrays, QString(),
          QStringLiteral("refused: more than %1 objects and arrays").arg(Hmi::kMaxPackJsonContainers)},
-        {"too many bytes", large, QStringLiteral("invalid screen JSON %1"),
+        {"too many bytes", large, QString(),
          QStringLiteral("refused: %1 bytes, more than %2").arg(large.size()).arg(Hmi::kMaxPackJsonBytes)},
     };
     LogSandbox box;
@@ -118,9 +118,10 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
         Hmi::PackIndex pack;
         QString error;
         EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
-        EXPECT_EQ(error, c.error.contains(QLatin1String("%1")) ? c.error.arg(file) : c.error);
+        const QString refusal = QStringLiteral("pack file %1 ").arg(file) + c.logged;
+        EXPECT_EQ(error, c.error.isEmpty() ? refusal : c.error);
         if (!c.logged.isEmpty()) {
-            EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("pack file %1 ").arg(file) + c.logged));
+            EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), refusal));
         }
     }
 }
