@@ -140,7 +140,7 @@ HmiFileTransfer::HmiFileTransfer(QObject *parent)
     m_loadTimer.setSingleShot(true);
     m_loadTimer.setInterval(kLoadWaitMs);
     connect(&m_loadTimer, &QTimer::timeout, this, [this]() {
-        loadFinished(false, QStringLiteral("the pack did not load within %1 s").arg(kLoadWaitMs / 1000));
+        loadFinished(false, QStringLiteral("the pack did not load within %1 s").arg(m_loadTimer.interval() / 1000.0));
     });
     m_waitTimer.setInterval(250);
     connect(&m_waitTimer, &QTimer::timeout, this, &HmiFileTransfer::serveWaiting);
@@ -671,7 +671,9 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
         break;
     case kEnd:
         if (m_state == Idle && m_saved) {
-            logInfo(QStringLiteral("FILE_TR end repeated after save, answered again payload=%1").arg(payload.size()));
+            logInfo(QStringLiteral("FILE_TR end repeated after save, %1 payload=%2")
+                        .arg(m_endAnswer.startsWith('\0') ? QStringLiteral("ack ok") : QStringLiteral("refusal again"))
+                        .arg(payload.size()));
             advanced();
             if (m_client->state() == QAbstractSocket::ConnectedState)
                 m_client->write(linkFrameEncode(Link::FileClass, kEnd, m_endAnswer));

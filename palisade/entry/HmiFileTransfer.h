@@ -94,6 +94,7 @@ public:
     void setStallTimeoutMs(int ms);
     // The end of each upload is answered once loadFinished tells the load of the pack it saved.
     void setAwaitsLoad(bool awaits) { m_awaitsLoad = awaits; }
+    void setLoadWaitMs(int ms) { m_loadTimer.setInterval(ms); }
     // The result of loading the pack that packReady named.
     void loadFinished(bool ok, const QString &reason);
     // How long repeated refusals of one address and kind are counted before they are told again.
