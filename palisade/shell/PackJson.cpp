@@ -38,7 +38,15 @@ QVariant jsonToVariant(const QJsonValue &value)
     }
 }
 
-bool readJsonFile(const QString &path, QJsonValue &document, QString *refusal)
+bool PackJsonBudget::take(int values)
+{
+    if (values > m_left)
+        return false;
+    m_left -= values;
+    return true;
+}
+
+bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *budget, QString *refusal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -53,11 +61,15 @@ bool readJsonFile(const QString &path, QJsonValue &document, QString *refusal)
     };
     if (file.size() > kMaxPackJsonBytes)
         return refuse(QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(kMaxPackJsonBytes));
+    // Read one byte past the bound: a file that grew since its size was taken is refused too.
     const QByteArray text = file.read(kMaxPackJsonBytes + 1);
-    if (text.size() > kMaxPackJsonBytes)
-        return refuse(QStringLiteral("more than %1 bytes").arg(kMaxPackJsonBytes));
-    if (jsonContainerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers)
-        return refuse(QStringLiteral("more than %1 objects and arrays").arg(kMaxPackJsonContainers));
+    int values = 0;
+    const QString fault = packJsonBoundFault(text, &values);
+    if (!fault.isEmpty())
+        return refuse(fault);
+    if (budget && !budget->take(values))
+        return refuse(QStringLiteral("%1 values, more than the %2 left of the pack's %3")
+                          .arg(values).arg(budget->left()).arg(kMaxPackJsonValuesTotal));
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isObject())
         document = doc.object();
@@ -67,11 +79,11 @@ bool readJsonFile(const QString &path, QJsonValue &document, QString *refusal)
 }
 
 bool readJsonObjectFile(const QString &path, QJsonObject &object, const QString &cannotOpen,
-                        const QString &notObject, QString *error)
+                        const QString &notObject, QString *error, PackJsonBudget *budget)
 {
     QJsonValue document;
     QString refusal;
-    const bool opened = readJsonFile(path, document, &refusal);
+    const bool opened = readJsonFile(path, document, budget, &refusal);
     if (opened && document.isObject()) {
         object = document.toObject();
         return true;
