@@ -146,8 +146,11 @@ bool HmiManagerFrame::downloadToLocalSimulation(bool startAtOnce, bool closeWhen
     dialog.exec();
     if (dialog.finishedWithoutFailure())
         return true;
-    if (error)
-        *error = tr("HMI download to local simulation failed.");
+    if (error) {
+        const QString reason = dialog.failureMessage();
+        *error = reason.isEmpty() ? tr("HMI download to local simulation failed.")
+                                  : tr("HMI download to local simulation failed: %1").arg(reason);
+    }
     return false;
 }
 

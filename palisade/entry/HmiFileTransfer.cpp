@@ -137,6 +137,11 @@ HmiFileTransfer::HmiFileTransfer(QObject *parent)
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(kStallTimeoutMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &HmiFileTransfer::onStalled);
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(kLoadWaitMs);
+    connect(&m_loadTimer, &QTimer::timeout, this, [this]() {
+        loadFinished(false, QStringLiteral("the pack did not load within %1 s").arg(m_loadTimer.interval() / 1000.0));
+    });
     m_waitTimer.setInterval(250);
     connect(&m_waitTimer, &QTimer::timeout, this, &HmiFileTransfer::serveWaiting);
 }
@@ -666,9 +671,12 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
         break;
     case kEnd:
         if (m_state == Idle && m_saved) {
-            logInfo(QStringLiteral("FILE_TR end repeated after save, ack ok payload=%1").arg(payload.size()));
+            logInfo(QStringLiteral("FILE_TR end repeated after save, %1 payload=%2")
+                        .arg(m_endAnswer.startsWith('\0') ? QStringLiteral("ack ok") : QStringLiteral("refusal again"))
+                        .arg(payload.size()));
             advanced();
-            sendAck(sub, 0);
+            if (m_client->state() == QAbstractSocket::ConnectedState)
+                m_client->write(linkFrameEncode(Link::FileClass, kEnd, m_endAnswer));
         } else if (payload.isEmpty() && m_state == Receiving && m_received == m_size) {
             m_state = Saving;
             m_stallTimer.stop();
@@ -773,21 +781,57 @@ void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, const QString &p
     else
         logError(QStringLiteral("FILE_TR save failed path=%1 error=%2").arg(path, error));
     if (sequence == m_saveSequence && m_state == Saving) {
-        for (int i = 0; i < m_deferredEnds; ++i)
-            sendAck(kEnd, ok ? 0 : 1);
-        m_deferredEnds = 0;
         if (!ok) {
+            for (int i = 0; i < m_deferredEnds; ++i)
+                sendAck(kEnd, 1);
+            m_deferredEnds = 0;
             m_received = 0;
             m_state = Announced;
             m_stallTimer.start();
             return;
         }
-        resetTransfer();
-        m_saved = true;
+        if (m_awaitsLoad) {
+            // The upload keeps its place until the load tells its result.
+            m_loadPending = true;
+            m_loadTimer.start();
+        } else {
+            answerEnd(QByteArray(1, '\0'));
+        }
     } else if (!ok) {
         return;
     }
     emit packReady(path);
+}
+
+void HmiFileTransfer::loadFinished(bool ok, const QString &reason)
+{
+    if (!m_loadPending)
+        return;
+    m_loadPending = false;
+    m_loadTimer.stop();
+    if (ok) {
+        answerEnd(QByteArray(1, '\0'));
+        return;
+    }
+    const QString text = reason.isEmpty() ? QStringLiteral("the pack did not load") : reason;
+    logError(QStringLiteral("FILE_TR upload answered as refused: %1").arg(text));
+    answerEnd(QByteArray(1, char(kLoadRefused)) + text.toUtf8().left(kMaxReasonBytes));
+}
+
+void HmiFileTransfer::answerEnd(const QByteArray &answer)
+{
+    m_endAnswer = answer;
+    if (m_state != Saving)
+        return;
+    const QByteArray frame = linkFrameEncode(Link::FileClass, kEnd, answer);
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
+        for (int i = 0; i < m_deferredEnds; ++i)
+            m_client->write(frame);
+        m_client->flush();
+    }
+    m_deferredEnds = 0;
+    resetTransfer();
+    m_saved = true;
 }
 
 void HmiFileTransfer::onStalled()
@@ -825,6 +869,8 @@ void HmiFileTransfer::closeClient()
     if (m_state == Saving) {
         m_state = Idle;
         m_stallTimer.stop();
+        m_loadPending = false;
+        m_loadTimer.stop();
     } else {
         resetTransfer();
     }

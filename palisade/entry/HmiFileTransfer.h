@@ -2,6 +2,8 @@
 
 #include <palisade/shell/RefusalSummary.h>
 
+#include <foundation/link/LinkProtocol.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -31,6 +33,10 @@ class QThread;
 // that has no upload under way and advanced nothing for
 // kUnauthenticatedHoldMs (or sent nothing within kFirstFrameGraceMs).
 // An upload under way keeps its place: newcomers are refused meanwhile.
+//
+// When the runtime loads what it receives, the transfer's end is answered
+// with the load's result: 0 once the pack loaded, else kLoadRefused followed
+// by the runtime's reason in UTF-8.
 class HmiFileTransfer : public QObject
 {
     Q_OBJECT
@@ -51,6 +57,11 @@ public:
     // Newcomers waiting while a client is served: past it the oldest silent one is closed. One that said nothing
     // for kUnauthenticatedHoldMs is closed too.
     static constexpr int kMaxWaiting = 32;
+    // How long the end's answer waits for the load of the pack just saved; a large pack takes seconds.
+    static constexpr int kLoadWaitMs = 60000;
+    // The end's status when the saved pack did not load.
+    static constexpr quint8 kLoadRefused = Link::ResultReturnError;
+    static constexpr int kMaxReasonBytes = 1024;
 
     // Touched only on the writer thread.
     class PackWriter
@@ -81,6 +92,11 @@ public:
     // The key that uploads are authenticated with; empty for none.
     void setTransferKey(const QByteArray &key);
     void setStallTimeoutMs(int ms);
+    // The end of each upload is answered once loadFinished tells the load of the pack it saved.
+    void setAwaitsLoad(bool awaits) { m_awaitsLoad = awaits; }
+    void setLoadWaitMs(int ms) { m_loadTimer.setInterval(ms); }
+    // The result of loading the pack that packReady named.
+    void loadFinished(bool ok, const QString &reason);
     // How long repeated refusals of one address and kind are counted before they are told again.
     void setRefusalIntervalMs(int ms) { m_refusals.setIntervalMs(ms); }
     bool listen(int port, QString *error = nullptr);
@@ -133,6 +149,8 @@ private:
     void refuse(quint16 sub);
     void sendAck(quint16 sub, quint8 status);
     void onSaveFinished(quint64 sequence, bool ok, const QString &path, const QString &error, qint64 ms);
+    // Answers the ends the saving transfer received, then it is done.
+    void answerEnd(const QByteArray &answer);
     void queueWriter(std::function<void(PackWriter &)> job);
     void queueAbortIfReceived();
 
@@ -170,6 +188,10 @@ private:
     quint64 m_saveSequence = 0;
     int m_deferredEnds = 0;
     bool m_saved = false;
+    QByteArray m_endAnswer; // what a repeated end of the saved upload is answered
+    bool m_awaitsLoad = false;
+    bool m_loadPending = false;
+    QTimer m_loadTimer;
     QTimer m_stallTimer;
     std::unique_ptr<PackWriter> m_writer;
     QThread *m_writerThread = nullptr;

@@ -384,15 +384,22 @@ int runRuntime(int argc, char **argv)
             logInfo(QStringLiteral("FILE_TR reload queued path=%1").arg(path));
             requestReload(engine, path);
         }, Qt::QueuedConnection);
-        QObject::connect(engine, &Engine::uiEventFinished, transfer.get(),
-                         [](const QString &, qulonglong, UiEventType type, bool ok, const QVariant &,
-                            const QString &errorText) {
+        // The sender learns the load's result in the answer to its transfer's end.
+        transfer->setAwaitsLoad(true);
+        HmiFileTransfer *receiver = transfer.get();
+        const QString received = receiver->targetFilePath();
+        QObject::connect(engine, &Engine::uiEventFinished, receiver,
+                         [receiver, received](const QString &, qulonglong, UiEventType type, bool ok,
+                                              const QVariant &result, const QString &errorText) {
                              if (type != UiReload && type != UiReloadFrom)
                                  return;
                              if (ok)
                                  logInfo(QStringLiteral("pack reload finished"));
                              else
                                  logError(QStringLiteral("pack reload failed: %1").arg(errorText));
+                             if (type == UiReloadFrom
+                                 && result.toMap().value(QStringLiteral("sharedPack")).toString() == received)
+                                 receiver->loadFinished(ok, errorText);
                          },
                          Qt::QueuedConnection);
     }

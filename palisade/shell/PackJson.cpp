@@ -46,30 +46,30 @@ bool PackJsonBudget::take(int values)
     return true;
 }
 
-bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *budget)
+bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *budget, QString *refusal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     document = QJsonValue(QJsonValue::Undefined);
-    if (file.size() > kMaxPackJsonBytes) {
-        logWarn(QStringLiteral("pack file %1 refused: %2 bytes, more than %3")
-                    .arg(path).arg(file.size()).arg(kMaxPackJsonBytes));
+    auto refuse = [&path, refusal](const QString &reason) {
+        const QString line = QStringLiteral("pack file %1 refused: %2").arg(path, reason);
+        logWarn(line);
+        if (refusal)
+            *refusal = line;
         return true;
-    }
+    };
+    if (file.size() > kMaxPackJsonBytes)
+        return refuse(QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(kMaxPackJsonBytes));
     // Read one byte past the bound: a file that grew since its size was taken is refused too.
     const QByteArray text = file.read(kMaxPackJsonBytes + 1);
     int values = 0;
     const QString fault = packJsonBoundFault(text, &values);
-    if (!fault.isEmpty()) {
-        logWarn(QStringLiteral("pack file %1 refused: %2").arg(path, fault));
-        return true;
-    }
-    if (budget && !budget->take(values)) {
-        logWarn(QStringLiteral("pack file %1 refused: %2 values, more than the %3 left of the pack's %4")
-                    .arg(path).arg(values).arg(budget->left()).arg(kMaxPackJsonValuesTotal));
-        return true;
-    }
+    if (!fault.isEmpty())
+        return refuse(fault);
+    if (budget && !budget->take(values))
+        return refuse(QStringLiteral("%1 values, more than the %2 left of the pack's %3")
+                          .arg(values).arg(budget->left()).arg(kMaxPackJsonValuesTotal));
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isObject())
         document = doc.object();
@@ -82,13 +82,14 @@ bool readJsonObjectFile(const QString &path, QJsonObject &object, const QString 
                         const QString &notObject, QString *error, PackJsonBudget *budget)
 {
     QJsonValue document;
-    const bool opened = readJsonFile(path, document, budget);
+    QString refusal;
+    const bool opened = readJsonFile(path, document, budget, &refusal);
     if (opened && document.isObject()) {
         object = document.toObject();
         return true;
     }
     if (error)
-        *error = opened ? notObject : cannotOpen;
+        *error = !opened ? cannotOpen : refusal.isEmpty() ? notObject : refusal;
     return false;
 }
 

@@ -27,11 +27,12 @@ private:
 
 // The whole file parsed as JSON; false when it cannot be opened. A parse
 // error, or a file past the pack bounds or what is left of the budget (the
-// reason logged), leaves an undefined document.
-bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *budget = nullptr);
+// reason logged and given in refusal), leaves an undefined document.
+bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *budget = nullptr,
+                  QString *refusal = nullptr);
 
-// A file that must hold one JSON object: false with "cannot open %1" or the
-// given text when it holds anything else.
+// A file that must hold one JSON object: false with "cannot open %1", the
+// refusal of a file past the bounds, or the given text when it holds anything else.
 bool readJsonObjectFile(const QString &path, QJsonObject &object, const QString &cannotOpen,
                         const QString &notObject, QString *error, PackJsonBudget *budget = nullptr);
 

@@ -538,6 +538,45 @@ TEST_F(Transfer, StalledSenderIsCutOff)
     EXPECT_EQ(out.last(), ackHex(0x24, 0));
 }
 
+// Where the runtime loads what it receives, the end is answered by the load: 0 once the pack loaded, else the
+// refusal code and the runtime's reason, told again to a repeated end; a load that does not finish in time is
+// refused with that said.
+TEST_F(Transfer, TheEndIsAnsweredByTheLoadOfThePack)
+{
+    server.setAwaitsLoad(true);
+    server.setLoadWaitMs(300);
+    const QString refused = QStringLiteral("pack file screens/Big.json refused: 16807743 bytes, more than 16777216");
+    const struct
+    {
+        const char *name;
+        bool loads; // whether a load result comes at all
+        bool ok;
+        QByteArray answer;
+    } cases[] = {
+        {"loaded", true, true, QByteArray(1, '\0')},
+        {"refused", true, false, QByteArray(1, char(HmiFileTransfer::kLoadRefused)) + refused.toUtf8()},
+        {"no result", false, false,
+         QByteArray(1, char(HmiFileTransfer::kLoadRefused)) + QByteArray("the pack did not load within 0.3 s")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMetaObject::Connection loader = QObject::connect(&server, &HmiFileTransfer::packReady, &server, [&]() {
+            if (c.loads)
+                QTimer::singleShot(50, &server, [&]() { server.loadFinished(c.ok, c.ok ? QString() : refused); });
+        });
+        const QString answer = QStringLiteral("ack ")
+                               + QString::fromLatin1(linkFrameEncode(Link::FileClass, 0x24, c.answer).toHex());
+        const QStringList out =
+            runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv(), frame(0x24), recv()});
+        QObject::disconnect(loader);
+        EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), answer, answer}));
+        EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
+    }
+    // A load that ends after its client left answers nobody.
+    server.loadFinished(false, refused);
+    EXPECT_EQ(runClient(port, {connect(), info(other), recv()}), QStringList({ackHex(0x21, 0)}));
+}
+
 TEST(TransferKey, EnvironmentThenPrivateSettings)
 {
     LogSandbox box;

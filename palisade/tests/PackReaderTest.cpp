@@ -126,9 +126,9 @@ TEST(PackReaders, ThePacksFilesTogetherAreBounded)
     Hmi::PackIndex pack;
     QString error;
     EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
-    EXPECT_EQ(error, QStringLiteral("invalid screen JSON %1").arg(last));
-    EXPECT_TRUE(box.logged(QStringLiteral("pack file %1 refused: ").arg(last)));
-    EXPECT_TRUE(box.logged(QStringLiteral("of the pack's %1").arg(Hmi::kMaxPackJsonValuesTotal)));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("pack file %1 refused: ").arg(last))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("of the pack's %1").arg(Hmi::kMaxPackJsonValuesTotal))) << error.toStdString();
+    EXPECT_TRUE(box.logged(error));
 
     // One screen fewer loads.
     QByteArray index = R"({"schemaVersion":1,"screens":[)";
@@ -161,18 +161,18 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
     struct Case {
         const char *name;
         QByteArray screen;
-        QString error;
+        QString error; // empty: the refusal logged
         QString logged; // after "pack file <path> "
     };
     const Case cases[] = {
         {"too many elements", manyElements,
          QStringLiteral("screen Main has %1 elements, more than %2").arg(Hmi::kMaxScreenElements + 1).arg(Hmi::kMaxScreenElements),
          QString()},
-        {"too many objects and arrays", manyArrays, QStringLiteral("invalid screen JSON %1"),
+        {"too many objects and arrays", manyArrays, QString(),
          QStringLiteral("refused: more than %1 objects and arrays").arg(Hmi::kMaxPackJsonContainers)},
-        {"too many values", manyValues, QStringLiteral("invalid screen JSON %1"),
+        {"too many values", manyValues, QString(),
          QStringLiteral("refused: more than %1 values").arg(Hmi::kMaxPackJsonValues)},
-        {"too many bytes", large, QStringLiteral("invalid screen JSON %1"),
+        {"too many bytes", large, QString(),
          QStringLiteral("refused: %1 bytes, more than %2").arg(large.size()).arg(Hmi::kMaxPackJsonBytes)},
     };
     LogSandbox box;
@@ -186,9 +186,10 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
         Hmi::PackIndex pack;
         QString error;
         EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
-        EXPECT_EQ(error, c.error.contains(QLatin1String("%1")) ? c.error.arg(file) : c.error);
+        const QString refusal = QStringLiteral("pack file %1 ").arg(file) + c.logged;
+        EXPECT_EQ(error, c.error.isEmpty() ? refusal : c.error);
         if (!c.logged.isEmpty()) {
-            EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("pack file %1 ").arg(file) + c.logged));
+            EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), refusal));
         }
     }
 }

@@ -285,10 +285,79 @@ TEST_F(HmiTransferTest, DownloadsReachTheRuntimeOnlyUnderItsKey)
 
     // Under another key the runtime refuses the pack and the download fails.
     writePrivateSettings(settingsFile, "another-key", port);
-    EXPECT_FALSE(hmi->downloadToLocalSimulation(true, true, &error));
+    EXPECT_FALSE(hmi->downloadToLocalSimulation(true, true, &error)) << readText(panel.log).right(1500).toStdString() << hmi->preparedPack().size();
     EXPECT_EQ(error, "HMI download to local simulation failed.");
     EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("authentication failed")) >= 1; }))
         << readText(panel.log).toStdString();
+}
+
+namespace {
+
+// A pack whose one screen file is past 16 MB, written by python's zipfile stored or deflated.
+QByteArray oversizedScreenPack(const QString &folder, bool deflated)
+{
+    const QString path = folder + QStringLiteral("/big-pack.zip");
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED if sys.argv[2] == '1' else zipfile.ZIP_STORED)\n"
+        "z.writestr('index.json', '{\"schemaVersion\":1,\"screens\":[{\"screenId\":\"Big\",\"file\":\"screens/Big.json\"}]}')\n"
+        "z.writestr('screens/Big.json', '{\"screenId\":\"Big\",\"elements\":[],\"pad\":\"' + 'x' * 16777216 + '\"}')\n"
+        "z.close()\n");
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), script, path, deflated ? QStringLiteral("1") : QStringLiteral("0")})
+        != 0)
+        return {};
+    return readText(path);
+}
+
+} // namespace
+
+// The runtime answers a download once the pack has loaded: a pack it refuses at load is a failed download that
+// carries the runtime's reason and is not sent again; a good pack on the same
+// connection, and the designer's own download, still succeed.
+TEST_F(HmiTransferTest, APackTheRuntimeRefusesAtLoadFailsTheDownloadWithItsReason)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    const QByteArray good = hmi->preparedPack();
+    takePortNow();
+    Panel panel(temp.path() + QStringLiteral("/panel"), good, port, key);
+    ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+    ASSERT_TRUE(waitFor([&] { return panel.packsLoaded() == 1; })) << readText(panel.log).toStdString();
+
+    PLCEthConnect link(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(link.open());
+    // Stored, the screen's file is refused for its size; deflated, the archive for what it unpacks to.
+    const struct
+    {
+        bool deflated;
+        QStringList reason;
+    } refused[] = {
+        {false, {QStringLiteral("screens/Big.json refused: "), QStringLiteral("more than 16777216")}},
+        {true, {QStringLiteral("refused: archive of "), QStringLiteral("more than 100 times its size")}},
+    };
+    int saved = 0;
+    for (const auto &pack : refused) {
+        SCOPED_TRACE(pack.deflated ? "deflated" : "stored");
+        const QByteArray big = oversizedScreenPack(temp.path(), pack.deflated);
+        ASSERT_FALSE(big.isEmpty());
+        EXPECT_EQ(link.downloadPackFile(QStringLiteral("HMI"), big, key), int(Link::ResultReturnError))
+            << readText(panel.log).right(3000).toStdString();
+        const QString reason = link.lastRefusalReason();
+        for (const QString &part : pack.reason)
+            EXPECT_TRUE(reason.contains(part)) << reason.toStdString();
+        EXPECT_EQ(countOf(panel.log, QStringLiteral("FILE_TR saved")), ++saved) << "a refusal is not sent again";
+    }
+
+    EXPECT_EQ(link.downloadPackFile(QStringLiteral("HMI"), good, key), int(Link::ResultOk))
+        << readText(panel.log).right(3000).toStdString();
+    EXPECT_TRUE(link.lastRefusalReason().isEmpty());
+    EXPECT_EQ(panel.packsLoaded(), 2) << "the answer came once the pack had loaded";
+    link.close();
+
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    EXPECT_TRUE(hmi->downloadToLocalSimulation(true, true, &error)) << error.toStdString();
+    EXPECT_EQ(panel.packsLoaded(), 3) << readText(panel.log).right(3000).toStdString();
 }
 
 // Beside a peer that knocks every 2 ms (holding its connections or closing each at once), one that keeps sending frames with a bad check, a silent one and one

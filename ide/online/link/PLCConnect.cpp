@@ -21,6 +21,8 @@ namespace {
 constexpr int FileTransferPasses = 3;
 constexpr int FileInfoAttempts = 3;
 constexpr int FileReplyWaitMs = 1500;
+// Past the runtime's own bound on a pack's load, which answers the end.
+constexpr int PackLoadWaitMs = 90000;
 constexpr int HeartbeatLimit = 3;
 constexpr int RequestPollMs = 10;
 constexpr int ReadWaitMs = 20;
@@ -256,7 +258,8 @@ int PLCConnect::downloadFile(const QString &devicePath, const QByteArray &data, 
 {
     if (devicePath.isEmpty() || data.isEmpty())
         return FileEmpty;
-    return writeAnnouncedFile(fileInfoPayload(devicePath, data, withMd5, scramble, passwordDigest), data, scramble);
+    return writeAnnouncedFile(fileInfoPayload(devicePath, data, withMd5, scramble, passwordDigest), data, scramble,
+                              {FileReplyWaitMs, false});
 }
 
 int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &data, const QByteArray &key)
@@ -276,11 +279,13 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
         if (info.challenge.size() != PackUploadInfo::ChallengeSize)
             return ReturnError;
     }
-    return writeAnnouncedFile(info.encode(key), data, false);
+    return writeAnnouncedFile(info.encode(key), data, false, {PackLoadWaitMs, true});
 }
 
-int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble)
+int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble,
+                                   const FileEndAnswer &end)
 {
+    m_refusalReason.clear();
     const int status = sendFileInfoPayload(announcement);
     if (status == FileNotModified) {
         emit sigProgress(data.size());
@@ -288,15 +293,16 @@ int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteAr
     }
     if (status != Ok)
         return status;
-    return sendFileData(FileClass, FileDownloadStart, data, scramble, announcement);
+    return sendFileData(FileClass, FileDownloadStart, data, scramble, announcement, end);
 }
 
-bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status)
+bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status,
+                                  int waitMs, QByteArray *matched)
 {
     // The caller's send started the clock; replies that do not match are dropped.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < FileReplyWaitMs) {
+    while (clock.elapsed() < waitMs) {
         QByteArray reply;
         if (receiveFrame(reply, maxLength) == 0) {
             if (!untilDeadline)
@@ -305,6 +311,8 @@ bool PLCConnect::waitForFileReply(int frameClass, int command, int maxLength, bo
         }
         if (checkFrame(reply) && echoes(reply, frameClass, command) && hasStatusByte(reply)) {
             status = statusByte(reply);
+            if (matched)
+                *matched = reply;
             return true;
         }
     }
@@ -333,7 +341,8 @@ int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
     const QByteArray frame = buildFrame(FileClass, FileDownloadPrepare, payload);
     for (int attempt = 0; attempt < FileInfoAttempts; ++attempt) {
         quint8 status = 0;
-        if (sendFrame(frame) && waitForFileReply(FileClass, FileDownloadPrepare, ResultReplySize, false, status))
+        if (sendFrame(frame)
+            && waitForFileReply(FileClass, FileDownloadPrepare, ResultReplySize, false, status, FileReplyWaitMs))
             return status;
         if (attempt + 1 < FileInfoAttempts)
             pause(RetryPauseMs);
@@ -342,7 +351,7 @@ int PLCConnect::sendFileInfoPayload(const QByteArray &payload)
 }
 
 int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
-                             const QByteArray &announcement)
+                             const QByteArray &announcement, const FileEndAnswer &end)
 {
     if (!connectDevice())
         return OpenFailed;
@@ -354,7 +363,7 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
     // An acknowledgement is awaited for the full wait even when the line is quiet.
     auto acknowledged = [this, frameClass](int command) {
         quint8 status = 0;
-        return waitForFileReply(frameClass, command, 0, true, status) && status == 0;
+        return waitForFileReply(frameClass, command, 0, true, status, FileReplyWaitMs) && status == 0;
     };
 
     emit sigProgress(0);
@@ -391,9 +400,18 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
         }
         if (passFailed)
             continue;
-        if (sendFrame(buildFrame(frameClass, endCommand, QByteArray())) && acknowledged(endCommand)) {
-            emit sigProgress(size);
-            return Ok;
+        quint8 status = Error;
+        QByteArray reply;
+        if (sendFrame(buildFrame(frameClass, endCommand, QByteArray()))
+            && waitForFileReply(frameClass, endCommand, 0, true, status, end.waitMs, &reply)) {
+            if (status == Ok) {
+                emit sigProgress(size);
+                return Ok;
+            }
+            if (end.refusalIsFinal && status != Error) {
+                m_refusalReason = QString::fromUtf8(linkFramePayload(reply).mid(1));
+                return status;
+            }
         }
         endFailed = true;
     }

@@ -92,7 +92,10 @@ public:
     // An HMI pack for a runtime's pack transfer: the file information carries
     // an HMAC-SHA256 under key in place of the password (zeros without a key),
     // over the challenge the runtime gave this connection.
+    // The runtime answers its end once the pack has loaded: a refusal is returned with its code, not sent again.
     [[nodiscard]] int downloadPackFile(const QString &devicePath, const QByteArray &data, const QByteArray &key);
+    // The reason the runtime gave with its last refusal of a pack; empty when it gave none.
+    QString lastRefusalReason() const { return m_refusalReason; }
     [[nodiscard]] int uploadFile(const QString &devicePath, QByteArray &out, const QByteArray &passwordDigest);
     [[nodiscard]] int fileSize(const QString &devicePath);
     [[nodiscard]] int compareFile(const QString &devicePath, const QByteArray &data, bool &same,
@@ -180,15 +183,24 @@ private:
 
     static QByteArray fileInfoPayload(const QString &devicePath, const QByteArray &data, bool withMd5,
                                       bool scramble, const QByteArray &passwordDigest);
-    int writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble);
+    // How a file download's end is answered: within waitMs; with refusalIsFinal a status other than 0 and 1
+    // is the device's last word, its reason after it, rather than a cue to send again.
+    struct FileEndAnswer
+    {
+        int waitMs;
+        bool refusalIsFinal;
+    };
+    int writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble,
+                           const FileEndAnswer &end);
     int sendFileInfoPayload(const QByteArray &payload);
     int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
-                     const QByteArray &announcement);
+                     const QByteArray &announcement, const FileEndAnswer &end);
     int queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info);
     int readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out);
     int receiveFileChunk(int frameClass, int n, int command, QByteArray &data);
     int finishFileRead();
-    bool waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status);
+    bool waitForFileReply(int frameClass, int command, int maxLength, bool untilDeadline, quint8 &status,
+                          int waitMs, QByteArray *reply = nullptr);
 
     void onHeartbeat();
     void startHeartbeat();
@@ -198,6 +210,7 @@ private:
     static void deliverPush(const PushSubscription &entry, const QByteArray &payload);
 
     int m_connectionKind = 0;
+    QString m_refusalReason;
     int m_chunkSize = 512;
     QByteArray m_received;
     QByteArray m_scramblerKey;

@@ -221,6 +221,7 @@ void DownDialog::runWorker(ProgramTransfer *worker, PLCConnect *link, const QStr
     m_threads.insert(key, thread);
     m_workers.insert(key, worker);
     m_failures.clear();
+    m_failureMessages.clear();
     thread->start(QThread::InheritPriority);
     m_busy = true;
     m_tree->setEnabled(false);
@@ -300,7 +301,7 @@ void DownDialog::showProgress(QTreeWidgetItem *plcRow, int bytes)
     }
 }
 
-void DownDialog::onDownloadFinished(PLC_Project *plc, bool success, QString)
+void DownDialog::onDownloadFinished(PLC_Project *plc, bool success, QString message)
 {
     if (m_destroying)
         return;
@@ -314,6 +315,8 @@ void DownDialog::onDownloadFinished(PLC_Project *plc, bool success, QString)
         }
     } else if (!m_failures.contains(key)) {
         m_failures.append(key);
+        if (!message.isEmpty())
+            m_failureMessages.append(message);
     }
 }
 
@@ -356,6 +359,9 @@ void DownDialog::workerEnded(const QString &key)
     setIdle();
     m_finished = true;
     m_withoutFailure = m_failures.isEmpty();
+    // Closing at once, the caller shows it.
+    if (!m_autoClose && m_hmiFrame && !m_failureMessages.isEmpty())
+        ModernMessageBox::warning(this, tr("HMI"), failureMessage(), QMessageBox::Ok);
     if (m_autoClose) {
         if (m_withoutFailure)
             accept();

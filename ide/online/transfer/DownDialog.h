@@ -29,6 +29,8 @@ public:
     // The HMI runtime's pack transfer port; 47891 unless a test moves it.
     void setPackTransferPort(int port) { m_packPort = port; }
     bool finishedWithoutFailure() const { return m_finished && m_withoutFailure; }
+    // What the failed transfers said of their failure, one line each.
+    QString failureMessage() const { return m_failureMessages.join(QLatin1Char('\n')); }
     bool programDownloadSucceeded(PLC_Project *plc) const;
     void uncheckNonHardwareRows();
     bool hasFinished() const { return m_finished; }
@@ -63,6 +65,7 @@ private:
     ProjectMag *m_project = nullptr;
     QMap<QString, ProgramTransfer *> m_workers;
     QStringList m_failures;
+    QStringList m_failureMessages;
     bool m_askStart = true;
     QString m_downloadHost;
     bool m_autoStart = false;

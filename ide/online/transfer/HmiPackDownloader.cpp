@@ -24,6 +24,9 @@ bool HmiPackDownloader::runStep(const TransferStep &step, bool &success)
         return true;
     addCurrent();
     if (rc != 0 && rc != PLCConnect::FileNotModified) {
+        const QString reason = link()->lastRefusalReason();
+        if (!reason.isEmpty())
+            setFailureMessage(tr("The HMI runtime refused the pack: %1").arg(reason));
         success = false;
         return false;
     }

@@ -57,7 +57,7 @@ void ProgramTransfer::start()
     }
     if (!m_abort)
         success = completeWalk(success);
-    finish(success, QString());
+    finish(success, success ? QString() : m_failureMessage);
 }
 
 int ProgramTransfer::transfer(const TransferStep &step, const std::function<int()> &call)

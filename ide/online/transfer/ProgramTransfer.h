@@ -51,6 +51,8 @@ protected:
     int transfer(const TransferStep &step, const std::function<int()> &call);
     // Adds the bytes of the last transfer to the total.
     void addCurrent();
+    // What finished says of the walk's failure.
+    void setFailureMessage(const QString &message) { m_failureMessage = message; }
 
 private:
     void finish(bool success, const QString &message);
@@ -62,4 +64,5 @@ private:
     std::atomic<bool> m_abort{false};
     int m_total = 0;
     int m_current = 0;
+    QString m_failureMessage;
 };
