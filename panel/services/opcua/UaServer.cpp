@@ -8,7 +8,6 @@
 #include "UaSubscriptions.h"
 #include "UaTransport.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
 
@@ -310,7 +309,7 @@ UA_UInt16 UA_Server_run_iterate(UA_Server *server, UA_Boolean waitInternal, int 
     if (!server || !server->running)
         return 0;
     server->transport.serve(waitInternal ? std::max(0, waitMs) : 0);
-    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const int64_t now = UaTransport::steadyMs();
     for (auto &s : server->sessions)
         server->subscriptions.publishStep(*s, now);
     server->checkTimeouts(now);
@@ -551,12 +550,14 @@ size_t UA_Server::overShare(const UaConnection &c) const
         }
     if (most == c.peerKey || mostHeld < held.value(c.peerKey) + 2)
         return sessions.size();
-    // Newest unactivated first (the flood's latest), then the activated one heard from longest ago.
+    // Newest unactivated first (the flood's latest), then the activated one heard from longest ago. The
+    // table is in creation order and `a` comes later in it: of two made within one millisecond, the later
+    // is the newer.
     size_t chosen = sessions.size();
     const auto before = [](const UaSession &a, const UaSession &b) {
         if (a.activated != b.activated)
             return !a.activated;
-        return a.activated ? a.lastActivityMs < b.lastActivityMs : a.createdMs > b.createdMs;
+        return a.activated ? a.lastActivityMs < b.lastActivityMs : a.createdMs >= b.createdMs;
     };
     for (size_t i = 0; i < sessions.size(); ++i)
         if (sessions[i]->peerKey == most && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])))

@@ -406,9 +406,9 @@ TEST(UaServerLayer, IdleActivatedSessionsGiveWayToANewClient)
     EXPECT_EQ(holders.back()->call(631, UaTest::readCurrentTime(), tokens.back()).type, 634u);
 }
 
-// Four sessions of one peer (another address) fill the table, unactivated within a grace that does not end
-// before the test does, or activated and busy: node-opcua, another peer, opens its session as one of theirs
-// gives way (the newest unactivated, else the one heard from longest ago), and the others stay.
+// Four sessions of one peer (another address) fill the table, unactivated within a grace and a time-out that
+// do not end before the test does, or activated and busy: node-opcua, another peer, opens its session as one
+// of theirs gives way (the newest unactivated, else the one heard from longest ago), and the others stay.
 TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
 {
     SKIP_WITHOUT_CLIENT();
@@ -417,6 +417,7 @@ TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
         UaTest::ServedServer server([](UA_ServerConfig &c) {
             c.maxSessions = 4;
             c.activationGraceMs = 3600000;
+            c.activationTimeoutMs = 3600000;
         });
         ASSERT_NE(server.port(), 0);
         std::vector<std::unique_ptr<UaTest::TestClient>> holders;
@@ -472,7 +473,8 @@ TEST(UaServerLayer, AnUnactivatedSessionKeepsItsPlaceWithinItsGrace)
         EXPECT_EQ(refused.serviceResult, UA_STATUSCODE_BADTOOMANYSESSIONS);
     }
     EXPECT_TRUE(waitFor([&] { return !UaTest::createdSessionToken(newcomer, 3600000).isNull(); }, 20000));
-    EXPECT_GE(sinceCreated.elapsed(), kGraceMs);
+    // The server's clock counts whole milliseconds, as this timer does: 3000 of its can be 2999 here.
+    EXPECT_GE(sinceCreated.elapsed(), kGraceMs - 1);
     EXPECT_EQ(waiting.call(467, UaTest::activateAnonymous(), waitingToken).serviceResult,
               UA_STATUSCODE_BADSESSIONIDINVALID);
 }
