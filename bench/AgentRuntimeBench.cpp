@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace {
 
@@ -44,6 +45,16 @@ QJsonObject streamedRead(int round)
     return {{"chunks", QJsonArray{sseEvent(sseDelta({{"tool_calls", QJsonArray{call}}})), QStringLiteral("data: [DONE]\n\n")}}};
 }
 
+// The auxiliary model's answers before a turn's rounds: the situation verdict, then the skill that reads blocks.
+void pushSettling(ScriptedHttpServer &server)
+{
+    auto compactReply = [](const QJsonObject &answer) { return completionReply(compact(answer)); };
+    server.push(compactReply({{"dispatch", "intent_route"}, {"brief", "read the blocks of PLC_0"}}));
+    server.push(compactReply({{"distilled_request", "read the blocks of PLC_0"},
+                              {"skills", QJsonArray{"project-explore"}},
+                              {"confidence", 0.9}}));
+}
+
 QJsonObject completedGlob(int round)
 {
     const QJsonObject function{{"name", "Glob"}, {"arguments", R"({"pattern":"PLC_0/FB/*"})"}};
@@ -61,16 +72,21 @@ struct RuntimeWorkspace : AgentToolWorkspace
     {
         client.setApiKey("k");
         client.setBaseUrl(server.url("/v1"));
+        auxClient.setApiKey("k");
+        auxClient.setBaseUrl(server.url("/v1"));
         runtime.setChatSession(&session);
         runtime.setMainLlmClient(&client);
+        runtime.setAuxLlmClient(&auxClient);
         runtime.setToolBackends(&executor, &registry);
-        runtime.setModels("kestrel-code", QString());
+        // The auxiliary model settles the turn and routes it before the rounds.
+        runtime.setModels("kestrel-code", "kestrel-aux");
         session.setId("bench");
         llm.setClient(&client);
     }
 
     ScriptedHttpServer server;
     LLMClient client;
+    LLMClient auxClient;
     ::AgentSession session;
     AiAgentSettings settings;
     AgentV2Runtime runtime;
@@ -99,6 +115,52 @@ struct RoundClock
     int rounds = 0;
 };
 
+constexpr int kTurnTimeoutMs = 60000;
+
+// Waits for the runtime to go idle, noting what it says meanwhile, so that a
+// turn that never ends fails with its reason instead of holding the run.
+class TurnWait
+{
+public:
+    explicit TurnWait(AgentV2Runtime &runtime)
+    {
+        m_connections << QObject::connect(&runtime, &AgentV2Runtime::busyChanged, &m_loop, [this](bool busy) {
+            if (!busy)
+                m_loop.quit();
+        });
+        m_connections << QObject::connect(&runtime, &AgentV2Runtime::errorOccurred, &m_loop,
+                                          [this](const QString &text) { m_said << "error: " + text; });
+        m_connections << QObject::connect(&runtime, &AgentV2Runtime::assistantAppended, &m_loop,
+                                          [this](const QString &text) { m_said << "answer: " + text.left(200); });
+        m_connections << QObject::connect(
+            &runtime, &AgentV2Runtime::llmRetryScheduled, &m_loop,
+            [this](int attempt, int, int, const QString &code, const QString &message) {
+                m_said << QStringLiteral("retry %1: %2 %3").arg(attempt).arg(code, message);
+            });
+    }
+    ~TurnWait()
+    {
+        for (const QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    bool untilIdle(int timeoutMs)
+    {
+        bool timedOut = false;
+        QTimer::singleShot(timeoutMs, &m_loop, [&] {
+            timedOut = true;
+            m_loop.quit();
+        });
+        m_loop.exec();
+        return !timedOut;
+    }
+    const QStringList &said() const { return m_said; }
+
+private:
+    QEventLoop m_loop;
+    QStringList m_said;
+    QList<QMetaObject::Connection> m_connections;
+};
+
 void BM_FortyRoundTurn(benchmark::State &state)
 {
     RuntimeWorkspace &space = madeInsideTheApplication<RuntimeWorkspace>();
@@ -110,22 +172,24 @@ void BM_FortyRoundTurn(benchmark::State &state)
     qint64 turnNs = 0;
     const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
+        pushSettling(space.server);
         for (int round = 1; round < kTurnRounds; ++round)
             space.server.push(streamedRead(round));
         space.server.push({{"chunks", QJsonArray{sseEvent(sseDelta({{"content", "Read them all."}})),
                                                  QStringLiteral("data: [DONE]\n\n")}}});
-        QEventLoop wait;
-        const QMetaObject::Connection ended =
-            QObject::connect(&space.runtime, &AgentV2Runtime::busyChanged, &wait, [&wait](bool busy) {
-                if (!busy)
-                    wait.quit();
-            });
+        TurnWait wait(space.runtime);
         timing.repliedAt = 0;
         const qint64 start = timing.clock.nsecsElapsed();
         space.runtime.prepareTurn(&space.settings, AgentMode);
         space.runtime.sendUserMessage("Read the blocks of PLC_0", {});
-        wait.exec();
-        QObject::disconnect(ended);
+        if (!wait.untilIdle(kTurnTimeoutMs)) {
+            const QString said = QStringLiteral("the turn did not end within %1 s after %2 rounds; the runtime said: %3")
+                                     .arg(kTurnTimeoutMs / 1000)
+                                     .arg(timing.rounds)
+                                     .arg(wait.said().isEmpty() ? QStringLiteral("nothing") : wait.said().join(" | "));
+            state.SkipWithError(said.toUtf8().constData());
+            return;
+        }
         turnNs += timing.clock.nsecsElapsed() - start;
     }
     const double turns = double(state.iterations());

@@ -3,7 +3,8 @@
 // browser tab does; every 100 ms 100 of the tags change, or all of them (published on the
 // engine thread as a provider does). Measured: the latency from the publish to the patch
 // that carries the value at each client (p50, p95), the cycles a client never saw, and
-// the runtime's CPU (engine thread plus the gateway's GUI thread) per changed tag. In the
+// the runtime's CPU (engine thread plus the gateway's GUI thread) per changed tag, and the snapshot
+// requests the gateway made of the engine per cycle (displays that catch up together share one). In the
 // same run, alternating rounds, the floor: a plain npm "ws" server in a process of its own
 // sending the gateway's own messages of that round byte for byte at the same period to as
 // many clients of the same kind. Reported: the ratios of the p95 and p50 to the floor's.
@@ -216,6 +217,9 @@ struct Round
     qint64 bytes = 0;
     qint64 greetingBytes = 0;
     double cpuNs = 0;
+    // The snapshot requests the gateway made of the engine, each a build of the view at least.
+    int snapshotBatches = 0;
+    int snapshotChannels = 0;
     bool ok = false;
     // When each cycle was published (0 where it was not).
     std::vector<qint64> sentNs;
@@ -254,6 +258,11 @@ Round gatewayRound(const Runtime &runtime, int tags, int changed, const QString 
     if (!clients.open(runtime.gateway->wsPort(), recordFile) || !waitUntil([&]() { return clients.allReady(); }, 60000))
         return round;
     std::vector<std::atomic<qint64>> published(kCycles + 2);
+    const QMetaObject::Connection batches = QObject::connect(runtime.gateway, &Hmi::NetGateway::viewSnapshotsRequested,
+                                                             [&round](const QStringList &channels) {
+                                                                 ++round.snapshotBatches;
+                                                                 round.snapshotChannels += channels.size();
+                                                             });
     const qint64 cpu0 = threadCpuNs(runtime.engineClock) + threadCpuNs(runtime.guiClock);
     int cycle = 0;
     QTimer provider;
@@ -278,6 +287,7 @@ Round gatewayRound(const Runtime &runtime, int tags, int changed, const QString 
     // An overloaded gateway skips cycles (a newer value replaces one not yet sent); the last always comes.
     round.ok = waitUntil([&]() { return cycle > kCycles && clients.allDone(); }, 60000 + 2 * kCycles * kPeriodMs);
     round.cpuNs = double(threadCpuNs(runtime.engineClock) + threadCpuNs(runtime.guiClock) - cpu0);
+    QObject::disconnect(batches);
     std::vector<qint64> sent(published.size());
     for (size_t i = 0; i < sent.size(); ++i)
         sent[i] = published[i].load();
@@ -418,7 +428,7 @@ void BM_GatewayAgainstFloor(benchmark::State &state)
     const Runtime &runtime = bench.runtime;
     const QString record = bench.scratch(QStringLiteral("sent.txt"));
 
-    std::vector<double> ratio95, ratio50, gateway95, floor95, cpuPerChange, bytesPerChange;
+    std::vector<double> ratio95, ratio50, gateway95, floor95, cpuPerChange, bytesPerChange, batchesPerCycle;
     int skipped = 0;
     int floorSkipped = 0;
     int roundsSkipping = 0;
@@ -440,12 +450,15 @@ void BM_GatewayAgainstFloor(benchmark::State &state)
             floor95.push_back(f95);
             cpuPerChange.push_back(g.cpuNs / 1e3 / (double(kCycles) * changed));
             bytesPerChange.push_back(double(g.bytes) / (double(kCycles) * changed));
+            batchesPerCycle.push_back(double(g.snapshotBatches) / kCycles);
             skipped += g.skipped;
             floorSkipped += f.skipped;
             roundsSkipping += g.skipped > 0 ? 1 : 0;
             fprintf(stderr, "round %d tags=%d changed=%d: gateway p50 %.1f p95 %.1f ms, floor p50 %.1f p95 %.1f ms, "
-                            "p95 ratio %.2f, p50 ratio %.2f, skipped %d (floor %d), %.0f B after greeting\n",
-                    r + 1, tags, changed, g50, g95, f50, f95, g95 / f95, g50 / f50, g.skipped, f.skipped, double(g.bytes));
+                            "p95 ratio %.2f, p50 ratio %.2f, skipped %d (floor %d), %.0f B after greeting, "
+                            "%d snapshot requests of %d channels\n",
+                    r + 1, tags, changed, g50, g95, f50, f95, g95 / f95, g50 / f50, g.skipped, f.skipped, double(g.bytes),
+                    g.snapshotBatches, g.snapshotChannels);
         }
     }
     if (!ratio95.empty()) {
@@ -457,6 +470,7 @@ void BM_GatewayAgainstFloor(benchmark::State &state)
         state.counters["floor_p95_ms"] = percentile(floor95, 0.5);
         state.counters["runtime_cpu_us_per_change"] = percentile(cpuPerChange, 0.5);
         state.counters["B_per_change"] = percentile(bytesPerChange, 0.5);
+        state.counters["snapshot_batches_per_cycle"] = percentile(batchesPerCycle, 0.5);
         state.counters["skipped_cycles"] = skipped;
         state.counters["floor_skipped_cycles"] = floorSkipped;
         state.counters["rounds_skipping"] = roundsSkipping;

@@ -177,12 +177,19 @@ bool declareVariables(PLC_Project *plc, int count)
     return callBlock(ladder->networkList().first(), frame, 0);
 }
 
-// The build of a block of that many variables; the build may refuse it (a
-// block's variables have a limit), and the figure is then how soon it says
-// so: "built" is 1 when the build made code.
+// A block's variables are "#0" to "#999": the pins a and b and that many more.
+constexpr int kBlockVariableRoom = 1000;
+constexpr int kPinsOfTheWideBlock = 2;
+constexpr int kMostVariablesThatBuild = kBlockVariableRoom - kPinsOfTheWideBlock;
+
+// The build of a block of that many variables besides its pins. The largest
+// block that builds must make code; past it the build refuses the block, and
+// the figure is then how soon it says so. "code_made" is 1 when the build made
+// code, "block_variables" counts the pins too.
 void BM_BuildOfABlockOfVariables(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const bool fits = count <= kMostVariablesThatBuild;
     bool built = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -196,10 +203,18 @@ void BM_BuildOfABlockOfVariables(benchmark::State &state)
         state.ResumeTiming();
         built = setup->plc->convert().isEmpty() && !setup->plc->codeWords.isEmpty();
         state.PauseTiming();
+        if (built != fits) {
+            const QString said = (fits ? QStringLiteral("a block that fits was refused: ")
+                                       : QStringLiteral("a block past the room was built: "))
+                                 + messages.join('\n');
+            state.SkipWithError(said.toUtf8().constData());
+            break;
+        }
         setup.reset();
         state.ResumeTiming();
     }
-    state.counters["built"] = built ? 1 : 0;
+    state.counters["code_made"] = built ? 1 : 0;
+    state.counters["block_variables"] = count + kPinsOfTheWideBlock;
     state.SetComplexityN(count);
 }
 
@@ -297,7 +312,8 @@ void BM_FirstShowOfAMainWithRungs(benchmark::State &state)
 }
 
 BENCHMARK(BM_BuildOfABlockOfVariables)
-    ->Arg(1000)->Arg(5000)->Arg(50000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(kMostVariablesThatBuild)->Arg(kMostVariablesThatBuild + 1)->Arg(5000)->Arg(50000)->Iterations(1)
+    ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAndBuildOfRungs)
     ->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemovalOfAPlcWithRungs)

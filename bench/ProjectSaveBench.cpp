@@ -3,9 +3,10 @@
 // IDE's editors, one block's text changed in its editor, and Ctrl+S on the
 // window. Measured: Ctrl+S until its save (written and synced on a worker) has
 // told its outcome, and the longest pause of a 5 ms timer of the window from
-// Ctrl+S until then (the window paints only between such ticks); on a quiet
-// disk and beside a writer that writes and syncs a file of the same disk all
-// along. Rounds alternate the sizes.
+// Ctrl+S until then (the window paints only between such ticks), and the
+// longest pause after the block's text is set, while the editors follow up
+// the edit; on a quiet disk and beside a writer that writes and syncs a file
+// of the same disk all along. Rounds alternate the sizes.
 // Target: no pause over 100 ms at 50 and at 500 blocks, quiet and beside the writer.
 
 #include "BenchStats.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -113,7 +115,39 @@ struct SaveTimes
 {
     double saveMs = -1;
     double longestPauseMs = 0;
+    double editPauseMs = 0;
 };
+
+// The longest pause of a 5 ms timer of the window while the editors follow up
+// a change of a block's text (its checks over the project's blocks), until
+// they have been quiet for a while or the bound has passed.
+double longestPauseAfterEdit(const std::function<void()> &edit)
+{
+    constexpr qint64 kQuietNs = 500'000'000;
+    constexpr qint64 kBoundNs = 10'000'000'000;
+    double longest = 0;
+    qint64 lastTick = nowNs();
+    qint64 lastLongTick = lastTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = nowNs();
+        const double pause = double(now - lastTick) / 1e6;
+        longest = std::max(longest, pause);
+        if (pause > 20)
+            lastLongTick = now;
+        lastTick = now;
+    });
+    ticker.start();
+    const qint64 start = nowNs();
+    lastTick = start;
+    edit();
+    longest = std::max(longest, double(nowNs() - lastTick) / 1e6);
+    lastTick = lastLongTick = nowNs();
+    while (nowNs() - lastLongTick < kQuietNs && nowNs() - start < kBoundNs)
+        QTest::qWait(5);
+    return longest;
+}
 
 // The window shown with the project of folder open in it.
 bool openShown(MainWindow &window, const QString &folder)
@@ -131,11 +165,10 @@ SaveTimes saveOnce(MainWindow &window, int round)
     ProgramEditorFrame *block = fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Block1"));
     if (!block)
         return times;
-    block->setProgramLines(counterBlockText(1, 60 + round).split(QLatin1Char('\n')));
     QApplication::setActiveWindow(&window);
-    // The editors' own follow-up of the edit (checks of the changed block over the project's blocks) is
-    // not the save's: it runs before Ctrl+S.
-    QTest::qWait(1500);
+    // The editors' own follow-up of the edit is measured on its own: it is not the save's.
+    times.editPauseMs = longestPauseAfterEdit(
+        [&] { block->setProgramLines(counterBlockText(1, 60 + round).split(QLatin1Char('\n'))); });
     QTimer ticker;
     qint64 lastTick = 0;
     ticker.setInterval(5);
@@ -161,6 +194,7 @@ void BM_SaveRounds(benchmark::State &state)
     SaveRoad &road = madeInsideTheApplication<SaveRoad>();
     std::map<std::string, std::vector<double>> save;
     std::map<std::string, std::vector<double>> pause;
+    std::map<std::string, std::vector<double>> editPause;
     for (auto _ : state) {
         for (int round = 0; round < 2 * kRounds; ++round) {
             const bool busy = round >= kRounds;
@@ -183,14 +217,16 @@ void BM_SaveRounds(benchmark::State &state)
                 }
                 save[key].push_back(times.saveMs);
                 pause[key].push_back(times.longestPauseMs);
-                std::fprintf(stderr, "round %d, %s blocks: save %.1f ms, longest pause %.1f ms\n", round,
-                             key.c_str(), times.saveMs, times.longestPauseMs);
+                editPause[key].push_back(times.editPauseMs);
+                std::fprintf(stderr, "round %d, %s blocks: save %.1f ms, longest pause %.1f ms, after the edit %.1f ms\n",
+                             round, key.c_str(), times.saveMs, times.longestPauseMs, times.editPauseMs);
             }
         }
     }
     for (const auto &[key, values] : save) {
         reportMinMedianMax(state, "save_ms_" + key, values);
         reportMinMedianMax(state, "pause_ms_" + key, pause[key]);
+        reportMinMedianMax(state, "edit_pause_ms_" + key, editPause[key]);
     }
 }
 BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -238,6 +238,19 @@ TEST(PageTranslations, TheEnglishCatalogueHoldsThePagesTexts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(QCoreApplication::translate(c.context, c.source), c.shown) << c.source;
+    // The count of linked devices and their sub-modules, one and more of each.
+    const struct Count
+    {
+        int devices;
+        int submodules;
+        const char *shown;
+    } counts[] = {{1, 1, "1 device, 1 sub-module"}, {1, 2, "1 device, 2 sub-modules"}, {0, 0, "0 devices, 0 sub-modules"}};
+    for (const Count &c : counts) {
+        const QString shown = QCoreApplication::translate("IOutlinkForm", "%1，%2")
+                                  .arg(QCoreApplication::translate("IOutlinkForm", "%n 个设备", nullptr, c.devices),
+                                       QCoreApplication::translate("IOutlinkForm", "%n 个子模块", nullptr, c.submodules));
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+    }
 
     IOutlinkForm devices;
     EXPECT_EQ(devices.pushButton_3->text(), "Edit modules");

@@ -392,8 +392,22 @@
 <context>
     <name>IOutlinkForm</name>
     <message>
-        <source>%1 个设备，%2 个子模块</source>
-        <translation>%1 devices, %2 sub-modules</translation>
+        <source>%1，%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个设备</source>
+        <translation>
+            <numerusform>%n device</numerusform>
+            <numerusform>%n devices</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个子模块</source>
+        <translation>
+            <numerusform>%n sub-module</numerusform>
+            <numerusform>%n sub-modules</numerusform>
+        </translation>
     </message>
     <message>
         <source>模块名称</source>

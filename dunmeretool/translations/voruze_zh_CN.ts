@@ -381,8 +381,20 @@
 <context>
     <name>IOutlinkForm</name>
     <message>
-        <source>%1 个设备，%2 个子模块</source>
-        <translation>%1 个设备，%2 个子模块</translation>
+        <source>%1，%2</source>
+        <translation>%1，%2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个设备</source>
+        <translation>
+            <numerusform>%n 个设备</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个子模块</source>
+        <translation>
+            <numerusform>%n 个子模块</numerusform>
+        </translation>
     </message>
     <message>
         <source>模块名称</source>

@@ -118,6 +118,9 @@ public:
     virtual bool isReadOnly() const { return false; }
     virtual void setToolsHidden(bool hide) { (void)hide; }
     virtual void setProgramLines(const QStringList &lines) { (void)lines; }
+    // The program's parts that hold something (the networks with cells), and the lines added after them.
+    virtual int filledProgramParts() const { return 0; }
+    virtual void appendProgramLines(const QStringList &lines) { (void)lines; }
     virtual QList<QWidget *> toolBars() const { return {}; }
     virtual QWidget *paletteWidget() const { return nullptr; }
     // Puts a palette entry (instruction, function block or function) in at the cursor.

@@ -248,6 +248,8 @@ void ProgramEditorFrame::setReadOnly(bool on)
 
 void ProgramEditorFrame::setEditorToolsHidden(bool hide) { if (m_editor) m_editor->setToolsHidden(hide); }
 void ProgramEditorFrame::setProgramLines(const QStringList &lines) { if (m_editor) m_editor->setProgramLines(lines); }
+void ProgramEditorFrame::appendProgramLines(const QStringList &lines) { if (m_editor) m_editor->appendProgramLines(lines); }
+int ProgramEditorFrame::filledProgramParts() const { return m_editor ? m_editor->filledProgramParts() : 0; }
 void ProgramEditorFrame::setVariables(const std::vector<PLC_VAR_PTR> &vars) { if (m_editor) m_editor->setVariables(vars); }
 void ProgramEditorFrame::resetContent() { if (m_editor) m_editor->resetContent(); }
 void ProgramEditorFrame::clearStepMarker() { if (m_editor) m_editor->clearStepMarker(); }

@@ -4,6 +4,7 @@
 
 #include "HmiAiTable.h"
 #include "HmiIds.h"
+#include "HmiScreenEditor.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/HmiDevice.h>
@@ -227,9 +228,57 @@ bool HmiManagerFrame::editTagAt(int index)
         showWarning(tr("A tag with this id already exists."));
         return false;
     }
+    // A new id leaves every use of the old one pointing at nothing unless the uses move with it.
+    const int uses = oldId == tag.id ? 0 : renameTagUses(oldId, QString());
+    if (uses > 0) {
+        const QMessageBox::StandardButton answer = ModernMessageBox::question(
+            dialogParent(), QStringLiteral("HMI"),
+            tr("%n binding(s), action(s), alarm(s), trend pen(s) and recipe value(s) use the tag %1. Rename them to "
+               "%2 as well?\nNo renames the tag alone; they then name a tag that does not exist.",
+               nullptr, uses)
+                .arg(oldId, tag.id),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return false;
+        if (answer == QMessageBox::Yes)
+            renameTagUses(oldId, tag.id);
+    }
     store.tags[index] = tag;
     refreshTagGroups();
     return true;
+}
+
+int HmiManagerFrame::renameTagUses(const QString &from, const QString &to)
+{
+    flushOpenEditors();
+    int count = 0;
+    auto take = [&](QString &var) { count += hmiRenameVar(&var, from, to) ? 1 : 0; };
+    for (HmiAlarmDef &alarm : store.alarms)
+        take(alarm.var);
+    for (HmiTrendDef &trend : store.trends) {
+        for (HmiTrendPen &pen : trend.pens)
+            take(pen.var);
+    }
+    for (HmiRecipe &recipe : store.recipes) {
+        for (HmiRecipeParam &param : recipe.params)
+            take(param.var);
+    }
+    // By key: each edit of an open screen stores its document anew.
+    for (const QString &screenId : store.documents.keys()) {
+        HmiScreenEditor *editor = screenEditors.value(screenId);
+        if (to.isNull() || !editor) {
+            count += hmiRenameVarReferences(&store.documents[screenId].elements, from, to);
+            continue;
+        }
+        editor->editDocument(tr("Rename tag"), [&](HmiDocument &document) {
+            count += hmiRenameVarReferences(&document.elements, from, to);
+        });
+    }
+    if (!to.isNull()) {
+        flushOpenEditors();
+        refreshListPages();
+    }
+    return count;
 }
 
 void HmiManagerFrame::selectTagGroup(const QString &connectionId)

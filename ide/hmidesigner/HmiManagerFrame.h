@@ -204,6 +204,9 @@ public:
     QStringList driverVersions(const QString &driver) const;
     HmiAddressSchema addressSchemaForConnection(const HmiConnection &connection);
     bool execTagDialog(HmiTag *tag);
+    // The uses of a tag id in the screens, alarms, trends and recipes: counted,
+    // and renamed to "to" unless it is null (each open screen as one undo step).
+    int renameTagUses(const QString &from, const QString &to);
     bool editTagById(const QString &tagId);
     int tagIndexOfRow(int row) const;
     void cleanUnreferencedAutoTags();
@@ -330,6 +333,9 @@ public:
     bool setStartupScreen(const QString &id);
     void setDefaultTemplate(const QString &id);
     QStringList screensUsingTemplate(const QString &templateId) const;
+    // "<screen>/<element>" of each element whose action goes to or opens the screen, and "navigation bar"
+    // for each of its items that does.
+    QStringList referencesTo(const QString &screenId) const;
     static QString screenFilePath(const QString &kind, const QString &screenId);
     bool applySceneComponent(HmiElement *element, bool copyBuiltin);
     void showNavMenu(const QPoint &pos);

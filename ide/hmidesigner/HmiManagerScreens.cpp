@@ -574,6 +574,28 @@ QStringList HmiManagerFrame::screensUsingTemplate(const QString &templateId) con
     return users;
 }
 
+QStringList HmiManagerFrame::referencesTo(const QString &screenId) const
+{
+    QStringList found;
+    for (const QString &id : screenIds()) {
+        if (id.compare(screenId, Qt::CaseInsensitive) == 0)
+            continue;
+        for (const HmiElement &element : screenDocument(id).elements) {
+            const bool goes = std::any_of(element.actions.cbegin(), element.actions.cend(), [&screenId](const HmiAction &a) {
+                return (a.cmd == QLatin1String("gotoScreen") || a.cmd == QLatin1String("openPopup"))
+                       && a.screenId.compare(screenId, Qt::CaseInsensitive) == 0;
+            });
+            if (goes)
+                found.append(id + QLatin1Char('/') + element.id);
+        }
+    }
+    for (const HmiNavItem &item : store.nav.items) {
+        if (item.screenId.compare(screenId, Qt::CaseInsensitive) == 0)
+            found.append(tr("navigation bar"));
+    }
+    return found;
+}
+
 void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
 {
     const QString id = rawId.trimmed();
@@ -587,6 +609,15 @@ void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
                                    : tr("Delete template %1? These pages use it: %2").arg(id, users.join(QStringLiteral(", ")));
     } else if (kindIs(document.kind, "popup")) {
         question = tr("Delete dialog %1?").arg(id);
+    }
+    const QStringList references = referencesTo(id);
+    if (!references.isEmpty()) {
+        constexpr int kListed = 5;
+        QString listed = QStringList(references.mid(0, kListed)).join(QStringLiteral(", "));
+        if (references.size() > kListed)
+            listed += tr(" and %1 more").arg(references.size() - kListed);
+        question += QStringLiteral("\n\n")
+                    + tr("%n place(s) go to it and will then go nowhere: %1.", nullptr, references.size()).arg(listed);
     }
     if (ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"), question, QMessageBox::Yes | QMessageBox::No,
                                    QMessageBox::No) == QMessageBox::Yes)

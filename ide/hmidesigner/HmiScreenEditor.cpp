@@ -569,6 +569,18 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     selectOnCanvas(ids);
 }
 
+void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change)
+{
+    const QJsonObject before = document.toJson();
+    const QStringList selected = canvas->selectedIds();
+    change(document);
+    if (document.toJson() == before)
+        return;
+    commitSnapshot(before, undoText);
+    rebuildCanvas();
+    selectOnCanvas(selected);
+}
+
 void HmiScreenEditor::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;

@@ -74,6 +74,8 @@ public:
     // Records a step made elsewhere; null records nothing.
     void pushSnapshot(std::unique_ptr<HmiSnapshotCommand> step);
 
+    // One undo step of a change the caller makes to the whole document; none when it changes nothing.
+    void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change);
     void alignSelected(int mode);
     void arrangeSelected(int mode);
     void nudgeSelected(int dx, int dy);

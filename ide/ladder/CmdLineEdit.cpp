@@ -73,6 +73,10 @@ CmdLineEdit::CmdLineEdit(QWidget *parent)
     m_completer->setWrapAround(false);
     m_completer->setMaxVisibleItems(12);
     setCompleter(m_completer);
+    // The proposals are shown beside the line and never take the keyboard: a popup would hold every key
+    // while it is open and leave the window system sending them to it for a while after it closed. The
+    // line moves through them itself (keyPressEvent).
+    m_completer->popup()->setWindowFlags(Qt::ToolTip);
     m_completer->popup()->installEventFilter(this);
     m_completer->popup()->setProperty("_cmdLineEditFilter", true);
     reconnectPopupSelection();

@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const char *const refusedStyle = "background-color: rgb(255, 161, 117);";
 
@@ -454,10 +456,36 @@ void DialogCmdInput::accept()
     QDialog::accept();
 }
 
+void DialogCmdInput::showInside(QWidget *window, const QPoint &near)
+{
+    setParent(window, Qt::Widget);
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("DialogCmdInput { border: 1px solid palette(dark); }"));
+    adjustSize();
+    const QRect room = window->rect();
+    move(std::clamp(near.x(), 0, std::max(0, room.width() - width())),
+         std::clamp(near.y(), 0, std::max(0, room.height() - height())));
+    show();
+    raise();
+    m_lineEdit->setFocus(Qt::OtherFocusReason);
+}
+
 void DialogCmdInput::done(int result)
 {
     emit aboutToClose();
     QDialog::done(result);
+}
+
+bool DialogCmdInput::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // Shown inside another window, the dialog is the edge its keys stop at, as a window's is.
+    if (!isWindow() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        event->accept();
+        return true;
+    }
+    return handled;
 }
 
 void DialogCmdInput::keyPressEvent(QKeyEvent *event)

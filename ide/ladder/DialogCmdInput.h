@@ -42,6 +42,9 @@ public:
     void setPlc(PLC_Project *plc);
     void setInstructionList(const std::list<InstructionDef *> &list);
     void setText(const QString &text);
+    // Shows the dialog as a panel inside the window, its top left corner near
+    // the point and the whole of it inside the window, the line focused.
+    void showInside(QWidget *window, const QPoint &near);
     // Asked on acceptance with the instruction and operands: the refusal of the
     // cells the line would make where it goes, so that it is shown while the
     // line can still be corrected; an empty answer lets the dialog close.
@@ -100,6 +103,7 @@ public slots:
     void on_localVarChangle(const QString &text) { (void)text; }
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

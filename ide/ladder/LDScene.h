@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ElementHost.h"
-#include "TypingKeyboardHold.h"
 
 #include <QGraphicsScene>
 #include <QKeySequence>
@@ -306,8 +305,6 @@ private:
     void keepColumnsOf(const QList<Element *> &cells);
     int m_loadedColumns = 0;
     QPointer<QObject> m_typingDialog; // a DialogCmdInput
-    QPointer<QObject> m_closedTypingDialog; // the last one Return closed, hidden
-    TypingKeyboardHold m_keyboardHold;
     int m_typedEntries = 0;
 };
 

@@ -26,11 +26,9 @@
 #include <project/ProjectMag.h>
 
 #include <QApplication>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
@@ -65,12 +63,10 @@ void handKey(const QKeyEvent *key, QWidget *target)
     QCoreApplication::sendEvent(target, &handed);
 }
 
-// While a typed letter's instruction dialog is open, the keys the window
-// system still sends to the editor's window, to a window that has gone (the
-// dialog the last Return closed) or to the dialog before its line has the
-// focus, go into the dialog's line in the order they come, and the editor's
-// window takes no clicks. A modal dialog would
-// drop those keys: a window it blocks gets no input at all.
+// While a typed letter's instruction line is open inside the editor's window,
+// the keys for the rest of that window, or for a window that has gone (a
+// refusal's box as it closes), go into the line in the order they come, and
+// the rest of the editor's window takes no clicks.
 class TypingKeys : public QObject
 {
 public:
@@ -88,12 +84,11 @@ protected:
     {
         if (!watched->isWidgetType())
             return false;
-        QWidget *window = static_cast<QWidget *>(watched)->window();
-        // Keys for the dialog itself come while it has no focus widget yet (as it
-        // comes up, or as the line's proposals close): they are the line's too.
-        if (window == m_dialog && (watched != m_dialog || !event->spontaneous()))
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget == m_dialog || m_dialog->isAncestorOf(widget))
             return false;
-        if (window != m_dialog && window != m_editorWindow && window->isVisible())
+        QWidget *window = widget->window();
+        if (window != m_editorWindow && window->isVisible())
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -118,59 +113,6 @@ protected:
 private:
     DialogCmdInput *m_dialog;
     QWidget *m_editorWindow;
-};
-
-// The keys the window system still sends to a typing dialog that Return
-// closed, while it moves the focus on, go to the editor's view, where the next
-// letter opens the next dialog; once that one is open, its TypingKeys, the
-// filter installed last, hands them to it first.
-class LateKeys : public QObject
-{
-public:
-    LateKeys(DialogCmdInput *closed, LDScene *scene)
-        : QObject(closed)
-        , m_closed(closed)
-        , m_scene(scene)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~LateKeys() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
-            && event->type() != QEvent::ShortcutOverride)
-            return false;
-        if (!watched->isWidgetType() || !isClosedDialogs(static_cast<QWidget *>(watched)->window()))
-            return false;
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        if (!m_scene || m_scene->views().isEmpty())
-            return false;
-        handKey(static_cast<QKeyEvent *>(event), m_scene->views().first());
-        return true;
-    }
-
-private:
-    // The dialog's window or one of its own, as its line's proposals.
-    bool isClosedDialogs(const QObject *window) const
-    {
-        // The proposals are a window without a parent.
-        const QCompleter *proposals = m_closed->lineEdit()->completer();
-        if (proposals && window == proposals->popup())
-            return true;
-        for (const QObject *o = window; o; o = o->parent()) {
-            if (o == m_closed)
-                return true;
-        }
-        return false;
-    }
-
-    DialogCmdInput *m_closed;
-    QPointer<LDScene> m_scene;
 };
 
 } // namespace
@@ -449,12 +391,23 @@ void LDScene::openTypingDialog(const QString &preset)
     m_typingDialog = dialog;
     connect(dialog, &QDialog::finished, this, &LDScene::typingDialogFinished);
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
-    // Held before the dialog hides, for the keys typed on while the focus moves to the next window.
-    connect(dialog, &DialogCmdInput::aboutToClose, this, [this] { m_keyboardHold.hold(typingWindow()); });
-    new TypingKeys(dialog, typingWindow());
-    dialog->show();
-    dialog->activateWindow();
-    m_keyboardHold.hold(typingWindow());
+    QWidget *window = typingWindow();
+    if (!window) {
+        dialog->show();
+        return;
+    }
+    // The line opens inside the editor's window, so the window manager never
+    // moves the focus while a rung is typed: every key the window system sends
+    // reaches the window that holds the line, in the order typed.
+    connect(dialog, &DialogCmdInput::aboutToClose, this, [this] {
+        // Before the line hides, so that no other widget of the window takes the keys typed on.
+        if (!views().isEmpty())
+            views().first()->setFocus();
+    });
+    new TypingKeys(dialog, window);
+    QGraphicsView *view = views().first();
+    const QPointF below = cursorCell ? cursorCell->sceneBoundingRect().bottomLeft() : QPointF();
+    dialog->showInside(window, view->viewport()->mapTo(window, view->mapFromScene(below)));
 }
 
 QWidget *LDScene::typingWindow() const
@@ -469,12 +422,7 @@ void LDScene::typingDialogFinished(int result)
     m_typingDialog = nullptr;
     if (!dialog)
         return;
-    // The closed dialog stays, hidden, until the next one closes: a window
-    // that is gone would lose the keys still on their way to it.
-    if (m_closedTypingDialog)
-        m_closedTypingDialog->deleteLater();
-    m_closedTypingDialog = dialog;
-    new LateKeys(dialog, this);
+    dialog->deleteLater();
     InstructionEntry entry;
     if (result == QDialog::Accepted) {
         LadderDialogs::readInstructionEntry(*dialog, &entry);
@@ -483,9 +431,9 @@ void LDScene::typingDialogFinished(int result)
             return;
         }
     }
-    // The typing ends: the keys go to the editor again.
-    if (QWidget *window = typingWindow())
-        window->activateWindow();
+    // The typing ends: the keys go to the editor's view again.
+    if (!views().isEmpty())
+        views().first()->setFocus();
 }
 
 bool LDScene::placeTypedEntry(const InstructionEntry &entry)
@@ -754,10 +702,6 @@ void LDScene::onExtendInputParamClick(QString &currentVarName, bool isAdd, bool 
 
 void LDScene::ongotoNetwork()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(networkForm(), trText("Go to Network"),
-                                               trText("Enter the network name or index:"), QLineEdit::Normal,
-                                               QString(), &ok);
-    if (ok && programEditor())
-        programEditor()->gotoNetwork(text, 0, 0);
+    if (ldeditsForm *editor = programEditor())
+        editor->askAndGoToNetwork();
 }

@@ -13,6 +13,7 @@
 #include <frames/AiFrameAccess.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/FunTabForm.h>
+#include <frames/ModalDialogsOnTop.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
 #include <frames/commands/LadderPanelCommands.h>
@@ -84,6 +85,7 @@ ldeditsForm::~ldeditsForm()
 
 void ldeditsForm::setupEditor()
 {
+    ModalDialogsOnTop::install();
     followProgram();
     // The frame reports the editor's breakpoints to its PLC.
     if (auto *frame = qobject_cast<ProgramEditorFrame *>(m_hostFrame))
@@ -658,6 +660,16 @@ bool ldeditsForm::gotoNetwork(const QString &text, int row, int column)
     return false;
 }
 
+void ldeditsForm::askAndGoToNetwork()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, tr("Go to Network"), tr("Enter the network name or index:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    // The question's window is gone while its own keeps no focus yet: the jump names the view that takes the keys.
+    if (ok && gotoNetwork(text, 0, 0) && m_current)
+        m_current->view()->setFocus(Qt::ShortcutFocusReason);
+}
+
 void ldeditsForm::gotoLocation(const QString &text)
 {
     if (text.isEmpty())
@@ -731,12 +743,7 @@ bool ldeditsForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (mods == Qt::ControlModifier && key->key() == Qt::Key_G) {
-            bool ok = false;
-            const QString text = QInputDialog::getText(this, tr("Go to Network"),
-                                                       tr("Enter the network name or index:"), QLineEdit::Normal,
-                                                       QString(), &ok);
-            if (ok)
-                gotoNetwork(text, 0, 0);
+            askAndGoToNetwork();
             return true;
         }
         if (mods != Qt::NoModifier)

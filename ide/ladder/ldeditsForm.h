@@ -127,6 +127,8 @@ public:
     // A press on a network makes it current with its cursor on the pressed cell.
     void onScenePress(LDEditbaseForm *network, const QPointF &scenePos);
     bool gotoNetwork(const QString &text, int row, int column);
+    // Asks for a network's name or number and jumps there, the keys going to its view.
+    void askAndGoToNetwork();
     void gotoNetworkIndex(int position) { gotoNetwork(QString::number(position), 0, 0); }
     QList<Element *> elementsOfKind(int typeCode, bool skipExcluded = false) const
     {
@@ -236,6 +238,8 @@ public:
 
     // IL import: every IL line one cell, the blocks joined as the IL says, one network per rung.
     void setProgramLines(const QStringList &lines) override;
+    void appendProgramLines(const QStringList &lines) override;
+    int filledProgramParts() const override;
     QList<NetworkFragment *> buildNetworksFromIl(const QStringList &lines);
     QList<Element *> cellsFromIl(const QStringList &lines);
     QList<NetworkFragment *> layoutCells(const QList<Element *> &cells);
@@ -336,6 +340,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The networks of an IL listing, in no list yet; none, with the user told, for an empty one.
+    QList<LadderNetwork *> networksOfLines(const QStringList &lines);
     // What a change of the network list leaves for the relabelling that follows it.
     struct Relabel
     {

@@ -421,12 +421,12 @@ QList<NetworkFragment *> ldeditsForm::buildNetworksFromIl(const QStringList &lin
     return fragments;
 }
 
-void ldeditsForm::setProgramLines(const QStringList &lines)
+QList<LadderNetwork *> ldeditsForm::networksOfLines(const QStringList &lines)
 {
     if (lines.isEmpty()) {
         ModernMessageBox::critical(nullptr, tr("Import fail"), tr("The imported file is empty or formatted incorrectly"),
                                    QMessageBox::Ok);
-        return;
+        return {};
     }
     QList<LadderNetwork *> networks;
     for (NetworkFragment *fragment : buildNetworksFromIl(lines)) {
@@ -435,5 +435,23 @@ void ldeditsForm::setProgramLines(const QStringList &lines)
         delete fragment;
         networks << network;
     }
-    m_program->importNetworks(networks);
+    return networks;
+}
+
+void ldeditsForm::setProgramLines(const QStringList &lines)
+{
+    const QList<LadderNetwork *> networks = networksOfLines(lines);
+    if (!networks.isEmpty())
+        m_program->importNetworks(networks);
+}
+
+void ldeditsForm::appendProgramLines(const QStringList &lines)
+{
+    m_program->pasteNetworks(int(m_program->networks().size()), networksOfLines(lines));
+}
+
+int ldeditsForm::filledProgramParts() const
+{
+    return int(std::count_if(m_program->networks().cbegin(), m_program->networks().cend(),
+                             [](const LadderNetwork *network) { return !network->scene()->elementList.isEmpty(); }));
 }

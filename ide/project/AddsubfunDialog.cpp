@@ -84,7 +84,10 @@ AddsubfunDialog::AddsubfunDialog(ProjectMag *project, int blockType, userfunbase
     lineEdit_name->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[a-zA-Z][a-zA-Z0-9_]{18}$")), lineEdit_name));
     lineEdit_name->setMaxLength(50);
-    setWindowTitle(block ? tr("Modify funtion") : tr("Create new funtion"));
+    if (blockType == 3)
+        setWindowTitle(block ? tr("Modify function block") : tr("Create new function block"));
+    else
+        setWindowTitle(block ? tr("Modify funtion") : tr("Create new funtion"));
 
     const bool function = blockType == 4;
     label_retrunType->setEnabled(function);

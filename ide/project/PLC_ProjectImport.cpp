@@ -112,7 +112,7 @@ void PLC_Project::importTriggered()
     if (host)
         host->closeAllFrames();
     const QString file =
-        QFileDialog::getOpenFileName(nullptr, tr("Open projcet"), QString(), tr("CSV files (*.csv)"));
+        QFileDialog::getOpenFileName(nullptr, tr("Open IL listing"), QString(), tr("CSV files (*.csv)"));
     if (file.isEmpty())
         return;
     QFile csv(file);
@@ -197,6 +197,25 @@ void PLC_Project::import(QStringList &lines)
             return;
     }
 
+    // A Main that holds networks is replaced only when the user says so.
+    const int heldNetworks = m_mainFrame ? m_mainFrame->filledProgramParts() : 0;
+    bool append = false;
+    if (heldNetworks > 0) {
+        ModernMessageBox box(ModernMessageBox::Question, nullptr, tr("Import CSV File"),
+                             (heldNetworks == 1 ? tr("Main holds 1 network.")
+                                                : tr("Main holds %1 networks.").arg(heldNetworks))
+                                 + QLatin1Char(' ')
+                                 + tr("Replace them with the listing, or add the listing after them?"));
+        QPushButton *replace = box.addButton(tr("Replace"), QDialogButtonBox::DestructiveRole);
+        QPushButton *after = box.addButton(tr("Append"), QDialogButtonBox::AcceptRole);
+        box.addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+        box.setDefaultButton(after);
+        box.exec();
+        if (box.clickedButton() != replace && box.clickedButton() != after)
+            return;
+        append = box.clickedButton() == after;
+    }
+
     if (auto *view = qobject_cast<ILShowForm *>(findSimpleFrame(QStringLiteral("IL")))) {
         view->on_actionclean_triggered();
         view->setIlText(lines.join(QLatin1Char('\r')));
@@ -264,7 +283,18 @@ void PLC_Project::import(QStringList &lines)
     };
     for (const auto &[label, block] : blocks)
         block->setProgramLines(withCalleePaths(subPrograms[label]));
+    if (append) {
+        m_mainFrame->appendProgramLines(withCalleePaths(mainPart));
+        return;
+    }
     m_mainFrame->setProgramLines(withCalleePaths(mainPart));
+    if (heldNetworks > 0)
+        ModernMessageBox::information(nullptr, tr("Import CSV File"),
+                                      (heldNetworks == 1
+                                           ? tr("Main's network was replaced by the listing's.")
+                                           : tr("Main's %1 networks were replaced by the listing's.").arg(heldNetworks))
+                                          + QLatin1Char(' ') + tr("Undo (Ctrl+Z) in Main gives them back."),
+                                      QMessageBox::Ok);
 }
 
 void PLC_Project::importUploadedConfig(const QString &folder)

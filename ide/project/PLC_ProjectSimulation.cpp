@@ -7,6 +7,7 @@
 #include <frames/commands/HmiFrameCommands.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>
+#include <plcmodel/BuildMessage.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -71,9 +72,27 @@ bool PLC_Project::startVirUvuulation(QString *error)
             *error = tr("PLC \"%1\" simulation is already running.").arg(name);
         return activeLink && activeLink->connectionKind() == kSimulationLinkKind;
     }
-    // A failed build leaves no code to run: it is asked about like an empty program.
-    const bool built = runBuild();
-    if ((!built || !hasInstructions(mainIL))
+    // A failed build leaves no code to run: it is told once, with the build's reasons.
+    std::vector<BuildMessage> said;
+    bool built = false;
+    {
+        // The texts still go where they went (the build output), the messages also here.
+        const BuildMessageCapture capture(BuildMessageCollector::texts, &said);
+        built = runBuild();
+    }
+    if (!built) {
+        QStringList reasons;
+        for (const BuildMessage &message : said) {
+            if (message.severity == QLatin1String("error") && !message.text.startsWith(QLatin1String("Info:")))
+                reasons << message.text;
+        }
+        const QString text = tr("The build failed, so the simulation was not started:\n%1").arg(reasons.join('\n'));
+        if (error)
+            *error = text;
+        ModernMessageBox::critical(nullptr, tr("Simulation error"), text, QMessageBox::Ok);
+        return false;
+    }
+    if (!hasInstructions(mainIL)
         && ModernMessageBox::question(nullptr, tr("Simulation"),
                                       tr("The program is empty or has compilation errors! Do you need to continue "
                                          "the simulation?"),

@@ -292,6 +292,17 @@ bool listable(const QString &folder)
     return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
 }
 
+// Whether two regular files hold the same bytes: one the project wrote there outside a save is its own.
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    QByteArray left;
+    QByteArray right;
+    return first.isFile() && !first.isSymLink() && second.isFile() && first.size() == second.size()
+           && readFileBytes(a, left) && readFileBytes(b, right) && left == right;
+}
+
 bool belowAny(const QString &relative, const QStringList &folders)
 {
     return std::any_of(folders.cbegin(), folders.cend(), [&relative](const QString &folder) {
@@ -332,7 +343,8 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
             QString carried = relative;
             if (presentEntry(staged)) {
-                const bool usersTaken = !folder && !save.ownFiles.contains(relative) && belowAny(relative, save.blockFolders);
+                const bool usersTaken = !folder && !save.ownFiles.contains(relative)
+                                        && belowAny(relative, save.blockFolders) && !sameFile(path, staged);
                 if (!usersTaken)
                     continue;
                 carried = keptName(relative, target, staging);
@@ -352,13 +364,16 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
     return true;
 }
 
-// A top-level entry of the folder that a name the project did not have on the disk before takes (a file
-// "Line2" where a new PLC "Line2" is saved) is the user's: it moves to a name of its own first.
+// A top-level file of the folder that a name the project did not have on the disk before takes (a file
+// "Line2" where a new PLC "Line2" is saved) is the user's: it moves to a name of its own first. A folder
+// there, or a link to one, may be the project's own, made before its first save; what a folder holds is
+// carried over in any case.
 bool keepUsersEntriesAside(const QString &target, const QString &staging, const QStringList &staged,
                            const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes)
 {
     for (const QString &name : staged) {
-        if (save.entriesOnDisk.contains(name) || !presentEntry(target + QLatin1Char('/') + name))
+        const QFileInfo entry(target + QLatin1Char('/') + name);
+        if (save.entriesOnDisk.contains(name) || !presentEntry(entry.filePath()) || entry.isDir())
             continue;
         const QString kept = keptName(name, target, staging);
         if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept))
@@ -433,6 +448,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     if (!keepUsersEntriesAside(target, staging, staged, save, notes)
         || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
         return false;
+    ProjectSaveSwap::reachedStaged();
     if (stagingWhole && !stagingWhole(linked)) {
         notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
                                         "save's files are no longer all where they were written.");
@@ -602,8 +618,14 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
 {
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
+    // What comes in is the project's from now on.
+    const QSet<QString> restored = filesBelow(staging, QString());
     SaveNotes notes;
-    return swapInStaged(withoutSlash(folder), staging, save, &notes);
+    if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
+        return false;
+    m_ownFiles.unite(restored);
+    m_entriesOnDisk = ownEntryNames();
+    return true;
 }
 
 ProjectMag::FolderSave ProjectMag::folderSave() const

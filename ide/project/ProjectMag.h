@@ -165,6 +165,9 @@ public:
     bool readProject(const QDomElement &root);
     void readDevices(const QDomElement &devices);
     PLC_Project *loadPlc(const QDomElement &device, const QString &name);
+    // Tells once, before the problems of reading its blocks, that the folder name is not there but is
+    // under another letter case or Unicode form.
+    void noteFolderUnderAnotherForm(const QString &name, const QStringList &problems);
     HmiDevice *loadHmiDevice(const QDomElement &device, const QString &name);
     bool readGlobalElement(const QDomElement &element);
     bool saveProjectFile(const QString &folder);
@@ -280,7 +283,7 @@ public:
     Framebase *structForm = nullptr;
 
 private:
-    enum class ProjectXmlRead { Read, NotOpened, TooLarge, FormatError };
+    enum class ProjectXmlRead { Read, NotOpened, NotAFile, TooLarge, FormatError };
     // Where and why the file's XML was refused.
     struct ProjectXmlRefusal
     {

@@ -24,9 +24,8 @@ const QString kJournal = QStringLiteral(".qv-swap");
 const QString kJournalEnd = QStringLiteral("end");
 constexpr qint64 kMostJournalBytes = qint64(1) << 20;
 const QString kAsidePrefix = QStringLiteral(".qv-previous-");
-const QString kSavingPrefix = QStringLiteral(".qv-saving-");
 // A save's staging folder, and a restore's.
-const QStringList kStagingPrefixes{kSavingPrefix, QStringLiteral(".qv-restore-")};
+const QStringList kStagingPrefixes{QStringLiteral(".qv-saving-"), QStringLiteral(".qv-restore-")};
 
 QString stagingPrefixOf(const QString &name)
 {
@@ -421,6 +420,12 @@ void setStepHook(StepHook hook)
     stepHook() = std::move(hook);
 }
 
+void reachedStaged()
+{
+    if (stepHook())
+        stepHook()(-1);
+}
+
 bool swapIn(const QString &target, const QString &staging, const QStringList &replaced)
 {
     QTemporaryDir asideFolder(
@@ -482,9 +487,11 @@ Leftovers finishInterruptedSaves(const QString &target)
     return LeftoverSweep(target).run();
 }
 
-QString stagingTemplate(const QString &target)
+QString stagingTemplate(const QString &target, Staging kind)
 {
-    return QStringLiteral("%1/%2%3-XXXXXX").arg(target, kSavingPrefix).arg(QCoreApplication::applicationPid());
+    return QStringLiteral("%1/%2%3-XXXXXX")
+        .arg(target, kStagingPrefixes.at(kind == Staging::Save ? 0 : 1))
+        .arg(QCoreApplication::applicationPid());
 }
 
 QString copyTemplate(const QString &parent, const QString &kind)

@@ -33,13 +33,17 @@ struct Leftovers
 Leftovers finishInterruptedSaves(const QString &target);
 
 // Called before each step of a swap (the journal written, each rename, the
-// journal removed) with its number from 0: the tests stop a save there.
+// journal removed) with its number from 0, and with -1 once the staged
+// folder is complete, before it is checked: the tests stop a save there.
 using StepHook = std::function<void(int step)>;
 void setStepHook(StepHook hook);
+void reachedStaged();
 
-// The template of a save's staging folder inside the project folder: it names
-// the process, so that another IDE's open leaves a save that still runs alone.
-QString stagingTemplate(const QString &target);
+// The template of a save's (or a restore's) staging folder inside the project
+// folder: it names the process, so that another IDE's open leaves a save that
+// still runs alone.
+enum class Staging { Save, Restore };
+QString stagingTemplate(const QString &target, Staging kind = Staging::Save);
 
 // The folder template of a save's private copy below parent ("saving" or
 // "snapshot"): it names the process, so that a later start can tell a copy

@@ -462,7 +462,9 @@ void NetGateway::caughtUp(QWebSocket *socket)
         return;
     it->missed = false;
     it->catchingUp = true;
-    markChannelDirty(socketChannels.value(socket));
+    // The displays that catch up within one flush interval share one snapshot of their view, rather
+    // than each taking its own as it answers.
+    markChannelDirty(socketChannels.value(socket), kFlushIntervalMs);
 }
 
 void NetGateway::requestSnapshots(const QStringList &channels, bool hello, bool withTags)
@@ -610,13 +612,17 @@ void NetGateway::onWsClosed(QWebSocket *socket)
 }
 
 // Changes are gathered for at most one flush interval after the last flush: a change after a
-// quiet (or busy) spell goes out with the next turn of the event loop, not an interval later.
-void NetGateway::startFlushTimer()
+// quiet (or busy) spell goes out with the next turn of the event loop, not an interval later. A flush
+// waits at least gatherMs from now; a change that is due sooner brings it forward.
+void NetGateway::startFlushTimer(qint64 gatherMs)
 {
-    if (flushTimer.isActive())
+    const qint64 now = m_clock.elapsed();
+    const qint64 sinceFlush = m_lastFlushMs < 0 ? kFlushIntervalMs : now - m_lastFlushMs;
+    const qint64 wait = qBound<qint64>(0, qMax(gatherMs, kFlushIntervalMs - sinceFlush), kFlushIntervalMs);
+    if (flushTimer.isActive() && m_flushDueMs <= now + wait)
         return;
-    const qint64 sinceFlush = m_lastFlushMs < 0 ? kFlushIntervalMs : m_clock.elapsed() - m_lastFlushMs;
-    flushTimer.start(int(qBound<qint64>(0, kFlushIntervalMs - sinceFlush, kFlushIntervalMs)));
+    m_flushDueMs = now + wait;
+    flushTimer.start(int(wait));
 }
 
 void NetGateway::onTags(const QStringList &ids)
@@ -626,10 +632,10 @@ void NetGateway::onTags(const QStringList &ids)
     startFlushTimer();
 }
 
-void NetGateway::markChannelDirty(const QString &channel)
+void NetGateway::markChannelDirty(const QString &channel, qint64 gatherMs)
 {
     dirtyChannels.insert(channel);
-    startFlushTimer();
+    startFlushTimer(gatherMs);
 }
 
 void NetGateway::markAllDirty()
@@ -787,9 +793,9 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
     deliver(socket, m_patches.message(channel, snapshot, full, link == m_wsLinks.end() ? 0 : link->patchBudget(m_clock.elapsed())), unread);
     if (link != m_wsLinks.end())
         link->catchingUp = false;
-    // The rest of what it missed follows once this part has gone.
+    // The rest of what it missed follows once this part has gone, shared as its catching up is.
     if (m_patches.owes(channel))
-        markChannelDirty(channel);
+        markChannelDirty(channel, kFlushIntervalMs);
     // The snapshots of a batch arrive together: without this no client gets a byte before the last is served.
     socket->flush();
     QJsonObject session = snapshot.sessionInfo;

@@ -219,8 +219,8 @@ private:
     void caughtUp(QWebSocket *socket);
     bool greeted(const QString &channel) const;
     void markAllDirty();
-    void startFlushTimer();
-    void markChannelDirty(const QString &channel);
+    void startFlushTimer(qint64 gatherMs = 0);
+    void markChannelDirty(const QString &channel, qint64 gatherMs = 0);
     // One engine call for all channels, so that channels on the same view share it.
     void requestSnapshots(const QStringList &channels, bool hello, bool withTags);
     // unread: what the client left unread before the messages of one view, -1 for its backlog now.
@@ -335,6 +335,7 @@ private:
     QHash<quint64, PendingHttp> pendingUiEvents;
     QTimer flushTimer;
     qint64 m_lastFlushMs = -1;
+    qint64 m_flushDueMs = 0;
     // The tag changes since the last flush, as the engine reported them: a change of thousands of
     // tags is kept as its list, not copied into a set.
     QVector<QStringList> dirtyTags;

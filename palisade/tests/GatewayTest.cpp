@@ -2134,21 +2134,37 @@ void spinFor(int ms)
 
 } // namespace
 
-// A connection closed for a message over the bound learns why every time, though its peer sends on after
-// it: what still comes is read and dropped, not left unread for the kernel to reset the connection with
-// the close frame on its way.
-TEST_F(Gateway, AMessageOverTheBoundIsToldWhyEveryTime)
+// A connection closed for a reason learns it every time, though its peer sends on after it: what still
+// comes is read and dropped, not left unread for the kernel to reset the connection with the close frame
+// on its way. A message over the bound, and a display refused for its origin that sends at once.
+TEST_F(Gateway, AConnectionClosedForAReasonIsToldWhyEveryTime)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":64}}})"));
     constexpr int kRuns = 50;
     const QByteArray over(NetGateway::kMaxWsMessageBytes + 1, 'x');
-    for (int run = 0; run < kRuns; ++run) {
-        WsClient greedy;
-        ASSERT_TRUE(greedy.open(gateway->wsPort())) << run;
-        for (int i = 0; i < 4; ++i)
-            greedy.send(over);
-        ASSERT_TRUE(waitFor([&]() { return greedy.closed; })) << run;
-        EXPECT_EQ(greedy.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData) << run;
+    const QByteArray within(NetGateway::kMaxWsMessageBytes / 2, 'x');
+    const struct
+    {
+        const char *origin;
+        const QByteArray &message;
+        QWebSocketProtocol::CloseCode code;
+        const char *reason;
+    } cases[] = {{"", over, QWebSocketProtocol::CloseCodeTooMuchData, nullptr},
+                 {"http://evil.example", within, QWebSocketProtocol::CloseCodePolicyViolated, "origin not allowed"}};
+    for (const auto &c : cases) {
+        for (int run = 0; run < kRuns; ++run) {
+            WsClient peer{QString::fromLatin1(c.origin)};
+            peer.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+            ASSERT_TRUE(waitFor([&]() { return peer.socket.state() == QAbstractSocket::ConnectedState || peer.closed; }))
+                << c.origin << " " << run;
+            for (int i = 0; i < 4 && !peer.closed; ++i)
+                peer.send(c.message);
+            ASSERT_TRUE(waitFor([&]() { return peer.closed; })) << c.origin << " " << run;
+            EXPECT_EQ(peer.socket.closeCode(), c.code) << c.origin << " " << run;
+            if (c.reason) {
+                EXPECT_EQ(peer.socket.closeReason(), QLatin1String(c.reason)) << run;
+            }
+        }
     }
     static const QString script = QStringLiteral(R"PY(
 import asyncio, sys, websockets

@@ -140,7 +140,9 @@ bool HmiGraphicsItem::locked() const
 
 void HmiGraphicsItem::applyPose()
 {
+    m_posing = true;
     setPos(displayX(), displayY());
+    m_posing = false;
     setZValue(m_element.z);
     const double w = displayW();
     const double h = displayH();
@@ -340,7 +342,7 @@ void HmiGraphicsItem::applyResize(const QPointF &scenePos, bool keepAspect)
 
 QVariant HmiGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change != ItemPositionChange || !scene() || m_resizing || m_previewMode)
+    if (change != ItemPositionChange || !scene() || m_resizing || m_previewMode || m_posing)
         return QGraphicsObject::itemChange(change, value);
     if (locked())
         return pos();

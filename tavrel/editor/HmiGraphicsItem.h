@@ -105,6 +105,8 @@ private:
     bool m_fromTemplate = false;
     QString m_activeScreenId;
     bool m_resizing = false;
+    // While the pose comes from the element: no drag, so neither snapped nor passed on to the selection.
+    bool m_posing = false;
     int m_activeHandle = None;
     QPointF m_pressPos;
     QPointF m_startPos;

@@ -124,6 +124,13 @@ struct TAVREL_EXPORT HmiDocument
     void setScriptSource(const QString &event, const QString &source);
 };
 
+// Whether var names the variable from (in any case); renamed to "to" then, unless it is null.
+TAVREL_EXPORT bool hmiRenameVar(QString *var, const QString &from, const QString &to);
+// The references of the elements to the variable from (bindings, their
+// quality variables and the actions' variables, in any case): counted, and
+// renamed to "to" unless it is null. The count of them.
+TAVREL_EXPORT int hmiRenameVarReferences(QVector<HmiElement> *elements, const QString &from, const QString &to);
+
 // Fresh element ids for a run of new elements of one document: the ids in use
 // are gathered once, and each type counts on from the last number it handed out,
 // past any number of digits.

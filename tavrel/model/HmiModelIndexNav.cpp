@@ -131,7 +131,7 @@ bool hmiIsAiWriteSoftWarning(const QString &diagnostic)
 {
     static const char *const softCodes[] = {"LOC-001", "SCR-041", "HEX-001", "TOK-002", "SCN-001", "ALM-001",
                                             "BIND-003", "LOG-002", "LOG-003", "LOG-004", "LOG-005", "LOG-006",
-                                            "LOG-007", "LOG-008", "LOG-009", "TAG-001"};
+                                            "LOG-007", "LOG-008", "LOG-009", "TAG-001", "NUM-001"};
     for (const char *code : softCodes) {
         if (diagnostic.contains(QLatin1String(code), Qt::CaseSensitive))
             return true;

@@ -161,6 +161,30 @@ QStringList HmiDocument::sharedElementIds() const
     return shared;
 }
 
+bool hmiRenameVar(QString *var, const QString &from, const QString &to)
+{
+    if (var->isEmpty() || var->compare(from, Qt::CaseInsensitive) != 0)
+        return false;
+    if (!to.isNull())
+        *var = to;
+    return true;
+}
+
+int hmiRenameVarReferences(QVector<HmiElement> *elements, const QString &from, const QString &to)
+{
+    int count = 0;
+    auto take = [&](QString &var) { count += hmiRenameVar(&var, from, to) ? 1 : 0; };
+    for (HmiElement &e : *elements) {
+        for (HmiBinding &binding : e.bindings) {
+            take(binding.var);
+            take(binding.quality);
+        }
+        for (HmiAction &action : e.actions)
+            take(action.var);
+    }
+    return count;
+}
+
 HmiElementIdPool::HmiElementIdPool(const HmiDocument &document)
 {
     used.reserve(document.elements.size());

@@ -2,6 +2,7 @@
 
 #include <foundation/files/FileBytes.h>
 #include <foundation/files/LinkFreeFile.h>
+#include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiPackBounds.h>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 
 #include <sys/stat.h>
 
@@ -72,6 +74,27 @@ QString hmiScreenBoundFault(const QJsonObject &screen)
     return QStringLiteral("%1 elements, more than the %2 the panel shows on one screen")
         .arg(count)
         .arg(Hmi::kMaxScreenElements);
+}
+
+QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen)
+{
+    QStringList findings;
+    const QJsonArray elements = screen.value(QLatin1String("elements")).toArray();
+    for (const QJsonValue &entry : elements) {
+        const QJsonObject element = entry.toObject();
+        for (const char *key : {"x", "y", "w", "h", "z"}) {
+            const QJsonValue value = element.value(QLatin1String(key));
+            int whole = 0;
+            if (value.isDouble() && !Hmi::jsonWholeInt(value, &whole))
+                findings << QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no whole number from %5 to %6; it reads as "
+                                           "its default")
+                                .arg(screenId, Hmi::keyText(element, "id"), QLatin1String(key),
+                                     QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest))
+                                .arg(std::numeric_limits<int>::min())
+                                .arg(std::numeric_limits<int>::max());
+        }
+    }
+    return findings;
 }
 
 bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // Reads one pack JSON file whose root must be an object: "Cannot read <path>"
 // when it cannot be opened (or is no regular file; past the panel's bounds of one
@@ -14,6 +15,9 @@
 TAVREL_EXPORT bool hmiReadJsonFile(const QString &path, QJsonObject *out, QString *error);
 // Why the panel would refuse a screen object of that many elements; empty when it takes it.
 TAVREL_EXPORT QString hmiScreenBoundFault(const QJsonObject &screen);
+// The geometry numbers of a screen object's elements that read as their
+// default because they are no whole 32-bit values (w = 1e308, say), one line each.
+TAVREL_EXPORT QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen);
 // Writes an object as indented JSON, creating missing parent folders.
 TAVREL_EXPORT bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error);
 

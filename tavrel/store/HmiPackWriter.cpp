@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 HmiPackWriter::HmiPackWriter(const QString &folder)
     : m_folder(folder)
@@ -45,21 +47,29 @@ bool HmiPackWriter::has(const QString &relativePath) const
 
 namespace {
 
-bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly)
+// reason: what the system said of a failure ("No space left on device").
+bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *reason)
 {
     QFile file(path);
+    auto failed = [&file, reason] {
+        *reason = file.errorString();
+        return false;
+    };
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly;
     if (!(ownerOnly ? openOwnerOnly(file, mode) : file.open(mode)))
-        return false;
+        return failed();
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0)
-            return false;
+            return failed();
         done += n;
     }
     // A full disk often shows only when the buffer is flushed.
-    return file.flush() && file.error() == QFileDevice::NoError && (file.close(), file.error() == QFileDevice::NoError);
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return failed();
+    file.close();
+    return file.error() == QFileDevice::NoError || failed();
 }
 
 } // namespace
@@ -68,11 +78,13 @@ bool HmiPackWriter::commit(QString *error)
 {
     QDir().mkpath(m_folder);
     QStringList temporaries;
+    QString reason;
     auto fail = [&](const QString &target) {
         for (const QString &temp : qAsConst(temporaries))
             QFile::remove(temp);
         if (error)
-            *error = QStringLiteral("Cannot write %1").arg(target);
+            *error = reason.isEmpty() ? QStringLiteral("Cannot write %1").arg(target)
+                                      : QStringLiteral("Cannot write %1: %2").arg(target, reason);
         return false;
     };
     const QString tag = QString::number(QRandomGenerator::global()->generate64(), 16);
@@ -88,13 +100,14 @@ bool HmiPackWriter::commit(QString *error)
             return fail(target);
         const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part-") + tag;
         temporaries << temp;
-        if (!writeWhole(temp, entry.bytes, entry.ownerOnly))
+        if (!writeWhole(temp, entry.bytes, entry.ownerOnly, &reason))
             return fail(target);
     }
     for (int i = 0; i < m_entries.size(); ++i) {
         const QString target = m_folder + QLatin1Char('/') + m_entries.at(i).relativePath;
         // rename(2) replaces the old file in one step (QFile::rename refuses an existing target).
         if (std::rename(QFile::encodeName(temporaries.at(i)).constData(), QFile::encodeName(target).constData()) != 0) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
             temporaries = temporaries.mid(i);
             return fail(target);
         }

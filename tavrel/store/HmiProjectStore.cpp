@@ -102,6 +102,7 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error)
         HmiDocument doc = HmiDocument::fromJson(root);
         if (doc.screenId.isEmpty())
             doc.screenId = entry.screenId;
+        readFindings += hmiScreenNumberFindings(doc.screenId, root);
         documents.insert(doc.screenId, doc);
     }
 

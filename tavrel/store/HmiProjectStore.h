@@ -38,6 +38,9 @@ public:
     QString currentRecipeId;
     QVector<HmiAlarmRecord> alarmHistory;
     QString sourceFolder;
+    // What the load read in place of a value the files held (a number that is
+    // no whole 32-bit value, say), one line each; the review lists them.
+    QStringList readFindings;
 
     // Reads a pack folder into a fresh store and takes it over only when the
     // whole load succeeds: a failed load leaves this store exactly as it was.

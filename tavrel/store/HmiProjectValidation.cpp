@@ -122,6 +122,7 @@ public:
 
     QStringList run()
     {
+        out += s.readFindings;
         for (const QString &key : qAsConst(screenKeys))
             screen(s.documents[key]);
         tables();

@@ -27,6 +27,28 @@ QRect rectOf(const HmiElement &e)
     return QRect(e.x, e.y, e.w, e.h);
 }
 
+constexpr int kBackgroundCell = 64;
+// An element covering more cells than this in either direction is looked at by every element.
+constexpr qint64 kMaxCellSpan = 32;
+
+// The grid cells a rectangle covers, or false when it covers too many to list.
+bool cellSpan(const QRect &rect, qint64 *left, qint64 *top, qint64 *right, qint64 *bottom)
+{
+    if (rect.isEmpty())
+        return false;
+    auto cell = [](qint64 v) { return v >= 0 ? v / kBackgroundCell : (v - kBackgroundCell + 1) / kBackgroundCell; };
+    *left = cell(rect.x());
+    *top = cell(rect.y());
+    *right = cell(qint64(rect.x()) + rect.width() - 1);
+    *bottom = cell(qint64(rect.y()) + rect.height() - 1);
+    return *right - *left < kMaxCellSpan && *bottom - *top < kMaxCellSpan;
+}
+
+quint64 cellKey(qint64 x, qint64 y)
+{
+    return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y));
+}
+
 } // namespace
 
 Hmi::Element hmiToScriptElement(const HmiElement &element)
@@ -140,6 +162,23 @@ HmiBackgroundPlan hmiBackgroundPlan(const HmiDocument &screen, const HmiTheme &t
     plan.fills.resize(count);
     for (int i = 0; i < count; ++i)
         plan.kinds[i] = hmiElementOwnBackground(screen.elements[i], theme, &plan.fills[i]);
+    plan.position.resize(count);
+    for (int at = 0; at < count; ++at) {
+        const int i = plan.order.at(at);
+        plan.position[i] = at;
+        if (plan.kinds.at(i) == 0)
+            continue;
+        qint64 left, top, right, bottom;
+        if (!cellSpan(rectOf(screen.elements.at(i)), &left, &top, &right, &bottom)) {
+            if (!rectOf(screen.elements.at(i)).isEmpty())
+                plan.spanning.append(at);
+            continue;
+        }
+        for (qint64 y = top; y <= bottom; ++y) {
+            for (qint64 x = left; x <= right; ++x)
+                plan.cells[cellKey(x, y)].append(at);
+        }
+    }
     return plan;
 }
 
@@ -151,21 +190,40 @@ bool hmiEffectiveBackground(const HmiDocument &screen, const HmiBackgroundPlan &
     if (!colour.isValid() || colour.alpha() == 0)
         return false;
     const QRect target = rectOf(screen.elements[elementIndex]);
-    for (int i : plan.order) {
-        const int kind = plan.kinds[i];
-        if (i == elementIndex) {
-            if (kind == 2)
-                return false;
-            if (kind == 1)
-                colour = hmiBlendOver(colour, plan.fills[i]);
-            break;
+    const int own = plan.position.value(elementIndex, -1);
+    // The positions below the element of those with a background that may overlap it, bottom up.
+    QVector<int> below;
+    qint64 left, top, right, bottom;
+    if (own >= 0 && cellSpan(target, &left, &top, &right, &bottom)) {
+        for (qint64 y = top; y <= bottom; ++y) {
+            for (qint64 x = left; x <= right; ++x) {
+                for (int at : plan.cells.value(cellKey(x, y)))
+                    below.append(at);
+            }
         }
-        const QRect below = rectOf(screen.elements[i]);
-        if (kind == 0 || !below.intersects(target))
+        below += plan.spanning;
+        std::sort(below.begin(), below.end());
+        below.erase(std::unique(below.begin(), below.end()), below.end());
+        below.erase(std::lower_bound(below.begin(), below.end(), own), below.end());
+    } else {
+        for (int at = 0; at < qMax(own, 0); ++at)
+            below.append(at);
+    }
+    for (int at : qAsConst(below)) {
+        const int i = plan.order.at(at);
+        const int kind = plan.kinds[i];
+        const QRect under = rectOf(screen.elements[i]);
+        if (kind == 0 || !under.intersects(target))
             continue;
-        if (kind == 2 || !below.contains(target))
+        if (kind == 2 || !under.contains(target))
             return false;
         colour = hmiBlendOver(colour, plan.fills[i]);
+    }
+    if (own >= 0) {
+        if (plan.kinds[elementIndex] == 2)
+            return false;
+        if (plan.kinds[elementIndex] == 1)
+            colour = hmiBlendOver(colour, plan.fills[elementIndex]);
     }
     if (!colour.isValid() || colour.alpha() == 0)
         return false;

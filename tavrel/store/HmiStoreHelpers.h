@@ -6,6 +6,7 @@
 #include <hmi-schema/script/ScriptRecords.h>
 
 #include <QColor>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -27,6 +28,13 @@ struct HmiBackgroundPlan
     QVector<int> order; // element indices from the bottom up
     QVector<int> kinds; // hmiElementOwnBackground of each element
     QVector<QColor> fills;
+    // Where each element stands in order, and the positions of the elements
+    // with a background of their own by the grid cells they cover (those that
+    // cover very many cells apart): an element asks only the few that may lie
+    // under it, not the whole screen.
+    QVector<int> position;
+    QHash<quint64, QVector<int>> cells;
+    QVector<int> spanning;
 };
 TAVREL_EXPORT HmiBackgroundPlan hmiBackgroundPlan(const HmiDocument &screen, const HmiTheme &theme);
 TAVREL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, const HmiBackgroundPlan &plan, int elementIndex,

@@ -468,8 +468,26 @@ TEST(HmiStore, SharedRecordsAndHelpers)
     screen.elements[0] = el("r", "Rectangle", 300, 300, 10, 10, "#FF0000");  // not under the label
     ASSERT_TRUE(hmiEffectiveBackground(screen, 1, theme, &out));
     EXPECT_EQ(out, theme.color(QStringLiteral("surface"), QColor()));
+    // Backgrounds found through the grid of the plan: one far larger than a
+    // cell under the label, one across cells at negative places, one on the
+    // label's cells but beside it, and one above it, which counts for nothing.
+    screen.elements = {el("huge", "Rectangle", -100000, -100000, 400000, 400000, "#00FF00"),
+                       el("panel", "Rectangle", -70, -70, 300, 200, "#0000FF"),
+                       el("beside", "Rectangle", 61, 10, 3, 3, "#FF0000"),
+                       el("t", "label", 10, 10, 50, 20, ""),
+                       el("above", "Rectangle", 0, 0, 30, 30, "#FF0000")};
+    screen.elements[4].z = 2;
+    ASSERT_TRUE(hmiEffectiveBackground(screen, 3, theme, &out));
+    EXPECT_EQ(out, QColor(0, 0, 255));
+    screen.elements[1].x = 20;  // the panel covers the label only in part
+    EXPECT_FALSE(hmiEffectiveBackground(screen, 3, theme, &out));
+    screen.elements[1].x = 300;  // and then not at all: the huge one shows
+    ASSERT_TRUE(hmiEffectiveBackground(screen, 3, theme, &out));
+    EXPECT_EQ(out, QColor(0, 255, 0));
+    screen.elements.resize(2);
     screen.background = QStringLiteral("transparent");
-    EXPECT_FALSE(hmiEffectiveBackground(screen, 1, theme, &out));
+    screen.elements[0] = el("t", "label", 10, 10, 50, 20, "");
+    EXPECT_FALSE(hmiEffectiveBackground(screen, 0, theme, &out));
     EXPECT_FALSE(hmiEffectiveBackground(screen, 5, theme, &out));
 
     EXPECT_EQ(hmiBlendOver(QColor(10, 20, 30), QColor(200, 100, 50)), QColor(200, 100, 50));

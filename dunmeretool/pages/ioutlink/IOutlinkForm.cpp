@@ -113,7 +113,8 @@ void IOutlinkForm::showCount()
     int submodules = 0;
     for (int i = 0; i < treeWidget->topLevelItemCount(); ++i)
         submodules += treeWidget->topLevelItem(i)->childCount();
-    label_count->setText(tr("%1 个设备，%2 个子模块").arg(treeWidget->topLevelItemCount()).arg(submodules));
+    label_count->setText(tr("%1，%2").arg(tr("%n 个设备", nullptr, treeWidget->topLevelItemCount()),
+                                         tr("%n 个子模块", nullptr, submodules)));
 }
 
 void IOutlinkForm::clearRecords()

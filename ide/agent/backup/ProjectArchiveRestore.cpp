@@ -12,6 +12,7 @@
 #include <foundation/xml/DomReader.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ProjectSaveSwap.h>
 #include <project/ProjectTree.h>
 
 #include <QApplication>
@@ -143,7 +144,7 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
 
     // Extracted and checked beside the project before anything of it changes.
     const QString target = withoutSlash(m_project->folder);
-    QTemporaryDir staging(target + QStringLiteral("/.qv-restore-XXXXXX"));
+    QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target, ProjectSaveSwap::Staging::Restore));
     QDomDocument document;
     if (!staging.isValid())
         return fail(text, code, QStringLiteral("restore_failed"),

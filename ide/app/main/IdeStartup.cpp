@@ -3,6 +3,7 @@
 #include "CustomApplication.h"
 #include "MainWindow.h"
 
+#include <frames/ModalDialogsOnTop.h>
 #include <agent/frameai/PluginFrameAi.h>
 #include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <agent/ldbridge/LdSafeLadderBridge.h>
@@ -103,6 +104,7 @@ void installAgentProjectFinder()
 
 void installIdeParts()
 {
+    ModalDialogsOnTop::install();
     initMurrelet();
     installHmiDesigner();
     HmiFontTools::startProbe();

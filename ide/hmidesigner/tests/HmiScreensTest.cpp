@@ -380,11 +380,19 @@ TEST_F(HmiScreensTest, TheNewWindowsProposeIdsAndSizesAndRefuseBadIds)
     EXPECT_TRUE(f->openEditors().contains("Main"));
     EXPECT_TRUE(f->screenDocument("Main").templateScreenId.isEmpty()) << "(Default) stores no template id";
 
+    // A name whose file and the save's temporary beside it fit no file name, in
+    // letters of one byte and of two bytes in UTF-8.
+    const QByteArray tooLong(228, 's');
+    const QByteArray tooLongWide = QString(114, QChar(0x00e9)).toUtf8();
+    const char *tooLongText = "HMI|The screen id is 228 bytes long; at most 227 bytes (UTF-8) fit the name of its file.";
     const struct
     {
         const char *typed;
         const char *warning;
-    } refusals[] = {{"a-b", "HMI|Invalid screen id."}, {"home", "HMI|A screen with this id already exists."}};
+    } refusals[] = {{"a-b", "HMI|Invalid screen id."},
+                    {"home", "HMI|A screen with this id already exists."},
+                    {tooLong.constData(), tooLongText},
+                    {tooLongWide.constData(), tooLongText}};
     for (const auto &refusal : refusals) {
         const int screens = f->screenIds().size();
         EXPECT_EQ(runNewWindow(f, &HmiManagerFrame::newScreenTriggered, QString::fromUtf8(refusal.typed)).warnings,

@@ -88,8 +88,8 @@ std::function<void(QWidget *)> pressButton(QDialogButtonBox::StandardButton whic
     };
 }
 
-// Hands each instruction dialog that a typed letter opens in front of the
-// editor to the handler, and the same dialog again once a box over it has
+// Hands each instruction dialog that a typed letter opens inside the
+// editor's window to the handler, and the same dialog again once a box over it has
 // closed; such dialogs are not modal, so a ModalAnswerer does not see them.
 class TypingDialogAnswerer : public QObject
 {
@@ -100,8 +100,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this, handler] {
             if (QApplication::activeModalWidget())
                 return;
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<DialogCmdInput *>(top);
+            for (QWidget *widget : QApplication::allWidgets()) {
+                auto *dialog = qobject_cast<DialogCmdInput *>(widget);
                 if (!dialog || !dialog->isVisible() || dialog->isModal())
                     continue;
                 if (dialog != m_answered || m_boxShown) {

@@ -1,9 +1,11 @@
 // Rungs typed through the X server into the editor's real window, on a
-// desktop with a window manager (openbox) that gives each instruction dialog
-// the focus as it opens and takes it back as it closes.
+// desktop with a window manager (openbox), while every core of the machine is
+// busy with other work.
 #include "LadderFixture.h"
 
 #include <frames/ProgramEditorFrame.h>
+#include <ladder/CmdLineEdit.h>
+#include <ladder/DialogCmdInput.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
@@ -14,11 +16,19 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <XvfbDisplay.h>
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +60,37 @@ QStringList lineKeys(const char *line)
         names << (c == ' ' ? QStringLiteral("space") : QString(QLatin1Char(c)));
     return names << QStringLiteral("Return");
 }
+
+// A busy machine: one process spinning on each core while it lives, each
+// ending by itself after a bound should the test not stop it.
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (int core = 0; core < QThread::idealThreadCount(); ++core) {
+            auto spinner = std::make_unique<QProcess>();
+            spinner->start(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral("-c"), QStringLiteral("import time\n"
+                                                                 "end = time.monotonic() + 240\n"
+                                                                 "while time.monotonic() < end:\n"
+                                                                 "    pass\n")});
+            if (spinner->waitForStarted(5000))
+                m_spinners.push_back(std::move(spinner));
+        }
+    }
+    ~BusyCores()
+    {
+        for (const auto &spinner : m_spinners) {
+            spinner->kill();
+            spinner->waitForFinished(5000);
+        }
+    }
+    int count() const { return int(m_spinners.size()); }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_spinners;
+};
 
 class TypedRungsAtADesktop : public LadderFixture
 {
@@ -94,14 +135,44 @@ protected:
         LadderFixture::TearDown();
     }
     LDEditbaseForm *net(int position) const { return editor->networkList().at(position - 1); }
+    void startOnEmptyNetworks(int count)
+    {
+        editor->newProgram();
+        while (editor->networkList().size() < count)
+            editor->insertNetworkForm(editor->newNetworkWidget(), editor->networkList().size(), false);
+        editor->selectNetworkCell(net(1), 0, 0, false);
+        QWidget *window = frame->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        editor->currentNetwork()->view()->setFocus();
+    }
+    // The rung as typed, or what stands in the network instead.
+    void expectTypedRung(int position, const TypedRung &rung)
+    {
+        SCOPED_TRACE(rung.output);
+        LDScene *scene = net(position)->ldScene();
+        const Element *contact = scene->elementAt(0, 0);
+        const Element *output = scene->elementAt(1, 0);
+        ASSERT_NE(contact, nullptr) << layout(scene).join(' ').toStdString();
+        ASSERT_NE(output, nullptr) << layout(scene).join(' ').toStdString();
+        EXPECT_EQ(contact->instruction() + QLatin1Char(' ') + contact->operands().join(QLatin1Char(' ')),
+                  QString::fromLatin1(rung.contact).toUpper());
+        EXPECT_EQ(output->instruction(), QString::fromLatin1(rung.instruction));
+        EXPECT_EQ(output->operands().join(QLatin1Char(' ')), QString::fromLatin1(rung.operands));
+        EXPECT_EQ(layout(scene).size(), 2) << layout(scene).join(' ').toStdString();
+    }
 
+    static QProcessEnvironment serverEnvironment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display->name());
+        return environment;
+    }
     // Types the keys through the X server into the window that has the focus, one every interval ms.
     bool typeThroughTheServer(const QStringList &keys, int interval)
     {
         QProcess xdotool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display->name());
-        xdotool.setProcessEnvironment(environment);
+        xdotool.setProcessEnvironment(serverEnvironment());
         xdotool.start(QStringLiteral("xdotool"),
                       QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(interval)}
                           + keys);
@@ -124,22 +195,17 @@ protected:
 XvfbDisplay *TypedRungsAtADesktop::display = nullptr;
 QString TypedRungsAtADesktop::failure;
 
-// Rung after rung typed at 20, 40 and 80 ms a key: the contact's Return opens
-// the dialog of the next cell while the window manager moves the focus, the
-// output's Return closes it, and Down goes on to the next network. Every key
+// Rung after rung typed at 20, 40 and 80 ms a key beside a busy machine: the
+// contact's Return opens the line of the next cell, the output's Return
+// places the rung, and Down and Left go on to the next network. Every key
 // reaches the line it was typed for, in order, and every rung is placed as typed.
 TEST_F(TypedRungsAtADesktop, EveryRungIsPlacedAsTyped)
 {
+    const BusyCores busy;
+    ASSERT_GT(busy.count(), 0);
     for (const int interval : {20, 40, 80}) {
         SCOPED_TRACE(interval);
-        editor->newProgram();
-        while (editor->networkList().size() < int(std::size(kRungs)))
-            editor->insertNetworkForm(editor->newNetworkWidget(), editor->networkList().size(), false);
-        editor->selectNetworkCell(net(1), 0, 0, false);
-        QWidget *window = frame->window();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        editor->currentNetwork()->view()->setFocus();
+        startOnEmptyNetworks(int(std::size(kRungs)));
         // Down and Left go on to the first cell of the next network.
         QStringList keys;
         for (const TypedRung &rung : kRungs)
@@ -148,20 +214,108 @@ TEST_F(TypedRungsAtADesktop, EveryRungIsPlacedAsTyped)
         ASSERT_TRUE(typeThroughTheServer(keys, interval));
         EXPECT_TRUE(typingEnded(editor));
         EXPECT_EQ(answerer.texts, QStringList());
-        for (int i = 0; i < int(std::size(kRungs)); ++i) {
-            const TypedRung &rung = kRungs[i];
-            SCOPED_TRACE(rung.output);
-            LDScene *scene = net(i + 1)->ldScene();
-            const Element *contact = scene->elementAt(0, 0);
-            const Element *output = scene->elementAt(1, 0);
-            ASSERT_NE(contact, nullptr) << layout(scene).join(' ').toStdString();
-            ASSERT_NE(output, nullptr) << layout(scene).join(' ').toStdString();
-            EXPECT_EQ(contact->instruction() + QLatin1Char(' ') + contact->operands().join(QLatin1Char(' ')),
-                      QString::fromLatin1(rung.contact).toUpper());
-            EXPECT_EQ(output->instruction(), QString::fromLatin1(rung.instruction));
-            EXPECT_EQ(output->operands().join(QLatin1Char(' ')), QString::fromLatin1(rung.operands));
-            EXPECT_EQ(layout(scene).size(), 2) << layout(scene).join(' ').toStdString();
+        for (int i = 0; i < int(std::size(kRungs)); ++i)
+            expectTypedRung(i + 1, kRungs[i]);
+    }
+}
+
+// Ctrl+G answered with a network's number leaves the keys on that network's
+// view: the rung typed next is placed there.
+TEST_F(TypedRungsAtADesktop, ARungTypedAfterGoToNetworkIsPlacedThere)
+{
+    startOnEmptyNetworks(6);
+    // The question runs in its own event loop inside the key's: it is answered through the server once it has
+    // the keyboard.
+    QProcess answer;
+    QTimer asked;
+    QObject::connect(&asked, &QTimer::timeout, [&] {
+        auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!question || !question->isActiveWindow() || answer.state() != QProcess::NotRunning)
+            return;
+        asked.stop();
+        answer.setProcessEnvironment(serverEnvironment());
+        answer.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
+                                                 QStringLiteral("20"), QStringLiteral("5"), QStringLiteral("Return")});
+    });
+    asked.start(20);
+    ASSERT_TRUE(typeThroughTheServer({QStringLiteral("ctrl+g")}, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isActive() && !QApplication::activeModalWidget(); }, 20000));
+    answer.waitForFinished(5000);
+    ASSERT_EQ(editor->currentNetwork(), net(5));
+    const TypedRung &rung = kRungs[1];
+    ModalAnswerer answerer;
+    ASSERT_TRUE(typeThroughTheServer(lineKeys(rung.contact) + lineKeys(rung.output), 40));
+    EXPECT_TRUE(typingEnded(editor));
+    EXPECT_EQ(answerer.texts, QStringList());
+    expectTypedRung(5, rung);
+    EXPECT_TRUE(net(1)->ldScene()->elementList.isEmpty());
+}
+
+// Raises the editor's window through the server as a Go to Network question
+// is about to show, as a window manager may do while a dialog comes up.
+class RaiseBeforeTheQuestion : public QObject
+{
+public:
+    RaiseBeforeTheQuestion(const QProcessEnvironment &environment, WId window)
+        : m_environment(environment)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QInputDialog *>(watched)) {
+            QProcess raise;
+            raise.setProcessEnvironment(m_environment);
+            raise.start(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(m_window)});
+            raise.waitForFinished(10000);
         }
+        return false;
+    }
+
+private:
+    QProcessEnvironment m_environment;
+    WId m_window;
+};
+
+// A modal dialog of the editor comes up above its window and takes the keys,
+// also when the window was raised just before it showed, and goes above it
+// again when the window is brought to the front while it is open.
+TEST_F(TypedRungsAtADesktop, AModalDialogOfTheEditorStaysAboveItsWindow)
+{
+    startOnEmptyNetworks(6);
+    const WId window = frame->window()->winId();
+    const RaiseBeforeTheQuestion raising(serverEnvironment(), window);
+    for (const bool broughtBack : {false, true}) {
+        SCOPED_TRACE(broughtBack);
+        const QString target = broughtBack ? QStringLiteral("4") : QStringLiteral("3");
+        QProcess server;
+        server.setProcessEnvironment(serverEnvironment());
+        bool activatedTheWindow = !broughtBack;
+        QTimer asked;
+        QObject::connect(&asked, &QTimer::timeout, [&] {
+            auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!question || !question->isActiveWindow() || server.state() != QProcess::NotRunning)
+                return;
+            if (!activatedTheWindow) {
+                // The editor's window to the front, over the open question.
+                activatedTheWindow = true;
+                server.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+                server.waitForFinished(10000);
+                return;
+            }
+            asked.stop();
+            server.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), target,
+                          QStringLiteral("Return")});
+        });
+        asked.start(50);
+        ASSERT_TRUE(typeThroughTheServer({QStringLiteral("ctrl+g")}, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isActive() && !QApplication::activeModalWidget(); }, 30000));
+        server.waitForFinished(5000);
+        EXPECT_EQ(editor->currentNetwork(), net(target.toInt()));
     }
 }
 

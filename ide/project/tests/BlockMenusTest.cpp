@@ -273,7 +273,7 @@ TEST_F(BlockMenusTest, BlockDialogProposesAndRefusesNames)
     {
         AddsubfunDialog dialog(project.get(), 3, nullptr, "GLOBAL/FB", 255, QString(), QString(), false);
         EXPECT_EQ(dialog.lineEdit_name->text(), "FB_1");
-        EXPECT_EQ(dialog.windowTitle(), "Create new funtion");
+        EXPECT_EQ(dialog.windowTitle(), "Create new function block");
         EXPECT_EQ(dialog.comboBox->count(), 2);
         EXPECT_EQ(dialog.comboBox_pos->currentText(), "GLOBAL/FB");
         EXPECT_FALSE(dialog.comboBox_retrunType->isEnabled());
@@ -306,7 +306,7 @@ TEST_F(BlockMenusTest, BlockDialogProposesAndRefusesNames)
     }
     {
         AddsubfunDialog dialog(project.get(), 3, motor, "GLOBAL/FB", 0, QString(), QString(), false);
-        EXPECT_EQ(dialog.windowTitle(), "Modify funtion");
+        EXPECT_EQ(dialog.windowTitle(), "Modify function block");
         dialog.lineEdit_name->setText("MOTOR");
         ModalAnswerer answerer;
         dialog.accept();

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QRegularExpression>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -685,6 +686,7 @@ TEST_F(IlImport, ARungLongerThanTheColumnsIsKeptWholeAndBuilds)
         lines << "OUT Y0";
         const QString series = lines.join(QLatin1Char('\r')) + QLatin1Char('\r');
         lines << "LD X1" << "OUT Y1";
+        ladder(plc->mainFrame())->newProgram();
         ModalAnswerer answerer;
         plc->import(lines);
         EXPECT_EQ(answerer.dialogs, 0) << answerer.texts.join('\n').toStdString();
@@ -696,7 +698,8 @@ TEST_F(IlImport, ARungLongerThanTheColumnsIsKeptWholeAndBuilds)
     }
 }
 
-// "Import CSV File": the open tabs close, the chosen listing becomes Main's program and Main is shown.
+// "Import CSV File": the open tabs close, the listing is chosen in a dialog titled for it, it becomes Main's
+// program and Main is shown.
 TEST_F(IlImport, TheCsvEntryClosesTheTabsImportsTheListingAndShowsMain)
 {
     RecordingHost host;
@@ -707,13 +710,17 @@ TEST_F(IlImport, TheCsvEntryClosesTheTabsImportsTheListingAndShowsMain)
     csv.write("\"Program\"\r\n\"PLC_0\"\r\n\"Step\tNote\tInstruction\tI/O\"\r\n"
               "0\t\tLD\tX0\r\n1\t\tOUT\tY0\r\n2\t\tEND\t\r\n");
     csv.close();
+    QString asked;
     ModalAnswerer answerer([&](QWidget *modal) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            asked = dialog->windowTitle();
             acceptFile(dialog, file);
-        else
+        } else {
             modal->close();
+        }
     });
     plc->importTriggered();
+    EXPECT_EQ(asked, QStringLiteral("Open IL listing"));
     EXPECT_EQ(host.allClosed, 1);
     EXPECT_EQ(host.current, static_cast<Framebase *>(plc->mainFrame()));
     // The listing's END ends the program, which the build writes itself: the import builds.
@@ -721,6 +728,64 @@ TEST_F(IlImport, TheCsvEntryClosesTheTabsImportsTheListingAndShowsMain)
     EXPECT_EQ(plc->convert(), QString()) << texts.join('\n').toStdString();
     EXPECT_EQ(plc->ilText, QStringLiteral("/*********Network_1**********/\rLD X0\rOUT Y0\rFEND\r\rEND\r"));
     project->mainWindow = nullptr;
+}
+
+// A listing imported over a Main that holds networks replaces them, goes after
+// them or changes nothing, as the user answers; a replacement says what it
+// replaced and that Undo gives it back, and Undo does.
+TEST_F(IlImport, AMainThatHoldsNetworksIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString asked = "Import CSV File|Main holds 2 networks. Replace them with the listing, or add the listing "
+                          "after them?";
+    const QString told = "Import CSV File|Main's 2 networks were replaced by the listing's. Undo (Ctrl+Z) in Main "
+                         "gives them back.";
+    struct Case
+    {
+        const char *answer;
+        QStringList boxes;
+        QStringList mainHolds; // in order
+        QStringList mainLacks;
+        int subPrograms;
+    };
+    const Case cases[] = {
+        {"Cancel", {asked}, {"LD X5\rOUT Y5\r", "LD X6\rOUT Y6\r"}, {"LD X0\r"}, 0},
+        {"Append", {asked}, {"LD X5\rOUT Y5\r", "LD X6\rOUT Y6\r", "LD X0\rOUT Y0\r"}, {}, 1},
+        {"Replace", {asked, told}, {"LD X0\rOUT Y0\r"}, {"LD X5\r", "LD X6\r"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        ladder(plc->mainFrame())->newProgram();
+        rung(plc->mainFrame(), 1, {contact(0, "X5"), coil(1, "Y5")});
+        rung(plc->mainFrame(), 2, {contact(0, "X6"), coil(1, "Y6")});
+        for (ProgramEditorFrame *old : QList<ProgramEditorFrame *>(plc->getSubPrograms()->blocks()))
+            plc->getSubPrograms()->removeBlock(old);
+        QStringList lines{"LD X0", "OUT Y0", "FEND", "P1", "LD X1", "OUT Y1", "SRET"};
+        ModalAnswerer answerer(clickButton(QString::fromLatin1(c.answer)));
+        plc->import(lines);
+        EXPECT_EQ(answerer.texts, c.boxes);
+        const QString main = mainIl();
+        int at = 0;
+        for (const QString &part : c.mainHolds) {
+            const int found = main.indexOf(part, at);
+            EXPECT_GE(found, 0) << part.toStdString() << " in order in " << main.toStdString();
+            at = std::max(at, found);
+        }
+        for (const QString &part : c.mainLacks)
+            EXPECT_FALSE(main.contains(part)) << part.toStdString() << " in " << main.toStdString();
+        EXPECT_EQ(blockNames(plc->getSubPrograms()).size(), c.subPrograms);
+    }
+    // The replacement is one step of Main's undo.
+    plc->mainFrame()->undoStack()->undo();
+    EXPECT_TRUE(mainIl().contains("LD X5\rOUT Y5\r")) << mainIl().toStdString();
+    EXPECT_FALSE(mainIl().contains("LD X0\r")) << mainIl().toStdString();
+
+    // An empty Main takes the listing without a question.
+    ladder(plc->mainFrame())->newProgram();
+    QStringList lines{"LD X0", "OUT Y0"};
+    ModalAnswerer answerer;
+    plc->import(lines);
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_TRUE(mainIl().contains("LD X0\rOUT Y0\r"));
 }
 
 TEST_F(IlImport, UserDecidesOnUnsupportedAndFaultyLines)
@@ -751,6 +816,7 @@ TEST_F(IlImport, UserDecidesOnUnsupportedAndFaultyLines)
         faulty << QStringLiteral("LD Q%1").arg(i);
     faulty << "P2" << "LD X0" << "SRET";
     for (const char *choice : {"Exit", "Delete and Continue"}) {
+        ladder(plc->mainFrame())->newProgram();
         ModalAnswerer answerer(clickButton(QString::fromLatin1(choice)));
         QStringList copy = faulty;
         plc->import(copy);

@@ -192,10 +192,15 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         bool program;
         QStringList expectedTexts;
         QStringList expectedControl;
+        int codeWordCapacity = 0; // the PLC's own when 0
     };
     const Case cases[] = {
         {"empty program, declined", "Empty", false,
          {"Simulation|The program is empty or has compilation errors! Do you need to continue the simulation?"}, {}},
+        {"a program the build refused", "TooLarge", true,
+         {"Simulation error|The build failed, so the simulation was not started:\n"
+          "Error:The program takes 9 code words; the PLC's code buffer holds 2."},
+         {}, 2},
         {"a name that would end the control line", "A\nSHUTDOWN", true,
          {"Simulation fail|Failed to allocate simulation instance"}, {}},
         {"refused program code", "Refused", true,
@@ -208,13 +213,15 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         if (c.program) {
             ASSERT_TRUE(writeMoveToD0(plc));
         }
+        if (c.codeWordCapacity > 0)
+            plc->codeWordCapacity = c.codeWordCapacity;
         ModalAnswerer answerer([](QWidget *modal) {
             if (auto *box = qobject_cast<ModernMessageBox *>(modal))
                 clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
         });
         QString error;
         EXPECT_FALSE(plc->startVirUvuulation(&error));
-        EXPECT_EQ(answerer.texts, c.expectedTexts);
+        EXPECT_EQ(answerer.texts, c.expectedTexts) << answerer.texts.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(plc->online);
         EXPECT_EQ(plc->activeLink, nullptr);
         EXPECT_TRUE(waitUntil([&] { return control.lines().size() >= c.expectedControl.size(); }));

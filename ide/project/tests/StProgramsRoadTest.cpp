@@ -84,8 +84,12 @@ TEST_F(StProgramsRoad, TextNestedPastTheGrammarsDepthFailsTheBuildAtItsLine)
     });
     QString error;
     EXPECT_FALSE(plc->startVirUvuulation(&error));
-    EXPECT_EQ(answerer.texts, QStringList({"Simulation|The program is empty or has compilation errors! Do you need "
-                                           "to continue the simulation?"}));
+    // One box, titled as an error, with the build's reason.
+    ASSERT_EQ(answerer.texts.size(), 1) << answerer.texts.join('\n').toStdString();
+    EXPECT_TRUE(answerer.texts.first().startsWith("Simulation error|The build failed, so the simulation was not started:\n"))
+        << answerer.texts.first().toStdString();
+    EXPECT_TRUE(answerer.texts.first().contains(QString::fromLatin1(std::end(cases)[-1].reason)))
+        << answerer.texts.first().toStdString();
     EXPECT_FALSE(plc->online);
 }
 

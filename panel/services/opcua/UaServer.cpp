@@ -550,17 +550,21 @@ size_t UA_Server::overShare(const UaConnection &c) const
         }
     if (most == c.peerKey || mostHeld < held.value(c.peerKey) + 2)
         return sessions.size();
-    // Newest unactivated first (the flood's latest), then the activated one heard from longest ago. The
-    // table is in creation order and `a` comes later in it: of two made within one millisecond, the later
-    // is the newer.
+    // Newest unactivated first (the flood's latest), then the activated one heard from longest ago.
     size_t chosen = sessions.size();
     const auto before = [](const UaSession &a, const UaSession &b) {
         if (a.activated != b.activated)
             return !a.activated;
-        return a.activated ? a.lastActivityMs < b.lastActivityMs : a.createdMs >= b.createdMs;
+        return a.activated ? a.lastActivityMs < b.lastActivityMs : a.createdMs > b.createdMs;
+    };
+    // Sessions stand in the order they were made: of two made in the same millisecond the later is the newer.
+    const auto tied = [](const UaSession &a, const UaSession &b) {
+        return !a.activated && !b.activated && a.createdMs == b.createdMs;
     };
     for (size_t i = 0; i < sessions.size(); ++i)
-        if (sessions[i]->peerKey == most && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])))
+        if (sessions[i]->peerKey == most
+            && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])
+                || tied(*sessions[i], *sessions[chosen])))
             chosen = i;
     return chosen;
 }

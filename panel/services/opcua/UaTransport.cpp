@@ -27,19 +27,19 @@ constexpr uint32_t kOurBufferSize = 65536;
 // How long a connection just taken has to say its Hello before it ranks below those that did.
 constexpr int64_t kHelloGraceMs = 500;
 
-// The peer's address, and over loopback the account its socket belongs to when the kernel tells it.
+// The peer's address, and over loopback the account its socket belongs to. A peer whose account cannot be
+// told stands with its address alone: a lookup that fails must not make a peer of its own.
 QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
 {
-    if ((ntohl(peer.sin_addr.s_addr) >> 24) != 127)
-        return address;
+    const QHostAddress from(ntohl(peer.sin_addr.s_addr));
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
+    if (!from.isLoopback() || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
         return address;
-    const PeerAccount account = PeerAccount::ofConnection(QHostAddress(ntohl(peer.sin_addr.s_addr)),
-                                                          ntohs(peer.sin_port), QHostAddress(ntohl(local.sin_addr.s_addr)),
-                                                          ntohs(local.sin_port));
-    return account.uid < 0 ? address : address + " uid " + QByteArray::number(account.uid);
+    const PeerAccount account =
+        PeerAccount::ofConnection(from, ntohs(peer.sin_port), QHostAddress(ntohl(local.sin_addr.s_addr)),
+                                  ntohs(local.sin_port));
+    return account.uid < 0 ? address : address + '|' + account.text().toUtf8();
 }
 
 } // namespace
@@ -161,10 +161,13 @@ void UaTransport::acceptClients()
             c->peerAddress = text;
         c->peerKey = peerKeyOf(fd, peer, c->peerAddress);
         c->acceptedMs = steadyMs();
+        c->id = nextConnection++;
         tally.opened(c->peerKey, c->acceptedMs);
+        // What it sent with its connect is read first, so that a newcomer taken in the same turn is judged by
+        // it when the next makes room: a flood's part of a Hello, or a client's whole Hello.
+        readClient(*c);
         if (UaConnection *room = roomFor(c->peerKey))
             sendError(*room, UA_STATUSCODE_BADTCPSERVERTOOBUSY, "too many connections without a session");
-        c->id = nextConnection++;
         connections.push_back(std::move(c));
     }
 }
@@ -185,10 +188,12 @@ UaConnection *UaTransport::roomFor(const QByteArray &peer) const
     // Hello, then its secure channel: a client's handshake that got further stays. One that has not
     // said its Hello yet comes last only once it had the time to say it: a client's connection just
     // taken stands with the Hellos, so that a flood of them from many addresses does not close it first.
+    // One that sent a part of a Hello and stopped comes last at once: a client sends its Hello whole,
+    // and a flood of halves from its own address would otherwise outlast its connection.
     const int64_t now = steadyMs();
     const auto stage = [now](const UaConnection *c) {
         if (!c->hello)
-            return now - c->acceptedMs < kHelloGraceMs ? 1 : 0;
+            return c->in.isEmpty() && now - c->acceptedMs < kHelloGraceMs ? 1 : 0;
         return c->channelId == 0 ? 1 : 2;
     };
     return *std::min_element(waiting.begin(), waiting.end(), [&](const UaConnection *a, const UaConnection *b) {

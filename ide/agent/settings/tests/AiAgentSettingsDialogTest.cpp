@@ -515,9 +515,9 @@ QByteArray fileText(const QString &path)
 
 } // namespace
 
-// A key file that is missing or damaged (half a key, one character, no hex, an empty value) is never taken as it
-// stands nor overwritten: a damaged one is kept aside, a new one made, and AI Settings names the keys that must be
-// entered again; a key entered then is stored and read back.
+// A key file that is missing or damaged (half a key, one character, a digit too many, no hex, an empty value) is
+// never taken as it stands nor overwritten: a damaged one is kept aside, a new one made, and AI Settings names the
+// keys that must be entered again; a key entered then is stored and read back.
 TEST_F(SettingsDialog, KeysThatNoLongerReadAreNamedAndADamagedKeyFileIsKeptAside)
 {
     struct Case
@@ -530,6 +530,8 @@ TEST_F(SettingsDialog, KeysThatNoLongerReadAreNamedAndADamagedKeyFileIsKeptAside
         {"missing", {}, "was missing and a new one was made"},
         {"half a key", "[cipher]\nkey=0123456789abcdef0123456789abcdef\n", "was damaged"},
         {"one character", "[cipher]\nkey=a\n", "was damaged"},
+        {"a digit too many", "[cipher]\nkey=" + QByteArray(65, 'a') + "\n", "was damaged"},
+        {"two keys run together", "[cipher]\nkey=" + QByteArray(128, '7') + "\n", "was damaged"},
         {"not hex", "[cipher]\nkey=" + QByteArray(64, 'z') + "\n", "was damaged"},
         {"empty value", "[cipher]\nkey=\n", "was damaged"},
     };

@@ -868,7 +868,7 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
         ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
         QAction *close = menuEntry(window->menuBar()->actions(), QStringLiteral("Close Project"));
         close->trigger();
-        EXPECT_EQ(answerer.texts, QStringList{"Project Close|Do you need to close the current project?"});
+        EXPECT_EQ(answerer.texts, QStringList{"Project Close|Close the current project?"});
     }
     EXPECT_FALSE(window->project());
 

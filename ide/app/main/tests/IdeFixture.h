@@ -158,15 +158,15 @@ inline QStringList saveWithCtrlS(MainWindow &window)
     return answerer.texts;
 }
 
-// The first save's swap held at its first step until release(), on the save's worker; the later ones
-// pass. The hook goes with it.
+// The first save's swap held at a step (its first by default) until release(), on the save's worker; the
+// later ones pass. The hook goes with it.
 class SwapHold
 {
 public:
-    SwapHold()
+    explicit SwapHold(int heldStep = 0)
     {
-        ProjectSaveSwap::setStepHook([this](int step) {
-            if (step == 0 && m_swaps++ == 0) {
+        ProjectSaveSwap::setStepHook([this, heldStep](int step) {
+            if (step == heldStep && m_swaps++ == 0) {
                 m_reached.release();
                 (void)m_released.tryAcquire(1, 60000);
             }

@@ -167,7 +167,7 @@ TEST_F(ProjectFlow, NewProjectIsWrittenAndShownInTheTree)
     {
         ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
         EXPECT_TRUE(window.closeProject(true));
-        EXPECT_EQ(answerer.texts, QStringList({"Project Close|Do you need to close the current project?"}));
+        EXPECT_EQ(answerer.texts, QStringList({"Project Close|Close the current project?"}));
     }
     EXPECT_FALSE(window.project());
     EXPECT_TRUE(window.welcomeDock()->isVisible()) << "the welcome page returns";
@@ -1290,7 +1290,7 @@ TEST_F(ProjectFlow, FramePathsReachTheAiChatOfTheOpenProject)
 // whether the change is written, dropped, or the project stays open.
 TEST_F(ProjectFlow, CloseQuestionSavesDiscardsOrKeepsTheProject)
 {
-    const QString asked = QStringLiteral("Project Close|Do you need to close the current project?");
+    const QString asked = QStringLiteral("Project Close|Close the current project?");
     const QString askedToSave = QStringLiteral("Project Close|Do you need to save the current changes and close project?");
     const struct
     {
@@ -1655,7 +1655,7 @@ TEST_F(ProjectFlow, AnUneditedProjectClosesWithoutTheSaveQuestion)
         ASSERT_TRUE(close);
         ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
         close->trigger();
-        EXPECT_EQ(answerer.texts, QStringList{"Project Close|Do you need to close the current project?"}) << round;
+        EXPECT_EQ(answerer.texts, QStringList{"Project Close|Close the current project?"}) << round;
         EXPECT_FALSE(window.project()) << round;
     }
 }

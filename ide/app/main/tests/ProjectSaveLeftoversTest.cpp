@@ -13,6 +13,8 @@
 
 #include "IdeFixture.h"
 
+#include <MissingPeer.h>
+#include <OtherAccount.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
@@ -23,9 +25,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <map>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,12 +95,6 @@ bool moveAside(const QString &folder, const QString &name)
            && QDir().rename(folder + QLatin1Char('/') + name, folder + QLatin1Char('/') + kAside + QLatin1Char('/') + name);
 }
 
-uid_t otherAccountUid()
-{
-    const passwd *entry = ::getpwnam("quorvantis-other");
-    return entry ? entry->pw_uid : 0;
-}
-
 bool chownTree(const QString &folder, uid_t uid)
 {
     QStringList paths{folder};
@@ -162,13 +158,15 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
 {
     const QString original = box.filePath(QStringLiteral("original"));
     ASSERT_TRUE(saveMotorProject(original));
-    const uid_t other = otherAccountUid();
     const QString staging = kStaging;
     const std::vector<PlantedCase> cases = {
         {"a whole journal whose staging folder is gone",
          [&](const QString &f, const QString &) {
              return plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\nend\n").toUtf8());
          },
+         Told::Nothing, false, {}},
+        {"a journal as an older save wrote it, its staging folder gone",
+         [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n").toUtf8()); },
          Told::Nothing, false, {}},
         {"a whole journal that only removes",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\nend\n").toUtf8()); },
@@ -243,13 +241,14 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
     }
 
     // Another account's finished save: nothing to complete, nothing to say, at the first open and the next.
-    if (other == 0)
-        return;
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
     const QString shared = box.filePath(QStringLiteral("shared"));
     ASSERT_TRUE(copyFolderFiles(original, shared));
     ASSERT_TRUE(writeBytes(shared + QLatin1Char('/') + kAside + QStringLiteral("/PRJ/Project.xml"), "<old/>"));
     ASSERT_TRUE(plantJournal(shared, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
-    ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other));
+    ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other.uid()));
     for (int open = 0; open < 2; ++open) {
         MainWindow window;
         EXPECT_EQ(openThroughMenu(window, shared + QLatin1Char('/')), QStringList()) << "open " << open;
@@ -286,6 +285,36 @@ TEST_F(ProjectSaveLeftovers, ASecondIdesOpenLeavesASaveThatStillRuns)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Added.info")));
     EXPECT_EQ(saveLeftovers(folder), QStringList());
     EXPECT_TRUE(first.closeProject(false));
+}
+
+// The project folder renamed while Ctrl+S had its staged copy ready, and a new folder made under the old
+// name: the save fails and says why, instead of saying "saved" over a folder that holds none of the project.
+TEST_F(ProjectSaveLeftovers, ASaveWhoseFolderWasRenamedMeanwhileFailsAndSaysSo)
+{
+    const QString folder = box.filePath(QStringLiteral("renamed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    SwapHold hold(-1);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    const QString moved = box.filePath(QStringLiteral("renamed-meanwhile"));
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ModalAnswerer answerer;
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    const QString told = answerer.texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(QStringLiteral("moved or changed")))
+        << told.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(QFile::exists(moved + QStringLiteral("/PLC_0/FB/PMotor.info")));
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/PLC_0/FB/Added.info")));
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 namespace {
@@ -413,10 +442,10 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
     }
 }
 
-// Files the project never wrote, beside the ones it writes: a user's file a new block's, PLC's or the
-// global library's file takes the name of is kept under a new name, and the save says so; an editor's
-// backup and notes named after a block's variables, and the operators' notes in the HMI's folder stay as
-// they are. A global library that is a link out of the project is replaced by a real folder, with a word.
+// Files the project never wrote, beside the ones it writes: a user's file a new block's, block folder's,
+// PLC's or the global library's file takes the name of is kept under a new name, and the save says so; an
+// editor's backup and notes named after a block's variables, and the operators' notes in the HMI's folder
+// stay as they are. A global library that is a link out of the project is replaced by a real folder, with a word.
 TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
 {
     installHmiDesigner();
@@ -425,6 +454,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     const std::map<QString, QByteArray> planted = {
         {QStringLiteral("PLC_0/FB/Pump.st"), "the user's pump notes\n"},
         {QStringLiteral("GLOBAL/FB/GPump.info"), "the user's pump drawing\n"},
+        {QStringLiteral("PLC_0/FB/Tools"), "the user's list of tools\n"},
         {QStringLiteral("Line2"), "the user's plan of line 2\n"},
         {QStringLiteral("PLC_0/FB/PMotor_var.st~"), "an editor's backup\n"},
         {QStringLiteral("PLC_0/FB/PMotor_var.notes.txt"), "notes on the motor's variables\n"},
@@ -442,6 +472,8 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     ProjectMag *project = window.project();
     SubsManager *fbs = project->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(fbs->addFolder(QStringLiteral("Tools")));
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Valve"), fbs->pathPrefix() + QStringLiteral("/Tools"), 1, QString()));
     ASSERT_TRUE(project->globalFBs->newBlock(QStringLiteral("GPump"), project->globalFBs->pathPrefix(), 1, QString()));
     ASSERT_TRUE(project->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
     QApplication::setActiveWindow(&window);
@@ -449,6 +481,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     EXPECT_TRUE(told.contains(QStringLiteral("kept under new names"))) << told.toStdString();
     const std::map<QString, QString> keptAs = {{QStringLiteral("PLC_0/FB/Pump.st"), QStringLiteral("PLC_0/FB/Pump.st.kept")},
                                                {QStringLiteral("GLOBAL/FB/GPump.info"), QStringLiteral("GLOBAL/FB/GPump.info.kept")},
+                                               {QStringLiteral("PLC_0/FB/Tools"), QStringLiteral("PLC_0/FB/Tools.kept")},
                                                {QStringLiteral("Line2"), QStringLiteral("Line2.kept")}};
     for (const auto &[path, bytes] : planted) {
         // The designer writes its own files anew.
@@ -462,6 +495,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
         }
     }
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Pump.info")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Tools/Valve.info")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GPump.st")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Line2")).isDir());
     EXPECT_TRUE(window.closeProject(false));
@@ -483,4 +517,82 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     EXPECT_TRUE(global.isDir() && !global.isSymLink());
     EXPECT_EQ(filesOf(outside), outsideFiles);
     EXPECT_TRUE(linked.closeProject(false));
+}
+
+namespace {
+
+const char kSharedProject[] = "QUORVANTIS_TEST_SHARED_PROJECT";
+
+} // namespace
+
+// Run as the second account by the test below: opens the project, adds a block and presses Ctrl+S; prints
+// what the window told.
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
+{
+    const QString folder = qEnvironmentVariable(kSharedProject);
+    ASSERT_FALSE(folder.isEmpty());
+    MainWindow window;
+    window.show();
+    (void)openThroughMenu(window, folder);
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    const QString told = saveWithCtrlS(window).join(QStringLiteral(" | "));
+    std::printf("TOLD %s\n", qPrintable(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A project folder shared with another account, saved with Ctrl+S by this one: a file of the other
+// account that it cannot read, or a folder of its own that it cannot enter, is named by the save's
+// failure, and the folder keeps every file as it was.
+TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const QString original = box.filePath(QStringLiteral("original"));
+    ASSERT_TRUE(saveMotorProject(original));
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString home = shared.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()));
+    struct Unreadable
+    {
+        const char *name;
+        QString relative;
+        bool folder;
+    };
+    const std::vector<Unreadable> cases = {{"a file of another account", QStringLiteral("PLC_0/FB/root-notes.txt"), false},
+                                           {"a folder it cannot enter", QStringLiteral("PLC_0/private"), true}};
+    for (const Unreadable &unreadable : cases) {
+        const QString folder = shared.filePath(QStringLiteral("project-%1").arg(&unreadable - cases.data()));
+        ASSERT_TRUE(copyFolderFiles(original, folder));
+        ASSERT_TRUE(chownTree(folder, other.uid()));
+        const QString path = folder + QLatin1Char('/') + unreadable.relative;
+        if (unreadable.folder) {
+            ASSERT_TRUE(writeBytes(path + QStringLiteral("/drawing.txt"), "the user's drawing\n"));
+            ASSERT_TRUE(chownTree(path, other.uid()));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        } else {
+            ASSERT_TRUE(writeBytes(path, "another account's notes\n"));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        const std::map<QString, QByteArray> before = filesOf(folder);
+        const QString output = QString::fromLocal8Bit(other.run(
+            QStringLiteral("/usr/bin/env"),
+            {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
+             QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'),
+             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
+            180000));
+        const QString told = output.section(QStringLiteral("TOLD "), 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(path))
+            << unreadable.name << ": " << output.toStdString();
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        EXPECT_EQ(filesOf(folder), before) << unreadable.name;
+        EXPECT_EQ(saveLeftovers(folder), QStringList()) << unreadable.name;
+    }
 }

@@ -5,8 +5,13 @@
 #include <services/opcua/UaCrypto.h>
 #include <services/opcua/UaServer.h>
 
+#include <MissingPeer.h>
+#include <OtherAccount.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -445,6 +451,52 @@ TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
     }
 }
 
+// Four node-opcua sessions of another local account hold every place, activated: over loopback that account
+// is a peer of its own, so one of its sessions gives way to a client of this account, which reads; the
+// other three read on.
+TEST(UaServerLayer, AnotherLocalAccountsSessionsGiveWayToThisOnesClient)
+{
+    SKIP_WITHOUT_CLIENT();
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const passwd *entry = ::getpwnam(QuorvantisTest::OtherAccount::name());
+    ASSERT_NE(entry, nullptr);
+    UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 4; });
+    ASSERT_NE(server.port(), 0);
+    const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port())},
+                           {"steps", QJsonArray{OpcUaTest::step("session"), OpcUaTest::step("hold"),
+                                                OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})}}};
+    // node-opcua keeps its certificates in the home folder: the other account's own.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), other.uid(), entry->pw_gid), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    std::vector<std::unique_ptr<NodePeer>> holders;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(std::make_unique<NodePeer>());
+        ASSERT_TRUE(holders.back()->startProgram(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=%1").arg(other.uid()), QStringLiteral("--regid=%1").arg(entry->pw_gid),
+             QStringLiteral("--clear-groups"), QStringLiteral("node"), OpcUaTest::clientScript(),
+             QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))},
+            env, 60000))
+            << i << holders.back()->startFailure().toStdString();
+    }
+    expectNodeOpcuaReads(server.port());
+    int readOn = 0;
+    for (auto &holder : holders) {
+        const QByteArray result = holder->commandAnswer("go", "RESULT ", 30000);
+        const QJsonArray r = QJsonDocument::fromJson(result.mid(7)).array();
+        readOn += r.size() == 3 && r[2]["status"].toString() == QLatin1String("Good") ? 1 : 0;
+    }
+    // The one that gave way may have been opened again by node-opcua once there was room.
+    EXPECT_GE(readOn, 3);
+}
+
 // A session waiting for its activation keeps its place within its grace while its own peer's newcomer finds
 // the table full: that one is refused, and once the grace has passed the waiting session gives way to it.
 TEST(UaServerLayer, AnUnactivatedSessionKeepsItsPlaceWithinItsGrace)
@@ -678,6 +730,67 @@ TEST(UaServerLayer, HellosFromAddressesInTurnKeepNoClientOut)
         expectNodeOpcuaReads(server.port());
     }
     EXPECT_FALSE(flood.reachedItsBound());
+}
+
+// Connections from the client's own address that each send half a Hello, reopened as soon as the server
+// closes one and renewed every 100 ms, keep node-opcua out of nothing: a connection that sent its whole Hello
+// and opened its channel ranks above them whatever its address.
+TEST(UaServerLayer, HalfHellosFromTheClientsOwnAddressKeepNoClientOut)
+{
+    SKIP_WITHOUT_CLIENT();
+    UaTest::ServedServer server;
+    ASSERT_NE(server.port(), 0);
+    const QByteArray half = hello().left(12);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reopened{0};
+    std::thread flood([&] {
+        const auto open = [&]() {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(server.port());
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0
+                && ::send(fd, half.constData(), size_t(half.size()), MSG_NOSIGNAL) == half.size())
+                return fd;
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        };
+        using Clock = std::chrono::steady_clock;
+        std::vector<pollfd> links;
+        std::vector<Clock::time_point> opened;
+        for (int i = 0; i < 24; ++i) {
+            links.push_back({open(), POLLIN, 0});
+            opened.push_back(Clock::now());
+        }
+        const auto until = Clock::now() + std::chrono::seconds(120);
+        while (!stop && Clock::now() < until) {
+            ::poll(links.data(), nfds_t(links.size()), 5);
+            for (size_t i = 0; i < links.size(); ++i) {
+                pollfd &link = links[i];
+                if (link.fd >= 0 && !(link.revents & (POLLIN | POLLHUP | POLLERR))
+                    && Clock::now() - opened[i] < std::chrono::milliseconds(100))
+                    continue;
+                if (link.fd >= 0)
+                    ::close(link.fd);
+                link.fd = open();
+                link.revents = 0;
+                opened[i] = Clock::now();
+                ++reopened;
+            }
+        }
+        for (pollfd &link : links)
+            if (link.fd >= 0)
+                ::close(link.fd);
+    });
+    ASSERT_TRUE(waitFor([&] { return reopened > 0; }, 15000));
+    for (int probe = 0; probe < 4; ++probe) {
+        SCOPED_TRACE(probe);
+        expectNodeOpcuaReads(server.port());
+    }
+    stop = true;
+    flood.join();
 }
 
 // A connection that opened its channel but activates no session is closed when its time is up,

@@ -1,0 +1,236 @@
+// What the designer takes in and sends out against the panel's bounds: the
+// screens the runtime refuses, the files a screen is imported from, screen
+// names that no file name holds, and the received screens whose ids or
+// numbers the runtime would not read as they stand.
+#include "HmiDesignerFixture.h"
+#include "HmiTransferSupport.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <app/FolderArchive.h>
+#include <foundation/files/tests/FileFaults.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <hmi-schema/HmiPackBounds.h>
+#include <online/link/tests/SimulatorInstall.h>
+#include <project/PLC_Project.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The screen's file as the project's save writes it.
+QByteArray savedScreen(const QString &projectFolder, const QString &screenId)
+{
+    return readText(projectFolder + QStringLiteral("/PLC_1/HMI/screens/") + screenId + QStringLiteral(".json"));
+}
+
+} // namespace
+
+class HmiBoundsTest : public HmiDesignerFixture
+{
+};
+
+// A label whose text takes the screen's file past 16 MB: the validation names
+// the screen with the runtime's own reason, the simulation and the download
+// refuse before sending, and the runtime, given that pack, refuses that file
+// for the same number of bytes.
+TEST_F(HmiBoundsTest, AScreenThePanelRefusesIsNamedByValidationAndNeverSent)
+{
+    HmiElement label = testElement(QStringLiteral("label_1"), QStringLiteral("Label"), 8, 8);
+    label.props.insert(QStringLiteral("text"), QString(int(Hmi::kMaxPackJsonBytes), QLatin1Char('x')));
+    HmiScreenEditor *editor = editorWith({label});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(project->saveProject()) << "the save keeps what the user made";
+    const QByteArray file = savedScreen(temp.path(), QStringLiteral("Main"));
+    ASSERT_GT(file.size(), Hmi::kMaxPackJsonBytes);
+    const QString reason = QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(Hmi::kMaxPackJsonBytes);
+
+    ModalAnswerer boxes;
+    frame()->validateProjectTriggered();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("Main: the screen's file holds ") + reason))
+        << boxes.texts.first().left(300).toStdString();
+
+    QString error;
+    EXPECT_TRUE(frame()->simulationContractBlocks(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Main: the screen's file holds ") + reason)) << error.toStdString();
+    EXPECT_FALSE(frame()->preparePack(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("screens/Main.json holds ") + reason)) << error.toStdString();
+    EXPECT_TRUE(frame()->preparedPack().isEmpty());
+
+    // The runtime program's own load result of the same files.
+    const QString zip = temp.path() + QStringLiteral("/HMI.zip");
+    ASSERT_TRUE(zipFolder(temp.path() + QStringLiteral("/PLC_1/HMI"), zip));
+    Panel panel(temp.path() + QStringLiteral("/panel"), readText(zip), freePort(), QByteArray(32, 'k'));
+    ASSERT_TRUE(panel.ok);
+    EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("Main.json refused: ") + reason) > 0; }))
+        << readText(panel.log).right(2000).constData();
+}
+
+// Elements past the runtime's 50,000 of one screen: validation names the
+// screen, and a received screen of that many does not open.
+TEST_F(HmiBoundsTest, AScreenOfMoreElementsThanThePanelShowsIsNamedAndNotOpened)
+{
+    QVector<HmiElement> many;
+    for (int i = 0; i <= Hmi::kMaxScreenElements; ++i)
+        many.append(testElement(QStringLiteral("lamp_%1").arg(i + 1), QStringLiteral("Lamp"), 0, 0, 8, 8));
+    editorWith(many);
+    EXPECT_TRUE(frame()->validationWarnings(QString())
+                    .contains(QStringLiteral("Main: 50001 elements, more than the 50000 the panel shows on one screen")));
+    ASSERT_TRUE(project->saveProject());
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    {
+        ModalAnswerer boxes;
+        reopened->openProject(temp.path());
+        EXPECT_TRUE(boxes.texts.join('\n').contains(
+            QStringLiteral("Main.json: 50001 elements, more than the 50000 the panel shows on one screen")))
+            << boxes.texts.join('\n').toStdString();
+    }
+    auto *hmi = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(hmi, nullptr);
+    QString error;
+    EXPECT_FALSE(hmi->loadProject(temp.path(), &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("Main.json: 50001 elements, more than the 50000 the panel shows on one "
+                                              "screen")))
+        << error.toStdString();
+}
+
+// "Import screen" reads only a regular file within the panel's bound, opened
+// without blocking: a FIFO with no writer, a link to /dev/zero, a file past
+// 16 MB and a screen past 50,000 elements are refused with a message, and
+// the window goes on.
+TEST_F(HmiBoundsTest, ImportScreenRefusesSpecialFilesAndFilesPastTheBound)
+{
+    const QString fifo = temp.path() + QStringLiteral("/fifo.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = temp.path() + QStringLiteral("/zero.json");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString large = temp.path() + QStringLiteral("/large.json");
+    writeText(large, R"({"screenId":"Large","elements":[]})" + QByteArray(int(Hmi::kMaxPackJsonBytes), ' '));
+    QJsonArray elements;
+    for (int i = 0; i <= Hmi::kMaxScreenElements; ++i)
+        elements.append(QJsonObject{{"id", QStringLiteral("e%1").arg(i)}, {"type", "Lamp"}});
+    const QString crowded = temp.path() + QStringLiteral("/crowded.json");
+    writeText(crowded, QJsonDocument(QJsonObject{{"screenId", "Crowded"}, {"elements", elements}}).toJson());
+    const QString good = temp.path() + QStringLiteral("/good.json");
+    writeText(good, R"({"screenId":"Good","elements":[{"id":"lamp_1","type":"Lamp"}]})");
+    const QString linkToGood = temp.path() + QStringLiteral("/link.json");
+    ASSERT_TRUE(QFile::link(good, linkToGood));
+
+    const struct
+    {
+        QString path;
+        QString message; // the start of the warning; empty when the screen is imported
+    } cases[] = {
+        {fifo, QStringLiteral("Cannot read ") + fifo},
+        {zero, QStringLiteral("Cannot read ") + zero},
+        {large, QStringLiteral("Cannot read %1: %2 bytes, more than the %3 the panel reads of one file")
+                    .arg(large).arg(QFileInfo(large).size()).arg(Hmi::kMaxPackJsonBytes)},
+        {crowded, QStringLiteral("Cannot import %1: 50001 elements, more than the 50000 the panel shows on one screen")
+                      .arg(crowded)},
+        {good, QString()},
+        {linkToGood, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const int screens = frame()->screenIds().size();
+        DialogSteps steps({chooseFile(c.path)});
+        frame()->importScreenTriggered();
+        const QStringList &warnings = steps.answerer.texts;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            EXPECT_EQ(frame()->screenIds().size(), screens + 1);
+        } else {
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings.first().section(QLatin1Char('|'), 1).startsWith(c.message))
+                << warnings.first().toStdString();
+            EXPECT_EQ(frame()->screenIds().size(), screens);
+        }
+    }
+}
+
+// A screen id whose file and the save's temporary beside it fit no file name
+// is refused at a rename as in the New screen window; the longest that fits saves.
+TEST_F(HmiBoundsTest, AScreenIdTooLongForItsFileIsRefusedAtTheRename)
+{
+    const QString longest(227, QLatin1Char('s'));
+    addScreen(QStringLiteral("Short"));
+    QString error;
+    EXPECT_FALSE(frame()->renameScreen(QStringLiteral("Short"), longest + QLatin1Char('s'), &error));
+    EXPECT_EQ(error, QStringLiteral("The screen id is 228 bytes long; at most 227 bytes (UTF-8) fit the name of its file."));
+    ASSERT_TRUE(frame()->renameScreen(QStringLiteral("Short"), longest, &error)) << error.toStdString();
+    EXPECT_TRUE(project->saveProject());
+    EXPECT_FALSE(savedScreen(temp.path(), longest).isEmpty());
+}
+
+// A received screen with ids the runtime tells apart in no case or drops, and
+// with numbers no element field holds: the open names each.
+TEST_F(HmiBoundsTest, AReceivedScreensSharedIdsBadIdsAndHugeNumbersAreNamedAtOpen)
+{
+    addScreen(QStringLiteral("Main"));
+    ASSERT_TRUE(project->saveProject());
+    QJsonArray elements = {
+        QJsonObject{{"id", "lamp_1"}, {"type", "Lamp"}},
+        QJsonObject{{"id", "LAMP_1"}, {"type", "Lamp"}},
+        QJsonObject{{"id", "with\ttab"}, {"type", "Lamp"}},
+        QJsonObject{{"id", "../up"}, {"type", "Lamp"}},
+        QJsonObject{{"id", QString(300, QLatin1Char('l')) + QLatin1Char('-')}, {"type", "Lamp"}},
+        QJsonObject{{"id", "wide"}, {"type", "Lamp"}, {"w", 1e308}, {"h", 9.9e18}},
+    };
+    writeText(temp.path() + QStringLiteral("/PLC_1/HMI/screens/Main.json"),
+              QJsonDocument(QJsonObject{{"screenId", "Main"}, {"elements", elements}}).toJson());
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    auto *hmi = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(hmi, nullptr);
+    HmiScreenEditor *editor = hmi->openEditors().value(QStringLiteral("Main"));
+    ASSERT_NE(editor, nullptr);
+    const QStringList shown = editor->screenWarnings();
+    for (const QString &expected :
+         {QStringLiteral("Main: duplicate element id LAMP_1"),
+          QStringLiteral("Main: element id \"with\\u0009tab\" is no valid id (letters, digits and _ only); the panel "
+                         "drops the element"),
+          QStringLiteral("Main: element id \"../up\" is no valid id (letters, digits and _ only); the panel drops the "
+                         "element"),
+          QStringLiteral("Main: element id \"%1… (301 characters)\" is no valid id (letters, digits and _ only); the "
+                         "panel drops the element")
+              .arg(QString(48, QLatin1Char('l'))),
+          QStringLiteral("Main: NUM-001 element wide has w = 1e+308, no whole number from -2147483648 to 2147483647; it "
+                         "reads as its default"),
+          QStringLiteral("Main: NUM-001 element wide has h = 9.9e+18, no whole number from -2147483648 to 2147483647; "
+                         "it reads as its default")})
+        EXPECT_TRUE(shown.contains(expected)) << expected.toStdString() << "\n" << shown.join('\n').toStdString();
+}
+
+// A save that the disk refuses says what the system said: a full disk (here
+// a file size limit, which fails writes the same way) and a read-only folder.
+TEST_F(HmiBoundsTest, AFailedSaveSaysWhyTheDiskRefusedIt)
+{
+    HmiElement label = testElement(QStringLiteral("label_1"), QStringLiteral("Label"), 8, 8);
+    label.props.insert(QStringLiteral("text"), QString(200000, QLatin1Char('x')));
+    editorWith({label});
+    QString error;
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(frame()->saveProject(temp.path() + QStringLiteral("/full"), &error, true));
+    }
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": File too large"))) << error.toStdString();
+
+    const QString folder = temp.path() + QStringLiteral("/readonly");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/PLC_1/HMI/screens")));
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.mounted())
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    EXPECT_FALSE(frame()->saveProject(folder, &error, true));
+    EXPECT_TRUE(error.contains(QStringLiteral("Read-only file system"))) << error.toStdString();
+}

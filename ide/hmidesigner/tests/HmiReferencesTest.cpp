@@ -1,0 +1,164 @@
+// What a rename, a deletion or a paste from another project leaves pointing
+// at nothing, and what the designer says of it.
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <frames/tests/ModalAnswerer.h>
+#include <frames/tests/Screenshot.h>
+#include <project/PLC_Project.h>
+#include <tavrel/editor/HmiCanvasView.h>
+
+#include <QUndoStack>
+
+namespace {
+
+HmiElement boundNumeric(int n, const QString &var)
+{
+    HmiElement element = testElement(QStringLiteral("numeric_%1").arg(n), QStringLiteral("Numeric"), n % 40 * 16,
+                                     n / 40 * 16, 16, 16);
+    element.bindings.append({QStringLiteral("value"), var, QString(), QString()});
+    return element;
+}
+
+HmiTag tagOf(const QString &id)
+{
+    HmiTag tag;
+    tag.id = id;
+    return tag;
+}
+
+int elementsBoundTo(const HmiDocument &document, const QString &var)
+{
+    int count = 0;
+    for (const HmiElement &element : document.elements) {
+        for (const HmiBinding &binding : element.bindings)
+            count += binding.var == var ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+class HmiReferencesTest : public HmiDesignerFixture
+{
+};
+
+// A tag used by 1,000 bindings, an action, an alarm, a trend pen and a recipe
+// value: the rename says so and, asked to, carries into every use, the open
+// screen's part as one undo step; "No" renames the tag alone and validation
+// then names the uses left behind.
+TEST_F(HmiReferencesTest, RenamingAUsedTagSaysHowManyUseItAndCarriesIntoThem)
+{
+    HmiManagerFrame *f = frame();
+    f->store.tags = {tagOf(QStringLiteral("Level"))};
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("high");
+    alarm.var = QStringLiteral("Level");
+    f->store.alarms = {alarm};
+    HmiTrendDef trend;
+    trend.id = QStringLiteral("levels");
+    trend.pens = {{QStringLiteral("Level"), QStringLiteral("#ff0000")}};
+    f->store.trends = {trend};
+    HmiRecipe recipe;
+    recipe.id = QStringLiteral("fill");
+    recipe.params = {{QStringLiteral("Level"), QStringLiteral("40")}};
+    f->store.recipes = {recipe};
+    f->refreshTagGroups();
+    QVector<HmiElement> elements;
+    for (int n = 1; n <= 1000; ++n)
+        elements.append(boundNumeric(n, QStringLiteral("Level")));
+    HmiElement button = testElement(QStringLiteral("button_1"), QStringLiteral("Button"), 0, 400);
+    button.actions.append({QStringLiteral("click"), QStringLiteral("setValue"), QStringLiteral("Level"),
+                           QJsonValue(1), QString(), QString()});
+    elements.append(button);
+    HmiScreenEditor *editor = editorWith(elements);
+    const int steps = editor->undoStack()->index();
+
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("Tank"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("Level")));
+        EXPECT_EQ(dialogs.answerer.texts,
+                  QStringList{QStringLiteral("HMI|1004 binding(s), action(s), alarm(s), trend pen(s) and recipe "
+                                             "value(s) use the tag Level. Rename them to Tank as well?\nNo renames "
+                                             "the tag alone; they then name a tag that does not exist.")});
+    }
+    EXPECT_EQ(f->store.tags.first().id, QStringLiteral("Tank"));
+    EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Tank")), 1000);
+    EXPECT_EQ(editor->currentDocument().elements.last().actions.first().var, QStringLiteral("Tank"));
+    EXPECT_EQ(f->store.alarms.first().var, QStringLiteral("Tank"));
+    EXPECT_EQ(f->store.trends.first().pens.first().var, QStringLiteral("Tank"));
+    EXPECT_EQ(f->store.recipes.first().params.first().var, QStringLiteral("Tank"));
+    EXPECT_EQ(f->screenDocument(QStringLiteral("Main")).elements.size(), 1001);
+    EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Main")), QStringLiteral("Tank")), 1000);
+    for (const QString &warning : f->validationWarnings(QString()))
+        EXPECT_FALSE(warning.contains(QStringLiteral("unknown variable"))) << warning.toStdString();
+    EXPECT_EQ(editor->undoStack()->index(), steps + 1) << "the screen's part is one step";
+    EXPECT_EQ(editor->undoStack()->undoText(), QStringLiteral("Rename tag"));
+
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("Pump"))});
+        dialogs.replies = QStringList{QStringLiteral("No")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("Tank")));
+    }
+    EXPECT_EQ(f->store.tags.first().id, QStringLiteral("Pump"));
+    EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Tank")), 1000);
+    EXPECT_TRUE(f->validationWarnings(QString()).contains(QStringLiteral("Main: unknown variable Tank (element numeric_1)")));
+}
+
+// A screen that 100 buttons and a navigation item go to: the delete question
+// says what goes there; "No" keeps it.
+TEST_F(HmiReferencesTest, DeletingAScreenThatButtonsGoToSaysWhatGoesThere)
+{
+    addScreen(QStringLiteral("Other"));
+    QVector<HmiElement> buttons;
+    for (int n = 1; n <= 100; ++n) {
+        HmiElement button = testElement(QStringLiteral("button_%1").arg(n), QStringLiteral("Button"), 0, 0);
+        button.actions.append({QStringLiteral("click"), QStringLiteral("gotoScreen"), QString(), QJsonValue(),
+                               QStringLiteral("Other"), QString()});
+        buttons.append(button);
+    }
+    editorWith(buttons);
+    frame()->store.nav.items = {{QStringLiteral("Other"), QStringLiteral("Other")}};
+
+    ModalAnswerer answerer([](QWidget *modal) {
+        saveScreenshot(modal, QStringLiteral("screenshots"), QStringLiteral("hmi-delete-screen-question"));
+        modal->close();
+    });
+    frame()->confirmDeleteScreen(QStringLiteral("Other"));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_EQ(answerer.texts.first(),
+              QStringLiteral("HMI|Delete screen Other?\n\n101 place(s) go to it and will then go nowhere: "
+                             "Main/button_1, Main/button_2, Main/button_3, Main/button_4, Main/button_5 and 96 more."));
+    EXPECT_TRUE(frame()->screenIds().contains(QStringLiteral("Other")));
+}
+
+// Elements copied in one project and pasted into another that lacks their
+// tags: the paste says which.
+TEST_F(HmiReferencesTest, APasteIntoAnotherProjectSaysWhichTagsItLacks)
+{
+    frame()->store.tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Speed"))};
+    HmiElement speed = boundNumeric(2, QStringLiteral("Speed"));
+    speed.bindings.first().quality = QStringLiteral("SpeedOk");
+    HmiScreenEditor *source = editorWith({boundNumeric(1, QStringLiteral("Level")), speed});
+    source->canvasView()->selectIds({QStringLiteral("numeric_1"), QStringLiteral("numeric_2")});
+    source->copy();
+
+    QTemporaryDir otherFolder;
+    auto other = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    other->setFolder(otherFolder.path());
+    PLC_Project *otherPlc =
+        other->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    auto *otherHmi = qobject_cast<HmiManagerFrame *>(otherPlc->hmiFrame());
+    ASSERT_NE(otherHmi, nullptr);
+    otherHmi->store.tags = {tagOf(QStringLiteral("Level"))};
+    HmiScreenEditor *target =
+        otherHmi->createScreenEditor(QStringLiteral("Main"), HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480), true);
+    ModalAnswerer answerer;
+    target->paste();
+    EXPECT_EQ(target->currentDocument().elements.size(), 2);
+    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Paste|The pasted elements use 2 tag(s) this HMI does not "
+                                                         "have: Speed, SpeedOk.")});
+}
