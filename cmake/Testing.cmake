@@ -9,8 +9,14 @@ find_package(GTest REQUIRED)
 add_library(quorvantis_test_headers INTERFACE)
 target_include_directories(quorvantis_test_headers INTERFACE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quorvantis_test_headers INTERFACE GTest::gtest Qt5::Widgets)
+# A HOME and XDG folders of the program's own (<PrivateUserFolders.h>), for test and benchmark programs.
+add_library(quorvantis_private_user_folders STATIC ${CMAKE_CURRENT_LIST_DIR}/PrivateUserFolders.h
+            ${CMAKE_CURRENT_LIST_DIR}/PrivateUserFolders.cpp)
+target_include_directories(quorvantis_private_user_folders PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quorvantis_private_user_folders PUBLIC Qt5::Core)
 add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
-target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test)
+target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test
+                      PRIVATE quorvantis_private_user_folders)
 target_compile_definitions(quorvantis_testmain PRIVATE QUORVANTIS_TEST_HOMES="${CMAKE_BINARY_DIR}/test-homes")
 if(QUORVANTIS_ASAN)
     target_compile_definitions(quorvantis_testmain PRIVATE
@@ -64,14 +70,23 @@ endfunction()
 
 # quorvantis_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 # Built with the rest, run by hand: speed targets are never asserted in tests.
+# Every benchmark program has user folders of its own from before its main on, whichever main it has
+# (an object library, so that its one static object is always linked in).
 find_package(benchmark QUIET)
+set(QUORVANTIS_BENCH_HOMES "${CMAKE_BINARY_DIR}/bench-homes")
+if(benchmark_FOUND)
+    add_library(quorvantis_bench_user_folders OBJECT ${CMAKE_CURRENT_LIST_DIR}/BenchUserFolders.cpp)
+    target_link_libraries(quorvantis_bench_user_folders PUBLIC quorvantis_private_user_folders)
+    target_compile_definitions(quorvantis_bench_user_folders PRIVATE
+        QUORVANTIS_BENCH_HOMES="${QUORVANTIS_BENCH_HOMES}")
+endif()
 function(quorvantis_add_benchmark name)
     if(NOT benchmark_FOUND)
         return()
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark_main quorvantis_bench_user_folders ${ARG_LIBS})
     quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
     target_include_directories(${name} PRIVATE "${root}" "${PROJECT_SOURCE_DIR}/cmake")
     quorvantis_record_target(${name} benchmark SOURCES ${ARG_SOURCES} DEPENDS ${ARG_LIBS})

@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
+#include <QSemaphore>
 #include <QtDebug>
 
 #include <cstring>
@@ -108,6 +109,16 @@ void PlcLinkHandler::queue(PendingWork work)
 void PlcLinkHandler::deferToRunStep(std::function<void()> work)
 {
     queue({std::move(work), false});
+}
+
+std::shared_ptr<OsSemaphore> PlcLinkHandler::deferToRunStepAwaitable(std::function<void()> work)
+{
+    auto done = std::make_shared<OsSemaphore>();
+    deferToRunStep([work = std::move(work), done] {
+        work();
+        osSemaphoreRelease(done.get());
+    });
+    return done;
 }
 
 void PlcLinkHandler::deferValueWrite(std::function<void()> write)

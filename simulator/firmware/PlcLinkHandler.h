@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 struct VmContext;
 struct PouNode;
@@ -39,6 +40,9 @@ public:
     void refreshMonitoredUnits();
     // Queues work for the next run-step boundary.
     void deferToRunStep(std::function<void()> work);
+    // As deferToRunStep; the semaphore is released once the work is done, so
+    // another thread can wait for it (never the instance thread itself).
+    std::shared_ptr<OsSemaphore> deferToRunStepAwaitable(std::function<void()> work);
     // Queues a write of a value (a register, a force, a block's variable):
     // at the next run-step boundary, or at once while a breakpoint holds the PLC.
     void deferValueWrite(std::function<void()> write);

@@ -53,6 +53,8 @@ void ensureConnectionContext()
 constexpr int kMaxReloadFailures = 4;
 constexpr qint64 kPersistIntervalMs = 2000;
 constexpr int kStopWaitMs = 3000;
+// Below the half second the IDE waits for a run-control reply.
+constexpr int kRunStateWaitMs = 300;
 constexpr int kSlowScanBit = 39;
 constexpr int kSlowScanWord = 39;
 constexpr char kConfigurationFile[] = "ProgCfg";
@@ -445,7 +447,7 @@ void PLCInstance::applyRunState(int state)
         return;
     // Carried out at the next run-step boundary on the instance thread, with a
     // completed download loaded first when the PLC is to run.
-    m_link->deferToRunStep([this, state] {
+    const std::shared_ptr<OsSemaphore> done = m_link->deferToRunStepAwaitable([this, state] {
         if (state == PlcRun && downloadPending()) {
             if (m_context->state == PlcRun)
                 setState(*m_context, PlcStop);
@@ -458,6 +460,10 @@ void PLCInstance::applyRunState(int state)
     });
     if (state != PlcRun)
         m_context->scanBreak.request();
+    // Another thread (the link's) answers with the state reached, so it waits
+    // for the step; a step held up longer (a paused scan) leaves the old one.
+    if (QThread::currentThread() != thread() && !osSemaphoreAcquireFor(done.get(), kRunStateWaitMs))
+        qWarning() << "Run state change still waits for the run step:" << m_name << state;
 }
 
 // The modules react to a run-state change on a thread of their own, so that

@@ -8,7 +8,6 @@
 #include "UaSubscriptions.h"
 #include "UaTransport.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
 
@@ -310,7 +309,7 @@ UA_UInt16 UA_Server_run_iterate(UA_Server *server, UA_Boolean waitInternal, int 
     if (!server || !server->running)
         return 0;
     server->transport.serve(waitInternal ? std::max(0, waitMs) : 0);
-    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const int64_t now = UaTransport::steadyMs();
     for (auto &s : server->sessions)
         server->subscriptions.publishStep(*s, now);
     server->checkTimeouts(now);

@@ -2,8 +2,6 @@
 
 #include "UaTransport.h"
 
-#include <QDateTime>
-
 UaServiceCall::UaServiceCall(UaTransport &transport, UaConnection &connection, uint32_t requestId,
                              const QByteArray &body)
     : transport(transport), client(connection), id(requestId), body(body), reader(this->body)
@@ -11,7 +9,7 @@ UaServiceCall::UaServiceCall(UaTransport &transport, UaConnection &connection, u
     requestType = reader.nodeId();
     requestHeader = reader.requestHeader();
     headerDecoded = reader.ok();
-    arrivedMs = QDateTime::currentMSecsSinceEpoch();
+    arrivedMs = UaTransport::steadyMs();
 }
 
 void UaServiceCall::reply(uint32_t responseType)

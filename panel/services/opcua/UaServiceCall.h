@@ -27,7 +27,7 @@ public:
     Ua::Writer &response() { return writer; }
     UaConnection &connection() { return client; }
     uint32_t requestId() const { return id; }
-    // The wall clock in ms when the request arrived.
+    // The server's clock (UaTransport::steadyMs) when the request arrived.
     int64_t now() const { return arrivedMs; }
     UaSession *session() const { return owner; }
     void setSession(UaSession *session) { owner = session; }

@@ -27,12 +27,6 @@ constexpr uint32_t kOurBufferSize = 65536;
 // How long a connection just taken has to say its Hello before it ranks below those that did.
 constexpr int64_t kHelloGraceMs = 500;
 
-int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The peer's address, and over loopback the account its socket belongs to. A peer whose account cannot be
 // told stands with its address alone: a lookup that fails must not make a peer of its own.
 QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
@@ -49,6 +43,12 @@ QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
 }
 
 } // namespace
+
+int64_t UaTransport::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 UaTransport::UaTransport(const UA_ServerConfig &config, RequestHandler handleRequest)
     : config(config), handleRequest(std::move(handleRequest))

@@ -60,6 +60,10 @@ public:
     UaTransport(const UaTransport &) = delete;
     UaTransport &operator=(const UaTransport &) = delete;
 
+    // The clock of the server's durations (connections, activation grace, session and subscription
+    // lifetimes): monotonic milliseconds, so that setting the device's wall clock moves no deadline.
+    static int64_t steadyMs();
+
     // Listens on the configured host and port.
     UA_StatusCode listen();
     // The port listened on (the configured one, or the one the system gave for 0).

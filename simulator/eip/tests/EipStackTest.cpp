@@ -301,11 +301,24 @@ TEST(EipConnections, InputFromTheAdapterOnlyAndNewerOnly)
     sendFrom(adapter, datagram(0x3001, 6, "0300 AABBCCDD"));
     EXPECT_EQ(received, (QList<QByteArray>{hex("11223344"), hex("AABBCCDD")}));
 
-    // Unknown ids: one warning a second, with the count held back.
+    // Unknown ids: one warning a second, with the count held back. The throttle is the process's, so an
+    // earlier run in this process may hold a count: one warning is sent for until it is printed (which
+    // clears the count), and its second is let pass.
+    const QString unknown = QStringLiteral("Received data from unknown connection");
+    QElapsedTimer waited;
+    waited.start();
+    while (!log.has(unknown) && waited.elapsed() < 5000) {
+        sendFrom(adapter, datagram(0x9999, 0, "0000"));
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(log.has(unknown));
+    for (const quint32 printed = steadyMs(); steadyMs() - printed <= 1000;)
+        QThread::msleep(10);
+    log.clear();
     for (int i = 0; i < 5; ++i)
         sendFrom(adapter, datagram(0x9999, quint32(i), "0000"));
     EXPECT_EQ(log.count(QStringLiteral("Received data from unknown connection T2O_ID=39321 [suppressed=0]")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("Received data from unknown connection")), 1);
+    EXPECT_EQ(log.count(unknown), 1);
 }
 
 TEST(EipConnections, SilentConnectionsWaitForTheirForwardClose)

@@ -326,6 +326,22 @@ TEST_F(InstanceTest, ADownloadWhoseProgramCannotBeLoadedIsGivenUpAndStopsThePlc)
     EXPECT_TRUE(LinkClient::waitFor([this] { return link.readRegister(8, 6144 + 20) == 42; }));
 }
 
+TEST_F(InstanceTest, RunControlAnswersWithTheStateReachedWhenTheInstanceThreadIsLate)
+{
+    // The instance thread is held up (as on a loaded machine) past the reply's
+    // short pause: the reply still tells the state the request reached.
+    for (quint8 requested : {quint8(PlcRun), quint8(PlcStop), quint8(PlcRun)}) {
+        std::atomic<bool> held{false};
+        QMetaObject::invokeMethod(plc.get(), [&held] {
+            held = true;
+            QThread::msleep(100);
+        });
+        ASSERT_TRUE(LinkClient::waitFor([&held] { return held.load(); }));
+        EXPECT_EQ(link.runControl(requested).result(), requested);
+        EXPECT_EQ(state(), requested);
+    }
+}
+
 TEST_F(InstanceTest, DamagedConfigurationDoesNotKeepTheProgramFromRunning)
 {
     downloadAndRun(kMoveAndCopy, "<ProgCfg><MAIN><Var Name=\"D1\"");

@@ -235,14 +235,20 @@ protected:
         return Program{w({LD, SM(0), 0x8405}), imm(number), B(M(0)), D(0), k32(100), B(M(10)), B(M(11)), B(M(12)),
                        D(20), w({END})};
     }
+    // Loads the program and scans it once with Execute (M0) off: the request slots are the process's, so
+    // only this gives the first start its rising edge whatever an earlier PLC left in the slot.
+    void loadWithExecuteOff(const Program &p)
+    {
+        setBit(M(0), false);
+        run(p);
+    }
 };
 
 TEST_F(RequestBlocks, TheSimulatedServiceRefusesEveryStart)
 {
     textRequest(1, 16);
     setText(0, "name");
-    load(textRequestProgram(1));
-    setBit(SM(0), true);
+    loadWithExecuteOff(textRequestProgram(1));
     setBit(M(0), true);
     scan();
     EXPECT_FALSE(bit(M(10)));
@@ -263,8 +269,7 @@ TEST_F(RequestBlocks, InvalidTextsAreRefusedWithoutARequest)
 {
     textRequest(1, 16);
     setText(0, "");
-    load(textRequestProgram(1));
-    setBit(SM(0), true);
+    loadWithExecuteOff(textRequestProgram(1));
     setBit(M(0), true);
     scan();
     EXPECT_EQ(d(20), 7003) << "an empty name";

@@ -526,7 +526,8 @@ TEST(UaServerLayer, AnUnactivatedSessionKeepsItsPlaceWithinItsGrace)
         EXPECT_EQ(refused.serviceResult, UA_STATUSCODE_BADTOOMANYSESSIONS);
     }
     EXPECT_TRUE(waitFor([&] { return !UaTest::createdSessionToken(newcomer, 3600000).isNull(); }, 20000));
-    EXPECT_GE(sinceCreated.elapsed(), kGraceMs);
+    // The server's clock counts whole milliseconds, as this timer does: 3000 of its can be 2999 here.
+    EXPECT_GE(sinceCreated.elapsed(), kGraceMs - 1);
     EXPECT_EQ(waiting.call(467, UaTest::activateAnonymous(), waitingToken).serviceResult,
               UA_STATUSCODE_BADSESSIONIDINVALID);
 }
