@@ -59,6 +59,14 @@
 <context>
     <name>HmiProjectStore</name>
     <message>
+        <source>%1: element id %2 is no valid id (letters, digits and _ only); the panel drops the element</source>
+        <translation>%1：元素 ID %2 不是有效的 ID（仅限字母、数字和 _）；面板将丢弃该元素</translation>
+    </message>
+    <message>
+        <source>%1: %2 elements, more than the %3 the panel shows on one screen</source>
+        <translation>%1：%2 个元素，超过面板单个画面可显示的 %3 个</translation>
+    </message>
+    <message>
         <source>LOG-001 Require login is enabled but no user has a PIN/password; add one or turn it off</source>
         <translation>LOG-001 已启用“需要登录”，但没有用户设置 PIN/密码；请添加一个或关闭该选项</translation>
     </message>
@@ -1076,6 +1084,14 @@ Connection: %3 (%4)</source>
 </context>
 <context>
     <name>Review</name>
+    <message>
+        <source>%1: element id %2 is no valid id (letters, digits and _ only); the panel drops the element</source>
+        <translation>%1：元素 ID %2 不是有效的 ID（仅限字母、数字和 _）；面板将丢弃该元素</translation>
+    </message>
+    <message>
+        <source>%1: %2 elements, more than the %3 the panel shows on one screen</source>
+        <translation>%1：%2 个元素，超过面板单个画面可显示的 %3 个</translation>
+    </message>
     <message>
         <source> (did you mean &quot;gotoScreen&quot;?)</source>
         <translation> （是否想用“gotoScreen”？）</translation>

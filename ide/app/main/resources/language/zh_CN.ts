@@ -4,6 +4,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The project is still being saved. It closes when the save has finished.</source>
+        <translation>项目仍在保存中。保存完成后将关闭。</translation>
+    </message>
+    <message>
+        <source>Close the current project?</source>
+        <translation>关闭当前项目？</translation>
+    </message>
+    <message>
         <source>File</source>
         <translation>文件</translation>
     </message>
@@ -4933,6 +4941,14 @@ Current: %2</source>
 <context>
     <name>AddsubfunDialog</name>
     <message>
+        <source>Modify function block</source>
+        <translation>修改功能块</translation>
+    </message>
+    <message>
+        <source>Create new function block</source>
+        <translation>新建功能块</translation>
+    </message>
+    <message>
         <source>Retrun</source>
         <translation>返回</translation>
     </message>
@@ -5776,6 +5792,64 @@ Current: %2</source>
 <context>
     <name>PLC_Project</name>
     <message>
+        <source>scan not ended for more than 65 s</source>
+        <translation>扫描超过 65 秒未结束</translation>
+    </message>
+    <message>
+        <source>Undo (Ctrl+Z) in Main gives them back.</source>
+        <translation>在 Main 中撤销（Ctrl+Z）可将其恢复。</translation>
+    </message>
+    <message>
+        <source>The build failed, so the simulation was not started:
+%1</source>
+        <translation>编译失败，因此未启动仿真：
+%1</translation>
+    </message>
+    <message>
+        <source>The Main program of %1 could not be read: %2.</source>
+        <translation>无法读取 %1 的 Main 程序：%2。</translation>
+    </message>
+    <message>
+        <source>Simulation error</source>
+        <translation>仿真错误</translation>
+    </message>
+    <message>
+        <source>Run, scan not ended for more than 65 s</source>
+        <translation>运行，扫描超过 65 秒未结束</translation>
+    </message>
+    <message>
+        <source>Replace them with the listing, or add the listing after them?</source>
+        <translation>用清单替换它们，还是将清单追加到它们之后？</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>Open IL listing</source>
+        <translation>打开 IL 清单</translation>
+    </message>
+    <message>
+        <source>Main&apos;s network was replaced by the listing&apos;s.</source>
+        <translation>Main 的网络已被清单中的网络替换。</translation>
+    </message>
+    <message>
+        <source>Main&apos;s %1 networks were replaced by the listing&apos;s.</source>
+        <translation>Main 的 %1 个网络已被清单中的网络替换。</translation>
+    </message>
+    <message>
+        <source>Main holds 1 network.</source>
+        <translation>Main 含有 1 个网络。</translation>
+    </message>
+    <message>
+        <source>Main holds %1 networks.</source>
+        <translation>Main 含有 %1 个网络。</translation>
+    </message>
+    <message>
+        <source>Append</source>
+        <translation>追加</translation>
+    </message>
+    <message>
         <source>The program takes %1 code words; the PLC&apos;s code buffer holds %2.</source>
         <translation>程序占用 %1 个代码字；PLC 的代码缓冲区只能容纳 %2 个。</translation>
     </message>
@@ -6354,6 +6428,38 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>The project&apos;s new entries took the names of entries it had not written; those were kept under new names:
+%1</source>
+        <translation>项目的新条目占用了并非由项目写入的条目的名称；这些条目已以新名称保留：
+%1</translation>
+    </message>
+    <message>
+        <source>The project folder was moved or changed while it was being saved: the save&apos;s files are no longer all where they were written.</source>
+        <translation>项目文件夹在保存期间被移动或更改：保存的文件已不全在其写入的位置。</translation>
+    </message>
+    <message>
+        <source>The project folder %1 is no longer there: it was moved or removed while the project was being saved.</source>
+        <translation>项目文件夹 %1 已不存在：它在项目保存期间被移动或删除。</translation>
+    </message>
+    <message>
+        <source>The project file %1 is not a regular file and was not read.</source>
+        <translation>项目文件 %1 不是常规文件，未被读取。</translation>
+    </message>
+    <message>
+        <source>The last save of this project was interrupted before all of it was there; the project is opened as it was before that save.</source>
+        <translation>此项目的上次保存在完成之前被中断；项目按该次保存之前的状态打开。</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; is not in the project folder, but &quot;%2&quot; is: its name differs only by letter case or Unicode form. Rename it to &quot;%1&quot; to read what it holds.</source>
+        <translation>项目文件夹中没有文件夹“%1”，但有“%2”：两者名称仅在字母大小写或 Unicode 形式上不同。请将其重命名为“%1”以读取其内容。</translation>
+    </message>
+    <message>
+        <source>An interrupted save left entries in the project folder that cannot be followed safely; they were kept as they are:
+%1</source>
+        <translation>一次中断的保存在项目文件夹中留下了无法安全处理的条目；它们已保持原样：
+%1</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; of the project folder was a link that leads out of it; the project&apos;s own folder was written in its place.</source>
         <translation>项目文件夹中的“%1”是指向文件夹之外的链接；已在其位置写入项目自己的文件夹。</translation>
     </message>
@@ -6560,6 +6666,10 @@ are already exists, Do you need to cover?</source>
 </context>
 <context>
     <name>SubsManager</name>
+    <message>
+        <source>The files of the block &quot;%1&quot; could not be read: %2.</source>
+        <translation>无法读取块“%1”的文件：%2。</translation>
+    </message>
     <message>
         <source>The block &quot;%1&quot; was left out: its name differs from &quot;%2&quot; only by letter case or Unicode form.</source>
         <translation>已略去块“%1”：它的名称与“%2”仅大小写或 Unicode 形式不同。</translation>
@@ -8614,6 +8724,56 @@ Do you want to reload from disk?</source>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>navigation bar</source>
+        <translation>导航栏</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>无法读取</translation>
+    </message>
+    <message>
+        <source>The screen id is %1 bytes long; at most %2 bytes (UTF-8) fit the name of its file.</source>
+        <translation>画面 ID 长 %1 字节；其文件名最多容纳 %2 字节（UTF-8）。</translation>
+    </message>
+    <message>
+        <source>The panel would refuse the HMI: %1 holds %2, past what it reads of one file.</source>
+        <translation>面板将拒绝该 HMI：%1 含有 %2，超出其对单个文件的读取上限。</translation>
+    </message>
+    <message>
+        <source>Rename tag</source>
+        <translation>重命名变量</translation>
+    </message>
+    <message>
+        <source>HMI download to local simulation failed: %1</source>
+        <translation>HMI 下载到本地仿真失败：%1</translation>
+    </message>
+    <message>
+        <source>Cannot import %1: %2</source>
+        <translation>无法导入 %1：%2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n place(s) go to it and will then go nowhere: %1.</source>
+        <translation>
+            <numerusform>有 %n 处跳转到该画面，删除后将无处可去：%1。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n binding(s), action(s), alarm(s), trend pen(s) and recipe value(s) use the tag %1. Rename them to %2 as well?
+No renames the tag alone; they then name a tag that does not exist.</source>
+        <translation>
+            <numerusform>%n 个绑定、动作、报警、趋势笔和配方值使用变量 %1。是否也将它们重命名为 %2？
+选择“否”只重命名变量本身；它们随后将引用一个不存在的变量。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: the screen&apos;s file holds %2, past what the panel reads of one file; the panel would refuse the whole HMI</source>
+        <translation>%1：画面文件含有 %2，超出面板对单个文件的读取上限；面板将拒绝整个 HMI</translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> 及另外 %1 个</translation>
+    </message>
     <message>
         <source>HMI</source>
         <translation>HMI</translation>
@@ -12480,6 +12640,16 @@ binding Var Name: %4</source>
 <context>
     <name>HmiScreenEditor</name>
     <message numerus="yes">
+        <source>The pasted elements use %n tag(s) this HMI does not have: %1.</source>
+        <translation>
+            <numerusform>粘贴的元素使用了本 HMI 没有的 %n 个变量：%1。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The clipboard came from another program: %1 of its %2 elements were pasted, the last %3 were left out.</source>
+        <translation>剪贴板内容来自其他程序：已粘贴其 %2 个元素中的 %1 个，最后 %3 个未粘贴。</translation>
+    </message>
+    <message numerus="yes">
         <source>%n item(s) selected</source>
         <translation>
             <numerusform>已选择 %n 项</numerusform>
@@ -13652,6 +13822,10 @@ binding Var Name: %4</source>
 </context>
 <context>
     <name>BreakpointManager</name>
+    <message>
+        <source>Paused at %1 line %2</source>
+        <translation>暂停于 %1 第 %2 行</translation>
+    </message>
     <message>
         <source>Cannot locate source for step %1. Compile the project first, or the step is out of range.</source>
         <translation>无法定位第 %1 步的源代码。请先编译项目，或该步超出范围。</translation>
@@ -19110,6 +19284,14 @@ Line budget: %4 (last %5 lines included)
 <context>
     <name>ProgramEditorFrame</name>
     <message>
+        <source>&quot;%1&quot; is not a regular file</source>
+        <translation>“%1”不是常规文件</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is larger than %2 MiB</source>
+        <translation>“%1”大于 %2 MiB</translation>
+    </message>
+    <message>
         <source>Can&apos;t open: %1</source>
         <translation>无法打开：%1</translation>
     </message>
@@ -24529,6 +24711,22 @@ A change to the rules needs a new acceptance.</source>
     <message>
         <source>The acceptance could not be saved in the AI settings; the rules stay unused.</source>
         <translation>无法在 AI 设置中保存此接受；这些规则仍不会使用。</translation>
+    </message>
+</context>
+<context>
+    <name>FolderContentFrame</name>
+    <message>
+        <source>The HMI of %1 could not be read: %2
+Its files are kept as they are: saving the project does not write them.</source>
+        <translation>无法读取 %1 的 HMI：%2
+其文件保持原样：保存项目不会写入它们。</translation>
+    </message>
+</context>
+<context>
+    <name>HmiPackDownloader</name>
+    <message>
+        <source>The HMI runtime refused the pack: %1</source>
+        <translation>HMI 运行时拒绝了该工程包：%1</translation>
     </message>
 </context>
 </TS>
