@@ -2,32 +2,48 @@
 
 namespace Hmi {
 
-int jsonContainerCount(const QByteArray &text, int bound)
+JsonTokenCounts jsonTokenCounts(const QByteArray &text, int containerBound, int valueBound)
 {
-    int count = 0;
+    JsonTokenCounts counts;
     bool inString = false;
-    for (int i = 0; i < text.size() && count <= bound; ++i) {
+    // The last character outside a string and white space: a scalar starts after one of ",:[" or at the start.
+    char previous = ',';
+    for (int i = 0; i < text.size() && counts.containers <= containerBound && counts.values <= valueBound; ++i) {
         const char c = text.at(i);
         if (inString) {
             if (c == '\\')
                 ++i;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++count;
+            continue;
         }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (c == '"') {
+            inString = true;
+            ++counts.values;
+        } else if (c == '{' || c == '[') {
+            ++counts.containers;
+            ++counts.values;
+        } else if (c != '}' && c != ']' && c != ',' && c != ':' && (previous == ',' || previous == ':' || previous == '[')) {
+            ++counts.values;
+        }
+        previous = c;
     }
-    return count;
+    return counts;
 }
 
-QString packJsonBoundFault(const QByteArray &text)
+QString packJsonBoundFault(const QByteArray &text, int *values)
 {
     if (text.size() > kMaxPackJsonBytes)
         return QStringLiteral("%1 bytes, more than %2").arg(text.size()).arg(kMaxPackJsonBytes);
-    if (jsonContainerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers)
+    const JsonTokenCounts counts = jsonTokenCounts(text, kMaxPackJsonContainers, kMaxPackJsonValues);
+    if (counts.containers > kMaxPackJsonContainers)
         return QStringLiteral("more than %1 objects and arrays").arg(kMaxPackJsonContainers);
+    if (counts.values > kMaxPackJsonValues)
+        return QStringLiteral("more than %1 values").arg(kMaxPackJsonValues);
+    if (values)
+        *values = counts.values;
     return QString();
 }
 

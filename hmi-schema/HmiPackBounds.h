@@ -11,16 +11,27 @@ namespace Hmi {
 // screen needs. Past them the parsed document alone would take gigabytes.
 inline constexpr qint64 kMaxPackJsonBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxPackJsonContainers = 250000; // objects and arrays
+// Keys, values, objects and arrays: numbers, empty strings or keys fill memory
+// long before the bytes or the containers reach their bounds.
+inline constexpr int kMaxPackJsonValues = 1000000;
+// The values of all the JSON files the runtime reads when it loads one pack.
+inline constexpr qint64 kMaxPackJsonValuesTotal = 4000000;
 // The most elements one screen may hold: above the largest screens panels
 // draw, below what the runtime could keep views of.
 inline constexpr int kMaxScreenElements = 50000;
 
-// The objects and arrays the text opens outside its strings, counted in one
-// pass over the bytes before any of it is built; the count stops just past bound.
-int jsonContainerCount(const QByteArray &text, int bound);
+struct JsonTokenCounts
+{
+    int containers = 0; // objects and arrays
+    int values = 0;     // keys, values, objects and arrays
+};
+// The tokens of the text outside its strings, counted in one pass over the
+// bytes before any of it is built; counting stops just past either bound.
+JsonTokenCounts jsonTokenCounts(const QByteArray &text, int containerBound, int valueBound);
 
 // Why the runtime refuses a pack JSON file of that text ("17000000 bytes, more
-// than 16777216", "more than 250000 objects and arrays"); empty when it reads it.
-QString packJsonBoundFault(const QByteArray &text);
+// than 16777216", "more than 250000 objects and arrays", "more than 1000000
+// values"); empty when it reads it, and then its number of values in values.
+QString packJsonBoundFault(const QByteArray &text, int *values = nullptr);
 
 } // namespace Hmi

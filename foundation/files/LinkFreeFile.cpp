@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
 
 #include <cerrno>
@@ -34,6 +35,34 @@ LinkFreeRead refusedOrAbsent()
     return errno == ENOENT ? LinkFreeRead::Absent : LinkFreeRead::Refused;
 }
 
+constexpr int kNonBlockingRead = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Judges the file open on fd by what it is, then reads it whole into bytes (if given).
+RegularFileRead readOpenedFile(const Descriptor &file, qint64 maxBytes, QByteArray *bytes)
+{
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0)
+        return RegularFileRead::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return RegularFileRead::NotAFile;
+    if (st.st_size > maxBytes || st.st_size > std::numeric_limits<int>::max())
+        return RegularFileRead::TooLarge;
+    if (!bytes)
+        return RegularFileRead::Read;
+    QByteArray read(int(st.st_size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < read.size()) {
+        const ssize_t n = ::read(file.fd(), read.data() + done, size_t(read.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return RegularFileRead::Unreadable;
+        done += n;
+    }
+    *bytes = read;
+    return RegularFileRead::Read;
+}
+
 } // namespace
 
 LinkFreeRead readLinkFreeFile(const QString &root, const QString &relative, qint64 maxBytes, QByteArray *bytes)
@@ -52,23 +81,16 @@ LinkFreeRead readLinkFreeFile(const QString &root, const QString &relative, qint
             return refusedOrAbsent();
         folder = std::move(next);
     }
-    const Descriptor file(::openat(folder->fd(), QFile::encodeName(parts.last()).constData(),
-                                   O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(::openat(folder->fd(), QFile::encodeName(parts.last()).constData(), kNonBlockingRead | O_NOFOLLOW));
     if (file.fd() < 0)
         return refusedOrAbsent();
-    struct stat st;
-    if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
-        return LinkFreeRead::Refused;
-    QByteArray read(int(st.st_size), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < read.size()) {
-        const ssize_t n = ::read(file.fd(), read.data() + done, size_t(read.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return LinkFreeRead::Refused;
-        done += n;
-    }
-    *bytes = read;
-    return LinkFreeRead::Read;
+    return readOpenedFile(file, maxBytes, bytes) == RegularFileRead::Read ? LinkFreeRead::Read : LinkFreeRead::Refused;
+}
+
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
+{
+    const Descriptor file(::open(QFile::encodeName(path).constData(), kNonBlockingRead));
+    if (file.fd() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? RegularFileRead::Absent : RegularFileRead::Unreadable;
+    return readOpenedFile(file, maxBytes, bytes);
 }

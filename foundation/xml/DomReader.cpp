@@ -67,16 +67,42 @@ QString decodedAsTheDomReadsIt(const QByteArray &bytes)
     return declared->toUnicode(bytes);
 }
 
+// Whether an entity's value, as its declaration leaves it, holds markup: a
+// '<', or a character reference to '<' or to '&' (which makes the next
+// reference of the replacement text). The DOM parser reads an entity's
+// replacement text as content, so its elements, balanced or not, would open
+// levels that no count of the file's own tags sees.
+bool holdsMarkup(const QStringRef &value)
+{
+    if (value.contains(QLatin1Char('<')))
+        return true;
+    for (int at = value.indexOf(QLatin1String("&#")); at >= 0; at = value.indexOf(QLatin1String("&#"), at + 2)) {
+        const bool hex = at + 2 < value.size() && value.at(at + 2).toLower() == QLatin1Char('x');
+        const int from = at + (hex ? 3 : 2);
+        int end = from;
+        while (end < value.size() && value.at(end).isLetterOrNumber())
+            ++end;
+        bool ok = false;
+        const uint code = value.mid(from, end - from).toUInt(&ok, hex ? 16 : 10);
+        if (ok && (code == '<' || code == '&'))
+            return true;
+    }
+    return false;
+}
+
 // Walks the markup of an XML text counting open elements; comments, CDATA,
 // processing instructions, the document type and quoted attribute values
 // open none. A file the DOM refuses may be counted too deep, never too shallow.
+// An entity declared to hold markup is refused, as it opens elements at each
+// reference.
 class MarkupDepth
 {
 public:
     explicit MarkupDepth(const QString &text) : m_text(text) {}
 
-    // The position just after the first start tag past limit, or -1.
-    int firstPast(int limit)
+    // The position of the first start tag past limit or of the first entity
+    // declaration holding markup, or -1; reason() then says which.
+    int firstRefused(int limit)
     {
         int depth = 0;
         while (m_at < m_text.size()) {
@@ -86,16 +112,20 @@ public:
                        || skipPast(QStringLiteral("<![CDATA["), QStringLiteral("]]>"))
                        || skipPast(QStringLiteral("<?"), QStringLiteral("?>"))) {
             } else if (startsWith(QStringLiteral("<!"))) {
-                skipDeclaration();
+                if (!skipDeclaration())
+                    return m_at;
             } else if (startsWith(QStringLiteral("</"))) {
                 --depth;
                 skipTag();
             } else if (!skipTag() && ++depth > limit) {
+                m_reason = QStringLiteral("elements nested deeper than %1 levels").arg(limit);
                 return m_at;
             }
         }
         return -1;
     }
+
+    QString reason() const { return m_reason; }
 
 private:
     bool startsWith(const QString &opening) const { return QStringRef(&m_text, m_at, m_text.size() - m_at).startsWith(opening); }
@@ -132,30 +162,64 @@ private:
         return false;
     }
 
-    // A declaration such as the document type, with its internal subset.
-    void skipDeclaration()
+    // The name an entity declaration starting at m_at declares.
+    QString declaredEntityName() const
     {
+        int at = m_at + int(qstrlen("<!ENTITY"));
+        while (at < m_text.size() && (m_text.at(at).isSpace() || m_text.at(at) == QLatin1Char('%')))
+            ++at;
+        const int from = at;
+        while (at < m_text.size() && !m_text.at(at).isSpace() && m_text.at(at) != QLatin1Char('"')
+               && m_text.at(at) != QLatin1Char('\'') && m_text.at(at) != QLatin1Char('>'))
+            ++at;
+        return m_text.mid(from, at - from);
+    }
+
+    // Moves past a declaration such as the document type, with its internal
+    // subset; false, left at the entity declaration, when an entity it
+    // declares holds markup.
+    bool skipDeclaration()
+    {
+        const QString entityOpening = QStringLiteral("<!ENTITY");
         int brackets = 0;
+        int entity = startsWith(entityOpening) ? m_at : -1; // where the entity declaration walked starts
         for (m_at += 2; m_at < m_text.size();) {
-            const QChar c = m_text.at(m_at);
+            if (startsWith(entityOpening)) {
+                entity = m_at;
+                m_at += entityOpening.size();
+                continue;
+            }
             if (skipPast(QStringLiteral("<!--"), QStringLiteral("-->")) || skipPast(QStringLiteral("<?"), QStringLiteral("?>")))
                 continue;
+            const QChar c = m_text.at(m_at);
             if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                const int from = m_at + 1;
                 skipQuoted();
+                if (entity >= 0 && holdsMarkup(QStringRef(&m_text, from, qMax(0, m_at - 1 - from)))) {
+                    m_at = entity;
+                    m_reason = QStringLiteral("the entity \"%1\" holds markup; only entities of text are read")
+                                   .arg(declaredEntityName());
+                    return false;
+                }
                 continue;
             }
             ++m_at;
-            if (c == QLatin1Char('['))
+            if (c == QLatin1Char('[')) {
                 ++brackets;
-            else if (c == QLatin1Char(']'))
+            } else if (c == QLatin1Char(']')) {
                 --brackets;
-            else if (c == QLatin1Char('>') && brackets <= 0)
-                return;
+            } else if (c == QLatin1Char('>')) {
+                entity = -1;
+                if (brackets <= 0)
+                    return true;
+            }
         }
+        return true;
     }
 
     const QString &m_text;
     int m_at = 0;
+    QString m_reason;
 };
 
 } // namespace
@@ -163,11 +227,11 @@ private:
 bool setBoundedDomContent(QDomDocument &document, const QByteArray &bytes, QString *error, int *line, int *column)
 {
     const QString text = decodedAsTheDomReadsIt(bytes);
-    const int past = MarkupDepth(text).firstPast(kMaxXmlDepth);
+    MarkupDepth markup(text);
+    const int past = markup.firstRefused(kMaxXmlDepth);
     if (past >= 0) {
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), past - 1) + 1;
-        return fail(QStringLiteral("elements nested deeper than %1 levels").arg(kMaxXmlDepth),
-                    QStringRef(&text, 0, past).count(QLatin1Char('\n')) + 1, past - lineStart, error, line, column);
+        return fail(markup.reason(), QStringRef(&text, 0, past).count(QLatin1Char('\n')) + 1, past - lineStart, error, line, column);
     }
     if (document.setContent(text, false, error, line, column))
         return true;

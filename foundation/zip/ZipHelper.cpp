@@ -69,6 +69,48 @@ constexpr quint32 kUnixLink = 0120000;
 constexpr quint32 kUnixDirectory = 0040000;
 constexpr quint32 kDosDirectory = 0x10;
 
+// The stored entry of a zip whose data, as its headers declare it, runs on past what it holds (into the next
+// entry or the directory): libzip refuses such a zip as no zip archive when it checks it whole, so it is
+// looked for in the zip opened unchecked. What is wrong, or nothing when no stored entry is short.
+QString shortStoredEntry(const QByteArray &bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        return QString();
+    }
+    QString found;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count && found.isEmpty(); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const zip_uint64_t wanted = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || (stat.valid & wanted) != wanted
+            || stat.comp_method != ZIP_CM_STORE)
+            continue;
+        // A stored entry is read by copying: at most the zip's own bytes.
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file)
+            continue;
+        zip_int64_t n = 0;
+        while ((n = zip_fread(file, piece.data(), zip_uint64_t(piece.size()))) > 0) {
+        }
+        if (n < 0 && zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_EOF)
+            found = QStringLiteral("%1: the entry does not hold the %2 bytes it declares")
+                        .arg(QString::fromUtf8(stat.name))
+                        .arg(stat.size);
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return found;
+}
+
 } // namespace
 
 bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &files, const QString &password,
@@ -160,9 +202,15 @@ bool ZipHelper::open(const QByteArray &zipBytes, int maxEntries)
         if (source)
             zip_source_free(source);
         const int code = zip_error_code_zip(&error);
-        setError(code, code == ZIP_ER_EXISTS ? QStringLiteral("two entries have the same name")
-                       : code == ZIP_ER_OK   ? QStringLiteral("no zip archive")
-                                             : libzipText(&error));
+        // A zip whose entry is short is damaged, not enciphered: its error must not read as a password's.
+        const QString shortEntry =
+            code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS ? shortStoredEntry(m_bytes) : QString();
+        if (!shortEntry.isEmpty())
+            setError(ZIP_ER_INCONS, shortEntry);
+        else
+            setError(code, code == ZIP_ER_EXISTS ? QStringLiteral("two entries have the same name")
+                           : code == ZIP_ER_OK   ? QStringLiteral("no zip archive")
+                                                 : libzipText(&error));
         zip_error_fini(&error);
         m_bytes.clear();
         return false;

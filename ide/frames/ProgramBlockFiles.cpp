@@ -4,6 +4,7 @@
 #include <app/PathHelpers.h>
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/LinkFreeFile.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
@@ -20,6 +21,28 @@ namespace {
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// No file a block's editors read from a folder is larger: far beyond any program a PLC holds, and the
+// editors hold a block's text whole.
+constexpr qint64 kMostBlockFileBytes = qint64(16) << 20;
+
+// Why the file relative names below base is not read, or nothing: a FIFO (which an editor's open would
+// wait on for ever), a device or a folder in its place, or more bytes than the bound. A file that is
+// absent or unreadable is the reader's to report.
+QString refusedBlockFile(const QString &base, const QString &relative)
+{
+    switch (readRegularFile(base + relative, kMostBlockFileBytes, nullptr)) {
+    case RegularFileRead::NotAFile:
+        return ProgramEditorFrame::tr("\"%1\" is not a regular file").arg(relative);
+    case RegularFileRead::TooLarge:
+        return ProgramEditorFrame::tr("\"%1\" is larger than %2 MiB").arg(relative).arg(kMostBlockFileBytes >> 20);
+    case RegularFileRead::Absent:
+    case RegularFileRead::Unreadable:
+    case RegularFileRead::Read:
+        break;
+    }
+    return QString();
 }
 
 int intAttribute(const QDomElement &root, const char *name, int fallback)
@@ -127,14 +150,22 @@ bool ProgramEditorFrame::openProgram(const QString &baseFolder)
     return true;
 }
 
-bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure failure)
+bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure failure, QString *refusal)
 {
     const auto fail = [failure](const QString &text) {
         if (failure == LoadFailure::Shown)
             ModernMessageBox::warning(nullptr, tr("file open"), text);
         return false;
     };
-    const QString infoPath = withSlash(baseFolder) + fullPath(true) + QStringLiteral(".info");
+    const auto refused = [&fail, refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
+        return fail(tr("Can't open: %1").arg(why));
+    };
+    const QString base = withSlash(baseFolder);
+    const QString infoPath = base + fullPath(true) + QStringLiteral(".info");
+    if (const QString why = refusedBlockFile(base, fullPath(true) + QStringLiteral(".info")); !why.isEmpty())
+        return refused(why);
     QByteArray content;
     QString header;
     bool container = false;
@@ -155,6 +186,12 @@ bool ProgramEditorFrame::loadFromFile(const QString &baseFolder, LoadFailure fai
     const int fcReturn = intAttribute(root, "FC_ReturnDataType", 0);
     const int varIndex = intAttribute(root, "varIndex", 0);
 
+    // The files the editors open, named by the language the info file gives.
+    const QString stem = collapsePath(fullPath(true));
+    for (const QString &file : {filePath(), stem + QStringLiteral("_var.xml"), stem + QStringLiteral("_var.st")}) {
+        if (const QString why = refusedBlockFile(base, file); !why.isEmpty())
+            return refused(why);
+    }
     if (!openProgram(baseFolder))
         return fail(tr("Failed to decrypt encrypted program files."));
     if (m_editor) {

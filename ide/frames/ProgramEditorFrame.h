@@ -96,11 +96,12 @@ public:
     // Block files: the info file, then the program files. A failure is shown
     // to the user and answers false; a save never writes outside the base
     // folder. While a project is read, its summary tells of a block that
-    // failed to load instead of a box of its own.
+    // failed to load instead of a box of its own; refusal then names a file
+    // that was not read for what it is (not a regular file, too large).
     bool writeInfoFile(const QString &baseFolder);
     bool saveToFolder(const QString &baseFolder, bool omitUnbuilt);
     enum class LoadFailure { Shown, LeftToCaller };
-    bool loadFromFile(const QString &baseFolder, LoadFailure failure = LoadFailure::Shown);
+    bool loadFromFile(const QString &baseFolder, LoadFailure failure = LoadFailure::Shown, QString *refusal = nullptr);
     ProgramEditorFrame *copyBlock() const;
 
     qint16 irqId = -1;

@@ -172,10 +172,12 @@ QStringList PLC_Project::open(QDomElement &domnod)
                 it->second->open(child);
         }
     }
+    QString refusal;
     m_mainUnread = !m_mainFrame->loadFromFile(project ? project->folder : QString(),
-                                              ProgramEditorFrame::LoadFailure::LeftToCaller);
+                                              ProgramEditorFrame::LoadFailure::LeftToCaller, &refusal);
     if (m_mainUnread) {
-        problems.append(tr("The Main program of %1 could not be read.").arg(name));
+        problems.append(refusal.isEmpty() ? tr("The Main program of %1 could not be read.").arg(name)
+                                          : tr("The Main program of %1 could not be read: %2.").arg(name, refusal));
         // An empty program in its place is not written over the files that could not be read.
         m_mainFrame->setReadOnly(true);
     }

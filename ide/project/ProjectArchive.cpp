@@ -303,13 +303,6 @@ bool sameFile(const QString &a, const QString &b)
            && readFileBytes(a, left) && readFileBytes(b, right) && left == right;
 }
 
-bool belowAny(const QString &relative, const QStringList &folders)
-{
-    return std::any_of(folders.cbegin(), folders.cend(), [&relative](const QString &folder) {
-        return relative.startsWith(folder + QLatin1Char('/'));
-    });
-}
-
 // Whatever the project's own folders hold that this save does not write and
 // no earlier one wrote (the user's notes, documents and pictures, a package's
 // extra entries, the files of a block that could not be read) is carried into
@@ -343,8 +336,7 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
             QString carried = relative;
             if (presentEntry(staged)) {
-                const bool usersTaken = !folder && !save.ownFiles.contains(relative)
-                                        && belowAny(relative, save.blockFolders) && !sameFile(path, staged);
+                const bool usersTaken = !folder && save.usersFiles.contains(relative) && !sameFile(path, staged);
                 if (!usersTaken)
                     continue;
                 carried = keptName(relative, target, staging);
@@ -614,6 +606,18 @@ void ProjectMag::sweepLeftSavedCopies()
     ProjectSaveSwap::sweepLeftCopies(savedCopyFolders());
 }
 
+void ProjectMag::noteUsersFiles()
+{
+    m_usersFiles.clear();
+    const QString root = withoutSlash(folder);
+    for (SubsManager *manager : allManagers()) {
+        for (const QString &file : filesBelow(root, manager->pathPrefix())) {
+            if (!m_ownFiles.contains(file))
+                m_usersFiles.insert(file);
+        }
+    }
+}
+
 bool ProjectMag::swapInSavedProject(const QString &staging)
 {
     FolderSave save = folderSave();
@@ -630,9 +634,7 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
 
 ProjectMag::FolderSave ProjectMag::folderSave() const
 {
-    FolderSave save{folder, password, publishInfoJson(), ownEntryNames(), m_ownFiles, {}, m_entriesOnDisk};
-    for (SubsManager *manager : allManagers())
-        save.blockFolders.append(manager->pathPrefix());
+    FolderSave save{folder, password, publishInfoJson(), ownEntryNames(), m_ownFiles, m_entriesOnDisk, m_usersFiles};
     // The names every project has are never the user's.
     save.entriesOnDisk += QStringList{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
                                       QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};

@@ -13,6 +13,7 @@
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <foundation/files/ConfinedPath.h>
+#include <foundation/files/LinkFreeFile.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
@@ -40,6 +41,19 @@ QString normalisedFolder(const QString &path)
 }
 
 const char *const kGlobalLists[] = {"Global_Subs", "Global_FBs", "Global_FCs", "Global_Inqr"};
+
+// The entry of folder that names name in another letter case or Unicode form, where name itself is not
+// there; empty otherwise.
+QString entryUnderAnotherForm(const QString &folder, const QString &name)
+{
+    const QFileInfo exact(folder + name);
+    if (exact.exists() || exact.isSymLink())
+        return QString();
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto other = std::find_if(entries.cbegin(), entries.cend(),
+                                    [&name](const QString &entry) { return namesOneEntry(entry, name); });
+    return other == entries.cend() ? QString() : *other;
+}
 const char *const kKeptElements[] = {"DefTypes"};
 
 } // namespace
@@ -49,16 +63,22 @@ ProjectMag::ProjectXmlRead ProjectMag::readProjectXml(const QString &path, QDomD
 {
     // A package's entry is read up to 64 MiB; a project file from a folder is held to the same.
     constexpr qint64 kMostProjectFileBytes = qint64(64) << 20;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    switch (readRegularFile(path, kMostProjectFileBytes, &bytes)) {
+    case RegularFileRead::Absent:
+    case RegularFileRead::Unreadable:
         return ProjectXmlRead::NotOpened;
-    if (file.size() > kMostProjectFileBytes)
+    case RegularFileRead::NotAFile:
+        return ProjectXmlRead::NotAFile;
+    case RegularFileRead::TooLarge:
         return ProjectXmlRead::TooLarge;
+    case RegularFileRead::Read:
+        break;
+    }
     ProjectXmlRefusal ignored;
     ProjectXmlRefusal &why = refusal ? *refusal : ignored;
-    return setBoundedDomContent(document, file.read(kMostProjectFileBytes), &why.reason, &why.line, &why.column)
-               ? ProjectXmlRead::Read
-               : ProjectXmlRead::FormatError;
+    return setBoundedDomContent(document, bytes, &why.reason, &why.line, &why.column) ? ProjectXmlRead::Read
+                                                                                     : ProjectXmlRead::FormatError;
 }
 
 bool ProjectMag::openProjectFile(const QString &path)
@@ -68,6 +88,9 @@ bool ProjectMag::openProjectFile(const QString &path)
     switch (readProjectXml(path, document, &refusal)) {
     case ProjectXmlRead::NotOpened:
         showError(tr("open file fail"));
+        return false;
+    case ProjectXmlRead::NotAFile:
+        showError(tr("The project file %1 is not a regular file and was not read.").arg(QDir::toNativeSeparators(path)));
         return false;
     case ProjectXmlRead::TooLarge:
         showError(tr("The project file %1 is larger than 64 MiB and was not read.").arg(QDir::toNativeSeparators(path)));
@@ -124,6 +147,7 @@ void ProjectMag::noteFilesRead()
             m_ownFiles.unite(QSet<QString>(files.cbegin(), files.cend()));
         }
     }
+    noteUsersFiles();
 }
 
 bool ProjectMag::readProject(const QDomElement &root)
@@ -203,7 +227,9 @@ PLC_Project *ProjectMag::loadPlc(const QDomElement &device, const QString &name)
                               device.attribute(QStringLiteral("productcode")).toInt());
     plc->label = device.attribute(QStringLiteral("label"));
     QDomElement element = device;
-    m_readProblems += plc->open(element);
+    const QStringList problems = plc->open(element);
+    noteFolderUnderAnotherForm(name, problems);
+    m_readProblems += problems;
     // A PLC loaded into the open project (an uploaded configuration) gets its branch in the tree;
     // later, as the load may run from a menu of the PLC it replaced.
     FrameHost *host = FrameHost::of(mainWindow);
@@ -211,6 +237,18 @@ PLC_Project *ProjectMag::loadPlc(const QDomElement &device, const QString &name)
     if (tree && tree->project() == this)
         tree->scheduleRebuild();
     return plc;
+}
+
+void ProjectMag::noteFolderUnderAnotherForm(const QString &name, const QStringList &problems)
+{
+    if (problems.isEmpty())
+        return;
+    const QString other = entryUnderAnotherForm(folder, name);
+    const QString note = tr("The folder \"%1\" is not in the project folder, but \"%2\" is: its name differs only by "
+                            "letter case or Unicode form. Rename it to \"%1\" to read what it holds.")
+                             .arg(name, other);
+    if (!other.isEmpty() && !m_readProblems.contains(note))
+        m_readProblems.append(note);
 }
 
 HmiDevice *ProjectMag::loadHmiDevice(const QDomElement &device, const QString &name)
@@ -243,7 +281,9 @@ bool ProjectMag::readGlobalElement(const QDomElement &element)
         return readPeerExchangeElement(element, &m_peerExchange);
     for (int i = 0; i < 4; ++i) {
         if (tag == QLatin1String(kGlobalLists[i])) {
-            m_readProblems += globalManager(i + 2)->openBlocks(element);
+            const QStringList problems = globalManager(i + 2)->openBlocks(element);
+            noteFolderUnderAnotherForm(QStringLiteral("GLOBAL"), problems);
+            m_readProblems += problems;
             return true;
         }
     }

@@ -165,6 +165,9 @@ public:
     bool readProject(const QDomElement &root);
     void readDevices(const QDomElement &devices);
     PLC_Project *loadPlc(const QDomElement &device, const QString &name);
+    // Tells once, before the problems of reading its blocks, that the folder name is not there but is
+    // under another letter case or Unicode form.
+    void noteFolderUnderAnotherForm(const QString &name, const QStringList &problems);
     HmiDevice *loadHmiDevice(const QDomElement &device, const QString &name);
     bool readGlobalElement(const QDomElement &element);
     bool saveProjectFile(const QString &folder);
@@ -222,11 +225,13 @@ public:
         // The files below the own entries the project read or wrote, by their path there: a save drops
         // those it does not write again and carries every other file over.
         QSet<QString> ownFiles;
-        // The folders of the blocks, below which every file the project did not read or write is the user's.
-        QStringList blockFolders;
         // The top-level entries the project had when it was read or saved last: another entry that a
         // device's new name names is the user's.
         QStringList entriesOnDisk;
+        // The files of the block folders that the project neither read nor wrote when it was read: one of
+        // them that a new block's file takes is the user's. A file that came later was put there by the
+        // IDE itself (a library import writes its blocks' files before the save).
+        QSet<QString> usersFiles;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -280,7 +285,7 @@ public:
     Framebase *structForm = nullptr;
 
 private:
-    enum class ProjectXmlRead { Read, NotOpened, TooLarge, FormatError };
+    enum class ProjectXmlRead { Read, NotOpened, NotAFile, TooLarge, FormatError };
     // Where and why the file's XML was refused.
     struct ProjectXmlRefusal
     {
@@ -314,6 +319,8 @@ private:
     static void tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target);
     // The project's own files of the folder just read: the project file, the blocks' files and the HMIs'.
     void noteFilesRead();
+    // The files of the block folders just read that are not the project's own.
+    void noteUsersFiles();
     // The one message that names every entry left out while the project was read.
     void showReadProblems() const;
     QFuture<void> m_heldSave;
@@ -338,4 +345,5 @@ private:
     QStringList m_readProblems;
     QSet<QString> m_ownFiles;
     QStringList m_entriesOnDisk;
+    QSet<QString> m_usersFiles;
 };

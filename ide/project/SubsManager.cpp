@@ -349,9 +349,12 @@ QStringList SubsManager::openBlocks(const QDomNode &node)
             problems.append(tr("The block \"%1\" is listed twice and was read once.").arg(path));
             continue;
         }
-        if (!frame->loadFromFile(projectFolder, ProgramEditorFrame::LoadFailure::LeftToCaller)) {
+        QString refusal;
+        if (!frame->loadFromFile(projectFolder, ProgramEditorFrame::LoadFailure::LeftToCaller, &refusal)) {
             // Not an empty block in its place: a save would write that over the files it could not read.
-            problems.append(tr("The files of the block \"%1\" could not be read.").arg(path));
+            problems.append(refusal.isEmpty()
+                                ? tr("The files of the block \"%1\" could not be read.").arg(path)
+                                : tr("The files of the block \"%1\" could not be read: %2.").arg(path, refusal));
             removeBlock(frame);
             keepUnreadBlock(path);
             continue;

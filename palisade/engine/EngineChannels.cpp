@@ -513,7 +513,9 @@ QJsonObject Engine::diagnostics() const
                               {QStringLiteral("unwrittenAuditRows"), m_history.unwrittenAuditRows()}});
     const QString logHalt = logHaltReason();
     report.insert(QStringLiteral("log"),
-                  QJsonObject{{QStringLiteral("written"), logHalt.isEmpty()}, {QStringLiteral("reason"), logHalt}});
+                  QJsonObject{{QStringLiteral("written"), logHalt.isEmpty()},
+                              {QStringLiteral("reason"), logHalt},
+                              {QStringLiteral("rotation"), logRotationProblem()}});
     return report;
 }
 

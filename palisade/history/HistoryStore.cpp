@@ -296,22 +296,28 @@ bool HistoryStore::probeWrite(const QString &name, QString *error)
     return ok;
 }
 
-// The database opened again under a new connection, which replaces the old one only once it takes a write:
-// until then the rows written before stay readable.
+// The database opened again. The old connection goes first: SQLite shares one
+// file's locks and memory between the connections of a process, so a new one
+// beside a connection opened read-only stays read-only too. When the new one
+// takes no writes it still reads the rows written before; one that stands in
+// for the JSON files replaces them only once it takes writes.
 bool HistoryStore::reopenSqlite(QString *error)
 {
+    const bool wasSqlite = usesSqlite;
+    if (wasSqlite)
+        removeConnection(connectionName);
     const QString name = QStringLiteral("hmihist_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     if (!openSqlite(filePath("hmi.db"), name, error))
         return false;
-    if (!probeWrite(name, error)) {
+    const bool writable = probeWrite(name, error);
+    if (!writable && !wasSqlite) {
         removeConnection(name);
         return false;
     }
-    removeConnection(connectionName);
     connectionName = name;
     usesSqlite = true;
     m_trendRows.clear();
-    return true;
+    return writable;
 }
 
 void HistoryStore::removeConnection(const QString &name)
@@ -328,6 +334,7 @@ void HistoryStore::removeConnection(const QString &name)
 
 void HistoryStore::close()
 {
+    writeKeptRowsBeforeClosing();
     removeConnection(connectionName);
     isOpen = false;
     usesSqlite = false;
@@ -346,12 +353,24 @@ void HistoryStore::close()
 void HistoryStore::writeFailed(const QString &reason)
 {
     m_sinceFailure.start();
+    const QString why = reason.isEmpty() ? QStringLiteral("a write failed") : reason;
     if (!m_notRecording.isEmpty()) {
-        m_retryMs = qMin(2 * m_retryMs, kLastRetryMs);
+        m_retryMs = qMin(2 * m_retryMs, retryPauses.lastMs);
+        ++m_failedRetries;
+        if (m_sinceRetryLogged.hasExpired(retryPauses.logEveryMs)) {
+            m_sinceRetryLogged.start();
+            logWarn(QStringLiteral("history still not recorded in %1 after %2 attempts, next in %3 ms: %4")
+                        .arg(folder)
+                        .arg(m_failedRetries)
+                        .arg(m_retryMs)
+                        .arg(why));
+        }
         return;
     }
-    m_retryMs = kFirstRetryMs;
-    m_notRecording = reason.isEmpty() ? QStringLiteral("a write failed") : reason;
+    m_retryMs = qMax(1, retryPauses.firstMs);
+    m_failedRetries = 0;
+    m_sinceRetryLogged.start();
+    m_notRecording = why;
     logError(QStringLiteral("history not recorded in %1: %2").arg(folder, m_notRecording));
     if (recordingChanged)
         recordingChanged();
@@ -378,8 +397,12 @@ bool HistoryStore::takesWrites()
 
 void HistoryStore::retryIfDue()
 {
-    if (recording() || !isOpen || !m_sinceFailure.hasExpired(m_retryMs))
-        return;
+    if (!recording() && isOpen && m_sinceFailure.hasExpired(m_retryMs))
+        retryNow();
+}
+
+void HistoryStore::retryNow()
+{
     QString problem;
     // The JSON files stand in for a database that could not be opened at the start: it is tried first.
     if (reopenSqlite(&problem)) {
@@ -401,6 +424,19 @@ void HistoryStore::retryIfDue()
         }
     }
     writeFailed(problem);
+}
+
+void HistoryStore::writeKeptRowsBeforeClosing()
+{
+    if (!isOpen || recording() || m_unwrittenAudit.isEmpty())
+        return;
+    retryNow();
+    if (recording())
+        return;
+    logError(QStringLiteral("history closed in %1 with %2 audit rows not written: %3")
+                 .arg(folder)
+                 .arg(m_unwrittenAudit.size() + m_droppedAudit)
+                 .arg(m_notRecording));
 }
 
 void HistoryStore::keepUnwritten(const AuditEntry &entry)

@@ -63,8 +63,9 @@ QJsonObject alarmRecordToJson(const AlarmRecord &record);
 // SQLite database "hmi.db" in the history folder, or three JSON files there
 // when SQLite cannot be used. A write that fails (a full disk, a folder made
 // read-only) stops the recording until the store is opened again, tried with
-// a growing pause; the audit rows it could not write meanwhile are kept, a
-// bounded number, and written then. Engine thread only.
+// a growing pause for as long as it takes; the audit rows it could not write
+// meanwhile are kept, a bounded number, and written then, or at the close when
+// the store takes them by then. Engine thread only.
 class HistoryStore
 {
 public:
@@ -84,8 +85,15 @@ public:
     void retryIfDue();
     // Called when recording stops or starts again.
     std::function<void()> recordingChanged;
-    static constexpr int kFirstRetryMs = 1000;
-    static constexpr int kLastRetryMs = 60000;
+    // The pauses between the attempts to open the store again, doubled from the
+    // first up to the last, and how often an attempt that fails again is logged.
+    struct RetryPauses
+    {
+        int firstMs = 1000;
+        int lastMs = 30000;
+        int logEveryMs = 60000;
+    };
+    RetryPauses retryPauses;
 
     void appendAlarm(const AlarmRecord &record);
     void appendAudit(const AuditEntry &entry);
@@ -126,6 +134,9 @@ private:
     bool reopenSqlite(QString *error);
     void removeConnection(const QString &name);
     bool takesWrites();
+    void retryNow();
+    // The kept audit rows written before the store closes, or their loss logged.
+    void writeKeptRowsBeforeClosing();
     // A write failed: recording stops with its reason, and the store is tried again after a pause.
     void writeFailed(const QString &reason);
     void writeSucceeded();
@@ -150,7 +161,9 @@ private:
     QVector<AuditEntry> m_unwrittenAudit;
     int m_droppedAudit = 0;
     int m_retryMs = 0;
+    int m_failedRetries = 0;
     QElapsedTimer m_sinceFailure;
+    QElapsedTimer m_sinceRetryLogged;
 };
 
 // One CSV field: quoted when it holds a comma, a double quote or a line feed.

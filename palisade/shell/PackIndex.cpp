@@ -26,11 +26,12 @@ bool fail(QString *error, const QString &text)
 }
 
 // tasks.json and scripts.json: required to be sound when present.
-bool readRequiredList(const QString &path, const char *name, QJsonValue &document, QString *error)
+bool readRequiredList(const QString &path, const char *name, QJsonValue &document, PackJsonBudget *budget,
+                      QString *error)
 {
     if (!QFileInfo::exists(path))
         return true;
-    if (!readJsonFile(path, document))
+    if (!readJsonFile(path, document, budget))
         return fail(error, QStringLiteral("cannot read %1").arg(QLatin1String(name)));
     if (!document.isObject() && !document.isArray())
         return fail(error, QStringLiteral("invalid %1").arg(QLatin1String(name)));
@@ -86,8 +87,10 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
     const QDir root(pack.root);
     if (pack.historyFolder.isEmpty())
         pack.historyFolder = root.filePath(QStringLiteral("data"));
+    // One budget for every JSON file of the pack: each file within its bounds, and all of them together.
+    PackJsonBudget budget;
     QJsonValue document;
-    if (!readJsonFile(root.filePath(QStringLiteral("index.json")), document))
+    if (!readJsonFile(root.filePath(QStringLiteral("index.json")), document, &budget))
         return fail(error, QStringLiteral("missing index.json in %1").arg(pack.root));
     if (!document.isObject())
         return fail(error, QStringLiteral("invalid index.json"));
@@ -124,7 +127,7 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
         }
         ScreenDef screen;
         QString screenError;
-        if (!loadScreenFile(root.filePath(entry.file), &screen, &screenError))
+        if (!loadScreenFile(root.filePath(entry.file), &screen, &screenError, &budget))
             return fail(error, screenError);
         if (screen.screenId != entry.screenId)
             logWarn(QStringLiteral("screenId mismatch %1 vs %2").arg(entry.screenId, screen.screenId));
@@ -165,13 +168,13 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
 
     pack.tasks.clear();
     QJsonValue tasks;
-    if (!readRequiredList(root.filePath(QStringLiteral("tasks.json")), "tasks.json", tasks, error))
+    if (!readRequiredList(root.filePath(QStringLiteral("tasks.json")), "tasks.json", tasks, &budget, error))
         return false;
     if (!tasks.isUndefined())
         pack.tasks = tasksFromJson(tasks);
     pack.scriptLibraries.clear();
     QJsonValue scripts;
-    if (!readRequiredList(root.filePath(QStringLiteral("scripts.json")), "scripts.json", scripts, error))
+    if (!readRequiredList(root.filePath(QStringLiteral("scripts.json")), "scripts.json", scripts, &budget, error))
         return false;
     if (!scripts.isUndefined())
         pack.scriptLibraries = scriptLibsFromJson(scripts);

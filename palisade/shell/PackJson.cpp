@@ -38,7 +38,15 @@ QVariant jsonToVariant(const QJsonValue &value)
     }
 }
 
-bool readJsonFile(const QString &path, QJsonValue &document)
+bool PackJsonBudget::take(int values)
+{
+    if (values > m_left)
+        return false;
+    m_left -= values;
+    return true;
+}
+
+bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *budget)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -49,14 +57,17 @@ bool readJsonFile(const QString &path, QJsonValue &document)
                     .arg(path).arg(file.size()).arg(kMaxPackJsonBytes));
         return true;
     }
+    // Read one byte past the bound: a file that grew since its size was taken is refused too.
     const QByteArray text = file.read(kMaxPackJsonBytes + 1);
-    if (text.size() > kMaxPackJsonBytes) {
-        logWarn(QStringLiteral("pack file %1 refused: more than %2 bytes").arg(path).arg(kMaxPackJsonBytes));
+    int values = 0;
+    const QString fault = packJsonBoundFault(text, &values);
+    if (!fault.isEmpty()) {
+        logWarn(QStringLiteral("pack file %1 refused: %2").arg(path, fault));
         return true;
     }
-    if (jsonContainerCount(text, kMaxPackJsonContainers) > kMaxPackJsonContainers) {
-        logWarn(QStringLiteral("pack file %1 refused: more than %2 objects and arrays")
-                    .arg(path).arg(kMaxPackJsonContainers));
+    if (budget && !budget->take(values)) {
+        logWarn(QStringLiteral("pack file %1 refused: %2 values, more than the %3 left of the pack's %4")
+                    .arg(path).arg(values).arg(budget->left()).arg(kMaxPackJsonValuesTotal));
         return true;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(text);
@@ -68,10 +79,10 @@ bool readJsonFile(const QString &path, QJsonValue &document)
 }
 
 bool readJsonObjectFile(const QString &path, QJsonObject &object, const QString &cannotOpen,
-                        const QString &notObject, QString *error)
+                        const QString &notObject, QString *error, PackJsonBudget *budget)
 {
     QJsonValue document;
-    const bool opened = readJsonFile(path, document);
+    const bool opened = readJsonFile(path, document, budget);
     if (opened && document.isObject()) {
         object = document.toObject();
         return true;

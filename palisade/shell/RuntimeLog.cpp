@@ -4,12 +4,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace Hmi {
 
@@ -36,6 +39,49 @@ QString &haltReason()
 {
     static QString reason;
     return reason;
+}
+
+// A rotation that failed, under the log mutex: tried again only after a pause.
+struct FailedRotation
+{
+    QString path;
+    QString problem;
+    QElapsedTimer since;
+    int retryMs = kLogRotationRetryMs;
+};
+
+FailedRotation &failedRotation()
+{
+    static FailedRotation failed;
+    return failed;
+}
+
+// Under the log mutex: the file renamed to ".1", which it replaces, or false.
+// A rename that fails is noted once, in lines, and tried again after a pause,
+// never replaced by a copy, which would copy the whole file again for each line.
+bool rotate(const QString &path, QByteArray *lines)
+{
+    FailedRotation &failed = failedRotation();
+    if (!failed.problem.isEmpty() && failed.path == path && !failed.since.hasExpired(failed.retryMs))
+        return false;
+    const QString old = path + QStringLiteral(".1");
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(old).constData()) == 0) {
+        failed.problem.clear();
+        return true;
+    }
+    const bool first = failed.problem.isEmpty() || failed.path != path;
+    failed.path = path;
+    failed.problem = QStringLiteral("log file %1 could not be renamed to %2: %3")
+                         .arg(path, old, QString::fromLocal8Bit(std::strerror(errno)));
+    failed.since.start();
+    if (first) {
+        const QByteArray note = stamped(QStringLiteral("warn"),
+                                        QStringLiteral("%1, tried again in %2 ms").arg(failed.problem).arg(failed.retryMs));
+        std::fprintf(stdout, "%s\n", note.constData());
+        std::fflush(stdout);
+        lines->prepend(note + '\n');
+    }
+    return false;
 }
 
 QString defaultLogPath()
@@ -90,27 +136,24 @@ void logWrite(const QString &levelName, const QString &message)
     } else {
         QDir().mkpath(QFileInfo(path).absolutePath());
     }
+    QByteArray lines = utf8 + '\n';
     const QFileInfo info(path);
-    if (info.exists() && info.size() > kRotateBytes) {
-        const QString old = path + QStringLiteral(".1");
-        QFile::remove(old);
-        // A folder that lets the file grow but not be renamed would have it grow without end.
-        if (!QFile::rename(path, old) && info.size() >= kLogHardCapBytes) {
-            if (haltReason().isEmpty()) {
-                haltReason() = QStringLiteral("log file %1 cannot be rotated and holds %2 bytes: no more lines are written to it")
-                                   .arg(path)
-                                   .arg(info.size());
-                std::fprintf(stdout, "%s\n", stamped(QStringLiteral("error"), haltReason()).constData());
-                std::fflush(stdout);
-            }
-            return;
+    // A folder that lets the file grow but not be renamed would have it grow without end.
+    if (info.exists() && info.size() > kRotateBytes && !rotate(path, &lines) && info.size() >= kLogHardCapBytes) {
+        if (haltReason().isEmpty()) {
+            haltReason() = QStringLiteral("log file %1 cannot be rotated and holds %2 bytes: no more lines are written to it")
+                               .arg(path)
+                               .arg(info.size());
+            std::fprintf(stdout, "%s\n", stamped(QStringLiteral("error"), haltReason()).constData());
+            std::fflush(stdout);
         }
+        return;
     }
     haltReason().clear();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    file.write(utf8 + '\n');
+    file.write(lines);
     file.close();
 }
 
@@ -118,6 +161,18 @@ QString logHaltReason()
 {
     QMutexLocker lock(&logMutex());
     return haltReason();
+}
+
+QString logRotationProblem()
+{
+    QMutexLocker lock(&logMutex());
+    return failedRotation().problem;
+}
+
+void setLogRotationRetryMs(int ms)
+{
+    QMutexLocker lock(&logMutex());
+    failedRotation().retryMs = ms;
 }
 
 void logError(const QString &message)

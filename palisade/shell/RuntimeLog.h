@@ -5,9 +5,11 @@
 namespace Hmi {
 
 // The runtime log: one time-stamped line per message on standard output and
-// appended to the log file, which rotates to ".1" past 1 MiB. A file that cannot
-// be rotated takes no more lines past kLogHardCapBytes: standard output tells so
-// once, and logHaltReason() while it lasts. Callable from every thread.
+// appended to the log file, which rotates to ".1" past 1 MiB. A rotation that
+// fails is noted once and tried again after kLogRotationRetryMs, its reason in
+// logRotationProblem() meanwhile; a file that cannot be rotated takes no more
+// lines past kLogHardCapBytes: standard output tells so once, and logHaltReason()
+// while it lasts. Callable from every thread.
 void logError(const QString &message);
 void logWarn(const QString &message);
 void logInfo(const QString &message);
@@ -23,5 +25,10 @@ void logWrite(const QString &levelName, const QString &message);
 constexpr qint64 kLogHardCapBytes = 4 * 1048576;
 // Why lines no longer reach the log file; empty while they do.
 QString logHaltReason();
+constexpr int kLogRotationRetryMs = 60000;
+// Why the last rotation failed; empty when it did not.
+QString logRotationProblem();
+// The pause after a failed rotation; tests shorten it.
+void setLogRotationRetryMs(int ms);
 
 } // namespace Hmi

@@ -104,11 +104,11 @@ bool parseScreen(const QJsonObject &o, ScreenDef *screen, QString *error)
     return true;
 }
 
-bool loadScreenFile(const QString &path, ScreenDef *screen, QString *error)
+bool loadScreenFile(const QString &path, ScreenDef *screen, QString *error, PackJsonBudget *budget)
 {
     QJsonObject object;
     if (!readJsonObjectFile(path, object, QStringLiteral("cannot open %1").arg(path),
-                            QStringLiteral("invalid screen JSON %1").arg(path), error))
+                            QStringLiteral("invalid screen JSON %1").arg(path), error, budget))
         return false;
     return parseScreen(object, screen, error);
 }

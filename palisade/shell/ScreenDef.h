@@ -9,6 +9,8 @@
 
 namespace Hmi {
 
+class PackJsonBudget;
+
 struct ScreenScript
 {
     QString id;
@@ -35,7 +37,7 @@ struct ScreenDef
 };
 
 // On failure the target is left as it was.
-bool loadScreenFile(const QString &path, ScreenDef *screen, QString *error = nullptr);
+bool loadScreenFile(const QString &path, ScreenDef *screen, QString *error = nullptr, PackJsonBudget *budget = nullptr);
 bool parseScreen(const QJsonObject &object, ScreenDef *screen, QString *error = nullptr);
 Action parseAction(const QJsonObject &object);
 

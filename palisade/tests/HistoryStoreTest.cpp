@@ -7,6 +7,9 @@
 #include <palisade/tagbus/TagBus.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,13 +24,16 @@
 
 #include <MissingPeer.h>
 #include <OtherAccount.h>
+#include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Hmi::AlarmRecord;
 using Hmi::AuditEntry;
@@ -486,6 +492,171 @@ TEST(HistoryStore, RecordingStopsOnAFaultAndResumesWithTheUnwrittenAudit)
         store.appendAudit(entry(200, "op", "after"));
         EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(1) FROM audit_log WHERE action='after'")), QStringLiteral("1"));
     }
+}
+
+// Run by ItsOwnAccountMeetsAReadOnlyFolder as that account, in a process of its
+// own: one store driven by lines on standard input, each answered by a line "= …".
+TEST(HistoryStore, StoreOfAnotherAccount)
+{
+    const QString folder = qEnvironmentVariable("HMI_HISTORY_CHILD_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only inside ItsOwnAccountMeetsAReadOnlyFolder";
+    const QStringList pauses = qEnvironmentVariable("HMI_HISTORY_CHILD_PAUSES").split(QLatin1Char(','));
+    ASSERT_EQ(pauses.size(), 3);
+    auto store = std::make_unique<HistoryStore>();
+    store->retryPauses = HistoryStore::RetryPauses{pauses[0].toInt(), pauses[1].toInt(), pauses[2].toInt()};
+    ASSERT_TRUE(store->open(folder));
+    store->persistAudit = true;
+    const auto answer = [&](const char *text) {
+        std::printf("= %s recording=%d unwritten=%d\n", text, int(store->recording()), store->unwrittenAuditRows());
+        std::fflush(stdout);
+    };
+    char line[64];
+    qint64 ts = QDateTime::currentMSecsSinceEpoch();
+    while (std::fgets(line, sizeof line, stdin)) {
+        const QByteArray command = QByteArray(line).trimmed();
+        if (command.startsWith("audit ")) {
+            for (int i = command.mid(6).toInt(); i > 0; --i)
+                store->appendAudit(entry(++ts, "op", "enter"));
+        } else if (command.startsWith("retry ")) {
+            QElapsedTimer spent;
+            spent.start();
+            while (!spent.hasExpired(command.mid(6).toInt()) && !store->recording()) {
+                store->retryIfDue();
+                QThread::msleep(10);
+            }
+        } else if (command == "close") {
+            store.reset();
+            std::printf("= closed\n");
+            std::fflush(stdout);
+            return;
+        }
+        answer(command.constData());
+    }
+}
+
+namespace {
+
+// The store of StoreOfAnotherAccount, run as the other account on its folder.
+class OtherAccountStore
+{
+public:
+    OtherAccountStore(const QuorvantisTest::OtherAccount &account, const QString &root, const char *pauses)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HMI_HISTORY_CHILD_DIR"), root + QStringLiteral("/data"));
+        env.insert(QStringLiteral("HMI_HISTORY_CHILD_PAUSES"), QLatin1String(pauses));
+        env.insert(QStringLiteral("HMI_LOG"), root + QStringLiteral("/palisade.log"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
+        m_process.setProcessEnvironment(env);
+        account.start(&m_process, QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=HistoryStore.StoreOfAnotherAccount")});
+    }
+    ~OtherAccountStore()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // The answer to one command: "<command> recording=R unwritten=N", or "closed".
+    QString ask(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                m_lines.append(line);
+                if (line.startsWith(QLatin1String("= ")))
+                    return line.mid(2);
+            }
+            if (m_process.state() == QProcess::NotRunning && !m_process.canReadLine())
+                break;
+            m_process.waitForReadyRead(100);
+        }
+        return QStringLiteral("<no answer: %1>").arg(QString::fromUtf8(m_process.readAllStandardError()));
+    }
+    bool logged(const QString &text) const
+    {
+        return std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const QString &l) { return l.contains(text); });
+    }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+void setMode(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+} // namespace
+
+// A panel's data folder and files left read-only (0555 and 0444) for the
+// account the runtime runs as: a store started so, and started again so, takes
+// no writes and says so, tries again for as long as that lasts without
+// reporting a recording the folder refuses, and records again once the modes
+// are given back; the audit rows kept meanwhile are written, or at the close
+// when the store takes them by then, or their loss is logged.
+TEST(HistoryStore, ItsOwnAccountMeetsAReadOnlyFolder)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QUORVANTIS_MISSING_PEER("sqlite3 (Debian package sqlite3)");
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("other"));
+    const QString data = root + QStringLiteral("/data");
+    const QString db = data + QStringLiteral("/hmi.db");
+    QDir().mkpath(root);
+    setMode(QFileInfo(root).path(), 0711);
+    ASSERT_EQ(::chown(QFile::encodeName(root).constData(), other.uid(), gid_t(-1)), 0);
+    // As chmod -R leaves them, the files SQLite added beside the database too.
+    const auto readOnly = [&](bool on) {
+        setMode(data, on ? 0555 : 0700);
+        for (const QString &file : QDir(data).entryList(QDir::Files))
+            setMode(data + QLatin1Char('/') + file, on ? 0444 : 0600);
+    };
+    const char *quick = "50,200,300";
+    {
+        OtherAccountStore first(other, root, quick);
+        EXPECT_EQ(first.ask("audit 5"), QStringLiteral("audit 5 recording=1 unwritten=0"));
+        EXPECT_EQ(first.ask("close"), QStringLiteral("closed"));
+    }
+    readOnly(true);
+    {
+        OtherAccountStore lost(other, root, quick);
+        EXPECT_EQ(lost.ask("audit 3"), QStringLiteral("audit 3 recording=0 unwritten=3"));
+        EXPECT_EQ(lost.ask("close"), QStringLiteral("closed"));
+        EXPECT_TRUE(lost.logged(QStringLiteral("history closed in %1 with 3 audit rows not written").arg(data)));
+    }
+    {
+        // Started again while read-only, with no audit row waiting: each attempt meets the refusal.
+        OtherAccountStore store(other, root, quick);
+        EXPECT_EQ(store.ask("retry 2000"), QStringLiteral("retry 2000 recording=0 unwritten=0"));
+        EXPECT_TRUE(store.logged(QStringLiteral("history still not recorded in %1 after ").arg(data)));
+        EXPECT_EQ(store.ask("audit 4"), QStringLiteral("audit 4 recording=0 unwritten=4"));
+        EXPECT_EQ(store.ask("retry 1000"), QStringLiteral("retry 1000 recording=0 unwritten=4"));
+        readOnly(false);
+        EXPECT_EQ(store.ask("retry 20000"), QStringLiteral("retry 20000 recording=1 unwritten=0"));
+        EXPECT_EQ(store.ask("audit 1"), QStringLiteral("audit 1 recording=1 unwritten=0"));
+        EXPECT_EQ(store.ask("close"), QStringLiteral("closed"));
+    }
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(1) FROM audit_log")), QStringLiteral("10"));
+    readOnly(true);
+    {
+        // Pauses longer than the test: the close is the store's one chance to write them.
+        OtherAccountStore store(other, root, "600000,600000,600000");
+        EXPECT_EQ(store.ask("audit 2"), QStringLiteral("audit 2 recording=0 unwritten=2"));
+        readOnly(false);
+        EXPECT_EQ(store.ask("close"), QStringLiteral("closed"));
+    }
+    EXPECT_EQ(sqlite(db, QStringLiteral("SELECT COUNT(1) FROM audit_log")), QStringLiteral("12"));
+    EXPECT_EQ(sqlite(db, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
 // While its history is not recorded the runtime says so in its diagnostics

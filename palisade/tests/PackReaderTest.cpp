@@ -79,6 +79,67 @@ TEST(PackReaders, IndexTable)
     EXPECT_EQ(error, QStringLiteral("missing index.json in %1").arg(box.path(QStringLiteral("none"))));
 }
 
+// What the bounds count, outside strings: every key, value, object and array.
+TEST(PackReaders, JsonTokensAreCountedOutsideStrings)
+{
+    struct Case {
+        const char *text;
+        int containers;
+        int values;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":[true,null,"x"]})", 2, 8},
+        {R"({ "k" : "" , "n" : -1.5e3 })", 1, 5},
+        {R"("a \"{[\\" )", 0, 1},
+        {R"([[], {}, [0,1 , 2]])", 4, 7},
+        {" 42 ", 0, 1},
+        {"", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Hmi::JsonTokenCounts counts = Hmi::jsonTokenCounts(QByteArray(c.text), 1000, 1000);
+        EXPECT_EQ(counts.containers, c.containers);
+        EXPECT_EQ(counts.values, c.values);
+    }
+    // Counting stops just past a bound.
+    EXPECT_EQ(Hmi::jsonTokenCounts(QByteArray("[0,0,0,0,0,0]"), 1000, 3).values, 4);
+}
+
+// Screens each within the bounds of one file: the pack's total is bounded too, with the reason.
+TEST(PackReaders, ThePacksFilesTogetherAreBounded)
+{
+    LogSandbox box;
+    const int perScreen = Hmi::kMaxPackJsonValues - 100;
+    const int screens = int(Hmi::kMaxPackJsonValuesTotal / perScreen) + 1;
+    QStringList ids;
+    for (int i = 0; i < screens; ++i)
+        ids.append(QStringLiteral("S%1").arg(i));
+    const QString root = box.path(QStringLiteral("pack"));
+    writePack(root, ids);
+    QByteArray numbers;
+    for (int i = 0; i < perScreen; ++i)
+        numbers += i ? ",0" : "0";
+    for (const QString &id : ids)
+        writeText(QDir(root).filePath(QStringLiteral("screens/%1.json").arg(id)),
+                  R"({"screenId":")" + id.toUtf8() + R"(","elements":[],"filler":[)" + numbers + "]}");
+    const QString last = QDir(root).absoluteFilePath(QStringLiteral("screens/%1.json").arg(ids.last()));
+    Hmi::PackIndex pack;
+    QString error;
+    EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
+    EXPECT_EQ(error, QStringLiteral("invalid screen JSON %1").arg(last));
+    EXPECT_TRUE(box.logged(QStringLiteral("pack file %1 refused: ").arg(last)));
+    EXPECT_TRUE(box.logged(QStringLiteral("of the pack's %1").arg(Hmi::kMaxPackJsonValuesTotal)));
+
+    // One screen fewer loads.
+    QByteArray index = R"({"schemaVersion":1,"screens":[)";
+    for (int i = 0; i < screens - 1; ++i)
+        index += (i ? "," : "") + QByteArray(R"({"screenId":"S)") + QByteArray::number(i) + R"(","file":"screens/S)"
+                 + QByteArray::number(i) + R"(.json"})";
+    writeText(QDir(root).filePath(QStringLiteral("index.json")), index + "]}");
+    Hmi::PackIndex fewer;
+    EXPECT_TRUE(Hmi::loadPack(fewer, root, builtinRes(), &error)) << error.toStdString();
+}
+
 // A pack's JSON file past its bounds is refused before it is parsed, and a
 // screen of more elements than a screen may hold after, with the reason.
 TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
@@ -92,6 +153,11 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
         manyArrays += i ? ",[]" : "[]";
     manyArrays += "]}";
     const QByteArray large = R"({"screenId":"Main","elements":[]})" + QByteArray(int(Hmi::kMaxPackJsonBytes), ' ');
+    // Within the bytes and the containers: empty strings in one property.
+    QByteArray manyValues = R"({"screenId":"Main","elements":[],"filler":[)";
+    for (int i = 0; i < Hmi::kMaxPackJsonValues; ++i)
+        manyValues += i ? ",\"\"" : "\"\"";
+    manyValues += "]}";
     struct Case {
         const char *name;
         QByteArray screen;
@@ -104,6 +170,8 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
          QString()},
         {"too many objects and arrays", manyArrays, QStringLiteral("invalid screen JSON %1"),
          QStringLiteral("refused: more than %1 objects and arrays").arg(Hmi::kMaxPackJsonContainers)},
+        {"too many values", manyValues, QStringLiteral("invalid screen JSON %1"),
+         QStringLiteral("refused: more than %1 values").arg(Hmi::kMaxPackJsonValues)},
         {"too many bytes", large, QStringLiteral("invalid screen JSON %1"),
          QStringLiteral("refused: %1 bytes, more than %2").arg(large.size()).arg(Hmi::kMaxPackJsonBytes)},
     };

@@ -1,11 +1,13 @@
 #include "PaliTestSupport.h"
 
+#include <palisade/engine/Engine.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -113,6 +115,44 @@ TEST(RuntimeLog, AFileThatCannotBeRotatedStopsAtTheHardCap)
     EXPECT_EQ(told.count("cannot be rotated"), 1) << told.right(500).constData();
     EXPECT_TRUE(told.contains("line 199 ")) << told.right(500).constData();
     EXPECT_TRUE(Hmi::logHaltReason().contains(log)) << Hmi::logHaltReason().toStdString();
+}
+
+// A file that may grow but not be renamed: the failed rotation is noted once
+// and shown in the diagnostics, the rotated file before it stays, and the
+// rotation is tried again after its pause, not for each line.
+TEST(RuntimeLog, AFailedRotationIsNotedOnceAndTriedAgainLater)
+{
+    LogSandbox box;
+    const QString log = box.logPath();
+    const QString old = log + QStringLiteral(".1");
+    writeText(log, QByteArray(1048577, 'x'));
+    writeText(old, "older");
+    auto appendOnly = std::make_unique<AppendOnlyFile>(log);
+    if (!appendOnly->applied())
+        QUORVANTIS_MISSING_PEER("the append-only attribute cannot be set here (root on a file system that has it)");
+    Hmi::setLogRotationRetryMs(200);
+    StandardOutput out(box.path(QStringLiteral("stdout.txt")));
+    for (int i = 0; i < 100; ++i)
+        Hmi::logError(QStringLiteral("line %1").arg(i));
+    const QByteArray told = out.taken();
+    EXPECT_EQ(told.count("could not be renamed"), 1) << told.right(500).constData();
+    EXPECT_EQ(readText(log).count("could not be renamed"), 1);
+    EXPECT_TRUE(readText(log).endsWith("[error] line 99\n"));
+    EXPECT_EQ(readText(old), QByteArray("older"));
+    const QJsonObject shown = Hmi::Engine().diagnostics().value(QStringLiteral("log")).toObject();
+    EXPECT_TRUE(shown.value(QStringLiteral("rotation")).toString().startsWith(
+        QStringLiteral("log file %1 could not be renamed to %2: ").arg(log, old)))
+        << shown.value(QStringLiteral("rotation")).toString().toStdString();
+    EXPECT_TRUE(shown.value(QStringLiteral("written")).toBool());
+
+    appendOnly.reset();
+    EXPECT_TRUE(waitFor([&]() {
+        Hmi::logError(QStringLiteral("again"));
+        return QFileInfo(old).size() > 1048576;
+    }));
+    EXPECT_TRUE(Hmi::logRotationProblem().isEmpty()) << Hmi::logRotationProblem().toStdString();
+    EXPECT_LT(QFileInfo(log).size(), 1000);
+    Hmi::setLogRotationRetryMs(Hmi::kLogRotationRetryMs);
 }
 
 TEST(RuntimeLog, ConcurrentWritersLeaveWholeLines)

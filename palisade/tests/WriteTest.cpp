@@ -2,6 +2,8 @@
 
 #include <palisade/engine/Engine.h>
 
+#include <drivers/tests/TestDriverState.h>
+
 #include <QLibrary>
 #include <QSignalSpy>
 
@@ -267,9 +269,10 @@ TEST(WritesToAPlc, OwnQualityCountsOnceTheTagWasGood)
     LogSandbox box;
     qputenv("TARNLINK_ROOT", QByteArray(TEST_DRIVER_DIR));
     QLibrary lib(QStringLiteral(TEST_DRIVER_DIR "/tarnlink_testfull.so"));
-    using StateFunction = void *(*)();
-    auto stateFunction = reinterpret_cast<StateFunction>(lib.resolve("tarnlink_test_state"));
+    const auto stateFunction = reinterpret_cast<TestDriverStateFunction>(lib.resolve("tarnlink_test_state"));
     ASSERT_NE(stateFunction, nullptr);
+    // The driver answers as it does when loaded fresh, whatever an earlier test of this process asked of it.
+    *stateFunction() = TestDriverState();
     const QString pack = writePackWithTags(
         box, QStringLiteral(R"({"id":"A","type":"INT","connectionId":"c1"})"),
         QStringLiteral(R"({"id":"c1","driver":"testfull","maps":[{"tag":"A","address":"D0"}]})"),

@@ -54,14 +54,15 @@ Reading readStored(const QString &folder, Stored *stored)
         return Reading::Unreadable;
     const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     stored->id = root.value(QStringLiteral("id")).toString().trimmed();
-    stored->folder = root.value(QStringLiteral("folder")).toString().trimmed();
+    // Folders as written: a folder's name may begin or end in a blank.
+    stored->folder = root.value(QStringLiteral("folder")).toString();
     stored->seal = root.value(QStringLiteral("seal")).toString();
     stored->earlierFolders.clear();
     for (const QJsonValue &earlier : root.value(QStringLiteral("earlier_folders")).toArray()) {
         if (stored->earlierFolders.size() == kMaxEarlierFolders)
             break;
-        if (!earlier.toString().trimmed().isEmpty())
-            stored->earlierFolders.append(earlier.toString().trimmed());
+        if (!earlier.toString().isEmpty())
+            stored->earlierFolders.append(earlier.toString());
     }
     return stored->id.isEmpty() ? Reading::Unreadable : Reading::Read;
 }

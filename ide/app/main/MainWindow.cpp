@@ -53,6 +53,8 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QHash>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -779,10 +781,32 @@ void MainWindow::closeAiChat()
     m_aiChat = nullptr;
 }
 
+void MainWindow::letBackgroundSaveFinish()
+{
+    if (!project() || !project()->backgroundSaveRunning())
+        return;
+    QProgressDialog note(tr("The project is still being saved. It closes when the save has finished."), QString(), 0, 0,
+                         this);
+    note.setWindowTitle(tr("Project Close"));
+    note.setWindowModality(Qt::WindowModal);
+    note.setMinimumDuration(0);
+    note.show();
+    // The save tells its end on this thread's event loop; it may start once more for an edit made meanwhile.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (!project() || !project()->backgroundSaveRunning())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+}
+
 bool MainWindow::closeProject(bool ask)
 {
     if (!project())
         return true;
+    letBackgroundSaveFinish();
     const auto question = [this](bool unchanged) {
         if (unchanged) {
             return ModernMessageBox::question(nullptr, tr("Project Close"),

@@ -208,6 +208,8 @@ private:
     // The views of the session's project, just opened or created.
     void installProject(bool opened);
     void releaseProjectViews();
+    // Lets a save that Ctrl+S started finish before the project closes, saying so while the window answers.
+    void letBackgroundSaveFinish();
     void stepHistory(bool forward);
     void updatePaletteDock();
     void detachToolBar(QToolBar *bar);

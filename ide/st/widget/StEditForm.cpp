@@ -105,7 +105,13 @@ StEditForm::StEditForm(int mode, QWidget *parent) : QPlainTextEdit(parent), mode
     connect(highlightTimer, &QTimer::timeout, this, &StEditForm::highlightAfterDelay);
     connect(this, &StEditForm::symbolPicked, this, &StEditForm::highlightPickedSymbol);
     connect(completionTimer, &QTimer::timeout, this, &StEditForm::showCompletions);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { updateVisibleAreaHighlight(); });
+    // The view moves by its scroll bars, and within a long wrapped line also without their signals.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &StEditForm::onViewScrolled);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &StEditForm::onViewScrolled);
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            onViewScrolled();
+    });
 
     completer = new QCompleter(this);
     completer->setWidget(this);

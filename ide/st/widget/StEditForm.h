@@ -258,6 +258,8 @@ private slots:
     void insertCompletion(QString completion);
     void onTextChanged();
     void onCursorPositionChanged();
+    // Colours what the view shows after it moved, once for each place it moves to.
+    void onViewScrolled();
     void toggleBreakpointFromMenu();
     void toggleBreakpointEnabledFromMenu();
     void toggleFoldFromMenu();
@@ -326,6 +328,11 @@ private:
     void addLineSelections(QList<QTextEdit::ExtraSelection> &out, const QHash<int, bool> &lines,
                            const QColor &colour) const;
     void addSameSymbolSelections(QList<QTextEdit::ExtraSelection> &out) const;
+    // The columns (0-based, end excluded) the viewport shows of each long line between first and last
+    // (0-based block numbers), by its 1-based line number; a line not listed is coloured whole.
+    QHash<int, QPair<int, int>> shownColumnsOfLongLines(int first, int last) const;
+    // Whether the characters from column (1-based) on, length of them, are in what is shown of line.
+    bool columnsShown(int line, int column, int length) const;
     QList<int> stepCandidates(int x) const;
     QList<BreakpointEntry> toStepEntries(const QList<int> &candidates) const;
     void afterRegion(int s, bool loopFlag, int L, QList<int> &out) const;
@@ -359,6 +366,12 @@ private:
     QList<HighlightRange> highlightSpans;
     QList<HighlightRange> typeLinkSpans;
     QList<QTextEdit::ExtraSelection> visibleAreaSelections;
+    // What the last highlight pass saw shown of the long lines: only there do they get selections, each
+    // of which costs its editor time along the line.
+    QHash<int, QPair<int, int>> shownLongLineColumns;
+    // Where the view stood at the last pass a move started: its first block and that block's offset.
+    int scrolledTopBlock = -1;
+    QPointF scrolledOffset;
     bool findScopeActive = false;
     int findScopeStart = -1;
     int findScopeEnd = -1;

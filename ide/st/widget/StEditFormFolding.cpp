@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QUndoStack>
 
@@ -54,21 +55,26 @@ void StEditForm::unfold(int line)
 void StEditForm::applyFolding()
 {
     QTextDocument *doc = document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        b.setVisible(true);
-    if (!foldedLines.isEmpty()) {
-        QList<int> starts = foldedLines;
-        std::sort(starts.begin(), starts.end());
-        for (int s : starts) {
-            const int e = foldEndLine(s);
-            for (int l = s + 1; l <= e - 1; ++l) {
-                QTextBlock b = doc->findBlockByNumber(l - 1);
-                if (b.isValid())
-                    b.setVisible(false);
-            }
-        }
+    QSet<int> hidden; // block numbers
+    for (int s : qAsConst(foldedLines)) {
+        for (int l = s + 1; l <= foldEndLine(s) - 1; ++l)
+            hidden.insert(l - 1);
     }
-    doc->markContentsDirty(0, doc->characterCount());
+    // Only the blocks whose visibility changed are laid out again: a pass over every block would lay out
+    // a long line anew at each highlighting.
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const bool visible = !hidden.contains(b.blockNumber());
+        if (b.isVisible() == visible)
+            continue;
+        b.setVisible(visible);
+        if (dirtyFrom < 0)
+            dirtyFrom = b.position();
+        dirtyTo = b.position() + b.length();
+    }
+    if (dirtyFrom >= 0)
+        doc->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
     viewport()->update();
     foldArea->update();
     lineNumberArea->update();

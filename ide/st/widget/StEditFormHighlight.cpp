@@ -40,6 +40,11 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// A line up to this many characters is coloured whole; a longer one only where the viewport shows it, with
+// this margin on either side.
+constexpr int kWholeLine = 2000;
+constexpr int kShownMargin = 256;
+
 } // namespace
 
 void StEditForm::applySyntaxHighlighting()
@@ -294,6 +299,64 @@ QColor StEditForm::pairColor(int index, bool dark) const
     return dark ? darkColours.at(i) : lightColours.at(i);
 }
 
+QHash<int, QPair<int, int>> StEditForm::shownColumnsOfLongLines(int first, int last) const
+{
+    QHash<int, QPair<int, int>> shown;
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const int firstShown = firstVisibleBlock().blockNumber();
+    // Blocks are placed from the first one shown down, as the editor paints them.
+    QPointF offset = contentOffset();
+    for (QTextBlock b = document()->findBlockByNumber(first); b.isValid() && b.blockNumber() <= last; b = b.next()) {
+        const bool placed = b.blockNumber() >= firstShown;
+        const QRectF box = placed ? blockBoundingRect(b).translated(offset) : QRectF();
+        if (placed)
+            offset.ry() += box.height();
+        const int length = b.length() - 1;
+        if (length <= kWholeLine)
+            continue;
+        const QTextLayout *layout = b.layout();
+        if (!placed || !layout || layout->lineCount() == 0) {
+            // Above the view, or not laid out yet (its beginning then, until a pass that sees it laid out).
+            shown.insert(b.blockNumber() + 1, {0, placed ? kWholeLine : 0});
+            continue;
+        }
+        const qreal left = -box.left();
+        int from = length;
+        int to = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal top = box.top() + line.y();
+            if (top + line.height() < 0 || top > height)
+                continue;
+            from = qMin(from, line.xToCursor(left));
+            to = qMax(to, line.xToCursor(left + width));
+        }
+        shown.insert(b.blockNumber() + 1, {qMax(0, from - kShownMargin), qMin(length, to + kShownMargin)});
+    }
+    return shown;
+}
+
+void StEditForm::onViewScrolled()
+{
+    const int top = firstVisibleBlock().blockNumber();
+    const QPointF offset = contentOffset();
+    if (top == scrolledTopBlock && offset == scrolledOffset)
+        return;
+    scrolledTopBlock = top;
+    scrolledOffset = offset;
+    updateVisibleAreaHighlight();
+}
+
+bool StEditForm::columnsShown(int line, int column, int length) const
+{
+    const auto range = shownLongLineColumns.constFind(line);
+    if (range == shownLongLineColumns.cend())
+        return true;
+    const int from = column - 1;
+    return from < range->second && from + qMax(length, 1) > range->first;
+}
+
 void StEditForm::updateVisibleAreaHighlight()
 {
     if (!parser)
@@ -302,6 +365,7 @@ void StEditForm::updateVisibleAreaHighlight()
     if (doc->characterCount() != pairScanCharCount)
         scanKeywordPairs();
     visibleAreaSelections.clear();
+    shownLongLineColumns.clear();
     if (viewport()->rect().isEmpty()) {
         updateExtraSelections();
         return;
@@ -309,6 +373,7 @@ void StEditForm::updateVisibleAreaHighlight()
     const int first = qMax(cursorForPosition(QPoint(0, 0)).blockNumber() - 5, 0);
     const int last = qMin(doc->blockCount() - 1,
                           cursorForPosition(QPoint(viewport()->width(), viewport()->height())).blockNumber() + 5);
+    shownLongLineColumns = shownColumnsOfLongLines(first, last);
     auto spanRange = [first, last](const QList<HighlightRange> &spans) {
         auto begin = std::lower_bound(spans.cbegin(), spans.cend(), first + 1,
                                       [](const HighlightRange &r, int l) { return r.line < l; });
@@ -331,18 +396,28 @@ void StEditForm::updateVisibleAreaHighlight()
         return sel;
     };
     const bool skipPairWords = pairColorizationEnabled && !keywordPairTokens.isEmpty();
+    // A line's text (and its UTF-8 form, in which some spans count their columns) is taken once for all
+    // its spans.
+    int textLine = -1;
+    QString lineText;
+    QByteArray lineBytes;
     const auto syntax = spanRange(highlightSpans);
     for (auto it = syntax.first; it != syntax.second; ++it) {
+        if (!columnsShown(it->line, it->column, it->length))
+            continue;
         const QTextBlock b = doc->findBlockByNumber(it->line - 1);
         if (!b.isValid())
             continue;
         if (skipPairWords && it->length > 0 && it->column >= 1) {
-            const QString lineText = b.text();
+            if (textLine != it->line) {
+                textLine = it->line;
+                lineText = b.text();
+                lineBytes = lineText.toUtf8();
+            }
             if (isPairKeyword(lineText.mid(it->column - 1, it->length)))
                 continue;
-            const QByteArray bytes = lineText.toUtf8();
-            if (it->column - 1 < bytes.size()
-                && isPairKeyword(QString::fromUtf8(bytes.mid(it->column - 1, it->length))))
+            if (it->column - 1 < lineBytes.size()
+                && isPairKeyword(QString::fromUtf8(lineBytes.mid(it->column - 1, it->length))))
                 continue;
         }
         visibleAreaSelections.append(selectionFor(it->line, it->column, it->length, it->format));
@@ -353,7 +428,7 @@ void StEditForm::updateVisibleAreaHighlight()
     link.setForeground(stEditColour("STEDIT_TYPE_LINK_FOREGROUND_COLOR"));
     const auto links = spanRange(typeLinkSpans);
     for (auto it = links.first; it != links.second; ++it) {
-        if (doc->findBlockByNumber(it->line - 1).isValid())
+        if (columnsShown(it->line, it->column, it->length) && doc->findBlockByNumber(it->line - 1).isValid())
             visibleAreaSelections.append(selectionFor(it->line, it->column, it->length, link));
     }
     addPairColourSelections(visibleAreaSelections, first, last);
@@ -366,7 +441,7 @@ void StEditForm::addPairColourSelections(QList<QTextEdit::ExtraSelection> &out, 
         return;
     const bool dark = darkBase();
     for (const KeywordPairToken &t : keywordPairTokens) {
-        if (t.line - 1 < first || t.line - 1 > last)
+        if (t.line - 1 < first || t.line - 1 > last || !columnsShown(t.line, t.column, t.length))
             continue;
         const QTextBlock b = document()->findBlockByNumber(t.line - 1);
         if (!b.isValid())
@@ -445,6 +520,8 @@ void StEditForm::addSameSymbolSelections(QList<QTextEdit::ExtraSelection> &out) 
                                          + QStringLiteral("\\b"),
                                      QRegularExpression::CaseInsensitiveOption);
     auto mark = [&](int blockNumber, int start) {
+        if (!columnsShown(blockNumber + 1, start + 1, int(pickedSymbol.size())))
+            return;
         const QTextBlock b = doc->findBlockByNumber(blockNumber);
         QTextEdit::ExtraSelection sel;
         sel.cursor = QTextCursor(b);
@@ -533,7 +610,7 @@ void StEditForm::updateExtraSelections()
         const QColor underline = stEditColour("STEDIT_ERROR_UNDERLINE_COLOR");
         for (const SyntaxDiagnostic &d : parser->diagnostics()) {
             const QTextBlock b = doc->findBlockByNumber(d.line - 1);
-            if (!b.isValid())
+            if (!b.isValid() || !columnsShown(d.line, d.column, d.length))
                 continue;
             const int lineLength = b.length() - 1;
             const int from = qBound(0, d.column - 1, lineLength);

@@ -78,6 +78,27 @@ TEST(ProjectChatIdentity, AMovedFolderKeepsItsChatsAndACopyStartsItsOwn)
 }
 
 // The same folder reached by another spelling (a symbolic link) is the same project, not a copy of it.
+// A folder's name is the identity's as it is on disk, blanks at either end included.
+TEST(ProjectChatIdentity, FolderNamesWithBlanksAtAnEndKeepTheirIdentity)
+{
+    QTemporaryDir box;
+    ASSERT_TRUE(box.isValid());
+    for (const char *name : {"Plant ", " Plant", "Plant\t", "  "}) {
+        const QString folder = box.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(folder)) << '"' << name << '"';
+        const ProjectChatIdentity made = ProjectChatIdentity::resolve(folder);
+        ASSERT_FALSE(made.id().isEmpty());
+        EXPECT_EQ(ProjectChatIdentity::resolve(folder).id(), made.id()) << '"' << name << "\" opened again";
+        const QString renamed = folder + QStringLiteral(" moved ");
+        ASSERT_TRUE(QDir().rename(folder, renamed));
+        const ProjectChatIdentity moved = ProjectChatIdentity::resolve(renamed);
+        EXPECT_EQ(moved.id(), made.id()) << '"' << name << "\" moved";
+        EXPECT_TRUE(moved.owns(sessionOf(folder, made.id()))) << '"' << name << '"';
+        EXPECT_EQ(ProjectChatIdentity::resolve(renamed).id(), made.id()) << '"' << name << "\" moved, opened again";
+        ASSERT_TRUE(QDir(renamed).removeRecursively());
+    }
+}
+
 TEST(ProjectChatIdentity, AFolderOpenedThroughALinkKeepsItsIdentity)
 {
     QTemporaryDir box;

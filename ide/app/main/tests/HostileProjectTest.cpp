@@ -8,11 +8,14 @@
 
 #include "IdeFixture.h"
 
+#include <foundation/files/tests/FifoWatch.h>
+
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -156,6 +159,94 @@ TEST_F(HostileProject, DeeplyNestedFilesAreRefusedAsFormatErrors)
         ASSERT_TRUE(window.project());
         EXPECT_TRUE(window.closeProject(false));
     }
+}
+
+// An entity's text is read as content at each reference: 1,000 open elements referenced 200 times nest
+// 200,000 deep, which no tag of the file shows.
+TEST_F(HostileProject, AnEntityHoldingMarkupIsRefusedAsAFormatError)
+{
+    const QString folder = copyOfTemplate(QStringLiteral("entity"));
+    const QString xml = folder + QStringLiteral("/PRJ/Project.xml");
+    QByteArray text;
+    ASSERT_TRUE(readFileBytes(xml, text));
+    const int body = text.indexOf("?>") + 2;
+    ASSERT_GT(body, 2);
+    text.insert(body, "\n<!DOCTYPE root [<!ENTITY a \"" + QByteArray("<a>").repeated(1000) + "\">]>");
+    text.replace("<project_info", QByteArray("&a;").repeated(200) + QByteArray("</a>").repeated(200000) + "<project_info");
+    ASSERT_TRUE(writeFileBytes(xml, text));
+    MainWindow window;
+    const QStringList opened = openThroughMenu(window, folder);
+    EXPECT_EQ(opened, QStringList{"Error|Open file format error: " + xml
+                                  + R"( (line 2, column 16: the entity "a" holds markup; only entities of text are read))"});
+    EXPECT_FALSE(window.project());
+}
+
+// A FIFO where the project keeps a file is never waited on, and no file of a block larger than a block's
+// bound is loaded: the open names the file, and Ctrl+S keeps it as it is.
+TEST_F(HostileProject, FifosAndOutsizedFilesInTheProjectAreNamedAndNeverWaitedOn)
+{
+    // The template again, saved with the program editors: their files beside the info files.
+    installBuildParts();
+    m_template = box.filePath(QStringLiteral("edited-template"));
+    ASSERT_TRUE(saveMotorProject(m_template));
+    // The program file beside an info file, in the block's language.
+    const auto programOf = [this](const QString &folder, const QString &name) {
+        return QDir(m_template + QLatin1Char('/') + folder)
+            .entryList({name + QStringLiteral(".*")}, QDir::Files)
+            .filter(QRegularExpression(QLatin1Char('^') + name + QStringLiteral("\\.(?!info$)")))
+            .value(0);
+    };
+    const QString program = programOf(QStringLiteral("GLOBAL/FB"), QStringLiteral("GMotor"));
+    const QString mainProgram = programOf(QStringLiteral("PLC_0"), QStringLiteral("Main"));
+    ASSERT_FALSE(program.isEmpty());
+    ASSERT_FALSE(mainProgram.isEmpty());
+    const QString notAFile = QStringLiteral("Warning|The files of the block \"%1\" could not be read: \"%2\" is not a "
+                                            "regular file.");
+    struct Case
+    {
+        const char *name;
+        QString file;
+        qint64 size; // 0: a FIFO
+        QString opened; // the text of the one box the open shows, the folder as <folder>
+    };
+    const QList<Case> cases = {
+        {"the project file", QStringLiteral("PRJ/Project.xml"), 0,
+         "Error|The project file <folder>/PRJ/Project.xml is not a regular file and was not read."},
+        {"a block's info file", QStringLiteral("GLOBAL/FB/GMotor.info"), 0,
+         notAFile.arg("GLOBAL/FB/GMotor", "GLOBAL/FB/GMotor.info")},
+        {"a block's program", "GLOBAL/FB/" + program, 0, notAFile.arg("GLOBAL/FB/GMotor", "GLOBAL/FB/" + program)},
+        {"a block's variables", QStringLiteral("PLC_0/FB/PMotor_var.xml"), 0,
+         notAFile.arg("PLC_0/FB/PMotor", "PLC_0/FB/PMotor_var.xml")},
+        {"the Main program", "PLC_0/" + mainProgram, 0,
+         "Warning|The Main program of PLC_0 could not be read: \"PLC_0/" + mainProgram + "\" is not a regular file."},
+        {"a block's program of 17 MiB", "GLOBAL/FB/" + program, qint64(17) << 20,
+         "Warning|The files of the block \"GLOBAL/FB/GMotor\" could not be read: \"GLOBAL/FB/" + program
+             + "\" is larger than 16 MiB."},
+    };
+    for (const Case &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("special"));
+        const QString path = folder + QLatin1Char('/') + c.file;
+        (void)QFile::remove(path);
+        if (c.size == 0) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << c.name;
+        } else {
+            ASSERT_TRUE(writeFileBytes(path, QByteArray(int(c.size), ' '))) << c.name;
+        }
+        FifoWatch watch(path);
+        MainWindow window;
+        EXPECT_EQ(openThroughMenu(window, folder), QStringList{QString(c.opened).replace("<folder>", folder)}) << c.name;
+        if (window.project()) {
+            EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+            EXPECT_TRUE(window.closeProject(false));
+        }
+        EXPECT_FALSE(watch.stop()) << c.name << ": the open waited on the FIFO";
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << c.name;
+        EXPECT_EQ(S_ISFIFO(status.st_mode), c.size == 0) << c.name;
+        EXPECT_EQ(qint64(status.st_size), c.size) << c.name;
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    uninstallBuildParts();
 }
 
 TEST_F(HostileProject, ProjectFilesTheDomReadsOpenAsBeforeAndARefusalSaysWhereAndWhy)
@@ -303,6 +394,49 @@ TEST_F(HostileProject, CtrlSKeepsTheFilesTheProjectDoesNotWrite)
         EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/GLOBAL/FB/GMotor.info")));
     }
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// A folder of the project present only under another letter case or Unicode form is named as such before
+// the blocks it would hold; Ctrl+S leaves what it holds as it is.
+TEST_F(HostileProject, AFolderPresentUnderAnotherFormIsNamedAsSuch)
+{
+    const QString composed = QStringLiteral("Station\u00e9");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(composed, decomposed);
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, QString>> replacements;
+        QString listed; // the folder the project file names
+        QString onDisk; // the folder on the disk
+        QString kept;   // the folder PLC_0 is renamed to, or none
+    };
+    const QList<Case> cases = {
+        {"a PLC folder in small letters", {}, "PLC_0", "plc_0", "plc_0"},
+        {"the global library's folder", {}, "GLOBAL", "Global", QString()},
+        {"a PLC folder in another Unicode form", {{R"(name="PLC_0")", "name=\"" + composed + "\""}}, composed, decomposed,
+         decomposed},
+    };
+    for (const Case &c : cases) {
+        const QString folder = copyOfTemplate(QStringLiteral("forms"), c.replacements);
+        const QString original = c.kept.isEmpty() ? QStringLiteral("GLOBAL") : QStringLiteral("PLC_0");
+        ASSERT_TRUE(QDir().rename(folder + QLatin1Char('/') + original, folder + QLatin1Char('/') + c.onDisk)) << c.name;
+        const QMap<QString, QString> before = filesBelow(folder + QLatin1Char('/') + c.onDisk, QString());
+        ASSERT_FALSE(before.isEmpty()) << c.name;
+        MainWindow window;
+        const QStringList opened = openThroughMenu(window, folder);
+        const QString note = QStringLiteral("Warning|The folder \"%1\" is not in the project folder, but \"%2\" is: its "
+                                            "name differs only by letter case or Unicode form. Rename it to \"%1\" to "
+                                            "read what it holds.\n")
+                                 .arg(c.listed, c.onDisk);
+        ASSERT_EQ(opened.size(), 1) << c.name;
+        EXPECT_TRUE(opened.first().startsWith(note)) << c.name << ": " << opened.first().toStdString();
+        ASSERT_TRUE(window.project()) << c.name;
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        EXPECT_EQ(filesBelow(folder + QLatin1Char('/') + c.onDisk, QString()), before) << c.name;
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 // A block whose files could not be read is no empty block of the project: Ctrl+S neither writes nor

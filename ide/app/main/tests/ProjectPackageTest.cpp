@@ -148,17 +148,18 @@ struct ZipEntry
     qint64 random;
 };
 
-// A package around a zip that Python's zipfile writes with the entries deflated, as any zip tool may;
-// empty when Python cannot be run.
-QString craftPackage(const QString &file, const QList<ZipEntry> &entries)
+// A package around a zip that Python's zipfile writes with the entries deflated (or stored), as any zip tool
+// may; empty when Python cannot be run.
+QString craftPackage(const QString &file, const QList<ZipEntry> &entries, bool stored = false)
 {
     static const char *script = R"(
 import json, os, sys, warnings, zipfile
 warnings.simplefilter("ignore")
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+method = zipfile.ZIP_STORED if sys.argv[2] == "stored" else zipfile.ZIP_DEFLATED
+with zipfile.ZipFile(sys.argv[1], "w", method) as z:
     for e in json.load(sys.stdin):
         info = zipfile.ZipInfo(e["name"])
-        info.compress_type = zipfile.ZIP_DEFLATED
+        info.compress_type = method
         if e["link"]:
             info.create_system = 3
             info.external_attr = 0o120777 << 16
@@ -174,7 +175,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
                                 {"random", double(entry.random)}});
     const QString zipPath = file + QStringLiteral(".zip");
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), zipPath});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), zipPath,
+                                                      stored ? QStringLiteral("stored") : QStringLiteral("deflated")});
     if (!python.waitForStarted(10000))
         return QString();
     python.write(QJsonDocument(list).toJson());
@@ -381,20 +383,34 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
         EXPECT_FALSE(QFileInfo::exists(box.filePath("evil"))) << c.name;
     }
 
-    // An entry that ends before the size its headers declare is refused with that reason, not libzip's "No error".
+    // An entry that ends before the size its headers declare is refused with that reason, not libzip's "No error";
+    // a stored one, whose data would run into the next entry, asks for no password.
+    struct ShortEntry
     {
+        const char *name;
+        bool stored;
+        QList<int> localOffsets; // of the sizes changed in the local header; the directory's are 2 further on
+    };
+    const QList<ShortEntry> shortEntries = {
+        {"a deflated entry declaring more unpacked bytes", false, {22}},
+        {"a stored entry declaring more bytes", true, {18, 22}},
+    };
+    for (const ShortEntry &c : shortEntries) {
         const QString shortened = craftPackage(packages + "/Short.QvProjzip",
-                                               {{"PRJ/Project.xml", kProjectXml}, {"PRJ/data.bin", QByteArray(1000, 'x')}});
+                                               {{"PRJ/Project.xml", kProjectXml}, {"PRJ/data.bin", QByteArray(1000, 'x')}},
+                                               c.stored);
         ASSERT_FALSE(shortened.isEmpty());
         QByteArray container;
         ASSERT_TRUE(readFileBytes(shortened, container));
         QByteArray zip = parseArchiveContainer(container).payload;
-        // The unpacked size stands at offset 22 of the local header and 24 of the directory entry.
-        for (const auto &header : {qMakePair(QByteArray("PK\x03\x04"), 22), qMakePair(QByteArray("PK\x01\x02"), 24)}) {
+        // The sizes stand at offsets 18 and 22 of the local header and 20 and 24 of the directory entry.
+        for (const auto &header : {qMakePair(QByteArray("PK\x03\x04"), 0), qMakePair(QByteArray("PK\x01\x02"), 2)}) {
             const int nameOffset = header.first.at(2) == 3 ? 30 : 46;
             for (int at = zip.indexOf(header.first); at >= 0; at = zip.indexOf(header.first, at + 4)) {
-                if (zip.mid(at + nameOffset, 12) == "PRJ/data.bin")
-                    qToLittleEndian<quint32>(2000, zip.data() + at + header.second);
+                if (zip.mid(at + nameOffset, 12) != "PRJ/data.bin")
+                    continue;
+                for (const int offset : c.localOffsets)
+                    qToLittleEndian<quint32>(2000, zip.data() + at + offset + header.second);
             }
         }
         ASSERT_TRUE(writeFileBytes(shortened, buildArchiveContainer(zip, QByteArray())));
@@ -405,8 +421,11 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
         trigger(window, "actionImportProjectPackage");
         EXPECT_EQ(answerer.texts.filter("Error|"),
                   QStringList{"Error|The project package was refused: PRJ/data.bin: the entry does not hold the 2000 "
-                              "bytes it declares"});
-        EXPECT_EQ(window.project(), nullptr);
+                              "bytes it declares"})
+            << c.name;
+        EXPECT_TRUE(script.metaShown.isEmpty()) << c.name << ": no password was asked";
+        EXPECT_EQ(window.project(), nullptr) << c.name;
+        ASSERT_TRUE(QFile::remove(shortened));
     }
 
     // A file larger than any project packs into is refused by its size before it is read (a sparse file here).

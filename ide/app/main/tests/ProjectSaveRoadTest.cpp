@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QStorageInfo>
 #include <QTest>
@@ -99,8 +100,32 @@ QByteArray blockFileBytes(const QString &projectFolder)
     return QByteArray();
 }
 
+// A line typed at the end of the editor's body.
+void typeLine(StEditor *editor, const QString &line)
+{
+    StEditForm *body = editor->editForm();
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(body, Qt::Key_Return);
+    QTest::keyClicks(body, line);
+}
+
 class ProjectSaveRoad : public IdeFixture
 {
+protected:
+    // A new project of the window with PLC_0 and the ST block the tests edit, its editor active.
+    StEditor *showWithEditedStBlock(MainWindow &window, const QString &folderName)
+    {
+        registerLadderEditor();
+        registerStEditor();
+        PLC_Project *plc = showWithNewPlc(window, folderName);
+        SubsManager *fbs = plc ? plc->getFBs() : nullptr;
+        ProgramEditorFrame *block = fbs ? fbs->newBlock(blockName(kEdited), fbs->pathPrefix(), 1, QString()) : nullptr;
+        auto *editor = block ? dynamic_cast<StEditor *>(block->editor()) : nullptr;
+        if (editor)
+            window.activateFrame(block);
+        return editor;
+    }
 };
 
 } // namespace
@@ -238,27 +263,12 @@ TEST_F(ProjectSaveRoad, CtrlSOfAnUnchangedProjectRewritesNoFile)
 // the first, and both reach the disk with no message.
 TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEditMadeMeanwhile)
 {
-    registerLadderEditor();
-    registerStEditor();
     MainWindow window;
-    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("answering"));
-    ASSERT_TRUE(plc);
-    SubsManager *fbs = plc->getFBs();
-    ProgramEditorFrame *block = fbs->newBlock(blockName(kEdited), fbs->pathPrefix(), 1, QString());
-    ASSERT_TRUE(block);
-    auto *editor = dynamic_cast<StEditor *>(block->editor());
+    StEditor *editor = showWithEditedStBlock(window, QStringLiteral("answering"));
     ASSERT_TRUE(editor);
-    window.activateFrame(block);
     SwapHold hold;
-    const auto type = [&](const QString &line) {
-        StEditForm *body = editor->editForm();
-        body->setFocus();
-        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(body, Qt::Key_Return);
-        QTest::keyClicks(body, line);
-    };
     ModalAnswerer answerer;
-    type(QStringLiteral("D0 := 7;"));
+    typeLine(editor, QStringLiteral("D0 := 7;"));
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(hold.reached()) << "the save reached its swap";
@@ -267,7 +277,7 @@ TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEd
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(5);
-    type(QStringLiteral("D1 := 8;"));
+    typeLine(editor, QStringLiteral("D1 := 8;"));
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     QTest::qWait(50);
@@ -280,6 +290,49 @@ TEST_F(ProjectSaveRoad, TheWindowAnswersWhileCtrlSSyncsAndTheNextCtrlSSavesTheEd
     const QByteArray onDisk = blockFileBytes(window.project()->folder);
     EXPECT_TRUE(onDisk.contains("D0 := 7;") && onDisk.contains("D1 := 8;")) << onDisk.toStdString();
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// The window closed while the save Ctrl+S started still runs: it says that the save is finishing and keeps
+// answering meanwhile, then closes with the save whole.
+TEST_F(ProjectSaveRoad, ClosingTheWindowDuringCtrlSSaysTheSaveIsFinishingAndKeepsAnswering)
+{
+    MainWindow window;
+    StEditor *editor = showWithEditedStBlock(window, QStringLiteral("closing"));
+    ASSERT_TRUE(editor);
+    const QString folder = window.project()->folder;
+    SwapHold hold;
+    typeLine(editor, QStringLiteral("D0 := 7;"));
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached()) << "the save reached its swap";
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    QString note;
+    int ticksAtNote = -1;
+    int ticksAtRelease = -1;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
+            note = progress->windowTitle() + "|" + progress->labelText();
+            ticksAtNote = ticks;
+            // The save goes on a while with the note shown.
+            QTimer::singleShot(200, [&] {
+                ticksAtRelease = ticks;
+                hold.release();
+            });
+            return;
+        }
+        answerWith(QDialogButtonBox::Yes)(modal);
+    });
+    EXPECT_TRUE(window.close());
+    hold.release();
+    EXPECT_EQ(note, "Project Close|The project is still being saved. It closes when the save has finished.");
+    EXPECT_GT(ticksAtRelease, ticksAtNote) << "the window's timers ran while the save finished";
+    EXPECT_EQ(answerer.texts, QStringList{"Project Close|Close the current project?"});
+    EXPECT_EQ(window.project(), nullptr);
+    EXPECT_TRUE(blockFileBytes(folder).contains("D0 := 7;"));
 }
 
 namespace {

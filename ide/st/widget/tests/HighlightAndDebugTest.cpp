@@ -3,6 +3,8 @@
 
 #include <app/Global.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -115,6 +117,57 @@ TEST_F(StEditFormTest, SyntaxColoursOnlyAroundTheVisibleLines)
     const auto lower = spanned();
     EXPECT_GE(lower.first, 290);
     EXPECT_LE(lower.first, 300);
+}
+
+// A line far longer than the view is coloured only where the view shows it, scrolled along or wrapped:
+// each selection costs the editor time along its line, so their number follows what is seen.
+TEST_F(StEditFormTest, ALongLineIsColouredOnlyWhereItIsShown)
+{
+    QString body;
+    for (int i = 0; body.size() < 256 * 1024; ++i)
+        body += QStringLiteral("v%1 := v%1 + 1; ").arg(i);
+    const QString text = QStringLiteral("x := 1;\n") + body + QStringLiteral("\ny := 2;\n");
+    const int middle = int(body.size() / 2);
+    for (const bool wrapped : {false, true}) {
+        setSetting("STEDIT_WORD_WRAP", wrapped);
+        auto e = makeEditor(1, text);
+        ASSERT_EQ(e->lineWrapMode() == QPlainTextEdit::WidgetWidth, wrapped);
+        const auto onLongLine = [&] {
+            QList<QPair<int, int>> spans;
+            for (const QTextEdit::ExtraSelection &s : e->visibleSelections()) {
+                if (s.cursor.blockNumber() == 1)
+                    spans.append({s.cursor.selectionStart() - s.cursor.block().position(),
+                                  s.cursor.selectionEnd() - s.cursor.block().position()});
+            }
+            return spans;
+        };
+        const auto near = [](const QList<QPair<int, int>> &spans, int column) {
+            return std::any_of(spans.cbegin(), spans.cend(),
+                               [column](const QPair<int, int> &s) { return qAbs(s.first - column) < 40; });
+        };
+        const QList<QPair<int, int>> atStart = onLongLine();
+        EXPECT_TRUE(near(atStart, 0)) << "wrapped " << wrapped;
+        EXPECT_FALSE(near(atStart, middle)) << "wrapped " << wrapped;
+        EXPECT_LT(atStart.size(), 2000) << "wrapped " << wrapped;
+
+        // Placed at once: a cursor stepped along a long line takes the time of the line at each step.
+        QTextCursor cursor(e->document());
+        cursor.setPosition(e->document()->findBlockByNumber(1).position() + middle);
+        e->setTextCursor(cursor);
+        e->centerCursor();
+        QApplication::processEvents();
+        const QList<QPair<int, int>> inMiddle = onLongLine();
+        EXPECT_TRUE(near(inMiddle, middle)) << "wrapped " << wrapped;
+        EXPECT_FALSE(near(inMiddle, 0)) << "wrapped " << wrapped;
+        EXPECT_LT(inMiddle.size(), 2000) << "wrapped " << wrapped;
+        // The short lines around it are coloured as ever.
+        placeCursor(*e, 3, 0);
+        e->ensureCursorVisible();
+        QApplication::processEvents();
+        EXPECT_TRUE(std::any_of(e->visibleSelections().cbegin(), e->visibleSelections().cend(),
+                                [](const QTextEdit::ExtraSelection &s) { return s.cursor.blockNumber() == 2; }))
+            << "wrapped " << wrapped;
+    }
 }
 
 TEST_F(StEditFormTest, DoubleClickMarksTheVariableNearTheView)
