@@ -102,7 +102,7 @@ StEditForm::StEditForm(int mode, QWidget *parent) : QPlainTextEdit(parent), mode
     connect(this, &QPlainTextEdit::updateRequest, this, &StEditForm::updateLineNumberArea);
     connect(this, &QPlainTextEdit::updateRequest, this, &StEditForm::updateBreakpointArea);
     connect(this, &QPlainTextEdit::updateRequest, this, &StEditForm::updateFoldArea);
-    connect(highlightTimer, &QTimer::timeout, this, &StEditForm::applySyntaxHighlighting);
+    connect(highlightTimer, &QTimer::timeout, this, &StEditForm::highlightAfterDelay);
     connect(this, &StEditForm::symbolPicked, this, &StEditForm::highlightPickedSymbol);
     connect(completionTimer, &QTimer::timeout, this, &StEditForm::showCompletions);
     // The view moves by its scroll bars, and within a long wrapped line also without their signals.

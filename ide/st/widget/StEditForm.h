@@ -266,6 +266,7 @@ private slots:
     void handleCompletionSelection(QString completion);
     void handleDocumentUndoCommandAdded();
     void onUndoStackDestroyed();
+    void highlightAfterDelay();
 
 protected:
     bool event(QEvent *e) override;
@@ -274,6 +275,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
@@ -295,6 +297,10 @@ protected:
 
 private:
     bool replaceChangedSpan(const QString &text);
+    void parseForHighlighting();
+    void applyParsedHighlighting();
+    void parseWhileHidden();
+    friend class HiddenParseQueue;
     void lineNumberAreaPaintEvent(QPaintEvent *event);
     void breakpointAreaPaintEvent(QPaintEvent *event);
     void foldAreaPaintEvent(QPaintEvent *event);
@@ -345,6 +351,10 @@ private:
     QTimer *highlightTimer = nullptr;
     QTimer *completionTimer = nullptr;
     bool highlighting = false;
+    // A hidden editor is parsed in turn with the other hidden ones; its colours, folds and pairs wait until
+    // it is shown.
+    bool parseBehindText = false;
+    bool displayBehindParse = false;
     bool loadingText = false;
     bool breakpointGutterVisible = true;
     bool syntaxCheckingEnabled = true;

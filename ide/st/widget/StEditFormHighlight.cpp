@@ -3,9 +3,12 @@
 
 #include "StEditSettings.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,7 +51,85 @@ void StEditForm::applySyntaxHighlighting()
 {
     if (!parser || highlighting)
         return;
+    parseForHighlighting();
+    applyParsedHighlighting();
+}
+
+// Opening a project fills every block's editor at once: the hidden ones are parsed one per turn of the event
+// loop, so the window paints and answers between them, and painted only once shown.
+class HiddenParseQueue : public QObject
+{
+public:
+    static void add(StEditForm *editor)
+    {
+        static QPointer<HiddenParseQueue> queue;
+        if (!queue)
+            queue = new HiddenParseQueue(QCoreApplication::instance());
+        if (!queue->m_waiting.contains(editor))
+            queue->m_waiting.append(editor);
+        if (!queue->m_tick.isActive())
+            queue->m_tick.start();
+    }
+
+private:
+    explicit HiddenParseQueue(QObject *parent) : QObject(parent)
+    {
+        m_tick.setInterval(0);
+        connect(&m_tick, &QTimer::timeout, this, &HiddenParseQueue::parseNext);
+    }
+    void parseNext()
+    {
+        while (!m_waiting.isEmpty()) {
+            const QPointer<StEditForm> editor = m_waiting.takeFirst();
+            if (editor && editor->parseBehindText) {
+                editor->parseWhileHidden();
+                break;
+            }
+        }
+        if (m_waiting.isEmpty())
+            m_tick.stop();
+    }
+
+    QList<QPointer<StEditForm>> m_waiting;
+    QTimer m_tick;
+};
+
+void StEditForm::highlightAfterDelay()
+{
+    if (!parser || highlighting)
+        return;
+    if (isVisible()) {
+        applySyntaxHighlighting();
+        return;
+    }
+    parseBehindText = true;
+    HiddenParseQueue::add(this);
+}
+
+// An editor shown meanwhile was highlighted by its show.
+void StEditForm::parseWhileHidden()
+{
+    if (!parser || highlighting || isVisible())
+        return;
+    parseForHighlighting();
+    displayBehindParse = true;
+}
+
+void StEditForm::showEvent(QShowEvent *e)
+{
+    QPlainTextEdit::showEvent(e);
+    if (highlighting)
+        return;
+    if (parseBehindText)
+        applySyntaxHighlighting();
+    else if (displayBehindParse)
+        applyParsedHighlighting();
+}
+
+void StEditForm::parseForHighlighting()
+{
     highlighting = true;
+    parseBehindText = false;
     parser->parseDocument(toPlainText());
     highlightSpans = parser->highlightRanges();
     typeLinkSpans = parser->userTypeRanges();
@@ -58,6 +139,13 @@ void StEditForm::applySyntaxHighlighting()
         foldRegions.append({r.first, r.second});
         foldRanges.insert(r.first, r.second);
     }
+    highlighting = false;
+}
+
+void StEditForm::applyParsedHighlighting()
+{
+    highlighting = true;
+    displayBehindParse = false;
     applyFolding();
     scanKeywordPairs();
     updateVisibleAreaHighlight();

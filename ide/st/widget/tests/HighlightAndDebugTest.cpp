@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QTextBlock>
 
@@ -315,4 +317,53 @@ TEST_F(StEditFormTest, ExecutionLineByAddressAndIntoView)
     EXPECT_EQ(e->verticalScrollBar()->value(), scrolled);
     QTest::keyClick(e.get(), Qt::Key_A);
     EXPECT_EQ(e->currentExecutionLine(), -1);
+}
+
+namespace {
+
+QStringList pairsOf(const StEditForm &editor)
+{
+    QStringList out;
+    for (const KeywordPairToken &t : editor.pairTokens())
+        out << QStringLiteral("token %1:%2+%3 colour %4 pair %5").arg(t.line).arg(t.column).arg(t.length).arg(t.colourIndex).arg(t.pairId);
+    for (const BlockPair &p : editor.blockPairList())
+        out << QStringLiteral("block %1-%2 at %3").arg(p.openLine).arg(p.closeLine).arg(p.openColumn);
+    for (const FoldRegion &r : editor.currentFoldRegions())
+        out << QStringLiteral("fold %1-%2").arg(r.startLine).arg(r.endLine);
+    return out;
+}
+
+QStringList coloursOf(const StEditForm &editor)
+{
+    QStringList out;
+    for (const QTextEdit::ExtraSelection &mark : editor.extraSelections())
+        out << QStringLiteral("%1-%2 %3 %4")
+                   .arg(mark.cursor.selectionStart())
+                   .arg(mark.cursor.selectionEnd())
+                   .arg(mark.format.foreground().color().name(), mark.format.background().color().name());
+    return out;
+}
+
+} // namespace
+
+// A block's editor behind another tab gets its text set: once shown, it shows what an editor in view shows.
+TEST_F(StEditFormTest, AnEditorOutOfViewShowsTheSameColoursOnceShown)
+{
+    const auto inView = makeEditor(0, QString::fromLatin1(kForIf));
+    QTabWidget tabs;
+    tabs.resize(640, 480);
+    auto *front = new StEditForm(0);
+    auto *behind = new StEditForm(0);
+    tabs.addTab(front, QStringLiteral("front"));
+    tabs.addTab(behind, QStringLiteral("behind"));
+    tabs.show();
+    behind->setTextSilently(QString::fromLatin1(kForIf));
+    // The parse follows the text while out of view: its folds are there before it is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !behind->highlightDelayTimer()->isActive() && !behind->currentFoldRegions().isEmpty(); }, 10000));
+    tabs.setCurrentWidget(behind);
+    QApplication::processEvents();
+    ASSERT_FALSE(pairsOf(*inView).isEmpty());
+    EXPECT_EQ(pairsOf(*behind), pairsOf(*inView));
+    EXPECT_EQ(coloursOf(*behind), coloursOf(*inView));
+    EXPECT_FALSE(coloursOf(*behind).isEmpty());
 }
