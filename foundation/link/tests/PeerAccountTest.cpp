@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -47,6 +48,20 @@ QByteArray socketInode(qintptr descriptor)
     return name.startsWith("socket:[") && name.endsWith(']') ? name.mid(8, name.size() - 9) : QByteArray();
 }
 
+// A listening address and the address a client connects to it by, over every form the socket tables print
+// differently: IPv4, IPv6 and an IPv4-mapped address.
+struct AddressForm {
+    QHostAddress listen;
+    QHostAddress connect;
+};
+
+std::vector<AddressForm> addressForms()
+{
+    return {{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHost)},
+            {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHostIPv6)},
+            {QHostAddress(QHostAddress::Any), QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}};
+}
+
 } // namespace
 
 // The kernel's answer for the peer of a connection is that peer's own socket, over every address form: its two
@@ -54,17 +69,10 @@ QByteArray socketInode(qintptr descriptor)
 // socket has gets none.
 TEST(SocketLookup, TheKernelFindsThePeersOwnSocket)
 {
-    struct Case {
-        QHostAddress listen;
-        QHostAddress connect;
-    };
-    const Case cases[] = {{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHost)},
-                          {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHostIPv6)},
-                          {QHostAddress(QHostAddress::Any), QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}};
     const auto same = [](const QHostAddress &a, const QHostAddress &b) {
         return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
     };
-    for (const Case &c : cases) {
+    for (const AddressForm &c : addressForms()) {
         SCOPED_TRACE(c.connect.toString().toStdString());
         QTcpServer server;
         ASSERT_TRUE(server.listen(c.listen, 0));
@@ -105,14 +113,7 @@ TEST(SocketLookup, TheKernelFindsThePeersOwnSocket)
 // as its own; the socket tables print each form differently.
 TEST(PeerAccount, ThisAccountsClientsAreItsOwnOverEveryAddressForm)
 {
-    struct Case {
-        QHostAddress listen;
-        QHostAddress connect;
-    };
-    const Case cases[] = {{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHost)},
-                          {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHostIPv6)},
-                          {QHostAddress(QHostAddress::Any), QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}};
-    for (const Case &c : cases) {
+    for (const AddressForm &c : addressForms()) {
         SCOPED_TRACE(c.connect.toString().toStdString());
         QTcpServer server;
         ASSERT_TRUE(server.listen(c.listen, 0));
