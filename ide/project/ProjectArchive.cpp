@@ -336,7 +336,9 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
             QString carried = relative;
             if (presentEntry(staged)) {
-                const bool usersTaken = !folder && save.usersFiles.contains(relative) && !sameFile(path, staged);
+                // A file a save wrote since is the project's, though it was the user's at the open.
+                const bool usersTaken = !folder && save.usersFiles.contains(relative)
+                                        && !save.ownFiles.contains(relative) && !sameFile(path, staged);
                 if (!usersTaken)
                     continue;
                 carried = keptName(relative, target, staging);

@@ -6,6 +6,7 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
@@ -498,6 +499,12 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Tools/Valve.info")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GPump.st")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Line2")).isDir());
+    // What the save wrote in the user's names is the project's now: an edit of the block saves over it.
+    ProgramEditorFrame *pump = fbs->findBlockByPath(QStringLiteral("PLC_0/FB/Pump"));
+    ASSERT_NE(pump, nullptr);
+    pump->setProgramLines({QStringLiteral("FUNCTION_BLOCK Pump"), QStringLiteral("END_FUNCTION_BLOCK")});
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Pump.st.kept-1")));
     EXPECT_TRUE(window.closeProject(false));
 
     // The global library moved out of the folder and linked in its place.
