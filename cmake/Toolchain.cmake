@@ -12,7 +12,12 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
-# Compressed debug sections: uncompressed, a whole build folder takes tens of gigabytes.
+# Line tables only, compressed: each test program links the IDE's libraries whole, and with full
+# debug information a build folder takes tens of gigabytes. Backtraces still name files and lines.
+if(CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "-g( |$)")
+    string(REGEX REPLACE "-g( |$)" "-g1\\1" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "-g( |$)" "-g1\\1" CMAKE_C_FLAGS_RELWITHDEBINFO "${CMAKE_C_FLAGS_RELWITHDEBINFO}")
+endif()
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-gz QUORVANTIS_COMPRESSED_DEBUG)
 if(QUORVANTIS_COMPRESSED_DEBUG)
