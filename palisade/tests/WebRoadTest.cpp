@@ -119,7 +119,8 @@ struct Runtime
         env.insert(QStringLiteral("HMI_LOG"), dir.filePath(QStringLiteral("palisade.log")));
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-        QStringList arguments{QStringLiteral("--pack"), pack};
+        // A transfer port of its own: runtimes of other tests run at the same time.
+        QStringList arguments{QStringLiteral("--pack"), pack, QStringLiteral("--transfer-port"), QString::number(freeLoopbackPort())};
         if (xDisplay.isEmpty()) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             arguments.append(QStringLiteral("--no-local"));
