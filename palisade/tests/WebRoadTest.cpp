@@ -13,12 +13,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>
+#include <LoopbackPorts.h>
 #include <MissingPeer.h>
 
 #include <memory>
@@ -30,9 +30,7 @@ namespace {
 
 quint16 freeLoopbackPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 // The body of a GET against the runtime; empty when it does not answer.
