@@ -123,7 +123,7 @@ bool NetGateway::start(QString *error)
 {
     if (!qobject_cast<Engine *>(engine))
         return false;
-    if (!(httpServer && httpServer->isListening() && wsListener->isListening()) && !listen(error))
+    if (!listening() && !listen(error))
         return false;
     connect(httpServer, &QTcpServer::newConnection, this, &NetGateway::onHttp);
     wsServer = new QWebSocketServer(QStringLiteral("palisade"), QWebSocketServer::NonSecureMode, this);
@@ -140,6 +140,11 @@ void NetGateway::stop()
         httpServer->close();
     if (wsListener)
         wsListener->close();
+}
+
+bool NetGateway::listening() const
+{
+    return httpServer && httpServer->isListening() && wsListener->isListening();
 }
 
 quint16 NetGateway::httpPort() const

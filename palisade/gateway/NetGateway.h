@@ -155,6 +155,8 @@ public slots:
                            const QVariant &result, const QString &errorText);
 
 private:
+    bool listening() const;
+
     struct HttpConnection
     {
         QString peerKey;
