@@ -204,6 +204,7 @@ bool HmiFileTransfer::listen(int port, QString *error)
 {
     if (m_server->isListening())
         return true;
+    m_portInUse = 0;
     if (port == 0)
         port = 47891;
     // A pack carries scripts and native plug-ins: without a key nobody but
@@ -220,6 +221,8 @@ bool HmiFileTransfer::listen(int port, QString *error)
         return false;
     }
     if (!m_server->listen(m_bind, quint16(port))) {
+        if (m_server->serverError() == QAbstractSocket::AddressInUseError)
+            m_portInUse = quint16(port);
         const QString text = QStringLiteral("FILE_TR listen failed on %1: %2").arg(port).arg(m_server->errorString());
         logError(text);
         if (error)

@@ -100,6 +100,8 @@ public:
     // How long repeated refusals of one address and kind are counted before they are told again.
     void setRefusalIntervalMs(int ms) { m_refusals.setIntervalMs(ms); }
     bool listen(int port, QString *error = nullptr);
+    // The port of the last listen that another program holds; 0 when none does.
+    quint16 portInUse() const { return m_portInUse; }
     bool isListening() const;
     quint16 serverPort() const;
     State state() const { return m_state; }
@@ -164,6 +166,7 @@ private:
     bool m_challengeSpent = false;
     Hmi::RefusalSummary m_refusals;
     QTcpServer *m_server = nullptr;
+    quint16 m_portInUse = 0;
     QTcpSocket *m_client = nullptr;
     QByteArray m_buffer;
     int m_taken = 0; // bytes of m_buffer whose frames were handled this turn

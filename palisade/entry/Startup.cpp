@@ -170,6 +170,18 @@ QString onOff(bool flag)
     return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// The exit code of a runtime that stops because another program holds its pack or one of its ports.
+constexpr int kHeldByAnother = 3;
+
+// Rather than run without that listener, beside whoever holds the port.
+int stopForTakenPort(quint16 port, const QString &role)
+{
+    logError(QStringLiteral("port %1 (%2) is taken by another program: this one stops before it starts its services")
+                 .arg(port)
+                 .arg(role));
+    return kHeldByAnother;
+}
+
 constexpr int kMaxPasswordBytes = 1024;
 
 bool asksToSetUnlockPassword(int argc, char **argv)
@@ -321,13 +333,15 @@ int runRuntime(int argc, char **argv)
             idle = true;
         }
     }
-    // One runtime to a pack: a second would open its history and start its services under the same names.
-    const QString claimedPath = slotMode ? QFileInfo(transferTarget).absolutePath() : packPath;
+    // One runtime to a pack: a second would open its history and start its services under the same names. The
+    // zip that uploads replace is claimed by its folder, which stays when an upload renames the new zip over it.
+    const bool replacedByUploads = slotMode || packPath == transferTarget;
+    const QString claimedPath = replacedByUploads ? QFileInfo(transferTarget).absolutePath() : packPath;
     PackClaim packClaim;
     if (packClaim.claim(claimedPath) == PackClaim::TakenByAnother) {
         logError(QStringLiteral("pack %1 is run by another runtime: this one stops before it starts its services")
                      .arg(claimedPath));
-        return 3;
+        return kHeldByAnother;
     }
     if (!idle) {
         const QString runtimeJson = startupRuntimeJsonPath(packPath);
@@ -353,6 +367,30 @@ int runRuntime(int argc, char **argv)
                      onOff(config.networkEnabled), onOff(config.offline),
                      config.provider.isEmpty() ? QStringLiteral("auto") : config.provider));
 
+    // The listening ports are taken before the services start: a runtime whose port another program holds
+    // stops rather than run without that listener. What connects meanwhile waits until the event loop serves it.
+    auto transfer = std::make_unique<HmiFileTransfer>();
+    transfer->setTargetPath(transferTarget);
+    transfer->setBindAddress(config.bind);
+    QString keySource;
+    transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
+    if (!keySource.isEmpty())
+        logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
+    const bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    if (transfer->portInUse() != 0)
+        return stopForTakenPort(transfer->portInUse(), QStringLiteral("pack transfer"));
+    auto gateway = std::make_unique<NetGateway>(nullptr, appDir.filePath(QStringLiteral("web")), config);
+    gateway->setPackPath(transferTarget);
+    bool gatewayListens = false;
+    if (config.networkEnabled) {
+        QString gatewayError;
+        gatewayListens = gateway->listen(&gatewayError);
+        if (gateway->portInUse() != 0)
+            return stopForTakenPort(gateway->portInUse(), QStringLiteral("display"));
+        if (!gatewayListens)
+            logError(gatewayError);
+    }
+
     removeEndedRunsExtractions();
     auto dataThread = std::make_unique<DataThread>();
     QString startError;
@@ -361,13 +399,6 @@ int runRuntime(int argc, char **argv)
         logError(startError);
     Engine *engine = dataThread->engine();
 
-    auto transfer = std::make_unique<HmiFileTransfer>();
-    transfer->setTargetPath(transferTarget);
-    transfer->setBindAddress(config.bind);
-    QString keySource;
-    transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
-    if (!keySource.isEmpty())
-        logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
     std::unique_ptr<HmiPackWatcher> watcher;
     if (engine && slotMode) {
         watcher = std::make_unique<HmiPackWatcher>(transferTarget);
@@ -375,7 +406,7 @@ int runRuntime(int argc, char **argv)
         QObject::connect(watcher.get(), &HmiPackWatcher::packChanged, engine,
                          [engine](const QString &path) { requestReload(engine, path); }, Qt::QueuedConnection);
     }
-    if (transfer->listen(qBound(1, config.transferPort, 65535)) && engine) {
+    if (transferListens && engine) {
         // Direct, so the commit counts as handled before the watcher's quiet second ends.
         if (watcher)
             QObject::connect(transfer.get(), &HmiFileTransfer::packReady, watcher.get(),
@@ -404,9 +435,8 @@ int runRuntime(int argc, char **argv)
                          Qt::QueuedConnection);
     }
 
-    auto gateway = std::make_unique<NetGateway>(engine, appDir.filePath(QStringLiteral("web")), config);
-    gateway->setPackPath(transferTarget);
-    if (config.networkEnabled) {
+    gateway->setEngine(engine);
+    if (gatewayListens) {
         QString gatewayError;
         if (!gateway->start(&gatewayError) && !gatewayError.isEmpty())
             logError(gatewayError);

@@ -48,7 +48,7 @@ int headerEnd(const QByteArray &bytes, int *separatorLength)
 
 NetGateway::NetGateway(QObject *engineObject, const QString &root, const RuntimeConfig &runtimeConfig,
                        QObject *parent)
-    : QObject(parent), engine(engineObject), config(runtimeConfig),
+    : QObject(parent), config(runtimeConfig),
       m_hosts(bindAddress(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root)
 {
     flushTimer.setSingleShot(true);
@@ -61,6 +61,12 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
             markChannelDirty(channel);
     });
     m_clock.start();
+    setEngine(engineObject);
+}
+
+void NetGateway::setEngine(QObject *engineObject)
+{
+    engine = engineObject;
     auto *hmi = qobject_cast<Engine *>(engine);
     if (!hmi)
         return;
@@ -77,38 +83,52 @@ NetGateway::~NetGateway()
     m_peerLog.flush(true);
 }
 
+bool NetGateway::listen(QString *error)
+{
+    m_portInUse = 0;
+    const QHostAddress address = bindAddress(config.bind);
+    if (!httpServer)
+        httpServer = new QTcpServer(this);
+    // The WebSocket port is our own listener, so that the connections whose handshake is under way
+    // are known and bounded per address; the WebSocket server takes each for its handshake.
+    if (!wsListener)
+        wsListener = new QTcpServer(this);
+    const auto listenOn = [&](QTcpServer *server, int port, const QString &name) {
+        if (server->isListening() || server->listen(address, quint16(port)))
+            return true;
+        if (server->serverError() == QAbstractSocket::AddressInUseError)
+            m_portInUse = quint16(port);
+        if (error)
+            *error = QStringLiteral("%1 listen failed: %2").arg(name, server->errorString());
+        return false;
+    };
+    if (!listenOn(httpServer, config.httpPort, QStringLiteral("HTTP"))
+        || !listenOn(wsListener, config.wsPort, QStringLiteral("WS"))) {
+        httpServer->close();
+        wsListener->close();
+        return false;
+    }
+    if (!address.isLoopback()) {
+        logWarn(QStringLiteral("HTTP listening on %1:%2: reachable from the network")
+                    .arg(config.bind)
+                    .arg(httpServer->serverPort()));
+        logWarn(QStringLiteral("WS listening on %1:%2: reachable from the network")
+                    .arg(config.bind)
+                    .arg(wsListener->serverPort()));
+    }
+    return true;
+}
+
 bool NetGateway::start(QString *error)
 {
     if (!qobject_cast<Engine *>(engine))
         return false;
-    const QHostAddress address = bindAddress(config.bind);
-    httpServer = new QTcpServer(this);
-    if (!httpServer->listen(address, quint16(config.httpPort))) {
-        if (error)
-            *error = QStringLiteral("HTTP listen failed: %1").arg(httpServer->errorString());
+    if (!listening() && !listen(error))
         return false;
-    }
     connect(httpServer, &QTcpServer::newConnection, this, &NetGateway::onHttp);
-    if (!address.isLoopback())
-        logWarn(QStringLiteral("HTTP listening on %1:%2: reachable from the network")
-                    .arg(config.bind)
-                    .arg(httpServer->serverPort()));
-
-    // The WebSocket port is our own listener, so that the connections whose handshake is under way
-    // are known and bounded per address; the WebSocket server takes each for its handshake.
     wsServer = new QWebSocketServer(QStringLiteral("palisade"), QWebSocketServer::NonSecureMode, this);
-    wsListener = new QTcpServer(this);
-    if (!wsListener->listen(address, quint16(config.wsPort))) {
-        if (error)
-            *error = QStringLiteral("WS listen failed: %1").arg(wsListener->errorString());
-        return false;
-    }
     connect(wsListener, &QTcpServer::newConnection, this, &NetGateway::onWsTcp);
     connect(wsServer, &QWebSocketServer::newConnection, this, &NetGateway::onWsNew);
-    if (!address.isLoopback())
-        logWarn(QStringLiteral("WS listening on %1:%2: reachable from the network")
-                    .arg(config.bind)
-                    .arg(wsListener->serverPort()));
     connectEngineSignals();
     logInfo(QStringLiteral("HTTP :%1  WS :%2  web=%3").arg(httpServer->serverPort()).arg(wsListener->serverPort()).arg(webRoot));
     return true;
@@ -120,6 +140,11 @@ void NetGateway::stop()
         httpServer->close();
     if (wsListener)
         wsListener->close();
+}
+
+bool NetGateway::listening() const
+{
+    return httpServer && httpServer->isListening() && wsListener->isListening();
 }
 
 quint16 NetGateway::httpPort() const

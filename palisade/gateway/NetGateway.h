@@ -58,6 +58,14 @@ public:
     NetGateway(const NetGateway &) = delete;
     NetGateway &operator=(const NetGateway &) = delete;
 
+    // The engine served from start on, set once: the gateway may take its ports before the engine exists.
+    void setEngine(QObject *engine);
+    // Takes the HTTP and WebSocket ports; what connects waits there until start serves it. False with the
+    // reason, and neither port kept, when either cannot be listened on.
+    bool listen(QString *error = nullptr);
+    // The port of the last listen that another program holds; 0 when none does.
+    quint16 portInUse() const { return m_portInUse; }
+    // Serves the ports, taken first unless listen took them.
     bool start(QString *error = nullptr);
     void stop();
 
@@ -147,6 +155,8 @@ public slots:
                            const QVariant &result, const QString &errorText);
 
 private:
+    bool listening() const;
+
     struct HttpConnection
     {
         QString peerKey;
@@ -246,6 +256,7 @@ private:
     QTcpServer *httpServer = nullptr;
     QTcpServer *wsListener = nullptr;
     QWebSocketServer *wsServer = nullptr;
+    quint16 m_portInUse = 0;
     // Connections of the WebSocket port whose handshake is under way: their peer, its key and port, the
     // order of their accept and the timer that cuts them when they take too long.
     struct WsHandshake

@@ -637,8 +637,10 @@ TEST(TransferProgram, SentPackIsCommittedAndReloaded)
     env.remove(QStringLiteral("HMI_TRANSFER_KEY"));
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(PALISADE_PROGRAM), {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot,
-                                                     QStringLiteral("--transfer-port"), QString::number(port)});
+    program.start(QStringLiteral(PALISADE_PROGRAM),
+                  {QStringLiteral("--no-local"), QStringLiteral("--pack"), slot, QStringLiteral("--transfer-port"),
+                   QString::number(port), QStringLiteral("--http-port"), QString::number(freePort()),
+                   QStringLiteral("--ws-port"), QString::number(freePort())});
     ASSERT_TRUE(program.waitForStarted(10000));
     ASSERT_TRUE(waitFor([&]() { return box.logged(QStringLiteral("FILE_TR :%1").arg(port)); }));
     EXPECT_TRUE(box.logged(QStringLiteral("no downloaded project, idle screen")));

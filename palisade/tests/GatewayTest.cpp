@@ -383,6 +383,17 @@ TEST_F(Gateway, ListenFailureAndConnectionLimit)
     EXPECT_FALSE(second.start(&error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("HTTP listen failed: "))) << error.toStdString();
     EXPECT_FALSE(second.hasWebSocketServer());
+    EXPECT_EQ(second.portInUse(), port);
+    // A taken WebSocket port keeps neither: the runtime that asked stops, or runs without the display.
+    Hmi::RuntimeConfig wsTaken;
+    wsTaken.httpPort = 0;
+    wsTaken.wsPort = gateway->wsPort();
+    NetGateway third(nullptr, web, wsTaken);
+    error.clear();
+    EXPECT_FALSE(third.listen(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("WS listen failed: "))) << error.toStdString();
+    EXPECT_EQ(third.portInUse(), gateway->wsPort());
+    EXPECT_EQ(third.httpPort(), 0);
     NetGateway noEngine(nullptr, web, taken);
     error.clear();
     EXPECT_FALSE(noEngine.start(&error));

@@ -1,5 +1,7 @@
 #include "PaliTestSupport.h"
 
+#include <LoopbackPorts.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -9,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -140,9 +141,7 @@ QString screenFile(const QString &id, const QString &kind, const QString &templa
 
 int freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 bool waitFor(const std::function<bool()> &condition, int boundMs)

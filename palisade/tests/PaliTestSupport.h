@@ -80,7 +80,7 @@ void writePack(const QString &folder, const QStringList &screenIds, const QStrin
 // elements (a JSON list without its brackets).
 QString screenFile(const QString &id, const QString &kind, const QString &templateId, const QString &elements);
 
-// A port of 127.0.0.1 free at the moment of asking.
+// A port of 127.0.0.1 free at the moment of asking, below the kernel's ephemeral range (see LoopbackPorts.h).
 int freePort();
 
 // Runs this thread's event loop until the condition holds; false when the

@@ -13,9 +13,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -45,7 +47,18 @@ QProcessEnvironment programEnvironment(const LogSandbox &box, const QMap<QString
     return env;
 }
 
-// Starts the program with the sandbox's log and runtime folder; returns once
+// The arguments with a free port for each of the runtime's listeners they do not name: runtimes of other tests
+// run at the same time, and a runtime whose port is taken stops.
+QStringList withOwnPorts(QStringList args)
+{
+    for (const char *option : {"--transfer-port", "--http-port", "--ws-port"}) {
+        if (!args.contains(QLatin1String(option)))
+            args << QLatin1String(option) << QString::number(freePort());
+    }
+    return args;
+}
+
+// Starts the program with the sandbox's log and runtime folder and ports of its own; returns once
 // it ended, or once the log shows the awaited line (then it is stopped).
 ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QString &awaited = QString(),
                const QMap<QString, QString> &extraEnv = {}, const QString &program = QStringLiteral(PALISADE_PROGRAM),
@@ -53,7 +66,7 @@ ProgramRun runProgram(const LogSandbox &box, const QStringList &args, const QStr
 {
     QProcess process;
     process.setProcessEnvironment(programEnvironment(box, extraEnv));
-    process.start(program, args);
+    process.start(program, withOwnPorts(args));
     ProgramRun run;
     if (!process.waitForStarted(10000))
         return run;
@@ -309,39 +322,76 @@ TEST(Program, ASlotsHistoryOutlivesItsRunAndAKilledRunsUnpackIsRemoved)
     EXPECT_TRUE(QFileInfo::exists(unnamed));
 }
 
-// A second runtime on the pack of a running one, a folder or a slot, stops with the reason before it starts
-// its services: the first keeps its MQTT session, which a client of the same id would take over, and its history.
+namespace {
+
+// A pack with an MQTT client of the id given on the broker's port, of the sim provider, on free display ports.
+void writeMqttPack(const QString &folder, quint16 brokerPort, const QString &clientId)
+{
+    writePack(folder, {QStringLiteral("main")},
+              {QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_INT","type":"INT","kind":"internal"}]})"),
+               QStringLiteral(R"(runtime.json={"data":{"provider":"sim"},"display":{"network":{"httpPort":%1,"wsPort":%2}}})")
+                   .arg(freePort())
+                   .arg(freePort()),
+               QStringLiteral(R"(services.json={"mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"%2",)"
+                              R"("topicPrefix":"hmi/%2","publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]}})")
+                   .arg(brokerPort)
+                   .arg(clientId)});
+}
+
+// The pack folder's files as zip items.
+QStringList zipItemsOf(const QString &folder)
+{
+    QStringList items;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files))
+        items.append(name + QLatin1Char('=') + QString::fromUtf8(readText(QDir(folder).filePath(name))));
+    items.append(QStringLiteral("screens/main.json=") + QString::fromUtf8(readText(folder + QStringLiteral("/screens/main.json"))));
+    return items;
+}
+
+// A new zip renamed over the old one, as an upload commits it.
+bool replaceByRename(const QString &zip, const QStringList &items)
+{
+    const QString fresh = zip + QStringLiteral(".new");
+    return writeZip(fresh, items) && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(zip).constData()) == 0;
+}
+
+} // namespace
+
+// A second runtime on the pack of a running one, a folder, a slot or the default pack after an upload replaced its
+// zip, stops with the reason before it starts its services: the first keeps its MQTT session, which a client of
+// the same id would take over, and its history. The second is given the first's ports, so that only the pack's
+// claim tells why it stops.
 TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
 {
     if (!MqttTest::MosquittoBroker::missing().isEmpty())
         QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
-    for (const bool slot : {false, true}) {
-        SCOPED_TRACE(slot ? "slot" : "folder");
+    enum class Pack { Folder, Slot, ReplacedDefault };
+    const struct
+    {
+        const char *name;
+        Pack pack;
+    } cases[] = {{"folder", Pack::Folder}, {"slot", Pack::Slot}, {"default pack replaced by an upload", Pack::ReplacedDefault}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         LogSandbox box;
         MqttTest::MosquittoBroker broker;
         ASSERT_TRUE(broker.start(false));
-        const QStringList files{
-            QStringLiteral(R"(tags.json={"tags":[{"id":"HMI_INT","type":"INT","kind":"internal"}]})"),
-            QStringLiteral(R"(runtime.json={"data":{"provider":"sim"},"display":{"network":{"httpPort":%1,"wsPort":%2}}})")
-                .arg(freePort())
-                .arg(freePort()),
-            QStringLiteral(R"(services.json={"mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"twin",)"
-                           R"("topicPrefix":"hmi/twin","publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]}})")
-                .arg(broker.port)};
         const QString source = box.path(QStringLiteral("src"));
-        writePack(source, {QStringLiteral("main")}, files);
-        QString pack = source;
+        writeMqttPack(source, broker.port, QStringLiteral("twin"));
+        QString pack = QFileInfo(source).absoluteFilePath();
+        QString claimed = pack;
         QMap<QString, QString> env;
-        if (slot) {
+        if (c.pack == Pack::Slot) {
             pack = box.path(QStringLiteral("slot"));
-            QStringList items;
-            for (const QString &name : QDir(source).entryList({QStringLiteral("*.json")}, QDir::Files))
-                items.append(name + QLatin1Char('=') + QString::fromUtf8(readText(QDir(source).filePath(name))));
-            items.append(QStringLiteral("screens/main.json=")
-                         + QString::fromUtf8(readText(source + QStringLiteral("/screens/main.json"))));
+            claimed = pack;
             QDir().mkpath(pack);
-            ASSERT_TRUE(writeZip(pack + QStringLiteral("/HMI"), items));
+            ASSERT_TRUE(writeZip(pack + QStringLiteral("/HMI"), zipItemsOf(source)));
             env.insert(QStringLiteral("HMI_PACK_SLOT"), QStringLiteral("1"));
+        } else if (c.pack == Pack::ReplacedDefault) {
+            claimed = privateFolder(box);
+            pack = claimed + QStringLiteral("/HMI");
+            QDir().mkpath(claimed);
+            ASSERT_TRUE(writeZip(pack, zipItemsOf(source)));
         }
         const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack,
                                QStringLiteral("--transfer-port"), QString::number(freePort())};
@@ -351,13 +401,14 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
         ASSERT_TRUE(first.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return broker.brokerLog().contains(" as twin"); }, 60000))
             << broker.brokerLog().toStdString() << readText(box.logPath()).toStdString();
+        if (c.pack == Pack::ReplacedDefault)
+            ASSERT_TRUE(replaceByRename(pack, zipItemsOf(source)));
 
         const QString secondLog = box.path(QStringLiteral("second.log"));
         env.insert(QStringLiteral("HMI_LOG"), secondLog);
         const ProgramRun second = runProgram(box, args, QString(), env);
         EXPECT_TRUE(second.finished) << readText(secondLog).toStdString();
         EXPECT_EQ(second.exitCode, 3);
-        const QString claimed = slot ? pack : QFileInfo(source).absoluteFilePath();
         EXPECT_TRUE(readText(secondLog).contains(
             QStringLiteral("pack %1 is run by another runtime: this one stops before it starts its services")
                 .arg(claimed)
@@ -369,6 +420,76 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
         EXPECT_EQ(first.state(), QProcess::Running);
         first.terminate();
         EXPECT_TRUE(first.waitForFinished(20000));
+    }
+}
+
+// A runtime whose pack transfer or display port another program holds, a plain listener or a runtime of another
+// pack, stops with the reason before it starts its services: its MQTT client never reaches the broker, its
+// history is not opened, and the holder runs on.
+TEST(Program, ARuntimeWhosePortIsTakenStopsBeforeItsServices)
+{
+    if (!MqttTest::MosquittoBroker::missing().isEmpty())
+        QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
+    const QStringList options{QStringLiteral("--transfer-port"), QStringLiteral("--http-port"), QStringLiteral("--ws-port")};
+    const struct
+    {
+        const char *name;
+        int taken; // of options
+        bool byRuntime;
+        const char *role;
+    } cases[] = {{"transfer port, a listener", 0, false, "pack transfer"},
+                 {"HTTP port, a listener", 1, false, "display"},
+                 {"WebSocket port, a listener", 2, false, "display"},
+                 {"transfer port, a runtime of another pack", 0, true, "pack transfer"},
+                 {"HTTP port, a runtime of another pack", 1, true, "display"}};
+    MqttTest::MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogSandbox box;
+        QList<int> ports{freePort(), freePort(), freePort()};
+        QTcpServer listener;
+        QProcess holder;
+        if (c.byRuntime) {
+            const QString other = box.path(QStringLiteral("other"));
+            writePack(other, {QStringLiteral("main")});
+            const QList<int> holderPorts{freePort(), freePort(), freePort()};
+            QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), other};
+            for (int i = 0; i < options.size(); ++i)
+                args << options[i] << QString::number(holderPorts[i]);
+            holder.setProcessEnvironment(programEnvironment(box, {{QStringLiteral("HMI_LOG"), box.path(QStringLiteral("holder.log"))}}));
+            holder.start(QStringLiteral(PALISADE_PROGRAM), args);
+            ASSERT_TRUE(holder.waitForStarted(10000));
+            ASSERT_TRUE(waitFor([&] { return readText(box.path(QStringLiteral("holder.log"))).contains("HTTP :"); }, 60000))
+                << readText(box.path(QStringLiteral("holder.log"))).toStdString();
+            ports[c.taken] = holderPorts[c.taken];
+        } else {
+            ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+            ports[c.taken] = listener.serverPort();
+        }
+        const QString clientId = QStringLiteral("late%1").arg(++run);
+        const QString pack = box.path(QStringLiteral("pack"));
+        writeMqttPack(pack, broker.port, clientId);
+        QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack};
+        for (int i = 0; i < options.size(); ++i)
+            args << options[i] << QString::number(ports[i]);
+        const ProgramRun stopped = runProgram(box, args);
+        EXPECT_TRUE(stopped.finished) << readText(box.logPath()).toStdString();
+        EXPECT_EQ(stopped.exitCode, 3);
+        EXPECT_TRUE(box.loggedAt(QStringLiteral("error"),
+                                 QStringLiteral("port %1 (%2) is taken by another program: this one stops before it "
+                                                "starts its services")
+                                     .arg(ports[c.taken])
+                                     .arg(QLatin1String(c.role))))
+            << readText(box.logPath()).toStdString();
+        EXPECT_FALSE(box.logged(QStringLiteral("history sqlite")));
+        EXPECT_FALSE(broker.brokerLog().contains(" as " + clientId.toUtf8())) << broker.brokerLog().toStdString();
+        if (c.byRuntime) {
+            EXPECT_EQ(holder.state(), QProcess::Running);
+            holder.terminate();
+            EXPECT_TRUE(holder.waitForFinished(20000));
+        }
     }
 }
 

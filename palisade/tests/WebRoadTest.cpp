@@ -13,12 +13,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <TestScreenshots.h>
+#include <LoopbackPorts.h>
 #include <MissingPeer.h>
 
 #include <memory>
@@ -30,9 +30,7 @@ namespace {
 
 quint16 freeLoopbackPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 // The body of a GET against the runtime; empty when it does not answer.
@@ -119,7 +117,8 @@ struct Runtime
         env.insert(QStringLiteral("HMI_LOG"), dir.filePath(QStringLiteral("palisade.log")));
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-        QStringList arguments{QStringLiteral("--pack"), pack};
+        // A transfer port of its own: runtimes of other tests run at the same time.
+        QStringList arguments{QStringLiteral("--pack"), pack, QStringLiteral("--transfer-port"), QString::number(freeLoopbackPort())};
         if (xDisplay.isEmpty()) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             arguments.append(QStringLiteral("--no-local"));

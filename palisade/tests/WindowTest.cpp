@@ -2621,9 +2621,9 @@ TEST_F(RuntimeWindow, TheWebPageDrawsEachElementKindAsTheWindowDoes)
     }
 }
 
-// A bold label is drawn bold on the page as in the window, a centred or right-aligned label where its align
-// puts it, and a text area keeps its line breaks, wraps a long line at its width and draws its thin frame
-// with round corners.
+// A bold label is drawn bold on the page as in the window, a centred or right-aligned label or text area where
+// its align puts it, and a text area keeps its line breaks, wraps a long line at its width and draws its thin
+// frame with round corners.
 TEST_F(RuntimeWindow, TheWebPageDrawsBoldLabelsAndTextAreasAsTheWindowDoes)
 {
     QString why;
@@ -2639,9 +2639,14 @@ TEST_F(RuntimeWindow, TheWebPageDrawsBoldLabelsAndTextAreasAsTheWindowDoes)
          R"("stroke":"#F59E0B","fontSize":18})", {400, 120, 200, 120}},
         // An align in another letter case is the same align, on the page as in the window.
         {R"("type":"Label","props":{"text":"Centred","align":"Center","fontSize":20})", {340, 400, 200, 40}},
-        {R"("type":"Label","props":{"text":"Right","align":"RIGHT","fontSize":20})", {560, 400, 200, 40}}};
+        {R"("type":"Label","props":{"text":"Right","align":"RIGHT","fontSize":20})", {560, 400, 200, 40}},
+        // A text area's lines stand where its align puts them, in any letter case too.
+        {R"("type":"TextArea","props":{"text":"Mid\nrow","align":"center","fontSize":32})", {20, 260, 140, 100}},
+        {R"("type":"TextArea","props":{"text":"Mid\nrow","align":"Center","fontSize":32})", {20, 370, 140, 100}},
+        {R"("type":"TextArea","props":{"text":"End\nrow","align":"right","fontSize":32})", {170, 260, 150, 100}},
+        {R"("type":"TextArea","props":{"text":"End\nrow","align":"RIGHT","fontSize":32})", {170, 370, 150, 100}}};
     // Of the rows above, the ones drawn as another row is: the same text at the same size, aligned alike.
-    const QVector<QPair<int, int>> drawnAlike = {{6, 1}, {7, 2}};
+    const QVector<QPair<int, int>> drawnAlike = {{6, 1}, {7, 2}, {9, 8}, {11, 10}};
     QStringList elements;
     for (int n = 0; n < placed.size(); ++n) {
         const QRect &at = placed[n].second;

@@ -873,7 +873,7 @@
 
   var textPlaces = {
     Image: { justify: 'center', size: 14, colour: '#F5F5F5' }, Gif: { justify: 'center', size: 14, colour: '#F5F5F5' },
-    TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB', keepsLines: true },
+    TextArea: { align: 'flex-start', padding: '6px', size: 14, colour: '#E5E7EB', keepsLines: true, takesAlign: true },
     Led: { justify: 'flex-end', padding: '0 6px 0 0', colour: '#22C55E', family: 'Consolas, Monaco, monospace' },
     Label: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true, takesAlign: true },
     EnumText: { padding: '0 4px', size: 16, colour: '#F5F5F5', takesBold: true, takesAlign: true }
@@ -1148,7 +1148,7 @@
     node.style.border = rim > 0 ? rim + 'px solid ' + colour(e.stroke, isInput ? '#404040' : '#111827') : '';
     // The text where the window's widget writes it, in its size and colour unless the element names them.
     var place = textPlaces[e.type] || (/Symbol$/.test(e.type || '') ? textPlaces.Image : {});
-    // A label's text stands where its align puts it, left unless it says centre or right.
+    // A label's or text area's text stands where its align puts it, left unless it says centre or right.
     var aligned = place.takesAlign && (alignOf(e) === 'center' || alignOf(e) === 'right') ? alignOf(e) : '';
     node.style.justifyContent = aligned === 'center' ? 'center' : aligned === 'right' ? 'flex-end' : place.justify || '';
     node.style.textAlign = aligned;

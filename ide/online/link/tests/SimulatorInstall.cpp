@@ -1,43 +1,20 @@
 #include "SimulatorInstall.h"
 
+#include <LoopbackPorts.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTcpSocket>
-
-#include <random>
-
-namespace {
-
-// The lowest port the kernel hands out for a listen on port 0 or an outgoing connection.
-int ephemeralPortsFrom()
-{
-    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
-    bool ok = false;
-    const int low = range.open(QIODevice::ReadOnly) ? QString::fromLatin1(range.readAll()).simplified().section(' ', 0, 0).toInt(&ok) : 0;
-    return ok && low > 12000 ? low : 32768;
-}
-
-} // namespace
 
 // A port below the kernel's ephemeral range: the simulator listens on it only when the manager first needs it,
 // and meanwhile no other test's listen on port 0 can be given it.
 quint16 freePort()
 {
-    static std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> below(10000, ephemeralPortsFrom() - 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(below(random))))
-            return probe.serverPort();
-    }
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return QuorvantisTest::portBelowEphemeralRange();
 }
 
 bool installSimulator(const QTemporaryDir &programs, const QString &programPath, const QString &tempDir,
