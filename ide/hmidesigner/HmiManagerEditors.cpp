@@ -103,6 +103,8 @@ HmiAddressSchema HmiManagerFrame::addressSchemaForConnection(const HmiConnection
 
 void HmiManagerFrame::addConnectionTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     HmiConnection connection;
     connection.id = newConnectionId(QStringLiteral("Conn"));
     if (!execConnectionDialog(&connection, this))
@@ -127,6 +129,8 @@ int HmiManagerFrame::currentConnectionIndex()
 
 void HmiManagerFrame::editConnectionTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!connectionTable)
         return;
     const int index = currentConnectionIndex();
@@ -155,6 +159,8 @@ void HmiManagerFrame::editConnectionTriggered()
 
 void HmiManagerFrame::deleteConnectionTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!connectionTable)
         return;
     const int index = currentConnectionIndex();
@@ -295,12 +301,16 @@ void HmiManagerFrame::selectTagGroup(const QString &connectionId)
 
 void HmiManagerFrame::addTagTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!createTag(QString()).isEmpty())
         rebuildEditorCanvases();
 }
 
 void HmiManagerFrame::editTagTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
@@ -316,6 +326,8 @@ void HmiManagerFrame::editTagTriggered()
 
 bool HmiManagerFrame::editTagById(const QString &tagId)
 {
+    if (refusedWhileReadOnly())
+        return false;
     const int index = hmiIndexOfId(store.tags, tagId);
     if (index < 0) {
         for (const HmiPlcVarSnapshot &row : collectPlcVarEntries(plcProject, nullptr)) {
@@ -334,6 +346,8 @@ bool HmiManagerFrame::editTagById(const QString &tagId)
 
 void HmiManagerFrame::deleteTagTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
@@ -348,6 +362,8 @@ void HmiManagerFrame::deleteTagTriggered()
 
 void HmiManagerFrame::cleanUnreferencedAutoTags()
 {
+    if (refusedWhileReadOnly())
+        return;
     flushOpenEditors();
     const int count = hmiRemoveUnreferencedAutoTags(&store.tags, hmiCollectReferencedVarNames(store));
     if (count <= 0) {
@@ -634,6 +650,8 @@ bool HmiManagerFrame::editTrendAt(int index)
 
 void HmiManagerFrame::editTrendTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!trendTable)
         return;
     const int row = trendTable->currentRow();
@@ -646,6 +664,8 @@ void HmiManagerFrame::editTrendTriggered()
 
 bool HmiManagerFrame::editTrendById(const QString &trendId)
 {
+    if (refusedWhileReadOnly())
+        return false;
     const int index = hmiIndexOfId(store.trends, trendId);
     return index >= 0 && editTrendAt(index);
 }

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QJsonArray>
 #include <QMap>
+#include <QPointer>
 #include <QPixmap>
 #include <QPoint>
 #include <QRegularExpression>
@@ -308,6 +309,12 @@ public:
     // Later saves take the files the pack copies (fonts) from this folder.
     void contentFolderMoved(const QString &folder) override;
     bool contentUnread() const override { return !failedLoadFolder.isEmpty(); }
+    // Replaces the project with an uploaded pack's only when it reads whole.
+    bool takeUploadedProject(const QString &folder, QString *error);
+    // Why the HMI is shown read-only: it did not read whole. Empty while it may be edited.
+    QString readOnlyText() const;
+    // Says why an edit is refused while read-only; false (nothing said) while editable.
+    bool refusedWhileReadOnly();
     QStringList contentFiles(const QString &projectFolder) const override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
@@ -519,6 +526,9 @@ private:
     };
 
     void buildPages();
+    void showStore(HmiProjectStore &&loaded);
+    // The banner, the pages' editing controls and the editors follow whether the HMI is read-only.
+    void showReadOnlyState();
     QWidget *addPage(const QString &text, const QString &key);
     QHBoxLayout *buttonRow();
     QPushButton *rowButton(QHBoxLayout *row, QWidget *page, const QString &text);
@@ -622,10 +632,13 @@ private:
     QHash<QString, bool> previewAlarmStates;
     QVector<HmiAlarmRecord> activePreviewAlarms;
     HmiPreviewSession *previewSession = nullptr;
-    // The folder whose load failed and why: a save over it asks first.
+    // The folder that did not read whole and why: the HMI is read-only until a load reads one whole.
     QString failedLoadFolder;
     bool creatingLoadedEditors = false;
     QString failedLoadError;
+    QLabel *readOnlyBanner = nullptr;
+    // The pages' editing controls disabled while read-only, enabled again once the HMI reads whole.
+    QList<QPointer<QWidget>> readOnlyControls;
 };
 
 class PLC_DataType;

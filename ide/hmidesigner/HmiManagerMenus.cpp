@@ -204,6 +204,8 @@ void HmiManagerFrame::screenListMenu(int kind)
 
 void HmiManagerFrame::moveScreen(const QString &screenId, int toIndex)
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString kind = screenKind(screenId);
     if (kind.isEmpty() || screenId.isEmpty())
         return;

@@ -23,6 +23,7 @@ class HmiOutlineList;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidgetItem;
 class QPlainTextEdit;
@@ -46,6 +47,9 @@ public:
     void setAssetBytes(const QHash<QString, QByteArray> *assets);
     void setDocument(const HmiDocument &document);
     const HmiDocument &currentDocument() const { return document; }
+    // While reason is not empty the screen is only shown: the banner says why, the editing actions are off
+    // and an edit that reaches the document is taken back at once and refused in the banner.
+    void setReadOnly(const QString &reason);
 
     static QString folderForKind(const QString &kind);
 
@@ -297,4 +301,7 @@ private:
     // an event loop runs; hundreds of editors made every timer stop slow.
     bool palettePending = false;
     bool propertyTreePending = false;
+    QString readOnlyReason;
+    QLabel *readOnlyBanner = nullptr;
+    QList<QAction *> editingActions;
 };

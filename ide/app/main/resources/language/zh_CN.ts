@@ -8725,6 +8725,14 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>Read-only: this HMI could not be read whole (%1). It shows what could be read; its files are kept as they are and no save writes over them.</source>
+        <translation>只读：无法完整读取此 HMI（%1）。这里显示能读取的部分；它的文件保持原样，任何保存都不会覆盖它们。</translation>
+    </message>
+    <message>
+        <source>Not changed. %1</source>
+        <translation>未作更改。%1</translation>
+    </message>
+    <message>
         <source>navigation bar</source>
         <translation>导航栏</translation>
     </message>
@@ -12639,6 +12647,10 @@ binding Var Name: %4</source>
 </context>
 <context>
     <name>HmiScreenEditor</name>
+    <message>
+        <source>Not changed. %1</source>
+        <translation>未作更改。%1</translation>
+    </message>
     <message numerus="yes">
         <source>The pasted elements use %n tag(s) this HMI does not have: %1.</source>
         <translation>
