@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QUndoStack>
@@ -745,4 +747,57 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
         EXPECT_EQ(filesOf(folder), before) << unreadable.name;
         EXPECT_EQ(saveLeftovers(folder), QStringList()) << unreadable.name;
     }
+}
+
+// The first Ctrl+S of an HMI of 200 screens: the status bar says the save began, counts the files put in
+// place while the worker writes them (held once every file is staged), and says when the project was saved.
+TEST_F(ProjectSaveLeftovers, TheFirstCtrlSOfTwoHundredScreensShowsItsProgressOnTheStatusBar)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("many")) + QLatin1Char('/');
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    for (int s = 0; s < 200; ++s) {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(s), 800, 480);
+        for (int e = 0; e < 20; ++e) {
+            HmiElement element;
+            element.id = QStringLiteral("lamp_%1").arg(e + 1);
+            element.type = QStringLiteral("Lamp");
+            element.x = 10 + 30 * e;
+            element.y = 10 + 10 * e;
+            element.w = 20;
+            element.h = 20;
+            document.elements.append(element);
+        }
+        ASSERT_TRUE(frame->createScreenEditor(document.screenId, document, true));
+    }
+    auto *bar = window.findChild<QStatusBar *>(QStringLiteral("statusBar"));
+    ASSERT_TRUE(bar);
+    QStringList shown;
+    QObject::connect(bar, &QStatusBar::messageChanged, bar, [&shown](const QString &text) { shown.append(text); });
+    ModalAnswerer answerer;
+    SwapHold hold(-1);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    const QRegularExpression counted(QStringLiteral("^Saving the project: (\\d+) of \\1 files…$"));
+    for (int i = 0; i < 500 && !counted.match(bar->currentMessage()).hasMatch(); ++i)
+        QTest::qWait(10);
+    const QRegularExpressionMatch staged = counted.match(bar->currentMessage());
+    ASSERT_TRUE(staged.hasMatch()) << bar->currentMessage().toStdString();
+    EXPECT_GT(staged.captured(1).toInt(), 200) << "every screen file and the rest of the project";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("Saving the project…"));
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("The project was saved."));
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PLC_0/HMI/screens/S199.json")));
+    EXPECT_TRUE(window.closeProject(false));
 }

@@ -6428,6 +6428,14 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>Saving the project…</source>
+        <translation>正在保存项目…</translation>
+    </message>
+    <message>
+        <source>Saving the project: %1 of %2 files…</source>
+        <translation>正在保存项目：第 %1 个文件，共 %2 个…</translation>
+    </message>
+    <message>
         <source>The project&apos;s new entries took the names of entries it had not written; those were kept under new names:
 %1</source>
         <translation>项目的新条目占用了并非由项目写入的条目的名称；这些条目已以新名称保留：
