@@ -5,6 +5,7 @@
 #include "HmiAiTable.h"
 #include "HmiIds.h"
 #include "HmiScreenEditor.h"
+#include "HmiTagRename.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/HmiDevice.h>
@@ -235,7 +236,7 @@ bool HmiManagerFrame::editTagAt(int index)
         return false;
     }
     // A new id leaves every use of the old one pointing at nothing unless the uses move with it.
-    const int uses = oldId == tag.id ? 0 : renameTagUses(oldId, QString());
+    const int uses = oldId == tag.id ? 0 : tagUses(oldId);
     if (uses > 0) {
         const QMessageBox::StandardButton answer = ModernMessageBox::question(
             dialogParent(), QStringLiteral("HMI"),
@@ -246,19 +247,21 @@ bool HmiManagerFrame::editTagAt(int index)
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return false;
-        if (answer == QMessageBox::Yes)
-            renameTagUses(oldId, tag.id);
+        if (answer == QMessageBox::Yes) {
+            hmiRenameTagEverywhere(this, index, tag);
+            return true;
+        }
     }
     store.tags[index] = tag;
     refreshTagGroups();
     return true;
 }
 
-int HmiManagerFrame::renameTagUses(const QString &from, const QString &to)
+int HmiManagerFrame::tagUses(const QString &id)
 {
     flushOpenEditors();
     int count = 0;
-    auto take = [&](QString &var) { count += hmiRenameVar(&var, from, to) ? 1 : 0; };
+    auto take = [&](QString &var) { count += hmiRenameVar(&var, id, QString()) ? 1 : 0; };
     for (HmiAlarmDef &alarm : store.alarms)
         take(alarm.var);
     for (HmiTrendDef &trend : store.trends) {
@@ -269,21 +272,8 @@ int HmiManagerFrame::renameTagUses(const QString &from, const QString &to)
         for (HmiRecipeParam &param : recipe.params)
             take(param.var);
     }
-    // By key: each edit of an open screen stores its document anew.
-    for (const QString &screenId : store.documents.keys()) {
-        HmiScreenEditor *editor = screenEditors.value(screenId);
-        if (to.isNull() || !editor) {
-            count += hmiRenameVarReferences(&store.documents[screenId].elements, from, to);
-            continue;
-        }
-        editor->editDocument(tr("Rename tag"), [&](HmiDocument &document) {
-            count += hmiRenameVarReferences(&document.elements, from, to);
-        });
-    }
-    if (!to.isNull()) {
-        flushOpenEditors();
-        refreshListPages();
-    }
+    for (auto it = store.documents.begin(); it != store.documents.end(); ++it)
+        count += hmiRenameVarReferences(&it->elements, id, QString());
     return count;
 }
 

@@ -499,7 +499,7 @@ void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &t
     pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
 }
 
-void HmiScreenEditor::pushSnapshot(std::unique_ptr<HmiSnapshotCommand> step)
+void HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
 {
     if (!step)
         return;
@@ -594,14 +594,20 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     selectOnCanvas(ids);
 }
 
-void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change)
+void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
+                                   const StepWrap &wrap)
 {
     const QJsonObject before = document.toJson();
     const QStringList selected = canvas->selectedIds();
     change(document);
     if (document.toJson() == before)
         return;
-    commitSnapshot(before, undoText);
+    std::unique_ptr<HmiSnapshotCommand> step =
+        hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), undoText);
+    if (wrap)
+        pushSnapshot(wrap(std::move(step)));
+    else
+        pushSnapshot(std::move(step));
     rebuildCanvas();
     selectOnCanvas(selected);
 }

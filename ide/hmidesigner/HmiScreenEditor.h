@@ -29,6 +29,7 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QToolBar;
 class QTreeWidget;
+class QUndoCommand;
 
 // The frame that edits one screen, template or popup dialog of an HMI
 // project: palette and outline on the left, the canvas in the middle, the
@@ -76,10 +77,13 @@ public:
     // Records one undo step when the screen JSON differs from before.
     void commitSnapshot(const QJsonObject &before, const QString &text);
     // Records a step made elsewhere; null records nothing.
-    void pushSnapshot(std::unique_ptr<HmiSnapshotCommand> step);
+    void pushSnapshot(std::unique_ptr<QUndoCommand> step);
 
     // One undo step of a change the caller makes to the whole document; none when it changes nothing.
-    void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change);
+    // wrap, when given, makes the step recorded of the screen's own.
+    using StepWrap = std::function<std::unique_ptr<QUndoCommand>(std::unique_ptr<HmiSnapshotCommand>)>;
+    void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
+                      const StepWrap &wrap = {});
     void alignSelected(int mode);
     void arrangeSelected(int mode);
     void nudgeSelected(int dx, int dy);
