@@ -21,6 +21,7 @@
 #include "IdeFixture.h"
 #include "Screenshot.h"
 
+#include <PrintQt.h>
 #include <gtest/gtest.h>
 
 #include <QAction>

@@ -45,6 +45,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -493,7 +494,7 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
 // The same received HMIs in the designer: what could be read is shown, the whole screen with its lamp and
 // the tag, read-only under a banner that names the file. The editor's editing actions are off; Ctrl+A
 // selects, and Delete and an arrow key change nothing and say why; the pages' editing buttons are off and
-// the tree's "New screen" says why; Ctrl+S then leaves the HMI folder as it was, byte for byte.
+// the tree's "New screen" and "Duplicate" say why; Ctrl+S then leaves the HMI folder as it was, byte for byte.
 TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdit)
 {
     installHmiDesigner();
@@ -532,14 +533,15 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdi
             ASSERT_NE(it, found.end()) << button.toStdString();
             EXPECT_FALSE((*it)->isEnabled()) << damage.name << ": " << button.toStdString();
         }
-        {
+        // The tree's "New screen" of the Screens group and "Duplicate" of the screen's own menu.
+        for (const auto &entry : {std::make_pair(-1, QStringLiteral("New screen")), std::make_pair(1, QStringLiteral("Duplicate"))}) {
             ModalAnswerer answerer;
-            std::unique_ptr<QMenu> menu(frame->buildScreenListMenu(0));
+            std::unique_ptr<QMenu> menu(entry.first < 0 ? frame->buildScreenListMenu(0) : frame->buildScreenMenu(readable));
             for (QAction *action : menu->actions()) {
-                if (action->text() == QLatin1String("New screen"))
+                if (action->text() == entry.second)
                     action->trigger();
             }
-            EXPECT_EQ(answerer.texts.size(), 1) << damage.name;
+            EXPECT_EQ(answerer.texts.size(), 1) << damage.name << ": " << entry.second.toStdString();
             EXPECT_TRUE(answerer.texts.join(QString()).contains(QStringLiteral("Not changed. Read-only:"))) << damage.name;
         }
         EXPECT_EQ(frame->screenIds(), QStringList{readable}) << damage.name;
