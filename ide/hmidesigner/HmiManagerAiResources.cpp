@@ -42,6 +42,8 @@ bool HmiManagerFrame::aiWriteResource(const QString &path, const QByteArray &byt
             *message = text;
         return false;
     };
+    if (contentUnread())
+        return refuse("read_only", readOnlyText());
     const QString key = QString(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!key.startsWith(QLatin1String("resources/")) || !AgentV2Util::isValidHmiResourceName(key.mid(10)) ||
         bytes.isEmpty())
@@ -63,6 +65,8 @@ bool HmiManagerFrame::aiWriteResource(const QString &path, const QByteArray &byt
 AiFramePatchResult HmiManagerFrame::aiEditResource(const QString &path, const QString &oldString,
                                                    const QString &newString, bool replaceAll)
 {
+    if (contentUnread())
+        return AiOutcome::failure(QStringLiteral("read_only"), readOnlyText()).to<AiFramePatchResult>();
     AiFramePatchResult result;
     const HmiResourcePath resource = hmiParseResourcePath(path);
     auto refuse = [&result](const char *code, const QString &message, const QString &hint = QString()) {
@@ -104,6 +108,8 @@ AiFramePatchResult HmiManagerFrame::aiEditResource(const QString &path, const QS
 
 AiFrameDeleteResult HmiManagerFrame::aiDeleteResource(const QString &path)
 {
+    if (contentUnread())
+        return AiOutcome::failure(QStringLiteral("read_only"), readOnlyText()).to<AiFrameDeleteResult>();
     AiFrameDeleteResult result;
     const HmiResourcePath resource = hmiParseResourcePath(path);
     if (!resource.valid || resource.isFolder) {
@@ -136,6 +142,8 @@ AiFrameDeleteResult HmiManagerFrame::aiDeleteResource(const QString &path)
 
 AiFrameRenameResult HmiManagerFrame::aiRenameResource(const QString &path, const QString &requestedName)
 {
+    if (contentUnread())
+        return AiOutcome::failure(QStringLiteral("read_only"), readOnlyText()).to<AiFrameRenameResult>();
     AiFrameRenameResult result;
     auto refuse = [&result](const char *code, const QString &message) {
         AiOutcome::failure(QLatin1String(code), message).fill(result);

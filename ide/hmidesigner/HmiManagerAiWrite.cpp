@@ -652,6 +652,8 @@ bool HmiProjectAiWrite::run()
 
 AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const AiFrameContext &context)
 {
+    if (contentUnread())
+        return AiOutcome::failure(QStringLiteral("read_only"), readOnlyText()).to<AiFrameWriteResult>();
     const HmiResourcePath resource = hmiParseResourcePath(context.target);
     if (resource.valid)
         return aiWriteSvgContent(content, context.upsert, resource);

@@ -340,19 +340,11 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
 {
     flushOpenEditors();
     const QString target = underRoot(folder, hmiRootDir());
-    // The project's save writes a private copy of the project folder: its HMI is the one that failed all the same.
-    const bool overFailedLoad =
-        !failedLoadFolder.isEmpty() && (projectForm || QDir::cleanPath(target) == QDir::cleanPath(failedLoadFolder));
-    if (overFailedLoad
-        && ModernMessageBox::question(dialogParent(), QStringLiteral("HMI"),
-                                      tr("The HMI project in %1 could not be loaded: %2\nSaving now writes this HMI "
-                                         "over that folder. Save anyway?")
-                                          .arg(QDir::toNativeSeparators(failedLoadFolder), failedLoadError),
-                                      QMessageBox::Yes | QMessageBox::No)
-               != QMessageBox::Yes) {
+    // What did not read whole is shown read-only and never written, into the project as into a pack: a
+    // save would drop what could not be read.
+    if (contentUnread()) {
         if (error)
-            *error = tr("The HMI project in %1 was left as it is: it could not be loaded.")
-                         .arg(QDir::toNativeSeparators(failedLoadFolder));
+            *error = readOnlyText();
         return false;
     }
     QString problems;
@@ -370,30 +362,41 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
     const bool saved = store.saveToFolder(target, error, projectForm);
     if (saved)
         deleteRemovedResourceFiles(target);
-    if (saved && overFailedLoad) {
-        failedLoadFolder.clear();
-        failedLoadError.clear();
-    }
     return saved;
 }
 
 bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
 {
-    typedSecretUsers.clear();
-    // A folder that cannot be read leaves the project the frame has; only a
-    // load that succeeded replaces its screens.
+    // A folder that does not read whole is shown as far as it reads, read-only: its files stay as they
+    // are, so nothing of it may seem edited.
     const QString path = underRoot(folder, hmiRootDir());
     HmiProjectStore loaded;
     QString loadError;
-    if (!loaded.loadFromFolder(path, &loadError)) {
-        failedLoadFolder = path;
-        failedLoadError = loadError;
-        if (error)
-            *error = loadError;
+    const bool whole = loaded.loadFromFolder(path, &loadError);
+    if (!whole)
+        loaded.loadReadablePart(path);
+    failedLoadFolder = whole ? QString() : path;
+    failedLoadError = whole ? QString() : loadError;
+    showStore(std::move(loaded));
+    if (!whole && error)
+        *error = loadError;
+    return whole;
+}
+
+bool HmiManagerFrame::takeUploadedProject(const QString &folder, QString *error)
+{
+    HmiProjectStore loaded;
+    if (!loaded.loadFromFolder(underRoot(folder, hmiRootDir()), error))
         return false;
-    }
     failedLoadFolder.clear();
     failedLoadError.clear();
+    showStore(std::move(loaded));
+    return true;
+}
+
+void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
+{
+    typedSecretUsers.clear();
     const QStringList listed = screenIds();
     for (int i = listed.size() - 1; i >= 0; --i)
         deleteScreen(listed.at(i));
@@ -425,9 +428,9 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     for (const HmiConnection &connection : store.connections)
         refreshAddressSchema(connection);
     refreshListPages();
-    if (store.index.screens.isEmpty())
+    showReadOnlyState();
+    if (store.index.screens.isEmpty() && !contentUnread())
         ensureStartupScreen();
-    return true;
 }
 
 QStringList HmiManagerFrame::contentFiles(const QString &projectFolder) const

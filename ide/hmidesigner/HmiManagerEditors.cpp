@@ -5,6 +5,7 @@
 #include "HmiAiTable.h"
 #include "HmiIds.h"
 #include "HmiScreenEditor.h"
+#include "HmiTagRename.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/HmiDevice.h>
@@ -103,6 +104,8 @@ HmiAddressSchema HmiManagerFrame::addressSchemaForConnection(const HmiConnection
 
 void HmiManagerFrame::addConnectionTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     HmiConnection connection;
     connection.id = newConnectionId(QStringLiteral("Conn"));
     if (!execConnectionDialog(&connection, this))
@@ -127,6 +130,8 @@ int HmiManagerFrame::currentConnectionIndex()
 
 void HmiManagerFrame::editConnectionTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!connectionTable)
         return;
     const int index = currentConnectionIndex();
@@ -155,6 +160,8 @@ void HmiManagerFrame::editConnectionTriggered()
 
 void HmiManagerFrame::deleteConnectionTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!connectionTable)
         return;
     const int index = currentConnectionIndex();
@@ -229,7 +236,7 @@ bool HmiManagerFrame::editTagAt(int index)
         return false;
     }
     // A new id leaves every use of the old one pointing at nothing unless the uses move with it.
-    const int uses = oldId == tag.id ? 0 : renameTagUses(oldId, QString());
+    const int uses = oldId == tag.id ? 0 : tagUses(oldId);
     if (uses > 0) {
         const QMessageBox::StandardButton answer = ModernMessageBox::question(
             dialogParent(), QStringLiteral("HMI"),
@@ -240,19 +247,21 @@ bool HmiManagerFrame::editTagAt(int index)
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return false;
-        if (answer == QMessageBox::Yes)
-            renameTagUses(oldId, tag.id);
+        if (answer == QMessageBox::Yes) {
+            hmiRenameTagEverywhere(this, index, tag);
+            return true;
+        }
     }
     store.tags[index] = tag;
     refreshTagGroups();
     return true;
 }
 
-int HmiManagerFrame::renameTagUses(const QString &from, const QString &to)
+int HmiManagerFrame::tagUses(const QString &id)
 {
     flushOpenEditors();
     int count = 0;
-    auto take = [&](QString &var) { count += hmiRenameVar(&var, from, to) ? 1 : 0; };
+    auto take = [&](QString &var) { count += hmiRenameVar(&var, id, QString()) ? 1 : 0; };
     for (HmiAlarmDef &alarm : store.alarms)
         take(alarm.var);
     for (HmiTrendDef &trend : store.trends) {
@@ -263,21 +272,8 @@ int HmiManagerFrame::renameTagUses(const QString &from, const QString &to)
         for (HmiRecipeParam &param : recipe.params)
             take(param.var);
     }
-    // By key: each edit of an open screen stores its document anew.
-    for (const QString &screenId : store.documents.keys()) {
-        HmiScreenEditor *editor = screenEditors.value(screenId);
-        if (to.isNull() || !editor) {
-            count += hmiRenameVarReferences(&store.documents[screenId].elements, from, to);
-            continue;
-        }
-        editor->editDocument(tr("Rename tag"), [&](HmiDocument &document) {
-            count += hmiRenameVarReferences(&document.elements, from, to);
-        });
-    }
-    if (!to.isNull()) {
-        flushOpenEditors();
-        refreshListPages();
-    }
+    for (auto it = store.documents.begin(); it != store.documents.end(); ++it)
+        count += hmiRenameVarReferences(&it->elements, id, QString());
     return count;
 }
 
@@ -295,12 +291,16 @@ void HmiManagerFrame::selectTagGroup(const QString &connectionId)
 
 void HmiManagerFrame::addTagTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!createTag(QString()).isEmpty())
         rebuildEditorCanvases();
 }
 
 void HmiManagerFrame::editTagTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
@@ -316,6 +316,8 @@ void HmiManagerFrame::editTagTriggered()
 
 bool HmiManagerFrame::editTagById(const QString &tagId)
 {
+    if (refusedWhileReadOnly())
+        return false;
     const int index = hmiIndexOfId(store.tags, tagId);
     if (index < 0) {
         for (const HmiPlcVarSnapshot &row : collectPlcVarEntries(plcProject, nullptr)) {
@@ -334,6 +336,8 @@ bool HmiManagerFrame::editTagById(const QString &tagId)
 
 void HmiManagerFrame::deleteTagTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
@@ -348,6 +352,8 @@ void HmiManagerFrame::deleteTagTriggered()
 
 void HmiManagerFrame::cleanUnreferencedAutoTags()
 {
+    if (refusedWhileReadOnly())
+        return;
     flushOpenEditors();
     const int count = hmiRemoveUnreferencedAutoTags(&store.tags, hmiCollectReferencedVarNames(store));
     if (count <= 0) {
@@ -634,6 +640,8 @@ bool HmiManagerFrame::editTrendAt(int index)
 
 void HmiManagerFrame::editTrendTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!trendTable)
         return;
     const int row = trendTable->currentRow();
@@ -646,6 +654,8 @@ void HmiManagerFrame::editTrendTriggered()
 
 bool HmiManagerFrame::editTrendById(const QString &trendId)
 {
+    if (refusedWhileReadOnly())
+        return false;
     const int index = hmiIndexOfId(store.trends, trendId);
     return index >= 0 && editTrendAt(index);
 }

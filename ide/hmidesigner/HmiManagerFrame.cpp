@@ -4,6 +4,7 @@
 
 #include "HmiAiTable.h"
 #include "HmiIds.h"
+#include "HmiReadOnlyBanner.h"
 #include "HmiScreenEditor.h"
 #include "HmiScreenGallery.h"
 
@@ -107,6 +108,8 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
     store.index.mode = QStringLiteral("embedded");
 
     auto *layout = new QVBoxLayout(this);
+    readOnlyBanner = hmiReadOnlyBanner(this);
+    layout->addWidget(readOnlyBanner);
     tabs = new QTabWidget(this);
     layout->addWidget(tabs, 1);
     hoverLabel = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QJsonArray>
 #include <QMap>
+#include <QPointer>
 #include <QPixmap>
 #include <QPoint>
 #include <QRegularExpression>
@@ -204,9 +205,8 @@ public:
     QStringList driverVersions(const QString &driver) const;
     HmiAddressSchema addressSchemaForConnection(const HmiConnection &connection);
     bool execTagDialog(HmiTag *tag);
-    // The uses of a tag id in the screens, alarms, trends and recipes: counted,
-    // and renamed to "to" unless it is null (each open screen as one undo step).
-    int renameTagUses(const QString &from, const QString &to);
+    // The uses of a tag id in the screens, alarms, trends and recipes.
+    int tagUses(const QString &id);
     bool editTagById(const QString &tagId);
     int tagIndexOfRow(int row) const;
     void cleanUnreferencedAutoTags();
@@ -308,6 +308,12 @@ public:
     // Later saves take the files the pack copies (fonts) from this folder.
     void contentFolderMoved(const QString &folder) override;
     bool contentUnread() const override { return !failedLoadFolder.isEmpty(); }
+    // Replaces the project with an uploaded pack's only when it reads whole.
+    bool takeUploadedProject(const QString &folder, QString *error);
+    // Why the HMI is shown read-only: it did not read whole. Empty while it may be edited.
+    QString readOnlyText() const;
+    // Says why an edit is refused while read-only; false (nothing said) while editable.
+    bool refusedWhileReadOnly();
     QStringList contentFiles(const QString &projectFolder) const override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
@@ -519,6 +525,9 @@ private:
     };
 
     void buildPages();
+    void showStore(HmiProjectStore &&loaded);
+    // The banner, the pages' editing controls and the editors follow whether the HMI is read-only.
+    void showReadOnlyState();
     QWidget *addPage(const QString &text, const QString &key);
     QHBoxLayout *buttonRow();
     QPushButton *rowButton(QHBoxLayout *row, QWidget *page, const QString &text);
@@ -622,10 +631,13 @@ private:
     QHash<QString, bool> previewAlarmStates;
     QVector<HmiAlarmRecord> activePreviewAlarms;
     HmiPreviewSession *previewSession = nullptr;
-    // The folder whose load failed and why: a save over it asks first.
+    // The folder that did not read whole and why: the HMI is read-only until a load reads one whole.
     QString failedLoadFolder;
     bool creatingLoadedEditors = false;
     QString failedLoadError;
+    QLabel *readOnlyBanner = nullptr;
+    // The pages' editing controls disabled while read-only, enabled again once the HMI reads whole.
+    QList<QPointer<QWidget>> readOnlyControls;
 };
 
 class PLC_DataType;

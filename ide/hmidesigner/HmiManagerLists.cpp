@@ -235,6 +235,8 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
 
 void HmiManagerFrame::addAlarmTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     HmiAlarmDef alarm;
     alarm.id = newAlarmId(QStringLiteral("Alarm"));
     if (!addEntry(store.alarms, alarm, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
@@ -246,6 +248,8 @@ void HmiManagerFrame::addAlarmTriggered()
 
 void HmiManagerFrame::editAlarmTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!alarmTable)
         return;
     const int row = currentListRow(alarmTable, store.alarms.size(), tr("Select an alarm first."));
@@ -259,6 +263,8 @@ void HmiManagerFrame::editAlarmTriggered()
 
 void HmiManagerFrame::deleteAlarmTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!alarmTable)
         return;
     const int row = currentListRow(alarmTable, store.alarms.size(), tr("Select an alarm first."));
@@ -378,6 +384,8 @@ bool HmiManagerFrame::execScriptLibDialog(Hmi::ScriptLibDef *script)
 
 QString HmiManagerFrame::createScript(const QString &suggestion)
 {
+    if (refusedWhileReadOnly())
+        return QString();
     Hmi::ScriptLibDef script;
     script.id = newScriptId(suggestion.isEmpty() ? QStringLiteral("Script") : suggestion);
     if (!addEntry(store.scripts, script, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
@@ -389,6 +397,8 @@ QString HmiManagerFrame::createScript(const QString &suggestion)
 
 bool HmiManagerFrame::editScriptById(const QString &scriptId)
 {
+    if (refusedWhileReadOnly())
+        return false;
     const QString id = scriptId.trimmed();
     if (id.isEmpty() || id == kInline) {
         showWarning(tr("Select a script id first, or create a new script."));
@@ -409,12 +419,16 @@ bool HmiManagerFrame::editScriptById(const QString &scriptId)
 
 void HmiManagerFrame::addScriptTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!createScript(QString()).isEmpty())
         rebuildEditorCanvases();
 }
 
 void HmiManagerFrame::editScriptTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!scriptTable)
         return;
     const int row = currentListRow(scriptTable, store.scripts.size(), tr("Select a script first."));
@@ -425,6 +439,8 @@ void HmiManagerFrame::editScriptTriggered()
 
 void HmiManagerFrame::deleteScriptTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const int row = currentListRow(scriptTable, store.scripts.size(), tr("Select a script first."));
     if (row < 0)
         return;
@@ -628,6 +644,8 @@ bool HmiManagerFrame::execTaskDialog(Hmi::TaskDef *task)
 
 void HmiManagerFrame::addTaskTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     Hmi::TaskDef task;
     task.id = newTaskId(QStringLiteral("Task"));
     task.event = QStringLiteral("onTagChange");
@@ -638,6 +656,8 @@ void HmiManagerFrame::addTaskTriggered()
 
 void HmiManagerFrame::editTaskTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!taskTable)
         return;
     const int row = currentListRow(taskTable, store.tasks.size(), tr("Select a task first."));
@@ -649,6 +669,8 @@ void HmiManagerFrame::editTaskTriggered()
 
 void HmiManagerFrame::deleteTaskTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const int row = currentListRow(taskTable, store.tasks.size(), tr("Select a task first."));
     if (row < 0)
         return;
@@ -660,6 +682,8 @@ void HmiManagerFrame::deleteTaskTriggered()
 
 QString HmiManagerFrame::createTrend(const QString &suggestion)
 {
+    if (refusedWhileReadOnly())
+        return QString();
     HmiTrendDef trend;
     trend.id = newTrendId(suggestion.isEmpty() ? QStringLiteral("Trend") : suggestion);
     trend.name = trend.id;
@@ -672,12 +696,16 @@ QString HmiManagerFrame::createTrend(const QString &suggestion)
 
 void HmiManagerFrame::addTrendTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!createTrend(QString()).isEmpty())
         rebuildEditorCanvases();
 }
 
 void HmiManagerFrame::deleteTrendTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const int row = currentListRow(trendTable, store.trends.size(), tr("Select a trend first."));
     if (row < 0)
         return;
@@ -690,6 +718,8 @@ void HmiManagerFrame::deleteTrendTriggered()
 
 QString HmiManagerFrame::createRecipe(const QString &suggestion)
 {
+    if (refusedWhileReadOnly())
+        return QString();
     HmiRecipe recipe;
     recipe.id = newRecipeId(isValidHmiId(suggestion) ? suggestion : QStringLiteral("Recipe"));
     recipe.name = recipe.id;
@@ -702,6 +732,8 @@ QString HmiManagerFrame::createRecipe(const QString &suggestion)
 
 bool HmiManagerFrame::editRecipeById(const QString &recipeId)
 {
+    if (refusedWhileReadOnly())
+        return false;
     const int index = hmiIndexOfId(store.recipes, recipeId);
     if (index < 0
         || !editEntryAt(store.recipes, index, [this](HmiRecipe *r) { return execRecipeDialog(r); },
@@ -714,12 +746,16 @@ bool HmiManagerFrame::editRecipeById(const QString &recipeId)
 
 void HmiManagerFrame::addRecipeTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!createRecipe(QString()).isEmpty())
         rebuildEditorCanvases();
 }
 
 void HmiManagerFrame::editRecipeTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!recipeTable)
         return;
     const int row = currentListRow(recipeTable, store.recipes.size(), tr("Select a recipe first."));
@@ -729,6 +765,8 @@ void HmiManagerFrame::editRecipeTriggered()
 
 void HmiManagerFrame::deleteRecipeTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!recipeTable)
         return;
     const int row = currentListRow(recipeTable, store.recipes.size(), tr("Select a recipe first."));

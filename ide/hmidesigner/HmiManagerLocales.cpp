@@ -15,6 +15,8 @@
 
 void HmiManagerFrame::addLocaleLanguageTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     hmiNormalizeLocales(&store.locales);
     bool ok = false;
     const QString answer = QInputDialog::getText(dialogParent(), tr("Add language"),
@@ -42,6 +44,8 @@ void HmiManagerFrame::addLocaleLanguageTriggered()
 
 void HmiManagerFrame::removeLocaleLanguageTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     hmiNormalizeLocales(&store.locales);
     if (store.locales.languages.size() < 2) {
         showWarning(tr("Keep at least one language."));
@@ -115,6 +119,8 @@ bool HmiManagerFrame::execLocaleStringDialog(QString *key, HmiLocaleRow *texts)
 
 void HmiManagerFrame::addLocaleTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     hmiNormalizeLocales(&store.locales);
     QString key = QStringLiteral("text");
     HmiLocaleRow texts;
@@ -139,6 +145,8 @@ QString currentLocaleKey(QTableWidget *table, bool *found)
 
 void HmiManagerFrame::editLocaleTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!localeTable)
         return;
     bool found = false;
@@ -160,6 +168,8 @@ void HmiManagerFrame::editLocaleTriggered()
 
 void HmiManagerFrame::deleteLocaleTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     if (!localeTable)
         return;
     bool found = false;

@@ -147,14 +147,21 @@ QMenu *HmiManagerFrame::buildScreenMenu(const QString &screenId)
         connect(action, &QAction::triggered, this, run);
         return action;
     };
+    // What changes the HMI is refused, with the reason, while it is read-only.
+    auto edit = [this](const std::function<void()> &run) {
+        return [this, run] {
+            if (!refusedWhileReadOnly())
+                run();
+        };
+    };
     entry(tr("Open"), [this, screenId] { openScreen(screenId, false, QString()); });
     entry(tr("Rename"), [this, screenId] { renameScreenDialog(screenId); });
-    entry(tr("Duplicate"), [this, screenId] { duplicateScreen(screenId); });
+    entry(tr("Duplicate"), edit([this, screenId] { duplicateScreen(screenId); }));
     entry(tr("Move earlier"), [this, screenId, position] { moveScreen(screenId, position - 1); })
         ->setEnabled(position > 0);
     entry(tr("Move later"), [this, screenId, position] { moveScreen(screenId, position + 2); })
         ->setEnabled(position >= 0 && position < count - 1);
-    entry(tr("Set as startup screen"), [this, screenId] {
+    entry(tr("Set as startup screen"), edit([this, screenId] {
         if (!setStartupScreen(screenId)) {
             ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
                                       tr("Cannot set %1 as startup screen.").arg(screenId),
@@ -163,10 +170,10 @@ QMenu *HmiManagerFrame::buildScreenMenu(const QString &screenId)
         }
         refreshAllViews();
         flushOpenEditors();
-    })->setEnabled(page);
+    }))->setEnabled(page);
     if (isTemplate)
-        entry(tr("Set as default"), [this, screenId] { setDefaultTemplate(screenId); });
-    entry(tr("Save as template"), [this, screenId] { saveScreenAsTemplate(screenId); })->setEnabled(page);
+        entry(tr("Set as default"), edit([this, screenId] { setDefaultTemplate(screenId); }));
+    entry(tr("Save as template"), edit([this, screenId] { saveScreenAsTemplate(screenId); }))->setEnabled(page);
     entry(tr("Export"), [this, screenId] { exportScreenDialog(screenId); });
     entry(tr("Delete"), [this, screenId] { confirmDeleteScreen(screenId); });
     menu->addSeparator();
@@ -204,6 +211,8 @@ void HmiManagerFrame::screenListMenu(int kind)
 
 void HmiManagerFrame::moveScreen(const QString &screenId, int toIndex)
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString kind = screenKind(screenId);
     if (kind.isEmpty() || screenId.isEmpty())
         return;

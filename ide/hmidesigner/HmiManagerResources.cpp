@@ -553,6 +553,8 @@ void HmiManagerFrame::refreshResourcesPage()
 
 void HmiManagerFrame::importResourceTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString file = QFileDialog::getOpenFileName(dialogParent(), tr("Import resource"), QString(),
                                                       tr("Images (*.png *.jpg *.jpeg *.bmp *.svg)"));
     if (file.isEmpty())
@@ -580,6 +582,8 @@ void HmiManagerFrame::importResourceTriggered()
 
 void HmiManagerFrame::deleteResourceTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const int row = resourceTable ? resourceTable->currentRow() : -1;
     const QString path = row >= 0 && resourceTable->item(row, 0) ? resourceTable->item(row, 0)->text() : QString();
     if (path.isEmpty()) {
@@ -652,6 +656,8 @@ void HmiManagerFrame::purgeUnusedBuiltinScenes()
 
 void HmiManagerFrame::addGalleryResourceTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     bool ok = false;
     const QString official = tr("Official scene gallery");
     const QString skins = tr("Control skin gallery");

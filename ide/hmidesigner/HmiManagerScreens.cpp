@@ -496,6 +496,7 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     editor->setTheme(theme);
     editor->setAssetBytes(&store.assets);
     editor->setDocument(document);
+    editor->setReadOnly(readOnlyText());
     registerEditor(editor);
     screenEditors.insert(id, editor);
     connect(editor, &HmiScreenEditor::documentChanged, this, &HmiManagerFrame::flushOpenEditors);
@@ -554,6 +555,8 @@ HmiScreenEditor *HmiManagerFrame::duplicateScreen(const QString &screenId)
 
 void HmiManagerFrame::duplicateSelectedScreen()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString id = selectedRowId(screenTable);
     if (id.isEmpty()) {
         showWarning(tr("Select a screen first."));
@@ -598,6 +601,8 @@ QStringList HmiManagerFrame::referencesTo(const QString &screenId) const
 
 void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString id = rawId.trimmed();
     if (id.isEmpty())
         return;
@@ -626,6 +631,8 @@ void HmiManagerFrame::confirmDeleteScreen(const QString &rawId)
 
 void HmiManagerFrame::deleteSelectedTemplate()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString id = selectedRowId(templateTable);
     if (id.isEmpty()) {
         showWarning(tr("Select a template first."));
@@ -636,6 +643,8 @@ void HmiManagerFrame::deleteSelectedTemplate()
 
 void HmiManagerFrame::deleteSelectedDialog()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString id = selectedRowId(dialogTable);
     if (id.isEmpty()) {
         showWarning(tr("Select a dialog first."));
@@ -709,6 +718,8 @@ void HmiManagerFrame::retargetTemplate(const QString &oldId, const QString &newI
 
 void HmiManagerFrame::renameScreenDialog(const QString &screenId)
 {
+    if (refusedWhileReadOnly())
+        return;
     bool ok = false;
     const QString text = QInputDialog::getText(dialogParent(), tr("Rename screen"), tr("Screen id:"), QLineEdit::Normal,
                                                screenId, &ok).trimmed();
@@ -740,6 +751,7 @@ bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, Q
     document.screenId = newId;
     document.name = newId;
     editor->setDocument(document);
+    editor->setReadOnly(readOnlyText());
     registerEditor(editor);
     screenEditors.insert(newId, editor);
     const int index = store.index.indexOfScreen(oldId);
@@ -802,6 +814,8 @@ bool HmiManagerFrame::exportScreenFile(const QString &screenId, const QString &p
 
 void HmiManagerFrame::importScreenTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString path = QFileDialog::getOpenFileName(dialogParent(), tr("Import screen"), QString(),
                                                       tr("JSON (*.json)"));
     if (path.isEmpty())
@@ -928,6 +942,8 @@ bool HmiManagerFrame::runNewScreenDialog(const QString &title, const QString &id
 
 void HmiManagerFrame::newScreenTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     QString templateId;
     QString id, description;
     const bool accepted = runNewScreenDialog(
@@ -956,6 +972,8 @@ void HmiManagerFrame::newScreenTriggered()
 
 void HmiManagerFrame::newTemplateTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     QString sourceId;
     bool asDefault = false;
     QString id, description;
@@ -990,6 +1008,8 @@ void HmiManagerFrame::newTemplateTriggered()
 
 void HmiManagerFrame::newDialogTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     int width = 0;
     int height = 0;
     QString id, description;
@@ -1047,6 +1067,8 @@ void HmiManagerFrame::setDefaultTemplate(const QString &id)
 
 void HmiManagerFrame::setDefaultTemplateTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString id = selectedRowId(templateTable);
     if (id.isEmpty()) {
         showWarning(tr("Select a template first."));

@@ -264,6 +264,8 @@ void HmiManagerFrame::exportUsersTriggered()
 
 void HmiManagerFrame::importAlarmsTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString caption = tr("Import Alarms");
     QStringList header;
     QVector<QStringList> rows;
@@ -286,6 +288,8 @@ void HmiManagerFrame::importAlarmsTriggered()
 
 void HmiManagerFrame::importLocalesTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString caption = tr("Import Locales");
     QStringList header;
     QVector<QStringList> rows;
@@ -313,6 +317,8 @@ void HmiManagerFrame::importLocalesTriggered()
 
 void HmiManagerFrame::importTagsTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString caption = tr("Import Tags");
     QStringList header;
     QVector<QStringList> rows;
@@ -344,6 +350,8 @@ void HmiManagerFrame::importTagsTriggered()
 
 void HmiManagerFrame::importUsersTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const QString caption = tr("Import Users");
     QStringList header;
     QVector<QStringList> rows;

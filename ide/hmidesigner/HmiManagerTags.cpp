@@ -289,6 +289,8 @@ void HmiManagerFrame::attachVarCompleter(QComboBox *combo)
 
 QString HmiManagerFrame::createTag(const QString &suggestion)
 {
+    if (refusedWhileReadOnly())
+        return QString();
     HmiTag tag;
     tag.id = newTagId(isValidHmiId(suggestion) ? suggestion : QStringLiteral("Tag"));
     if (tagConnectionBar && tagConnectionBar->currentIndex() >= 0)

@@ -430,7 +430,7 @@ void HmiManagerFrame::applyUploadedData()
         return;
     }
     QString error;
-    if (!loadProject(packRoot, &error)) {
+    if (!takeUploadedProject(packRoot, &error)) {
         ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"),
                                   tr("Failed to load uploaded HMI: %1").arg(error),
                                   QMessageBox::Ok);

@@ -134,6 +134,8 @@ void HmiManagerFrame::afterUsersChanged()
 
 void HmiManagerFrame::addUserTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     HmiUser user;
     user.id = newUserId(QStringLiteral("User"));
     user.name = user.id;
@@ -167,6 +169,8 @@ int HmiManagerFrame::selectedUserRow()
 
 void HmiManagerFrame::editUserTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const int row = selectedUserRow();
     if (row < 0)
         return;
@@ -196,6 +200,8 @@ void HmiManagerFrame::editUserTriggered()
 
 void HmiManagerFrame::deleteUserTriggered()
 {
+    if (refusedWhileReadOnly())
+        return;
     const int row = selectedUserRow();
     if (row < 0)
         return;

@@ -3,6 +3,7 @@
 #include "HmiEditorIcons.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
+#include "HmiReadOnlyBanner.h"
 #include "HmiSnapshotStep.h"
 
 #include <app/Global.h>
@@ -101,6 +102,8 @@ void HmiScreenEditor::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    readOnlyBanner = hmiReadOnlyBanner(this);
+    layout->addWidget(readOnlyBanner);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(QStringLiteral("#C8C8C8")));
     setPalette(pal);
@@ -151,6 +154,9 @@ void HmiScreenEditor::buildUi()
                   [this] { toggleLockSelected(); });
     addToolAction(arrange, tr("Hide / show"), loadIcon(QStringLiteral(":/ambrel/images/eye_closed.png")),
                   [this] { toggleVisibleSelected(); });
+    editingActions = edit->actions() + align->actions() + arrange->actions();
+    editingActions.removeOne(undo);
+    editingActions.removeOne(redo);
     addToolAction(arrange, tr("Select same type"), hmiEditorPaintedIcon(21), [this] { selectSameType(); });
 
     QAction *deleteScreen = addToolAction(view, tr("Delete screen"), hmiEditorPaintedIcon(25), [this] {
@@ -158,6 +164,7 @@ void HmiScreenEditor::buildUi()
             managerFrame->confirmDeleteScreen(name());
     });
     fixToolButton(view, deleteScreen);
+    editingActions.append(deleteScreen);
     QAction *grid = addToolAction(view, QString(), hmiEditorPaintedIcon(26), nullptr);
     grid->setToolTip(tr("Grid"));
     grid->setCheckable(true);
@@ -492,13 +499,31 @@ void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &t
     pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
 }
 
-void HmiScreenEditor::pushSnapshot(std::unique_ptr<HmiSnapshotCommand> step)
+void HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
 {
     if (!step)
         return;
+    if (!readOnlyReason.isEmpty()) {
+        step->undo();
+        hmiShowInBanner(readOnlyBanner, tr("Not changed. %1").arg(readOnlyReason));
+        return;
+    }
     warningsDirty = true;
     undoStack()->push(step.release());
     emit documentChanged();
+}
+
+void HmiScreenEditor::setReadOnly(const QString &reason)
+{
+    readOnlyReason = reason;
+    hmiShowInBanner(readOnlyBanner, reason);
+    const bool editable = reason.isEmpty();
+    for (QAction *action : qAsConst(editingActions))
+        action->setEnabled(editable);
+    paletteFilter->setEnabled(editable);
+    paletteHost->setEnabled(editable);
+    propertyHost->setEnabled(editable);
+    outline->setDragDropMode(editable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
 }
 
 std::function<void()> HmiScreenEditor::snapshotRefresh()
@@ -569,14 +594,20 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     selectOnCanvas(ids);
 }
 
-void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change)
+void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
+                                   const StepWrap &wrap)
 {
     const QJsonObject before = document.toJson();
     const QStringList selected = canvas->selectedIds();
     change(document);
     if (document.toJson() == before)
         return;
-    commitSnapshot(before, undoText);
+    std::unique_ptr<HmiSnapshotCommand> step =
+        hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), undoText);
+    if (wrap)
+        pushSnapshot(wrap(std::move(step)));
+    else
+        pushSnapshot(std::move(step));
     rebuildCanvas();
     selectOnCanvas(selected);
 }

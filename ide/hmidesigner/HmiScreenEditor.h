@@ -23,11 +23,13 @@ class HmiOutlineList;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QToolBar;
 class QTreeWidget;
+class QUndoCommand;
 
 // The frame that edits one screen, template or popup dialog of an HMI
 // project: palette and outline on the left, the canvas in the middle, the
@@ -46,6 +48,9 @@ public:
     void setAssetBytes(const QHash<QString, QByteArray> *assets);
     void setDocument(const HmiDocument &document);
     const HmiDocument &currentDocument() const { return document; }
+    // While reason is not empty the screen is only shown: the banner says why, the editing actions are off
+    // and an edit that reaches the document is taken back at once and refused in the banner.
+    void setReadOnly(const QString &reason);
 
     static QString folderForKind(const QString &kind);
 
@@ -72,10 +77,13 @@ public:
     // Records one undo step when the screen JSON differs from before.
     void commitSnapshot(const QJsonObject &before, const QString &text);
     // Records a step made elsewhere; null records nothing.
-    void pushSnapshot(std::unique_ptr<HmiSnapshotCommand> step);
+    void pushSnapshot(std::unique_ptr<QUndoCommand> step);
 
     // One undo step of a change the caller makes to the whole document; none when it changes nothing.
-    void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change);
+    // wrap, when given, makes the step recorded of the screen's own.
+    using StepWrap = std::function<std::unique_ptr<QUndoCommand>(std::unique_ptr<HmiSnapshotCommand>)>;
+    void editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
+                      const StepWrap &wrap = {});
     void alignSelected(int mode);
     void arrangeSelected(int mode);
     void nudgeSelected(int dx, int dy);
@@ -297,4 +305,7 @@ private:
     // an event loop runs; hundreds of editors made every timer stop slow.
     bool palettePending = false;
     bool propertyTreePending = false;
+    QString readOnlyReason;
+    QLabel *readOnlyBanner = nullptr;
+    QList<QAction *> editingActions;
 };

@@ -208,6 +208,8 @@ AiFrameReadResult HmiScreenEditor::aiReadContent(int, int, const AiFrameContext 
 
 AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const AiFrameContext &context)
 {
+    if (!readOnlyReason.isEmpty())
+        return AiOutcome::failure(QStringLiteral("read_only"), readOnlyReason).to<AiFrameWriteResult>();
     const bool upsert = context.upsert;
     const QString root = managerFrame ? managerFrame->hmiRootDir() : QStringLiteral("PLC_x/HMI");
     const QString upsertGuide = HmiAiTexts::upsertGuide();
@@ -500,6 +502,8 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
 
 AiFrameDeleteResult HmiScreenEditor::aiDeleteFrame(ProjectMag *)
 {
+    if (!readOnlyReason.isEmpty())
+        return AiOutcome::failure(QStringLiteral("read_only"), readOnlyReason).to<AiFrameDeleteResult>();
     AiFrameDeleteResult result;
     if (!managerFrame) {
         result.errorCode = QStringLiteral("hmi_manager_missing");

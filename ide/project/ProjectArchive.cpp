@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -468,9 +469,20 @@ bool stageFile(const QString &from, const QString &staged, const QString &previo
     return writeFileBytes(staged, bytes);
 }
 
-bool stageCopy(const QString &copy, const QString &staging, const QString &target)
+int filesBelowCount(const QString &folder)
+{
+    int count = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+bool stageCopy(const QString &copy, const QString &staging, const QString &target,
+               const ProjectMag::StagedFiles &progress)
 {
     const QDir root(copy);
+    const int total = progress ? filesBelowCount(copy) : 0;
+    int done = 0;
     QDirIterator it(copy, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -487,6 +499,8 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
                                  // A file reached through a link is outside the project: never linked in.
                                  reachedThroughLink(target, relative) ? QString() : target + QLatin1Char('/') + relative)) {
             return false;
+        } else if (progress) {
+            progress(++done, total);
         }
     }
     return true;
@@ -643,7 +657,8 @@ ProjectMag::FolderSave ProjectMag::folderSave() const
     return save;
 }
 
-bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes)
+bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes,
+                                const StagedFiles &progress)
 {
     SaveNotes ignored;
     SaveNotes &told = notes ? *notes : ignored;
@@ -662,7 +677,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         return false;
     const StagingMark mark(staging.path());
     const bool staged = save.password.isEmpty()
-                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target)
+                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                                 save.publishInfo);
     // A protected project's plain files go as well: what the copy holds is in its archive now.
@@ -713,10 +728,11 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
     return copy;
 }
 
-ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy)
+ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged)
 {
     SaveOutcome outcome;
-    outcome.written = copy.heldFiles->writeAll() && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes);
+    outcome.written =
+        copy.heldFiles->writeAll() && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString());
     return outcome;
@@ -773,17 +789,39 @@ void ProjectMag::saveProjectInBackground()
         m_saveWatcher = new QFutureWatcher<SaveOutcome>(this);
         QObject::connect(m_saveWatcher, &QFutureWatcherBase::finished, this, [this] {
             m_backgroundSave = false;
-            if (finishSave(m_saveWatcher->result()))
-                emit StatusBarManager::instance()->statusBarMessageChanged(tr("The project was saved."), 5000);
+            const bool saved = finishSave(m_saveWatcher->result());
+            emit StatusBarManager::instance()->statusBarMessageChanged(saved ? tr("The project was saved.") : QString(),
+                                                                       saved ? 5000 : 0);
             if (std::exchange(m_saveAgain, false))
                 saveProjectInBackground();
         });
     }
     m_backgroundSave = true;
-    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = *copy] { return writeCopyIntoFolder(copy); });
+    emit StatusBarManager::instance()->statusBarMessageChanged(tr("Saving the project…"), 0);
+    const QFuture<SaveOutcome> written =
+        QtConcurrent::run([copy = *copy, staged = stagedFilesOnStatusBar()] { return writeCopyIntoFolder(copy, staged); });
     // The other saves, the restore and the end of the project wait for it.
     m_heldSave = written;
     m_saveWatcher->setFuture(written);
+}
+
+ProjectMag::StagedFiles ProjectMag::stagedFilesOnStatusBar()
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    return [this, since](int done, int total) {
+        if (done < total && since->isValid() && since->elapsed() < 250)
+            return;
+        since->start();
+        // Queued before the save's end is: a count never follows the outcome of its own save.
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, total] {
+                if (m_backgroundSave)
+                    emit StatusBarManager::instance()->statusBarMessageChanged(
+                        tr("Saving the project: %1 of %2 files…").arg(done).arg(total), 0);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 bool ProjectMag::backgroundSaveRunning() const

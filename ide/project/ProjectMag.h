@@ -251,7 +251,10 @@ public:
     static void sweepLeftSavedCopies();
     // A top-level link of the folder that leads out of it is replaced by a real folder; that and what else
     // the user must hear of land in notes.
-    static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes = nullptr);
+    // The files of the copy put into the project's staging folder so far, and how many it holds.
+    using StagedFiles = std::function<void(int done, int total)>;
+    static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes = nullptr,
+                               const StagedFiles &progress = {});
     void holdSavesUntil(const QFuture<void> &write);
     void waitForHeldSave();
     // Ctrl+S of the window: the copy is made here, the folder written and synced on a worker while the
@@ -309,7 +312,9 @@ private:
         QSet<QString> files; // what the copy held: the project's own files from now on
     };
     std::optional<SavedCopy> makeSavedCopy(bool holdFiles);
-    static SaveOutcome writeCopyIntoFolder(const SavedCopy &copy);
+    static SaveOutcome writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged = {});
+    // Tells on the status bar, from the worker and at most a few times a second, how far Ctrl+S is.
+    StagedFiles stagedFilesOnStatusBar();
     bool finishSave(const SaveOutcome &outcome);
     QFutureWatcher<SaveOutcome> *m_saveWatcher = nullptr;
     bool m_saveAgain = false;

@@ -57,13 +57,21 @@ Hmi::TagDef scriptTagDef(const HmiTag &tag)
 bool HmiProjectStore::loadFromFolder(const QString &folder, QString *error)
 {
     HmiProjectStore fresh;
-    if (!fresh.readFolder(folder, error))
+    if (!fresh.readFolder(folder, error, false))
         return false;
     *this = std::move(fresh);
     return true;
 }
 
-bool HmiProjectStore::readFolder(const QString &folder, QString *error)
+void HmiProjectStore::loadReadablePart(const QString &folder)
+{
+    HmiProjectStore fresh;
+    QString ignored;
+    fresh.readFolder(folder, &ignored, true);
+    *this = std::move(fresh);
+}
+
+bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool partial)
 {
     locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("zh")};
     sourceFolder = folder;
@@ -77,37 +85,44 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error)
         return false;
     index = HmiIndex::fromJson(root);
 
+    // A partial read goes on past what does not read; the first fault is the one told.
+    auto failed = [&](const QString &why) {
+        if (error && (!partial || error->isEmpty()))
+            *error = why;
+        return partial;
+    };
+    QVector<HmiScreenRef> readScreens;
     for (const HmiScreenRef &entry : qAsConst(index.screens)) {
         const QString derived = QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json");
         const QString file = entry.file.isEmpty() ? derived : entry.file;
+        QString why;
         // A screen id that makes the file name must be a plain name.
-        if (file == derived && !Hmi::isValidScreenId(entry.screenId)) {
-            if (error)
-                *error = QStringLiteral("Invalid screen id '%1' in index.json").arg(entry.screenId);
-            return false;
+        if (file == derived && !Hmi::isValidScreenId(entry.screenId))
+            why = QStringLiteral("Invalid screen id '%1' in index.json").arg(entry.screenId);
+        else if (!hmiPackPathIsConfined(folder, file))
+            why = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
+        else if (readPackFile(folder, file, &root, &why)) {
+            const QString bound = hmiScreenBoundFault(root);
+            if (!bound.isEmpty())
+                why = QStringLiteral("Cannot read %1: %2").arg(folder + QLatin1Char('/') + file, bound);
         }
-        if (!hmiPackPathIsConfined(folder, file)) {
-            if (error)
-                *error = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
-            return false;
-        }
-        if (!readPackFile(folder, file, &root, error))
-            return false;
-        const QString bound = hmiScreenBoundFault(root);
-        if (!bound.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("Cannot read %1: %2").arg(folder + QLatin1Char('/') + file, bound);
-            return false;
+        if (!why.isEmpty()) {
+            if (!failed(why))
+                return false;
+            continue;
         }
         HmiDocument doc = HmiDocument::fromJson(root);
         if (doc.screenId.isEmpty())
             doc.screenId = entry.screenId;
         readFindings += hmiScreenNumberFindings(doc.screenId, root);
         documents.insert(doc.screenId, doc);
+        readScreens.append(entry);
     }
+    index.screens = readScreens;
 
     for (const char *sub : {"resources", "components"}) {
-        if (!hmiScanPackAssets(folder, QLatin1String(sub), &assets, error))
+        QString why;
+        if (!hmiScanPackAssets(folder, QLatin1String(sub), &assets, &why) && !failed(why))
             return false;
     }
 
@@ -116,8 +131,9 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error)
         if (!fileExists(folder + QLatin1Char('/') + file))
             return true;
         QJsonObject object;
-        if (!readPackFile(folder, file, &object, error))
-            return false;
+        QString why;
+        if (!readPackFile(folder, file, &object, &why))
+            return failed(why);
         take(object);
         return true;
     };
@@ -161,11 +177,8 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error)
     if (runtime.persistAlarmHistory
         && !optional("alarm-history.json", [&](const QJsonObject &o) { alarmHistory = hmiAlarmHistoryFromJson(o); }))
         return false;
-    if (index.schemaVersion != 1) {
-        if (error)
-            *error = QStringLiteral("unsupported schemaVersion %1 (need %2)").arg(index.schemaVersion).arg(1);
-        return false;
-    }
+    if (index.schemaVersion != 1)
+        return failed(QStringLiteral("unsupported schemaVersion %1 (need %2)").arg(index.schemaVersion).arg(1));
     return true;
 }
 

@@ -46,6 +46,9 @@ public:
     // whole load succeeds: a failed load leaves this store exactly as it was.
     // Every file the pack names must lie inside the folder.
     bool loadFromFolder(const QString &folder, QString *error);
+    // Of a folder that does not read whole, what does: each screen and file
+    // that reads; the others stay out (a screen) or at their defaults.
+    void loadReadablePart(const QString &folder);
     // Runs the hard checks, then writes the whole pack; the files go into
     // place together, so a failed save leaves the folder's old files whole.
     // usersProjectForm chooses the project or the runtime form of the users.
@@ -75,5 +78,5 @@ public:
     QStringList validateTargetProfileErrors() const;
 
 private:
-    bool readFolder(const QString &folder, QString *error);
+    bool readFolder(const QString &folder, QString *error, bool partial);
 };

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -309,6 +310,50 @@ TEST(HmiStore, HostilePacks)
     EXPECT_FALSE(store.loadFromFolder(d, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("leads out of the pack folder"))) << error.toStdString();
     EXPECT_EQ(store.assets.keys(), QStringList{QStringLiteral("resources/ok.txt")});
+}
+
+// Of a pack that does not read whole, each screen and file that reads is read: a damaged screen stays
+// out, a damaged table keeps its defaults, and the whole load still fails with the first fault.
+TEST(HmiStore, TheReadablePartOfAPackLeavesOutOnlyWhatDoesNotRead)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        QStringList screens;
+        int tags;
+        int alarms;
+    };
+    const std::vector<Case> cases = {
+        {"a screen holding an array", "screens/b.json", "[1, 2]", {"a"}, 2, 1},
+        {"a screen cut in half", "screens/a.json", R"({"screenId": "a", "elem)", {"b"}, 2, 1},
+        {"the tags cut", "tags.json", R"({"schemaVersion": 1, "tags": [)", {"a", "b"}, 0, 1},
+        {"the alarms an array", "alarms.json", "[]", {"a", "b"}, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "a"}, {"screenId": "b"}]})");
+        writeFile(d + "/screens/a.json", R"({"screenId": "a", "elements": [{"id": "lamp_1", "type": "Lamp"}]})");
+        writeFile(d + "/screens/b.json", R"({"screenId": "b", "elements": []})");
+        writeFile(d + "/tags.json", R"({"schemaVersion": 1, "tags": [{"id": "Speed", "type": "INT"}, {"id": "Run"}]})");
+        writeFile(d + "/alarms.json", R"({"schemaVersion": 1, "alarms": [{"id": "High", "var": "Speed"}]})");
+        writeFile(d + QLatin1Char('/') + QLatin1String(c.file), c.bytes);
+        HmiProjectStore store;
+        QString error;
+        EXPECT_FALSE(store.loadFromFolder(d, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.file))) << error.toStdString();
+        store.loadReadablePart(d);
+        QStringList screens;
+        for (const HmiScreenRef &ref : store.index.screens)
+            screens.append(ref.screenId);
+        EXPECT_EQ(screens, c.screens);
+        EXPECT_EQ(store.documents.keys().size(), c.screens.size());
+        EXPECT_EQ(store.tags.size(), c.tags);
+        EXPECT_EQ(store.alarms.size(), c.alarms);
+    }
 }
 
 TEST(HmiStore, SeededFuzzingNeverCrashesAndFailedLoadsChangeNothing)

@@ -14,6 +14,7 @@
 #include <app/BulidOutMessage.h>
 #include <app/Global.h>
 #include <app/HorizontalTabWidget.h>
+#include <app/StatusBarManager.h>
 #include <app/buildMainwnd.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
@@ -154,6 +155,7 @@ MainWindow::MainWindow(QWidget *parent)
     bar->addPermanentWidget(m_plcStatus);
     m_plcStatus->installEventFilter(this);
     bar->addPermanentWidget(third);
+    connect(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged, bar, &QStatusBar::showMessage);
 
     setProjectActionsEnabled(false);
     updateRecentProjects();

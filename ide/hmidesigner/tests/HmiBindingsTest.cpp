@@ -704,7 +704,9 @@ TEST_F(HmiBindingsTest, TheAlarmDialogsVariableCompleterInsertsTheBareName)
     EXPECT_TRUE(frame()->store.alarms.isEmpty());
 }
 
-TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTheyWere)
+// A folder that does not read is shown as far as it reads (nothing, without its index), read-only; a save
+// over it is refused without a question and keeps its files; once it reads whole again it is edited and saved.
+TEST_F(HmiBindingsTest, AFolderThatCannotBeReadIsShownReadOnlyAndNeverSavedOver)
 {
     HmiManagerFrame *f = frame();
     addScreen(QStringLiteral("Overview"));
@@ -712,35 +714,32 @@ TEST_F(HmiBindingsTest, AFolderThatCannotBeLoadedLeavesTheProjectAndItsFilesAsTh
     ASSERT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
     const QString index = temp.filePath(QStringLiteral("PLC_1/HMI/index.json"));
     QFile broken(index);
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(broken.open(QIODevice::ReadWrite));
+    const QByteArray whole = broken.readAll();
+    ASSERT_TRUE(broken.resize(0) && broken.seek(0));
     broken.write("{ not json");
     broken.close();
 
     EXPECT_FALSE(f->loadProject(temp.path(), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(f->screenIds().contains(QStringLiteral("Overview"))) << "the frame keeps its project";
-
-    // Until a load succeeds, a save over that folder asks first; No keeps the folder's files.
+    EXPECT_EQ(f->screenIds(), QStringList()) << "nothing of it could be read";
+    EXPECT_TRUE(f->readOnlyText().contains(error)) << f->readOnlyText().toStdString();
     {
         ModalAnswerer answerer;
         EXPECT_FALSE(f->saveProject(temp.path(), &error, true));
-        ASSERT_EQ(answerer.texts.size(), 1);
-        EXPECT_TRUE(answerer.texts.first().startsWith(QStringLiteral("HMI|The HMI project in ")));
+        EXPECT_EQ(answerer.texts, QStringList());
+        EXPECT_EQ(error, f->readOnlyText());
     }
     QFile kept(index);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
     EXPECT_EQ(kept.readAll(), QByteArray("{ not json"));
+    ASSERT_TRUE(kept.resize(0) && kept.seek(0));
+    kept.write(whole);
     kept.close();
-    {
-        ModalAnswerer answerer([](QWidget *modal) {
-            if (auto *buttons = modal->findChild<QDialogButtonBox *>())
-                buttons->button(QDialogButtonBox::Yes)->click();
-        });
-        EXPECT_TRUE(f->saveProject(temp.path(), &error, true)) << error.toStdString();
-    }
+
     ASSERT_TRUE(f->loadProject(temp.path(), &error)) << error.toStdString();
     EXPECT_TRUE(f->screenIds().contains(QStringLiteral("Overview")));
-    // A save after a good load asks nothing.
+    EXPECT_EQ(f->readOnlyText(), QString());
     ModalAnswerer quiet;
     EXPECT_TRUE(f->saveProject(temp.path(), &error, true));
     EXPECT_TRUE(quiet.texts.isEmpty());

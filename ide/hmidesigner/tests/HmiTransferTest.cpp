@@ -76,6 +76,21 @@ QByteArray hostileUploadZip(const QString &folder, const QString &stem)
     return readText(path);
 }
 
+// A zip written by python's zipfile whose index names the screen Main and whose screen file holds an array.
+QByteArray unreadableScreenZip(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/unreadable.zip");
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('index.json', '{\"schemaVersion\": 1, \"screens\": [{\"screenId\": \"Main\"}]}')\n"
+        "z.writestr('screens/Main.json', '[1, 2]')\n"
+        "z.close()\n");
+    if (QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}) != 0)
+        return {};
+    return readText(path);
+}
+
 } // namespace
 
 class HmiTransferTest : public HmiDesignerFixture
@@ -689,6 +704,19 @@ TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/evil.txt")));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-evil.txt")));
     EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+
+    // A pack whose screen does not read leaves the project as it was: shown, editable and saved.
+    const QByteArray unreadable = unreadableScreenZip(temp.path());
+    ASSERT_FALSE(unreadable.isEmpty());
+    setUpload(unreadable);
+    embedded->applyUploadedData();
+    ASSERT_EQ(yes.texts.size(), 4);
+    EXPECT_TRUE(yes.texts.last().startsWith("HMI|Failed to load uploaded HMI: ")) << yes.texts.last().toStdString();
+    EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+    EXPECT_FALSE(embedded->contentUnread());
+    QString error;
+    EXPECT_TRUE(embedded->saveProject(temp.path() + QStringLiteral("/after-upload"), &error, true)) << error.toStdString();
+    EXPECT_EQ(yes.texts.size(), 4) << "the save asks nothing";
 }
 
 TEST_F(HmiTransferTest, ThePlcsHmiFileGoesDownAndComesBackThroughTheSimulatedPlc)

@@ -229,9 +229,10 @@ TEST_F(RestoreReloads, APlcRemovedSinceTheSnapshotComesBackOverItsOldFolder)
     EXPECT_EQ(project->peerExchange().stations.at(1).stationId, 7);
 }
 
-// An HMI whose restored files cannot be read keeps the screens it has, and
-// the restore says so instead of answering success.
-TEST_F(RestoreReloads, AnHmiThatCannotBeReadAgainKeepsItsScreensAndIsReported)
+// An HMI whose restored files cannot be read shows what of them reads (nothing
+// without its index), read-only: no edit is made that a save would not write,
+// and the restore says so instead of answering success.
+TEST_F(RestoreReloads, AnHmiThatCannotBeReadAgainIsShownReadOnlyAndIsReported)
 {
     ASSERT_NE(screen(hmi, "Home", "page"), nullptr);
     snapshot();
@@ -243,7 +244,8 @@ TEST_F(RestoreReloads, AnHmiThatCannotBeReadAgainKeepsItsScreensAndIsReported)
     EXPECT_FALSE(ProjectArchiveRestore(project.get()).restoreWholeProjectFromArchiveFile(archive, &text, &code, false));
     EXPECT_EQ(code, "restore_partial");
     EXPECT_TRUE(text.contains("the HMI of PLC_0 could not be read again")) << qPrintable(text);
-    EXPECT_EQ(hmi->screenIds(), QStringList({"Home", "Later"}));
+    EXPECT_EQ(hmi->screenIds(), QStringList());
+    EXPECT_TRUE(hmi->readOnlyText().contains("index.json")) << qPrintable(hmi->readOnlyText());
 }
 
 // The fieldbus plug-in frames follow their "plugin_frame" elements, also

@@ -4,6 +4,7 @@
 #include <EnglishIdeEnvironment.h>
 #include <app/main/InnerMainFarme.h>
 #include <app/main/MainWindow.h>
+#include <frames/FrameHost.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiDesigner.h>
@@ -20,12 +21,14 @@
 #include "IdeFixture.h"
 #include "Screenshot.h"
 
+#include <PrintQt.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -278,6 +281,159 @@ TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
     EXPECT_TRUE(firstColumn(frame->screenTable).isEmpty());
     EXPECT_LT(frame->store.index.indexOfScreen(QStringLiteral("Home")), 0);
     EXPECT_TRUE(frame->store.index.startupScreenId.isEmpty());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The undo or redo action of the editor's tool bar, by the start of its text.
+QAction *historyAction(HmiScreenEditor *editor, const QString &start)
+{
+    for (QWidget *bar : editor->toolBars()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text().startsWith(start))
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Where the tag's uses stand: the alarm's, pen's and recipe value's variable and each screen's binding and action.
+QStringList usesOf(HmiManagerFrame *frame)
+{
+    QStringList uses = {frame->store.tags.first().id, frame->store.alarms.first().var,
+                        frame->store.trends.first().pens.first().var, frame->store.recipes.first().params.first().var};
+    for (const QString &screen : {QStringLiteral("Main"), QStringLiteral("Second")}) {
+        const HmiDocument &document = frame->openEditors().value(screen)->currentDocument();
+        uses << document.elements.at(0).bindings.first().var << document.elements.at(1).actions.first().var;
+    }
+    return uses;
+}
+
+} // namespace
+
+// A tag used by two screens, an alarm, a trend pen and a recipe value, renamed through its dialog with Yes:
+// Ctrl+Z on one screen's canvas brings back the tag, the tables and both screens at once, and the redo key
+// on the other screen takes the whole rename forth again. Once the other screen was edited after the
+// rename, Ctrl+Z gives it its own step back and keeps that edit. Ctrl+S then writes the old id everywhere.
+TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScreen)
+{
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Rename")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    const QString was = QStringLiteral("HMI_Level");
+    const QString now = QStringLiteral("HMI_Tank");
+    HmiTag level;
+    level.id = was;
+    level.kind = QStringLiteral("internal");
+    level.type = QStringLiteral("INT");
+    frame->store.tags = {level};
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("high");
+    alarm.var = was;
+    alarm.message = QStringLiteral("Level high");
+    frame->store.alarms = {alarm};
+    HmiTrendDef trend;
+    trend.id = QStringLiteral("levels");
+    trend.pens = {{was, QStringLiteral("#ff0000")}};
+    frame->store.trends = {trend};
+    HmiRecipe recipe;
+    recipe.id = QStringLiteral("fill");
+    recipe.params = {{was, QStringLiteral("40")}};
+    frame->store.recipes = {recipe};
+    for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Second")}) {
+        bool created = false;
+        auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
+        ASSERT_TRUE(editor);
+        editor->editDocument(QStringLiteral("Add"), [&](HmiDocument &document) {
+            HmiElement numeric;
+            numeric.id = QStringLiteral("numeric_1");
+            numeric.type = QStringLiteral("Numeric");
+            numeric.x = 40;
+            numeric.y = 40;
+            numeric.w = 120;
+            numeric.h = 32;
+            numeric.bindings.append({QStringLiteral("value"), was, QString(), QString()});
+            HmiElement button;
+            button.id = QStringLiteral("button_1");
+            button.type = QStringLiteral("Button");
+            button.x = 40;
+            button.y = 120;
+            button.w = 120;
+            button.h = 40;
+            button.actions.append({QStringLiteral("click"), QStringLiteral("setValue"), was, QJsonValue(1), QString(), QString()});
+            document.elements = {numeric, button};
+        });
+    }
+    frame->refreshTagGroups();
+    HmiScreenEditor *main = frame->openEditors().value(QStringLiteral("Main"));
+    HmiScreenEditor *second = frame->openEditors().value(QStringLiteral("Second"));
+    ASSERT_TRUE(main && second);
+    const QStringList before = {was, was, was, was, was, was, was, was};
+    const QStringList after = {now, now, now, now, now, now, now, now};
+    ASSERT_EQ(usesOf(frame), before);
+
+    {
+        ModalAnswerer answerer([&now](QWidget *modal) {
+            if (auto *id = modal->findChild<QLineEdit *>(QStringLiteral("tagId"))) {
+                id->setText(now);
+                QTimer::singleShot(0, modal, [modal] { answerWith(QDialogButtonBox::Ok)(modal); });
+                return;
+            }
+            clickButton(QStringLiteral("Yes"))(modal);
+        });
+        ASSERT_TRUE(frame->editTagById(was));
+        EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(usesOf(frame), after);
+
+    // The keys go to the canvas of the editor shown in the window.
+    auto press = [&window](HmiScreenEditor *editor, const QKeySequence &keys) {
+        FrameHost::of(&window)->activateFrame(editor);
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        editor->canvasView()->setFocus();
+        QTest::keySequence(editor->canvasView(), keys);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    QAction *undo = historyAction(main, QStringLiteral("Undo"));
+    QAction *redo = historyAction(second, QStringLiteral("Redo"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Rename tag"));
+    press(main, undo->shortcut());
+    EXPECT_EQ(usesOf(frame), before) << "one Ctrl+Z brings back the tag, the tables and both screens";
+    EXPECT_EQ(second->undoStack()->redoText(), QStringLiteral("Rename tag")) << "the other screen went back in its history";
+    press(second, redo->shortcut());
+    EXPECT_EQ(usesOf(frame), after) << "the redo of the other screen takes it all forth again";
+    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename tag"));
+
+    // The other screen edited after the rename: its elements moved one step right.
+    press(second, QKeySequence(Qt::CTRL + Qt::Key_A));
+    press(second, QKeySequence(Qt::Key_Right));
+    const int movedTo = second->currentDocument().elements.first().x;
+    EXPECT_GT(movedTo, 40);
+    press(main, undo->shortcut());
+    EXPECT_EQ(usesOf(frame), before);
+    EXPECT_EQ(second->currentDocument().elements.first().x, movedTo) << "the later edit is kept";
+
+    ModalAnswerer quiet;
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    for (const QString &file : {QStringLiteral("screens/Main.json"), QStringLiteral("screens/Second.json"),
+                                QStringLiteral("tags.json"), QStringLiteral("alarms.json"), QStringLiteral("trends.json"),
+                                QStringLiteral("recipes.json")}) {
+        QFile saved(folder + QStringLiteral("PLC_0/HMI/") + file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = saved.readAll();
+        EXPECT_TRUE(bytes.contains(was.toUtf8()) && !bytes.contains(now.toUtf8())) << file.toStdString();
+    }
     EXPECT_TRUE(window.closeProject(false));
 }
 

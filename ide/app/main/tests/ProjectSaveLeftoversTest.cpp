@@ -6,6 +6,9 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <tavrel/editor/HmiCanvasView.h>
+#include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -19,18 +22,30 @@
 #include <PrintQt.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUndoStack>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -343,38 +358,54 @@ bool rewriteIndex(const QString &hmi, const std::function<void(QJsonObject *firs
 
 } // namespace
 
-// A PLC's HMI of two screens received with one file the designer cannot read: File > Open names the HMI
-// and the file, and Ctrl+S after an edit elsewhere, and the one after it, leave every file of that HMI as
-// it was, the whole screen too.
-TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtrlS)
+namespace {
+
+// A project whose PLC has an HMI of two screens, each with a lamp, and an internal tag, made and saved
+// through the designer in folder; the screen the damages hit.
+QString saveHmiOfTwoScreens(const QString &folder)
 {
-    installHmiDesigner();
-    const QString original = box.filePath(QStringLiteral("hmi-original")) + QLatin1Char('/');
-    QString screen;
-    {
-        MainWindow window;
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QDir().mkpath(original));
-        ASSERT_TRUE(window.createProject(original));
-        addDeviceOfModel(window, QStringLiteral("QV110"));
-        ASSERT_EQ(window.project()->plcs.size(), 1u);
-        auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
-        ASSERT_TRUE(frame);
-        for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
-            bool created = false;
-            ASSERT_TRUE(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
-        }
-        ASSERT_EQ(frame->screenIds().size(), 2) << frame->screenIds().join(",").toStdString();
-        screen = frame->screenIds().first() == QLatin1String("Other") ? frame->screenIds().last() : frame->screenIds().first();
-        QApplication::setActiveWindow(&window);
-        ASSERT_EQ(saveWithCtrlS(window), QStringList());
-        ASSERT_TRUE(window.closeProject(false));
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    if (!QDir().mkpath(folder) || !window.createProject(folder))
+        return QString();
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    if (!frame)
+        return QString();
+    for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
+        bool created = false;
+        auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
+        if (!editor)
+            return QString();
+        editor->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
+            HmiElement lamp;
+            lamp.id = QStringLiteral("lamp_1");
+            lamp.type = QStringLiteral("Lamp");
+            lamp.x = 40;
+            lamp.y = 40;
+            lamp.w = 48;
+            lamp.h = 48;
+            document.elements.append(lamp);
+        });
     }
-    const QString outside = box.filePath(QStringLiteral("escape.json"));
-    ASSERT_TRUE(writeBytes(outside, "{\"screenId\": \"Main\", \"elements\": []}"));
-    const QString screenFile = QStringLiteral("screens/%1.json").arg(screen);
-    const std::vector<HmiDamage> damages = {
+    HmiTag level;
+    level.id = QStringLiteral("HMI_Level");
+    level.kind = QStringLiteral("internal");
+    level.type = QStringLiteral("INT");
+    frame->store.tags.append(level);
+    const QStringList ids = frame->screenIds();
+    const QString screen = ids.first() == QLatin1String("Other") ? ids.last() : ids.first();
+    QApplication::setActiveWindow(&window);
+    if (ids.size() != 2 || !saveWithCtrlS(window).isEmpty() || !window.closeProject(false))
+        return QString();
+    return screen;
+}
+
+// The damages a received HMI may carry in its first screen or its index.
+std::vector<HmiDamage> hmiDamages(const QString &screenFile)
+{
+    return {
         {"a screen file cut in half",
          [](const QString &hmi, const QString &file, const QString &) {
              const QByteArray bytes = bytesOf(hmi + QLatin1Char('/') + file);
@@ -414,6 +445,23 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
          },
          QString(300, QLatin1Char('S'))},
     };
+}
+
+} // namespace
+
+// A PLC's HMI of two screens received with one file the designer cannot read: File > Open names the HMI
+// and the file, and Ctrl+S after an edit elsewhere, and the one after it, leave every file of that HMI as
+// it was, the whole screen too.
+TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtrlS)
+{
+    installHmiDesigner();
+    const QString original = box.filePath(QStringLiteral("hmi-original")) + QLatin1Char('/');
+    const QString screen = saveHmiOfTwoScreens(original);
+    ASSERT_FALSE(screen.isEmpty());
+    const QString outside = box.filePath(QStringLiteral("escape.json"));
+    ASSERT_TRUE(writeBytes(outside, "{\"screenId\": \"Main\", \"elements\": []}"));
+    const QString screenFile = QStringLiteral("screens/%1.json").arg(screen);
+    const std::vector<HmiDamage> damages = hmiDamages(screenFile);
     for (const HmiDamage &damage : damages) {
         const QString folder = box.filePath(QStringLiteral("hmi-%1").arg(&damage - damages.data()));
         const QString hmi = folder + QStringLiteral("/PLC_0/HMI");
@@ -439,6 +487,105 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
             EXPECT_EQ(QDir(hmi + QStringLiteral("/screens")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entries)
                 << damage.name;
         }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// The same received HMIs in the designer: what could be read is shown, the whole screen with its lamp and
+// the tag, read-only under a banner that names the file. The editor's editing actions are off; Ctrl+A
+// selects, and Delete and an arrow key change nothing and say why; the pages' editing buttons are off and
+// the tree's "New screen" and "Duplicate" say why; Ctrl+S then leaves the HMI folder as it was, byte for byte.
+TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdit)
+{
+    installHmiDesigner();
+    const QString original = box.filePath(QStringLiteral("hmi-original")) + QLatin1Char('/');
+    const QString screen = saveHmiOfTwoScreens(original);
+    ASSERT_FALSE(screen.isEmpty());
+    const QString readable = screen == QLatin1String("Main") ? QStringLiteral("Other") : QStringLiteral("Main");
+    const QString outside = box.filePath(QStringLiteral("escape.json"));
+    ASSERT_TRUE(writeBytes(outside, "{\"screenId\": \"Main\", \"elements\": []}"));
+    const std::vector<HmiDamage> damages = hmiDamages(QStringLiteral("screens/%1.json").arg(screen));
+    for (const HmiDamage &damage : damages) {
+        const QString folder = box.filePath(QStringLiteral("shown-%1").arg(&damage - damages.data()));
+        const QString hmi = folder + QStringLiteral("/PLC_0/HMI");
+        ASSERT_TRUE(copyFolderFiles(original, folder)) << damage.name;
+        ASSERT_TRUE(damage.apply(hmi, QStringLiteral("screens/%1.json").arg(screen), outside)) << damage.name;
+        const std::map<QString, QByteArray> before = filesOf(hmi);
+
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        openThroughMenu(window, folder + QLatin1Char('/'));
+        ASSERT_TRUE(window.project()) << damage.name;
+        auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+        ASSERT_TRUE(frame) << damage.name;
+        EXPECT_EQ(frame->screenIds(), QStringList{readable}) << damage.name;
+        ASSERT_EQ(frame->store.tags.size(), 1) << damage.name;
+        EXPECT_EQ(frame->store.tags.first().id, QStringLiteral("HMI_Level"));
+        auto *banner = frame->findChild<QLabel *>(QStringLiteral("hmiReadOnlyBanner"), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(banner);
+        EXPECT_FALSE(banner->isHidden()) << damage.name;
+        EXPECT_TRUE(banner->text().startsWith(QStringLiteral("Read-only:")) && banner->text().contains(damage.named))
+            << damage.name << ": " << banner->text().toStdString();
+        for (const QString &button : {QStringLiteral("New screen"), QStringLiteral("Duplicate"), QStringLiteral("Import")}) {
+            const QList<QPushButton *> found = frame->pageTabs()->widget(0)->findChildren<QPushButton *>();
+            auto it = std::find_if(found.begin(), found.end(), [&](QPushButton *b) { return b->text() == button; });
+            ASSERT_NE(it, found.end()) << button.toStdString();
+            EXPECT_FALSE((*it)->isEnabled()) << damage.name << ": " << button.toStdString();
+        }
+        // The tree's "New screen" of the Screens group and "Duplicate" of the screen's own menu.
+        for (const auto &entry : {std::make_pair(-1, QStringLiteral("New screen")), std::make_pair(1, QStringLiteral("Duplicate"))}) {
+            ModalAnswerer answerer;
+            std::unique_ptr<QMenu> menu(entry.first < 0 ? frame->buildScreenListMenu(0) : frame->buildScreenMenu(readable));
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry.second)
+                    action->trigger();
+            }
+            EXPECT_EQ(answerer.texts.size(), 1) << damage.name << ": " << entry.second.toStdString();
+            EXPECT_TRUE(answerer.texts.join(QString()).contains(QStringLiteral("Not changed. Read-only:"))) << damage.name;
+        }
+        EXPECT_EQ(frame->screenIds(), QStringList{readable}) << damage.name;
+
+        HmiScreenEditor *editor = frame->openEditors().value(readable);
+        ASSERT_TRUE(editor) << damage.name;
+        FrameHost::of(&window)->activateFrame(editor);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(editor->currentDocument().elements.size(), 1) << damage.name;
+        const QJsonObject shown = editor->currentDocument().toJson();
+        auto *editorBanner = editor->findChild<QLabel *>(QStringLiteral("hmiReadOnlyBanner"));
+        ASSERT_TRUE(editorBanner);
+        EXPECT_TRUE(editorBanner->isVisible()) << damage.name;
+        QStringList enabledEdits;
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            if (bar->property("hmiOwner").value<QObject *>() != editor)
+                continue;
+            for (QAction *action : bar->actions()) {
+                const QStringList editing = {"Duplicate", "Delete", "Align left", "Group", "Rotate 90° clockwise",
+                                             "Paste style", "Lock / unlock", "Delete screen"};
+                if (editing.contains(action->text()) && action->isEnabled())
+                    enabledEdits.append(action->text());
+            }
+        }
+        EXPECT_EQ(enabledEdits, QStringList()) << damage.name;
+        QWidget *canvas = editor->canvasView();
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList{"lamp_1"}) << damage.name;
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Delete}) {
+            QTest::keyClick(canvas, key);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->currentDocument().toJson(), shown) << damage.name << " after key " << key;
+            EXPECT_TRUE(editorBanner->text().startsWith(QStringLiteral("Not changed. Read-only:"))
+                        && editorBanner->text().contains(damage.named))
+                << damage.name << ": " << editorBanner->text().toStdString();
+        }
+        EXPECT_EQ(editor->undoStack()->count(), 0) << damage.name;
+
+        QApplication::setActiveWindow(&window);
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << damage.name;
+        EXPECT_EQ(filesOf(hmi), before) << damage.name;
         EXPECT_TRUE(window.closeProject(false));
     }
 }
@@ -602,4 +749,57 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
         EXPECT_EQ(filesOf(folder), before) << unreadable.name;
         EXPECT_EQ(saveLeftovers(folder), QStringList()) << unreadable.name;
     }
+}
+
+// The first Ctrl+S of an HMI of 200 screens: the status bar says the save began, counts the files put in
+// place while the worker writes them (held once every file is staged), and says when the project was saved.
+TEST_F(ProjectSaveLeftovers, TheFirstCtrlSOfTwoHundredScreensShowsItsProgressOnTheStatusBar)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("many")) + QLatin1Char('/');
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    for (int s = 0; s < 200; ++s) {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(s), 800, 480);
+        for (int e = 0; e < 20; ++e) {
+            HmiElement element;
+            element.id = QStringLiteral("lamp_%1").arg(e + 1);
+            element.type = QStringLiteral("Lamp");
+            element.x = 10 + 30 * e;
+            element.y = 10 + 10 * e;
+            element.w = 20;
+            element.h = 20;
+            document.elements.append(element);
+        }
+        ASSERT_TRUE(frame->createScreenEditor(document.screenId, document, true));
+    }
+    auto *bar = window.findChild<QStatusBar *>(QStringLiteral("statusBar"));
+    ASSERT_TRUE(bar);
+    QStringList shown;
+    QObject::connect(bar, &QStatusBar::messageChanged, bar, [&shown](const QString &text) { shown.append(text); });
+    ModalAnswerer answerer;
+    SwapHold hold(-1);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    const QRegularExpression counted(QStringLiteral("^Saving the project: (\\d+) of \\1 files…$"));
+    for (int i = 0; i < 500 && !counted.match(bar->currentMessage()).hasMatch(); ++i)
+        QTest::qWait(10);
+    const QRegularExpressionMatch staged = counted.match(bar->currentMessage());
+    ASSERT_TRUE(staged.hasMatch()) << bar->currentMessage().toStdString();
+    EXPECT_GT(staged.captured(1).toInt(), 200) << "every screen file and the rest of the project";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("Saving the project…"));
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("The project was saved."));
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PLC_0/HMI/screens/S199.json")));
+    EXPECT_TRUE(window.closeProject(false));
 }

@@ -6428,6 +6428,14 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>Saving the project…</source>
+        <translation>正在保存项目…</translation>
+    </message>
+    <message>
+        <source>Saving the project: %1 of %2 files…</source>
+        <translation>正在保存项目：第 %1 个文件，共 %2 个…</translation>
+    </message>
+    <message>
         <source>The project&apos;s new entries took the names of entries it had not written; those were kept under new names:
 %1</source>
         <translation>项目的新条目占用了并非由项目写入的条目的名称；这些条目已以新名称保留：
@@ -8724,6 +8732,14 @@ Do you want to reload from disk?</source>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>Read-only: this HMI could not be read whole (%1). It shows what could be read; its files are kept as they are and no save writes over them.</source>
+        <translation>只读：无法完整读取此 HMI（%1）。这里显示能读取的部分；它的文件保持原样，任何保存都不会覆盖它们。</translation>
+    </message>
+    <message>
+        <source>Not changed. %1</source>
+        <translation>未作更改。%1</translation>
+    </message>
     <message>
         <source>navigation bar</source>
         <translation>导航栏</translation>
@@ -12639,6 +12655,10 @@ binding Var Name: %4</source>
 </context>
 <context>
     <name>HmiScreenEditor</name>
+    <message>
+        <source>Not changed. %1</source>
+        <translation>未作更改。%1</translation>
+    </message>
     <message numerus="yes">
         <source>The pasted elements use %n tag(s) this HMI does not have: %1.</source>
         <translation>

@@ -1,0 +1,178 @@
+#include "HmiTagRename.h"
+
+#include "HmiManagerFrame.h"
+#include "HmiScreenEditor.h"
+#include "HmiSnapshotCommand.h"
+
+#include <foundation/undo/UndoStepSkip.h>
+
+#include <QCoreApplication>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+
+// One open screen's part of a rename, in that screen's history.
+class HmiTagRenameStep : public QUndoCommand
+{
+public:
+    HmiTagRenameStep(std::shared_ptr<HmiTagRename> rename, HmiScreenEditor *editor,
+                     std::unique_ptr<HmiSnapshotCommand> screen)
+        : QUndoCommand(screen->text()), m_rename(std::move(rename)), m_editor(editor), m_screen(std::move(screen))
+    {
+        m_rename->steps.push_back(this);
+    }
+    ~HmiTagRenameStep() override { leave(); }
+
+    void undo() override
+    {
+        m_screen->undo();
+        if (m_rename)
+            m_rename->turn(true, this);
+    }
+    void redo() override
+    {
+        m_screen->redo();
+        if (m_rename && !m_skip.passRedo())
+            m_rename->turn(false, this);
+    }
+    // Another screen turned the rename: this screen follows through its history while the rename is its
+    // last step that way, else by a step of its own, and from then on is no part of the rename.
+    void follow(bool back)
+    {
+        QUndoStack *history = m_editor ? m_editor->undoStack() : nullptr;
+        if (!history)
+            return;
+        const int next = back ? history->index() - 1 : history->index();
+        if (history->command(next) == this) {
+            back ? history->undo() : history->redo();
+            return;
+        }
+        const QString from = back ? m_rename->after.id : m_rename->before.id;
+        const QString to = back ? m_rename->before.id : m_rename->after.id;
+        leave();
+        m_editor->editDocument(text(), [&](HmiDocument &document) { hmiRenameVarReferences(&document.elements, from, to); });
+    }
+
+private:
+    void leave()
+    {
+        if (!m_rename)
+            return;
+        auto &steps = m_rename->steps;
+        steps.erase(std::remove(steps.begin(), steps.end(), this), steps.end());
+        m_rename.reset();
+    }
+
+    std::shared_ptr<HmiTagRename> m_rename;
+    QPointer<HmiScreenEditor> m_editor;
+    std::unique_ptr<HmiSnapshotCommand> m_screen;
+    // Pushed after the rename was made everywhere.
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
+};
+
+HmiTagRename::HmiTagRename(HmiManagerFrame *owner, HmiTag was, HmiTag now)
+    : frame(owner), before(std::move(was)), after(std::move(now))
+{
+}
+
+void hmiRenameTagEverywhere(HmiManagerFrame *frame, int tagIndex, const HmiTag &renamed)
+{
+    auto rename = std::make_shared<HmiTagRename>(frame, frame->store.tags.at(tagIndex), renamed);
+    rename->start(rename, tagIndex);
+}
+
+void HmiTagRename::start(const std::shared_ptr<HmiTagRename> &self, int tagIndex)
+{
+    const QString from = before.id;
+    const QString to = after.id;
+    HmiProjectStore &store = frame->store;
+    frame->flushOpenEditors();
+    auto take = [&](TablePlace::Table table, const QString &rowId, int index, QString &var) {
+        const QString was = var;
+        if (hmiRenameVar(&var, from, to))
+            places.push_back({table, rowId, index, was, var});
+    };
+    for (HmiAlarmDef &alarm : store.alarms)
+        take(TablePlace::Alarm, alarm.id, -1, alarm.var);
+    for (HmiTrendDef &trend : store.trends) {
+        for (int i = 0; i < trend.pens.size(); ++i)
+            take(TablePlace::TrendPen, trend.id, i, trend.pens[i].var);
+    }
+    for (HmiRecipe &recipe : store.recipes) {
+        for (int i = 0; i < recipe.params.size(); ++i)
+            take(TablePlace::RecipeValue, recipe.id, i, recipe.params[i].var);
+    }
+    // By key: each edit of an open screen stores its document anew.
+    for (const QString &screenId : store.documents.keys()) {
+        HmiScreenEditor *editor = frame->openEditors().value(screenId);
+        if (!editor) {
+            HmiDocument &document = store.documents[screenId];
+            const QJsonObject was = document.toJson();
+            if (hmiRenameVarReferences(&document.elements, from, to) > 0)
+                unopened.insert(screenId, {was, document.toJson()});
+            continue;
+        }
+        editor->editDocument(
+            QCoreApplication::translate("HmiManagerFrame", "Rename tag"),
+            [&](HmiDocument &document) { hmiRenameVarReferences(&document.elements, from, to); },
+            [&](std::unique_ptr<HmiSnapshotCommand> screen) -> std::unique_ptr<QUndoCommand> {
+                return std::make_unique<HmiTagRenameStep>(self, editor, std::move(screen));
+            });
+    }
+    store.tags[tagIndex] = after;
+    frame->flushOpenEditors();
+    frame->refreshTagGroups();
+    frame->refreshListPages();
+}
+
+QString *HmiTagRename::varAt(const TablePlace &place) const
+{
+    HmiProjectStore &store = frame->store;
+    switch (place.table) {
+    case TablePlace::Alarm: {
+        const int row = hmiIndexOfId(store.alarms, place.rowId);
+        return row < 0 ? nullptr : &store.alarms[row].var;
+    }
+    case TablePlace::TrendPen: {
+        const int row = hmiIndexOfId(store.trends, place.rowId);
+        return row < 0 || place.index >= store.trends[row].pens.size() ? nullptr : &store.trends[row].pens[place.index].var;
+    }
+    case TablePlace::RecipeValue: {
+        const int row = hmiIndexOfId(store.recipes, place.rowId);
+        return row < 0 || place.index >= store.recipes[row].params.size() ? nullptr
+                                                                            : &store.recipes[row].params[place.index].var;
+    }
+    }
+    return nullptr;
+}
+
+void HmiTagRename::turn(bool back, const HmiTagRenameStep *from)
+{
+    if (!frame || applied != back)
+        return;
+    applied = !back;
+    HmiProjectStore &store = frame->store;
+    // Only what still stands as this rename left it turns: a later edit of a place is kept.
+    const HmiTag &leftAs = back ? after : before;
+    const int tag = hmiIndexOfId(store.tags, leftAs.id);
+    if (tag >= 0 && store.tags.at(tag).toJson() == leftAs.toJson())
+        store.tags[tag] = back ? before : after;
+    for (const TablePlace &place : places) {
+        QString *var = varAt(place);
+        if (var && *var == (back ? place.now : place.was))
+            *var = back ? place.was : place.now;
+    }
+    for (auto it = unopened.constBegin(); it != unopened.constEnd(); ++it) {
+        auto document = store.documents.find(it.key());
+        if (document != store.documents.end() && document->toJson() == (back ? it->second : it->first))
+            *document = HmiDocument::fromJson(back ? it->first : it->second);
+    }
+    const std::vector<HmiTagRenameStep *> others = steps;
+    for (HmiTagRenameStep *step : others) {
+        if (step != from)
+            step->follow(back);
+    }
+    frame->refreshTagGroups();
+    frame->refreshListPages();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <tavrel/model/HmiModel.h>
+
+#include <QHash>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class HmiManagerFrame;
+
+// A tag's new id carried into every use: the alarms', trend pens' and recipe values' variables, the
+// screens' bindings and actions, and the tag itself as its dialog left it. Each open screen gets one
+// "Rename tag" step; undoing or redoing any of them takes the whole rename back or forth: the tag, the
+// tables, the screens without an editor and the other open screens (through their own history while the
+// rename is their last step, else by a step that renames them back or forth).
+void hmiRenameTagEverywhere(HmiManagerFrame *frame, int tagIndex, const HmiTag &renamed);
+
+class HmiTagRenameStep;
+
+class HmiTagRename
+{
+public:
+    HmiTagRename(HmiManagerFrame *frame, HmiTag before, HmiTag after);
+    void start(const std::shared_ptr<HmiTagRename> &self, int tagIndex);
+
+private:
+    friend class HmiTagRenameStep;
+    // A variable of the alarms, trends or recipes as it was and as the rename left it.
+    struct TablePlace
+    {
+        enum Table { Alarm, TrendPen, RecipeValue } table;
+        QString rowId;
+        int index = -1;
+        QString was;
+        QString now;
+    };
+    // The shared part and the other screens, once per turn; back is an undo.
+    void turn(bool back, const HmiTagRenameStep *from);
+    QString *varAt(const TablePlace &place) const;
+    QPointer<HmiManagerFrame> frame;
+    HmiTag before;
+    HmiTag after;
+    std::vector<TablePlace> places;
+    // Screens without an editor, each as it was and as the rename left it.
+    QHash<QString, QPair<QJsonObject, QJsonObject>> unopened;
+    std::vector<HmiTagRenameStep *> steps;
+    bool applied = true;
+};
