@@ -716,7 +716,8 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
 ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy)
 {
     SaveOutcome outcome;
-    outcome.written = copy.heldFiles->writeAll() && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes);
+    outcome.written = copy.heldFiles->writeAll(&outcome.notes.failure)
+                      && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes);
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString());
     return outcome;
