@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -34,9 +34,13 @@ bool hasInstructions(const QString &il)
     return false;
 }
 
+// The wait the instance is given, with the window painting and its timers running meanwhile; what the user
+// does waits for its end, so no second start begins during the first.
 void settle()
 {
-    QThread::msleep(kInstanceSettleMs);
+    QEventLoop loop;
+    QTimer::singleShot(kInstanceSettleMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // Without a tray the simulator lives in its window alone; the user hears of
