@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // The machine's jump skips a signed 16-bit number of code words.
@@ -40,48 +42,77 @@ StBuildPath::StBuildPath(PLC *plc, const QString &plcName, const QString &blockP
 
 void StBuildPath::removeIlLineFromMap(StLineMap &map, int lineIndex)
 {
-    const int k = lineIndex + 1;
+    std::vector<bool> removed(size_t(lineIndex) + 1, false);
+    removed[size_t(lineIndex)] = true;
+    removeIlLinesFromMap(map, removed);
+}
+
+void StBuildPath::removeIlLinesFromMap(StLineMap &map, const std::vector<bool> &removed)
+{
+    // The removed lines before each index: the map is renumbered in one pass, however many lines go.
+    std::vector<int> before(removed.size() + 1, 0);
+    for (size_t i = 0; i < removed.size(); ++i)
+        before[i + 1] = before[i] + (removed[i] ? 1 : 0);
     for (auto it = map.begin(); it != map.end();) {
         std::vector<int> &lines = it->second;
-        std::vector<int> kept;
-        kept.reserve(lines.size());
-        for (int v : lines) {
-            if (v == k)
+        size_t kept = 0;
+        for (const int v : lines) {
+            if (v < 1) {
+                lines[kept++] = v;
                 continue;
-            kept.push_back(v > k ? v - 1 : v);
+            }
+            const size_t index = size_t(v - 1);
+            if (index < removed.size() && removed[index])
+                continue;
+            lines[kept++] = v - before[std::min(index, removed.size())];
         }
-        lines.swap(kept);
+        lines.resize(kept);
         it = lines.empty() ? map.erase(it) : std::next(it);
     }
 }
 
+namespace {
+
+// The lines not marked in removed, in their order.
+QStringList keptLines(const QStringList &lines, const std::vector<bool> &removed)
+{
+    QStringList kept;
+    kept.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!removed[size_t(i)])
+            kept.append(lines[i]);
+    }
+    return kept;
+}
+
+} // namespace
+
 void StBuildPath::removeJumpsToNextLabel(QStringList &lines, StLineMap &map)
 {
-    for (int j = 0; j < lines.size();) {
+    // The lines after a jump are looked at as they stand: only jumps go, and a jump never ends a run of labels.
+    std::vector<bool> removed(size_t(lines.size()), false);
+    for (int j = 0; j < lines.size(); ++j) {
         const QString t = lines[j].trimmed();
-        bool removed = false;
-        if (t.startsWith(QLatin1String("JMP "))) {
-            const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (parts.size() >= 2) {
-                const QString &target = parts.last();
-                for (int k = j + 1; k < lines.size(); ++k) {
-                    const QString u = lines[k].trimmed();
-                    if (u.isEmpty())
-                        continue;
-                    if (!u.endsWith(QLatin1Char(':')))
-                        break;
-                    if (u.left(u.size() - 1) == target) {
-                        lines.removeAt(j);
-                        removeIlLineFromMap(map, j);
-                        removed = true;
-                        break;
-                    }
-                }
+        if (!t.startsWith(QLatin1String("JMP ")))
+            continue;
+        const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QString &target = parts.last();
+        for (int k = j + 1; k < lines.size(); ++k) {
+            const QString u = lines[k].trimmed();
+            if (u.isEmpty())
+                continue;
+            if (!u.endsWith(QLatin1Char(':')))
+                break;
+            if (u.left(u.size() - 1) == target) {
+                removed[size_t(j)] = true;
+                break;
             }
         }
-        if (!removed)
-            ++j;
     }
+    lines = keptLines(lines, removed);
+    removeIlLinesFromMap(map, removed);
 }
 
 int StBuildPath::measure(const QString &line, QString *refusal) const
@@ -188,16 +219,18 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
                              .arg(kFarthestForward)
                              .arg(-kFarthestBack)
                              .arg(sourceOf[size_t(firstFar) + 1]));
+    std::vector<bool> removed(size_t(count), false);
     for (int q = count - 1; q >= 0; --q) {
         if (lines[q].trimmed().isEmpty()) {
-            lines.removeAt(q);
-            removeIlLineFromMap(map, q);
+            removed[size_t(q)] = true;
             continue;
         }
         const int source = sourceOf[size_t(q) + 1];
         if (source >= 0)
             m_addresses[source].push_back(start[size_t(q)] + 2);
     }
+    lines = keptLines(lines, removed);
+    removeIlLinesFromMap(map, removed);
     return ok;
 }
 

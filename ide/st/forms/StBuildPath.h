@@ -28,6 +28,9 @@ public:
     const StLineMap &lineAddresses() const { return m_addresses; }
 
     static void removeIlLineFromMap(StLineMap &map, int lineIndex);
+    // The IL lines marked in removed (by their index) taken out of the map, the others numbered as they
+    // are once those are gone.
+    static void removeIlLinesFromMap(StLineMap &map, const std::vector<bool> &removed);
     // A JMP straight to the label that follows it (only label and empty lines between).
     static void removeJumpsToNextLabel(QStringList &lines, StLineMap &map);
     // Label, jump and address passes; false when a line was rejected.

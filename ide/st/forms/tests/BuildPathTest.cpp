@@ -108,6 +108,24 @@ TEST(BuildPathMaps, RemovingALineRenumbersTheSourceMap)
     EXPECT_EQ(map, (StLineMap{{1, {1, 2}}, {3, {3, 4}}}));
 }
 
+// Lines taken out together leave the map that taking them out one by one from the last leaves.
+TEST(BuildPathMaps, LinesRemovedTogetherRenumberTheMapAsOneByOne)
+{
+    const StLineMap map{{1, {1, 2}}, {2, {3}}, {3, {4, 5, 9}}, {4, {6}}, {5, {7, 8}}, {6, {0, 12}}};
+    const std::vector<std::vector<int>> cases{{}, {0}, {2}, {0, 1, 2}, {3, 5, 7}, {1, 4, 5, 6, 7}, {8}, {0, 2, 4, 6, 8}};
+    for (const std::vector<int> &indexes : cases) {
+        StLineMap oneByOne = map;
+        for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+            StBuildPath::removeIlLineFromMap(oneByOne, *it);
+        std::vector<bool> removed(10, false);
+        for (int index : indexes)
+            removed[size_t(index)] = true;
+        StLineMap together = map;
+        StBuildPath::removeIlLinesFromMap(together, removed);
+        EXPECT_EQ(together, oneByOne) << ::testing::PrintToString(indexes);
+    }
+}
+
 // A PROGRAM block built through its editor, assembled and run.
 class EditorBuildOnVm : public VmFixture
 {
