@@ -15,6 +15,13 @@ namespace {
 constexpr int kFarthestForward = 32767;
 constexpr int kFarthestBack = -32768;
 
+// The parts of an IL line between its blanks: one expression for every line, not one made (and compiled) per line.
+QStringList blankSeparatedParts(const QString &line)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return line.split(blanks, Qt::SkipEmptyParts);
+}
+
 bool isJumpLine(const QString &trimmed)
 {
     return trimmed.startsWith(QLatin1String("JMP"), Qt::CaseInsensitive);
@@ -120,21 +127,26 @@ int StBuildPath::measure(const QString &line, QString *refusal) const
     QString text = line;
     // A jump is measured with a number in place of its label: the offset takes the same words.
     if (isJumpLine(line)) {
-        const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList parts = blankSeparatedParts(line);
         if (parts.size() == 3)
             text = parts[0] + QLatin1Char(' ') + parts[1] + QStringLiteral(" 0");
     }
-    QByteArray code;
-    IL_compiled assembled(m_plc, text, code, false);
-    if (!assembled.succeeded()) {
-        *refusal = assembled.errors().first().text;
-        return -1;
+    // A block repeats its lines (loads, stores, the jumps measured alike): each text is assembled once a pass.
+    auto known = m_measured.constFind(text);
+    if (known == m_measured.constEnd()) {
+        QByteArray code;
+        IL_compiled assembled(m_plc, text, code, false);
+        known = m_measured.insert(text, assembled.succeeded() ? Measure{int(code.size() / 2), QString()}
+                                                               : Measure{-1, assembled.errors().first().text});
     }
-    return code.size() / 2;
+    if (known->words < 0)
+        *refusal = known->refusal;
+    return known->words;
 }
 
 bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
 {
+    m_measured.clear();
     bool ok = true;
     const int count = lines.size();
     std::vector<int> start(size_t(count), 0), end(size_t(count), 0);
@@ -179,14 +191,13 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
         sum += words;
         end[size_t(i)] = sum;
     }
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     int firstFar = -1;  // the first jump past the machine's reach, and how far it would go
     int farOffset = 0;
     for (int i = 0; i < count; ++i) {
         const QString t = lines[i].trimmed();
         if (t.isEmpty() || !isJumpLine(t))
             continue;
-        const QStringList parts = t.split(blanks, Qt::SkipEmptyParts);
+        const QStringList parts = blankSeparatedParts(t);
         if (parts.size() != 3) {
             ok = false;
             reportBuildError(m_plcName, m_blockPath, tr("Error: Invalid JMP syntax: %1").arg(t));

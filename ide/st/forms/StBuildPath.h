@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +41,17 @@ private:
     // The line's size in code words; -1 with the assembler's refusal when it does not assemble.
     int measure(const QString &line, QString *refusal) const;
 
+    struct Measure
+    {
+        int words;
+        QString refusal;
+    };
+
     PLC *m_plc;
     QString m_plcName;
     QString m_blockPath;
     QString m_prefix;
     StLineMap m_addresses;
+    // The lines measured in this pass by their text.
+    mutable QHash<QString, Measure> m_measured;
 };
