@@ -88,6 +88,20 @@ TEST_F(BuildPath, RejectedLinesAreReportedAndTheTextIsStillReturned)
     }
 }
 
+// A line measured once a pass is still told at every place it stands, and repeated lines still move the
+// jumps past them by their words each.
+TEST_F(BuildPath, RepeatedLinesAreEachToldAndEachCounted)
+{
+    bool error = false;
+    finish({"FROB X0", "LD X0", "FROB X0"}, {}, &error);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(env->messages.filter("Error: FROB X0: Unknown instruction FROB").size(), 2) << env->messages.join('\n').toStdString();
+    error = true;
+    const QStringList out = finish({kLabel + "0:", "LD X0", "LD X0", "LD X0", "JMP SM0 " + kLabel + "0"}, {}, &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(out.last(), QStringLiteral("JMP SM0  %1").arg(-(3 * words("LD X0") + words("JMP SM0 0"))));
+}
+
 TEST_F(BuildPath, SourceLinesGetTheAddressesOfTheirInstructionsPlusTwo)
 {
     ASSERT_EQ(words("LD X0"), 2);
