@@ -7,7 +7,8 @@
 // longest pause after the block's text is set, while the editors follow up
 // the edit; on a quiet disk and beside a writer that writes and syncs a file
 // of the same disk all along. Rounds alternate the sizes.
-// With an HMI also the first Ctrl+S after the project was opened, which packs the HMI's UI font afresh.
+// With an HMI also the first Ctrl+S after the project was opened, which packs the HMI's UI font afresh
+// (a run of fontTools when a python on PATH has it; else the small built-in font is copied whole).
 // Target: no pause over 100 ms at 50 and at 500 blocks, quiet and beside the writer.
 
 #include "BenchStats.h"
@@ -190,12 +191,13 @@ SaveTimes saveOnce(MainWindow &window, int round)
     return times;
 }
 
-// A text of the HMI with a character none of its texts had: the save packs a new subset of its UI font.
-void writeNewCharacter(HmiManagerFrame *hmi, int round)
+// A text of the HMI with a character no text of this process had: the save packs a new subset of its UI font.
+void writeNewCharacter(HmiManagerFrame *hmi)
 {
+    static int typed = 0;
     HmiAlarmDef alarm;
     alarm.id = QStringLiteral("Note%1").arg(hmi->store.alarms.size());
-    alarm.message = QString(QChar(0x4E00 + 37 * hmi->store.alarms.size() + round));
+    alarm.message = QString(QChar(0x4E00 + 7 * ++typed));
     hmi->store.alarms.append(alarm);
 }
 
@@ -267,7 +269,7 @@ void BM_SaveWithHmi(benchmark::State &state)
             hmi->ensureScreenEditorObject(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
         }
         for (int round = 0; round < kRounds; ++round) {
-            writeNewCharacter(hmi, round);
+            writeNewCharacter(hmi);
             const SaveTimes times = saveOnce(window, round);
             save.push_back(times.saveMs);
             pause.push_back(times.longestPauseMs);
@@ -325,7 +327,7 @@ void BM_FirstSaveWithHmi(benchmark::State &state)
                 return;
             }
             if (auto *opened = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame()))
-                writeNewCharacter(opened, round);
+                writeNewCharacter(opened);
             const SaveTimes times = saveOnce(window, round);
             save.push_back(times.saveMs);
             pause.push_back(times.longestPauseMs);
