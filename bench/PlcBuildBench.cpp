@@ -139,6 +139,46 @@ void BM_BuildOfALadderProjectWithStBlocks(benchmark::State &state)
 
 BENCHMARK(BM_BuildOfALadderProjectWithStBlocks)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The build of a PLC whose Main calls one ST function block of 9,000 lines (the branches of blockBody over
+// and over), to its end: its code is more than the QV110's code buffer holds, which the build tells after
+// it assembled the whole block. The build runs on the window's thread, so its time is the window's pause.
+void BM_BuildOfANineThousandLineStBlock(benchmark::State &state)
+{
+    constexpr int kLines = 9000;
+    BuiltProject setup;
+    QStringList messages;
+    BuildMessageCapture capture(&messages, nullptr);
+    auto *ladder = dynamic_cast<ldeditsForm *>(setup.plc->mainFrame()->editor());
+    ProgramEditorFrame *frame = setup.plc->getFBs()->newBlock(QStringLiteral("Long"), QString(), 1, QString());
+    auto *editor = frame ? dynamic_cast<StEditor *>(frame->editor()) : nullptr;
+    if (!ladder || !editor) {
+        state.SkipWithError("the project could not be written");
+        return;
+    }
+    editor->varEditForm()->setDeclarationText(QStringLiteral(
+        "VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR"));
+    QStringList body;
+    const QStringList branches = blockBody().split(QLatin1Char('\n'));
+    while (body.size() + branches.size() <= kLines)
+        body += branches;
+    editor->editForm()->setTextSilently(body.join(QLatin1Char('\n')));
+    if (!editor->varEditForm()->textForm()->parseDeclarations(true) || !callBlock(ladder->networkList().at(0), frame, 0)) {
+        state.SkipWithError("the project could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        messages.clear();
+        const QString failure = setup.plc->convert();
+        if (!messages.join('\n').contains(QLatin1String("code buffer"))) {
+            state.SkipWithError((failure + QLatin1Char('\n') + messages.join('\n')).toUtf8().constData());
+            break;
+        }
+    }
+    state.counters["lines"] = double(body.size());
+}
+
+BENCHMARK(BM_BuildOfANineThousandLineStBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // How the roads grow with the size of a program, each at three sizes so that
 // the fitted order (and the ratios of the times at 5,000 and 10,000 or 50,000
 // to the time at 1,000) shows whether a road is linear: the build of a block

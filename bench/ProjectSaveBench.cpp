@@ -7,6 +7,8 @@
 // longest pause after the block's text is set, while the editors follow up
 // the edit; on a quiet disk and beside a writer that writes and syncs a file
 // of the same disk all along. Rounds alternate the sizes.
+// With an HMI also the first Ctrl+S after the project was opened, which packs the HMI's UI font afresh
+// (a run of fontTools when a python on PATH has it; else the small built-in font is copied whole).
 // Target: no pause over 100 ms at 50 and at 500 blocks, quiet and beside the writer.
 
 #include "BenchStats.h"
@@ -189,6 +191,16 @@ SaveTimes saveOnce(MainWindow &window, int round)
     return times;
 }
 
+// A text of the HMI with a character no text of this process had: the save packs a new subset of its UI font.
+void writeNewCharacter(HmiManagerFrame *hmi)
+{
+    static int typed = 0;
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("Note%1").arg(hmi->store.alarms.size());
+    alarm.message = QString(QChar(0x4E00 + 7 * ++typed));
+    hmi->store.alarms.append(alarm);
+}
+
 void BM_SaveRounds(benchmark::State &state)
 {
     SaveRoad &road = madeInsideTheApplication<SaveRoad>();
@@ -232,7 +244,8 @@ void BM_SaveRounds(benchmark::State &state)
 BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Ctrl+S of a project of 50 blocks whose PLC has an HMI of 20 screens, quiet: the designer's files go
-// into the save's copy beside the blocks', and what it left unchanged is linked in.
+// into the save's copy beside the blocks', and what it left unchanged is linked in. Each round's HMI has
+// a new character in its texts, as after the user typed a word, so its UI font is packed afresh.
 void BM_SaveWithHmi(benchmark::State &state)
 {
     constexpr int kScreens = 20;
@@ -256,6 +269,7 @@ void BM_SaveWithHmi(benchmark::State &state)
             hmi->ensureScreenEditorObject(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
         }
         for (int round = 0; round < kRounds; ++round) {
+            writeNewCharacter(hmi);
             const SaveTimes times = saveOnce(window, round);
             save.push_back(times.saveMs);
             pause.push_back(times.longestPauseMs);
@@ -268,6 +282,64 @@ void BM_SaveWithHmi(benchmark::State &state)
     reportMinMedianMax(state, "pause_ms_hmi", pause);
 }
 BENCHMARK(BM_SaveWithHmi)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first Ctrl+S after the project was opened, for HMIs of 20 and 100 screens, quiet and beside the writer:
+// the project (50 blocks) with its HMI is written once, then each round opens it in a new window and saves it
+// once after a new character was typed in the HMI's texts, so nothing the process kept from an earlier save helps.
+void BM_FirstSaveWithHmi(benchmark::State &state)
+{
+    const int screens = int(state.range(0));
+    const bool busy = state.range(1) != 0;
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    const QString folder = writeCounterProject(
+        road.box.filePath(QStringLiteral("project-first-hmi-%1").arg(screens)) + QLatin1Char('/'), 50);
+    {
+        MainWindow window;
+        if (!openShown(window, folder)) {
+            state.SkipWithError("the project could not be written or opened");
+            return;
+        }
+        auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+        if (!hmi) {
+            state.SkipWithError("the PLC has no HMI designer");
+            return;
+        }
+        for (int screen = 0; screen < screens; ++screen) {
+            bool created = false;
+            hmi->ensureScreenEditorObject(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
+        }
+        if (saveOnce(window, 0).saveMs < 0) {
+            state.SkipWithError("the block to edit is missing");
+            return;
+        }
+        window.closeProject(false);
+    }
+    std::vector<double> save;
+    std::vector<double> pause;
+    std::unique_ptr<SyncingWriter> writer;
+    if (busy)
+        writer = std::make_unique<SyncingWriter>(road.box.path());
+    for (auto _ : state) {
+        for (int round = 1; round <= kRounds; ++round) {
+            MainWindow window;
+            if (!openShown(window, folder)) {
+                state.SkipWithError("the project could not be opened again");
+                return;
+            }
+            if (auto *opened = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame()))
+                writeNewCharacter(opened);
+            const SaveTimes times = saveOnce(window, round);
+            save.push_back(times.saveMs);
+            pause.push_back(times.longestPauseMs);
+            std::fprintf(stderr, "round %d, first save, HMI of %d screens%s: save %.1f ms, longest pause %.1f ms\n",
+                         round, screens, busy ? " beside the writer" : "", times.saveMs, times.longestPauseMs);
+            window.closeProject(false);
+        }
+    }
+    reportMinMedianMax(state, "save_ms_first", save);
+    reportMinMedianMax(state, "pause_ms_first", pause);
+}
+BENCHMARK(BM_FirstSaveWithHmi)->ArgNames({"screens", "busy"})->ArgsProduct({{20, 100}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

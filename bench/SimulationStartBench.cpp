@@ -1,6 +1,7 @@
 // The simulation road of the IDE on the real QuorvantisSIM: "Start
 // simulation" of a one-rung ladder program until the PLC is online (build,
-// instance, the two prescribed 500 ms waits, downloads, run), and the
+// instance, the two prescribed 500 ms waits, downloads, run), with the
+// longest pause of a 5 ms timer of the window meanwhile, and the
 // download of a 1 MiB sources archive to a simulated instance. Targets: under
 // 2.5 s to online, at least 1 MB/s. The HMI simulation's road
 // (HmiSimulationBench.cpp) runs in the same program, this start its reference.
@@ -18,13 +19,16 @@
 #include <project/tests/OnlineTestSupport.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -62,8 +66,21 @@ void BM_StartSimulationToOnline(benchmark::State &state)
     ModalAnswerer answerer;
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
+    double longestPauseMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestPauseMs = std::max(longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
     for (auto _ : state) {
-        if (!setup.plc->startVirUvuulation(nullptr) || !setup.plc->online) {
+        sinceTick.start();
+        ticker.start();
+        const bool started = setup.plc->startVirUvuulation(nullptr);
+        longestPauseMs = std::max(longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        ticker.stop();
+        if (!started || !setup.plc->online) {
             state.SkipWithError(("the simulation did not start: " + (answerer.texts + build).join(" / ")).toStdString().c_str());
             break;
         }
@@ -75,6 +92,7 @@ void BM_StartSimulationToOnline(benchmark::State &state)
             QThread::msleep(50);
         state.ResumeTiming();
     }
+    state.counters["longest_pause_ms"] = longestPauseMs;
 }
 BENCHMARK(BM_StartSimulationToOnline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

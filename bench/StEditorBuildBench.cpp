@@ -1,4 +1,4 @@
-// The build of a generated 5,000-line ST function block through the ST editor's build path:
+// The build of a generated ST function block of 5,000 and 9,000 lines through the ST editor's build path:
 // the form's compile, the label pass that measures every IL line once, the jump and address
 // passes. Target: under 1 s.
 #include "QtBenchMain.h"
@@ -51,7 +51,7 @@ void buildFunctionBlock(benchmark::State &state)
     auto *editor = dynamic_cast<StEditor *>(frame->editor());
     editor->varEditForm()->setDeclarationText(QStringLiteral("VAR\n    i : INT;\n    j : INT;\n    k : INT;\n    n : INT;\nEND_VAR"));
     editor->varEditForm()->textForm()->parseDeclarations(true);
-    editor->editForm()->setTextSilently(generatedBody(5000));
+    editor->editForm()->setTextSilently(generatedBody(int(state.range(0))));
     for (auto _ : state) {
         bool error = false;
         const QString il = editor->compile(&error, plc, 0);
@@ -65,7 +65,7 @@ void buildFunctionBlock(benchmark::State &state)
     InstructionCatalogue::clear();
 }
 
-BENCHMARK(buildFunctionBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(buildFunctionBlock)->Arg(5000)->Arg(9000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -80,6 +80,14 @@ bool holdScratchFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
+bool holdScratchWriter(const QString &folder, ScratchWriter writer)
+{
+    if (!heldScratch || !underScratchRoot(folder))
+        return false;
+    heldScratch->m_writers.push_back(std::move(writer));
+    return true;
+}
+
 namespace {
 
 bool writeWhole(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
@@ -128,6 +136,10 @@ bool HeldScratchFiles::writeAll(QString *error) const
 {
     for (const auto &file : m_files) {
         if (!writeInPlace(file.first, file.second, error))
+            return false;
+    }
+    for (const ScratchWriter &writer : m_writers) {
+        if (!writer(error))
             return false;
     }
     return true;

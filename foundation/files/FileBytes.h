@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,17 +19,28 @@ class QSaveFile;
 // The UTF-8 bytes of a text file holding text: it ends with one line break,
 // which a text read back from such a file already has.
 [[nodiscard]] QByteArray textFileBytes(const QString &text);
-// The bytes of scratch files kept in memory, to be written on another thread.
+using ScratchWriter = std::function<bool(QString *error)>;
+// The bytes of scratch files kept in memory, and writers of whole parts of
+// the copy, to be written on another thread.
 class HeldScratchFiles
 {
 public:
-    // Writes every file held, in the order written; false at the first that fails.
+    // Writes every file held, in the order written, then runs the writers
+    // held, in order; false at the first that fails.
     [[nodiscard]] bool writeAll(QString *error = nullptr) const;
 
 private:
     friend bool holdScratchFile(const QString &, const QByteArray &);
+    friend bool holdScratchWriter(const QString &, ScratchWriter);
     std::vector<std::pair<QString, QByteArray>> m_files;
+    std::vector<ScratchWriter> m_writers;
 };
+// Keeps writer, which writes folder of the scratch copy (its files and
+// sub-folders, whatever it reads back meanwhile), for the thread that writes
+// the held files, when a ScratchWriteScope of this thread holds files and
+// folder lies below its root; false otherwise: the caller writes at once. The
+// writer must own what it reads (copies of the data it writes).
+[[nodiscard]] bool holdScratchWriter(const QString &folder, ScratchWriter writer);
 // While one lives, writeFileBytes on its thread writes a file below root
 // straight into place, without the temporary file and the move: for a
 // private scratch copy that nobody reads before it is whole. Given held,

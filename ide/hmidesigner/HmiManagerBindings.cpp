@@ -5,6 +5,7 @@
 #include "HmiPlcPath.h"
 #include "HmiScreenEditor.h"
 
+#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <plcmodel/PLC_Var.h>
@@ -15,6 +16,7 @@
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiWidgetLimits.h>
+#include <tavrel/store/HmiServicesConfig.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -359,9 +361,17 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
     if (modeIsEmbedded(store))
         hmiEnsureLocalConnection(&store.connections, plcNameForTags());
     hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
-    const bool saved = store.saveToFolder(target, error, projectForm);
+    // The only change the write makes to the store, made here: a copy of the store may be written elsewhere.
+    hmiHashServicePasswords(&store.services);
+    // Within the project's save the pack and its UI font (a run of fontTools) are written by the save's
+    // worker from a copy of the store; the save tells if that fails.
+    const bool held = holdScratchWriter(
+        target, [copy = store, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
+            return writePack(copy, removed, target, projectForm, why);
+        });
+    const bool saved = held || writePack(store, removedResourcePaths, target, projectForm, error);
     if (saved)
-        deleteRemovedResourceFiles(target);
+        removedResourcePaths.clear();
     return saved;
 }
 

@@ -566,7 +566,9 @@ private:
     void createPenVariable(QTableWidget *table);
     void refreshRecipeRow(QTableWidget *table, int row, const QString &var, const QString *value);
     QString copyChosenSkin(const QString &chosenId, bool rebuildEditors);
-    void deleteRemovedResourceFiles(const QString &hmiFolder);
+    // Writes store as the pack in hmiFolder and removes the resource files removed from it.
+    static bool writePack(HmiProjectStore &store, const QSet<QString> &removedResources, const QString &hmiFolder,
+                          bool projectForm, QString *error);
     void trackResourceHover(QEvent *event);
     bool acceptDialogId(bool tagsChanged, const QString &id);
     int currentListRow(QTableWidget *table, int count, const QString &missing);

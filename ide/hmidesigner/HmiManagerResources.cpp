@@ -491,13 +491,16 @@ bool HmiManagerFrame::removeResourceFile(const QString &path)
     return true;
 }
 
-void HmiManagerFrame::deleteRemovedResourceFiles(const QString &hmiFolder)
+bool HmiManagerFrame::writePack(HmiProjectStore &store, const QSet<QString> &removedResources, const QString &hmiFolder,
+                                bool projectForm, QString *error)
 {
-    for (const QString &path : qAsConst(removedResourcePaths)) {
+    if (!store.saveToFolder(hmiFolder, error, projectForm))
+        return false;
+    for (const QString &path : removedResources) {
         if (!store.assets.contains(path) && hmiPackPathIsRelativeInside(path))
             QFile::remove(QDir(hmiFolder).filePath(path));
     }
-    removedResourcePaths.clear();
+    return true;
 }
 
 QStringList HmiManagerFrame::resourceUsers(const QString &path) const

@@ -8,12 +8,15 @@
 #include <hardware/Fieldbusplugins.h>
 
 #include <app/Global.h>
+#include <foundation/files/FileBytes.h>
 #include <frames/FolderContentFrame.h>
 #include <frames/ProgramEditorFrame.h>
 #include <online/link/PLCConnect.h>
 
 #include <QDebug>
 #include <QDomDocument>
+
+#include <optional>
 
 namespace {
 
@@ -111,8 +114,14 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
             frame->save(domdoc, &element);
         device.appendChild(element);
     }
-    if (!m_mainUnread && !m_mainFrame->saveToFolder(folder, false))
-        ok = false;
+    if (!m_mainUnread) {
+        // As the blocks' files: a protected Main is enciphered where it lies, so it is written at once.
+        std::optional<ScratchWriteHold> hold;
+        if (!m_mainFrame->isPasswordProtected())
+            hold.emplace();
+        if (!m_mainFrame->saveToFolder(folder, false))
+            ok = false;
+    }
     return ok;
 }
 

@@ -12,12 +12,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 
 namespace {
 constexpr int kSimulationLinkKind = 3;
@@ -34,9 +36,13 @@ bool hasInstructions(const QString &il)
     return false;
 }
 
+// The wait the instance is given, with the window painting and its timers running meanwhile; what the user
+// does waits for its end, so no second start begins during the first.
 void settle()
 {
-    QThread::msleep(kInstanceSettleMs);
+    QEventLoop loop;
+    QTimer::singleShot(kInstanceSettleMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // Without a tray the simulator lives in its window alone; the user hears of
@@ -51,6 +57,21 @@ void noteMissingTray(ProjectMag *project, const QString &plcName)
         plcName, QString(),
         PLC_Project::tr("This desktop has no system tray: the simulator runs in its own window, and closing that "
                         "window ends the simulation."));
+}
+
+// The simulator's instance for a PLC, asked for on a worker (the first start launches the simulator and waits
+// for its port), with the window painting meanwhile; what the user does waits for the answer.
+int acquireInstancePortAnswering(const QString &plcName, const QString &plcType)
+{
+    SimProcessManager *manager = SimProcessManager::instance();
+    QFutureWatcher<int> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(
+        QtConcurrent::run([manager, plcName, plcType] { return manager->acquireInstancePort(plcName, plcType); }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return watcher.result();
 }
 
 void showProgress(ModernMessageBox *box, const QString &text)
@@ -99,7 +120,7 @@ bool PLC_Project::startVirUvuulation(QString *error)
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                != QMessageBox::Yes)
         return false;
-    const int port = SimProcessManager::instance()->acquireInstancePort(name, type);
+    const int port = acquireInstancePortAnswering(name, type);
     if (port <= 0) {
         if (error)
             *error = tr("Failed to allocate simulation instance");

@@ -731,8 +731,8 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
 ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged)
 {
     SaveOutcome outcome;
-    outcome.written =
-        copy.heldFiles->writeAll() && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
+    outcome.written = copy.heldFiles->writeAll(&outcome.notes.failure)
+                      && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString());
     return outcome;

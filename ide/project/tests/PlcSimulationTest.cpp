@@ -26,8 +26,10 @@
 
 #include <foundation/link/LinkProtocol.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtEndian>
 
 #include <PrintQt.h>
@@ -325,6 +327,41 @@ TEST_F(PlcSimulation, ADesktopWithoutATrayIsToldOnceInTheMessageWindowAndTheSimu
     const QByteArray lines = file.readAll();
     EXPECT_TRUE(lines.contains("Texts in en")) << lines.toStdString();
     EXPECT_TRUE(lines.contains("No system tray available")) << lines.toStdString();
+}
+
+// "Start simulation" from the PLC node's menu: a timer of the window runs while the instance the simulator
+// gave is given its time, before the progress box shows, and the start then runs the built program.
+TEST_F(PlcSimulation, TheWindowsTimersRunWhileTheInstanceIsGivenItsTimeAndTheStartRunsTheProgram)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    plc->simulationPort = 0;
+    bool progressShown = false;
+    bool tickedBeforeTheProgress = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowTitle() == QLatin1String("Waiting"))
+                progressShown = true;
+        }
+        if (plc->simulationPort > 0 && !progressShown)
+            tickedBeforeTheProgress = true;
+    });
+    ticker.start(5);
+    ModalAnswerer answerer;
+    ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+    ticker.stop();
+    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
+    EXPECT_TRUE(tickedBeforeTheProgress) << "the window's timers ran while the instance was given its time";
+    ASSERT_TRUE(plc->online);
+    auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
+    d0->setAddress(QStringLiteral("D0"));
+    WatchFrame watch(plc, d0);
+    window.open = {&watch};
+    EXPECT_TRUE(waitUntil([&] { return wordValue(d0) == 42; })) << "D0 " << wordValue(d0);
+    plc->onPLCCloseConnest(false);
 }
 
 } // namespace

@@ -7,11 +7,20 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // The machine's jump skips a signed 16-bit number of code words.
 constexpr int kFarthestForward = 32767;
 constexpr int kFarthestBack = -32768;
+
+// The parts of an IL line between its blanks: one expression for every line, not one made (and compiled) per line.
+QStringList blankSeparatedParts(const QString &line)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return line.split(blanks, Qt::SkipEmptyParts);
+}
 
 bool isJumpLine(const QString &trimmed)
 {
@@ -40,48 +49,77 @@ StBuildPath::StBuildPath(PLC *plc, const QString &plcName, const QString &blockP
 
 void StBuildPath::removeIlLineFromMap(StLineMap &map, int lineIndex)
 {
-    const int k = lineIndex + 1;
+    std::vector<bool> removed(size_t(lineIndex) + 1, false);
+    removed[size_t(lineIndex)] = true;
+    removeIlLinesFromMap(map, removed);
+}
+
+void StBuildPath::removeIlLinesFromMap(StLineMap &map, const std::vector<bool> &removed)
+{
+    // The removed lines before each index: the map is renumbered in one pass, however many lines go.
+    std::vector<int> before(removed.size() + 1, 0);
+    for (size_t i = 0; i < removed.size(); ++i)
+        before[i + 1] = before[i] + (removed[i] ? 1 : 0);
     for (auto it = map.begin(); it != map.end();) {
         std::vector<int> &lines = it->second;
-        std::vector<int> kept;
-        kept.reserve(lines.size());
-        for (int v : lines) {
-            if (v == k)
+        size_t kept = 0;
+        for (const int v : lines) {
+            if (v < 1) {
+                lines[kept++] = v;
                 continue;
-            kept.push_back(v > k ? v - 1 : v);
+            }
+            const size_t index = size_t(v - 1);
+            if (index < removed.size() && removed[index])
+                continue;
+            lines[kept++] = v - before[std::min(index, removed.size())];
         }
-        lines.swap(kept);
+        lines.resize(kept);
         it = lines.empty() ? map.erase(it) : std::next(it);
     }
 }
 
+namespace {
+
+// The lines not marked in removed, in their order.
+QStringList keptLines(const QStringList &lines, const std::vector<bool> &removed)
+{
+    QStringList kept;
+    kept.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!removed[size_t(i)])
+            kept.append(lines[i]);
+    }
+    return kept;
+}
+
+} // namespace
+
 void StBuildPath::removeJumpsToNextLabel(QStringList &lines, StLineMap &map)
 {
-    for (int j = 0; j < lines.size();) {
+    // The lines after a jump are looked at as they stand: only jumps go, and a jump never ends a run of labels.
+    std::vector<bool> removed(size_t(lines.size()), false);
+    for (int j = 0; j < lines.size(); ++j) {
         const QString t = lines[j].trimmed();
-        bool removed = false;
-        if (t.startsWith(QLatin1String("JMP "))) {
-            const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (parts.size() >= 2) {
-                const QString &target = parts.last();
-                for (int k = j + 1; k < lines.size(); ++k) {
-                    const QString u = lines[k].trimmed();
-                    if (u.isEmpty())
-                        continue;
-                    if (!u.endsWith(QLatin1Char(':')))
-                        break;
-                    if (u.left(u.size() - 1) == target) {
-                        lines.removeAt(j);
-                        removeIlLineFromMap(map, j);
-                        removed = true;
-                        break;
-                    }
-                }
+        if (!t.startsWith(QLatin1String("JMP ")))
+            continue;
+        const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QString &target = parts.last();
+        for (int k = j + 1; k < lines.size(); ++k) {
+            const QString u = lines[k].trimmed();
+            if (u.isEmpty())
+                continue;
+            if (!u.endsWith(QLatin1Char(':')))
+                break;
+            if (u.left(u.size() - 1) == target) {
+                removed[size_t(j)] = true;
+                break;
             }
         }
-        if (!removed)
-            ++j;
     }
+    lines = keptLines(lines, removed);
+    removeIlLinesFromMap(map, removed);
 }
 
 int StBuildPath::measure(const QString &line, QString *refusal) const
@@ -89,21 +127,26 @@ int StBuildPath::measure(const QString &line, QString *refusal) const
     QString text = line;
     // A jump is measured with a number in place of its label: the offset takes the same words.
     if (isJumpLine(line)) {
-        const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList parts = blankSeparatedParts(line);
         if (parts.size() == 3)
             text = parts[0] + QLatin1Char(' ') + parts[1] + QStringLiteral(" 0");
     }
-    QByteArray code;
-    IL_compiled assembled(m_plc, text, code, false);
-    if (!assembled.succeeded()) {
-        *refusal = assembled.errors().first().text;
-        return -1;
+    // A block repeats its lines (loads, stores, the jumps measured alike): each text is assembled once a pass.
+    auto known = m_measured.constFind(text);
+    if (known == m_measured.constEnd()) {
+        QByteArray code;
+        IL_compiled assembled(m_plc, text, code, false);
+        known = m_measured.insert(text, assembled.succeeded() ? Measure{int(code.size() / 2), QString()}
+                                                               : Measure{-1, assembled.errors().first().text});
     }
-    return code.size() / 2;
+    if (known->words < 0)
+        *refusal = known->refusal;
+    return known->words;
 }
 
 bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
 {
+    m_measured.clear();
     bool ok = true;
     const int count = lines.size();
     std::vector<int> start(size_t(count), 0), end(size_t(count), 0);
@@ -148,14 +191,13 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
         sum += words;
         end[size_t(i)] = sum;
     }
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     int firstFar = -1;  // the first jump past the machine's reach, and how far it would go
     int farOffset = 0;
     for (int i = 0; i < count; ++i) {
         const QString t = lines[i].trimmed();
         if (t.isEmpty() || !isJumpLine(t))
             continue;
-        const QStringList parts = t.split(blanks, Qt::SkipEmptyParts);
+        const QStringList parts = blankSeparatedParts(t);
         if (parts.size() != 3) {
             ok = false;
             reportBuildError(m_plcName, m_blockPath, tr("Error: Invalid JMP syntax: %1").arg(t));
@@ -188,16 +230,18 @@ bool StBuildPath::resolveLabels(QStringList &lines, StLineMap &map)
                              .arg(kFarthestForward)
                              .arg(-kFarthestBack)
                              .arg(sourceOf[size_t(firstFar) + 1]));
+    std::vector<bool> removed(size_t(count), false);
     for (int q = count - 1; q >= 0; --q) {
         if (lines[q].trimmed().isEmpty()) {
-            lines.removeAt(q);
-            removeIlLineFromMap(map, q);
+            removed[size_t(q)] = true;
             continue;
         }
         const int source = sourceOf[size_t(q) + 1];
         if (source >= 0)
             m_addresses[source].push_back(start[size_t(q)] + 2);
     }
+    lines = keptLines(lines, removed);
+    removeIlLinesFromMap(map, removed);
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ public:
     const StLineMap &lineAddresses() const { return m_addresses; }
 
     static void removeIlLineFromMap(StLineMap &map, int lineIndex);
+    // The IL lines marked in removed (by their index) taken out of the map, the others numbered as they
+    // are once those are gone.
+    static void removeIlLinesFromMap(StLineMap &map, const std::vector<bool> &removed);
     // A JMP straight to the label that follows it (only label and empty lines between).
     static void removeJumpsToNextLabel(QStringList &lines, StLineMap &map);
     // Label, jump and address passes; false when a line was rejected.
@@ -37,9 +41,17 @@ private:
     // The line's size in code words; -1 with the assembler's refusal when it does not assemble.
     int measure(const QString &line, QString *refusal) const;
 
+    struct Measure
+    {
+        int words;
+        QString refusal;
+    };
+
     PLC *m_plc;
     QString m_plcName;
     QString m_blockPath;
     QString m_prefix;
     StLineMap m_addresses;
+    // The lines measured in this pass by their text.
+    mutable QHash<QString, Measure> m_measured;
 };

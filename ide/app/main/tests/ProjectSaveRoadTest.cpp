@@ -5,6 +5,8 @@
 #include <foundation/files/tests/FileFaults.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
@@ -26,6 +28,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -333,6 +336,149 @@ TEST_F(ProjectSaveRoad, ClosingTheWindowDuringCtrlSSaysTheSaveIsFinishingAndKeep
     EXPECT_EQ(answerer.texts, QStringList{"Project Close|Close the current project?"});
     EXPECT_EQ(window.project(), nullptr);
     EXPECT_TRUE(blockFileBytes(folder).contains("D0 := 7;"));
+}
+
+namespace {
+
+// A stand-in for the python that runs fontTools, first on PATH while it lives: its probe passes, and a
+// subset waits until the gate is opened (30 s at most), then copies the font whole and notes it is done.
+class HeldFontTool
+{
+public:
+    HeldFontTool()
+        : m_path(qgetenv("PATH"))
+    {
+        QFile script(m_box.filePath(QStringLiteral("python")));
+        const QByteArray gate = QFile::encodeName(this->gate());
+        if (!script.open(QIODevice::WriteOnly)
+            || script.write("#!/bin/sh\n[ \"$1\" = -c ] && exit 0\n"
+                            "touch '" + gate + ".started'\n"
+                            "i=0; while [ ! -e '" + gate + "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+                            "for a; do case \"$a\" in --output-file=*) out=\"${a#--output-file=}\";; esac; done\n"
+                            "cp \"$3\" \"$out\" && touch '" + gate + ".done'\n")
+                   < 0)
+            return;
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_box.path()) + ':' + m_path);
+    }
+    ~HeldFontTool() { qputenv("PATH", m_path); }
+    void open() { QFile(gate()).open(QIODevice::WriteOnly); }
+    void close()
+    {
+        for (const QString &mark : {gate(), gate() + QStringLiteral(".started"), gate() + QStringLiteral(".done")})
+            QFile::remove(mark);
+    }
+    // Until a subset was started (bounded).
+    bool started() const
+    {
+        for (int i = 0; i < 2000 && !QFile::exists(gate() + QStringLiteral(".started")); ++i)
+            QTest::qWait(10);
+        return QFile::exists(gate() + QStringLiteral(".started"));
+    }
+    bool done() const { return QFile::exists(gate() + QStringLiteral(".done")); }
+
+private:
+    QString gate() const { return m_box.filePath(QStringLiteral("gate")); }
+
+    QTemporaryDir m_box;
+    QByteArray m_path;
+};
+
+// A text of the HMI with a character none of its texts had: its save packs a new subset of the UI font.
+void writeNewCharacter(HmiManagerFrame *hmi)
+{
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("Note%1").arg(hmi->store.alarms.size());
+    alarm.message = QString(QChar(0x4E00 + 41 * (hmi->store.alarms.size() + 1)));
+    hmi->store.alarms.append(alarm);
+}
+
+// Every file below folder by its path there, with its bytes.
+std::map<QString, QByteArray> fileBytes(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files[QDir(folder).relativeFilePath(file.fileName())] = file.readAll();
+    }
+    return files;
+}
+
+} // namespace
+
+// Ctrl+S of a PLC with an HMI whose texts gained a character: the save's worker packs the HMI with its UI
+// font (fontTools held here), so Ctrl+S returns and the window answers while it runs; a second Ctrl+S
+// meanwhile follows the first; the folder then holds what the save on the window's own thread writes, byte
+// for byte; closing during such a save says it is finishing and closes with the font written.
+TEST_F(ProjectSaveRoad, CtrlSOfAnHmiPacksItsFontOnTheSavesWorkerAndWritesWhatASaveInPlaceWrites)
+{
+    installHmiDesigner();
+    registerLadderEditor();
+    registerStEditor();
+    HeldFontTool tool;
+    MainWindow window;
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("hmi-font"));
+    ASSERT_TRUE(plc);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(hmi);
+    bool created = false;
+    hmi->ensureScreenEditorObject(QStringLiteral("Screen0"), &created, QStringLiteral("page"));
+    writeNewCharacter(hmi);
+    const QString folder = window.project()->folder;
+    {
+    ModalAnswerer answerer;
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(tool.started()) << "the save subsets the UI font";
+    EXPECT_FALSE(tool.done()) << "Ctrl+S returned before the font was packed";
+    EXPECT_TRUE(window.project()->backgroundSaveRunning());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_GT(ticks, 0) << "the window's timers run while the font is packed";
+    tool.open();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_TRUE(tool.done());
+    EXPECT_EQ(answerer.texts, QStringList());
+    const std::map<QString, QByteArray> saved = fileBytes(folder);
+    for (const char *file : {"PLC_0/HMI/fonts/ui.ttf", "PLC_0/HMI/fonts/manifest.json", "PLC_0/HMI/screens/Screen0.json",
+                             "PLC_0/HMI/index.json", "PLC_0/Main.xml", "PRJ/Project.xml"})
+        EXPECT_EQ(saved.count(QString::fromLatin1(file)), 1u) << file;
+    EXPECT_TRUE(saved.count(QStringLiteral("PLC_0/HMI/alarms.json"))
+                && QString::fromUtf8(saved.at(QStringLiteral("PLC_0/HMI/alarms.json"))).contains(QChar(0x4E00 + 41)));
+    ASSERT_TRUE(window.project()->saveProject());
+    EXPECT_TRUE(saved == fileBytes(folder)) << "the worker's save and the save in place write the same files";
+    }
+
+    tool.close();
+    writeNewCharacter(hmi);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(tool.started());
+    QString note;
+    ModalAnswerer closing([&](QWidget *modal) {
+        if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
+            note = progress->labelText();
+            tool.open();
+            return;
+        }
+        answerWith(QDialogButtonBox::Yes)(modal);
+    });
+    EXPECT_TRUE(window.close());
+    tool.open();
+    EXPECT_EQ(note, "The project is still being saved. It closes when the save has finished.");
+    EXPECT_EQ(window.project(), nullptr);
+    EXPECT_TRUE(tool.done());
+    QFile alarms(folder + QStringLiteral("/PLC_0/HMI/alarms.json"));
+    ASSERT_TRUE(alarms.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(alarms.readAll()).contains(QChar(0x4E00 + 41 * 2)));
 }
 
 namespace {

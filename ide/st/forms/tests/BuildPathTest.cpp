@@ -88,6 +88,20 @@ TEST_F(BuildPath, RejectedLinesAreReportedAndTheTextIsStillReturned)
     }
 }
 
+// A line measured once a pass is still told at every place it stands, and repeated lines still move the
+// jumps past them by their words each.
+TEST_F(BuildPath, RepeatedLinesAreEachToldAndEachCounted)
+{
+    bool error = false;
+    finish({"FROB X0", "LD X0", "FROB X0"}, {}, &error);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(env->messages.filter("Error: FROB X0: Unknown instruction FROB").size(), 2) << env->messages.join('\n').toStdString();
+    error = true;
+    const QStringList out = finish({kLabel + "0:", "LD X0", "LD X0", "LD X0", "JMP SM0 " + kLabel + "0"}, {}, &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(out.last(), QStringLiteral("JMP SM0  %1").arg(-(3 * words("LD X0") + words("JMP SM0 0"))));
+}
+
 TEST_F(BuildPath, SourceLinesGetTheAddressesOfTheirInstructionsPlusTwo)
 {
     ASSERT_EQ(words("LD X0"), 2);
@@ -106,6 +120,24 @@ TEST(BuildPathMaps, RemovingALineRenumbersTheSourceMap)
     StLineMap map{{1, {1, 2}}, {2, {3}}, {3, {4, 5}}};
     StBuildPath::removeIlLineFromMap(map, 2);  // IL line 3
     EXPECT_EQ(map, (StLineMap{{1, {1, 2}}, {3, {3, 4}}}));
+}
+
+// Lines taken out together leave the map that taking them out one by one from the last leaves.
+TEST(BuildPathMaps, LinesRemovedTogetherRenumberTheMapAsOneByOne)
+{
+    const StLineMap map{{1, {1, 2}}, {2, {3}}, {3, {4, 5, 9}}, {4, {6}}, {5, {7, 8}}, {6, {0, 12}}};
+    const std::vector<std::vector<int>> cases{{}, {0}, {2}, {0, 1, 2}, {3, 5, 7}, {1, 4, 5, 6, 7}, {8}, {0, 2, 4, 6, 8}};
+    for (const std::vector<int> &indexes : cases) {
+        StLineMap oneByOne = map;
+        for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+            StBuildPath::removeIlLineFromMap(oneByOne, *it);
+        std::vector<bool> removed(10, false);
+        for (int index : indexes)
+            removed[size_t(index)] = true;
+        StLineMap together = map;
+        StBuildPath::removeIlLinesFromMap(together, removed);
+        EXPECT_EQ(together, oneByOne) << ::testing::PrintToString(indexes);
+    }
 }
 
 // A PROGRAM block built through its editor, assembled and run.
