@@ -2,6 +2,8 @@
 // port and the download into it.
 #include "HmiManagerFrame.h"
 
+#include "DetachedRuntimeWatch.h"
+
 #include <foundation/widgets/ModernMessageBox.h>
 #include <online/transfer/DownDialog.h>
 
@@ -114,13 +116,16 @@ bool HmiManagerFrame::ensureLocalRuntime(QString *error)
     if (!key.isEmpty())
         environment.insert(QStringLiteral("HMI_TRANSFER_KEY"), QString::fromLatin1(key));
     process.setProcessEnvironment(environment);
+    DetachedRuntimeWatch watch;
+    watch.attach(&process);
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return fail(tr("Failed to start palisade."));
     qDebug().noquote() << QStringLiteral("HMI simulation: palisade started, pid %1").arg(pid);
 
     progress.setLabelText(tr("Waiting for palisade on port %1...").arg(port));
-    for (int step = 1; step <= kWaitSteps; ++step) {
+    bool ended = false;
+    for (int step = 1; step <= kWaitSteps && !ended; ++step) {
         if (progress.wasCanceled())
             return fail(tr("Starting HMI simulation was canceled."));
         progress.setValue(step);
@@ -130,7 +135,11 @@ bool HmiManagerFrame::ensureLocalRuntime(QString *error)
             progress.setValue(kWaitSteps);
             return true;
         }
+        ended = DetachedRuntimeWatch::hasEnded(pid);
     }
+    const QString reason = ended ? watch.lastReason() : QString();
+    if (!reason.isEmpty())
+        return fail(tr("The HMI simulation's runtime stopped: %1").arg(reason));
     return fail(tr("palisade started but the transfer port %1 is not ready.").arg(port));
 }
 
@@ -164,6 +173,10 @@ bool HmiManagerFrame::startLocalSimulation(QString *error)
 void HmiManagerFrame::simulateHmiTriggered()
 {
     QString error;
-    if (!startLocalSimulation(&error) && !error.isEmpty())
-        ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), error, QMessageBox::Ok);
+    if (startLocalSimulation(&error) || error.isEmpty())
+        return;
+    // Plain text: the reason may be the runtime's own words, which are not markup.
+    ModernMessageBox box(ModernMessageBox::Warning, dialogParent(), QStringLiteral("HMI"), QString(), QMessageBox::Ok);
+    box.setText(error);
+    box.exec();
 }

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -44,6 +45,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <MissingPeer.h>
 
 namespace {
@@ -89,6 +91,54 @@ QByteArray unreadableScreenZip(const QString &folder)
     if (QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}) != 0)
         return {};
     return readText(path);
+}
+
+// A program named palisade in the folder that runs the shell script.
+void writeFakeRuntime(const QString &folder, const QByteArray &script)
+{
+    writeText(folder + QStringLiteral("/palisade"), "#!/bin/sh\n" + script + "\n");
+    QFile::setPermissions(folder + QStringLiteral("/palisade"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Triggers the entry of the frame's own menu.
+void triggerMenuEntry(HmiManagerFrame *frame, const QString &text)
+{
+    std::unique_ptr<QMenu> menu(frame->buildTreeMenu());
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+}
+
+// The system's temporary folder is the one given while the object lives.
+class TemporaryFolderOverride
+{
+public:
+    explicit TemporaryFolderOverride(const QString &folder) : m_previous(qgetenv("TMPDIR")), m_wasSet(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        QDir().mkpath(folder);
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolderOverride()
+    {
+        if (m_wasSet)
+            qputenv("TMPDIR", m_previous);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -551,22 +601,93 @@ TEST_F(HmiTransferTest, RuntimeStartFailures)
     EXPECT_EQ(error, QStringLiteral("palisade was not found at %1. Place it next to the IDE executable.")
                          .arg(temp.path() + QStringLiteral("/empty/palisade")));
 
-    // A program that never opens the port.
+    // A program that runs and never opens the port.
     const QString folder = temp.path() + QStringLiteral("/mute");
-    writeText(folder + QStringLiteral("/palisade"), "#!/bin/sh\nexit 0\n");
-    QFile::setPermissions(folder + QStringLiteral("/palisade"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFakeRuntime(folder, "exec sleep 600");
     HmiManagerFrame::setRuntimeFolder(folder);
-    HmiManagerFrame::setRuntimeWaitStep(1);
     takePortNow();
+    StartedPidCapture capture;
+    auto stopStarted = [] {
+        if (StartedPidCapture::pid() > 0)
+            ::kill(pid_t(StartedPidCapture::pid()), SIGKILL);
+        StartedPidCapture::clear();
+    };
+    HmiManagerFrame::setRuntimeWaitStep(1);
     EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
     EXPECT_EQ(error, QStringLiteral("palisade started but the transfer port %1 is not ready.").arg(port));
+    stopStarted();
     // Cancelling the wait.
     HmiManagerFrame::setRuntimeWaitStep(50);
     ModalAnswerer cancel(answerWith(QDialogButtonBox::Cancel));
     EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
     EXPECT_EQ(error, "Starting HMI simulation was canceled.");
     EXPECT_GE(cancel.dialogs, 1);
+    stopStarted();
+}
+
+// A runtime that stops at once is not waited for: the simulation's box gives its last error line, else its
+// last line of output, as one line of plain text of bounded length; one that stops without a word keeps the
+// text of a port that did not open. No file of its output stays behind.
+TEST_F(HmiTransferTest, TheSimulationTellsWhyItsRuntimeStoppedInPlainText)
+{
+    const QString temporary = temp.path() + QStringLiteral("/tmp");
+    TemporaryFolderOverride temporaryFolder(temporary);
+    const QString stopped = QStringLiteral("HMI|The HMI simulation's runtime stopped: ");
+    const struct
+    {
+        const char *name;
+        QByteArray script;
+        QString text;
+    } cases[] = {
+        {"the last error line among others",
+         "echo '2027-01-01 10:00:00.000 [info] starting'\n"
+         "echo '2027-01-01 10:00:00.001 [error] an earlier error'\n"
+         "echo '2027-01-01 10:00:00.002 [error] pack /p/<b>x</b> is run by another runtime' >&2\n"
+         "echo '2027-01-01 10:00:00.003 [info] leaving'\nexit 3",
+         stopped + QStringLiteral("pack /p/<b>x</b> is run by another runtime")},
+        {"standard error in another form",
+         "echo 'qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\"' >&2\necho >&2\nexit 1",
+         stopped + QStringLiteral("qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\"")},
+        {"a long line with control characters",
+         "printf '[x] \\033[31mred\\tline %0500d\\n' 0\nexit 1",
+         stopped + QStringLiteral("[x] [31mred line ") + QString(283, QLatin1Char('0')) + QChar(0x2026)},
+        {"no word", "exit 0", QStringLiteral("HMI|palisade started but the transfer port %1 is not ready.")},
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = temp.path() + QStringLiteral("/fake%1").arg(++run);
+        writeFakeRuntime(folder, c.script);
+        HmiManagerFrame::setRuntimeFolder(folder);
+        takePortNow();
+        ModalAnswerer answerer(closeMessageBoxes);
+        triggerMenuEntry(hmi, QStringLiteral("Simulation"));
+        const QString expected = c.text.contains(QLatin1String("%1")) ? c.text.arg(port) : c.text;
+        EXPECT_EQ(answerer.texts, QStringList{expected});
+        EXPECT_EQ(entriesOf(temporary), QStringList());
+    }
+}
+
+// The real runtime stops at once when another program holds its display port: the simulation started from
+// the frame's menu tells the runtime's reason rather than a transfer port that is not ready.
+TEST_F(HmiTransferTest, ARuntimeWhoseDisplayPortIsTakenStopsTheSimulationWithItsReason)
+{
+    ASSERT_TRUE(hmi->preparePack());
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, freePort()));
+    const QString temporary = temp.path() + QStringLiteral("/tmp");
+    TemporaryFolderOverride temporaryFolder(temporary);
+    SimulationEnvironment environment(temp.path() + QStringLiteral("/sim"), hmi->preparedPack(), holder.serverPort());
+    takePortNow();
+    ModalAnswerer answerer(closeMessageBoxes);
+    triggerMenuEntry(hmi, QStringLiteral("Simulation"));
+    EXPECT_EQ(answerer.texts,
+              QStringList{QStringLiteral("HMI|The HMI simulation's runtime stopped: port %1 (display) is taken by another "
+                                         "program: this one stops before it starts its services")
+                              .arg(holder.serverPort())})
+        << readText(environment.log).toStdString();
+    EXPECT_FALSE(HmiManagerFrame::isLocalPortListening(quint16(port)));
+    EXPECT_EQ(entriesOf(temporary), QStringList());
 }
 
 TEST_F(HmiTransferTest, SimulationStartsPalisadeOnceAndDownloads)

@@ -10537,6 +10537,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <translation>palisade 已启动，但传输端口 %1 尚未就绪。</translation>
     </message>
     <message>
+        <source>The HMI simulation&apos;s runtime stopped: %1</source>
+        <translation>HMI 仿真的运行时已停止：%1</translation>
+    </message>
+    <message>
         <source>palisade was not found at %1. Place it next to the IDE executable.</source>
         <translation>在 %1 未找到 palisade。请将它放在 IDE 可执行文件旁边。</translation>
     </message>
