@@ -363,8 +363,15 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
     hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
     // The only change the write makes to the store, made here: a copy of the store may be written elsewhere.
     hmiHashServicePasswords(&store.services);
-    // Within the project's save the pack and its UI font (a run of fontTools) are written by the save's
-    // worker from a copy of the store; the save tells if that fails.
+    // A store the write would refuse fails the save here, as a save in place does; within the project's
+    // save the pack and its UI font (a run of fontTools) are then written by the save's worker from a copy
+    // of the store, and the save tells if that fails.
+    const QString refusal = store.saveRefusal();
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     const bool held = holdScratchWriter(
         target, [copy = store, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
             return writePack(copy, removed, target, projectForm, why);

@@ -84,25 +84,30 @@ QHash<QString, QByteArray> collectAssets(const HmiProjectStore &store)
 
 } // namespace
 
-bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool usersProjectForm)
+QString HmiProjectStore::saveRefusal() const
 {
     for (const QStringList &problems : {validateTargetProfileErrors(), validateScriptErrors(), validateLoginErrors()}) {
-        if (!problems.isEmpty()) {
-            if (error)
-                *error = problems.first();
-            return false;
-        }
+        if (!problems.isEmpty())
+            return problems.first();
     }
     // Screen files are checked before anything is written: an imported index
     // must never lead the save out of the folder.
     for (const HmiScreenRef &entry : qAsConst(index.screens)) {
         const QString derived = QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json");
         const QString file = entry.file.isEmpty() ? derived : entry.file;
-        if ((file == derived && !Hmi::isValidScreenId(entry.screenId)) || !hmiPackPathIsRelativeInside(file)) {
-            if (error)
-                *error = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
-            return false;
-        }
+        if ((file == derived && !Hmi::isValidScreenId(entry.screenId)) || !hmiPackPathIsRelativeInside(file))
+            return QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
+    }
+    return {};
+}
+
+bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool usersProjectForm)
+{
+    const QString refusal = saveRefusal();
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
     }
 
     HmiPackWriter writer(folder);

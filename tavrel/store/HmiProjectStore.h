@@ -54,6 +54,8 @@ public:
     // usersProjectForm chooses the project or the runtime form of the users.
     // Changes only services, whose OPC UA passwords it hashes.
     bool saveToFolder(const QString &folder, QString *error, bool usersProjectForm);
+    // Why saveToFolder would refuse this store before writing anything; empty when it would not.
+    QString saveRefusal() const;
 
     QString resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const;
     QJsonArray scriptsJson() const;
