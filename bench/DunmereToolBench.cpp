@@ -1,6 +1,9 @@
+#include "BenchStats.h"
 #include "QtBenchMain.h"
 
 #include <dunmeretool/ToolParameter.h>
+#include <dunmeretool/model/module.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
 #include <dunmeretool/shell/MainWindow.h>
 #include <dunmeretool/shell/ToolState.h>
 
@@ -71,6 +74,28 @@ void loadSixtyFourCouplers(benchmark::State &state)
     state.counters["submodules"] = 64 * 32;
 }
 BENCHMARK(loadSixtyFourCouplers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A coupler's Linked Devices page as the tool opens it: made, given its coupler and shown, until its first
+// paint. Target: under 100 ms.
+void openLinkedDevicesPage(benchmark::State &state)
+{
+    setToolBaseDir(kFolder);
+    module coupler{"TR-EC16", "TR-EC16"};
+    coupler.setNetwork(QStringLiteral("192.168.1.10"));
+    std::vector<double> opened;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        IOutlinkForm page;
+        page.attachModule(&coupler);
+        page.show();
+        QApplication::processEvents();
+        opened.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(opened.back() / 1e3);
+    }
+    reportMinMedianMax(state, "open_ms", opened);
+}
+BENCHMARK(openLinkedDevicesPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor of loadSixtyFourCouplers: the widgets its window holds, made
 // straight from the same descriptions (parsed with QXmlStreamReader): a tree

@@ -243,6 +243,44 @@ void BM_SaveRounds(benchmark::State &state)
 }
 BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A package export of the project open in the window, at 50 and 500 blocks, as the menu entry starts it: the
+// window's longest pause from the export's start until the window has been quiet for a while.
+// Target: no pause over 100 ms.
+void BM_PackageExport(benchmark::State &state)
+{
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    std::map<int, std::vector<double>> pauses;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (int blocks : {50, 500}) {
+                MainWindow window;
+                if (!openShown(window, road.projectFolder(blocks))) {
+                    state.SkipWithError("the project could not be written or opened");
+                    return;
+                }
+                // The open's own follow-up is not the export's.
+                (void)longestPauseAfterEdit([] {});
+                const QString target = road.box.filePath(QStringLiteral("export-%1.QvProjzip").arg(blocks));
+                QFuture<bool> exported;
+                pauses[blocks].push_back(
+                    longestPauseAfterEdit([&] { exported = window.project()->exportArchiveInBackground(target); }));
+                exported.waitForFinished();
+                window.closeProject(false);
+                QFile::remove(target);
+                if (!exported.result()) {
+                    state.SkipWithError("the package was not exported");
+                    return;
+                }
+                std::fprintf(stderr, "round %d, export of %d blocks: longest pause %.1f ms\n", round, blocks,
+                             pauses[blocks].back());
+            }
+        }
+    }
+    for (const auto &[blocks, values] : pauses)
+        reportMinMedianMax(state, "export_pause_ms_" + std::to_string(blocks), values);
+}
+BENCHMARK(BM_PackageExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Ctrl+S of a project of 50 blocks whose PLC has an HMI of 20 screens, quiet: the designer's files go
 // into the save's copy beside the blocks', and what it left unchanged is linked in. Each round's HMI has
 // a new character in its texts, as after the user typed a word, so its UI font is packed afresh.

@@ -1,6 +1,7 @@
 #include "ProgramEditorFrame.h"
 
 #include "EditorCreatorRegistry.h"
+#include "PolishOnFirstShow.h"
 
 #include <agent/base/AiOutcome.h>
 #include <app/BulidOutMessage.h>
@@ -36,6 +37,8 @@ ProgramEditorFrame::ProgramEditorFrame(PLC *plc, ProjectMag *projectMag, int pro
     m_stepOverTimer = makeDebounceTimer(&ProgramEditorFrame::onDebugStepOverAction);
     m_stepIntoTimer = makeDebounceTimer(&ProgramEditorFrame::onDebugStepIntoAction);
     m_stepOutTimer = makeDebounceTimer(&ProgramEditorFrame::onDebugStepOutAction);
+    // A block's editor out of view takes its style when first shown.
+    PolishOnFirstShow::holdBackWhileHidden(this);
 }
 
 ProgramEditorFrame::~ProgramEditorFrame() = default;

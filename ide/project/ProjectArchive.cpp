@@ -837,11 +837,37 @@ void ProjectMag::warnSaveFailed(const QString &cause)
 
 bool ProjectMag::exportArchive(const QString &target)
 {
+    return exportArchiveInBackground(target).result();
+}
+
+namespace {
+
+QFuture<bool> refusedExport()
+{
+    QFutureInterface<bool> refused;
+    refused.reportStarted();
+    refused.reportResult(false);
+    refused.reportFinished();
+    return refused.future();
+}
+
+} // namespace
+
+QFuture<bool> ProjectMag::exportArchiveInBackground(const QString &target)
+{
     if (target.isEmpty())
-        return false;
+        return refusedExport();
     waitForHeldSave();
-    QTemporaryDir temporary;
-    if (!temporary.isValid() || !saveProjectFile(temporary.path() + QLatin1Char('/')))
-        return false;
-    return compressDirectory(temporary.path(), target, password, publishInfoJson());
+    auto temporary = std::make_shared<QTemporaryDir>();
+    auto held = std::make_shared<HeldScratchFiles>();
+    bool ok = temporary->isValid();
+    if (ok) {
+        const ScratchWriteScope scratch(temporary->path(), held.get());
+        ok = saveProjectFile(temporary->path() + QLatin1Char('/'));
+    }
+    if (!ok)
+        return refusedExport();
+    return QtConcurrent::run([temporary, held, target, password = password, info = publishInfoJson()] {
+        return held->writeAll() && compressDirectory(temporary->path(), target, password, info);
+    });
 }

@@ -266,6 +266,8 @@ public:
     // The save's failure, with its cause where one is known.
     static void warnSaveFailed(const QString &cause = QString());
     bool exportArchive(const QString &target);
+    // The package's files gathered here as a save's copy, written and packed into target on a worker.
+    QFuture<bool> exportArchiveInBackground(const QString &target);
     QString publishInfoJson() const;
     void setPublishInfoJson(const QString &text);
 

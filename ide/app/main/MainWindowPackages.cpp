@@ -9,12 +9,15 @@
 #include <project/PasswordDialogs.h>
 #include <project/ProjectMag.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProgressDialog>
 
 namespace {
@@ -71,13 +74,25 @@ void MainWindow::on_actionExportProjectPackage_triggered()
     if (chosen.isEmpty())
         return;
     const QString target = stripPackageExtension(chosen) + kPackageExtension;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool exported = project()->exportArchive(target);
-    QApplication::restoreOverrideCursor();
-    if (exported)
-        ModernMessageBox::information(this, tr("Information"), tr("Project package exported successfully:\n%1").arg(target));
-    else
-        ModernMessageBox::warning(this, tr("Error"), tr("Failed to export the project package."));
+    // The package is written and packed on a worker while the window answers; the entry waits for it.
+    QAction *entry = qobject_cast<QAction *>(sender());
+    if (entry)
+        entry->setEnabled(false);
+    auto *watcher = new QFutureWatcher<bool>(this);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, target, entry = QPointer<QAction>(entry)] {
+        QApplication::restoreOverrideCursor();
+        if (entry)
+            entry->setEnabled(true);
+        const bool exported = watcher->result();
+        watcher->deleteLater();
+        if (exported)
+            ModernMessageBox::information(this, tr("Information"),
+                                          tr("Project package exported successfully:\n%1").arg(target));
+        else
+            ModernMessageBox::warning(this, tr("Error"), tr("Failed to export the project package."));
+    });
+    watcher->setFuture(project()->exportArchiveInBackground(target));
 }
 
 void MainWindow::on_actionImportProjectPackage_triggered()

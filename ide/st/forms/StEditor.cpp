@@ -210,6 +210,10 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
                                     QKeySequence(QStringLiteral("Ctrl+/")), tr("Uncomment (Ctrl+/)"));
     m_undoAction = makeAction(tr("Undo"), ":/ambrel/images/undo.png", QKeySequence::Undo, tr("Undo (Ctrl+Z)"));
     m_redoAction = makeAction(tr("Redo"), ":/ambrel/images/redo.png", QKeySequence::Redo, tr("Redo (Ctrl+Y)"));
+    // Nothing to undo yet: disabled as made, the first binding of a project's hidden editors changes no
+    // shortcut of the application's (each change looks through all of them).
+    m_undoAction->setEnabled(false);
+    m_redoAction->setEnabled(false);
     connect(format, &QAction::triggered, this, [this] {
         StEditForm *form = targetEditForm();
         if (form && !form->isReadOnly())

@@ -113,24 +113,6 @@ StEditForm::StEditForm(int mode, QWidget *parent) : QPlainTextEdit(parent), mode
             onViewScrolled();
     });
 
-    completer = new QCompleter(this);
-    completer->setWidget(this);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchStartsWith);
-    int rows = stEditSetting("STEDIT_COMPLETION_MAX_ITEMS").toInt();
-    if (rows < 3)
-        rows = 10;
-    completer->setMaxVisibleItems(rows);
-    auto *popup = new QListView;
-    popup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    popup->setAttribute(Qt::WA_ShowWithoutActivating);
-    popup->setFocusPolicy(Qt::NoFocus);
-    popup->setMinimumSize(200, 100);
-    completer->setPopup(popup);
-    connect(completer, QOverload<const QString &>::of(&QCompleter::activated), this,
-            &StEditForm::handleCompletionSelection);
-
     connect(document(), &QTextDocument::undoCommandAdded, this, &StEditForm::handleDocumentUndoCommandAdded);
 
     highlightTimer->setSingleShot(true);
@@ -146,6 +128,31 @@ StEditForm::StEditForm(int mode, QWidget *parent) : QPlainTextEdit(parent), mode
     setViewportMargins(95, 0, 0, 0);
     updateExtraSelections();
     setAcceptDrops(true);
+}
+
+QCompleter *StEditForm::codeCompleter() const
+{
+    if (completer)
+        return completer;
+    auto *self = const_cast<StEditForm *>(this);
+    completer = new QCompleter(self);
+    completer->setWidget(self);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    int rows = stEditSetting("STEDIT_COMPLETION_MAX_ITEMS").toInt();
+    if (rows < 3)
+        rows = 10;
+    completer->setMaxVisibleItems(rows);
+    auto *popup = new QListView;
+    popup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    popup->setFocusPolicy(Qt::NoFocus);
+    popup->setMinimumSize(200, 100);
+    completer->setPopup(popup);
+    connect(completer, QOverload<const QString &>::of(&QCompleter::activated), self,
+            &StEditForm::handleCompletionSelection);
+    return completer;
 }
 
 StEditForm::~StEditForm()

@@ -125,7 +125,8 @@ public:
 
     int editorMode() const { return mode; }
     TreeSitterParser *syntaxParser() const { return parser; }
-    QCompleter *codeCompleter() const { return completer; }
+    // Made on first use: a project opens with two editors a block, most never completed in.
+    QCompleter *codeCompleter() const;
     QWidget *lineNumberGutter() const;
     QWidget *breakpointGutter() const;
     QWidget *foldGutter() const;
@@ -343,7 +344,7 @@ private:
     stedit::BreakpointArea *breakpointArea = nullptr;
     stedit::FoldArea *foldArea = nullptr;
     TreeSitterParser *parser = nullptr;
-    QCompleter *completer = nullptr;
+    mutable QCompleter *completer = nullptr;
     StCodeFormatter *formatter = nullptr;
     QList<int> foldedLines;
     std::map<int, std::vector<int>> ilLines;

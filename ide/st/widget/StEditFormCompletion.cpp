@@ -235,7 +235,7 @@ QList<StCompletionItem> StEditForm::generalCandidates() const
 
 void StEditForm::showCompletions()
 {
-    if (!completer || !parser)
+    if (!parser || !codeCompleter())
         return;
     const QTextCursor cursor = textCursor();
     const QString line = cursor.block().text();
@@ -294,7 +294,7 @@ void StEditForm::showCompletions()
 
 void StEditForm::showSnippetPopup(const QString &word)
 {
-    if (!parser || !completer)
+    if (!parser || !codeCompleter())
         return;
     QStringList labels;
     for (const StSnippetCompletion &s : parser->snippetCompletions(word))

@@ -218,6 +218,11 @@ TEST_F(ProjectPackage, ExportWritesOnePackageWithTheExtensionOnce)
     script.saveAs = out + "/Plant.QVPROJZIP.QvProjzip";
     ModalAnswerer answerer(script.handler());
     trigger(window, "actionExportProjectPackage");
+    // The package is written on a worker; the entry waits for it.
+    QAction *entry = window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"));
+    EXPECT_FALSE(entry->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+    EXPECT_TRUE(entry->isEnabled());
 
     const QString target = out + "/Plant.QvProjzip";
     EXPECT_EQ(script.fileDialogTitle, "Export Project Package");

@@ -1,0 +1,177 @@
+// The editors of a project's blocks out of view: made as the project opens,
+// styled only once the user opens one, and what was set in one meanwhile is
+// shown and saved.
+#include <app/main/IdeStartup.h>
+#include <app/main/MainWindow.h>
+#include <frames/ProgramEditorFrame.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditor.h>
+#include <st/widget/StEditForm.h>
+
+#include "IdeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+constexpr int kBlocks = 4;
+
+QString blockText(int block, const QString &body)
+{
+    return QStringLiteral("FUNCTION_BLOCK Block%1\nVAR\n    run : BOOL;\n    count : INT;\nEND_VAR\n%2\nEND_FUNCTION_BLOCK")
+        .arg(block)
+        .arg(body);
+}
+
+const QString kFirstBody = QStringLiteral("count := count + 1;");
+const QString kWrittenBody = QStringLiteral("IF run THEN\n    count := count + 7;\nEND_IF;");
+
+// The style polish each widget was given while it was installed.
+class PolishCount : public QObject
+{
+public:
+    PolishCount() { qApp->installEventFilter(this); }
+    ~PolishCount() override { qApp->removeEventFilter(this); }
+    int of(const QObject *widget) const
+    {
+        const auto found = m_counts.find(widget);
+        return found == m_counts.end() ? 0 : found->second;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    std::map<const QObject *, int> m_counts;
+};
+
+// The IDE's style sheet and font while the test runs.
+class IdeLook
+{
+public:
+    IdeLook() : m_sheet(qApp->styleSheet()), m_font(QApplication::font()) { applyIdeLook(*qApp); }
+    ~IdeLook()
+    {
+        qApp->setStyleSheet(m_sheet);
+        QApplication::setFont(m_font);
+    }
+
+private:
+    QString m_sheet;
+    QFont m_font;
+};
+
+class BlockEditorsOutOfView : public IdeFixture
+{
+protected:
+    // A saved project of PLC_0 with ST blocks Block0 … ; its folder.
+    QString writeProject()
+    {
+        const QString folder = box.filePath(QStringLiteral("blocks")) + QLatin1Char('/');
+        MainWindow writer;
+        EXPECT_TRUE(QDir().mkpath(folder) && writer.createProject(folder));
+        PLC_Project *plc =
+            writer.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        SubsManager *fbs = plc->getFBs();
+        for (int block = 0; block < kBlocks; ++block) {
+            ProgramEditorFrame *frame = fbs->newBlock(QStringLiteral("Block%1").arg(block), fbs->pathPrefix(), 1, QString());
+            EXPECT_TRUE(frame);
+            if (frame)
+                frame->setProgramLines(blockText(block, kFirstBody).split(QLatin1Char('\n')));
+        }
+        EXPECT_TRUE(writer.project()->saveProject());
+        EXPECT_TRUE(writer.closeProject(false));
+        return folder;
+    }
+    static ProgramEditorFrame *block(MainWindow &window, int number)
+    {
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        return fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Block%1").arg(number));
+    }
+    static StEditor *stEditor(ProgramEditorFrame *frame) { return frame ? dynamic_cast<StEditor *>(frame->editor()) : nullptr; }
+    // The block's row of the project tree double-clicked as the window system delivers it.
+    static void openFromTree(MainWindow &window, ProgramEditorFrame *frame)
+    {
+        ProjectTree *tree = window.projectTreeOfProject();
+        QTreeWidgetItem *row = ProjectTree::findItemOfFrame(tree, frame);
+        ASSERT_TRUE(row);
+        for (QTreeWidgetItem *up = row->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &twice);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+};
+
+} // namespace
+
+// The project opens with every block's editor made; one out of view is not styled until it is opened from
+// the tree. The assistant's write of its text meanwhile is there once it is opened, with its colours and the
+// IDE's look, and Ctrl+S saves it for the next opening.
+TEST_F(BlockEditorsOutOfView, AreStyledWhenOpenedAndShowAndSaveWhatWasWrittenMeanwhile)
+{
+    installBuildParts();
+    IdeLook look;
+    const QString folder = writeProject();
+    {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        PolishCount polished;
+        ASSERT_TRUE(window.openProject(folder));
+        QTest::qWait(200);
+        ProgramEditorFrame *written = block(window, 2);
+        StEditor *editor = stEditor(written);
+        ASSERT_TRUE(editor && editor->editForm() && !editor->toolBars().isEmpty());
+        StEditForm *body = editor->editForm();
+        QWidget *toolBar = editor->toolBars().first();
+        ASSERT_FALSE(written->isVisible());
+        EXPECT_EQ(polished.of(body), 0) << "an editor out of view is not styled";
+        EXPECT_EQ(polished.of(toolBar), 0);
+
+        written->setProgramLines(blockText(2, kWrittenBody).split(QLatin1Char('\n')));
+        QTest::qWait(50);
+        openFromTree(window, written);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written->isVisible() && body->isVisible(); }, 10000));
+        EXPECT_EQ(window.currentFrame(), written);
+        EXPECT_EQ(polished.of(body), 1);
+        EXPECT_EQ(polished.of(toolBar), 1);
+        // The IDE's style sheet paints the tool bar #F5F5F5.
+        EXPECT_EQ(toolBar->grab().toImage().pixelColor(1, 1), QColor(0xF5, 0xF5, 0xF5));
+        EXPECT_EQ(body->toPlainText(), kWrittenBody);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !body->pairTokens().isEmpty(); }, 10000))
+            << "IF and END_IF are coloured as a pair";
+
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        ASSERT_TRUE(window.closeProject(false));
+    }
+    MainWindow again;
+    again.show();
+    ASSERT_TRUE(again.openProject(folder));
+    StEditor *reopened = stEditor(block(again, 2));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->editForm()->toPlainText(), kWrittenBody);
+    EXPECT_EQ(stEditor(block(again, 1))->editForm()->toPlainText(), kFirstBody);
+    EXPECT_TRUE(again.closeProject(false));
+    uninstallBuildParts();
+}
