@@ -1,4 +1,3 @@
-#include "BenchStats.h"
 #include "QtBenchMain.h"
 
 #include <ferrule/ai/EipAiEdsLibrary.h>
@@ -15,19 +14,11 @@
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/tests/Qv110Plc.h>
 
-#include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTest>
-#include <QTimer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -289,104 +280,6 @@ static void AiTemplateResolution(benchmark::State &state)
     }
 }
 BENCHMARK(AiTemplateResolution)->Unit(benchmark::kMicrosecond);
-
-// The page of that class in the device tool's window on screen, with its tab and tab widget; null without one.
-QWidget *deviceToolPage(const char *className, int *tab = nullptr, QTabWidget **tabsOut = nullptr)
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-        if (window->objectName() != QLatin1String("MainWindow") || !window->isVisible() || !tabs)
-            continue;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (QLatin1String(tabs->widget(i)->metaObject()->className()) == QLatin1String(className)) {
-                if (tab)
-                    *tab = i;
-                if (tabsOut)
-                    *tabsOut = tabs;
-                return tabs->widget(i);
-            }
-    }
-    return nullptr;
-}
-
-// The bus editor's Configuration Tool button on a bus of one TR-EC16, the device tool's window up with
-// the coupler's first page, then a click on its Linked Devices tab until that page is on screen: the
-// longest pause of a 5 ms timer of the window on each road, the first of the process apart from the
-// later ones. Target: under 100 ms each.
-static void ConfigurationToolToLinkedDevices(benchmark::State &state)
-{
-    // The IDE's own look, as its start sets it for the whole application.
-    QFile sheet(QStringLiteral(QUORVANTIS_SOURCE_DIR "/ide/app/main/resources/styles/styles.qss"));
-    if (!sheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        state.SkipWithError("the IDE's style sheet could not be read");
-        return;
-    }
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    EipConfigWidget widget;
-    auto *coupler = new EipDeviceItem(QStringLiteral("TR-EC16"), QStringLiteral("192.168.1.10"));
-    coupler->uniqueId = widget.nextUniqueId++;
-    widget.scene->addItem(coupler);
-    widget.attachDeviceItem(coupler);
-    widget.placeDevice(coupler, 0, 0);
-    widget.show();
-    std::vector<double> opens, tabs;
-    double firstOpen = 0, firstTab = 0;
-    for (auto _ : state) {
-        enum { Opening, Clicked, Shown, Closed } stage = Opening;
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        double longest = 0, open = 0;
-        int ticksShown = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(clock.nsecsElapsed() - lastTick) / 1e6);
-            lastTick = clock.nsecsElapsed();
-            int tab = -1;
-            QTabWidget *tabWidget = nullptr;
-            QWidget *page = deviceToolPage("IOutlinkForm", &tab, &tabWidget);
-            if (stage == Opening && page && tabWidget->currentWidget()->isVisible()) {
-                open = longest;
-                longest = 0;
-                stage = Clicked;
-                QTest::mouseClick(tabWidget->tabBar(), Qt::LeftButton, {}, tabWidget->tabBar()->tabRect(tab).center());
-            } else if (stage == Clicked && page && page->isVisible()) {
-                stage = Shown;
-            } else if (stage == Shown && ++ticksShown == 3) {
-                stage = Closed;
-                page->window()->findChild<QPushButton *>(QStringLiteral("closebutton"))->click();
-            }
-        });
-        // The button is pressed from the window's own event loop, as a click would.
-        QTimer::singleShot(0, [&] {
-            ticker.start();
-            clock.start();
-            widget.configToolAction->trigger();
-        });
-        QElapsedTimer bound;
-        bound.start();
-        while (stage != Closed && bound.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (stage != Closed) {
-            state.SkipWithError("the Linked Devices page never came up");
-            break;
-        }
-        state.SetIterationTime(std::max(open, longest) / 1e3);
-        if (firstOpen == 0) {
-            firstOpen = open;
-            firstTab = longest;
-        } else {
-            opens.push_back(open);
-            tabs.push_back(longest);
-        }
-    }
-    state.counters["first_open_pause_ms"] = firstOpen;
-    state.counters["first_tab_pause_ms"] = firstTab;
-    reportMinMedianMax(state, "open_pause_ms", opens);
-    reportMinMedianMax(state, "tab_pause_ms", tabs);
-    qApp->setStyleSheet(QString());
-}
-BENCHMARK(ConfigurationToolToLinkedDevices)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 int main(int argc, char **argv)
 {
