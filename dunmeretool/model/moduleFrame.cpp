@@ -125,15 +125,40 @@ void moduleFrame::showPages()
 {
     if (!pageHost)
         return;
+    if (pagesShown()) {
+        reshowPages();
+        return;
+    }
     hidePages();
-    if (auto *group = qobject_cast<QGroupBox *>(pageHost->parentWidget()))
-        group->setTitle(QStringLiteral("%1:%2(%3)").arg(slot).arg(showName, description));
+    showGroupTitle();
     makePages();
     for (menubase *page : qAsConst(pages)) {
         pageHost->addTab(page, page->title);
         page->activatePage();
     }
     pageHost->update();
+}
+
+// Pages on screen already stay in their tabs: taking them out and back in
+// restyles every widget of each page, the bulk of a coupler's showing. They
+// come back as a fresh showing leaves them: restarted, titled, the first one current.
+void moduleFrame::reshowPages()
+{
+    for (menubase *page : qAsConst(pages))
+        page->deactivatePage();
+    showGroupTitle();
+    for (int i = 0; i < pages.size(); ++i) {
+        pageHost->setTabText(i, pages.at(i)->title);
+        pages.at(i)->activatePage();
+    }
+    pageHost->setCurrentIndex(0);
+    pageHost->update();
+}
+
+void moduleFrame::showGroupTitle()
+{
+    if (auto *group = qobject_cast<QGroupBox *>(pageHost->parentWidget()))
+        group->setTitle(QStringLiteral("%1:%2(%3)").arg(slot).arg(showName, description));
 }
 
 bool moduleFrame::pagesShown() const

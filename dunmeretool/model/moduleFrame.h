@@ -63,5 +63,8 @@ protected:
     QLabel *pictureLabel;
 
 private:
+    void reshowPages();
+    void showGroupTitle();
+
     int slot = 0;
 };

@@ -1,3 +1,4 @@
+#include "LinkedDeviceTree.h"
 #include "ModalScript.h"
 #include "ToolFolder.h"
 #include "ToolSession.h"
@@ -7,9 +8,13 @@
 #include <dunmeretool/model/submodule.h>
 #include <dunmeretool/pages/iomonitor/FormIO.h>
 #include <dunmeretool/pages/iomonitor/IO_Monitor_Curve_Dialog.h>
+#include <dunmeretool/pages/ioutlink/IOutlinkForm.h>
+#include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
+#include <dunmeretool/shell/TreeWidgetBase.h>
 #include <dunmeretool/shell/MainWindow.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -48,15 +53,18 @@ QString describe(const ModuleParameter &m)
         .arg(m.type, m.id, m.ip, subs.join(' '), module.firstChildElement("Parameters").attribute("data"));
 }
 
-// The highlighted coupler's I/O monitor page, opened by its tab.
-FormIO *openMonitorTable(MainWindow *window)
+// The page of the highlighted coupler that its tab of that title opens by a click.
+QWidget *openPageTab(MainWindow *window, const QString &title)
 {
     auto *tabs = window->findChild<QTabWidget *>("tabWidget");
     for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == "监控表")
+        if (tabs->tabText(i) == title)
             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
-    return qobject_cast<FormIO *>(tabs->currentWidget());
+    return tabs->currentWidget();
 }
+
+// The highlighted coupler's I/O monitor page, opened by its tab.
+FormIO *openMonitorTable(MainWindow *window) { return qobject_cast<FormIO *>(openPageTab(window, "监控表")); }
 
 class Session : public ::testing::Test
 {
@@ -233,6 +241,108 @@ TEST_F(Session, LoadsWhatTheDeviceListKnowsOnceEach)
     EXPECT_EQ(loaded, (QStringList{"TR-EC16(10.0.0.1)", "TR-EC16(0.0.0.0)", "TR-EC16(0.0.0.0)"}));
     EXPECT_EQ(modals.boxes, QStringList{"提示|已存在相同类型和 IP 的主模块，不能重复添加"});
     EXPECT_TRUE(lastStaysCurrent);  // index 3 of three couplers selects none
+}
+
+// Parent changes of the linked devices pages while it counts: each is a restyle of the whole page.
+class PageMoves : public QObject
+{
+public:
+    PageMoves() { qApp->installEventFilter(this); }
+    ~PageMoves() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ParentChange && qobject_cast<IOutlinkForm *>(watched))
+            ++count;
+        return false;
+    }
+};
+
+// "name address | sub-module names" of each device row of the page, and its count line.
+QStringList linkedRows(const IOutlinkForm *page)
+{
+    QStringList rows;
+    for (int i = 0; i < page->treeWidget->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = page->treeWidget->topLevelItem(i);
+        QStringList subs;
+        for (int c = 0; c < row->childCount(); ++c)
+            subs << row->child(c)->text(LinkedDeviceRows::Name);
+        rows << row->text(LinkedDeviceRows::Name) + " " + row->text(LinkedDeviceRows::Address) + " | " + subs.join(' ');
+    }
+    rows << page->label_count->text();
+    return rows;
+}
+
+// The host's coupler with two linked devices: its Linked Devices tab, opened by a click, lists them
+// after the open, after another coupler was shown meanwhile, and after a click on the coupler's own
+// picture shows its pages again; its page goes into its tab once and stays there while it is shown.
+TEST_F(Session, TheLinkedDevicesOfTheHostsCouplerAreShownByItsTabThroughEveryShowing)
+{
+    folder.write("ModuleParameter/Sublistmap.map", "[1001:AI_A],[1002:DO_B]");
+    QByteArray block;
+    {
+        module sample{"TR-EC16", "TR-EC16"};
+        sample.makePages();
+        IOutlinkForm *devices = nullptr;
+        for (menubase *page : sample.pages)
+            if (auto *typed = qobject_cast<IOutlinkForm *>(page))
+                devices = typed;
+        ASSERT_NE(devices, nullptr);
+        addDeviceRow(devices->treeWidget, "RA", "192.168.0.20", 1, {"AI_A", "DO_B"});
+        addDeviceRow(devices->treeWidget, "RB", "192.168.0.21", 2);
+        block = sample.parameterBlock();
+    }
+    parameter.modules.first().data = "<ZuDevaZevo><module name=\"TR-EC16\" ip=\"10.0.0.1\" inlen=\"0\" outlen=\"0\">"
+                                     "<Parameters data=\"" + block.toHex(' ') + " \"/></module></ZuDevaZevo>";
+    const QStringList expected{"RA 192.168.0.20 | AI_A DO_B", "RB 192.168.0.21 | ", "2 个设备，2 个子模块"};
+    ModalScript modals;
+    PageMoves moves;
+    int movesAtOpen = -1, movesWhileShown = -1;
+    QString firstTab;
+    QStringList opened, afterAnother, reshown;
+    QString tabAfterReshow;
+    bool pictureShown = false;
+    whenToolOpens([&](MainWindow *window) {
+        movesAtOpen = moves.count;
+        auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+        firstTab = tabs->tabText(tabs->currentIndex());
+        const auto openLinkedDevices = [window]() -> IOutlinkForm * {
+            auto *page = qobject_cast<IOutlinkForm *>(openPageTab(window, "级联设备"));
+            return page && pumpUntil([page] { return page->isVisible(); }) ? page : nullptr;
+        };
+        if (IOutlinkForm *page = openLinkedDevices()) {
+            pumpUntil([&] { return linkedRows(page) == expected; }, 2000);
+            opened = linkedRows(page);
+        }
+        module *coupler = window->couplerList().at(0);
+        clickRow(window, window->couplerList().at(1));
+        clickRow(window, coupler);
+        if (IOutlinkForm *page = openLinkedDevices())
+            afterAnother = linkedRows(page);
+        // The coupler's picture in its strip shows its pages once more, while they are on screen.
+        const int before = moves.count;
+        pictureShown = coupler->isVisible();
+        if (pictureShown)
+            QTest::mouseClick(coupler, Qt::LeftButton, {}, coupler->rect().center());
+        tabAfterReshow = tabs->tabText(tabs->currentIndex());
+        movesWhileShown = moves.count - before;
+        if (IOutlinkForm *page = openLinkedDevices())
+            reshown = linkedRows(page);
+        saveScreenshot(window, "linked-devices-of-the-host");
+        closeWithTitleBar(window);
+    });
+    EXPECT_EQ(showOrvikTool(parameter, 0), 0);
+    EXPECT_EQ(movesAtOpen, 1) << "the page is put into its tab once when the tool opens";
+    EXPECT_EQ(firstTab, "基本设置");
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(afterAnother, expected);
+    EXPECT_TRUE(pictureShown);
+    EXPECT_EQ(tabAfterReshow, "基本设置") << "a showing of the pages starts on the first one";
+    EXPECT_EQ(movesWhileShown, 0);
+    EXPECT_EQ(reshown, expected);
+    EXPECT_TRUE(modals.boxes.isEmpty()) << modals.boxes.join('\n').toStdString();
 }
 
 } // namespace
