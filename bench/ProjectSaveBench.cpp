@@ -5,7 +5,8 @@
 // told its outcome, and the longest pause of a 5 ms timer of the window from
 // Ctrl+S until then (the window paints only between such ticks), and the
 // longest pause after the block's text is set, while the editors follow up
-// the edit; on a quiet disk and beside a writer that writes and syncs a file
+// the edit (the open's own follow-up still pending, as the text is set right after the open) and after a
+// second edit of that block once the window has settled; on a quiet disk and beside a writer that writes and syncs a file
 // of the same disk all along. Rounds alternate the sizes.
 // With an HMI also the first Ctrl+S after the project was opened, which packs the HMI's UI font afresh
 // (a run of fontTools when a python on PATH has it; else the small built-in font is copied whole).
@@ -118,6 +119,7 @@ struct SaveTimes
     double saveMs = -1;
     double longestPauseMs = 0;
     double editPauseMs = 0;
+    double settledEditPauseMs = 0;
 };
 
 // The longest pause of a 5 ms timer of the window while the editors follow up
@@ -171,6 +173,9 @@ SaveTimes saveOnce(MainWindow &window, int round)
     // The editors' own follow-up of the edit is measured on its own: it is not the save's.
     times.editPauseMs = longestPauseAfterEdit(
         [&] { block->setProgramLines(counterBlockText(1, 60 + round).split(QLatin1Char('\n'))); });
+    // The measure above waited until the window was quiet: this edit is the block's alone.
+    times.settledEditPauseMs = longestPauseAfterEdit(
+        [&] { block->setProgramLines(counterBlockText(1, 80 + round).split(QLatin1Char('\n'))); });
     QTimer ticker;
     qint64 lastTick = 0;
     ticker.setInterval(5);
@@ -207,6 +212,7 @@ void BM_SaveRounds(benchmark::State &state)
     std::map<std::string, std::vector<double>> save;
     std::map<std::string, std::vector<double>> pause;
     std::map<std::string, std::vector<double>> editPause;
+    std::map<std::string, std::vector<double>> settledEditPause;
     for (auto _ : state) {
         for (int round = 0; round < 2 * kRounds; ++round) {
             const bool busy = round >= kRounds;
@@ -230,8 +236,12 @@ void BM_SaveRounds(benchmark::State &state)
                 save[key].push_back(times.saveMs);
                 pause[key].push_back(times.longestPauseMs);
                 editPause[key].push_back(times.editPauseMs);
-                std::fprintf(stderr, "round %d, %s blocks: save %.1f ms, longest pause %.1f ms, after the edit %.1f ms\n",
-                             round, key.c_str(), times.saveMs, times.longestPauseMs, times.editPauseMs);
+                settledEditPause[key].push_back(times.settledEditPauseMs);
+                std::fprintf(stderr,
+                             "round %d, %s blocks: save %.1f ms, longest pause %.1f ms, after the edit %.1f ms, "
+                             "after an edit once settled %.1f ms\n",
+                             round, key.c_str(), times.saveMs, times.longestPauseMs, times.editPauseMs,
+                             times.settledEditPauseMs);
             }
         }
     }
@@ -239,6 +249,7 @@ void BM_SaveRounds(benchmark::State &state)
         reportMinMedianMax(state, "save_ms_" + key, values);
         reportMinMedianMax(state, "pause_ms_" + key, pause[key]);
         reportMinMedianMax(state, "edit_pause_ms_" + key, editPause[key]);
+        reportMinMedianMax(state, "settled_edit_pause_ms_" + key, settledEditPause[key]);
     }
 }
 BENCHMARK(BM_SaveRounds)->Unit(benchmark::kMillisecond)->Iterations(1);

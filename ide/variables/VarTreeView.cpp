@@ -436,7 +436,31 @@ void VarTreeView::onHeaderClicked(int column)
 
 void VarTreeView::fitColumns()
 {
+    if (!isVisible()) {
+        m_fitColumnsWhenShown = true;
+        return;
+    }
+    m_fitColumnsWhenShown = false;
     fitViewColumns(this);
+}
+
+void VarTreeView::updateGeometries()
+{
+    if (!isVisible()) {
+        m_layOutWhenShown = true;
+        return;
+    }
+    m_layOutWhenShown = false;
+    QTreeView::updateGeometries();
+}
+
+void VarTreeView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    if (m_layOutWhenShown)
+        updateGeometries();
+    if (m_fitColumnsWhenShown)
+        fitColumns();
 }
 
 void fitViewColumns(QTreeView *view)

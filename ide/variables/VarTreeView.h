@@ -39,6 +39,7 @@ public:
     void addSelectionActions(QMenu *menu);
     QAction *createGoToTypeAction();
     bool handleClipboardKey(QKeyEvent *event);
+    // Sizes the columns to their contents; a table out of view is sized when first shown again, under its style.
     void fitColumns();
     static QString typeToolTipHtml(const PLC_DataType &type, const QString &typeName);
 
@@ -49,11 +50,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     VarTreeModel *varModel() const;
     bool isVariableRow(const QModelIndex &index) const;
     QList<QModelIndex> nonSectionRows() const;
+
+    // A project opens with a table for each block out of view; their layout waits until each is shown.
+    bool m_fitColumnsWhenShown = false;
+    bool m_layOutWhenShown = false;
 };
 
 // The look of the variable and type tables: 24-pixel rows with black cell lines,

@@ -1,6 +1,6 @@
 // The editors of a project's blocks out of view: made as the project opens,
-// styled only once the user opens one, and what was set in one meanwhile is
-// shown and saved.
+// styled and laid out only once the user opens one (their variable tables
+// sized then), and what was set in one meanwhile is shown and saved.
 #include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
@@ -8,15 +8,21 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <project/SubsManager.h>
+#include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
 #include <st/widget/StEditForm.h>
+#include <variables/FBVarEditForm.h>
+#include <variables/FBVarTreeView.h>
 
 #include "IdeFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTest>
 
 #include <map>
@@ -103,6 +109,50 @@ protected:
         return fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Block%1").arg(number));
     }
     static StEditor *stEditor(ProgramEditorFrame *frame) { return frame ? dynamic_cast<StEditor *>(frame->editor()) : nullptr; }
+    static QList<int> columnWidths(const QTreeView *table)
+    {
+        QList<int> widths;
+        for (int column = 0; column < table->header()->count(); ++column)
+            widths << table->columnWidth(column);
+        return widths;
+    }
+    // The entry of widget's context menu chosen with the keys, as the user opens it with the menu key.
+    static void chooseFromContextMenu(QAbstractScrollArea *widget, const QString &entry)
+    {
+        bool chosen = false;
+        QTimer::singleShot(0, widget, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+        const QPoint at = widget->viewport()->rect().center();
+        QContextMenuEvent ask(QContextMenuEvent::Keyboard, at, widget->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(widget->viewport(), &ask);
+        EXPECT_TRUE(chosen) << qPrintable(entry);
+    }
+    // The texts of the table's cells, row by row.
+    static QStringList cellTexts(const QTreeView *table, const QModelIndex &parent = QModelIndex())
+    {
+        QStringList texts;
+        const QAbstractItemModel *model = table->model();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            for (int column = 0; column < model->columnCount(parent); ++column) {
+                const QModelIndex cell = model->index(row, column, parent);
+                texts << cell.data().toString();
+            }
+            texts << cellTexts(table, model->index(row, 0, parent));
+        }
+        return texts;
+    }
     // The block's row of the project tree double-clicked as the window system delivers it.
     static void openFromTree(MainWindow &window, ProgramEditorFrame *frame)
     {
@@ -161,6 +211,21 @@ TEST_F(BlockEditorsOutOfView, AreStyledWhenOpenedAndShowAndSaveWhatWasWrittenMea
         EXPECT_EQ(body->toPlainText(), kWrittenBody);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !body->pairTokens().isEmpty(); }, 10000))
             << "IF and END_IF are coloured as a pair";
+        // Its declarations turned into the table through their menu: the table, laid out only now, shows them
+        // with its header and columns sized to their contents under the IDE's look.
+        FBVarTreeView *table = editor->varEditForm()->tableView();
+        ASSERT_FALSE(table->isVisible());
+        chooseFromContextMenu(editor->varEditForm()->textForm(), QStringLiteral("Table Mode"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->isVisible(); }, 10000));
+        QTest::qWait(50);
+        EXPECT_TRUE(table->visualRect(table->model()->index(0, 0)).isValid()) << "its sections laid out";
+        const QStringList texts = cellTexts(table);
+        EXPECT_TRUE(texts.contains(QStringLiteral("run")) && texts.contains(QStringLiteral("count"))) << qPrintable(texts.join(QLatin1Char('|')));
+        EXPECT_EQ(table->header()->geometry().height(), table->header()->sizeHint().height());
+        EXPECT_EQ(table->viewport()->geometry().top(), table->header()->geometry().bottom() + 1);
+        const QList<int> shownWidths = columnWidths(table);
+        table->fitColumns();
+        EXPECT_EQ(shownWidths, columnWidths(table)) << "sized as a table fitted in view";
 
         EXPECT_EQ(saveWithCtrlS(window), QStringList());
         ASSERT_TRUE(window.closeProject(false));
