@@ -523,6 +523,7 @@ void HmiScreenEditor::setReadOnly(const QString &reason)
     paletteFilter->setEnabled(editable);
     paletteHost->setEnabled(editable);
     propertyHost->setEnabled(editable);
+    canvas->setElementsFrozen(!editable);
     outline->setDragDropMode(editable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
 }
 

@@ -37,11 +37,6 @@ int gridSnap(double v)
     return Hmi::snap(int(v), kGrid);
 }
 
-bool isLockedProp(const HmiElement &e)
-{
-    return e.propString(QStringLiteral("locked")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 QString Hmi::kMimeType()
@@ -218,7 +213,8 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         if (!m_previewMode)
             item->setAcceptedMouseButtons(Qt::NoButton);
     } else {
-        item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !isLockedProp(copy));
+        item->setFrozen(m_elementsFrozen);
+        item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
     }
     m_scene->addItem(item);
     return item;
@@ -255,7 +251,7 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
         item->setElement(element);
-        item->setFlag(QGraphicsItem::ItemIsMovable, !isLockedProp(element));
+        item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         m_built.json[i] = json.at(i);
     }
     const QString screenId = m_document->screenId;
@@ -332,6 +328,15 @@ void HmiCanvasView::rebuild()
     selectIds(selected);
     updateRulers();
     updateSelectionOverlay();
+}
+
+void HmiCanvasView::setElementsFrozen(bool frozen)
+{
+    m_elementsFrozen = frozen;
+    for (HmiGraphicsItem *item : elementItems()) {
+        if (!item->fromTemplate())
+            item->setFrozen(frozen);
+    }
 }
 
 void HmiCanvasView::refreshItems()

@@ -91,6 +91,8 @@ public:
     QPointF snapMove(const HmiGraphicsItem *item, const QPointF &proposed, QVector<QLineF> *guides) const;
 
     void setPreviewMode(bool on);
+    // Frozen, the elements are selected and looked at but neither moved nor resized by the mouse.
+    void setElementsFrozen(bool frozen);
     bool previewMode() const { return m_previewMode; }
     // Not owned. In preview the session is started on the shown screen, gets
     // the presses and releases, and its value table is what the items show.
@@ -180,6 +182,7 @@ private:
     bool m_gridVisible = true;
     bool m_cursorGuideEnabled = true;
     bool m_previewMode = false;
+    bool m_elementsFrozen = false;
     bool m_panning = false;
     bool m_spaceHeld = false;
     bool m_movedSincePress = false;

@@ -135,7 +135,7 @@ QRectF HmiGraphicsItem::sceneBodyRect() const
 
 bool HmiGraphicsItem::locked() const
 {
-    return m_fromTemplate || propIsTrue(m_element, QStringLiteral("locked"));
+    return m_fromTemplate || m_frozen || propIsTrue(m_element, QStringLiteral("locked"));
 }
 
 void HmiGraphicsItem::applyPose()
@@ -489,6 +489,14 @@ void HmiGraphicsItem::setFromTemplate(bool fromTemplate)
         setFlag(ItemIsSelectable, false);
     }
     updateToolTip();
+}
+
+void HmiGraphicsItem::setFrozen(bool frozen)
+{
+    m_frozen = frozen;
+    setFlag(ItemIsMovable, !m_previewMode && !locked());
+    prepareGeometryChange();
+    update();
 }
 
 void HmiGraphicsItem::setPreviewMode(bool preview)

@@ -34,6 +34,7 @@ public:
     HmiElement element() const { return m_element; }
     QString elementId() const { return m_element.id; }
     bool fromTemplate() const { return m_fromTemplate; }
+    // Locked by its own property, as a template's element, or frozen with its canvas.
     bool locked() const;
     bool previewMode() const { return m_previewMode; }
     bool previewVisible() const;
@@ -46,6 +47,8 @@ public:
     void setElement(const HmiElement &element);
     void setFromTemplate(bool fromTemplate);
     void setPreviewMode(bool preview);
+    // A frozen item takes no move or resize, as a locked one.
+    void setFrozen(bool frozen);
     void setPreviewValues(const QHash<QString, QString> *values);
     void setPressed(bool pressed);
 
@@ -102,6 +105,7 @@ private:
     // The borrowed project tables, kept in the form every renderer call takes.
     HmiPaintCtx m_tables;
     bool m_previewMode = false;
+    bool m_frozen = false;
     bool m_fromTemplate = false;
     QString m_activeScreenId;
     bool m_resizing = false;

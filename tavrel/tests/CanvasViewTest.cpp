@@ -184,6 +184,42 @@ TEST(CanvasView, RubberBandMovesAndCommits)
     EXPECT_TRUE(f.canvas.alignmentGuides().isEmpty());
 }
 
+// A frozen canvas (a screen shown read-only) takes neither a move nor a resize by the mouse, not even
+// while the button is held; thawed, the same drags move and resize.
+TEST(CanvasView, FrozenElementsTakeNoDragOrResize)
+{
+    CanvasFixture f(kThreeBoxes);
+    HmiGraphicsItem *a = f.canvas.itemById("a");
+    ASSERT_TRUE(a);
+    f.canvas.setElementsFrozen(true);
+    QTest::mouseClick(f.canvas.viewport(), Qt::LeftButton, Qt::NoModifier, f.viewPos({80, 60}));
+    ASSERT_EQ(f.canvas.selectedIds(), QStringList{"a"});
+    const struct
+    {
+        const char *name;
+        QPointF from, to;
+    } drags[] = {{"body", {80, 60}, {160, 140}}, {"corner handle", {120, 80}, {200, 160}}};
+    for (const auto &drag : drags) {
+        SCOPED_TRACE(drag.name);
+        QWidget *vp = f.canvas.viewport();
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, f.viewPos(drag.from));
+        QMouseEvent move(QEvent::MouseMove, f.viewPos(drag.to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        EXPECT_EQ(a->pos(), QPointF(40, 40)) << "held";
+        EXPECT_EQ(a->sceneBodyRect().size(), QSizeF(80, 40)) << "held";
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, f.viewPos(drag.to));
+        EXPECT_EQ(a->pos(), QPointF(40, 40));
+        f.canvas.selectIds({"a"});
+    }
+    f.canvas.syncGeometryFromItems();
+    EXPECT_EQ(f.document.elementById("a")->x, 40);
+    EXPECT_EQ(f.document.elementById("a")->w, 80);
+
+    f.canvas.setElementsFrozen(false);
+    f.drag({80, 60}, {112, 92});
+    EXPECT_EQ(a->pos(), QPointF(72, 72));
+}
+
 TEST(CanvasView, SnapMoveToGridPageAndElements)
 {
     CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"

@@ -8,6 +8,7 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 #include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiGraphicsItem.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
@@ -582,6 +583,9 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdi
                 << damage.name << ": " << editorBanner->text().toStdString();
         }
         EXPECT_EQ(editor->undoStack()->count(), 0) << damage.name;
+        const HmiGraphicsItem *lamp = editor->canvasView()->itemById(QStringLiteral("lamp_1"));
+        ASSERT_TRUE(lamp);
+        EXPECT_FALSE(lamp->flags() & QGraphicsItem::ItemIsMovable) << damage.name << ": a drag would move it";
 
         QApplication::setActiveWindow(&window);
         EXPECT_EQ(saveWithCtrlS(window), QStringList()) << damage.name;
