@@ -32,8 +32,8 @@ target_link_libraries(quorvantis_xdisplay_testsupport PUBLIC Qt5::Gui)
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for
 # programs whose tests lay out one shared folder beside the program. XVFB runs
 # the whole program on a virtual X display of its own, for tests that grab
-# real screens; without xvfb-run it runs offscreen and its tests see no display.
-find_program(QUORVANTIS_XVFB_RUN xvfb-run)
+# real screens; without Xvfb it runs offscreen and its tests see no display.
+find_program(QUORVANTIS_XVFB Xvfb)
 function(quorvantis_add_test name)
     cmake_parse_arguments(ARG "XVFB" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -49,8 +49,8 @@ function(quorvantis_add_test name)
         set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()
     if(ARG_XVFB)
-        if(QUORVANTIS_XVFB_RUN)
-            add_test(NAME ${name} COMMAND ${QUORVANTIS_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${name}>)
+        if(QUORVANTIS_XVFB)
+            add_test(NAME ${name} COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/run-on-own-xvfb.sh" $<TARGET_FILE:${name}>)
             set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300 ${lock_property})
         else()
             add_test(NAME ${name} COMMAND ${name})

@@ -85,7 +85,7 @@ bool XvfbDisplay::useOwnDisplay()
     static const QRegularExpression local(QStringLiteral("^:(\\d+)(\\.\\d+)?$"));
     const QRegularExpressionMatch match = local.match(qEnvironmentVariable("DISPLAY"));
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !match.hasMatch()) {
-        m_failure = QStringLiteral("the test program runs on no X display (xvfb-run, from xvfb)");
+        m_failure = QStringLiteral("the test program runs on no X display (Xvfb, from xvfb)");
         return false;
     }
     m_number = match.captured(1).toInt();

@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QUORVANTIS_MISSING_PEER("no X display: the overlay tests run under xvfb-run");
+            QUORVANTIS_MISSING_PEER("no X display: the overlay tests run on an Xvfb display of their own");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // Exposed is not yet drawn on the X server: the overlay grabs the screen, so wait for the editors' colours.
         QScreen *screen = QGuiApplication::primaryScreen();
