@@ -4,10 +4,9 @@
 
 #include "BenchStats.h"
 #include "CounterBlocks.h"
+#include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
-#include <app/Global.h>
-#include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
@@ -33,12 +32,7 @@ struct IdeRoad
 {
     IdeRoad()
     {
-        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
-        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
-        installIdeParts();
-        for (const QString &problem : installIdeEditors())
-            std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
-        applyIdeLook(*qApp);
+        startIdeParts(box);
         project = writeCounterProject(box.filePath(QStringLiteral("project")) + QLatin1Char('/'), 50);
     }
     QTemporaryDir box;

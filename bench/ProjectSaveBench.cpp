@@ -14,10 +14,9 @@
 
 #include "BenchStats.h"
 #include "CounterBlocks.h"
+#include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
-#include <app/Global.h>
-#include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -53,15 +52,7 @@ qint64 nowNs()
 // The IDE's editors and catalogue as its start installs them, and saved projects of 50 and 500 blocks.
 struct SaveRoad
 {
-    SaveRoad()
-    {
-        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
-        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
-        installIdeParts();
-        for (const QString &problem : installIdeEditors())
-            std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
-        applyIdeLook(*qApp);
-    }
+    SaveRoad() { startIdeParts(box); }
     QString projectFolder(int blocks)
     {
         QString &folder = folders[blocks];
@@ -292,6 +283,26 @@ void BM_PackageExport(benchmark::State &state)
 }
 BENCHMARK(BM_PackageExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The project opened in the shown window, its PLC's HMI given that many screens; null, with the bench skipped
+// and why, when that fails.
+HmiManagerFrame *openWithHmiScreens(MainWindow &window, const QString &folder, int screens, benchmark::State &state)
+{
+    if (!openShown(window, folder)) {
+        state.SkipWithError("the project could not be written or opened");
+        return nullptr;
+    }
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    if (!hmi) {
+        state.SkipWithError("the PLC has no HMI designer");
+        return nullptr;
+    }
+    for (int screen = 0; screen < screens; ++screen) {
+        bool created = false;
+        hmi->ensureScreenEditorObject(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
+    }
+    return hmi;
+}
+
 // Ctrl+S of a project of 50 blocks whose PLC has an HMI of 20 screens, quiet: the designer's files go
 // into the save's copy beside the blocks', and what it left unchanged is linked in. Each round's HMI has
 // a new character in its texts, as after the user typed a word, so its UI font is packed afresh.
@@ -304,19 +315,9 @@ void BM_SaveWithHmi(benchmark::State &state)
     for (auto _ : state) {
         const QString folder = writeCounterProject(road.box.filePath(QStringLiteral("project-hmi")) + QLatin1Char('/'), 50);
         MainWindow window;
-        if (!openShown(window, folder)) {
-            state.SkipWithError("the project could not be written or opened");
+        HmiManagerFrame *hmi = openWithHmiScreens(window, folder, kScreens, state);
+        if (!hmi)
             return;
-        }
-        auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
-        if (!hmi) {
-            state.SkipWithError("the PLC has no HMI designer");
-            return;
-        }
-        for (int screen = 0; screen < kScreens; ++screen) {
-            bool created = false;
-            hmi->ensureScreenEditorObject(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
-        }
         for (int round = 0; round < kRounds; ++round) {
             writeNewCharacter(hmi);
             const SaveTimes times = saveOnce(window, round);
@@ -344,19 +345,8 @@ void BM_FirstSaveWithHmi(benchmark::State &state)
         road.box.filePath(QStringLiteral("project-first-hmi-%1").arg(screens)) + QLatin1Char('/'), 50);
     {
         MainWindow window;
-        if (!openShown(window, folder)) {
-            state.SkipWithError("the project could not be written or opened");
+        if (!openWithHmiScreens(window, folder, screens, state))
             return;
-        }
-        auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
-        if (!hmi) {
-            state.SkipWithError("the PLC has no HMI designer");
-            return;
-        }
-        for (int screen = 0; screen < screens; ++screen) {
-            bool created = false;
-            hmi->ensureScreenEditorObject(QStringLiteral("Screen%1").arg(screen), &created, QStringLiteral("page"));
-        }
         if (saveOnce(window, 0).saveMs < 0) {
             state.SkipWithError("the block to edit is missing");
             return;
